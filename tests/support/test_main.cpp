@@ -1,0 +1,37 @@
+// Every test process gets its own HOME, XDG_CONFIG_HOME and TMPDIR so that
+// tests running in parallel never see each other's settings or files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace testsupport {
+std::filesystem::path& TempDirStorage();
+}
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/quirelle-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    perror("mkdtemp");
+    return 2;
+  }
+  fs::path root = pattern;
+  fs::create_directories(root / "home");
+  fs::create_directories(root / "config");
+  fs::create_directories(root / "tmp");
+  setenv("HOME", (root / "home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  testsupport::TempDirStorage() = root / "tmp";
+
+  testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return rc;
+}

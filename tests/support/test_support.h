@@ -1,0 +1,22 @@
+#pragma once
+// Helpers shared by every test executable.
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+// The private temporary folder of this test process (also $TMPDIR, $HOME and
+// the parent of $XDG_CONFIG_HOME); removed when the process ends.
+const std::filesystem::path& TempDir();
+
+// A fresh, empty folder below TempDir().
+std::filesystem::path MakeTempDir(const std::string& stem = "t");
+
+// Writes bytes to a file, creating parent folders.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// The shared corpus of public test files, or empty when it is absent.
+std::filesystem::path CorpusDir();
+
+}  // namespace testsupport
