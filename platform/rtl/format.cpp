@@ -3,16 +3,17 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
-#include "platform/rtl/unicode.h"
 
 namespace rtl {
 
 namespace {
 
 std::u16string ToU16(std::u16string_view s) { return std::u16string(s); }
-std::u16string ToU16(std::string_view s) { return FromUtf8(s); }
+// Byte texts are ANSI throughout the program.
+std::u16string ToU16(std::string_view s) { return AnsiToWide(s); }
 
 template <class CharT>
 std::basic_string<CharT> FromAscii(const std::string& s) {
@@ -22,9 +23,9 @@ std::basic_string<CharT> FromAscii(const std::string& s) {
 template <class CharT>
 std::basic_string<CharT> ArgText(const FormatArg& a) {
   if constexpr (std::is_same_v<CharT, char16_t>) {
-    return a.kind() == FormatArg::Kind::Text16 ? std::u16string(a.AsText16()) : FromUtf8(a.AsText8());
+    return a.kind() == FormatArg::Kind::Text16 ? std::u16string(a.AsText16()) : AnsiToWide(a.AsText8());
   } else {
-    return a.kind() == FormatArg::Kind::Text8 ? std::string(a.AsText8()) : ToUtf8(a.AsText16());
+    return a.kind() == FormatArg::Kind::Text8 ? std::string(a.AsText8()) : WideToAnsi(a.AsText16());
   }
 }
 

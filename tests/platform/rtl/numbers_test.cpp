@@ -189,9 +189,9 @@ TEST(Format, FloatsAndTexts) {
   std::string bytes = "ef";
   EXPECT_EQ(Format(u"%s%s%s%s%s", owned, view, bytes, u"gh", "ij"), u"abcdefghij");
   EXPECT_EQ(Format(u"[%.3s][%5s][%-5s]", u"abcdef", u"ab", u"ab"), u"[abc][   ab][ab   ]");
-  // Each form converts the other kind of text through UTF-8.
-  EXPECT_EQ(Format("%s=%d", std::u16string(u"\u00e9"), 5), "\xC3\xA9=5");
-  EXPECT_EQ(Format(u"%s", "\xC3\xA9"), u"\u00e9");
+  // Byte texts are ANSI: each form converts the other kind through code page 1252.
+  EXPECT_EQ(Format("%s=%d", std::u16string(u"\u00e9\u20ac"), 5), "\xE9\x80=5");
+  EXPECT_EQ(Format(u"%s", "\xE9\x80"), u"\u00e9\u20ac");
 }
 
 TEST(Format, IndexSpecifiersReorderAndContinue) {
