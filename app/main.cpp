@@ -1,11 +1,14 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/product_config.h"
+#include "app/program.h"
+#include "app/qt_prompts.h"
+#include "app/shell.h"
+#include "platform/rtl/paths.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Quirelle 4.4"));
-  window.resize(900, 640);
-  window.show();
-  return application.exec();
+  auto application = app::CreateApplication(argc, argv);
+  app::QtPrompts prompts;
+  app::SystemShell shell;
+  return app::RunProgram(app::ShippedConfiguration(), rtl::ProgramFolder(), prompts, shell);
 }

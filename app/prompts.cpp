@@ -1,0 +1,7 @@
+#include "app/prompts.h"
+
+namespace app {
+
+Prompts::~Prompts() = default;
+
+}  // namespace app

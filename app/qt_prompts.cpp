@@ -1,0 +1,107 @@
+#include "app/qt_prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace app {
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+QMessageBox::Icon IconOf(PromptKind kind) {
+  switch (kind) {
+    case PromptKind::Warning: return QMessageBox::Warning;
+    case PromptKind::Error: return QMessageBox::Critical;
+    case PromptKind::Confirmation: return QMessageBox::Question;
+    case PromptKind::Information: break;
+  }
+  return QMessageBox::Information;
+}
+
+QWidget* Parent() { return QApplication::activeWindow(); }
+
+}  // namespace
+
+QString QtFileFilter(const std::u16string& filter) {
+  const QStringList parts = Q(filter).split(u'|');
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+      for (const QString& form : {p.trimmed(), p.trimmed().toLower(), p.trimmed().toUpper()}) {
+        if (!form.isEmpty() && !patterns.contains(form)) patterns << form;
+      }
+    }
+    entries << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+void QtPrompts::Message(PromptKind kind, const std::u16string& text) {
+  QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), Q(text), QMessageBox::Ok,
+                  Parent());
+  box.exec();
+}
+
+bool QtPrompts::YesNo(PromptKind kind, const std::u16string& text) {
+  QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), Q(text),
+                  QMessageBox::Yes | QMessageBox::No, Parent());
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool QtPrompts::InputBox(const std::u16string& caption, const std::u16string& prompt,
+                         std::u16string& value) {
+  bool ok = false;
+  QString answer =
+      QInputDialog::getText(Parent(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+  if (ok) value = answer.toStdU16String();
+  return ok;
+}
+
+bool QtPrompts::ChooseFolder(const std::u16string& title, std::u16string& folder) {
+  QString chosen = QFileDialog::getExistingDirectory(Parent(), Q(title), Q(folder));
+  if (chosen.isEmpty()) return false;
+  folder = chosen.toStdU16String();
+  return true;
+}
+
+bool QtPrompts::ChooseOpenFiles(const std::u16string& filter, bool multiple,
+                                std::vector<std::u16string>& files) {
+  QStringList chosen;
+  if (multiple) {
+    chosen = QFileDialog::getOpenFileNames(Parent(), QString(), QString(), QtFileFilter(filter));
+  } else {
+    QString one = QFileDialog::getOpenFileName(Parent(), QString(), QString(), QtFileFilter(filter));
+    if (!one.isEmpty()) chosen << one;
+  }
+  if (chosen.isEmpty()) return false;
+  files.clear();
+  for (const QString& f : chosen) files.push_back(f.toStdU16String());
+  return true;
+}
+
+bool QtPrompts::ChooseFont(FontChoice& font) {
+  QFont initial(Q(font.Name), font.Size);
+  initial.setBold(font.Bold);
+  initial.setItalic(font.Italic);
+  initial.setUnderline(font.Underline);
+  initial.setStrikeOut(font.StrikeOut);
+  bool ok = false;
+  QFont chosen = QFontDialog::getFont(&ok, initial, Parent());
+  if (!ok) return false;
+  font.Name = chosen.family().toStdU16String();
+  font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : font.Size;
+  font.Bold = chosen.bold();
+  font.Italic = chosen.italic();
+  font.Underline = chosen.underline();
+  font.StrikeOut = chosen.strikeOut();
+  return true;
+}
+
+}  // namespace app

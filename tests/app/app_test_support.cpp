@@ -1,0 +1,114 @@
+#include "tests/app/app_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <memory>
+
+#include "app/program.h"
+#include "platform/rtl/exceptions.h"
+
+namespace apptest {
+
+namespace {
+
+const char* KindName(app::PromptKind kind) {
+  switch (kind) {
+    case app::PromptKind::Warning: return "warning";
+    case app::PromptKind::Error: return "error";
+    case app::PromptKind::Confirmation: return "confirmation";
+    case app::PromptKind::Information: break;
+  }
+  return "information";
+}
+
+template <class T>
+bool Take(const Answer& answer, T& out) {
+  if (std::holds_alternative<Cancel>(answer)) return false;
+  if (const T* value = std::get_if<T>(&answer)) {
+    out = *value;
+    return true;
+  }
+  ADD_FAILURE() << "queued answer has the wrong type";
+  return false;
+}
+
+// One Qt application for the whole test process, made the way the program
+// makes it. A comma-decimal locale in the environment shows whether the
+// numeric locale is put back.
+class QtEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (locale_t probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr)) {
+      freelocale(probe);
+      setenv("LC_ALL", "de_DE.UTF-8", 1);
+    }
+    application_ = app::CreateApplication(argc_, argv_);
+  }
+  void TearDown() override { application_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[9] = "test_app";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> application_;
+};
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+Answer ScriptedPrompts::Next() {
+  if (answers.empty()) {
+    ADD_FAILURE() << "a prompt was shown with no answer queued";
+    return Cancel{};
+  }
+  Answer a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+void ScriptedPrompts::Message(app::PromptKind kind, const std::u16string& text) {
+  shown.push_back({KindName(kind), text});
+}
+
+bool ScriptedPrompts::YesNo(app::PromptKind kind, const std::u16string& text) {
+  shown.push_back({KindName(kind), text});
+  bool yes = false;
+  return Take(Next(), yes) && yes;
+}
+
+bool ScriptedPrompts::InputBox(const std::u16string& caption, const std::u16string& prompt,
+                               std::u16string& value) {
+  shown.push_back({"input", caption + u"|" + prompt});
+  return Take(Next(), value);
+}
+
+bool ScriptedPrompts::ChooseFolder(const std::u16string& title, std::u16string& folder) {
+  shown.push_back({"folder", title});
+  return Take(Next(), folder);
+}
+
+bool ScriptedPrompts::ChooseOpenFiles(const std::u16string& filter, bool,
+                                      std::vector<std::u16string>& files) {
+  shown.push_back({"open", filter});
+  return Take(Next(), files);
+}
+
+bool ScriptedPrompts::ChooseFont(app::FontChoice& font) {
+  shown.push_back({"font", font.Name});
+  return Take(Next(), font);
+}
+
+bool RecordingShell::Open(const std::u16string& target, const std::u16string& verb) {
+  if (!failWith.empty()) throw rtl::Exception(failWith);
+  opened.emplace_back(target, verb);
+  return true;
+}
+
+}  // namespace apptest
