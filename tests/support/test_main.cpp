@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   setenv("HOME", (root / "home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  // Text measures depend on the fonts: tests see only the ones setup installs.
+  setenv("QUIRELLE_FONT_SET", "pinned", 1);
   testsupport::TempDirStorage() = root / "tmp";
 
   testing::InitGoogleTest(&argc, argv);
