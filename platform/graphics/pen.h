@@ -1,0 +1,35 @@
+#pragma once
+// The pen as a drawing parameter: colour, width, line style and mix mode.
+#include "platform/graphics/color.h"
+
+namespace graphics {
+
+enum PenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
+// Binary raster operations, in the platform's order.
+enum PenMode {
+  pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
+  pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+};
+
+class Pen {
+ public:
+  Color GetColor() const { return color_; }
+  void SetColor(Color color) { color_ = color; }
+  int Width() const { return width_; }
+  // Widths below 1 draw as 1.
+  void SetWidth(int width) { width_ = width < 1 ? 1 : width; }
+  PenStyle Style() const { return style_; }
+  void SetStyle(PenStyle style) { style_ = style; }
+  PenMode Mode() const { return mode_; }
+  void SetMode(PenMode mode) { mode_ = mode; }
+
+  bool operator==(const Pen&) const = default;
+
+ private:
+  Color color_ = clBlack;
+  int width_ = 1;
+  PenStyle style_ = psSolid;
+  PenMode mode_ = pmCopy;
+};
+
+}  // namespace graphics
