@@ -53,14 +53,16 @@ std::string ExponentText(int exp, bool plusSign, int minDigits) {
   return out + num;
 }
 
-std::string GeneralText(long double value, int precision, int expDigits) {
+// minFixedExponent: the least decimal exponent (value = 0.d x 10^e) still written
+// in fixed notation; -3 keeps 0.0001 fixed, -4 keeps 0.00001 fixed.
+std::string GeneralText(long double value, int precision, int expDigits, int minFixedExponent = -3) {
   FloatDecimal d = FloatToDecimal(value, precision);
   if (d.nan || d.infinite) return SpecialText(d);
   if (d.digits.empty()) return "0";
   std::string out = d.negative ? "-" : "";
   precision = std::clamp(precision, 1, kMaxPrecision);
   const int n = static_cast<int>(d.digits.size());
-  if (d.exponent >= -3 && d.exponent <= precision) {
+  if (d.exponent >= minFixedExponent && d.exponent <= precision) {
     if (d.exponent <= 0) {
       out += "0.";
       out.append(-d.exponent, '0');
@@ -180,7 +182,8 @@ FloatDecimal FloatToDecimal(long double value, int precision, int decimals) {
   return d;
 }
 
-std::string FloatToTextDotA(double value) { return GeneralText(value, 15, 0); }
+// The number text of generated files keeps fixed notation down to 0.00001.
+std::string FloatToTextDotA(double value) { return GeneralText(value, 15, 0, -4); }
 std::u16string FloatToTextDot(double value) { return Widen(FloatToTextDotA(value)); }
 
 std::string FloatToTextFDotA(long double value, FloatFormat format, int precision, int digits) {

@@ -24,8 +24,8 @@ struct FloatDecimal {
 };
 FloatDecimal FloatToDecimal(long double value, int precision, int decimals = -1);
 
-// The general form with 15 significant digits: fixed notation from 0.0001 up
-// to 15 integer digits, else d.dddE[-]x ("1E20", "1.5E-10").
+// The general form with 15 significant digits: fixed notation from 0.00001 up
+// to 15 integer digits, else d.dddE[-]x ("1E20", "1.5E-10", "9.9E-6").
 std::u16string FloatToTextDot(double value);
 std::string FloatToTextDotA(double value);
 
