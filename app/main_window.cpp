@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/operation_pages.h"
 #include "app/shell.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
@@ -145,21 +146,25 @@ void TForm2::BuildWindow() {
           [this](int row) { Guarded([&] { ShowPage(row); }); });
   layout->addWidget(navigation_);
 
-  // Sources, operations, settings, print; the last one is blank and stands
-  // for "all pages hidden".
+  // Sources, operations, settings, output file (modification and print);
+  // the last one is blank and stands for "all pages hidden".
   pages_ = new QStackedWidget(central);
-  pages_->addWidget(new QWidget(pages_));
-  pages_->addWidget(new QWidget(pages_));
+  auto* sourcesPage = new QWidget(pages_);
+  auto* operationsPage = new QWidget(pages_);
+  auto* outputFilePage = new QWidget(pages_);
+  pages_->addWidget(sourcesPage);
+  pages_->addWidget(operationsPage);
   auto* settingsPage = new QWidget(pages_);
   auto* settingsLayout = new QVBoxLayout(settingsPage);
   settingsLayout->setContentsMargins(0, 0, 0, 0);
   preferencesPage_ = BuildPreferencesPage(settingsPage);
   settingsLayout->addWidget(preferencesPage_);
   pages_->addWidget(settingsPage);
-  pages_->addWidget(new QWidget(pages_));
+  pages_->addWidget(outputFilePage);
   pages_->addWidget(new QWidget(pages_));
   layout->addWidget(pages_, 1);
   setCentralWidget(central);
+  BuildOperationWidgets(sourcesPage, operationsPage, outputFilePage);
 
   BuildMenus();
   BuildStatusBar();
@@ -273,24 +278,40 @@ QWidget* TForm2::BuildPreferencesPage(QWidget* parent) {
 void TForm2::BuildMenus() {
   fileMenu_ = menuBar()->addMenu(QString());
   translations_.Add(u"File", [this](const QString& t) { fileMenu_->setTitle(t); });
+  addFilesAction_ = fileMenu_->addAction(QString());
+  translations_.Add(u"Add File(s)...", [this](const QString& t) { addFilesAction_->setText(t); });
+  connect(addFilesAction_, &QAction::triggered, this, [this] {
+    Guarded([&] {
+      SelectNavigation(NavSources);
+      QCoreApplication::processEvents();
+      emit AddFilesRequested();
+    });
+  });
+  modifyAction_ = fileMenu_->addAction(QString());
+  translations_.Add(u"Modify...", [this](const QString& t) { modifyAction_->setText(t); });
+  connect(modifyAction_, &QAction::triggered, this,
+          [this] { Guarded([&] { SelectNavigation(NavOperations); }); });
+  printAction_ = fileMenu_->addAction(QString());
+  translations_.Add(u"Print", [this](const QString& t) { printAction_->setText(t); });
+  connect(printAction_, &QAction::triggered, this,
+          [this] { Guarded([&] { SelectNavigation(NavPrint); }); });
   exitAction_ = fileMenu_->addAction(QString());
   translations_.Add(u"Exit", [this](const QString& t) { exitAction_->setText(t); });
   connect(exitAction_, &QAction::triggered, this, [this] { Guarded([&] { close(); }); });
+
+  BuildOperationMenu();
 
   preferencesMenu_ = menuBar()->addMenu(QString());
   translations_.Add(u"Preferences", [this](const QString& t) { preferencesMenu_->setTitle(t); });
   configureAction_ = preferencesMenu_->addAction(QString());
   translations_.Add(u"Configure...", [this](const QString& t) { configureAction_->setText(t); });
-  connect(configureAction_, &QAction::triggered, this, [this] {
-    Guarded([&] {
-      const QSignalBlocker block(navigation_);
-      navigation_->setCurrentRow(NavPreferences);
-      ShowPage(NavPreferences);
-    });
-  });
+  connect(configureAction_, &QAction::triggered, this,
+          [this] { Guarded([&] { SelectNavigation(NavPreferences); }); });
   resetAction_ = preferencesMenu_->addAction(QString());
   translations_.Add(u"Reset", [this](const QString& t) { resetAction_->setText(t); });
   connect(resetAction_, &QAction::triggered, this, [this] { Guarded([&] { ResetPreferences(); }); });
+
+  BuildHelpMenu();
 }
 
 void TForm2::BuildStatusBar() {
@@ -308,9 +329,20 @@ void TForm2::BuildStatusBar() {
 void TForm2::FormCreate() {
   applicationTitle_ = config_.ProductTitle;
 
-  if (config_.HidePrintPage) navigation_->item(NavPrint)->setHidden(true);
+  for (int tag = 1; tag <= kOperationCount; ++tag) {
+    operationActions_[tag - 1]->setVisible((config_.ConversionOperationSet >> (tag - 1)) & 1u);
+  }
+  ApplyItemLook();
+  if (config_.HidePrintPage) {
+    navigation_->item(NavPrint)->setHidden(true);
+    printAction_->setVisible(false);
+  }
   updateUrl_ = SiteAddress(config_, config_.UpdatePagePath);
   openDialogFilter_ = u"All|" + config_.SourceFileFilter;
+
+  currentOperationPage_ = operationPages_->Page(TagPdfToImages);
+  // Whether the combo page shows is decided when the combos are filled.
+  navigation_->item(NavOperations)->setHidden(config_.SingleOperationMode && !config_.ModificationPageMode);
 
   {
     const QSignalBlocker block(navigation_);
@@ -392,6 +424,8 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FormShow() {
+  operationLists_[0]->setCurrentRow(0);
+  ShowOperationPage_info();
   UpdateStatusBar();
   SetStatusText(TranslateText(u"No file selected"));
 }
@@ -451,9 +485,21 @@ void TForm2::TranslateInterface(bool firstTime) {
       TranslateText(u"Configure the program on this page.  Set the PDF processing options and "
                     u"viewing preferences.") +
       u"\r\n\r\n" + TranslateText(u"To reset options to default values, click this button:")));
+  std::u16string filter = TranslateText(u"Add your source files (%s) on this page.");
+  if (const size_t at = filter.find(u"%s"); at != std::u16string::npos) {
+    filter.replace(at, 2, config_.SourceFileFilter);
+  }
+  infoText_->setText(LabelText(
+      filter + u"\r\n\r\n" +
+      TranslateText(u"If you want to modify or convert PDF document, then add PDF files. If you want "
+                    u"to convert rudido do VUD, then add only images.") +
+      u"\r\n\r\n" +
+      TranslateText(u"When the source files are loaded, click at the \"Operations\" menu item to continue.")));
   translations_.Apply([this](const std::u16string& key) { return TranslateText(key); });
+  operationPages_->TranslateDependentTexts();
   overwriteQuestionHead_ = TranslateText(u"The following file already exists:");
   overwriteQuestionTail_ = TranslateText(u"Rewrite this file?");
+  RefillOperationCombos();
 }
 
 void TForm2::LanguageComboCloseUp() {
@@ -465,54 +511,9 @@ void TForm2::LanguageComboCloseUp() {
   UpdateStatusBar();
 }
 
-// ---------------------------------------------------------------- pages
+QString TForm2::StatusPanelText(int panel) const { return statusPanels_[panel]->Text(); }
 
-void TForm2::HidePages() { pages_->setCurrentIndex(pages_->count() - 1); }
-
-void TForm2::HideOperationPages() { preferencesPage_->hide(); }
-
-void TForm2::ShowOperationPage_Preferences() {
-  HideOperationPages();
-  preferencesPage_->show();
-}
-
-void TForm2::ShowPage(int index) {
-  if (index == NavExit) {
-    // The pages stay as they are, so a refused close leaves a usable window
-    // with the previous item selected again.
-    const int previous = navigationIndex_;
-    if (!close()) {
-      const QSignalBlocker block(navigation_);
-      navigation_->setCurrentRow(previous);
-    }
-    return;
-  }
-  HidePages();
-  switch (index) {
-    case NavSources:
-      pages_->setCurrentIndex(NavSources);
-      SetStatusText(TranslateText(config_.SingleOperationMode ? u"Conversion" : u"Sources"));
-      break;
-    case NavOperations:
-      pages_->setCurrentIndex(NavOperations);
-      SetStatusText(TranslateText(config_.ModificationPageMode ? u"Modification"
-                                                               : config_.OperationsCaption));
-      break;
-    case NavPreferences:
-      pages_->setCurrentIndex(NavPreferences);
-      ShowOperationPage_Preferences();
-      SetStatusText(TranslateText(u"Preferences"));
-      break;
-    case NavPrint:
-      pages_->setCurrentIndex(NavPrint);
-      SetStatusText(TranslateText(u"No file selected"));
-      break;
-    default:
-      return;
-  }
-  navigationIndex_ = index;
-  UpdateStatusBar();
-}
+int TForm2::StatusPanelWidth(int panel) const { return statusPanels_[panel]->width(); }
 
 void TForm2::UpdateStatusBar() {
   // No source list yet: the count of sources is 0.
@@ -522,8 +523,6 @@ void TForm2::UpdateStatusBar() {
 }
 
 void TForm2::SetStatusText(const std::u16string& text) { statusPanels_[2]->SetText(Q(text)); }
-
-QString TForm2::StatusPanelText(int panel) const { return statusPanels_[panel]->Text(); }
 
 // ---------------------------------------------------------------- preferences
 

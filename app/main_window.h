@@ -24,6 +24,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QFrame;
 
 namespace rtl {
 class StringList;
@@ -33,6 +34,22 @@ namespace app {
 
 class Shell;
 class StatusPanel;
+class OperationPage;
+class OperationPages;
+class OutputFileChooser;
+
+// The print document and its viewer on the output-file page.
+class PrintDocument {
+ public:
+  virtual ~PrintDocument();
+  virtual bool Loaded() const = 0;
+  // Loads the file into the document and its viewer and shows the print
+  // controls; raises when the file cannot be loaded.
+  virtual void Load(const std::u16string& file) = 0;
+  // Resets the document and deactivates its viewer.
+  virtual void Unload() = 0;
+  virtual void ShowSelectedPrinter() = 0;
+};
 
 // A 0x00BBGGRR colour as Qt's colour.
 QColor FromColorRef(std::uint32_t color);
@@ -73,9 +90,24 @@ class TForm2 : public QMainWindow {
   TranslationRegistry& Translations() { return translations_; }
 
   void ShowPage(int index);
+  // Selects a navigation item as the user would.
+  void SelectNavigation(int index);
   void HidePages();
   void HideOperationPages();
+  void ShowOperationPage_info();
+  void ShowOperationPage_modification();
+  void ShowOperationPage_print();
   void ShowOperationPage_Preferences();
+  void ShowOperationPage_conversion(int index);
+  void ShowOperationPage_formation(int index);
+  void ShowOperationPage_security(int index);
+  void ChooseComboAccordingToMenuItem(QAction* item);
+  // The close-up of an operation combo, also run after every refill.
+  void OperationComboCloseUp(QComboBox* combo);
+  void RefillOperationCombos();
+  // A file chosen on the output-file page.
+  void ChooseOutputFile(const std::u16string& file);
+  void LoadOutputFileFromOtherFolder();
   void UpdateStatusBar();
   void SetStatusText(const std::u16string& text);
   void SaveSettings();
@@ -86,6 +118,15 @@ class TForm2 : public QMainWindow {
 
   // Runs a handler; an exception it raises is shown, not passed to Qt.
   void Guarded(const std::function<void()>& handler);
+
+  // The borrowed print document; null until one is given.
+  void SetPrintDocument(PrintDocument* document) { printDocument_ = document; }
+  OperationPages& Operations() const { return *operationPages_; }
+  OperationPage* CurrentOperationPage() const { return currentOperationPage_; }
+  // The file chosen on the output-file page; empty when none.
+  const std::u16string& ChosenOutputFile() const { return chosenOutputFile_; }
+  // True while the output-file page (modification or print) is shown.
+  bool OutputFilePageShown() const { return shownPage_ == StackOutputFile; }
 
   // Widgets, for the later pages and for tests.
   QListWidget* NavigationList() const { return navigation_; }
@@ -106,8 +147,36 @@ class TForm2 : public QMainWindow {
   QAction* ExitAction() const { return exitAction_; }
   QAction* ConfigureAction() const { return configureAction_; }
   QAction* ResetAction() const { return resetAction_; }
+  QAction* AddFilesAction() const { return addFilesAction_; }
+  QAction* ModifyAction() const { return modifyAction_; }
+  QAction* PrintAction() const { return printAction_; }
+  QMenu* OperationMenu() const { return operationMenu_; }
+  // The Operation menu entry of a page tag.
+  QAction* OperationAction(int tag) const { return operationActions_[tag - 1]; }
+  QAction* HelpAction() const { return helpAction_; }
+  QAction* HomePageAction() const { return homePageAction_; }
+  QAction* AboutAction() const { return aboutAction_; }
+  QWidget* SourcesPanel() const { return sourcesPanel_; }
+  QWidget* InfoPage() const { return infoPage_; }
+  QLabel* InfoText() const { return infoText_; }
+  QWidget* PrintPage() const { return printPage_; }
+  QWidget* OperationComboPage() const { return comboPage_; }
+  QComboBox* ConversionCombo() const { return conversionCombo_; }
+  QComboBox* ModificationCombo() const { return modificationCombo_; }
+  // Conversion, Modification and Security lists of the operations page.
+  QListWidget* OperationList(int group) const { return operationLists_[group]; }
+  OutputFileChooser* OutputChooser() const { return outputChooser_; }
+  QPushButton* LoadOtherFileButton() const { return loadOtherButton_; }
+  QLabel* OutputPageTitle() const { return outputPageTitle_; }
+  QFrame* PreviewGroup() const { return previewGroup_; }
+  QLabel* NoFileLabel() const { return noFileLabel_; }
   // The text of status panel 0, 1 or 2.
   QString StatusPanelText(int panel) const;
+  int StatusPanelWidth(int panel) const;
+
+ signals:
+  // File > "Add File(s)...", after the sources page was selected.
+  void AddFilesRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -124,6 +193,21 @@ class TForm2 : public QMainWindow {
   QWidget* BuildPreferencesPage(QWidget* parent);
   void BuildMenus();
   void BuildStatusBar();
+  // The operations, output-file, sources panel and operation area.
+  void BuildOperationWidgets(QWidget* sourcesPage, QWidget* operationsPage, QWidget* outputFilePage);
+  void BuildOperationMenu();
+  void BuildHelpMenu();
+  void ApplyItemLook();
+  void ShowNavigationPage(int stackIndex);
+  void ShowComboPage(QComboBox* combo);
+  void ShowListPage(int tag);
+  void OperationListSelected(int group);
+  void OperationMenuItemClicked(QAction* item, int tag);
+  void ShowNoFileSelected();
+  bool PrintDocumentLoaded() const;
+  void UnloadPrintDocument();
+  void OpenSite(const std::u16string& path);
+  std::u16string OperationTitle(int tag) const;
   std::u16string RegistryKey() const;
   bool ReadSettings();
   void StartFailure(const std::u16string& message);
@@ -152,6 +236,15 @@ class TForm2 : public QMainWindow {
   int navigationIndex_ = NavSources;
   TranslationRegistry translations_;
 
+  // Stack of the navigation pages; the last one is blank.
+  enum StackIndex { StackSources = 0, StackOperations, StackSettings, StackOutputFile, StackNone };
+  int shownPage_ = StackNone;
+  bool modificationShown_ = false;
+  std::unique_ptr<OperationPages> operationPages_;
+  OperationPage* currentOperationPage_ = nullptr;
+  PrintDocument* printDocument_ = nullptr;
+  std::u16string chosenOutputFile_;
+
   QListWidget* navigation_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   QWidget* preferencesPage_ = nullptr;
@@ -171,6 +264,29 @@ class TForm2 : public QMainWindow {
   QAction* exitAction_ = nullptr;
   QAction* configureAction_ = nullptr;
   QAction* resetAction_ = nullptr;
+  QAction* addFilesAction_ = nullptr;
+  QAction* modifyAction_ = nullptr;
+  QAction* printAction_ = nullptr;
+  QMenu* operationMenu_ = nullptr;
+  QAction* operationActions_[21] = {};
+  QMenu* helpMenu_ = nullptr;
+  QAction* helpAction_ = nullptr;
+  QAction* homePageAction_ = nullptr;
+  QAction* aboutAction_ = nullptr;
+  QWidget* sourcesPanel_ = nullptr;
+  QWidget* operationArea_ = nullptr;
+  QWidget* infoPage_ = nullptr;
+  QLabel* infoText_ = nullptr;
+  QWidget* printPage_ = nullptr;
+  QWidget* comboPage_ = nullptr;
+  QComboBox* conversionCombo_ = nullptr;
+  QComboBox* modificationCombo_ = nullptr;
+  QListWidget* operationLists_[3] = {};
+  OutputFileChooser* outputChooser_ = nullptr;
+  QPushButton* loadOtherButton_ = nullptr;
+  QLabel* outputPageTitle_ = nullptr;
+  QFrame* previewGroup_ = nullptr;
+  QLabel* noFileLabel_ = nullptr;
   StatusPanel* statusPanels_[3] = {};
 };
 
