@@ -1,0 +1,258 @@
+#include "docengine/utils.h"
+
+#include <algorithm>
+#include <array>
+
+#include "docengine/font_charsets.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/font.h"
+#include "platform/rtl/codepage.h"
+
+namespace docengine {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int ReadScreenDpi() {
+  gdi::HDC dc = gdi::GetDC();
+  int dpi = dc ? gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY) : 0;
+  if (dc) gdi::ReleaseDC(dc);
+  return dpi > 0 ? dpi : 96;
+}
+
+std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// The general form switches to scientific notation one decade lower than
+// the runtime's: values from 0.00001 up to 0.0001 (decimal exponent -4 after
+// rounding) are still written in fixed notation.
+// The reference desktop's colours for the system-colour indexes 0..30; the
+// program never reads the real desktop, so output does not depend on it.
+constexpr std::array<graphics::Color, 31> kSystemColors = {
+    graphics::RGB(200, 200, 200),  //  0 scroll bar
+    graphics::RGB(0, 0, 0),        //  1 desktop background
+    graphics::RGB(153, 180, 209),  //  2 active caption
+    graphics::RGB(191, 205, 219),  //  3 inactive caption
+    graphics::RGB(240, 240, 240),  //  4 menu
+    graphics::RGB(255, 255, 255),  //  5 window
+    graphics::RGB(100, 100, 100),  //  6 window frame
+    graphics::RGB(0, 0, 0),        //  7 menu text
+    graphics::RGB(0, 0, 0),        //  8 window text
+    graphics::RGB(0, 0, 0),        //  9 caption text
+    graphics::RGB(180, 180, 180),  // 10 active border
+    graphics::RGB(244, 247, 252),  // 11 inactive border
+    graphics::RGB(171, 171, 171),  // 12 application workspace
+    graphics::RGB(0, 120, 215),    // 13 highlight
+    graphics::RGB(255, 255, 255),  // 14 highlight text
+    graphics::RGB(240, 240, 240),  // 15 button face
+    graphics::RGB(160, 160, 160),  // 16 button shadow
+    graphics::RGB(109, 109, 109),  // 17 gray text
+    graphics::RGB(0, 0, 0),        // 18 button text
+    graphics::RGB(0, 0, 0),        // 19 inactive caption text
+    graphics::RGB(255, 255, 255),  // 20 3-D highlight
+    graphics::RGB(105, 105, 105),  // 21 3-D dark shadow
+    graphics::RGB(227, 227, 227),  // 22 3-D light
+    graphics::RGB(0, 0, 0),        // 23 tooltip text
+    graphics::RGB(255, 255, 225),  // 24 tooltip background
+    graphics::RGB(0, 0, 0),        // 25 (unused)
+    graphics::RGB(0, 102, 204),    // 26 hot-tracked item
+    graphics::RGB(185, 209, 234),  // 27 active caption gradient
+    graphics::RGB(215, 228, 242),  // 28 inactive caption gradient
+    graphics::RGB(0, 120, 215),    // 29 menu highlight
+    graphics::RGB(240, 240, 240),  // 30 menu bar
+};
+
+bool IsDeclarableCharset(int charset) {
+  static constexpr int kKept[] = {0, 2, 77, 128, 129, 130, 134, 136, 161,
+                                  162, 163, 177, 178, 186, 204, 222, 238, 255};
+  return std::find(std::begin(kKept), std::end(kKept), charset) != std::end(kKept);
+}
+
+}  // namespace
+
+// --- screen values -------------------------------------------------------------------------
+
+int ScreenDpi() {
+  static const int dpi = ReadScreenDpi();
+  return dpi;
+}
+
+double PixelsPerPoint() {
+  static const double ppp = ScreenDpi() / 72.0;
+  return ppp;
+}
+
+// --- text ----------------------------------------------------------------------------------
+
+std::string AnsiToHex(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += kHexDigits[b >> 4];
+    out += kHexDigits[b & 0x0F];
+  }
+  return out;
+}
+
+std::u16string UnicodeToHex(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() * 4);
+  for (char16_t c : text)
+    for (int shift = 12; shift >= 0; shift -= 4) out += static_cast<char16_t>(kHexDigits[(c >> shift) & 0x0F]);
+  return out;
+}
+
+std::u16string RightText(std::u16string_view text, int count) {
+  if (count <= 0) return {};
+  const size_t n = std::min<size_t>(static_cast<size_t>(count), text.size());
+  return std::u16string(text.substr(text.size() - n));
+}
+
+std::u16string MidText(std::u16string_view text, int start, int count) {
+  if (count <= 0) return {};
+  const size_t from = start < 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from >= text.size()) return {};
+  return std::u16string(text.substr(from, static_cast<size_t>(count)));
+}
+
+int PosFrom(std::u16string_view sub, std::u16string_view text, int start) {
+  if (sub.empty()) return 0;
+  const size_t from = start < 1 ? 0 : static_cast<size_t>(start - 1);
+  if (from > text.size()) return 0;
+  const size_t at = text.find(sub, from);
+  return at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+std::u16string ReplaceAllText(std::u16string_view text, std::u16string_view oldPattern,
+                              std::u16string_view newPattern) {
+  if (oldPattern.empty()) return std::u16string(text);
+  // Simple case mapping keeps the length, so positions found in the
+  // upper-cased copy are positions in the original.
+  const std::u16string upperText = rtl::Upper(text);
+  const std::u16string upperPattern = rtl::Upper(oldPattern);
+  std::u16string out;
+  size_t pos = 0;
+  for (size_t at; (at = upperText.find(upperPattern, pos)) != std::u16string::npos; pos = at + oldPattern.size()) {
+    out.append(text.substr(pos, at - pos));
+    out.append(newPattern);
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+std::u16string EscapePDFString(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size() + 8);
+  int toStop = 8;  // blanks to the next tab stop
+  for (char16_t c : text) {
+    switch (c) {
+      case 8: out += u"\\b"; break;
+      case 12: out += u"\\f"; break;
+      case 10: out += u"\\n"; --toStop; break;
+      case 13: out += u"\\r"; --toStop; break;
+      case u'(': out += u"\\("; --toStop; break;
+      case u')': out += u"\\)"; --toStop; break;
+      case u'\\': out += u"\\\\"; --toStop; break;
+      case 9:
+        out.append(static_cast<size_t>(toStop), u' ');
+        toStop = 0;
+        break;
+      default: out += c; --toStop; break;
+    }
+    if (toStop == 0) toStop = 8;
+  }
+  return out;
+}
+
+TSize GetTextExtent(std::u16string_view text, const graphics::Font& font) {
+  TSize result;
+  gdi::HDC dc = gdi::GetDC();
+  if (!dc) return result;
+  gdi::HFONT hfont = gdi::CreateFontIndirect(gdi::LogFontFromFont(font));
+  gdi::HFONT old = hfont ? gdi::SelectObject(dc, hfont) : nullptr;
+  gdi::Size size;
+  if (hfont && gdi::GetTextExtentPoint32W(dc, text, size)) result = TSize{size.cx, size.cy};
+  if (old) gdi::SelectObject(dc, old);
+  if (hfont) gdi::DeleteObject(hfont);
+  gdi::ReleaseDC(dc);
+  return result;
+}
+
+void GetFontCharsets(std::u16string_view faceName, std::vector<int>& charsets,
+                     const FontFamilyEnumerator& enumerate) {
+  gdi::LogFont lf;
+  lf.SetFaceName(faceName);  // the face-name field keeps at most 31 units
+  lf.lfCharSet = gdi::DEFAULT_CHARSET;
+  enumerate(lf, [&charsets](const gdi::EnumLogFontExW& elf, const gdi::NewTextMetricExW&, uint32_t) {
+    const int charset = elf.elfLogFont.lfCharSet;
+    if (IsDeclarableCharset(charset) && std::find(charsets.begin(), charsets.end(), charset) == charsets.end())
+      charsets.push_back(charset);
+    return 1;
+  });
+}
+
+void GetFontCharsets(std::u16string_view faceName, std::vector<int>& charsets) {
+  GetFontCharsets(faceName, charsets, [](const gdi::LogFont& lf, const gdi::FontEnumProc& proc) {
+    gdi::HDC dc = gdi::GetDC();
+    if (!dc) return;
+    gdi::EnumFontFamiliesExW(dc, lf, proc);
+    gdi::ReleaseDC(dc);
+  });
+}
+
+// --- numbers and units ---------------------------------------------------------------------
+
+double PixelsToPoints(double x) { return x / ScreenDpi() * 72; }
+double PointsToPixels(double x) { return x * PixelsPerPoint(); }
+
+// --- colours -------------------------------------------------------------------------------
+
+void SysColorToRGB(graphics::Color& color) {
+  const uint32_t bits = static_cast<uint32_t>(color);
+  if ((bits & 0xFF000000u) != 0xFF000000u) return;
+  const uint32_t index = bits & 0x00FFFFFFu;
+  // An index the table does not have reads as black, as the platform's
+  // system-colour query answers it.
+  color = index < kSystemColors.size() ? kSystemColors[index] : graphics::clBlack;
+}
+
+std::u16string ColorToHexRGB(graphics::Color color) {
+  SysColorToRGB(color);
+  const uint8_t rgb[3] = {graphics::GetRValue(color), graphics::GetGValue(color), graphics::GetBValue(color)};
+  return Widen(AnsiToHex(std::string_view(reinterpret_cast<const char*>(rgb), 3)));
+}
+
+std::u16string HexToColorComponent(std::u16string_view twoDigits) {
+  int64_t value = 0;
+  bool valid = !twoDigits.empty();
+  for (char16_t c : twoDigits) {
+    int digit;
+    if (c >= u'0' && c <= u'9') digit = c - u'0';
+    else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+    else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+    else {
+      valid = false;
+      break;
+    }
+    value = value * 16 + digit;
+    if (value > 0x7FFFFFFF) {
+      valid = false;
+      break;
+    }
+  }
+  if (!valid) value = 0;
+  return rtl::FloatToTextFDot(static_cast<long double>(value) / 255.0L, rtl::ffFixed, 15, 4);
+}
+
+std::u16string ColorToPDFRGB(graphics::Color color) {
+  SysColorToRGB(color);
+  // 00BBGGRR: the last six digits hold blue, green, red in that order.
+  const std::u16string hex = UnicodeToHex(std::u16string{static_cast<char16_t>(static_cast<uint32_t>(color) >> 16),
+                                                         static_cast<char16_t>(color & 0xFFFF)});
+  const std::u16string_view bgr = std::u16string_view(hex).substr(2);
+  return HexToColorComponent(bgr.substr(4, 2)) + u' ' + HexToColorComponent(bgr.substr(2, 2)) + u' ' +
+         HexToColorComponent(bgr.substr(0, 2));
+}
+
+}  // namespace docengine

@@ -1,0 +1,279 @@
+#include "platform/gdi/font_mapper.h"
+
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "platform/gdi/font_face.h"
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/unicode.h"
+
+namespace gdi {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Face names compare without regard to case; the names in question are ASCII.
+std::u16string Fold(std::u16string_view s) {
+  std::u16string out(s);
+  for (auto& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return out;
+}
+
+struct Alias {
+  const char16_t* name;
+  const char16_t* family;
+};
+
+// The Windows faces documents ask for most, served by metric twins or, where
+// there is none, by a broad-coverage sans serif.
+constexpr Alias kAliases[] = {
+    {u"Arial", u"Liberation Sans"},          {u"Helvetica", u"Liberation Sans"},
+    {u"Times New Roman", u"Liberation Serif"}, {u"Courier New", u"Liberation Mono"},
+    {u"Courier", u"Liberation Mono"},        {u"Tahoma", u"DejaVu Sans"},
+    {u"Verdana", u"DejaVu Sans"},            {u"Segoe UI", u"DejaVu Sans"},
+    {u"MS Sans Serif", u"DejaVu Sans"},      {u"Arial Unicode MS", u"DejaVu Sans"},
+};
+
+// Decision: the symbol fonts have no metric twin among the bundled fonts.
+// They are served by DejaVu Sans, report the symbol character set and map
+// their byte codes to Unicode through the Symbol and Wingdings tables, so
+// text in them measures with real glyphs instead of empty boxes.
+constexpr const char16_t* kSymbolFaces[] = {u"Symbol", u"Wingdings", u"Wingdings 2",
+                                             u"Wingdings 3", u"Webdings", u"Marlett"};
+constexpr const char16_t* kSymbolFamily = u"DejaVu Sans";
+constexpr const char16_t* kFallbackAlias = u"Arial";
+
+constexpr const char* kLiberationDir = "/usr/share/fonts/truetype/liberation2";
+constexpr const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
+// The files of the DejaVu core package; the folder may hold more when the
+// extra package is installed, and pinned runs must not see those.
+constexpr const char* kDejaVuCore[] = {"DejaVuSans.ttf",     "DejaVuSans-Bold.ttf",
+                                        "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
+                                        "DejaVuSerif.ttf",    "DejaVuSerif-Bold.ttf"};
+
+bool IsFontFileName(const fs::path& p) {
+  std::string ext = p.extension().string();
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".ttf" || ext == ".ttc" || ext == ".otf" || ext == ".otc";
+}
+
+}  // namespace
+
+struct FontMapper::Impl {
+  struct Entry {
+    std::string file;
+    int index = 0;
+    std::vector<std::u16string> families;
+    int weight = 400;  // OpenType scale
+    bool italic = false;
+    int width = 100;
+  };
+  std::vector<Entry> entries;
+  std::map<std::u16string, std::vector<size_t>> byFamily;  // folded family name -> entries
+  std::map<std::u16string, std::u16string> familySpelling;  // folded -> as the font spells it
+  std::vector<std::string> warnings;
+
+  void Warn(const std::string& text) {
+    warnings.push_back(text);
+    std::cerr << "quirelle: " << text << '\n';
+  }
+
+  void ScanFile(const std::string& file);
+  void Scan(const std::vector<std::string>& sources);
+  const std::vector<size_t>* Family(std::u16string_view name) const {
+    const auto it = byFamily.find(Fold(name));
+    return it == byFamily.end() ? nullptr : &it->second;
+  }
+};
+
+void FontMapper::Impl::ScanFile(const std::string& file) {
+  FcFontSet* set = FcFontSetCreate();
+  if (!set) return;
+  int faces = 0;
+  const unsigned found =
+      FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.c_str()), static_cast<unsigned>(-1), nullptr,
+                         &faces, set);
+  if (found == 0) Warn("skipped damaged font file " + file + ": not a font");
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    int index = 0;
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    if (index >> 16) continue;  // named instances of variable fonts
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        std::string_view(reinterpret_cast<const char*>(format)) != "TrueType")
+      continue;  // only faces with TrueType outlines serve
+    if (std::string problem = CheckFace(file, index); !problem.empty()) {
+      Warn("skipped damaged font file " + file + " (face " + std::to_string(index) + "): " + problem);
+      continue;
+    }
+    Entry e;
+    e.file = file;
+    e.index = index;
+    FcChar8* family = nullptr;
+    for (int k = 0; FcPatternGetString(p, FC_FAMILY, k, &family) == FcResultMatch; ++k)
+      e.families.push_back(rtl::FromUtf8(reinterpret_cast<const char*>(family)));
+    if (e.families.empty()) continue;
+    double weight = FC_WEIGHT_REGULAR;
+    FcPatternGetDouble(p, FC_WEIGHT, 0, &weight);
+    e.weight = static_cast<int>(FcWeightToOpenTypeDouble(weight));
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(p, FC_SLANT, 0, &slant);
+    e.italic = slant != FC_SLANT_ROMAN;
+    double width = FC_WIDTH_NORMAL;
+    FcPatternGetDouble(p, FC_WIDTH, 0, &width);
+    e.width = static_cast<int>(width);
+    const size_t at = entries.size();
+    for (const auto& name : e.families) {
+      const std::u16string key = Fold(name);
+      auto& list = byFamily[key];
+      if (list.empty()) familySpelling[key] = name;
+      list.push_back(at);
+    }
+    entries.push_back(std::move(e));
+  }
+  FcFontSetDestroy(set);
+}
+
+void FontMapper::Impl::Scan(const std::vector<std::string>& sources) {
+  std::set<std::string> seen;
+  auto visit = [&](const fs::path& p) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(p, ec);
+    if (!seen.insert(ec ? p.string() : canonical.string()).second) return;
+    ScanFile(p.string());
+  };
+  for (const auto& source : sources) {
+    std::error_code ec;
+    if (fs::is_regular_file(source, ec)) {
+      visit(source);
+      continue;
+    }
+    if (!fs::is_directory(source, ec)) continue;
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(source, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+      if (it->is_regular_file(ec) && IsFontFileName(it->path())) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());  // the scan order must not depend on the file system
+    for (const auto& f : files) visit(f);
+  }
+}
+
+FontMapper::FontMapper(const std::vector<std::string>& sources) : impl_(std::make_unique<Impl>()) {
+  impl_->Scan(sources);
+}
+
+FontMapper::~FontMapper() = default;
+
+std::vector<std::string> FontMapper::DefaultSources(bool pinned) {
+  std::vector<std::string> sources{kLiberationDir};
+  for (const char* f : kDejaVuCore) sources.push_back(std::string(kDejaVuDir) + "/" + f);
+  if (pinned) return sources;
+  sources.push_back(kDejaVuDir);
+  sources.push_back("/usr/share/fonts");
+  sources.push_back("/usr/local/share/fonts");
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (dataHome && *dataHome) sources.push_back(std::string(dataHome) + "/fonts");
+  else if (home && *home) sources.push_back(std::string(home) + "/.local/share/fonts");
+  if (home && *home) sources.push_back(std::string(home) + "/.fonts");
+  return sources;
+}
+
+FontMapper& FontMapper::Instance() {
+  static FontMapper mapper([] {
+    const char* set = std::getenv("QUIRELLE_FONT_SET");
+    return DefaultSources(set && std::string_view(set) == "pinned");
+  }());
+  return mapper;
+}
+
+const std::vector<std::string>& FontMapper::Warnings() const { return impl_->warnings; }
+
+bool IsSymbolFaceName(std::u16string_view name) {
+  const std::u16string folded = Fold(name);
+  for (const char16_t* s : kSymbolFaces)
+    if (folded == Fold(s)) return true;
+  return false;
+}
+
+Face FontMapper::Resolve(const LogFont& lf) const {
+  const std::u16string requested = lf.FaceName();
+  const std::u16string folded = Fold(requested);
+  Face face;
+  std::u16string family;
+  for (const char16_t* s : kSymbolFaces) {
+    if (folded == Fold(s)) {
+      face.symbol = true;
+      face.name = s;
+      family = kSymbolFamily;
+    }
+  }
+  if (family.empty()) {
+    for (const Alias& a : kAliases) {
+      if (folded == Fold(a.name)) {
+        face.name = a.name;
+        family = a.family;
+      }
+    }
+  }
+  if (family.empty() && !folded.empty() && impl_->Family(requested)) {
+    family = requested;
+    face.name = impl_->familySpelling.at(folded);
+  }
+  if (family.empty()) {  // unknown faces measure and report as Arial
+    face.name = kFallbackAlias;
+    family = kAliases[0].family;
+  }
+
+  const std::vector<size_t>* candidates = impl_->Family(family);
+  if (!candidates) candidates = impl_->Family(kAliases[0].family);
+  if (!candidates && !impl_->byFamily.empty()) candidates = &impl_->byFamily.begin()->second;
+  if (!candidates) throw FontError("No usable font is installed");
+
+  const bool wantBold = lf.lfWeight >= FW_SEMIBOLD;
+  const bool wantItalic = lf.lfItalic != 0;
+  const int wantWeight = wantBold ? FW_BOLD : FW_NORMAL;
+  const Impl::Entry* best = nullptr;
+  long bestScore = 0;
+  for (size_t i : *candidates) {
+    const Impl::Entry& e = impl_->entries[i];
+    // A face bolder than asked for cannot be thinned, so it ranks last.
+    long score = (e.italic != wantItalic ? 100000 : 0) + (!wantBold && e.weight >= FW_SEMIBOLD ? 50000 : 0) +
+                 std::abs(e.width - 100) * 100 + std::abs(e.weight - wantWeight);
+    if (!best || score < bestScore) {
+      best = &e;
+      bestScore = score;
+    }
+  }
+  face.file = best->file;
+  face.index = best->index;
+  face.simulateBold = wantBold && best->weight < FW_SEMIBOLD;
+  face.simulateOblique = wantItalic && !best->italic;
+  return face;
+}
+
+std::vector<std::u16string> FontMapper::InstalledFamilies() const {
+  std::map<std::u16string, std::u16string> names;  // folded -> spelling; the first spelling wins
+  for (const Alias& a : kAliases) names.emplace(Fold(a.name), a.name);
+  for (const char16_t* s : kSymbolFaces) names.emplace(Fold(s), s);
+  for (const auto& [key, spelling] : impl_->familySpelling)
+    if (!spelling.empty() && spelling[0] != u'@') names.emplace(key, spelling);
+  std::vector<std::u16string> out;
+  out.reserve(names.size());
+  for (auto& [key, spelling] : names) out.push_back(spelling);
+  return out;
+}
+
+std::vector<std::u16string> InstalledFamilies() { return FontMapper::Instance().InstalledFamilies(); }
+
+}  // namespace gdi

@@ -1,0 +1,58 @@
+#pragma once
+// Which font file serves a logical font. The program never reads the user's
+// font configuration: it scans its own list of folders, resolves the Windows
+// face names it is asked for through a fixed alias table, and reports those
+// names back, so measurements do not depend on the desktop.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gdi {
+
+struct LogFont;
+
+struct Face {
+  std::string file;
+  int index = 0;            // face inside a collection
+  bool simulateBold = false;
+  bool simulateOblique = false;
+  bool symbol = false;      // a symbol face standing in for one we do not have
+  std::u16string name;      // what GetTextFace reports
+};
+
+class FontMapper {
+ public:
+  // Scans the given folders (recursively) and font files, in this order.
+  explicit FontMapper(const std::vector<std::string>& sources);
+  ~FontMapper();
+  FontMapper(const FontMapper&) = delete;
+  FontMapper& operator=(const FontMapper&) = delete;
+
+  // The process-wide mapper: the folders of the two bundled font packages
+  // first, then the usual system and user font folders; with the environment
+  // variable QUIRELLE_FONT_SET=pinned only the bundled fonts.
+  static FontMapper& Instance();
+  static std::vector<std::string> DefaultSources(bool pinned);
+
+  // Throws FontError when no usable face is installed at all.
+  Face Resolve(const LogFont& lf) const;
+
+  // Aliases plus the real family names, sorted without regard to case.
+  std::vector<std::u16string> InstalledFamilies() const;
+
+  // One line per font file or face that was skipped while scanning.
+  const std::vector<std::string>& Warnings() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The installed face list of the process-wide mapper.
+std::vector<std::u16string> InstalledFamilies();
+
+// The names that stand for symbol fonts ("Symbol", "Wingdings", ...).
+bool IsSymbolFaceName(std::u16string_view name);
+
+}  // namespace gdi

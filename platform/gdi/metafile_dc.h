@@ -1,0 +1,63 @@
+#pragma once
+// The recording context: every call that draws or changes state on it is
+// appended as an enhanced metafile record, in logical units, as GDI records
+// it; objects get their creating record on first selection at the lowest
+// free handle index. Closing writes the end-of-file record and the header.
+#include <string>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+
+namespace gdi {
+
+class MetafileDC : public DC {
+ public:
+  // refCaps: the reference device's GetDeviceCaps answers, by index.
+  MetafileDC(std::vector<int> refCaps, const Rect* frame, std::u16string description);
+  int DeviceCaps(int index) const override;
+  MetafileDC* AsMetafile() override { return this; }
+
+  void Record(std::string record);
+  // Widens the drawing bounds by a device rectangle (inclusive corners).
+  // Inside a path bracket the figures widen the path's bounds instead; they
+  // reach the drawing bounds when the path is filled or stroked.
+  void AddBounds(const Rect& device);
+  void ResetPathBounds() { hasPathBounds_ = false; }
+  // The path's device bounds ((0, 0, -1, -1) when empty), optionally added
+  // to the drawing bounds.
+  Rect PathBounds(bool draw);
+
+  // The record index of an object: 0x80000000 | n for stock objects;
+  // otherwise its handle, with its creating record written on first use.
+  uint32_t Handle(GdiObject* object);
+  // SELECTOBJECT (SELECTPALETTE for palettes).
+  void RecordSelect(GdiObject* object);
+  // DELETEOBJECT when the object holds a handle here; the handle is freed.
+  void ObjectDeleted(GdiObject* object);
+  // Text records are always preceded by their font's creating record and a
+  // selection, also for stock fonts, so replays see each text's font.
+  void SelectFontForText();
+  void ForgetTextFont() { textFont_ = nullptr; }
+
+  // The finished file: header, records, EOF.
+  std::string Close();
+
+ private:
+  std::string CreatingRecord(GdiObject* object, uint32_t index) const;
+
+  std::vector<int> caps_;
+  bool hasFrame_ = false;
+  Rect frame_;
+  std::u16string description_;
+  std::string records_;
+  uint32_t recordCount_ = 0;
+  std::vector<GdiObject*> handles_{nullptr};  // index 0 is reserved
+  size_t handleHigh_ = 1;                     // table size ever used, index 0 included
+  bool hasBounds_ = false;
+  Rect bounds_;
+  bool hasPathBounds_ = false;
+  Rect pathBounds_;
+  GdiObject* textFont_ = nullptr;
+};
+
+}  // namespace gdi

@@ -1,0 +1,374 @@
+#include "platform/shaping/shaping.h"
+
+#include <fribidi.h>
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "platform/gdi/font_engine.h"
+#include "platform/gdi/font_face.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
+#include "platform/shaping/internal.h"
+
+namespace shaping {
+namespace {
+
+// One HarfBuzz font per loaded face, over the same bytes gdi read, kept for
+// the life of the process like the faces themselves. The blob holds its own
+// reference to the bytes, so the order of teardown at exit does not matter.
+struct HbFonts {
+  std::mutex lock;
+  std::map<const gdi::FaceData*, hb_font_t*> fonts;
+  ~HbFonts() {
+    for (auto& [data, font] : fonts) hb_font_destroy(font);
+  }
+};
+
+hb_font_t* HbFontOf(const gdi::FaceData& data) {
+  static HbFonts cache;
+  std::lock_guard<std::mutex> guard(cache.lock);
+  hb_font_t*& slot = cache.fonts[&data];
+  if (slot) return slot;
+  using Bytes = std::shared_ptr<const std::string>;
+  auto* holder = new Bytes(data.file);
+  hb_blob_t* blob = hb_blob_create((*holder)->data(), static_cast<unsigned>((*holder)->size()),
+                                   HB_MEMORY_MODE_READONLY, holder,
+                                   [](void* p) { delete static_cast<Bytes*>(p); });
+  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(data.index));
+  hb_blob_destroy(blob);
+  hb_font_t* font = hb_font_create(face);
+  hb_face_destroy(face);
+  // Design units throughout: placement scales with gdi's own rounding.
+  hb_font_set_scale(font, data.unitsPerEm, data.unitsPerEm);
+  hb_font_make_immutable(font);
+  slot = font;
+  return font;
+}
+
+// Code points of the text with the code unit each starts at.
+struct CodePoints {
+  std::vector<FriBidiChar> cps;
+  std::vector<size_t> unit;
+};
+
+CodePoints Decode(std::u16string_view text) {
+  CodePoints out;
+  for (size_t i = 0; i < text.size();) {
+    size_t units = 1;
+    out.cps.push_back(rtl::CodePointAt(text, i, &units));
+    out.unit.push_back(i);
+    i += units;
+  }
+  return out;
+}
+
+bool IsNeutralScript(hb_script_t s) {
+  return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
+}
+
+// The scripts whose letters take contextual forms, reorder or stack.
+bool InComplexScript(char32_t c) {
+  struct Range {
+    char32_t first, last;
+  };
+  static constexpr Range kRanges[] = {
+      {0x0590, 0x08FF},  // Hebrew, Arabic, Syriac, Arabic Supplement, Thaana, NKo ... Arabic Extended
+      {0x0900, 0x0DFF},  // Devanagari to Sinhala
+      {0x0E00, 0x0FFF},  // Thai, Lao, Tibetan
+      {0x1000, 0x109F},  // Myanmar
+      {0x1780, 0x18AF},  // Khmer, Mongolian
+      {0x19E0, 0x19FF},  // Khmer symbols
+      {0xA8E0, 0xA8FF},  // Devanagari Extended
+      {0xA9E0, 0xA9FF},  // Myanmar Extended-B
+      {0xAA60, 0xAA7F},  // Myanmar Extended-A
+      {0xFB1D, 0xFDFF},  // Hebrew and Arabic presentation forms
+      {0xFE70, 0xFEFF},  // Arabic presentation forms B
+  };
+  for (const Range& r : kRanges)
+    if (c >= r.first && c <= r.last) return true;
+  return false;
+}
+
+bool IsBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool IsMark(char32_t c) {
+  const hb_unicode_general_category_t cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
+  return cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+         cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+}
+
+// Symbol faces are addressed by byte codes that no shaping engine knows:
+// one glyph per character, as gdi measures them.
+ShapedRun ShapeSymbol(const gdi::SizedFont& font, std::u16string_view text, bool rtl) {
+  ShapedRun out;
+  out.logClust.resize(text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t units = 1;
+    const char32_t cp = rtl::CodePointAt(text, i, &units);
+    for (size_t k = 0; k < units; ++k) out.logClust[i + k] = static_cast<uint16_t>(out.glyphs.size());
+    out.glyphs.push_back(font.GlyphFor(cp));
+    i += units;
+  }
+  const size_t n = out.glyphs.size();
+  if (rtl) {
+    std::reverse(out.glyphs.begin(), out.glyphs.end());
+    for (auto& c : out.logClust) c = static_cast<uint16_t>(n - 1 - c);
+  }
+  out.visAttrs.assign(n, VisAttr{true, false, false});
+  out.designOffsets.assign(n, Offset{});
+  return out;
+}
+
+}  // namespace
+
+bool ShapedRun::MissesGlyphs() const { return std::find(glyphs.begin(), glyphs.end(), 0) != glyphs.end(); }
+
+namespace detail {
+
+std::vector<uint8_t> BidiLevels(std::u16string_view text, bool rtlParagraph, const uint8_t* forced) {
+  const uint8_t base = rtlParagraph ? 1 : 0;
+  std::vector<uint8_t> levels(text.size(), base);
+  if (text.empty()) return levels;
+  const CodePoints cp = Decode(text);
+  const auto n = static_cast<FriBidiStrIndex>(cp.cps.size());
+  std::vector<FriBidiCharType> types(cp.cps.size());
+  std::vector<FriBidiBracketType> brackets(cp.cps.size());
+  std::vector<FriBidiLevel> out(cp.cps.size());
+  fribidi_get_bidi_types(cp.cps.data(), n, types.data());
+  if (forced) {
+    for (size_t k = 0; k < cp.cps.size(); ++k) {
+      switch (forced[cp.unit[k]]) {
+        case 0: types[k] = FRIBIDI_TYPE_LTR; break;
+        case 1: types[k] = FRIBIDI_TYPE_RTL; break;
+        case 2: types[k] = FRIBIDI_TYPE_AN; break;
+        case 3: types[k] = FRIBIDI_TYPE_ON; break;
+        default: break;
+      }
+    }
+  }
+  fribidi_get_bracket_types(cp.cps.data(), n, types.data(), brackets.data());
+  FriBidiParType direction = rtlParagraph ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, out.data()) == 0)
+    throw rtl::OutOfMemory("Out of memory while ordering bidirectional text");
+  for (size_t k = 0; k < cp.cps.size(); ++k) {
+    const size_t end = k + 1 < cp.unit.size() ? cp.unit[k + 1] : text.size();
+    for (size_t u = cp.unit[k]; u < end; ++u) levels[u] = static_cast<uint8_t>(out[k]);
+  }
+  return levels;
+}
+
+std::vector<Item> ItemsFromLevels(std::u16string_view text, const std::vector<uint8_t>& levels) {
+  std::vector<Item> items;
+  const size_t n = text.size();
+  // Script per code unit; characters of no script of their own take the
+  // script before them, leading ones the first script after them.
+  std::vector<hb_script_t> scripts(n, HB_SCRIPT_COMMON);
+  hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+  hb_script_t last = HB_SCRIPT_INVALID;
+  size_t leading = 0;
+  for (size_t i = 0; i < n;) {
+    size_t units = 1;
+    const char32_t cp = rtl::CodePointAt(text, i, &units);
+    hb_script_t s = hb_unicode_script(funcs, cp);
+    if (IsNeutralScript(s)) {
+      if (last == HB_SCRIPT_INVALID) leading = i + units;
+      s = last == HB_SCRIPT_INVALID ? HB_SCRIPT_COMMON : last;
+    } else {
+      last = s;
+    }
+    for (size_t k = 0; k < units; ++k) scripts[i + k] = s;
+    i += units;
+  }
+  if (last != HB_SCRIPT_INVALID) {
+    const hb_script_t first = scripts[std::min(leading, n - 1)];
+    for (size_t i = 0; i < leading; ++i) scripts[i] = first;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i == 0 || levels[i] != levels[i - 1] || scripts[i] != scripts[i - 1]) {
+      Item item;
+      item.position = static_cast<int32_t>(i);
+      item.script = static_cast<uint32_t>(scripts[i]);
+      item.bidiLevel = levels[i];
+      item.fRTL = (levels[i] & 1) != 0;
+      items.push_back(item);
+    }
+  }
+  // The terminating item carries level 0, so reordering never moves it
+  // in front of a real run.
+  Item end;
+  end.position = static_cast<int32_t>(n);
+  items.push_back(end);
+  return items;
+}
+
+ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const Item& item, bool ligatures) {
+  if (text.empty()) return {};
+  if (font.GetFace().symbol) return ShapeSymbol(font, text, item.fRTL);
+  if (text.size() > 0xFFFF) throw rtl::Exception("A run of text is too long to shape");
+
+  hb_font_t* hbFont = HbFontOf(font.Data());
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size()), 0,
+                      static_cast<int>(text.size()));
+  hb_buffer_set_direction(buffer, item.fRTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  if (item.script) hb_buffer_set_script(buffer, static_cast<hb_script_t>(item.script));
+  hb_buffer_guess_segment_properties(buffer);
+  hb_feature_t features[2];
+  unsigned featureCount = 0;
+  if (!ligatures) {
+    hb_feature_from_string("-liga", -1, &features[featureCount++]);
+    hb_feature_from_string("-clig", -1, &features[featureCount++]);
+  }
+  hb_shape(hbFont, buffer, features, featureCount);
+  if (!hb_buffer_allocation_successful(buffer)) {
+    hb_buffer_destroy(buffer);
+    throw rtl::OutOfMemory("Out of memory while shaping text");
+  }
+
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+  hb_face_t* face = hb_font_get_face(hbFont);
+  const bool hasClasses = hb_ot_layout_has_glyph_classes(face);
+
+  ShapedRun out;
+  out.glyphs.resize(count);
+  out.visAttrs.resize(count);
+  out.designOffsets.resize(count);
+  // Clusters are the code unit each glyph group starts at; a group's first
+  // glyph in glyph order is where its characters point.
+  std::vector<int> firstGlyph(text.size(), -1);
+  for (unsigned k = 0; k < count; ++k) {
+    const uint32_t c = std::min<uint32_t>(info[k].cluster, static_cast<uint32_t>(text.size() - 1));
+    if (firstGlyph[c] < 0) firstGlyph[c] = static_cast<int>(k);
+  }
+  for (unsigned k = 0; k < count; ++k) {
+    const uint32_t c = std::min<uint32_t>(info[k].cluster, static_cast<uint32_t>(text.size() - 1));
+    // Fonts without glyph ids above 0xFFFF are all gdi accepts.
+    out.glyphs[k] = static_cast<uint16_t>(info[k].codepoint);
+    VisAttr& v = out.visAttrs[k];
+    v.fClusterStart = firstGlyph[c] == static_cast<int>(k);
+    v.fDiacritic = hasClasses ? hb_ot_layout_get_glyph_class(face, info[k].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK
+                              : (!v.fClusterStart && IsMark(rtl::CodePointAt(text, c)));
+    v.fZeroWidth = pos[k].x_advance == 0;
+    out.designOffsets[k] = {pos[k].x_offset, pos[k].y_offset};
+  }
+  out.logClust.resize(text.size());
+  int current = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (firstGlyph[i] >= 0) current = firstGlyph[i];
+    out.logClust[i] = static_cast<uint16_t>(current);
+  }
+  hb_buffer_destroy(buffer);
+  return out;
+}
+
+}  // namespace detail
+
+std::vector<Item> Itemize(std::u16string_view text, bool rtlParagraph) {
+  return detail::ItemsFromLevels(text, detail::BidiLevels(text, rtlParagraph));
+}
+
+std::vector<int> Layout(const std::vector<uint8_t>& levels) {
+  const size_t n = levels.size();
+  std::vector<int> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+  if (n == 0) return order;
+  const int highest = *std::max_element(levels.begin(), levels.end());
+  const int lowestOdd = *std::min_element(levels.begin(), levels.end()) | 1;
+  // From the highest level down to the lowest odd one, reverse every
+  // maximal stretch at that level or higher.
+  for (int level = highest; level >= lowestOdd; --level) {
+    for (size_t i = 0; i < n;) {
+      if (levels[order[i]] < level) {
+        ++i;
+        continue;
+      }
+      size_t j = i;
+      while (j < n && levels[order[j]] >= level) ++j;
+      std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j;
+    }
+  }
+  return order;
+}
+
+bool IsComplex(std::u16string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    size_t units = 1;
+    const char32_t c = rtl::CodePointAt(text, i, &units);
+    if (InComplexScript(c) || IsBidiControl(c) || IsMark(c)) return true;
+    i += units;
+  }
+  return false;
+}
+
+ShapedRun Shape(const gdi::SizedFont& font, std::u16string_view runText, const Item& item) {
+  return detail::ShapeRun(font, runText, item, true);
+}
+
+Abc GlyphABC(const gdi::SizedFont& font, uint16_t glyph) {
+  const gdi::FaceData::GlyphBox box = font.Data().Box(glyph);
+  const int32_t advance = font.Advance(glyph);
+  const int32_t a = font.ScaleX(box.lsb);
+  const int32_t b = std::max(0, font.ScaleX(box.width) + (font.GetFace().simulateBold ? 1 : 0));
+  // A + B + C is the advance gdi measures, whatever the rounding did.
+  return {a, static_cast<uint32_t>(b), advance - a - b};
+}
+
+Placement Place(const gdi::SizedFont& font, const ShapedRun& run) {
+  Placement p;
+  const size_t n = run.glyphs.size();
+  p.advances.resize(n);
+  p.offsets.resize(n);
+  int64_t total = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const bool zero = k < run.visAttrs.size() && run.visAttrs[k].fZeroWidth;
+    p.advances[k] = zero ? 0 : font.Advance(run.glyphs[k]);
+    total += p.advances[k];
+    if (k < run.designOffsets.size())
+      p.offsets[k] = {font.ScaleX(run.designOffsets[k].du), font.ScaleY(run.designOffsets[k].dv)};
+  }
+  if (n > 0) {
+    p.abc.abcA = GlyphABC(font, run.glyphs.front()).abcA;
+    p.abc.abcC = GlyphABC(font, run.glyphs.back()).abcC;
+    const int64_t b = total - p.abc.abcA - p.abc.abcC;
+    p.abc.abcB = static_cast<uint32_t>(std::clamp<int64_t>(b, 0, INT32_MAX));
+    // Keep A + B + C equal to the run's advance when the ink is narrower
+    // than nothing (a run of spaces).
+    if (b < 0) p.abc.abcC = static_cast<int32_t>(total - p.abc.abcA);
+  }
+  return p;
+}
+
+std::optional<FallbackRun> ShapeWithFallback(const gdi::LogFont& lf, std::u16string_view runText, const Item& item,
+                                             const std::vector<std::u16string>& candidates) {
+  auto attempt = [&](const gdi::LogFont& l, bool mapped) -> std::optional<FallbackRun> {
+    try {
+      auto font = std::make_shared<const gdi::SizedFont>(l);
+      ShapedRun run = Shape(*font, runText, item);
+      if (run.MissesGlyphs()) return std::nullopt;
+      return FallbackRun{std::move(font), l.FaceName(), mapped, std::move(run)};
+    } catch (const rtl::Exception&) {
+      return std::nullopt;  // a face that cannot be loaded is skipped
+    }
+  };
+  if (auto done = attempt(lf, false)) return done;
+  for (const auto& name : candidates) {
+    gdi::LogFont c;
+    c.lfHeight = lf.lfHeight;
+    c.lfCharSet = lf.lfCharSet;
+    c.lfWeight = gdi::FW_NORMAL;
+    c.SetFaceName(name);
+    if (auto done = attempt(c, true)) return done;
+  }
+  return std::nullopt;
+}
+
+}  // namespace shaping
