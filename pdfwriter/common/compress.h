@@ -1,0 +1,19 @@
+#pragma once
+// zlib deflate at zlib's default level: every stream the writers compress
+// goes through here, whatever their compression settings say.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rtl {
+class Stream;
+}
+
+namespace pdfwriter {
+
+// Deflates the whole source (from its start) and appends the result at the
+// destination's position. Returns the number of bytes written.
+int64_t CompressStream(rtl::Stream& source, rtl::Stream& destination);
+std::string CompressBytes(std::string_view bytes);
+
+}  // namespace pdfwriter

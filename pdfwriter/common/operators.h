@@ -1,0 +1,71 @@
+#pragma once
+// Content-stream operator texts, coordinate conversion, image sample
+// extraction and widget entries of generated files. Free functions: each
+// takes what it needs, so both writer variants share them.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pdfwriter/common/enums.h"
+#include "platform/graphics/pen.h"
+
+namespace graphics {
+class Bitmap;
+class Brush;
+}  // namespace graphics
+
+namespace rtl {
+class MemoryStream;
+}
+
+namespace pdfwriter {
+
+// Engine pixels to page points: x * pixelToPoint * inputRes / screenRes.
+double ToPageX(double x, double pixelToPoint, double inputXRes, double screenRes);
+// The same measured from the top: with a page height (points) other than 0,
+// pageHeight * inputYRes / screenRes minus the converted y; with 0 (no
+// started page), the converted y alone.
+double ToPageY(double y, double pixelToPoint, double inputYRes, double screenRes, double pageHeight);
+
+// "b*" for a visible brush and pen, "f*" for a brush alone, "s" (closed) or
+// "S" for a pen alone, "n" for neither. A null, clear brush or pen counts as
+// none.
+std::string GetPaintOperator(const graphics::Pen* pen, const graphics::Brush* brush, bool closed);
+
+// The control values of an ellipse in a box made of four Bezier curves.
+struct TgtEllipsePoints {
+  double X[5];  // left, left control, centre, right control, right
+  double Y[5];  // bottom, bottom control, centre, top control, top (larger y first)
+};
+TgtEllipsePoints GetEllipsePoints(double x1, double y1, double x2, double y2);
+
+// "x1 y1 x2 y2 x3 y3 c", or "x1 y1 x3 y3 y" when the second control point is
+// the end point.
+std::string CurveToOperator(double x1, double y1, double x2, double y2, double x3, double y3);
+// One Bezier curve for the arc of the ellipse around (cx, cy) from start to
+// end degrees; the arc's point at angle t is (cx - rx cos t, cy - ry sin t).
+std::string ArcToBezier(double cx, double cy, double rx, double ry, double startDeg, double endDeg);
+
+// Dash pattern of the pen style with " d ", then line join and line cap.
+// penJoin is the ordinal of the item's join style (0 none, 1 bevel, 2 miter,
+// 3 round) and penCap that of its cap style (0 none, 1 round, 2 square,
+// 3 flat); none writes nothing.
+std::string GetLineStyle(graphics::PenStyle style, int penJoin, int penCap);
+
+
+// The bitmap at 24 bits, rows from the top, red green blue per pixel, width
+// * 3 bytes a row.
+std::unique_ptr<rtl::MemoryStream> BitmapToRGBSamples(const graphics::Bitmap& bitmap);
+// The bitmap at 1 bit per pixel (the colours converted when it is not), rows
+// from the top, (width + 7) / 8 bytes a row.
+std::unique_ptr<rtl::MemoryStream> BitmapToMonoSamples(const graphics::Bitmap& bitmap);
+
+// " /BS <</Type /Border /S /S /W 1 >>" (the signature widget).
+std::string GetBorderStyle();
+// "/BS << /W " width "/S /" letter " >>".
+std::string GetBorderStyle(int width, TgtAnnotBrushStyle style);
+// " /MK <</BG [" fill colour "] /BC [ 0 0 0 ] /R 0 >>"; rgbText is the
+// colour's "r g b" text.
+std::string GetWidgetColors(std::string_view rgbText);
+
+}  // namespace pdfwriter

@@ -1,0 +1,25 @@
+#pragma once
+// Number and token texts of generated files. Always "." as the decimal
+// separator, whatever the process locale.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pdfwriter {
+
+// Fixed notation with exactly four decimals: 612 -> "612.0000".
+std::string FormatNumber(double value);
+// "n 0 obj" and "n 0 R": generated files use generation 0 throughout.
+std::string ObjectHeader(int32_t number);
+std::string ObjectReference(int32_t number);
+// Ten-digit offset, five-digit generation and the kind letter, separated by
+// blanks (18 bytes); the caller adds CR LF, making the 20-byte row.
+std::string FormatXRefEntry(int64_t offset, int32_t generation, char kind);
+
+// A font name as a name token: each of ( ) < > [ ] { } / % becomes "#" and
+// its two upper-case hexadecimal digits ("A/B" -> "A#2FB").
+std::string EscapeFontName(std::string_view name);
+
+inline constexpr const char* kCRLF = "\r\n";
+
+}  // namespace pdfwriter
