@@ -64,4 +64,43 @@ QPixmap AddFilesPicture() {
   return pixmap;
 }
 
+QIcon SourceIcon(int index) {
+  struct Look {
+    QColor band;
+    const char* mark;
+  };
+  static const Look kLooks[] = {
+      {QColor(0xC8, 0x1E, 0x1E), "PDF"}, {QColor(0x2E, 0x8B, 0x57), ""},
+      {kInk, "W"},                       {QColor(0x1D, 0x6F, 0x42), "X"},
+      {QColor(0xE3, 0x6C, 0x09), "</>"}};
+  const Look& look = kLooks[index >= 0 && index < 5 ? index : 1];
+  QPixmap pixmap = Canvas(32);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+  p.setBrush(Qt::white);
+  p.drawPolygon(QPolygonF({QPointF(6.5, 1.5), QPointF(20.5, 1.5), QPointF(26.5, 7.5), QPointF(26.5, 30.5),
+                           QPointF(6.5, 30.5)}));
+  if (index == 1 || index < 0 || index >= 5) {
+    // A landscape: sun and hill.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xF2, 0xC1, 0x4E));
+    p.drawEllipse(QPointF(12, 10), 3, 3);
+    p.setBrush(look.band);
+    p.drawPolygon(
+        QPolygonF({QPointF(7, 27), QPointF(14, 16), QPointF(19, 22), QPointF(22, 18), QPointF(26, 27)}));
+    return QIcon(pixmap);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(look.band);
+  p.drawRect(QRectF(2, 14, 24, 11));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(8);
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  p.drawText(QRectF(2, 14, 24, 11), Qt::AlignCenter, QString::fromLatin1(look.mark));
+  return QIcon(pixmap);
+}
+
 }  // namespace app

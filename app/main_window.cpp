@@ -23,6 +23,7 @@
 
 #include "app/operation_pages.h"
 #include "app/shell.h"
+#include "app/source_list.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
@@ -165,6 +166,7 @@ void TForm2::BuildWindow() {
   layout->addWidget(pages_, 1);
   setCentralWidget(central);
   BuildOperationWidgets(sourcesPage, operationsPage, outputFilePage);
+  BuildSourceWidgets();
 
   BuildMenus();
   BuildStatusBar();
@@ -339,6 +341,7 @@ void TForm2::FormCreate() {
   }
   updateUrl_ = SiteAddress(config_, config_.UpdatePagePath);
   openDialogFilter_ = u"All|" + config_.SourceFileFilter;
+  setAcceptDrops(true);
 
   currentOperationPage_ = operationPages_->Page(TagPdfToImages);
   // Whether the combo page shows is decided when the combos are filled.
@@ -456,7 +459,10 @@ void TForm2::SaveSettings() {
   store.CloseKey();
 }
 
-void TForm2::FormDestroy() { outputFileList_.reset(); }
+void TForm2::FormDestroy() {
+  outputFileList_.reset();
+  setAcceptDrops(false);
+}
 
 void TForm2::Guarded(const std::function<void()>& handler) {
   try {
@@ -496,6 +502,10 @@ void TForm2::TranslateInterface(bool firstTime) {
       u"\r\n\r\n" +
       TranslateText(u"When the source files are loaded, click at the \"Operations\" menu item to continue.")));
   translations_.Apply([this](const std::u16string& key) { return TranslateText(key); });
+  // Only the placeholder, which goes with the first source, reads these.
+  sourceList_->SetPlaceholderTexts(
+      Q(TranslateText(u"Drag and drop Files Here")),
+      Q(TranslateText(config_.Windows10Style ? u"Add Your Files..." : u"Or Select Files")));
   operationPages_->TranslateDependentTexts();
   overwriteQuestionHead_ = TranslateText(u"The following file already exists:");
   overwriteQuestionTail_ = TranslateText(u"Rewrite this file?");
@@ -516,8 +526,9 @@ QString TForm2::StatusPanelText(int panel) const { return statusPanels_[panel]->
 int TForm2::StatusPanelWidth(int panel) const { return statusPanels_[panel]->width(); }
 
 void TForm2::UpdateStatusBar() {
-  // No source list yet: the count of sources is 0.
-  statusPanels_[0]->SetText(Q(TranslateText(u"Input files:") + u" 0"));
+  const int sources = SourcesAdded() ? sourceList_->SourceCount() : 0;
+  statusPanels_[0]->SetText(
+      Q(TranslateText(u"Input files:") + u" " + rtl::AsciiToU16(std::to_string(sources))));
   statusPanels_[1]->SetText(Q(TranslateText(u"Output files:") + u" " +
                               rtl::AsciiToU16(std::to_string(CountFiles(outputFolder_)))));
 }

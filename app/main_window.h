@@ -25,6 +25,9 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QFrame;
+class QGroupBox;
+class QTableWidget;
+class QToolBar;
 
 namespace rtl {
 class StringList;
@@ -37,6 +40,9 @@ class StatusPanel;
 class OperationPage;
 class OperationPages;
 class OutputFileChooser;
+class SourceList;
+class SourcePreview;
+struct SourceInfo;
 
 // The print document and its viewer on the output-file page.
 class PrintDocument {
@@ -170,6 +176,29 @@ class TForm2 : public QMainWindow {
   QLabel* OutputPageTitle() const { return outputPageTitle_; }
   QFrame* PreviewGroup() const { return previewGroup_; }
   QLabel* NoFileLabel() const { return noFileLabel_; }
+  // Sources.
+  // Adds one file at the end of the list; an unsupported one is reported.
+  void AddSourceFile(const std::u16string& path);
+  // True when "*" + the lower-case extension + ";" occurs in the filter.
+  bool IsSupportedSource(const std::u16string& path) const;
+  bool SourcesAdded() const;
+  // The sources toolbar: 0 "Add...", 1 "Remove", 2 "Up", 3 "Down".
+  void ButtonBarItem1ElementClick(int index);
+  // Shows source i in the preview with its document information.
+  void PreviewSource(int index);
+  // The full paths of the sources in list order, as a run takes them.
+  std::vector<std::u16string> SourceFiles() const;
+  // The PDF source last previewed.
+  const std::u16string& CurrentSourceFile() const { return currentSourceFile_; }
+  // Where the preview providers of the document kinds are registered.
+  SourcePreview& Preview() const { return *sourcePreview_; }
+  SourceList* Sources() const { return sourceList_; }
+  QToolBar* SourcesToolbar() const { return sourcesToolbar_; }
+  QGroupBox* FilesGroup() const { return filesGroup_; }
+  QGroupBox* SourcePreviewGroup() const { return sourcePreviewGroup_; }
+  // The document information grid: rows Author, Producer, Creator, Creat.
+  // date, Mod. date, Title, Keywords; columns property and value.
+  QTableWidget* InfoGrid() const { return infoGrid_; }
   // The text of status panel 0, 1 or 2.
   QString StatusPanelText(int panel) const;
   int StatusPanelWidth(int panel) const;
@@ -181,6 +210,9 @@ class TForm2 : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void FormCreate();
@@ -196,6 +228,13 @@ class TForm2 : public QMainWindow {
   // The operations, output-file, sources panel and operation area.
   void BuildOperationWidgets(QWidget* sourcesPage, QWidget* operationsPage, QWidget* outputFilePage);
   void BuildOperationMenu();
+  void BuildSourceWidgets();
+  void AddFilesFromDialog();
+  void RemoveSelectedSource();
+  void MoveSelectedSource(int step);
+  void SelectLastSource();
+  void ShowSourceInfo(const SourceInfo& info);
+  void WMDropFiles(QDropEvent* event);
   void BuildHelpMenu();
   void ApplyItemLook();
   void ShowNavigationPage(int stackIndex);
@@ -288,6 +327,14 @@ class TForm2 : public QMainWindow {
   QFrame* previewGroup_ = nullptr;
   QLabel* noFileLabel_ = nullptr;
   StatusPanel* statusPanels_[3] = {};
+
+  std::u16string currentSourceFile_;
+  SourceList* sourceList_ = nullptr;
+  SourcePreview* sourcePreview_ = nullptr;
+  QToolBar* sourcesToolbar_ = nullptr;
+  QGroupBox* filesGroup_ = nullptr;
+  QGroupBox* sourcePreviewGroup_ = nullptr;
+  QTableWidget* infoGrid_ = nullptr;
 };
 
 }  // namespace app

@@ -346,4 +346,13 @@ bool GetFileTimes(std::u16string_view path, TDateTime* created, TDateTime* modif
   return true;
 }
 
+bool GetFileUnixTimes(std::u16string_view path, FileUnixTimes& out) {
+  struct statx st;
+  if (statx(AT_FDCWD, ToUtf8(path).c_str(), 0, STATX_MTIME | STATX_BTIME, &st) != 0) return false;
+  out.modified = st.stx_mtime.tv_sec;
+  out.hasCreated = (st.stx_mask & STATX_BTIME) != 0;
+  out.created = out.hasCreated ? st.stx_btime.tv_sec : 0;
+  return true;
+}
+
 }  // namespace rtl

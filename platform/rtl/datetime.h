@@ -51,4 +51,15 @@ std::u16string FileTimeToLocalText(int64_t seconds);
 // False when the file cannot be examined.
 bool GetFileTimes(std::u16string_view path, TDateTime* created, TDateTime* modified);
 
+// The last-write and creation (birth) times of a file in seconds since
+// 1970-01-01 UTC, as FileTimeToLocalText takes them. hasCreated is false
+// where the file system records no creation time. False when the file
+// cannot be examined.
+struct FileUnixTimes {
+  int64_t modified = 0;
+  int64_t created = 0;
+  bool hasCreated = false;
+};
+bool GetFileUnixTimes(std::u16string_view path, FileUnixTimes& out);
+
 }  // namespace rtl

@@ -251,9 +251,11 @@ TEST_F(NavigationTest, FileAndHelpMenus) {
   EXPECT_EQ(w->NavigationList()->currentRow(), 1);
   w->PrintAction()->trigger();
   EXPECT_EQ(w->NavigationList()->currentRow(), 3);
+  prompts_.answers.push_back(Cancel{});
   w->AddFilesAction()->trigger();
   EXPECT_EQ(w->NavigationList()->currentRow(), 0);
   EXPECT_EQ(addFiles, 1);
+  EXPECT_EQ(prompts_.shown.back(), (Shown{"open", u"All|*.jpg;*.jpeg;*.bmp;*.png;*.wmf;*.emf;"}));
 
   w->HelpAction()->trigger();
   w->HomePageAction()->trigger();

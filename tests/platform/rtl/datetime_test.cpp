@@ -157,6 +157,21 @@ TEST(DateTime, FileTimesAsLocalTime) {
   EXPECT_FALSE(GetFileTimes(u"/no/such/file", &created, &modified));
 }
 
+TEST(DateTime, FileUnixTimesTellWhetherABirthTimeIsKnown) {
+  const auto file = testsupport::MakeTempDir("fu") / "f.txt";
+  testsupport::WriteFile(file, "x");
+  struct timespec times[2] = {{1609459200, 0}, {1625097600, 900000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  FileUnixTimes t;
+  ASSERT_TRUE(GetFileUnixTimes(FromUtf8(file.string()), t));
+  EXPECT_EQ(t.modified, 1625097600);
+  // Where a birth time is kept it is the real one, never the changed mtime.
+  if (t.hasCreated) {
+    EXPECT_GT(t.created, 1625097600);
+  }
+  EXPECT_FALSE(GetFileUnixTimes(u"/no/such/file", t));
+}
+
 TEST(DateTime, NowIsTheLocalClock) {
   ScopedTimeZone tz("Asia/Kolkata");
   const TDateTime utcNow = 25569 + time(nullptr) / 86400.0;
