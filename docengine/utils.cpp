@@ -1,7 +1,6 @@
 #include "docengine/utils.h"
 
 #include <algorithm>
-#include <array>
 
 #include "docengine/font_charsets.h"
 #include "platform/gdi/dc.h"
@@ -23,45 +22,6 @@ int ReadScreenDpi() {
 }
 
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The general form switches to scientific notation one decade lower than
-// the runtime's: values from 0.00001 up to 0.0001 (decimal exponent -4 after
-// rounding) are still written in fixed notation.
-// The reference desktop's colours for the system-colour indexes 0..30; the
-// program never reads the real desktop, so output does not depend on it.
-constexpr std::array<graphics::Color, 31> kSystemColors = {
-    graphics::RGB(200, 200, 200),  //  0 scroll bar
-    graphics::RGB(0, 0, 0),        //  1 desktop background
-    graphics::RGB(153, 180, 209),  //  2 active caption
-    graphics::RGB(191, 205, 219),  //  3 inactive caption
-    graphics::RGB(240, 240, 240),  //  4 menu
-    graphics::RGB(255, 255, 255),  //  5 window
-    graphics::RGB(100, 100, 100),  //  6 window frame
-    graphics::RGB(0, 0, 0),        //  7 menu text
-    graphics::RGB(0, 0, 0),        //  8 window text
-    graphics::RGB(0, 0, 0),        //  9 caption text
-    graphics::RGB(180, 180, 180),  // 10 active border
-    graphics::RGB(244, 247, 252),  // 11 inactive border
-    graphics::RGB(171, 171, 171),  // 12 application workspace
-    graphics::RGB(0, 120, 215),    // 13 highlight
-    graphics::RGB(255, 255, 255),  // 14 highlight text
-    graphics::RGB(240, 240, 240),  // 15 button face
-    graphics::RGB(160, 160, 160),  // 16 button shadow
-    graphics::RGB(109, 109, 109),  // 17 gray text
-    graphics::RGB(0, 0, 0),        // 18 button text
-    graphics::RGB(0, 0, 0),        // 19 inactive caption text
-    graphics::RGB(255, 255, 255),  // 20 3-D highlight
-    graphics::RGB(105, 105, 105),  // 21 3-D dark shadow
-    graphics::RGB(227, 227, 227),  // 22 3-D light
-    graphics::RGB(0, 0, 0),        // 23 tooltip text
-    graphics::RGB(255, 255, 225),  // 24 tooltip background
-    graphics::RGB(0, 0, 0),        // 25 (unused)
-    graphics::RGB(0, 102, 204),    // 26 hot-tracked item
-    graphics::RGB(185, 209, 234),  // 27 active caption gradient
-    graphics::RGB(215, 228, 242),  // 28 inactive caption gradient
-    graphics::RGB(0, 120, 215),    // 29 menu highlight
-    graphics::RGB(240, 240, 240),  // 30 menu bar
-};
 
 bool IsDeclarableCharset(int charset) {
   static constexpr int kKept[] = {0, 2, 77, 128, 129, 130, 134, 136, 161,
@@ -209,12 +169,7 @@ double PointsToPixels(double x) { return x * PixelsPerPoint(); }
 // --- colours -------------------------------------------------------------------------------
 
 void SysColorToRGB(graphics::Color& color) {
-  const uint32_t bits = static_cast<uint32_t>(color);
-  if ((bits & 0xFF000000u) != 0xFF000000u) return;
-  const uint32_t index = bits & 0x00FFFFFFu;
-  // An index the table does not have reads as black, as the platform's
-  // system-colour query answers it.
-  color = index < kSystemColors.size() ? kSystemColors[index] : graphics::clBlack;
+  if ((static_cast<uint32_t>(color) & 0xFF000000u) == 0xFF000000u) color = graphics::ColorToRGB(color);
 }
 
 std::u16string ColorToHexRGB(graphics::Color color) {

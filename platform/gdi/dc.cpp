@@ -407,15 +407,20 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   return previous;
 }
 
-HFONT SelectObject(HDC dc, HFONT font) {
-  return static_cast<HFONT>(SelectObject(dc, static_cast<HGDIOBJ>(font)));
+// The previous object may have been freed by this very selection (it was
+// deleted while selected), so its handle is converted without touching it.
+template <class T>
+T* AsHandle(HGDIOBJ object) {
+  return reinterpret_cast<T*>(object);
 }
-HPEN SelectObject(HDC dc, HPEN pen) { return static_cast<HPEN>(SelectObject(dc, static_cast<HGDIOBJ>(pen))); }
+
+HFONT SelectObject(HDC dc, HFONT font) { return AsHandle<FontObject>(SelectObject(dc, static_cast<HGDIOBJ>(font))); }
+HPEN SelectObject(HDC dc, HPEN pen) { return AsHandle<PenObject>(SelectObject(dc, static_cast<HGDIOBJ>(pen))); }
 HBRUSH SelectObject(HDC dc, HBRUSH brush) {
-  return static_cast<HBRUSH>(SelectObject(dc, static_cast<HGDIOBJ>(brush)));
+  return AsHandle<BrushObject>(SelectObject(dc, static_cast<HGDIOBJ>(brush)));
 }
 HBITMAP SelectObject(HDC dc, HBITMAP bitmap) {
-  return static_cast<HBITMAP>(SelectObject(dc, static_cast<HGDIOBJ>(bitmap)));
+  return AsHandle<BitmapObject>(SelectObject(dc, static_cast<HGDIOBJ>(bitmap)));
 }
 
 HFONT GetCurrentFont(HDC dc) {

@@ -495,6 +495,10 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, uint32_t w, uint32_t h, int xSrc, int ySrc,
                       uint32_t startScan, uint32_t lines, std::string_view bits, std::string_view bitmapInfo,
                       uint32_t usage);
+// One pixel. Recorders record it; the colour set, or CLR_INVALID on failure.
+// GetPixel answers CLR_INVALID where there are no pixels to read.
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+COLORREF GetPixel(HDC dc, int x, int y);
 // rect may be null; dx (may be null) gives the advance of each character
 // (two values per character with ETO_PDY).
 bool ExtTextOutW(HDC dc, int x, int y, uint32_t options, const Rect* rect, std::u16string_view text, const int* dx);

@@ -172,6 +172,26 @@ void MetafileDC::ObjectDeleted(GdiObject* object) {
   if (textFont_ == object) textFont_ = nullptr;
 }
 
+namespace {
+// Marks a reserved table entry; never a live object, so no lookup matches it.
+PenObject& ReservedSlot() {
+  static PenObject slot(true);
+  return slot;
+}
+}  // namespace
+
+uint32_t MetafileDC::ReserveHandle() {
+  auto slot = std::find(handles_.begin() + 1, handles_.end(), nullptr);
+  if (slot == handles_.end()) slot = handles_.insert(handles_.end(), nullptr);
+  *slot = &ReservedSlot();
+  handleHigh_ = std::max(handleHigh_, handles_.size());
+  return static_cast<uint32_t>(slot - handles_.begin());
+}
+
+void MetafileDC::ReleaseHandle(uint32_t index) {
+  if (index > 0 && index < handles_.size() && handles_[index] == &ReservedSlot()) handles_[index] = nullptr;
+}
+
 void MetafileDC::SelectFontForText() {
   FontObject* font = State().font;
   if (!font || textFont_ == font) return;

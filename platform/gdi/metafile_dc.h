@@ -39,6 +39,11 @@ class MetafileDC : public DC {
   void SelectFontForText();
   void ForgetTextFont() { textFont_ = nullptr; }
 
+  // Table entries for objects that exist only as records (an embedded
+  // metafile's objects): the lowest free index, kept until released.
+  uint32_t ReserveHandle();
+  void ReleaseHandle(uint32_t index);
+
   // The finished file: header, records, EOF.
   std::string Close();
 

@@ -34,4 +34,9 @@ constexpr uint8_t GetRValue(Color c) { return static_cast<uint8_t>(c); }
 constexpr uint8_t GetGValue(Color c) { return static_cast<uint8_t>(c >> 8); }
 constexpr uint8_t GetBValue(Color c) { return static_cast<uint8_t>(c >> 16); }
 
+// The RGB value drawing uses: a system colour (high byte 0xFF) becomes the
+// reference desktop's colour for its index (black for an unknown index);
+// other values keep their low three bytes.
+Color ColorToRGB(Color color);
+
 }  // namespace graphics

@@ -87,7 +87,37 @@ void WmfWindow(const std::string& w, int& left, int& top, int& right, int& botto
 
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
+WmfConverter& Converter() {
+  static WmfConverter converter = nullptr;
+  return converter;
+}
+
+std::string PlaceableHeader(int left, int top, int right, int bottom, int inch) {
+  std::string header;
+  const uint16_t words[10] = {
+      static_cast<uint16_t>(kPlaceableKey & 0xFFFF), static_cast<uint16_t>(kPlaceableKey >> 16), 0,
+      static_cast<uint16_t>(Clamp16(left)), static_cast<uint16_t>(Clamp16(top)),
+      static_cast<uint16_t>(Clamp16(right)), static_cast<uint16_t>(Clamp16(bottom)),
+      static_cast<uint16_t>(std::clamp(inch, 0, 65535)), 0, 0};
+  uint16_t checksum = 0;
+  for (uint16_t w : words) {
+    Put16(header, w);
+    checksum ^= w;
+  }
+  Put16(header, checksum);
+  return header;
+}
+
+// The frame size in 0.01 mm of EMF bytes already checked by SetEmfData.
+void EmfFrameSize(const std::string& emf, int& w, int& h) {
+  auto frame = [&](size_t i) { return static_cast<int32_t>(U32(emf, 24 + 4 * i)); };
+  w = static_cast<int>(std::clamp<int64_t>(int64_t{frame(2)} - frame(0), INT32_MIN, INT32_MAX));
+  h = static_cast<int>(std::clamp<int64_t>(int64_t{frame(3)} - frame(1), INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
+
+void SetWmfConverter(WmfConverter converter) { Converter() = converter; }
 
 Metafile::Metafile() = default;
 Metafile::Metafile(const Metafile&) = default;
@@ -98,15 +128,21 @@ std::unique_ptr<Graphic> Metafile::NewSame() const { return std::make_unique<Met
 std::unique_ptr<Graphic> NewMetafile() { return std::make_unique<Metafile>(); }
 
 int Metafile::MMWidth() const {
+  if (!holdsEmf_ && !data_.empty() && inch_ == 0 && !converted_.empty()) return mmWidth_;
   return holdsEmf_ || data_.empty() ? mmWidth_ : MulDivRound(right_ - left_, 2540, inch_);
 }
 int Metafile::MMHeight() const {
+  if (!holdsEmf_ && !data_.empty() && inch_ == 0 && !converted_.empty()) return mmHeight_;
   return holdsEmf_ || data_.empty() ? mmHeight_ : MulDivRound(bottom_ - top_, 2540, inch_);
 }
+// A WMF without placeable header that was converted is as large as the
+// converted picture's frame (its window extent in pixels).
 int Metafile::Width() const {
+  if (!holdsEmf_ && !data_.empty() && inch_ == 0 && !converted_.empty()) return MulDivRound(mmWidth_, 96, 2540);
   return holdsEmf_ || data_.empty() ? MulDivRound(mmWidth_, 96, 2540) : MulDivRound(right_ - left_, 96, inch_);
 }
 int Metafile::Height() const {
+  if (!holdsEmf_ && !data_.empty() && inch_ == 0 && !converted_.empty()) return MulDivRound(mmHeight_, 96, 2540);
   return holdsEmf_ || data_.empty() ? MulDivRound(mmHeight_, 96, 2540) : MulDivRound(bottom_ - top_, 96, inch_);
 }
 
@@ -150,6 +186,7 @@ void Metafile::SetMMHeight(int value) {
 
 void Metafile::Clear() {
   data_.clear();
+  converted_.clear();
   holdsEmf_ = false;
   enhanced_ = true;
   mmWidth_ = mmHeight_ = left_ = top_ = right_ = bottom_ = inch_ = 0;
@@ -163,6 +200,7 @@ void Metafile::SetEmfData(std::string bytes) {
   mmWidth_ = static_cast<int>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
   mmHeight_ = static_cast<int>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
   data_ = std::move(bytes);
+  converted_.clear();
   holdsEmf_ = true;
   enhanced_ = true;
   left_ = top_ = right_ = bottom_ = inch_ = 0;
@@ -171,6 +209,10 @@ void Metafile::SetEmfData(std::string bytes) {
 
 void Metafile::SetWmfData(std::string bytes, int inch, int left, int top, int right, int bottom) {
   if (bytes.size() < kWmfHeaderSize || WmfLength(bytes, 0) != bytes.size()) Invalid();
+  std::string converted;
+  if (WmfConverter convert = Converter())
+    converted = convert((inch ? PlaceableHeader(left, top, right, bottom, inch) : std::string()) + bytes);
+  converted_ = std::move(converted);
   data_ = std::move(bytes);
   holdsEmf_ = false;
   enhanced_ = false;
@@ -180,6 +222,7 @@ void Metafile::SetWmfData(std::string bytes, int inch, int left, int top, int ri
   right_ = right;
   bottom_ = bottom;
   mmWidth_ = mmHeight_ = 0;
+  if (!converted_.empty()) EmfFrameSize(converted_, mmWidth_, mmHeight_);
   modified_ = true;
 }
 
@@ -202,6 +245,10 @@ void Metafile::LoadFromStream(rtl::Stream& stream) {
     SetEmfData(std::move(head));
   } else if (first == kPlaceableKey) {
     readExactly(head, kPlaceableSize - 4 + kWmfHeaderSize);
+    // The placeable header's last word is the XOR of the ten before it.
+    uint16_t checksum = 0;
+    for (size_t i = 0; i < 20; i += 2) checksum ^= U16(head, i);
+    if (checksum != U16(head, 20)) Invalid();
     size_t total = WmfLength(head, kPlaceableSize);
     readExactly(head, total - kWmfHeaderSize);
     int left = I16(head, 6), top = I16(head, 8), right = I16(head, 10), bottom = I16(head, 12);
@@ -224,18 +271,7 @@ void Metafile::SaveToStream(rtl::Stream& stream) const {
     stream.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
     return;
   }
-  std::string header;
-  const uint16_t words[10] = {
-      static_cast<uint16_t>(kPlaceableKey & 0xFFFF), static_cast<uint16_t>(kPlaceableKey >> 16), 0,
-      static_cast<uint16_t>(Clamp16(left_)), static_cast<uint16_t>(Clamp16(top_)),
-      static_cast<uint16_t>(Clamp16(right_)), static_cast<uint16_t>(Clamp16(bottom_)),
-      static_cast<uint16_t>(std::clamp(inch_, 0, 65535)), 0, 0};
-  uint16_t checksum = 0;
-  for (uint16_t w : words) {
-    Put16(header, w);
-    checksum ^= w;
-  }
-  Put16(header, checksum);
+  const std::string header = PlaceableHeader(left_, top_, right_, bottom_, inch_);
   stream.WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
   stream.WriteBuffer(data_.data(), static_cast<int64_t>(data_.size()));
 }

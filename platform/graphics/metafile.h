@@ -4,10 +4,17 @@
 // records is the gdi library's business.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics/graphic.h"
 
 namespace graphics {
+
+// Turns a WMF (with or without placeable header) into EMF bytes; raises
+// InvalidGraphic for a damaged file. The record code lives in the gdi
+// library, which installs it; until then WMF files are held as they are.
+using WmfConverter = std::string (*)(std::string_view wmf);
+void SetWmfConverter(WmfConverter converter);
 
 class Metafile : public Graphic {
  public:
@@ -42,6 +49,9 @@ class Metafile : public Graphic {
   void SetEnhanced(bool value) { enhanced_ = value; }
   // Whether the held bytes are an EMF (else a WMF without placeable header).
   bool HoldsEmf() const { return holdsEmf_; }
+  // The picture as EMF bytes: the held EMF, or the WMF as converted when it
+  // was set (empty when no converter was installed).
+  const std::string& EnhancedData() const { return holdsEmf_ ? data_ : converted_; }
 
   // Size in 0.01 mm.
   int MMWidth() const;
@@ -63,6 +73,7 @@ class Metafile : public Graphic {
 
  private:
   std::string data_;
+  std::string converted_;  // a WMF's EMF form
   bool holdsEmf_ = false;
   bool enhanced_ = true;
   // EMF: frame size in 0.01 mm; WMF: bounding box in logical units.
