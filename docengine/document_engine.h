@@ -1,0 +1,475 @@
+#pragma once
+// The abstract page-output engine. Drawing calls become items of the current
+// page or band; a finished page is walked in a fixed order (border, header,
+// watermark, content, footer, stamp) and every item is handed to a virtual
+// render operation that a concrete output engine overrides, together with
+// the StartDocument / StartPage / FinishPage / FinishDocument hooks.
+//
+// Everything a variant would change (item, settings and list types) is named
+// through the aliases at the top of the class, so the engine can later be
+// lifted into a template over variant traits instead of being copied.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docengine/engine_base.h"
+#include "docengine/engine_host.h"
+#include "docengine/items.h"
+#include "docengine/types.h"
+#include "platform/graphics/brush.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/pen.h"
+
+namespace graphics {
+class Graphic;
+class Metafile;
+class Picture;
+}  // namespace graphics
+namespace gdi {
+class MetafileCanvas;
+}
+namespace rtl {
+class FileStream;
+class Stream;
+class StringList;
+}  // namespace rtl
+
+namespace docengine {
+
+class TgtBorder;
+class TgtDocInfo;
+class TgtDocSettings;
+class TgtEmailAdapter;
+class TgtEmailSettings;
+class TgtFrame;
+class TgtImageSettings;
+class TgtLineArtSettings;
+class TgtMD5;
+class TgtPageSettings;
+class TgtPreferences;
+class TgtTableSettings;
+class TgtTextEffects;
+class TgtTextFormatting;
+
+// Errors of the engine. The first three reach OnErrorMessage when it is
+// assigned; the file error is always raised.
+class EInvalidPageNumber : public rtl::Exception {
+ public:
+  EInvalidPageNumber() : rtl::Exception(std::u16string(u"Invalid Page Number")) {}
+};
+class EInvalidEngineState : public rtl::Exception {
+ public:
+  EInvalidEngineState() : rtl::Exception(std::u16string(u"Not a valid Engine State identifier")) {}
+};
+class EUnsupportedGraphics : public rtl::Exception {
+ public:
+  EUnsupportedGraphics() : rtl::Exception(std::u16string(u"Unknown Graphics format")) {}
+};
+class EFileCreateError : public rtl::Exception {
+ public:
+  EFileCreateError()
+      : rtl::Exception(std::u16string(
+            u"File could not be created!\r\n\r\nPossible cause: It could be in use by some other application")) {}
+};
+
+enum TgtBandType { btContent, btHeader, btFooter, btWatermark, btStamp };
+enum TgtCapabilityKind {
+  ckText, ckImage, ckShape, ckHeader, ckFooter, ckWatermark, ckStamp, ckImageStretch, ckImageFrame,
+  ckInputRes, ckImageReusable
+};
+enum TgtItemsToRenderKind { irText, irImage, irShape };
+enum TgtEngineStatus { esNone, esStarted, esFinished, esCancelled, esError };
+enum TgtReferencePoint { rpPage, rpMargin, rpBand };
+
+// A small set of enumeration values.
+template <class E>
+class EnumSet {
+ public:
+  constexpr EnumSet() = default;
+  constexpr EnumSet(std::initializer_list<E> values) {
+    for (E v : values) Include(v);
+  }
+  constexpr bool Has(E v) const { return (bits_ >> static_cast<unsigned>(v)) & 1u; }
+  constexpr EnumSet& Include(E v) {
+    bits_ |= 1u << static_cast<unsigned>(v);
+    return *this;
+  }
+  constexpr EnumSet& Exclude(E v) {
+    bits_ &= ~(1u << static_cast<unsigned>(v));
+    return *this;
+  }
+  constexpr uint32_t Bits() const { return bits_; }
+  friend constexpr bool operator==(EnumSet, EnumSet) = default;
+
+ private:
+  uint32_t bits_ = 0;
+};
+using TgtCapabilities = EnumSet<TgtCapabilityKind>;
+using TgtItemsToRender = EnumSet<TgtItemsToRenderKind>;
+
+// Turns a page recording into items of the engine's current lists, at an
+// origin in engine pixels. The engine makes one per replay.
+class TgtMetafileReplayer {
+ public:
+  virtual ~TgtMetafileReplayer() = default;
+  virtual void Execute(const graphics::Metafile& metafile, double x, double y) = 0;
+};
+
+// One entry of the image resources: a picture the engine owns, or an
+// encoded JPEG stream (owned when the engine made it, else the caller's).
+struct TgtImageResource {
+  TgtImageResource();
+  TgtImageResource(TgtImageResource&&) noexcept;
+  TgtImageResource& operator=(TgtImageResource&&) noexcept;
+  ~TgtImageResource();
+
+  std::unique_ptr<graphics::Graphic> Picture;
+  rtl::Stream* Stream = nullptr;
+  std::unique_ptr<rtl::Stream> OwnedStream;
+};
+
+using TgtNotifyEvent = std::function<void(rtl::Object* sender)>;
+using TgtOnNeedFileNameEvent = std::function<void(rtl::Object* sender, std::u16string& fileName, int pageNo)>;
+using TgtEmailEvent =
+    std::function<void(rtl::Object* sender, TgtEmailSettings& settings, bool& cont, bool& cancelEMail)>;
+using TgtEmailErrorEvent = std::function<void(rtl::Object* sender, const std::u16string& errMsg)>;
+using TgtErrorMessageEvent = std::function<void(rtl::Object* sender, rtl::Exception& exception)>;
+using TgtOnCellDrawEvent =
+    std::function<void(rtl::Object* sender, int row, int column, graphics::Pen& pen, graphics::Brush& brush,
+                       graphics::Font& font, TgtFrame& frame, TgtHAlignment& align)>;
+using TgtOnCalcVariablesEvent =
+    std::function<void(rtl::Object* sender, const std::u16string& variable, std::u16string& value)>;
+
+class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
+ public:
+  // The types a variant of the engine would replace.
+  using PageItem = TgtPageItem;
+  using BandItem = TgtBandItem;
+  using EngineState = TgtEngineState;
+  using ItemList = TgtItemList;
+
+  explicit TgtCustomDocumentEngine(rtl::Component* owner = nullptr);
+  ~TgtCustomDocumentEngine() override;
+
+  // --- lifecycle -----------------------------------------------------------------------
+  virtual void BeginDoc();
+  virtual void EndDoc();
+  virtual void NewPage();
+
+  // --- bands ---------------------------------------------------------------------------
+  virtual void BeginHeader();
+  virtual void EndHeader();
+  virtual void ClearHeader();
+  virtual void BeginFooter();
+  virtual void EndFooter();
+  virtual void ClearFooter();
+  virtual void BeginWaterMark();
+  virtual void EndWaterMark();
+  virtual void ClearWaterMark();
+  virtual void BeginStamp();
+  virtual void EndStamp();
+  virtual void ClearStamp();
+
+  // --- states and working page ---------------------------------------------------------
+  // -1 without a document.
+  virtual int SaveEngineState();
+  // -1 is the state saved last.
+  virtual void RestoreEngineState(int index);
+  virtual void ClearEngineStates();
+  virtual void SetWorkingPage(int pageNo);
+
+  // --- properties ----------------------------------------------------------------------
+  TgtUnitType MeasurementUnit() const override { return FMeasurementUnit; }
+  void SetMeasurementUnit(TgtUnitType unit) override;
+  double NativeConversionFactor() const override { return FNativeConversionFactor; }
+  bool IsImageFormatSupported(TgtOutputImageFormat format, std::u16string& description) override;
+
+  const std::u16string& FileName() const { return FFileName; }
+  void SetFileName(const std::u16string& value);
+  const std::u16string& FileExtension() const { return FFileExtension; }
+  void SetFileExtension(const std::u16string& value) { FFileExtension = value; }
+  const std::u16string& FileDescription() const { return FDescription; }
+  void SetFileDescription(const std::u16string& value) { FDescription = value; }
+
+  TgtPreferences& Preferences() override { return *FPreferences; }
+  void SetPreferences(const TgtPreferences& value) override;
+  TgtPageSettings& Page() override { return *FPage; }
+  void SetPage(const TgtPageSettings& value) override;
+  TgtDocInfo& DocInfo() override { return *FDocInfo; }
+  void SetDocInfo(const TgtDocInfo& value) override;
+  graphics::Font& Font() { return FFont; }
+  void SetFont(const graphics::Font& value) { FFont = value; }
+  graphics::Font& DefaultFont() { return FDefaultFont; }
+  void SetDefaultFont(const graphics::Font& value) { FDefaultFont = value; }
+  graphics::Pen& Pen() { return FPen; }
+  void SetPen(const graphics::Pen& value) { FPen = value; }
+  graphics::Brush& Brush() { return FBrush; }
+  void SetBrush(const graphics::Brush& value) { FBrush = value; }
+  TgtImageSettings& ImageSettings() { return *FImageSettings; }
+  void SetImageSettings(const TgtImageSettings& value);
+  TgtFrame& Frame() { return *FFrame; }
+  void SetFrame(const TgtFrame& value);
+  TgtEmailSettings& EMailSettings() { return *FEmailSettings; }
+  void SetEMailSettings(const TgtEmailSettings& value);
+  graphics::Picture& BackgroundImage() { return *FBackgroundImage; }
+  void SetBackgroundImage(const graphics::Picture& value) override;
+  TgtTextEffects& TextEffects() { return *FTextEffects; }
+  // Copies render mode, rise and opacity.
+  void SetTextEffects(const TgtTextEffects& value);
+  TgtLineArtSettings& LineArtSettings() { return *FLineArtSettings; }
+  void SetLineArtSettings(const TgtLineArtSettings& value);
+  TgtTextFormatting& TextFormatting() { return *FTextFormatting; }
+  // Takes the object over and scales its indents by the native factor.
+  void SetTextFormatting(std::unique_ptr<TgtTextFormatting> value);
+  TgtTableSettings& TableSettings() { return *FTableSettings; }
+  void SetTableSettings(const TgtTableSettings& value);
+  TgtBorder& PageBorder() { return *FPageBorder; }
+  graphics::Color BackgroundColor() const override { return FBackgroundColor; }
+  void SetBackgroundColor(graphics::Color value) override { FBackgroundColor = value; }
+  TgtBackgroundDisplayType BackgroundImageDisplayType() const override { return FBackgroundDisplayType; }
+  void SetBackgroundImageDisplayType(TgtBackgroundDisplayType value) override { FBackgroundDisplayType = value; }
+
+  TgtItemsToRender ItemsToRender() const { return FItemsToRender; }
+  void SetItemsToRender(TgtItemsToRender value) { FItemsToRender = value; }
+  const std::u16string& PagesToRender() const { return FPagesToRender; }
+  void SetPagesToRender(const std::u16string& value) { FPagesToRender = value; }
+  bool AutoPaginate() const { return FIsAutoPaginate; }
+  void SetAutoPaginate(bool value) { FIsAutoPaginate = value; }
+  int InputXRes() const { return FInputXRes; }
+  void SetInputXRes(int value) { FInputXRes = value; }
+  int InputYRes() const { return FInputYRes; }
+  void SetInputYRes(int value) { FInputYRes = value; }
+  bool AbortCreation() const { return FAbortCreation; }
+  void SetAbortCreation(bool value) { FAbortCreation = value; }
+  TgtBaseDlg* SetupDialog() const { return FSetupDialog; }
+  void SetSetupDialog(TgtBaseDlg* value) { FSetupDialog = value; }
+  TgtReferencePoint ReferencePoint() const { return FReferencePoint; }
+  void SetReferencePoint(TgtReferencePoint value);
+  TgtDocSettings* Settings() const { return FSettings; }
+  void SetSettings(TgtDocSettings* value);
+  void DocSettingsFreed(TgtDocSettings& settings) override;
+  rtl::Stream* UserStream() const { return FUserStream; }
+  void SetUserStream(rtl::Stream* value);
+  TgtEmailAdapter* EmailAdapter() const { return FEmailAdapter; }
+  void SetEmailAdapter(TgtEmailAdapter* value) { FEmailAdapter = value; }
+
+  // Records ordinary drawing on the current page; none outside a document.
+  gdi::MetafileCanvas* Canvas() const { return FCanvas.get(); }
+  int CurrentPage() const { return FCurrentPage; }
+  int PageCount() const { return FPageCount; }
+  TgtEngineStatus EngineStatus() const { return FEngineStatus; }
+  int TextRotationAngle() const { return FTextRotationAngle; }
+  void SetTextRotationAngle(int value) { FTextRotationAngle = value; }
+  TgtCapabilities Capabilities() const { return FCapabilities; }
+  bool IsDocumentStarted() const { return FIsDocumentStarted; }
+  // The files the document produced.
+  const rtl::StringList* EngineFileNames() const { return FEngineFileNames.get(); }
+
+  // Engine pixels from the measurement unit (pixel input is scaled by the
+  // screen resolution over the input resolution).
+  double ToNativeX(double value) const;
+  double ToNativeY(double value) const;
+  TgtRect ToNativeRect(const TgtRect& rect) const;
+
+  // --- events --------------------------------------------------------------------------
+  TgtOnNeedFileNameEvent OnNeedFileName;
+  TgtOnCellDrawEvent OnCellDraw;
+  TgtNotifyEvent OnBeforeEndDoc;
+  TgtNotifyEvent OnAfterEndDoc;
+  TgtNotifyEvent OnBeforeBeginDoc;
+  TgtNotifyEvent OnAfterBeginDoc;
+  TgtNotifyEvent OnBeforeEndPage;
+  TgtNotifyEvent OnAfterEndPage;
+  TgtNotifyEvent OnBeforeBeginPage;
+  TgtNotifyEvent OnAfterBeginPage;
+  TgtErrorMessageEvent OnErrorMessage;
+  TgtOnCalcVariablesEvent OnCalcVariables;
+  TgtEmailEvent OnEmail;
+  TgtEmailErrorEvent OnEmailError;
+  TgtNotifyEvent OnEmailConnected;
+  TgtNotifyEvent OnEmailDisConnected;
+  TgtNotifyEvent OnEmailSuccess;
+
+  std::u16string ClassName() const override { return u"TgtCustomDocumentEngine"; }
+
+ protected:
+  // A derived engine chooses the class of its preferences here.
+  TgtCustomDocumentEngine(rtl::Component* owner, std::unique_ptr<TgtPreferences> preferences);
+
+  // --- hooks of a concrete engine ------------------------------------------------------
+  virtual void StartPage() {}
+  virtual void FinishPage() {}
+  virtual void StartDocument() {}
+  virtual void FinishDocument() {}
+
+  virtual void RenderTextItem(TgtTextItem& item) { (void)item; }
+  virtual void RenderTextBoxItem(TgtTextBoxItem& item) { (void)item; }
+  virtual void RenderParagraphItem(TgtParagraphItem& item) { (void)item; }
+  virtual void RenderImageItem(TgtImageItem& item) { (void)item; }
+  virtual void RenderImageStreamItem(TgtImageStream& item) { (void)item; }
+  virtual void RenderTableItem(TgtTableItem& item) { (void)item; }
+  virtual void RenderUnknownItem(TgtDocumentItem& item) { (void)item; }
+  virtual void RenderClipItem(TgtClipItem& item) { (void)item; }
+  virtual void RenderPathItem(TgtPathItem& item) { (void)item; }
+  virtual void RenderPolyPolygonItem(TgtPolyPolygonItem& item) { (void)item; }
+  virtual void RenderEOFItem(TgtEOFItem& item) { (void)item; }
+  virtual void RenderPolyDrawItem(TgtPolyDrawItem& item) { (void)item; }
+  virtual void RenderLine(const graphics::Pen& pen, double x1, double y1, double x2, double y2);
+  virtual void RenderRectangle(const graphics::Pen& pen, const graphics::Brush* brush, double x1, double y1,
+                               double x2, double y2);
+  virtual void RenderRoundRect(const graphics::Pen& pen, const graphics::Brush* brush, double x1, double y1,
+                               double x2, double y2, double cornerWidth, double cornerHeight);
+  virtual void RenderEllipse(const graphics::Pen& pen, const graphics::Brush* brush, double x1, double y1,
+                             double x2, double y2);
+  virtual void RenderPolygon(const TgtPoint* points, int count, const graphics::Brush* brush,
+                             const graphics::Pen& pen, bool closed);
+  virtual void RenderPolyShape(TgtPolyShapeItem& item, bool closed);
+  virtual void RenderArc(const graphics::Pen& pen, const TgtPoint& p1, const TgtPoint& p2, const TgtPoint& p3,
+                         const TgtPoint& p4);
+  virtual void RenderPie(const graphics::Pen& pen, const graphics::Brush* brush, const TgtPoint& p1,
+                         const TgtPoint& p2, const TgtPoint& p3, const TgtPoint& p4);
+  virtual void RenderChord(const graphics::Pen& pen, const graphics::Brush* brush, const TgtPoint& p1,
+                           const TgtPoint& p2, const TgtPoint& p3, const TgtPoint& p4);
+  virtual void RenderPolyBezier(const TgtPoint* points, int count, const graphics::Pen& pen);
+  virtual void DrawPageBorder();
+  virtual std::u16string SubstituteVariables(const std::u16string& text, bool atRender);
+  virtual std::u16string SubstitutePageNumbers(const std::u16string& text);
+  virtual void RenderTextItems(ItemList& list);
+  virtual void ReplayMetafile(const graphics::Metafile& metafile, double x, double y);
+  virtual void SortTextItems(ItemList& list);
+  // 1 is OK, 2 cancels the document.
+  virtual int ShowDefaultSetupDialog() { return 1; }
+  virtual void AddOutputFilesToEmail();
+  // The replayer of page recordings; none leaves recordings unreplayed.
+  virtual std::unique_ptr<TgtMetafileReplayer> CreateMetafileProcessor() { return nullptr; }
+  // Hands a finished output file to the desktop.
+  virtual void OpenOutputFile(const std::u16string& fileName);
+
+  // --- services for derived engines ----------------------------------------------------
+  void InitDocument();
+  void FreeDocument();
+  void RenderPage();
+  void RenderItems(ItemList& list);
+  void RenderShapeItem(TgtShapeItem& item);
+  void FreeItems(ItemList& list);
+  // Takes the item into the current page or band; dropped when there is none.
+  TgtDocumentItem* AddDocumentItem(std::unique_ptr<TgtDocumentItem> item);
+  bool IsPageToRender(int pageNo) const;
+  void SetBandType(TgtBandType band);
+  // Creates or truncates the output file. On failure the document is
+  // abandoned (listed files deleted, status esError) and EFileCreateError
+  // is raised.
+  std::unique_ptr<rtl::FileStream> CreateOutputFile(const std::u16string& fileName);
+  // The page item at a 0-based index; none outside the list or once freed.
+  TgtPageItem* GetPageItem(int index) const;
+  const TgtImageResource* GetImageResource(int index) const;
+  rtl::StringList& EngineFileNamesList() { return *FEngineFileNames; }
+  // Raises the error, or hands it to OnErrorMessage when assigned (the
+  // call that met it then has no effect).
+  template <class E>
+  void ReportError() {
+    E error;
+    if (!OnErrorMessage) throw error;
+    OnErrorMessage(this, error);
+  }
+
+  void SetCapabilities(TgtCapabilities value) { FCapabilities = value; }
+
+  // --- state ---------------------------------------------------------------------------
+  std::vector<std::unique_ptr<PageItem>> FPages;
+  int FTextRotationAngle = 0;
+  TgtHAlignment FTextAlignment = haLeft;
+  TgtRect FBandRect;
+  int FCurrentPage = 0;
+  int FPageCount = 0;
+  int FDefaultState = 0;
+  double FNativeConversionFactor = 1;
+  std::unique_ptr<BandItem> FHeaderItem;
+  std::unique_ptr<BandItem> FFooterItem;
+  std::unique_ptr<BandItem> FWatermarkItem;
+  std::unique_ptr<BandItem> FStampItem;
+  std::unique_ptr<std::vector<std::unique_ptr<EngineState>>> FEngineStateList;
+  ItemList* FCurrentDocumentItemList = nullptr;
+  ItemList* FCurrentTextItemList = nullptr;
+  double FCurrentOffsetY = 0;
+  graphics::Font FFont;
+  graphics::Brush FBrush;
+  std::unique_ptr<TgtTextEffects> FTextEffects;
+  std::unique_ptr<TgtLineArtSettings> FLineArtSettings;
+  graphics::Pen FPen;
+  std::unique_ptr<TgtFrame> FFrame;
+  std::unique_ptr<gdi::MetafileCanvas> FCanvas;
+  std::unique_ptr<graphics::Metafile> FMetafile;
+  std::unique_ptr<TgtImageSettings> FImageSettings;
+  std::unique_ptr<TgtTextFormatting> FTextFormatting;
+  std::unique_ptr<TgtTableSettings> FTableSettings;
+  std::unique_ptr<TgtPreferences> FPreferences;
+  std::u16string FFileName;
+  TgtUnitType FMeasurementUnit = muInches;
+  rtl::Stream* FUserStream = nullptr;
+  std::u16string FDescription;
+  std::u16string FFileExtension;
+  std::unique_ptr<TgtDocInfo> FDocInfo;
+  std::unique_ptr<TgtPageSettings> FPage;
+  std::unique_ptr<TgtBorder> FPageBorder;
+  TgtCapabilities FCapabilities{ckText, ckImage, ckShape};
+  graphics::Font FDefaultFont;
+  graphics::Color FBackgroundColor = 0xFFFFFF;
+  TgtBackgroundDisplayType FBackgroundDisplayType = dtCenter;
+  std::unique_ptr<graphics::Picture> FBackgroundImage;
+  TgtItemsToRender FItemsToRender{irText, irImage, irShape};
+  std::u16string FPagesToRender;
+  TgtDocSettings* FSettings = nullptr;
+  std::unique_ptr<rtl::StringList> FEngineFileNames;
+  TgtEngineStatus FEngineStatus = esNone;
+  TgtBaseDlg* FSetupDialog = nullptr;
+  TgtReferencePoint FReferencePoint = rpBand;
+  int FInputXRes = 96;
+  int FInputYRes = 96;
+  bool FAbortCreation = false;
+  TgtEmailAdapter* FEmailAdapter = nullptr;
+  std::unique_ptr<TgtEmailSettings> FEmailSettings;
+  bool FParaSubScriptHigtNeedToBeAdded = false;
+  std::unique_ptr<TgtMD5> FMD5ImageHash;
+  bool FNoSorting = false;
+  bool FIsDocumentStarted = false;
+  bool FIsTableStarted = false;
+  bool FIsParagraphStarted = false;
+  int FTablenumber = 0;
+  bool FSortTextItems = false;
+  std::vector<TgtImageResource> FImageResourceList;
+  std::vector<TgtHashValue*> FImageResourceHashList;
+  std::vector<std::unique_ptr<TgtHashValue>> FHashValueList;
+  TgtBandType FBandType = btContent;
+  double FYFactor = 0;
+  bool FIsAutoPaginate = true;
+  TgtPenJoinStyle FPenJoin = pjsNone;
+  TgtPenCapStyle FPenCap = pcsNone;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FIsExcelEngine = false;
+  bool FIsLastElementInTextList = false;
+
+ private:
+  friend class TgtMetafileProcessor;
+
+  // The recording of the current page, closed into FMetafile.
+  void FreeCanvas();
+  void StartCanvas(const TgtPageItem& page);
+  void ComputeBandRect();
+  void BeginBand(TgtBandType band, BandItem& item);
+  void EndBand(BandItem& item);
+  void ClearBand(BandItem* item);
+  void CopyStateInto(EngineState& state) const;
+  void CopyStateFrom(const EngineState& state);
+  void DeleteListedFiles();
+  void FreePages();
+  // Frees everything the open document holds, without restoring a state.
+  void ReleaseDocument();
+  TgtPageItem* CurrentPageItem() const { return GetPageItem(FCurrentPage - 1); }
+};
+
+}  // namespace docengine
