@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/dispatcher.h"
+#include "app/log_form.h"
 #include "app/operation_pages.h"
 #include "app/shell.h"
 #include "app/source_list.h"
@@ -170,6 +172,7 @@ void TForm2::BuildWindow() {
 
   BuildMenus();
   BuildStatusBar();
+  BuildRunMachinery();
 
   // The client area (page area and status bar) is fixed; the menu bar comes
   // on top of it.
@@ -434,6 +437,11 @@ void TForm2::FormShow() {
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
+  // A disabled window still gets the window manager's close; a run must end first.
+  if (OperationBusy()) {
+    event->ignore();
+    return;
+  }
   bool canClose = false;
   Guarded([&] { canClose = FormCloseQuery(); });
   if (!canClose) {

@@ -32,6 +32,9 @@ class QToolBar;
 namespace rtl {
 class StringList;
 }
+namespace sys {
+struct RunResult;
+}
 
 namespace app {
 
@@ -43,6 +46,8 @@ class OutputFileChooser;
 class SourceList;
 class SourcePreview;
 struct SourceInfo;
+class TLogForm;
+class OperationDispatcher;
 
 // The print document and its viewer on the output-file page.
 class PrintDocument {
@@ -124,6 +129,21 @@ class TForm2 : public QMainWindow {
 
   // Runs a handler; an exception it raises is shown, not passed to Qt.
   void Guarded(const std::function<void()>& handler);
+
+  // Runs the visible operation page over the sources (see OperationDispatcher).
+  void btnConvertClick();
+  // An action button: the Sign, Split and Watermark pages check their
+  // fields first and start no run when a field is wrong.
+  void ActionButtonClick(int tag);
+  bool OperationBusy() const;
+  TLogForm* LogForm() const { return logForm_.get(); }
+  OperationDispatcher& Dispatcher() const { return *dispatcher_; }
+  // Starts file with the arguments without a window and waits for its end
+  // while the window stays alive; a start failure is shown.
+  sys::RunResult ShellExecute_AndWait(const std::u16string& file, const std::vector<std::u16string>& arguments);
+  // The password prompt for the PDF source being loaded; false on Cancel.
+  bool gtPDFDocument2Password(std::u16string& password);
+  const std::u16string& ProgramFolder() const { return programFolder_; }
 
   // The borrowed print document; null until one is given.
   void SetPrintDocument(PrintDocument* document) { printDocument_ = document; }
@@ -236,6 +256,7 @@ class TForm2 : public QMainWindow {
   void ShowSourceInfo(const SourceInfo& info);
   void WMDropFiles(QDropEvent* event);
   void BuildHelpMenu();
+  void BuildRunMachinery();
   void ApplyItemLook();
   void ShowNavigationPage(int stackIndex);
   void ShowComboPage(QComboBox* combo);
@@ -335,6 +356,9 @@ class TForm2 : public QMainWindow {
   QGroupBox* filesGroup_ = nullptr;
   QGroupBox* sourcePreviewGroup_ = nullptr;
   QTableWidget* infoGrid_ = nullptr;
+
+  std::unique_ptr<TLogForm> logForm_;
+  std::unique_ptr<OperationDispatcher> dispatcher_;
 };
 
 }  // namespace app

@@ -21,8 +21,9 @@ extern char** environ;
 namespace sys {
 namespace {
 
-// Starts the program with stdin from /dev/null, default signal handling, no
-// blocked signals and none of our descriptors beyond stdout and stderr.
+// Starts the program with its standard streams on /dev/null (it runs hidden:
+// nobody reads its output), default signal handling, no blocked signals and
+// none of our descriptors.
 // Returns 0 or the errno of the failed start.
 int Spawn(const std::string& program, const std::vector<std::string>& args, bool newSession,
           pid_t& pid) {
@@ -37,6 +38,8 @@ int Spawn(const std::string& program, const std::vector<std::string>& args, bool
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 #endif

@@ -1,0 +1,81 @@
+// The window's side of a run: the action buttons, their field checks, the
+// log window and the hidden program start.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "app/dispatcher.h"
+#include "app/log_form.h"
+#include "app/main_window.h"
+#include "app/operation_pages.h"
+#include "platform/rtl/paths.h"
+#include "platform/system/process.h"
+
+namespace app {
+
+void TForm2::BuildRunMachinery() {
+  logForm_ = std::make_unique<TLogForm>(
+      shell_, [this] { return OperationBusy(); }, [this] { return outputFolder_; });
+  dispatcher_ = std::make_unique<OperationDispatcher>(*this, *logForm_, prompts_, shell_);
+  for (OperationPage* page : operationPages_->All()) {
+    const int tag = page->Tag();
+    connect(page, &OperationPage::RunRequested, this, [this, tag] { Guarded([&] { ActionButtonClick(tag); }); });
+  }
+}
+
+bool TForm2::OperationBusy() const { return dispatcher_ != nullptr && dispatcher_->OperationBusy(); }
+
+void TForm2::btnConvertClick() { dispatcher_->Run(); }
+
+void TForm2::ActionButtonClick(int tag) {
+  OperationPages& pages = *operationPages_;
+  auto refuse = [this](const std::u16string& key) { prompts_.ShowMessage(TranslateText(key)); };
+  if (tag == TagSign) {
+    const std::u16string pfx = pages.sign.pfxFile->text().toStdU16String();
+    if (pfx.empty() || !rtl::FileExists(pfx)) {
+      refuse(u"PFX File does not exist. Please choose PFX file.");
+      return;
+    }
+  }
+  if (tag == TagSplitMerge || tag == TagSplitPdf) {
+    const SplitControls& split = tag == TagSplitMerge ? pages.splitMerge : pages.splitPdf;
+    if (split.points->isChecked()) {
+      const QString points = split.pointsText->text();
+      bool valid = !points.trimmed().isEmpty();
+      for (QChar c : points) {
+        if (!c.isDigit() && c != u',' && c != u' ') valid = false;
+      }
+      if (!valid) {
+        refuse(u"Invalid format: only numbers, comma characters and spaces are allowed.");
+        return;
+      }
+    }
+  }
+  if (tag == TagWatermark && pages.watermark.text->text().trimmed().isEmpty()) {
+    refuse(pages.watermark.type->currentIndex() == 0 ? u"Please enter the text for watermark."
+                                                      : u"Please specify the image file.");
+    pages.watermark.text->setFocus();
+    return;
+  }
+  btnConvertClick();
+}
+
+sys::RunResult TForm2::ShellExecute_AndWait(const std::u16string& file, const std::vector<std::u16string>& arguments) {
+  sys::RunResult result = sys::RunHiddenAndWait(file, arguments, [] { QCoreApplication::processEvents(); });
+  if (!result.started) prompts_.Message(PromptKind::Error, result.error);
+  return result;
+}
+
+bool TForm2::gtPDFDocument2Password(std::u16string& password) {
+  std::u16string prompt = TranslateText(u"The PDF file %s is encrypted. Please enter the password:");
+  if (const size_t at = prompt.find(u"%s"); at != std::u16string::npos) {
+    prompt.replace(at, 2, rtl::ExtractFileName(dispatcher_->CurrentSourceFile()));
+  }
+  std::u16string value;
+  if (!prompts_.InputBox(TranslateText(u"Enter the password"), prompt, value)) return false;
+  password = value;
+  return true;
+}
+
+}  // namespace app

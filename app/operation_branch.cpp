@@ -1,0 +1,28 @@
+#include "app/operation_branch.h"
+
+#include "app/run_context.h"
+#include "platform/rtl/exceptions.h"
+
+namespace app {
+
+RunContext::~RunContext() = default;
+OperationBranch::~OperationBranch() = default;
+OperationsDocument::~OperationsDocument() = default;
+
+bool OperationBranch::ProcessFile(const std::u16string&, RunContext&) {
+  throw rtl::Exception(u"This operation does not work file by file.");
+}
+
+void OperationBranch::Run(const std::vector<std::u16string>&, RunContext&) {
+  throw rtl::Exception(u"This operation works file by file.");
+}
+
+bool UnavailableBranch::ProcessFile(const std::u16string&, RunContext& run) {
+  throw rtl::Exception(run.Translate(u"This operation is not available in this version."));
+}
+
+void UnavailableBranch::Run(const std::vector<std::u16string>&, RunContext& run) {
+  throw rtl::Exception(run.Translate(u"This operation is not available in this version."));
+}
+
+}  // namespace app

@@ -1,0 +1,11 @@
+#pragma once
+// Waits that keep the window alive: the event loop runs while time passes.
+
+namespace app {
+
+// Waits milliseconds x the time scale, processing pending events meanwhile.
+void Pause(int milliseconds);
+// 1 for the product; tests set 0 so that a run does not sleep.
+void SetPauseTimeScale(double scale);
+
+}  // namespace app
