@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/support/test_support.h"
 
 namespace apptest {
 
@@ -109,6 +110,14 @@ bool RecordingShell::Open(const std::u16string& target, const std::u16string& ve
   if (!failWith.empty()) throw rtl::Exception(failWith);
   opened.emplace_back(target, verb);
   return true;
+}
+
+std::filesystem::path FreshHome() {
+  std::filesystem::path home = testsupport::MakeTempDir("home");
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  return home;
 }
 
 }  // namespace apptest

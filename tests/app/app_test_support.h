@@ -3,6 +3,7 @@
 // shell, used by the window tests.
 #include <QString>
 #include <deque>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -54,5 +55,9 @@ class RecordingShell : public app::Shell {
   std::u16string failWith;
   bool Open(const std::u16string& target, const std::u16string& verb) override;
 };
+
+// A new, empty home folder with its own settings folder and no documents-folder
+// override, as a first start of the program sees it. Returns the home folder.
+std::filesystem::path FreshHome();
 
 }  // namespace apptest

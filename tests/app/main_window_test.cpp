@@ -37,10 +37,7 @@ QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    home_ = testsupport::MakeTempDir("home");
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
+    home_ = apptest::FreshHome();
     programFolder_ = testsupport::MakeTempDir("program");
   }
 

@@ -26,10 +26,7 @@ using apptest::Shown;
 class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    home_ = testsupport::MakeTempDir("home");
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
+    home_ = apptest::FreshHome();
   }
   // Runs the entry; a message loop that is entered by mistake is ended
   // after a while with 99.

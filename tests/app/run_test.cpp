@@ -133,10 +133,7 @@ std::string Quoted(const fs::path& p) {
 class RunTest : public testing::Test {
  protected:
   void SetUp() override {
-    home_ = testsupport::MakeTempDir("home");
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
-    unsetenv("XDG_DOCUMENTS_DIR");
+    home_ = apptest::FreshHome();
     programFolder_ = testsupport::MakeTempDir("program");
     out_ = testsupport::MakeTempDir("out");
     files_ = testsupport::MakeTempDir("files");
