@@ -1,0 +1,397 @@
+#include "pdfwriter/pdf_engine.h"
+
+#include "docengine/settings.h"
+#include "docengine/utils.h"
+#include "pdfwriter/common/compress.h"
+#include "pdfwriter/common/object_writer.h"
+#include "pdfwriter/common/operators.h"
+#include "pdfwriter/common/syntax.h"
+#include "pdfwriter/common/texts.h"
+#include "pdfwriter/image_settings.h"
+#include "pdfwriter/settings.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/lists.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+
+namespace pdfwriter {
+
+using docengine::TgtOutputImageFormat;
+
+namespace {
+
+TgtCustomPDFEngine::SetupDialogHook& DialogHook() {
+  static TgtCustomPDFEngine::SetupDialogHook hook;
+  return hook;
+}
+
+std::string Ansi(std::u16string_view text) { return rtl::WideToAnsi(text); }
+
+bool IsBlank(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c > u' ') return false;
+  return true;
+}
+
+}  // namespace
+
+void TgtPDFPreferences::Assign(const rtl::Persistent& source) {
+  TgtPlainSheetPreferences::Assign(source);
+  if (const auto* s = dynamic_cast<const TgtPDFPreferences*>(&source)) {
+    FEmbedTrueTypeFonts = s->FEmbedTrueTypeFonts;
+    FApplyEmfCharSpacing = s->FApplyEmfCharSpacing;
+  }
+}
+
+void TgtCustomPDFEngine::SetSetupDialogHook(SetupDialogHook hook) { DialogHook() = std::move(hook); }
+
+TgtCustomPDFEngine::TgtCustomPDFEngine(rtl::Component* owner)
+    : TgtCustomPlainSheetEngine(owner),
+      FCompression(std::make_unique<TgtCompression>()),
+      FViewerPreferences(std::make_unique<TgtViewerPreferences>()),
+      FDigitalSignature(std::make_unique<TgtDigitalSignature>()),
+      FFontEmbedExcludeList(std::make_unique<rtl::StringList>()) {
+  // The plain-sheet layer made its own preferences; this engine's carry the
+  // font settings as well. Nothing has seen the old object yet.
+  auto preferences = std::make_unique<TgtPDFPreferences>();
+  preferences->Assign(*FPreferences);
+  FPreferences = std::move(preferences);
+  SetCapabilities({docengine::ckText, docengine::ckImage, docengine::ckShape, docengine::ckImageStretch,
+                   docengine::ckImageFrame, docengine::ckInputRes, docengine::ckImageReusable});
+  SetFileExtension(u"pdf");
+  SetFileDescription(u"Adobe PDF Files");
+  FPixelToPointMultiplier = 72.0 / ScreenResolution();
+}
+
+TgtCustomPDFEngine::~TgtCustomPDFEngine() = default;
+
+double TgtCustomPDFEngine::ScreenResolution() const { return docengine::ScreenDpi(); }
+
+void TgtCustomPDFEngine::SetCompression(std::unique_ptr<TgtCompression> value) {
+  if (value) FCompression = std::move(value);
+}
+void TgtCustomPDFEngine::SetViewerPreferences(std::unique_ptr<TgtViewerPreferences> value) {
+  if (value) FViewerPreferences = std::move(value);
+}
+void TgtCustomPDFEngine::SetDigitalSignature(std::unique_ptr<TgtDigitalSignature> value) {
+  if (value) FDigitalSignature = std::move(value);
+}
+
+bool TgtCustomPDFEngine::IsImageFormatSupported(TgtOutputImageFormat format, std::u16string& description) {
+  switch (format) {
+    case docengine::ifBMP:
+    case docengine::ifJPEG:
+    case docengine::ifCCITT3:
+    case docengine::ifCCITT4:
+      return true;
+    default:
+      description = u"The PDF Engine does not support image format";
+      return false;
+  }
+}
+
+int TgtCustomPDFEngine::RunSetupDialog() {
+  const SetupDialogHook& hook = DialogHook();
+  return hook ? hook(*this) : docengine::TgtBaseDlg::mrOk;
+}
+
+// --- lifecycle ---------------------------------------------------------------------------
+
+void TgtCustomPDFEngine::BeginDoc() { TgtCustomPlainSheetEngine::BeginDoc(); }
+
+void TgtCustomPDFEngine::EndDoc() { TgtCustomPlainSheetEngine::EndDoc(); }
+
+void TgtCustomPDFEngine::OpenOutput() {
+  if (FPreferences->OutputToUserStream() && UserStream()) {
+    FOutputStream = UserStream();
+    return;
+  }
+  const std::u16string name = FileName() + u"." + FileExtension();
+  // Reports the failure itself and abandons the document.
+  FOwnedOutput = CreateOutputFile(name);
+  FOutputStream = FOwnedOutput.get();
+  EngineFileNamesList().Add(name);
+}
+
+void TgtCustomPDFEngine::StartDocument() {
+  TgtCustomPlainSheetEngine::StartDocument();
+  CloseDocument();  // what an earlier document that failed half way left
+  OpenOutput();
+  FWriter = std::make_unique<ObjectWriter>(*FOutputStream);
+  FContentStream = std::make_unique<rtl::MemoryStream>();
+  FImageStream = std::make_unique<rtl::MemoryStream>();
+  FBGImageObj = -1;
+  FCreationTime = CurrentCreationDateText();
+  FWriter->WriteBytes(HeaderText(FVersion));
+}
+
+void TgtCustomPDFEngine::CloseDocument() {
+  FWriter.reset();
+  FContentStream.reset();
+  FImageStream.reset();
+  FImageXRefList.clear();
+  FImageSettings.clear();
+  FPattern.clear();
+  FFontObjRefs.clear();
+  FPDGStateList.clear();
+  FPageList.clear();
+  FLastStartedPage = 0;
+  FAnnots.clear();
+  FOutputStream = nullptr;
+  FOwnedOutput.reset();  // closes the file
+}
+
+rtl::Stream& TgtCustomPDFEngine::Output() const {
+  if (!FOutputStream) throw rtl::StreamError(u"No PDF document is open");
+  return *FOutputStream;
+}
+
+void TgtCustomPDFEngine::FinishDocument() {
+  TgtCustomPlainSheetEngine::FinishDocument();
+  if (!FWriter) return;
+
+  WriteObject(GetCatalogEntries() + kCRLF, 1, true);
+
+  std::string kids;
+  int count = 0;
+  for (const auto& page : FPageList) {
+    if (!page) continue;
+    if (count++ > 0) kids += ' ';
+    kids += ObjectReference(page->ObjNo);
+  }
+  WriteObject("/Type/Pages/Count " + std::to_string(count) + "/Kids [" + kids + "]" + kCRLF, 2, true);
+
+  WriteResources();
+  WriteProcSet();
+  WriteEncryptDictionary();
+  WriteInfo();
+
+  const int64_t xref = FWriter->WriteXRefTable();
+  FWriter->WriteTrailer(GetTrailerEntries(), xref);
+  CloseDocument();
+}
+
+std::string TgtCustomPDFEngine::GetCatalogEntries() {
+  const TgtViewerPreferences& v = *FViewerPreferences;
+  return "/Type/Catalog/Pages " + ObjectReference(2) +
+         v.GetViewerPreferences(v.PageMode(), v.PageLayout(), v.NonFullScreenPageMode(), v.HideToolBar(),
+                                v.HideMenuBar(), v.HideWindowUI(), v.FitWindow(), v.CenterWindow());
+}
+
+void TgtCustomPDFEngine::WriteEncryptDictionary() {}
+
+std::string TgtCustomPDFEngine::GetTrailerEntries() {
+  const std::u16string time = rtl::FormatDateTime(u"hh:nn:ss", rtl::Now());
+  return "/Root " + ObjectReference(1) + "/Info " + ObjectReference(3) + "/Size " +
+         std::to_string(LastObjectNumber() + 1) + GetIdASstring(FileName(), time);
+}
+
+std::string TgtCustomPDFEngine::GetIdASstring(std::u16string_view fileName, std::u16string_view currentTime) {
+  return pdfwriter::GetIdASstring(fileName, currentTime);
+}
+
+void TgtCustomPDFEngine::WriteInfo() {
+  std::string body;
+  if (!IsPDFAVersion(FVersion)) {
+    const std::string date = "<" + BytesToHex(EncryptObjectString(FCreationTime, 3, 0)) + ">";
+    body += "/CreationDate " + date + "/ModDate " + date;
+    body += "/Producer <" + EncodeTextString(u"Dodidevi Engine 1.0.0.0", 3) + ">";
+  }
+  const docengine::TgtDocInfo& info = DocInfo();
+  const std::pair<const char*, const std::u16string*> entries[] = {
+      {"/Author <", &info.Author()},   {"/Keywords <", &info.Keywords()}, {"/Creator <", &info.Creator()},
+      {"/Title <", &info.Title()},     {"/Subject <", &info.Subject()}};
+  for (const auto& [key, value] : entries)
+    if (!IsBlank(*value)) body += key + EncodeTextString(*value, 3) + ">";
+  WriteObject(body + kCRLF, 3, true);
+}
+
+void TgtCustomPDFEngine::WriteResources() {
+  std::string body;
+  if (!FPattern.empty()) {
+    body += "/ColorSpace <</CSP [/Pattern /DeviceRGB]>>";
+    body += kCRLF;
+    body += "/Pattern <<";
+    for (const auto& [name, number] : FPattern) body += "/" + name + " " + ObjectReference(number);
+    body += ">>";
+    body += kCRLF;
+  }
+  if (!FFontObjRefs.empty()) {
+    body += "/Font <<";
+    for (size_t i = 0; i < FFontObjRefs.size(); ++i)
+      body += "/F" + std::to_string(i) + " " + ObjectReference(FFontObjRefs[i]) + " ";
+    body += ">>";
+    body += kCRLF;
+  }
+  body += "/ProcSet " + ObjectReference(4);
+  if (!FImageSettings.empty()) {
+    body += "/XObject <<";
+    for (size_t i = 0; i < FImageSettings.size(); ++i)
+      for (size_t j = 0; j < FImageSettings[i].size(); ++j)
+        body += "/Img" + std::to_string(i) + std::to_string(j) + " " + ObjectReference(FImageSettings[i][j]->ObjNo);
+    body += " >>";
+  }
+  body += ExtGStateResourceEntry(FPDGStateList);
+  WriteObject(body + kCRLF, 5, true);
+}
+
+void TgtCustomPDFEngine::WriteProcSet() {
+  std::string body = "[/PDF";
+  if (ItemsToRender().Has(docengine::irText)) body += " /Text";
+  if (ItemsToRender().Has(docengine::irImage)) body += " /ImageC";
+  WriteObject(body + "]", 4, true);
+}
+
+// --- pages ------------------------------------------------------------------------------
+
+std::string TgtCustomPDFEngine::PageBackground(double width, double height) const {
+  std::string colour;
+  if (BackgroundColor() != graphics::clNone) {
+    colour = Ansi(docengine::ColorToPDFRGB(BackgroundColor())) + " rg n " + FormatNumber(0) + " " +
+             FormatNumber(0) + " " + FormatNumber(width) + " " + FormatNumber(height) + " re f " + kCRLF;
+  }
+  return std::string(kCRLF) + "q" + kCRLF + colour + kCRLF + "Q ";
+}
+
+void TgtCustomPDFEngine::StartPage() {
+  TgtCustomPlainSheetEngine::StartPage();
+  if (!FWriter) return;
+  FIsClipState = false;
+  FIsInsertClipState = false;
+  FIsClipPath = false;
+  FPathStatus = psNoPath;
+  FIsPathClosed = false;
+  FFirstPoint = true;
+  FPath.clear();
+  FImageXRefList.clear();
+  FImageStream->Clear();
+  FContentStream->Clear();
+
+  const double screen = ScreenResolution();
+  // Opened here and deliberately never closed: the page's drawing all sits
+  // inside this scale.
+  FContentStream->WriteBytes("q " + FormatNumber(screen / InputXRes()) + " 0 0 " +
+                             FormatNumber(screen / InputYRes()) + " 0 0 cm" + kCRLF);
+
+  auto info = std::make_unique<TgtPageInfo>();
+  info->ObjNo = NextObjectNumber();
+  const docengine::TgtPageItem* item = GetPageItem(FCurrentPage - 1);
+  if (item) {
+    info->Width = item->Settings().NativeWidth() * FPixelToPointMultiplier;
+    info->Height = item->Settings().NativeHeight() * FPixelToPointMultiplier;
+  }
+  const double width = info->Width;
+  const double height = info->Height;
+  if (FPageList.size() < static_cast<size_t>(FCurrentPage)) FPageList.resize(FCurrentPage);
+  FPageList[FCurrentPage - 1] = std::move(info);
+  FLastStartedPage = FCurrentPage;
+
+  FContentsObjNo = NextObjectNumber();
+  FAnnots.clear();
+  FLengthObjNo = NextObjectNumber();
+
+  FContentStream->WriteBytes(PageBackground(width, height));
+}
+
+std::string TgtCustomPDFEngine::GetPageEntries() {
+  double width = 0;
+  double height = 0;
+  if (const docengine::TgtPageItem* item = GetPageItem(FCurrentPage - 1)) {
+    width = item->Settings().NativeWidth() * FPixelToPointMultiplier;
+    height = item->Settings().NativeHeight() * FPixelToPointMultiplier;
+  }
+  std::string text = "/Type/Page/Parent " + ObjectReference(2) + "/MediaBox [0 0 " + FormatNumber(width) + " " +
+                     FormatNumber(height) + "]" + "/Resources " + ObjectReference(5) + "/Contents " +
+                     ObjectReference(FContentsObjNo);
+  const size_t first = FAnnots.find_first_not_of(' ');
+  if (first != std::string::npos)
+    text += "/Annots [" + FAnnots.substr(first, FAnnots.find_last_not_of(' ') - first + 1) + "]";
+  const TgtPresentationMode& p = FViewerPreferences->PresentationMode();
+  text += FViewerPreferences->GetTransitionEffectAndDuration(p.Duration(), p.TransitionEffect());
+  return text;
+}
+
+void TgtCustomPDFEngine::FinishPage() {
+  if (FWriter && FLastStartedPage > 0 && FPageList[FLastStartedPage - 1]) {
+    WriteObject(GetPageEntries() + kCRLF, FPageList[FLastStartedPage - 1]->ObjNo, true);
+    WriteObject("/Length " + ObjectReference(FLengthObjNo) + "/Filter /FlateDecode" + kCRLF, FContentsObjNo, false);
+
+    // An open clip state would leave the page's graphics state unbalanced.
+    FContentStream->WriteBytes(FIsClipState || FIsInsertClipState ? "\r\nQ\r\n" : "\r\n\r\n");
+    rtl::MemoryStream compressed;
+    const int64_t length = CompressStream(*FContentStream, compressed);
+    EncryptObjectStream(compressed, length, 0, FContentsObjNo);
+    FWriter->WriteStreamData(compressed.Bytes());
+    WriteObject(std::to_string(compressed.Size()), FLengthObjNo, true);
+
+    const int64_t base = Output().Size();
+    for (const auto& [offset, number] : FImageXRefList) RegisterObjectOffset(base + offset, number);
+    if (FImageStream->Size() > 0) FWriter->WriteBytes(FImageStream->Bytes());
+    FImageXRefList.clear();
+    FImageStream->Clear();
+  }
+  TgtCustomPlainSheetEngine::FinishPage();
+}
+
+// --- shared writing operations -----------------------------------------------------------
+
+int32_t TgtCustomPDFEngine::NextObjectNumber() {
+  Output();
+  return FWriter->NextObjectNumber();
+}
+
+int32_t TgtCustomPDFEngine::LastObjectNumber() const { return FWriter ? FWriter->LastObjNo() : 0; }
+
+void TgtCustomPDFEngine::RegisterObjectOffset(int64_t offset, int32_t number) {
+  Output();
+  FWriter->RegisterObjectOffset(offset, number);
+}
+
+void TgtCustomPDFEngine::WriteObject(const std::string& body, int32_t number, bool endObj) {
+  Output();
+  FWriter->WriteObject(body, number, endObj);
+}
+
+std::string TgtCustomPDFEngine::EncodeTextString(std::u16string_view text, int32_t) {
+  // Unencrypted files carry the FEFF form.
+  return pdfwriter::EncodeTextString(text);
+}
+
+void TgtCustomPDFEngine::EncryptObjectStream(rtl::MemoryStream&, int64_t, int32_t, int32_t) {}
+
+std::string TgtCustomPDFEngine::EncryptObjectString(const std::string& text, int32_t, int32_t) { return text; }
+
+std::unique_ptr<rtl::MemoryStream> TgtCustomPDFEngine::EncodeCCITTImage(const graphics::Bitmap&,
+                                                                        TgtOutputImageFormat) {
+  return nullptr;
+}
+
+// --- drawing utilities ------------------------------------------------------------------
+
+double TgtCustomPDFEngine::ToPageX(double x) const {
+  return pdfwriter::ToPageX(x, FPixelToPointMultiplier, InputXRes(), ScreenResolution());
+}
+
+double TgtCustomPDFEngine::ToPageY(int pageNo, double y) const {
+  double height = 0;
+  if (pageNo > 0 && static_cast<size_t>(pageNo) <= FPageList.size() && FPageList[pageNo - 1])
+    height = FPageList[pageNo - 1]->Height;
+  return pdfwriter::ToPageY(y, FPixelToPointMultiplier, InputYRes(), ScreenResolution(), height);
+}
+
+std::string TgtCustomPDFEngine::GetLineStyle(graphics::PenStyle style) const {
+  return pdfwriter::GetLineStyle(style, FPenJoin, FPenCap);
+}
+
+std::string TgtCustomPDFEngine::AddOpacityState(int opacityPercent) {
+  Output();
+  return pdfwriter::AddOpacityState(*FWriter, FPDGStateList, opacityPercent);
+}
+
+std::string TgtCustomPDFEngine::GetWidgetColors() const {
+  return pdfwriter::GetWidgetColors(Ansi(docengine::ColorToPDFRGB(FDigitalSignature->FieldProperties().FillColor())));
+}
+
+}  // namespace pdfwriter

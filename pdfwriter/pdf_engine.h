@@ -1,0 +1,194 @@
+#pragma once
+// The engine that writes the recorded pages as one PDF file, front to back:
+// the header when the document starts, each page's objects when the page is
+// finished, and catalog, page tree, resources, information, cross-reference
+// table and trailer when the document ends. Objects 1 to 5 are the catalog,
+// the page tree, the information dictionary, the ProcSet array and the one
+// resources dictionary that every page shares.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "docengine/plain_sheet.h"
+#include "pdfwriter/common/enums.h"
+#include "pdfwriter/common/ext_gstate.h"
+
+namespace rtl {
+class MemoryStream;
+class Stream;
+class StringList;
+}  // namespace rtl
+namespace graphics {
+class Bitmap;
+}
+
+namespace pdfwriter {
+
+class ObjectWriter;
+class TgtCompression;
+class TgtDigitalSignature;
+class TgtPDFImageSettings;
+class TgtViewerPreferences;
+struct TgtPageInfo;
+
+class TgtPDFPreferences : public docengine::TgtPlainSheetPreferences {
+ public:
+  explicit TgtPDFPreferences(rtl::Object* parent = nullptr) : TgtPlainSheetPreferences(parent) {}
+
+  TgtTTFontEmbedding EmbedTrueTypeFonts() const { return FEmbedTrueTypeFonts; }
+  void SetEmbedTrueTypeFonts(TgtTTFontEmbedding value) { FEmbedTrueTypeFonts = value; }
+  // Character spacing of replayed metafile text.
+  bool ApplyEmfCharSpacing() const { return FApplyEmfCharSpacing; }
+  void SetApplyEmfCharSpacing(bool value) { FApplyEmfCharSpacing = value; }
+
+  void Assign(const rtl::Persistent& source) override;
+  std::u16string ClassName() const override { return u"TgtPDFPreferences"; }
+
+ private:
+  TgtTTFontEmbedding FEmbedTrueTypeFonts = etfNone;
+  bool FApplyEmfCharSpacing = true;
+};
+
+class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
+ public:
+  // The setup dialog lives with the user interface, which installs it here:
+  // answers TgtBaseDlg::mrOk or mrCancel.
+  using SetupDialogHook = std::function<int(TgtCustomPDFEngine& engine)>;
+  static void SetSetupDialogHook(SetupDialogHook hook);
+
+  explicit TgtCustomPDFEngine(rtl::Component* owner = nullptr);
+  ~TgtCustomPDFEngine() override;
+
+  void BeginDoc() override;
+  void EndDoc() override;
+
+  // --- published properties ------------------------------------------------------------
+  TgtPDFPreferences& Preferences() override {
+    return static_cast<TgtPDFPreferences&>(TgtCustomDocumentEngine::Preferences());
+  }
+  TgtPDFVersion PDFVersion() const { return FVersion; }
+  void SetPDFVersion(TgtPDFVersion value) { FVersion = value; }
+  // Kept for the settings; every stream is compressed at zlib's default level.
+  TgtCompression& Compression() const { return *FCompression; }
+  TgtViewerPreferences& ViewerPreferences() const { return *FViewerPreferences; }
+  TgtDigitalSignature& DigitalSignature() const { return *FDigitalSignature; }
+  // The setters take the object over in place of the engine's own; a null
+  // one changes nothing.
+  void SetCompression(std::unique_ptr<TgtCompression> value);
+  void SetViewerPreferences(std::unique_ptr<TgtViewerPreferences> value);
+  void SetDigitalSignature(std::unique_ptr<TgtDigitalSignature> value);
+  // Stored only: simple fonts always name WinAnsiEncoding.
+  TgtPDFFontEncoding FontEncoding() const { return FFontEncoding; }
+  void SetFontEncoding(TgtPDFFontEncoding value) { FFontEncoding = value; }
+  rtl::StringList& FontEmbedExcludeList() const { return *FFontEmbedExcludeList; }
+
+  bool IsImageFormatSupported(docengine::TgtOutputImageFormat format, std::u16string& description) override;
+
+  // --- shared writing operations (valid while a document is open) --------------------------
+  int32_t NextObjectNumber();
+  int32_t LastObjectNumber() const;
+  void RegisterObjectOffset(int64_t offset, int32_t number);
+  void WriteObject(const std::string& body, int32_t number, bool endObj);
+  // The body of a text string for an object, written between "<" and ">".
+  std::string EncodeTextString(std::u16string_view text, int32_t objNo);
+  // "/ID [<hex><hex>]" from the file name and a time text.
+  std::string GetIdASstring(std::u16string_view fileName, std::u16string_view currentTime);
+
+  // Identity until the file is encrypted.
+  virtual void EncryptObjectStream(rtl::MemoryStream& stream, int64_t count, int32_t generation, int32_t objNo);
+  virtual std::string EncryptObjectString(const std::string& text, int32_t objNo, int32_t generation);
+  // No encoder in this class.
+  virtual std::unique_ptr<rtl::MemoryStream> EncodeCCITTImage(const graphics::Bitmap& bitmap,
+                                                               docengine::TgtOutputImageFormat format);
+
+  // --- drawing utilities that read the engine's state -----------------------------------
+  double ToPageX(double x) const;
+  // Measured from the top of the given page once it is started; page 0 or a
+  // page not yet started gives the plain conversion.
+  double ToPageY(int pageNo, double y) const;
+  // Dash pattern of the style, then the join and cap of the shape being drawn.
+  std::string GetLineStyle(graphics::PenStyle style) const;
+  // Writes an opacity state and returns its tag followed by " gs".
+  std::string AddOpacityState(int opacityPercent);
+  std::string GetWidgetColors() const;
+
+  std::u16string ClassName() const override { return u"TgtCustomPDFEngine"; }
+
+ protected:
+  void StartDocument() override;
+  void FinishDocument() override;
+  void StartPage() override;
+  void FinishPage() override;
+  int ShowDefaultSetupDialog() override { return RunSetupDialog(); }
+  virtual int RunSetupDialog();
+
+  virtual std::string GetCatalogEntries();
+  virtual std::string GetPageEntries();
+  virtual void WriteEncryptDictionary();
+  virtual std::string GetTrailerEntries();
+
+  // Borrowed output of the open document; also the caller's user stream.
+  rtl::Stream& Output() const;
+  rtl::MemoryStream& ContentStream() const { return *FContentStream; }
+  double ScreenResolution() const;
+
+  // --- per-document state, filled by the content and resource code ----------------------
+  std::unique_ptr<ObjectWriter> FWriter;
+  std::unique_ptr<rtl::MemoryStream> FContentStream;
+  int32_t FContentsObjNo = 0;
+  int32_t FLengthObjNo = 0;
+  int32_t FBGImageObj = -1;
+  // Complete image objects of the current page and their offsets inside it.
+  std::unique_ptr<rtl::MemoryStream> FImageStream;
+  std::vector<std::pair<int64_t, int32_t>> FImageXRefList;
+  // Per image resource index: the settings of each object written from it
+  // ("/Img" i j).
+  std::vector<std::vector<std::unique_ptr<TgtPDFImageSettings>>> FImageSettings;
+  // Pattern name -> object number.
+  std::vector<std::pair<std::string, int32_t>> FPattern;
+  // Position i is the font "/F" i; the number of its font dictionary.
+  std::vector<int32_t> FFontObjRefs;
+  std::vector<TgtPDGState> FPDGStateList;
+  // Position n - 1 describes page n; null for a page not started.
+  std::vector<std::unique_ptr<TgtPageInfo>> FPageList;
+  int FLastStartedPage = 0;
+  std::string FAnnots;
+  bool FIsClipState = false;
+  bool FIsInsertClipState = false;
+  TgtPathStatus FPathStatus = psNoPath;
+  bool FIsPathClosed = false;
+  bool FFirstPoint = true;
+  std::string FPath;
+  bool FIsClipPath = false;
+  std::string FCreationTime;
+  double FPixelToPointMultiplier = 0.75;
+
+ private:
+  void OpenOutput();
+  void CloseDocument();
+  void WriteResources();
+  void WriteProcSet();
+  void WriteInfo();
+  std::string PageBackground(double width, double height) const;
+
+  TgtPDFVersion FVersion = PDF_VER14;
+  TgtPDFFontEncoding FFontEncoding = feWinAnsiEncoding;
+  std::unique_ptr<TgtCompression> FCompression;
+  std::unique_ptr<TgtViewerPreferences> FViewerPreferences;
+  std::unique_ptr<TgtDigitalSignature> FDigitalSignature;
+  std::unique_ptr<rtl::StringList> FFontEmbedExcludeList;
+  std::unique_ptr<rtl::Stream> FOwnedOutput;
+  rtl::Stream* FOutputStream = nullptr;
+};
+
+// The component the application drives.
+class TgtPDFEngine : public TgtCustomPDFEngine {
+ public:
+  explicit TgtPDFEngine(rtl::Component* owner = nullptr) : TgtCustomPDFEngine(owner) {}
+  std::u16string ClassName() const override { return u"TgtPDFEngine"; }
+};
+
+}  // namespace pdfwriter
