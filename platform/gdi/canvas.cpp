@@ -460,8 +460,4 @@ void MetafileCanvas::Finish() {
   metafile_.SetEmfData(std::move(emf));
 }
 
-std::unique_ptr<Canvas> BitmapCanvas(graphics::Bitmap&) {
-  throw CanvasError(std::string_view("Drawing on bitmaps is not available yet"));
-}
-
 }  // namespace gdi

@@ -136,8 +136,9 @@ class MetafileCanvas : public Canvas {
   graphics::Metafile& metafile_;
 };
 
-// A canvas on a memory context holding the bitmap. Drawing on bitmaps needs
-// the raster backend, which is not there yet: raises CanvasError.
+// A canvas on a memory context holding a 32-bit copy of the bitmap's pixels;
+// they go back into the bitmap, in its pixel format, when the canvas is
+// freed. CanvasError for an empty or oversized bitmap.
 std::unique_ptr<Canvas> BitmapCanvas(graphics::Bitmap& bitmap);
 
 // A context bitmap with the picture's pixels: a complete BITMAPINFO (colour

@@ -1,6 +1,6 @@
-// The drawing calls. Only the recorder turns them into output (records);
-// on the other contexts they keep the state they change (the current
-// position) and report success, as nothing here rasterises.
+// The drawing calls. The recorder turns them into records, a memory context
+// with a 32-bit bitmap into pixels (raster_*.cpp); other contexts keep the
+// state they change (the current position) and report success.
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -9,6 +9,7 @@
 #include "platform/gdi/context_ops.h"
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/font_engine.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 namespace {
@@ -22,6 +23,7 @@ bool PolyRecord(HDC dc, uint32_t type, const Point* points, int count, int minim
     all.insert(all.end(), points, points + count);
     const Rect box = DeviceBox(d, all.data(), all.size());
     if (fromCurrent) d.State().currentPosition = points[count - 1];
+    RasterPoly(d, type, all);
     if (MetafileDC* m = d.AsMetafile()) {
       EmfRecordBuilder b(type);
       b.RectL(box).U32(static_cast<uint32_t>(count));
@@ -44,6 +46,7 @@ bool PolyPolyRecord(HDC dc, uint32_t type, const Point* points, const Count* cou
     }
     if (total > (1u << 26)) return false;
     const Rect box = DeviceBox(d, points, static_cast<size_t>(total));
+    RasterPolyPoly(d, type == EMR_POLYPOLYGON, points, std::vector<uint32_t>(counts, counts + polys));
     if (MetafileDC* m = d.AsMetafile()) {
       EmfRecordBuilder b(type);
       b.RectL(box).U32(static_cast<uint32_t>(polys)).U32(static_cast<uint32_t>(total));
@@ -60,6 +63,7 @@ bool PolyPolyRecord(HDC dc, uint32_t type, const Point* points, const Count* cou
 // the bounds its device image without the exclusive right and bottom edge.
 bool BoxRecord(HDC dc, uint32_t type, const Rect& box, const std::vector<int32_t>& extra) {
   return WithDC(dc, false, [&](DC& d) {
+    RasterBox(d, type, box, extra.data());
     if (MetafileDC* m = d.AsMetafile()) {
       EmfRecordBuilder b(type);
       b.RectL(box);
@@ -146,13 +150,31 @@ bool Blt(HDC dc, BltKind kind, int x, int y, int cx, int cy, HDC src, int xs, in
     const bool needsSource = kind == BltKind::Alpha || UsesSource(rop);
     if (!needsSource) {
       RecordFill(d, x, y, cx, cy, rop);
+      RasterBlt(d, x, y, cx, cy, nullptr, {}, rop);
       return true;
     }
     BitmapObject* bitmap = SourceBitmap(src);
     if (!bitmap) return false;
-    MetafileDC* m = d.AsMetafile();
-    if (!m) return true;
     const bool stretch = kind == BltKind::Stretch || kind == BltKind::Alpha;
+    MetafileDC* m = d.AsMetafile();
+    if (!m) {
+      Surface surface;
+      if (!SurfaceOf(d, surface)) return true;
+      Image picture;
+      if (!DecodeDib(bitmap->bmi, bitmap->bits, picture)) return false;
+      const Rect from = SourceRect(xs, ys, stretch ? cxs : cx, stretch ? cys : cy);
+      if (kind == BltKind::Alpha) {
+        BlendFunction bf;
+        bf.SourceConstantAlpha = static_cast<uint8_t>(rop >> 16);
+        bf.AlphaFormat = static_cast<uint8_t>(rop >> 24);
+        return RasterBlend(d, x, y, cx, cy, picture, from, bf);
+      }
+      Image maskImage;
+      ObjectRegistry& reg = ObjectRegistry::Get();
+      BitmapObject* maskBitmap = mask ? reg.LiveAs<BitmapObject>(mask, GdiObject::Kind::Bitmap) : nullptr;
+      const bool masked = maskBitmap && DecodeDib(maskBitmap->bmi, maskBitmap->bits, maskImage);
+      return RasterBlt(d, x, y, cx, cy, &picture, from, rop, masked ? &maskImage : nullptr, {xm, ym});
+    }
     const SourceDib dib = SourceOf(*bitmap, xs, ys, stretch ? cxs : cx, stretch ? cys : cy);
     const uint32_t type = kind == BltKind::Bit ? EMR_BITBLT
                           : kind == BltKind::Stretch ? EMR_STRETCHBLT
@@ -192,6 +214,7 @@ bool LineTo(HDC dc, int x, int y) {
   return WithDC(dc, false, [&](DC& d) {
     const Point line[2] = {d.State().currentPosition, {x, y}};
     d.State().currentPosition = {x, y};
+    RasterLine(d, line[0], line[1]);
     if (MetafileDC* m = d.AsMetafile()) {
       EmfRecordBuilder b(EMR_LINETO);
       b.PointL({x, y});
@@ -240,6 +263,7 @@ int FillRect(HDC dc, const Rect& r, HBRUSH brush) {
     BrushObject* current = d.State().brush;
     if (m && brush != current) m->RecordSelect(brush);
     RecordFill(d, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
+    RasterFillRgn(d, {r}, brush, PATCOPY);
     if (m && brush != current && current) m->RecordSelect(current);
     return 1;
   });
@@ -251,6 +275,7 @@ bool FillRgn(HDC dc, HRGN rgn, HBRUSH brush) {
     if (!reg.LiveAs<RegionObject>(rgn, GdiObject::Kind::Region) ||
         !reg.LiveAs<BrushObject>(brush, GdiObject::Kind::Brush))
       return false;
+    RasterFillRgn(d, rgn->region.Rects(), brush, PATCOPY);
     if (MetafileDC* m = d.AsMetafile()) {
       const uint32_t index = m->Handle(brush);
       // The region is taken in logical units by the call; the record holds
@@ -275,6 +300,7 @@ bool PatBlt(HDC dc, int x, int y, int w, int h, uint32_t rop) {
   return WithDC(dc, false, [&](DC& d) {
     if (UsesSource(rop)) return false;
     RecordFill(d, x, y, w, h, rop);
+    RasterBlt(d, x, y, w, h, nullptr, {}, rop);
     return true;
   });
 }
@@ -312,6 +338,14 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
   return WithDC(dc, 0, [&](DC& d) {
     if (bitmapInfo.size() < 40 || usage > DIB_PAL_COLORS) return 0;
     const int32_t h = InfoHeight(bitmapInfo);
+    if (!d.AsMetafile()) {
+      Image picture;
+      if (!UsesSource(rop)) RasterBlt(d, xDest, yDest, destWidth, destHeight, nullptr, {}, rop);
+      else if (DecodeDib(bitmapInfo, bits, picture))
+        RasterBlt(d, xDest, yDest, destWidth, destHeight, &picture,
+                  // Source rows count from the bottom of the DIB.
+                  SourceRect(xSrc, int64_t{picture.height} - ySrc - srcHeight, srcWidth, srcHeight), rop);
+    }
     if (MetafileDC* m = d.AsMetafile()) {
       Rect device = DeviceBoxOfRect(d, {xDest, yDest, xDest + destWidth, yDest + destHeight});
       if (device.right > device.left) --device.right;
@@ -334,6 +368,13 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, uint32_t w, uint32_t h, int 
                       uint32_t lines, std::string_view bits, std::string_view bitmapInfo, uint32_t usage) {
   return WithDC(dc, 0, [&](DC& d) {
     if (bitmapInfo.size() < 40 || usage > DIB_PAL_COLORS || lines == 0) return 0;
+    if (!d.AsMetafile()) {
+      Image picture;
+      if (DecodeDib(bitmapInfo, bits, picture)) {
+        RasterBlt(d, xDest, yDest, static_cast<int>(w), static_cast<int>(h), &picture,
+                  SourceRect(xSrc, int64_t{picture.height} - ySrc - int64_t{h}, w, h), SRCCOPY);
+      }
+    }
     if (MetafileDC* m = d.AsMetafile()) {
       Rect device = DeviceBoxOfRect(d, {xDest, yDest, xDest + static_cast<int32_t>(w), yDest + static_cast<int32_t>(h)});
       if (device.right > device.left) --device.right;
@@ -414,7 +455,17 @@ bool TextOutRecord(HDC dc, int x, int y, uint32_t options, const Rect* rect, Tex
       s.currentPosition.x = static_cast<int32_t>(reference.x + ((s.textAlign & TA_CENTER) == TA_RIGHT ? -width : width));
     }
     MetafileDC* m = d.AsMetafile();
-    if (!m) return true;
+    if (!m) {
+      Surface surface;
+      if (SurfaceOf(d, surface)) {
+        std::u16string units;
+        if constexpr (wide) units.assign(text.begin(), text.end());
+        else for (char c : text) units.push_back(static_cast<unsigned char>(c));
+        RasterText(d, surface, reference.x, reference.y, options, rect, units, wide && (options & ETO_GLYPH_INDEX),
+                   dx, (options & ETO_PDY) ? 2 : 1);
+      }
+      return true;
+    }
     m->SelectFontForText();
 
     // Bounds: the text cell placed by the alignment, and the opaque box.

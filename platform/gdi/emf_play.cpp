@@ -13,6 +13,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/metafile_play.h"
+#include "platform/gdi/raster_play.h"
 
 namespace gdi {
 
@@ -166,6 +167,58 @@ std::string MoveClipRegion(const EmfRecord& r, DC& outer) {
 
 bool Singular(const XForm& x) { return double{x.eM11} * x.eM22 - double{x.eM12} * x.eM21 == 0; }
 
+// Drawing the records on a context that is no recorder: the inner mapping
+// becomes the world transform under the placement, saved states stay the
+// inner file's own, and clip regions are moved to this device.
+bool PlayOntoContext(HDC dc, const EnhMetaHeader& header, const std::vector<EmfRecord>& records, const XForm& place) {
+  SaveDC(dc);
+  SetGraphicsMode(dc, GM_ADVANCED);
+  ModifyWorldTransform(dc, &place, MWT_LEFTMULTIPLY);
+  XForm base;
+  GetWorldTransform(dc, base);
+  InnerMapping mapping(header);
+  int innerDepth = 0;
+  {
+    RasterPlayer player;
+    for (const EmfRecord& r : records) {
+      const uint32_t type = r.Type();
+      if (mapping.Apply(r)) {
+        const XForm world = Multiply(mapping.Transform(), base);
+        if (!Singular(world)) SetWorldTransform(dc, world);
+        continue;
+      }
+      if (type == EMR_SAVEDC) {
+        SaveDC(mapping.Dc());
+        SaveDC(dc);
+        ++innerDepth;
+        continue;
+      }
+      if (type == EMR_RESTOREDC) {
+        const int32_t n = r.I32(8);
+        const int64_t back = n < 0 ? -int64_t{n} : int64_t{innerDepth} - n + 1;
+        if (n == 0 || back < 1 || back > innerDepth) continue;
+        RestoreDC(mapping.Dc(), -static_cast<int>(back));
+        RestoreDC(dc, -static_cast<int>(back));
+        innerDepth -= static_cast<int>(back);
+        continue;
+      }
+      if (type == EMR_EXTSELECTCLIPRGN) {
+        // Inner device pixels go through the placement only.
+        XForm current;
+        GetWorldTransform(dc, current);
+        SetWorldTransform(dc, base);
+        const std::string moved = MoveClipRegion(r, *dc);
+        SetWorldTransform(dc, current);
+        player.Play(dc, EmfRecord(moved, r.FileOffset()));
+        continue;
+      }
+      player.Play(dc, r);
+    }
+  }
+  RestoreDC(dc, -1 - innerDepth);
+  return true;
+}
+
 }  // namespace
 
 bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect) {
@@ -182,7 +235,6 @@ bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect) {
   RegistryLock guard(registry.lock);
   if (!registry.Live(dc) || rect.right == rect.left || rect.bottom == rect.top) return false;
   MetafileDC* m = dc->AsMetafile();
-  if (!m) return true;  // raster contexts do not draw pictures yet
   const PixelFrame frame = FrameInPixels(header);
   if (frame.w <= 0 || frame.h <= 0) return true;
 
@@ -192,6 +244,7 @@ bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect) {
   place.eDx = static_cast<float>(rect.left - frame.x * place.eM11);
   place.eDy = static_cast<float>(rect.top - frame.y * place.eM22);
 
+  if (!m) return PlayOntoContext(dc, header, records, place);
   m->AddBounds(DeviceBoxOfRect(*dc, rect));
   SaveDC(dc);
   SetGraphicsMode(dc, GM_ADVANCED);

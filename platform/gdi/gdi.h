@@ -509,4 +509,49 @@ bool TextOutA(HDC dc, int x, int y, std::string_view text);
 // The code page the A calls decode with for a character set (0: none).
 unsigned CharsetCodePage(uint8_t charset);
 
+// A 32-bit bitmap (black, bottom-up DIB) that memory contexts draw on; null
+// for empty or oversized requests.
+HBITMAP CreateCompatibleBitmap(HDC dc, int cx, int cy);
+
+// System colours of the fixed reference desktop.
+enum : int {
+  COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3, COLOR_MENU = 4,
+  COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8, COLOR_CAPTIONTEXT = 9,
+  COLOR_ACTIVEBORDER = 10, COLOR_INACTIVEBORDER = 11, COLOR_APPWORKSPACE = 12, COLOR_HIGHLIGHT = 13,
+  COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18,
+  COLOR_INACTIVECAPTIONTEXT = 19, COLOR_BTNHIGHLIGHT = 20, COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22,
+  COLOR_INFOTEXT = 23, COLOR_INFOBK = 24, COLOR_HOTLIGHT = 26, COLOR_GRADIENTACTIVECAPTION = 27,
+  COLOR_GRADIENTINACTIVECAPTION = 28, COLOR_MENUHILIGHT = 29, COLOR_MENUBAR = 30,
+};
+COLORREF GetSysColor(int index);
+
+// Text in a rectangle: lines broken at line feeds (and between words with
+// DT_WORDBREAK), aligned, '&' taken as a prefix mark unless DT_NOPREFIX.
+// DT_CALCRECT only measures: rect's bottom (and right, for unbroken text)
+// is set. The height of the text; 0 on failure. Drawn as ExtTextOutW calls,
+// so recorders record them.
+enum : uint32_t {
+  DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
+  DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+};
+int DrawTextW(HDC dc, std::u16string_view text, Rect& rect, uint32_t format);
+
+// Borders and marks of controls, in the system colours.
+enum : uint32_t {
+  BDR_RAISEDOUTER = 0x1, BDR_SUNKENOUTER = 0x2, BDR_RAISEDINNER = 0x4, BDR_SUNKENINNER = 0x8,
+  EDGE_RAISED = 0x5, EDGE_SUNKEN = 0xA, EDGE_ETCHED = 0x6, EDGE_BUMP = 0x9,
+  BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8, BF_RECT = 0xF, BF_MIDDLE = 0x800,
+  BF_ADJUST = 0x2000, BF_FLAT = 0x4000, BF_MONO = 0x8000,
+};
+// rect shrinks by the drawn border with BF_ADJUST.
+bool DrawEdge(HDC dc, Rect& rect, uint32_t edge, uint32_t flags);
+bool FrameRect(HDC dc, const Rect& rect, HBRUSH brush);
+bool InvertRect(HDC dc, const Rect& rect);
+// A dotted frame drawn with XOR, so a second call removes it.
+bool DrawFocusRect(HDC dc, const Rect& rect);
+// A blit that leaves the destination where the source has the transparent
+// colour; only contexts with pixels can do it.
+bool TransparentBlt(HDC dc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,
+                    int hSrc, COLORREF transparent);
+
 }  // namespace gdi

@@ -23,7 +23,8 @@ class WmfError : public rtl::Exception {
 // entries of the outer table; the inner mapping records become world
 // transforms and clip regions move to the outer device, so the inner page
 // transform cannot undo the placement. False for a dead context or an empty rect;
-// EmfError for damaged bytes. Raster contexts draw nothing yet.
+// EmfError for damaged bytes. On other contexts the records are drawn
+// through the context calls under the same placement.
 bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect);
 
 // The placeable header of a WMF: bounding box in logical units and the

@@ -1,13 +1,36 @@
-// Single pixels: recorded on recorders; raster contexts have no pixels yet.
+// Single pixels: recorded on recorders, read and written on bitmaps.
+#include <cstring>
+
 #include "platform/gdi/context_ops.h"
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/raster.h"
+#include "platform/graphics/color.h"
 
 namespace gdi {
+
+namespace {
+
+// The device pixel under a logical point, null outside the surface or clip.
+uint32_t* PixelAt(const DC& d, const Surface& s, int x, int y) {
+  const Point p = d.ToDevicePoint(x, y);
+  if (p.x < 0 || p.y < 0 || p.x >= s.width || p.y >= s.height) return nullptr;
+  if (d.State().hasClip && !d.State().clip.Contains(p.x, p.y)) return nullptr;
+  return s.Row(p.y) + p.x;
+}
+
+}  // namespace
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   return WithDC(dc, CLR_INVALID, [&](DC& d) -> COLORREF {
     MetafileDC* m = d.AsMetafile();
-    if (!m) return CLR_INVALID;
+    if (!m) {
+      Surface s;
+      if (!SurfaceOf(d, s)) return CLR_INVALID;
+      uint32_t* px = PixelAt(d, s, x, y);
+      if (!px) return CLR_INVALID;
+      *px = PixelOf(color);
+      return color & 0xFFFFFF;
+    }
     EmfRecordBuilder b(EMR_SETPIXELV);
     b.I32(x).I32(y).U32(color & 0xFFFFFF);
     m->Record(b.Finish());
@@ -17,8 +40,42 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   });
 }
 
-COLORREF GetPixel(HDC dc, int, int) {
-  return WithDC(dc, CLR_INVALID, [](DC&) { return CLR_INVALID; });
+COLORREF GetPixel(HDC dc, int x, int y) {
+  return WithDC(dc, CLR_INVALID, [&](DC& d) -> COLORREF {
+    Surface s;
+    if (d.AsMetafile() || !SurfaceOf(d, s)) return CLR_INVALID;
+    const uint32_t* px = PixelAt(d, s, x, y);
+    return px ? ColorOf(*px) : CLR_INVALID;
+  });
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int cx, int cy) {
+  ObjectRegistry& r = ObjectRegistry::Get();
+  RegistryLock guard(r.lock);
+  if (dc && !r.Live(dc)) return nullptr;
+  if (cx <= 0 || cy <= 0 || cx > kMaxRasterSide || cy > kMaxRasterSide || int64_t{cx} * cy > kMaxRasterPixels)
+    return nullptr;
+  auto b = std::make_unique<BitmapObject>();
+  b->width = cx;
+  b->height = cy;
+  b->bitCount = 32;
+  b->bmi.assign(40, '\0');
+  const uint32_t size = 40, image = static_cast<uint32_t>(int64_t{cx} * cy * 4);
+  const uint16_t planes = 1, bits = 32;
+  std::memcpy(&b->bmi[0], &size, 4);
+  std::memcpy(&b->bmi[4], &cx, 4);
+  std::memcpy(&b->bmi[8], &cy, 4);
+  std::memcpy(&b->bmi[12], &planes, 2);
+  std::memcpy(&b->bmi[14], &bits, 2);
+  std::memcpy(&b->bmi[20], &image, 4);
+  b->bits.assign(image, '\0');
+  return r.Add(std::move(b));
+}
+
+COLORREF GetSysColor(int index) {
+  // The one system-colour table, shared with the framework's colour values.
+  if (index < 0 || index > 30) return 0;
+  return static_cast<COLORREF>(graphics::ColorToRGB(static_cast<graphics::Color>(0xFF000000u | uint32_t(index))));
 }
 
 }  // namespace gdi

@@ -399,12 +399,12 @@ TEST(CanvasMetafile, FrameIsTheMetafileSizeAndTheCanvasCleansUp) {
   EXPECT_EQ(check.live, std::set<uint32_t>{});  // every canvas object deleted before the end
 }
 
-TEST(CanvasErrors, NoContextOrNoRasterBackendIsAClearError) {
+TEST(CanvasErrors, NoContextOrNoPixelsIsAClearError) {
   Canvas none;
   EXPECT_THROW(none.TextOut(0, 0, u"x"), CanvasError);
   EXPECT_THROW(none.Rectangle(0, 0, 1, 1), CanvasError);
-  graphics::Bitmap b(4, 4);
-  EXPECT_THROW(BitmapCanvas(b), CanvasError);
+  graphics::Bitmap empty;
+  EXPECT_THROW(BitmapCanvas(empty), CanvasError);
 }
 
 }  // namespace

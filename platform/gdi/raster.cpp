@@ -1,0 +1,531 @@
+// Rasterising for memory contexts: surfaces, DIB decoding, fills, outlines
+// and blits, all on the pixel buffer without smoothing.
+#include "platform/gdi/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/dc.h"
+
+namespace gdi {
+
+namespace {
+
+uint32_t Get32(std::string_view b, size_t at) {
+  uint32_t v = 0;
+  if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+uint16_t Get16(std::string_view b, size_t at) {
+  uint16_t v = 0;
+  if (at + 2 <= b.size()) std::memcpy(&v, b.data() + at, 2);
+  return v;
+}
+
+// Bit-field masks to an 8-bit channel.
+uint32_t Channel(uint32_t v, uint32_t mask) {
+  if (!mask) return 0;
+  int shift = 0;
+  while (!(mask >> shift & 1)) ++shift;
+  const uint32_t m = mask >> shift;
+  return static_cast<uint32_t>((uint64_t{(v >> shift) & m} * 255 + m / 2) / m);
+}
+
+}  // namespace
+
+bool SurfaceOf(const DC& dc, Surface& s) {
+  // Inside a path bracket figures only shape the path; nothing is painted.
+  if (dc.State().inPath) return false;
+  const BitmapObject* b = dc.State().bitmap;
+  if (!b || b->bitCount != 32 || b->bmi.size() < 40) return false;
+  const uint32_t compression = Get32(b->bmi, 16);
+  if (compression != 0 && compression != 3) return false;
+  const int32_t h = b->height < 0 ? -b->height : b->height;
+  if (b->width <= 0 || h <= 0) return false;
+  const size_t stride = size_t(b->width) * 4;
+  if (b->bits.size() < stride * size_t(h)) return false;
+  auto* bits = reinterpret_cast<uint8_t*>(const_cast<char*>(b->bits.data()));
+  s.width = b->width;
+  s.height = h;
+  if (b->height < 0) {
+    s.base = bits;
+    s.stride = static_cast<ptrdiff_t>(stride);
+  } else {
+    s.base = bits + stride * size_t(h - 1);
+    s.stride = -static_cast<ptrdiff_t>(stride);
+  }
+  return true;
+}
+
+bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out) {
+  if (bmi.size() < 12) return false;
+  const uint32_t headerSize = Get32(bmi, 0);
+  int32_t w = 0, h = 0;
+  uint16_t bitCount = 0;
+  uint32_t compression = 0, used = 0;
+  if (headerSize == 12) {
+    w = Get16(bmi, 4);
+    h = static_cast<int16_t>(Get16(bmi, 6));
+    bitCount = Get16(bmi, 10);
+  } else {
+    if (headerSize < 40 || bmi.size() < 40) return false;
+    w = static_cast<int32_t>(Get32(bmi, 4));
+    h = static_cast<int32_t>(Get32(bmi, 8));
+    bitCount = Get16(bmi, 14);
+    compression = Get32(bmi, 16);
+    used = Get32(bmi, 32);
+  }
+  const bool topDown = h < 0;
+  const int64_t ah = h < 0 ? -int64_t{h} : h;
+  if (w <= 0 || ah <= 0 || w > kMaxRasterSide || ah > kMaxRasterSide || int64_t{w} * ah > kMaxRasterPixels) return false;
+  if (compression != 0 && compression != 3) return false;  // compressed DIBs are not drawn
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    return false;
+  const size_t stride = ((size_t(w) * bitCount + 31) / 32) * 4;
+  if (bits.size() < stride * size_t(ah)) return false;
+
+  std::vector<uint32_t> table;
+  uint32_t masks[3] = {0, 0, 0};
+  const size_t entry = headerSize == 12 ? 3 : 4;
+  if (bitCount <= 8) {
+    size_t n = used ? std::min<size_t>(used, size_t{1} << bitCount) : size_t{1} << bitCount;
+    n = std::min(n, (bmi.size() - headerSize) / entry);
+    for (size_t i = 0; i < n; ++i) {
+      const auto* e = reinterpret_cast<const uint8_t*>(bmi.data() + headerSize + i * entry);
+      table.push_back(0xFF000000u | uint32_t{e[2]} << 16 | uint32_t{e[1]} << 8 | e[0]);
+    }
+    table.resize(size_t{1} << bitCount, 0xFF000000u);
+  } else if (compression == 3) {
+    // Masks follow a 40-byte header, or sit inside a larger one.
+    for (int i = 0; i < 3; ++i) masks[i] = Get32(bmi, 40 + 4 * size_t(i));
+  } else if (bitCount == 16) {
+    masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+  }
+
+  out.width = w;
+  out.height = static_cast<int>(ah);
+  out.px.assign(size_t(w) * size_t(ah), 0);
+  for (int64_t y = 0; y < ah; ++y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(bits.data()) + stride * size_t(topDown ? y : ah - 1 - y);
+    uint32_t* o = &out.px[size_t(y) * size_t(w)];
+    for (int32_t x = 0; x < w; ++x) {
+      uint32_t v = 0;
+      switch (bitCount) {
+        case 1: v = table[row[x >> 3] >> (7 - (x & 7)) & 1]; break;
+        case 4: v = table[(x & 1) ? row[x >> 1] & 0xF : row[x >> 1] >> 4]; break;
+        case 8: v = table[row[x]]; break;
+        case 16: {
+          const uint32_t p = uint32_t{row[2 * x]} | uint32_t{row[2 * x + 1]} << 8;
+          v = 0xFF000000u | Channel(p, masks[0]) << 16 | Channel(p, masks[1]) << 8 | Channel(p, masks[2]);
+          break;
+        }
+        case 24: v = 0xFF000000u | uint32_t{row[3 * x + 2]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x]; break;
+        default: {
+          uint32_t p;
+          std::memcpy(&p, row + 4 * x, 4);
+          v = compression == 3 ? (p & 0xFF000000u) | Channel(p, masks[0]) << 16 | Channel(p, masks[1]) << 8 |
+                                     Channel(p, masks[2])
+                               : p;
+        }
+      }
+      o[x] = v;
+    }
+  }
+  return true;
+}
+
+uint32_t Rop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
+  // The operation index is the result for every combination of the three
+  // inputs, bit (P << 2 | S << 1 | D) of the third byte of the code.
+  const uint32_t code = rop >> 16 & 0xFF;
+  switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xCC: return s;
+    case 0xF0: return p;
+    case 0x55: return ~d;
+    case 0x66: return s ^ d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x5A: return p ^ d;
+    case 0x33: return ~s;
+    default: break;
+  }
+  uint32_t result = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!(code >> i & 1)) continue;
+    result |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return result;
+}
+
+uint32_t Rop2(int rop2, uint32_t p, uint32_t d) {
+  if (rop2 == R2_COPYPEN) return p;
+  const int code = (rop2 - 1) & 0xF;  // bit (P << 1 | D)
+  uint32_t result = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!(code >> i & 1)) continue;
+    result |= ((i & 2) ? p : ~p) & ((i & 1) ? d : ~d);
+  }
+  return result;
+}
+
+namespace {
+
+// Calls f(row, x0, x1) for the parts of the row span [x0, x1) inside the
+// surface and the clip.
+template <class F>
+void ForSpan(const DC& dc, const Surface& s, int y, int x0, int x1, F&& f) {
+  if (y < 0 || y >= s.height) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, s.width);
+  if (x0 >= x1) return;
+  uint32_t* row = s.Row(y);
+  const DcState& st = dc.State();
+  if (!st.hasClip) {
+    f(row, x0, x1);
+    return;
+  }
+  for (const Rect& r : st.clip.Rects()) {
+    if (y < r.top || y >= r.bottom) continue;
+    const int a = std::max(x0, r.left), b = std::min(x1, r.right);
+    if (a < b) f(row, a, b);
+  }
+}
+
+// What a brush paints at a device pixel.
+struct BrushPaint {
+  enum { None, Solid, Hatch, Pattern } kind = None;
+  uint32_t color = 0, background = 0;
+  bool opaque = false;
+  int hatch = 0;
+  Image pattern;
+
+  // False where a hatch brush leaves the pixel alone.
+  bool At(int x, int y, uint32_t& out) const {
+    switch (kind) {
+      case Solid: out = color; return true;
+      case Hatch: {
+        const int hx = x & 7, hy = y & 7;
+        bool on = false;
+        switch (hatch) {
+          case HS_HORIZONTAL: on = hy == 0; break;
+          case HS_VERTICAL: on = hx == 0; break;
+          case HS_FDIAGONAL: on = hx == hy; break;
+          case HS_BDIAGONAL: on = hx == 7 - hy; break;
+          case HS_CROSS: on = hx == 0 || hy == 0; break;
+          default: on = hx == hy || hx == 7 - hy; break;
+        }
+        if (on) out = color;
+        else if (opaque) out = background;
+        return on || opaque;
+      }
+      case Pattern: out = pattern.At(x % pattern.width, y % pattern.height) | 0xFF000000u; return true;
+      default: return false;
+    }
+  }
+};
+
+BrushPaint PaintOf(const DC& dc, const BrushObject* b) {
+  BrushPaint p;
+  if (!b) return p;
+  switch (b->style) {
+    case BS_SOLID: p.kind = BrushPaint::Solid; p.color = PixelOf(b->color); break;
+    case BS_HATCHED:
+      p.kind = BrushPaint::Hatch;
+      p.color = PixelOf(b->color);
+      p.background = PixelOf(dc.State().bkColor);
+      p.opaque = dc.State().bkMode == OPAQUE;
+      p.hatch = static_cast<int>(b->hatch);
+      break;
+    case BS_PATTERN: case BS_DIBPATTERN: case BS_DIBPATTERNPT:
+      if (DecodeDib(b->bmi, b->bits, p.pattern)) {
+        p.kind = BrushPaint::Pattern;
+        if (b->mono) {
+          // A monochrome pattern paints in the text and background colours.
+          for (uint32_t& v : p.pattern.px)
+            v = (v & 0xFFFFFF) ? PixelOf(dc.State().bkColor) : PixelOf(dc.State().textColor);
+        }
+      }
+      break;
+    default: break;
+  }
+  return p;
+}
+
+void PaintSpan(const DC& dc, const Surface& s, int y, int x0, int x1, const BrushPaint& paint) {
+  const int rop2 = dc.State().rop2;
+  ForSpan(dc, s, y, x0, x1, [&](uint32_t* row, int a, int b) {
+    if (paint.kind == BrushPaint::Solid && rop2 == R2_COPYPEN) {
+      std::fill(row + a, row + b, paint.color);
+      return;
+    }
+    for (int x = a; x < b; ++x) {
+      uint32_t c;
+      if (paint.At(x, y, c)) row[x] = 0xFF000000u | (Rop2(rop2, c, row[x]) & 0xFFFFFF);
+    }
+  });
+}
+
+// Scan conversion sampling pixel centres: pixel (x, y) is inside when
+// (x + 0.5, y + 0.5) is, so edges on integer coordinates include the left
+// and top pixels and exclude the right and bottom ones.
+void FillFigures(const DC& dc, const Surface& s, const std::vector<std::vector<DPoint>>& figures, bool winding,
+                 const BrushPaint& paint) {
+  if (paint.kind == BrushPaint::None) return;
+  double top = 1e300, bottom = -1e300;
+  struct Edge { double x0, y0, x1, y1; int dir; };
+  std::vector<Edge> edges;
+  for (const auto& f : figures) {
+    for (size_t i = 0; i < f.size(); ++i) {
+      const DPoint a = f[i], b = f[(i + 1) % f.size()];
+      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+      if (a.y == b.y) continue;
+      edges.push_back(a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1});
+      top = std::min({top, a.y, b.y});
+      bottom = std::max({bottom, a.y, b.y});
+    }
+  }
+  if (edges.empty()) return;
+  const int y0 = std::max(0, -ToPixel(-(top - 0.5)));
+  const int y1 = std::min(s.height, -ToPixel(-(bottom - 0.5)));
+  std::vector<std::pair<double, int>> xs;
+  for (int y = y0; y < y1; ++y) {
+    const double cy = y + 0.5;
+    xs.clear();
+    for (const Edge& e : edges)
+      if (cy >= e.y0 && cy < e.y1) xs.push_back({e.x0 + (cy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
+    std::sort(xs.begin(), xs.end());
+    int count = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      count += winding ? xs[i].second : 1;
+      const bool inside = winding ? count != 0 : (count & 1) != 0;
+      if (!inside) continue;
+      const double a = std::clamp(xs[i].first, -1.0, double(s.width) + 1);
+      const double b = std::clamp(xs[i + 1].first, -1.0, double(s.width) + 1);
+      PaintSpan(dc, s, y, -ToPixel(-(a - 0.5)), -ToPixel(-(b - 0.5)), paint);
+    }
+  }
+}
+
+// The on/off lengths of the cosmetic dash styles, in pixels.
+std::vector<int> DashPattern(uint32_t style) {
+  switch (style & PS_STYLE_MASK) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    case PS_ALTERNATE: return {1, 1};
+    default: return {};
+  }
+}
+
+void PlotPen(const DC& dc, const Surface& s, int x, int y, uint32_t color) {
+  const int rop2 = dc.State().rop2;
+  ForSpan(dc, s, y, x, x + 1, [&](uint32_t* row, int a, int) {
+    row[a] = 0xFF000000u | (Rop2(rop2, color, row[a]) & 0xFFFFFF);
+  });
+}
+
+}  // namespace
+
+void RasterFill(DC& dc, const Surface& s, const std::vector<std::vector<DPoint>>& figures, const BrushObject* brush,
+                bool winding) {
+  FillFigures(dc, s, figures, winding, PaintOf(dc, brush));
+}
+
+void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint>>& figures, bool closed) {
+  const PenObject* pen = dc.State().pen;
+  if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) return;
+  const uint32_t color = PixelOf(pen->color);
+  // Geometric widths scale with the mapping; cosmetic pens are one pixel.
+  double width = pen->width;
+  if ((pen->style & PS_TYPE_MASK) == PS_GEOMETRIC || !pen->extended) width *= std::abs(dc.ScaleX());
+  if (width > 1.5) {
+    BrushPaint paint;
+    paint.kind = BrushPaint::Solid;
+    paint.color = color;
+    const double r = width / 2;
+    for (const auto& f : figures) {
+      const size_t n = f.size();
+      const size_t segments = closed ? n : (n ? n - 1 : 0);
+      for (size_t i = 0; i < segments; ++i) {
+        const DPoint a = f[i], b = f[(i + 1) % n];
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len > 0) {
+          const double nx = -dy / len * r, ny = dx / len * r;
+          FillFigures(dc, s, {{{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}},
+                      true, paint);
+        }
+      }
+      // Round joins and caps.
+      for (size_t i = 0; i < n; ++i) {
+        std::vector<DPoint> disc;
+        for (int k = 0; k < 24; ++k)
+          disc.push_back({f[i].x + r * std::cos(k * M_PI / 12), f[i].y + r * std::sin(k * M_PI / 12)});
+        FillFigures(dc, s, {disc}, true, paint);
+      }
+    }
+    return;
+  }
+  const std::vector<int> dashes = DashPattern(pen->style);
+  for (const auto& f : figures) {
+    const size_t n = f.size();
+    const size_t segments = closed ? n : (n ? n - 1 : 0);
+    size_t dash = 0;
+    int left = dashes.empty() ? 0 : dashes[0];
+    for (size_t i = 0; i < segments; ++i) {
+      // Bresenham from the rounded ends, without the last pixel.
+      int x0 = ToPixel(f[i].x + 0.5), y0 = ToPixel(f[i].y + 0.5);
+      const DPoint e = f[(i + 1) % n];
+      const int x1 = ToPixel(e.x + 0.5), y1 = ToPixel(e.y + 0.5);
+      const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+      const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+      int err = dx + dy;
+      if (std::max(dx, -dy) > 4 * kMaxRasterSide) continue;
+      while (x0 != x1 || y0 != y1) {
+        if (dashes.empty() || dash % 2 == 0) PlotPen(dc, s, x0, y0, color);
+        if (!dashes.empty() && --left <= 0) {
+          dash = (dash + 1) % dashes.size();
+          left = dashes[dash];
+        }
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+      }
+    }
+  }
+}
+
+void RasterPatBlt(DC& dc, const Surface& s, const Rect& r, uint32_t rop, const BrushObject* brush) {
+  const BrushPaint paint = PaintOf(dc, brush);
+  const int top = std::max(r.top, 0), bottom = std::min(r.bottom, s.height);
+  for (int y = top; y < bottom; ++y) {
+    ForSpan(dc, s, y, r.left, r.right, [&](uint32_t* row, int a, int b) {
+      for (int x = a; x < b; ++x) {
+        uint32_t p = 0;
+        if (!paint.At(x, y, p)) p = 0;
+        row[x] = 0xFF000000u | (Rop3(rop, p, 0, row[x]) & 0xFFFFFF);
+      }
+    });
+  }
+}
+
+namespace {
+
+// Source pixel for destination column/row under the stretch: nearest
+// sample, or the average of the covered area for HALFTONE when shrinking.
+struct Sampler {
+  const Image& src;
+  Rect sr;
+  int dw, dh;
+  bool halftone;
+
+  bool Inside(int sx, int sy) const { return sx >= 0 && sy >= 0 && sx < src.width && sy < src.height; }
+  bool At(int dx, int dy, uint32_t& out) const {
+    const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
+    if (!halftone || (std::abs(sw) <= std::abs(dw) && std::abs(sh) <= std::abs(dh))) {
+      const int sx = sr.left + static_cast<int>(int64_t{dx} * sw / dw) - (sw < 0 ? 1 : 0);
+      const int sy = sr.top + static_cast<int>(int64_t{dy} * sh / dh) - (sh < 0 ? 1 : 0);
+      if (!Inside(sx, sy)) return false;
+      out = src.At(sx, sy);
+      return true;
+    }
+    int ax = sr.left + static_cast<int>(int64_t{dx} * sw / dw), bx = sr.left + static_cast<int>(int64_t{dx + 1} * sw / dw);
+    int ay = sr.top + static_cast<int>(int64_t{dy} * sh / dh), by = sr.top + static_cast<int>(int64_t{dy + 1} * sh / dh);
+    if (ax > bx) std::swap(ax, bx);
+    if (ay > by) std::swap(ay, by);
+    bx = std::max(bx, ax + 1);
+    by = std::max(by, ay + 1);
+    uint64_t sum[4] = {0, 0, 0, 0}, n = 0;
+    for (int y = ay; y < by; ++y)
+      for (int x = ax; x < bx; ++x) {
+        if (!Inside(x, y)) continue;
+        const uint32_t v = src.At(x, y);
+        for (int c = 0; c < 4; ++c) sum[c] += v >> (8 * c) & 0xFF;
+        ++n;
+      }
+    if (!n) return false;
+    out = 0;
+    for (int c = 0; c < 4; ++c) out |= static_cast<uint32_t>((sum[c] + n / 2) / n) << (8 * c);
+    return true;
+  }
+};
+
+}  // namespace
+
+void RasterBlit(DC& dc, const Surface& s, const Rect& d, const Image& src, const Rect& sr, uint32_t rop,
+                const Image* mask, Point maskOrigin, int64_t key) {
+  const int dw = d.right - d.left, dh = d.bottom - d.top;
+  if (!dw || !dh || sr.right == sr.left || sr.bottom == sr.top || src.px.empty()) return;
+  const BrushPaint paint = PaintOf(dc, dc.State().brush);
+  const Sampler sampler{src, sr, std::abs(dw), std::abs(dh), dc.State().stretchMode == HALFTONE};
+  // Negative extents mirror: walk the destination box and map back.
+  const int x0 = std::min(d.left, d.right), x1 = std::max(d.left, d.right);
+  const int y0 = std::min(d.top, d.bottom), y1 = std::max(d.top, d.bottom);
+  const uint32_t fore = rop & 0xFFFFFF, back = (rop >> 8 & 0xFF0000) | (rop & 0xFFFF);
+  for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y) {
+    ForSpan(dc, s, y, x0, x1, [&](uint32_t* row, int a, int b) {
+      for (int x = a; x < b; ++x) {
+        const int ix = dw > 0 ? x - d.left : d.left - 1 - x, iy = dh > 0 ? y - d.top : d.top - 1 - y;
+        uint32_t sp;
+        if (!sampler.At(ix, iy, sp)) continue;
+        if (key >= 0 && (sp & 0xFFFFFF) == key) continue;
+        uint32_t p = 0;
+        if (!paint.At(x, y, p)) p = 0;
+        uint32_t code = fore;
+        if (mask) {
+          const int mx = maskOrigin.x + ix, my = maskOrigin.y + iy;
+          const bool set = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->At(mx, my) & 0xFFFFFF);
+          if (!set) code = back;
+        }
+        row[x] = 0xFF000000u | (Rop3(code, p, sp, row[x]) & 0xFFFFFF);
+      }
+    });
+  }
+}
+
+void RasterAlphaBlend(DC& dc, const Surface& s, const Rect& d, const Image& src, const Rect& sr, BlendFunction bf) {
+  const int dw = d.right - d.left, dh = d.bottom - d.top;
+  if (dw <= 0 || dh <= 0 || src.px.empty()) return;
+  const Sampler sampler{src, sr, dw, dh, dc.State().stretchMode == HALFTONE};
+  const uint32_t ca = bf.SourceConstantAlpha;
+  const bool perPixel = bf.AlphaFormat & AC_SRC_ALPHA;
+  for (int y = std::max(d.top, 0); y < std::min(d.bottom, s.height); ++y) {
+    ForSpan(dc, s, y, d.left, d.right, [&](uint32_t* row, int a, int b) {
+      for (int x = a; x < b; ++x) {
+        uint32_t sp;
+        if (!sampler.At(x - d.left, y - d.top, sp)) continue;
+        // Source colours are premultiplied by their own alpha when it is used;
+        // the constant alpha scales colour and alpha alike.
+        uint32_t out = 0;
+        const uint32_t sa = perPixel ? (sp >> 24) * ca / 255 : ca;
+        for (int c = 0; c < 4; ++c) {
+          uint32_t sc = c == 3 ? (perPixel ? sp >> 24 : 255) : sp >> (8 * c) & 0xFF;
+          sc = sc * ca / 255;
+          const uint32_t dc8 = row[x] >> (8 * c) & 0xFF;
+          out |= std::min<uint32_t>(255, sc + dc8 * (255 - sa) / 255) << (8 * c);
+        }
+        row[x] = out;
+      }
+    });
+  }
+}
+
+std::vector<DPoint> EllipsePoints(DC& dc, const Rect& box) {
+  // The outline runs through pixel centres of the inclusive box, so the
+  // right and bottom edges stay outside as for rectangles.
+  const double l = box.left, t = box.top, r = box.right, b = box.bottom;
+  const double cx = (l + r - 1) / 2, cy = (t + b - 1) / 2, rx = (r - l - 1) / 2, ry = (b - t - 1) / 2;
+  std::vector<DPoint> pts;
+  const int n = 64;
+  for (int i = 0; i < n; ++i) {
+    double x = cx + rx * std::cos(2 * M_PI * i / n), y = cy + ry * std::sin(2 * M_PI * i / n);
+    dc.ToDevice(x, y);
+    pts.push_back({x, y});
+  }
+  return pts;
+}
+
+}  // namespace gdi

@@ -1,0 +1,113 @@
+#pragma once
+// Internal to the gdi library: the pixel side of contexts. A memory context
+// with a 32-bit bitmap selected draws straight into that bitmap's bits;
+// everything is computed in software so that the boolean raster operations,
+// GDI's pixel-centre rules and the unsmoothed edges come out exactly.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+namespace gdi {
+
+class DC;
+class BrushObject;
+
+// A view of 32-bit pixels, 0xAARRGGBB (B, G, R, A bytes in memory).
+struct Surface {
+  uint8_t* base = nullptr;  // row 0 (the top row)
+  ptrdiff_t stride = 0;     // bytes from one row to the next (negative for bottom-up DIBs)
+  int width = 0, height = 0;
+  uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(base + stride * y); }
+};
+
+// A decoded picture, top row first.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> px;
+  uint32_t At(int x, int y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// The pixels a context draws on; false when it has none (screen, recorder,
+// memory context without a 32-bit bitmap).
+bool SurfaceOf(const DC& dc, Surface& s);
+
+// The largest pictures the backend allocates or decodes.
+constexpr int64_t kMaxRasterPixels = int64_t{1} << 27;
+constexpr int32_t kMaxRasterSide = 1 << 16;
+constexpr int32_t kMaxGlyphPixels = 4096;
+
+// A DIB (BITMAPINFO and bits) as top-down 0xFFRRGGBB pixels (32-bit DIBs
+// keep their fourth byte). False for what is no DIB or too large.
+bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out);
+
+inline uint32_t PixelOf(COLORREF c) {
+  return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+inline COLORREF ColorOf(uint32_t px) { return (px >> 16 & 0xFF) | (px & 0xFF00) | (px & 0xFF) << 16; }
+
+// Raster operations: the result bits for pattern, source and destination.
+uint32_t Rop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d);
+uint32_t Rop2(int rop2, uint32_t p, uint32_t d);
+
+// A device coordinate as a pixel index, clamped far outside any surface so
+// that hostile coordinates never overflow.
+inline int ToPixel(double v) {
+  if (!(v > -268435456.0)) return -268435456;
+  if (v > 268435456.0) return 268435456;
+  return static_cast<int>(std::floor(v));
+}
+
+// A source rectangle from position and extent, clamped so that no later
+// arithmetic on it overflows.
+inline Rect SourceRect(int64_t x, int64_t y, int64_t w, int64_t h) {
+  const auto c = [](int64_t v) { return static_cast<int32_t>(v < -(1 << 29) ? -(1 << 29) : v > (1 << 29) ? (1 << 29) : v); };
+  return {c(x), c(y), c(x + w), c(y + h)};
+}
+
+struct DPoint {
+  double x = 0, y = 0;
+};
+
+// Drawing in device coordinates, clipped to the context's clip and the surface.
+// Figures are filled with the selected brush (poly-fill mode, ROP2) and/or
+// outlined with the selected pen.
+void RasterFill(DC& dc, const Surface& s, const std::vector<std::vector<DPoint>>& figures, const BrushObject* brush,
+                bool winding);
+void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint>>& figures, bool closed);
+// A device rectangle (right and bottom exclusive) through a ROP3 with the brush.
+void RasterPatBlt(DC& dc, const Surface& s, const Rect& device, uint32_t rop, const BrushObject* brush);
+// A picture through a ROP3 (stretched with the context's stretch mode);
+// mask (may be null) picks the foreground (1) or background ROP3 of MaskBlt.
+// key >= 0: source pixels of that colour (0xRRGGBB) leave the destination alone.
+void RasterBlit(DC& dc, const Surface& s, const Rect& device, const Image& src, const Rect& srcRect, uint32_t rop,
+                const Image* mask = nullptr, Point maskOrigin = {}, int64_t key = -1);
+void RasterAlphaBlend(DC& dc, const Surface& s, const Rect& device, const Image& src, const Rect& srcRect,
+                      BlendFunction blend);
+// Text at a logical reference point with logical advances.
+void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const Rect* rect,
+                std::u16string_view text, bool glyphIndices, const std::vector<int32_t>& dx, size_t step);
+
+// The logical shape outlines the drawing calls share, in device coordinates.
+std::vector<DPoint> EllipsePoints(DC& dc, const Rect& box);
+
+}  // namespace gdi
+
+namespace gdi {
+
+// The drawing calls' raster side, in the calls' logical units; each is a
+// no-op answering false on a context without pixels.
+bool RasterBox(DC& dc, uint32_t emrType, const Rect& box, const int32_t* extra);
+bool RasterPoly(DC& dc, uint32_t emrType, const std::vector<Point>& points);
+bool RasterPolyPoly(DC& dc, bool polygon, const Point* points, const std::vector<uint32_t>& counts);
+bool RasterLine(DC& dc, Point from, Point to);
+// Blits: rop is a ROP3 (for MaskBlt the pair); src null for pattern-only operations.
+bool RasterBlt(DC& dc, int x, int y, int cx, int cy, const Image* src, const Rect& srcRect, uint32_t rop,
+               const Image* mask = nullptr, Point maskOrigin = {}, int64_t key = -1);
+bool RasterBlend(DC& dc, int x, int y, int cx, int cy, const Image& src, const Rect& srcRect, BlendFunction blend);
+bool RasterFillRgn(DC& dc, const std::vector<Rect>& logicalRects, const BrushObject* brush, uint32_t rop);
+
+}  // namespace gdi

@@ -1,0 +1,211 @@
+// The drawing calls on contexts with pixels: logical figures to device
+// outlines with GDI's edge rules, then filled and outlined.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/emf_records.h"
+#include "platform/gdi/raster.h"
+
+namespace gdi {
+
+namespace {
+
+DPoint Dev(const DC& dc, double x, double y) {
+  dc.ToDevice(x, y);
+  return {x, y};
+}
+
+bool AxisAligned(const DC& dc) {
+  const XForm& w = dc.State().world;
+  return w.eM12 == 0 && w.eM21 == 0;
+}
+
+// The pixel-centre outline of a box: corners of the device box with the
+// right and bottom edges pulled in by one pixel, as GDI draws rectangles.
+std::vector<DPoint> BoxOutline(const DC& dc, const Rect& box) {
+  if (AxisAligned(dc)) {
+    const DPoint a = Dev(dc, box.left, box.top), b = Dev(dc, box.right, box.bottom);
+    double l = std::floor(std::min(a.x, b.x) + 0.5), r = std::floor(std::max(a.x, b.x) + 0.5);
+    double t = std::floor(std::min(a.y, b.y) + 0.5), bt = std::floor(std::max(a.y, b.y) + 0.5);
+    r = std::max(l, r - 1);
+    bt = std::max(t, bt - 1);
+    return {{l, t}, {r, t}, {r, bt}, {l, bt}};
+  }
+  return {Dev(dc, box.left, box.top), Dev(dc, box.right, box.top), Dev(dc, box.right, box.bottom),
+          Dev(dc, box.left, box.bottom)};
+}
+
+// Points on the ellipse inscribed in the box (logical), from angle a0
+// sweeping by sweep radians (visually counter-clockwise when positive).
+std::vector<DPoint> ArcPoints(const DC& dc, const Rect& box, double a0, double sweep) {
+  const double l = box.left, t = box.top, r = box.right, b = box.bottom;
+  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = std::abs(r - l) / 2, ry = std::abs(b - t) / 2;
+  const int n = std::max(2, static_cast<int>(std::ceil(std::abs(sweep) / (2 * M_PI) * 64)) + 1);
+  std::vector<DPoint> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = a0 + sweep * i / (n - 1);
+    pts.push_back(Dev(dc, cx + rx * std::cos(a), cy - ry * std::sin(a)));
+  }
+  return pts;
+}
+
+std::vector<DPoint> Bezier(const std::vector<DPoint>& p) {
+  std::vector<DPoint> out;
+  if (p.empty()) return out;
+  out.push_back(p[0]);
+  for (size_t i = 0; i + 3 < p.size(); i += 3) {
+    for (int k = 1; k <= 16; ++k) {
+      const double t = k / 16.0, u = 1 - t;
+      out.push_back({u * u * u * p[i].x + 3 * u * u * t * p[i + 1].x + 3 * u * t * t * p[i + 2].x + t * t * t * p[i + 3].x,
+                     u * u * u * p[i].y + 3 * u * u * t * p[i + 1].y + 3 * u * t * t * p[i + 2].y + t * t * t * p[i + 3].y});
+    }
+  }
+  return out;
+}
+
+bool Winding(const DC& dc) { return dc.State().polyFillMode == WINDING; }
+
+}  // namespace
+
+bool RasterBox(DC& dc, uint32_t type, const Rect& box, const int32_t* extra) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return false;
+  if (type == EMR_RECTANGLE || (type == EMR_ROUNDRECT && extra && (extra[0] <= 1 || extra[1] <= 1))) {
+    const std::vector<DPoint> outline = BoxOutline(dc, box);
+    RasterFill(dc, s, {outline}, dc.State().brush, false);
+    RasterStroke(dc, s, {outline}, true);
+    return true;
+  }
+  if (type == EMR_ELLIPSE || type == EMR_ROUNDRECT) {
+    std::vector<DPoint> outline;
+    if (type == EMR_ELLIPSE) {
+      outline = EllipsePoints(dc, box);
+    } else {
+      // Quarter ellipses of the corner size at the four corners.
+      // Kept in a range where the corner arithmetic cannot overflow.
+      const auto c = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -(1 << 29), 1 << 29)); };
+      const int l = c(std::min(box.left, box.right)), r = c(int64_t{std::max(box.left, box.right)} - 1);
+      const int t = c(std::min(box.top, box.bottom)), b = c(int64_t{std::max(box.top, box.bottom)} - 1);
+      const int w = std::min(c(extra[0]), r - l), h = std::min(c(extra[1]), b - t);
+      const auto corner = [&](int x, int y, double a0) {
+        const auto pts = ArcPoints(dc, {x, y, x + w, y + h}, a0, M_PI / 2);
+        outline.insert(outline.end(), pts.begin(), pts.end());
+      };
+      corner(r - w, t, 0);
+      corner(l, t, M_PI / 2);
+      corner(l, b - h, M_PI);
+      corner(r - w, b - h, 3 * M_PI / 2);
+    }
+    RasterFill(dc, s, {outline}, dc.State().brush, false);
+    RasterStroke(dc, s, {outline}, true);
+    return true;
+  }
+  if ((type == EMR_ARC || type == EMR_CHORD || type == EMR_PIE) && extra) {
+    const double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
+    const double a0 = std::atan2(-(extra[1] - cy), extra[0] - cx), a1 = std::atan2(-(extra[3] - cy), extra[2] - cx);
+    double sweep = a1 - a0;
+    if (dc.State().arcDirection == AD_CLOCKWISE) {
+      if (sweep >= 0) sweep -= 2 * M_PI;
+    } else if (sweep <= 0) {
+      sweep += 2 * M_PI;
+    }
+    Rect inner = box;
+    if (inner.right > INT32_MIN) --inner.right;
+    if (inner.bottom > INT32_MIN) --inner.bottom;
+    std::vector<DPoint> pts = ArcPoints(dc, inner, a0, sweep);
+    if (type == EMR_ARC) {
+      RasterStroke(dc, s, {pts}, false);
+      return true;
+    }
+    if (type == EMR_PIE) pts.push_back(Dev(dc, (double(inner.left) + inner.right) / 2, (double(inner.top) + inner.bottom) / 2));
+    RasterFill(dc, s, {pts}, dc.State().brush, false);
+    RasterStroke(dc, s, {pts}, true);
+    return true;
+  }
+  return true;
+}
+
+bool RasterPoly(DC& dc, uint32_t type, const std::vector<Point>& points) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return false;
+  std::vector<DPoint> pts;
+  for (const Point& p : points) pts.push_back(Dev(dc, p.x, p.y));
+  if (type == EMR_POLYBEZIER || type == EMR_POLYBEZIERTO) pts = Bezier(pts);
+  if (type == EMR_POLYGON) {
+    RasterFill(dc, s, {pts}, dc.State().brush, Winding(dc));
+    RasterStroke(dc, s, {pts}, true);
+  } else {
+    RasterStroke(dc, s, {pts}, false);
+  }
+  return true;
+}
+
+bool RasterPolyPoly(DC& dc, bool polygon, const Point* points, const std::vector<uint32_t>& counts) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return false;
+  std::vector<std::vector<DPoint>> figures;
+  size_t at = 0;
+  for (uint32_t n : counts) {
+    std::vector<DPoint> f;
+    for (uint32_t i = 0; i < n; ++i, ++at) f.push_back(Dev(dc, points[at].x, points[at].y));
+    figures.push_back(std::move(f));
+  }
+  if (polygon) RasterFill(dc, s, figures, dc.State().brush, Winding(dc));
+  RasterStroke(dc, s, figures, polygon);
+  return true;
+}
+
+bool RasterLine(DC& dc, Point from, Point to) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return false;
+  RasterStroke(dc, s, {{Dev(dc, from.x, from.y), Dev(dc, to.x, to.y)}}, false);
+  return true;
+}
+
+namespace {
+
+// The destination of a blit in device pixels, orientation kept so that
+// negative extents mirror.
+Rect DestOf(const DC& dc, double x, double y, double cx, double cy) {
+  const DPoint a = Dev(dc, x, y), b = Dev(dc, x + cx, y + cy);
+  const auto r = [](double v) { return ToPixel(v + 0.5); };
+  return {r(a.x), r(a.y), r(b.x), r(b.y)};
+}
+
+}  // namespace
+
+bool RasterBlt(DC& dc, int x, int y, int cx, int cy, const Image* src, const Rect& srcRect, uint32_t rop,
+               const Image* mask, Point maskOrigin, int64_t key) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return false;
+  const Rect d = DestOf(dc, x, y, cx, cy);
+  if (!src) {
+    const Rect n{std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
+                 std::max(d.top, d.bottom)};
+    RasterPatBlt(dc, s, n, rop, dc.State().brush);
+    return true;
+  }
+  RasterBlit(dc, s, d, *src, srcRect, rop, mask, maskOrigin, key);
+  return true;
+}
+
+bool RasterBlend(DC& dc, int x, int y, int cx, int cy, const Image& src, const Rect& srcRect, BlendFunction blend) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return false;
+  RasterAlphaBlend(dc, s, DestOf(dc, x, y, cx, cy), src, srcRect, blend);
+  return true;
+}
+
+bool RasterFillRgn(DC& dc, const std::vector<Rect>& rects, const BrushObject* brush, uint32_t rop) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return false;
+  for (const Rect& r : rects) {
+    const Rect d = DestOf(dc, r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
+    RasterPatBlt(dc, s, {std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
+                         std::max(d.top, d.bottom)}, rop, brush);
+  }
+  return true;
+}
+
+}  // namespace gdi
