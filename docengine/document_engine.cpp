@@ -641,25 +641,6 @@ void TgtCustomDocumentEngine::RenderShapeItem(TgtShapeItem& item) {
   }
 }
 
-// The shape fallbacks draw nothing here; the drawing interface supplies them.
-void TgtCustomDocumentEngine::RenderLine(const graphics::Pen&, double, double, double, double) {}
-void TgtCustomDocumentEngine::RenderRectangle(const graphics::Pen&, const graphics::Brush*, double, double, double,
-                                              double) {}
-void TgtCustomDocumentEngine::RenderRoundRect(const graphics::Pen&, const graphics::Brush*, double, double, double,
-                                              double, double, double) {}
-void TgtCustomDocumentEngine::RenderEllipse(const graphics::Pen&, const graphics::Brush*, double, double, double,
-                                            double) {}
-void TgtCustomDocumentEngine::RenderPolygon(const TgtPoint*, int, const graphics::Brush*, const graphics::Pen&,
-                                            bool) {}
-void TgtCustomDocumentEngine::RenderPolyShape(TgtPolyShapeItem&, bool) {}
-void TgtCustomDocumentEngine::RenderArc(const graphics::Pen&, const TgtPoint&, const TgtPoint&, const TgtPoint&,
-                                        const TgtPoint&) {}
-void TgtCustomDocumentEngine::RenderPie(const graphics::Pen&, const graphics::Brush*, const TgtPoint&,
-                                        const TgtPoint&, const TgtPoint&, const TgtPoint&) {}
-void TgtCustomDocumentEngine::RenderChord(const graphics::Pen&, const graphics::Brush*, const TgtPoint&,
-                                          const TgtPoint&, const TgtPoint&, const TgtPoint&) {}
-void TgtCustomDocumentEngine::RenderPolyBezier(const TgtPoint*, int, const graphics::Pen&) {}
-
 void TgtCustomDocumentEngine::RenderTextItems(ItemList& list) {
   FIsLastElementInTextList = false;
   for (size_t i = 0; i < list.size(); ++i) {

@@ -25,15 +25,18 @@
 #include "platform/graphics/pen.h"
 
 namespace graphics {
+class Bitmap;
 class Graphic;
 class Metafile;
 class Picture;
 }  // namespace graphics
 namespace gdi {
+class Canvas;
 class MetafileCanvas;
 }
 namespace rtl {
 class FileStream;
+class MemoryStream;
 class Stream;
 class StringList;
 }  // namespace rtl
@@ -54,6 +57,8 @@ class TgtPreferences;
 class TgtTableSettings;
 class TgtTextEffects;
 class TgtTextFormatting;
+class TWideStrings;
+struct TSize;
 
 // Errors of the engine. The first three reach OnErrorMessage when it is
 // assigned; the file error is always raised.
@@ -275,6 +280,57 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   double ToNativeY(double value) const;
   TgtRect ToNativeRect(const TgtRect& rect) const;
 
+  // --- drawing calls (coordinates in the measurement unit) ----------------------------
+  virtual void TextOut(double x, double y, const std::u16string& text);
+  // With wrapping, one item per line, wrapped at the band's right edge.
+  virtual void TextOut(double x, double y, const std::u16string& text, bool wrapAtMargin);
+  virtual void TextRect(const TgtRect& rect, double x, double y, const std::u16string& text);
+  virtual void TextBox(const TgtRect& textRect, const std::u16string& text, TgtHAlignment hAlignment,
+                       TgtVAlignment vAlignment);
+  // Plain text with <B>, <U>, <I>, <S> and their closing tags; "/" makes the
+  // next "<" or ">" literal and "//" is one slash.
+  virtual void HTMLTextOut(double x, double y, const std::u16string& htmlText);
+  virtual void TextOutV(double x, double y, const std::u16string& text, bool topDown);
+  virtual void SetTextRotation(int angle);
+  virtual void SetTextAlignment(TgtHAlignment alignment);
+  double TextWidth(const std::u16string& text);
+  double TextHeight(const std::u16string& text);
+
+  virtual void Line(double x1, double y1, double x2, double y2);
+  virtual void Rectangle(double x1, double y1, double x2, double y2, bool isFill);
+  virtual void Ellipse(double x1, double y1, double x2, double y2, bool isFill);
+  // x3, y3: the corner ellipse's width and height.
+  virtual void RoundRect(double x1, double y1, double x2, double y2, double x3, double y3, bool isFill);
+  virtual void Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
+  virtual void Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                   bool isFill);
+  virtual void Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+                     bool isFill);
+  virtual void Polygon(const std::vector<TgtPoint>& points, bool isFill);
+  virtual void PolyLine(const std::vector<TgtPoint>& points);
+  virtual void PolyBezier(const std::vector<TgtPoint>& points);
+
+  // The picture at its natural size.
+  virtual void DrawImage(double x, double y, const graphics::Graphic& graphic);
+  // Fitted into the rectangle as ImageSettings asks.
+  virtual void DrawImage(const TgtRect& imageRect, const graphics::Graphic& graphic);
+  virtual void DrawImage(const TgtRect& imageRect, int index);
+  virtual int AddImageAsResource(const graphics::Graphic& graphic);
+  // The index of the picture's resource; -1 without a document or image
+  // capability, or when the picture cannot be copied.
+  virtual int RegisterImageResource(const graphics::Graphic& graphic, bool useImagesAsResources);
+  // The JPEG bytes pass through unchanged; the stream is borrowed as the
+  // resource and must live until the document ends.
+  virtual void DrawJPEGDirect(const TgtRect& rect, int imagePixelWidth, int imagePixelHeight, rtl::Stream& stream);
+  virtual void DrawJPEGDirect(const TgtRect& imageRect, const graphics::Graphic& graphic);
+  // Both streams hold BMP files. The position is in engine pixels.
+  void EncodeImagewithImageMask(int x, int y, rtl::Stream& sourceImage, rtl::Stream& maskImage);
+  void EncodeImagewithImageMask(const TgtRect& imageRect, rtl::Stream& sourceImage, rtl::Stream& maskImage);
+
+  virtual void PlayMetafile(const graphics::Metafile& metafile);
+  virtual void PlayMetafile(const TgtRect& destRect, const graphics::Metafile& metafile);
+  virtual void PlayMetafile(double x, double y, const graphics::Metafile& metafile);
+
   // --- events --------------------------------------------------------------------------
   TgtOnNeedFileNameEvent OnNeedFileName;
   TgtOnCellDrawEvent OnCellDraw;
@@ -307,7 +363,7 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   virtual void FinishDocument() {}
 
   virtual void RenderTextItem(TgtTextItem& item) { (void)item; }
-  virtual void RenderTextBoxItem(TgtTextBoxItem& item) { (void)item; }
+  virtual void RenderTextBoxItem(TgtTextBoxItem& item);
   virtual void RenderParagraphItem(TgtParagraphItem& item) { (void)item; }
   virtual void RenderImageItem(TgtImageItem& item) { (void)item; }
   virtual void RenderImageStreamItem(TgtImageStream& item) { (void)item; }
@@ -315,7 +371,7 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   virtual void RenderUnknownItem(TgtDocumentItem& item) { (void)item; }
   virtual void RenderClipItem(TgtClipItem& item) { (void)item; }
   virtual void RenderPathItem(TgtPathItem& item) { (void)item; }
-  virtual void RenderPolyPolygonItem(TgtPolyPolygonItem& item) { (void)item; }
+  virtual void RenderPolyPolygonItem(TgtPolyPolygonItem& item);
   virtual void RenderEOFItem(TgtEOFItem& item) { (void)item; }
   virtual void RenderPolyDrawItem(TgtPolyDrawItem& item) { (void)item; }
   virtual void RenderLine(const graphics::Pen& pen, double x1, double y1, double x2, double y2);
@@ -344,10 +400,50 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   // 1 is OK, 2 cancels the document.
   virtual int ShowDefaultSetupDialog() { return 1; }
   virtual void AddOutputFilesToEmail();
-  // The replayer of page recordings; none leaves recordings unreplayed.
-  virtual std::unique_ptr<TgtMetafileReplayer> CreateMetafileProcessor() { return nullptr; }
+  // The replayer of page recordings (the metafile processor).
+  virtual std::unique_ptr<TgtMetafileReplayer> CreateMetafileProcessor();
   // Hands a finished output file to the desktop.
   virtual void OpenOutputFile(const std::u16string& fileName);
+
+  // --- drawing services ---------------------------------------------------------------
+  // Pixels of the text in the font; an empty text is 1 wide and a blank high.
+  TSize GetTextSize(const std::u16string& text, const graphics::Font& font) const;
+  // The same without the rule for an empty text.
+  TSize GetWideTextSize(const std::u16string& text, const graphics::Font& font) const;
+  // Word wrapping into lines of at most width pixels (firstWidth for the
+  // line being continued); widths follow the text rotation. Returns the
+  // width used.
+  int WrapText(const std::u16string& text, rtl::StringList& lines, const graphics::Font& font, bool measureOnly,
+               double firstWidth, double width);
+  int WrapTextWide(const std::u16string& text, TWideStrings& lines, const graphics::Font& font, bool measureOnly,
+                   double firstWidth, double width);
+  // Renders the item's lines aligned inside the box whose top-left is the item's X, Y.
+  void DrawTextInBox(TgtTextItem& item, TgtHAlignment hAlignment, const TgtRect& internalMargin, double boxWidth,
+                     double boxHeight, TgtVAlignment vAlignment);
+  // Receives each shape the fallback renderers drew; nothing happens here.
+  virtual void DrawShapeBitmap(graphics::Bitmap& bitmap, double x, double y) {
+    (void)bitmap;
+    (void)x;
+    (void)y;
+  }
+  // The item's resource drawn as the item's settings ask; the caller owns it.
+  // Null when the item has no picture resource.
+  std::unique_ptr<graphics::Bitmap> GetImageItemBitmap(const TgtImageItem& item);
+  // Always JPEG; a one-pixel-high bitmap is encoded two pixels high.
+  std::unique_ptr<rtl::MemoryStream> EncodeBitmapAsImage(const graphics::Bitmap& bitmap,
+                                                         TgtOutputImageFormat format, int quality);
+  // Visual order of a text with right-to-left letters in a left-to-right line.
+  virtual std::u16string ReorderBiDiText(const std::u16string& text);
+  // Finds the earliest web, mail or file link at or after the 1-based
+  // position; moves the position to its start. An empty link: none found.
+  void FindHyperlink(const std::u16string& text, int& position, std::u16string& link) const;
+  void AddImageItem(const TgtRect& rect, int index);
+  // Takes the picture over; returns its resource index (an equal one's when
+  // images are reused).
+  int AddGraphicResource(std::unique_ptr<graphics::Graphic> picture);
+  // An encoded stream as a resource: the borrowed stream, or owned when given.
+  int AddStreamResource(rtl::Stream* stream, std::unique_ptr<rtl::Stream> owned = nullptr);
+  int FindImageByHash(rtl::Stream& stream, TgtHashValue& hashValue);
 
   // --- services for derived engines ----------------------------------------------------
   void InitDocument();
@@ -470,6 +566,18 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   // Frees everything the open document holds, without restoring a state.
   void ReleaseDocument();
   TgtPageItem* CurrentPageItem() const { return GetPageItem(FCurrentPage - 1); }
+  bool TextGate() const;
+  bool ImageGate() const;
+  bool ShapeGate() const;
+  std::unique_ptr<TgtTextItem> MakeTextItem(double x, double y, const std::u16string& text, bool withBiDi);
+  void AddShape(TgtShapeType type, bool isFill, std::vector<TgtPoint> points, int unmovedPoint = -1);
+  template <class Lines>
+  int WrapInto(const std::u16string& text, Lines& lines, const graphics::Font& font, bool measureOnly,
+               double firstWidth, double width, double factor);
+  void DrawFallback(const graphics::Pen* pen, const graphics::Brush* brush, double x0, double y0, int width,
+                    int height, int bitsFormat, const std::function<void(gdi::Canvas&)>& draw);
+  void PolyPolygonFallback(const std::vector<std::vector<TgtPoint>>& polygons, const graphics::Pen& pen,
+                           const graphics::Brush* brush, bool alternate);
 };
 
 }  // namespace docengine

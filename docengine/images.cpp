@@ -1,0 +1,429 @@
+// Image drawing calls, the image resources (each distinct picture stored
+// once, recognised by the MD5 of its saved bytes) and the image services of
+// concrete engines.
+#include <algorithm>
+#include <cmath>
+
+#include "docengine/document_engine.h"
+#include "docengine/md5.h"
+#include "docengine/settings.h"
+#include "docengine/utils.h"
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/graphic.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/streams.h"
+
+namespace docengine {
+
+namespace {
+
+int Round(double v) { return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9))); }
+
+struct Fitted {
+  double width, height, dx, dy;
+};
+
+// The size of a w x h picture placed into an rw x rh rectangle.
+Fitted Fit(const TgtImageSettings& s, double w, double h, double rw, double rh) {
+  double width = w, height = h;
+  if (s.Stretch() || (s.KeepAspectRatio() && (w > rw || h > rh))) {
+    if (s.KeepAspectRatio() && w > 0 && h > 0) {
+      const double q = w / h;
+      if (w > h) {
+        if (rh < rw / q) {
+          height = rh;
+          width = rh * q;
+        } else {
+          width = rw;
+          height = rw / q;
+        }
+      } else if (rw < rh * q) {
+        width = rw;
+        height = rw / q;
+      } else {
+        height = rh;
+        width = rh * q;
+      }
+    } else {
+      width = rw;
+      height = rh;
+    }
+  } else if (w > rw || h > rh) {
+    width = rw;
+    height = rh;
+  }
+  width = std::round(width);
+  height = std::round(height);
+  Fitted f{width, height, 0, 0};
+  if (s.Center()) {
+    f.dx = (rw - width) / 2;
+    f.dy = (rh - height) / 2;
+  }
+  return f;
+}
+
+// A pf1bit copy of the mask at (0, 0) of a width x height bitmap: white
+// stays white, every other colour becomes black, as a blit to a monochrome
+// bitmap does.
+std::unique_ptr<graphics::Bitmap> MonoMask(const graphics::Bitmap& mask, int width, int height) {
+  auto mono = std::make_unique<graphics::Bitmap>(std::max(width, 0), std::max(height, 0), graphics::pf1bit);
+  const int w = std::min(width, mask.Width()), h = std::min(height, mask.Height());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      mono->SetPixel(x, y, (mask.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? graphics::Color(0xFFFFFF) : 0);
+  return mono;
+}
+
+std::unique_ptr<graphics::Bitmap> LoadBitmap(rtl::Stream& stream) {
+  stream.SetPosition(0);
+  auto bitmap = std::make_unique<graphics::Bitmap>();
+  bitmap->LoadFromStream(stream);
+  return bitmap;
+}
+
+}  // namespace
+
+// --- resources -----------------------------------------------------------------------------------
+
+int TgtCustomDocumentEngine::FindImageByHash(rtl::Stream& stream, TgtHashValue& hashValue) {
+  if (!FCapabilities.Has(ckImageReusable) || !FPreferences->UseImagesAsResources()) return -1;
+  FMD5ImageHash->Initilize();
+  TgtMD5Digest digest;
+  FMD5ImageHash->GetHash(stream, digest);
+  hashValue.FHashValue = digest;
+  for (size_t i = 0; i < FImageResourceHashList.size(); ++i) {
+    const TgtHashValue* entry = FImageResourceHashList[i];
+    if (entry && entry->FHashValue == digest) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int TgtCustomDocumentEngine::AddGraphicResource(std::unique_ptr<graphics::Graphic> picture) {
+  FHashValueList.push_back(std::make_unique<TgtHashValue>());
+  TgtHashValue* hash = FHashValueList.back().get();
+  int found = -1;
+  if (FCapabilities.Has(ckImageReusable) && FPreferences->UseImagesAsResources()) {
+    rtl::MemoryStream saved;
+    picture->SaveToStream(saved);
+    found = FindImageByHash(saved, *hash);
+  }
+  if (found >= 0) {
+    TgtHashValue* entry = FImageResourceHashList[static_cast<size_t>(found)];
+    entry->FEqual = true;
+    entry->FObjectnumber = rtl::IntToStr(found) + u"0";
+    return found;
+  }
+  TgtImageResource resource;
+  resource.Picture = std::move(picture);
+  FImageResourceList.push_back(std::move(resource));
+  FImageResourceHashList.push_back(hash);
+  return static_cast<int>(FImageResourceList.size()) - 1;
+}
+
+int TgtCustomDocumentEngine::AddStreamResource(rtl::Stream* stream, std::unique_ptr<rtl::Stream> owned) {
+  if (owned) stream = owned.get();
+  if (!stream) return -1;
+  FHashValueList.push_back(std::make_unique<TgtHashValue>());
+  TgtHashValue* hash = FHashValueList.back().get();
+  const int found = FindImageByHash(*stream, *hash);
+  if (found >= 0) {
+    TgtHashValue* entry = FImageResourceHashList[static_cast<size_t>(found)];
+    entry->FEqual = true;
+    entry->FObjectnumber = rtl::IntToStr(found) + u"0";
+    return found;
+  }
+  TgtImageResource resource;
+  resource.Stream = stream;
+  resource.OwnedStream = std::move(owned);
+  FImageResourceList.push_back(std::move(resource));
+  FImageResourceHashList.push_back(hash);
+  return static_cast<int>(FImageResourceList.size()) - 1;
+}
+
+int TgtCustomDocumentEngine::RegisterImageResource(const graphics::Graphic& graphic, bool useImagesAsResources) {
+  if (!FIsDocumentStarted || !FCapabilities.Has(ckImage)) return -1;
+  FPreferences->SetUseImagesAsResources(useImagesAsResources);
+  std::unique_ptr<graphics::Graphic> copy;
+  try {
+    copy = graphic.NewSame();
+    copy->Assign(graphic);
+  } catch (const rtl::Exception&) {
+    copy.reset();
+    ReportError<EUnsupportedGraphics>();
+    return -1;
+  }
+  return AddGraphicResource(std::move(copy));
+}
+
+int TgtCustomDocumentEngine::AddImageAsResource(const graphics::Graphic& graphic) {
+  return RegisterImageResource(graphic, true);
+}
+
+// --- image items ---------------------------------------------------------------------------------
+
+void TgtCustomDocumentEngine::AddImageItem(const TgtRect& rect, int index) {
+  const TgtImageResource* resource = GetImageResource(index);
+  if (!resource) return;
+  TgtRect r{rect.Left + FBandRect.Left, rect.Top + FBandRect.Top, rect.Right + FBandRect.Left,
+            rect.Bottom + FBandRect.Top};
+  auto item = std::make_unique<TgtImageItem>();
+  item->FDisplayRect = r;
+  item->FX = r.Left;
+  item->FY = r.Top;
+  item->SetSettings(*FImageSettings);
+  const TgtImageSettings& s = *FImageSettings;
+  double w = 0, h = 0;
+  if (resource->Picture) {
+    w = resource->Picture->Width();
+    h = resource->Picture->Height();
+  } else if (resource->Stream) {
+    // An encoded JPEG: its header gives the size, nothing is decoded.
+    try {
+      graphics::JpegImage jpeg;
+      resource->Stream->SetPosition(0);
+      jpeg.LoadFromStream(*resource->Stream);
+      w = jpeg.Width();
+      h = jpeg.Height();
+    } catch (const rtl::Exception&) {
+    }
+  }
+  const double rw = r.Right - r.Left, rh = r.Bottom - r.Top;
+  if (s.AutoSize()) {
+    // SourceDPI -1 (and an unset 0) keep the picture's pixels.
+    const double scale = s.SourceDPI() > 0 ? s.SourceDPI() / static_cast<double>(ScreenDpi()) : 1;
+    item->FWidth = w / scale;
+    item->FHeight = h / scale;
+    item->FDisplayRect = TgtRect{item->FX, item->FY, item->FX + item->FWidth, item->FY + item->FHeight};
+  } else {
+    const Fitted f = Fit(s, w, h, rw, rh);
+    item->FWidth = f.width;
+    item->FHeight = f.height;
+    item->FX += f.dx;
+    item->FY += f.dy;
+  }
+  if (s.IsFrame()) {
+    item->SetFrame(*FFrame);
+    item->SetPen(FPen);
+  }
+  // A bitmap resource keeps its own canvas brush (the default one); other
+  // pictures take the engine's.
+  if (dynamic_cast<const graphics::Bitmap*>(resource->Picture.get())) {
+    item->SetBrush(graphics::Brush());
+  } else {
+    item->SetBrush(FBrush);
+  }
+  item->FIndexNo = index;
+  AddDocumentItem(std::move(item));
+}
+
+void TgtCustomDocumentEngine::DrawImage(double x, double y, const graphics::Graphic& graphic) {
+  if (!ImageGate()) return;
+  const double x0 = ToNativeX(x), y0 = ToNativeY(y);
+  const int index = RegisterImageResource(graphic, FPreferences->UseImagesAsResources());
+  if (index < 0) return;
+  const double s = ScreenDpi();
+  const double xres = FInputXRes > 0 ? FInputXRes : s, yres = FInputYRes > 0 ? FInputYRes : s;
+  AddImageItem(TgtRect{x0, y0, x0 + graphic.Width() * s / xres, y0 + graphic.Height() * s / yres}, index);
+}
+
+void TgtCustomDocumentEngine::DrawImage(const TgtRect& imageRect, const graphics::Graphic& graphic) {
+  if (!ImageGate()) return;
+  const int index = RegisterImageResource(graphic, FPreferences->UseImagesAsResources());
+  if (index >= 0) AddImageItem(ToNativeRect(imageRect), index);
+}
+
+void TgtCustomDocumentEngine::DrawImage(const TgtRect& imageRect, int index) {
+  if (ImageGate()) AddImageItem(ToNativeRect(imageRect), index);
+}
+
+void TgtCustomDocumentEngine::DrawJPEGDirect(const TgtRect& rect, int imagePixelWidth, int imagePixelHeight,
+                                             rtl::Stream& stream) {
+  if (!ImageGate()) return;
+  const TgtRect r = ToNativeRect(rect);
+  auto item = std::make_unique<TgtImageStream>(r.Left, r.Top, r.Right, r.Bottom);
+  stream.SetPosition(0);
+  item->FIndexNo = AddStreamResource(&stream);
+  stream.SetPosition(0);
+  item->Stream().WriteBytes(stream.ReadAll());
+  item->FImageWidth = imagePixelWidth;
+  item->FImageHeight = imagePixelHeight;
+  item->SetSettings(*FImageSettings);
+  AddDocumentItem(std::move(item));
+}
+
+void TgtCustomDocumentEngine::DrawJPEGDirect(const TgtRect& imageRect, const graphics::Graphic& graphic) {
+  if (!ImageGate()) return;
+  auto saved = std::make_unique<rtl::MemoryStream>();
+  graphic.SaveToStream(*saved);
+  const TgtRect r = ToNativeRect(imageRect);
+  auto item = std::make_unique<TgtImageStream>(r.Left, r.Top, r.Right, r.Bottom);
+  item->Stream().WriteBytes(saved->Bytes());
+  // The resource outlives the item (it is freed with its page), so it keeps
+  // its own copy of the bytes.
+  item->FIndexNo = AddStreamResource(nullptr, std::move(saved));
+  item->FImageWidth = graphic.Width();
+  item->FImageHeight = graphic.Height();
+  item->SetSettings(*FImageSettings);
+  AddDocumentItem(std::move(item));
+}
+
+void TgtCustomDocumentEngine::EncodeImagewithImageMask(int x, int y, rtl::Stream& sourceImage,
+                                                       rtl::Stream& maskImage) {
+  if (!FIsDocumentStarted) return;
+  std::unique_ptr<graphics::Bitmap> picture = LoadBitmap(sourceImage);
+  std::unique_ptr<graphics::Bitmap> mask = LoadBitmap(maskImage);
+  std::unique_ptr<graphics::Bitmap> mono = MonoMask(*mask, mask->Width(), mask->Height());
+
+  auto pictureItem = std::make_unique<TgtImageItem>(x, y, x + picture->Width(), y + picture->Height());
+  auto maskItem = std::make_unique<TgtImageItem>(x, y, x + mono->Width(), y + mono->Height());
+  picture->SetCopyMode(graphics::cmSrcInvert);
+  mono->SetCopyMode(graphics::cmSrcAnd);
+  // Mask resources get a hash entry without a digest, so both lists keep
+  // one entry per resource.
+  for (auto* pair : {&picture, &mono}) {
+    TgtImageResource resource;
+    resource.Picture = std::move(*pair);
+    FImageResourceList.push_back(std::move(resource));
+    FHashValueList.push_back(std::make_unique<TgtHashValue>());
+    FImageResourceHashList.push_back(FHashValueList.back().get());
+  }
+  pictureItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 2;
+  maskItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 1;
+  AddDocumentItem(std::move(pictureItem));
+  AddDocumentItem(std::move(maskItem));
+}
+
+void TgtCustomDocumentEngine::EncodeImagewithImageMask(const TgtRect& imageRect, rtl::Stream& sourceImage,
+                                                       rtl::Stream& maskImage) {
+  if (!FIsDocumentStarted) return;
+  std::unique_ptr<graphics::Bitmap> picture = LoadBitmap(sourceImage);
+  std::unique_ptr<graphics::Bitmap> mask = LoadBitmap(maskImage);
+  TgtRect r = ToNativeRect(imageRect);
+  r.Left += FBandRect.Left;
+  r.Right += FBandRect.Left;
+  r.Top += FBandRect.Top;
+  r.Bottom += FBandRect.Top;
+
+  auto pictureItem = std::make_unique<TgtImageItem>();
+  pictureItem->FDisplayRect = r;
+  pictureItem->SetSettings(*FImageSettings);
+  const Fitted f = Fit(*FImageSettings, picture->Width(), picture->Height(), r.Right - r.Left, r.Bottom - r.Top);
+  pictureItem->FX = r.Left + f.dx;
+  pictureItem->FY = r.Top + f.dy;
+  pictureItem->FWidth = f.width;
+  pictureItem->FHeight = f.height;
+
+  auto maskItem = std::make_unique<TgtImageItem>();
+  maskItem->FDisplayRect = r;
+  maskItem->FX = pictureItem->FX;
+  maskItem->FY = pictureItem->FY;
+  maskItem->FWidth = f.width;
+  maskItem->FHeight = f.height;
+  maskItem->SetSettings(*FImageSettings);
+  std::unique_ptr<graphics::Bitmap> mono = MonoMask(*mask, Round(f.width), Round(f.height));
+
+  picture->SetCopyMode(graphics::cmSrcInvert);
+  mono->SetCopyMode(graphics::cmSrcAnd);
+  for (auto* pair : {&picture, &mono}) {
+    TgtImageResource resource;
+    resource.Picture = std::move(*pair);
+    FImageResourceList.push_back(std::move(resource));
+    FHashValueList.push_back(std::make_unique<TgtHashValue>());
+    FImageResourceHashList.push_back(FHashValueList.back().get());
+  }
+  pictureItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 2;
+  maskItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 1;
+  AddDocumentItem(std::move(pictureItem));
+  AddDocumentItem(std::move(maskItem));
+}
+
+// --- services ----------------------------------------------------------------------------------
+
+std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(const TgtImageItem& item) {
+  const TgtImageResource* resource = GetImageResource(item.FIndexNo);
+  if (!resource || !resource->Picture) return nullptr;
+  const graphics::Graphic& picture = *resource->Picture;
+  const TgtImageSettings& s = item.Settings();
+  const int w = picture.Width(), h = picture.Height();
+  const int iw = Round(item.FWidth), ih = Round(item.FHeight);
+  auto bitmap = std::make_unique<graphics::Bitmap>(w, h, s.ImagePixelFormat());
+  const graphics::Color fill = item.FBrush.GetColor();
+  bitmap->Fill(fill);
+  uint32_t copyMode = graphics::cmSrcCopy;
+  if (s.Transparent()) {
+    copyMode = graphics::cmSrcAnd;
+    bitmap->SetTransparentColor(fill);
+    bitmap->SetTransparentMode(graphics::tmFixed);
+    bitmap->SetTransparent(true);
+  }
+  auto resize = [&](int width, int height, bool refill) {
+    bitmap->SetSize(std::max(width, 0), std::max(height, 0));
+    if (refill) bitmap->Fill(fill);
+  };
+  const TgtRect& d = item.FDisplayRect;
+  const double dw = d.Right - d.Left, dh = d.Bottom - d.Top;
+  int px = 0, py = 0;
+  bool stretch = false;
+  const bool frame = FCapabilities.Has(ckImageFrame);
+  if (!s.AutoSize() && !s.Stretch()) {
+    const int cx = Round((item.FWidth - w) / 2.0), cy = Round((item.FHeight - h) / 2.0);
+    if (!s.Center()) {
+      if (frame) {
+        resize(dw < w ? iw : w, dh < h ? ih : h, false);
+      } else {
+        resize(iw, ih, true);
+      }
+    } else if (frame) {
+      if (dw > w && dh > h) {
+        // drawn at (0, 0)
+      } else if (dw < w && dh < h) {
+        resize(iw, ih, false);
+        px = cx;
+        py = cy;
+      } else if (dh >= h) {
+        resize(iw, h, false);
+        px = cx;
+      } else {
+        resize(w, ih, false);
+        py = cy;
+      }
+    } else {
+      resize(iw, ih, true);
+      px = cx;
+      py = cy;
+    }
+  } else if (!(s.Stretch() && !s.AutoSize() && FCapabilities.Has(ckImageStretch))) {
+    resize(iw, ih, false);
+    stretch = true;
+  }
+  std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
+  canvas->SetCopyMode(copyMode);
+  if (stretch) {
+    canvas->StretchDraw(gdi::Rect{0, 0, bitmap->Width(), bitmap->Height()}, picture);
+  } else {
+    canvas->Draw(px, py, picture);
+  }
+  canvas.reset();
+  return bitmap;
+}
+
+std::unique_ptr<rtl::MemoryStream> TgtCustomDocumentEngine::EncodeBitmapAsImage(const graphics::Bitmap& bitmap,
+                                                                                TgtOutputImageFormat format,
+                                                                                int quality) {
+  (void)format;  // always JPEG
+  auto out = std::make_unique<rtl::MemoryStream>();
+  if (bitmap.Height() == 1) {
+    // A one-row JPEG is made two rows high.
+    graphics::Bitmap taller(bitmap);
+    taller.SetSize(taller.Width(), 2);
+    out->WriteBytes(graphics::EncodeJpeg(taller, quality, false));
+  } else {
+    out->WriteBytes(graphics::EncodeJpeg(bitmap, quality, false));
+  }
+  out->SetPosition(0);
+  return out;
+}
+
+}  // namespace docengine

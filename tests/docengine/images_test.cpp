@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docengine/settings.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/rtl/streams.h"
+#include "tests/docengine/recording_engine.h"
+
+namespace docengine {
+namespace {
+
+using testing::RecordingEngine;
+
+// Pixels on an 800 x 600 page whose content band starts at (10, 70).
+class Engine : public RecordingEngine {
+ public:
+  Engine() {
+    SetMeasurementUnit(muPixels);
+    TgtPageSettings& p = Page();
+    p.SetPaperSize(TgtPaperSize::Custom);
+    p.SetWidth(800);
+    p.SetHeight(600);
+    p.SetLeftMargin(10);
+    p.SetTopMargin(20);
+    p.SetRightMargin(30);
+    p.SetBottomMargin(40);
+    p.SetHeaderHeight(50);
+    p.SetFooterHeight(60);
+  }
+  template <class T>
+  std::vector<T*> Items() const {
+    std::vector<T*> out;
+    for (TgtDocumentItem* item : *CurrentDocumentItems())
+      if (auto* t = dynamic_cast<T*>(item)) out.push_back(t);
+    return out;
+  }
+  std::vector<TgtHashValue*>& Hashes() { return FImageResourceHashList; }
+  using TgtCustomDocumentEngine::EncodeBitmapAsImage;
+};
+
+// A picture class whose pictures cannot be copied into a new one.
+class Uncopyable : public graphics::Graphic {
+ public:
+  int Width() const override { return 4; }
+  int Height() const override { return 4; }
+  bool Empty() const override { return false; }
+  void LoadFromStream(rtl::Stream&) override {}
+  void SaveToStream(rtl::Stream&) const override {}
+  std::u16string ClassName() const override { return u"TUncopyable"; }
+  std::unique_ptr<Graphic> NewSame() const override { return std::make_unique<Uncopyable>(); }
+};
+
+std::string SmallJpeg(int w, int h, graphics::Color color) {
+  graphics::Bitmap b(w, h, graphics::pf24bit);
+  b.Fill(color);
+  return graphics::EncodeJpeg(b, 80, false);
+}
+
+TEST(Images, DrawImageAtAPointHasTheNaturalSizeAtTheBandOrigin) {
+  Engine e;
+  e.BeginDoc();
+  graphics::Bitmap picture(640, 480);
+  e.DrawImage(0, 0, picture);
+  e.SetInputXRes(192);
+  e.DrawImage(0, 0, picture);
+  auto items = e.Items<TgtImageItem>();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->FDisplayRect, (TgtRect{10, 70, 650, 550}));
+  EXPECT_EQ(items[0]->FWidth, 640);
+  EXPECT_EQ(items[0]->FHeight, 480);
+  EXPECT_EQ(items[1]->FDisplayRect.Right, 10 + 320);
+  e.EndDoc();
+}
+
+TEST(Images, AddImageItemFitsThePictureIntoTheRectangle) {
+  struct Case {
+    const char* name;
+    bool stretch, keep, center, autosize;
+    int sourceDpi;
+    int w, h;  // the picture
+    double x, y, width, height;
+  };
+  // The rectangle is (0, 0)-(100, 50), drawn at the band origin (10, 70).
+  const std::vector<Case> cases = {
+      {"small stays", false, false, false, false, 0, 40, 20, 10, 70, 40, 20},
+      {"large is clipped to the rectangle", false, false, false, false, 0, 400, 20, 10, 70, 100, 50},
+      {"stretch", true, false, false, false, 0, 40, 20, 10, 70, 100, 50},
+      {"keep aspect, wide", false, true, false, false, 0, 400, 100, 10, 70, 100, 25},
+      {"keep aspect, tall", false, true, false, false, 0, 100, 400, 10, 70, 13, 50},
+      {"keep aspect, centred", false, true, true, false, 0, 100, 400, 53.5, 70, 13, 50},
+      {"centre small", false, false, true, false, 0, 40, 20, 40, 85, 40, 20},
+      {"autosize at 192 dpi", false, false, false, true, 192, 40, 20, 10, 70, 20, 10},
+      {"autosize without a dpi", false, false, false, true, 0, 40, 20, 10, 70, 40, 20},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    e.BeginDoc();
+    TgtImageSettings& s = e.ImageSettings();
+    s.SetStretch(c.stretch);
+    s.SetKeepAspectRatio(c.keep);
+    s.SetCenter(c.center);
+    s.SetAutoSize(c.autosize);
+    s.SetSourceDPI(c.sourceDpi);
+    e.DrawImage(TgtRect{0, 0, 100, 50}, graphics::Bitmap(c.w, c.h));
+    auto items = e.Items<TgtImageItem>();
+    ASSERT_EQ(items.size(), 1u) << c.name;
+    EXPECT_DOUBLE_EQ(items[0]->FX, c.x) << c.name;
+    EXPECT_DOUBLE_EQ(items[0]->FY, c.y) << c.name;
+    EXPECT_DOUBLE_EQ(items[0]->FWidth, c.width) << c.name;
+    EXPECT_DOUBLE_EQ(items[0]->FHeight, c.height) << c.name;
+    e.EndDoc();
+  }
+}
+
+TEST(Images, EqualPicturesShareOneResourceOnlyWhenReusable) {
+  graphics::Bitmap picture(8, 8);
+  picture.Fill(0x123456);
+  {
+    Engine e;
+    e.SetCaps({ckText, ckImage, ckShape, ckImageReusable});
+    e.BeginDoc();
+    e.DrawImage(0, 0, picture);
+    e.DrawImage(5, 5, picture);
+    graphics::Bitmap other(8, 8);
+    e.DrawImage(5, 5, other);
+    EXPECT_EQ(e.ImageResourceCount(), 2u);
+    auto items = e.Items<TgtImageItem>();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->FIndexNo, 0);
+    EXPECT_EQ(items[1]->FIndexNo, 0);
+    EXPECT_EQ(items[2]->FIndexNo, 1);
+    ASSERT_EQ(e.Hashes().size(), 2u);
+    EXPECT_TRUE(e.Hashes()[0]->FEqual);
+    EXPECT_EQ(e.Hashes()[0]->FObjectnumber, u"00");
+    EXPECT_FALSE(e.Hashes()[1]->FEqual);
+    // Resources off: every drawing is its own resource.
+    e.Preferences().SetUseImagesAsResources(false);
+    e.DrawImage(0, 0, picture);
+    EXPECT_EQ(e.ImageResourceCount(), 3u);
+    e.EndDoc();
+  }
+  Engine e;
+  e.BeginDoc();
+  e.DrawImage(0, 0, picture);
+  e.DrawImage(0, 0, picture);
+  EXPECT_EQ(e.ImageResourceCount(), 2u);
+  e.EndDoc();
+}
+
+TEST(Images, UncopyablePictureIsReportedOrRaisedAndMakesNoItem) {
+  Engine e;
+  e.BeginDoc();
+  std::u16string reported;
+  e.OnErrorMessage = [&](rtl::Object*, rtl::Exception& error) { reported = error.Message(); };
+  e.DrawImage(0, 0, Uncopyable());
+  EXPECT_EQ(reported, u"Unknown Graphics format");
+  EXPECT_TRUE(e.Items<TgtImageItem>().empty());
+  e.OnErrorMessage = nullptr;
+  EXPECT_THROW(e.DrawImage(TgtRect{0, 0, 5, 5}, Uncopyable()), EUnsupportedGraphics);
+  EXPECT_EQ(e.AddImageAsResource(graphics::Bitmap(2, 2)), 0);
+  e.EndDoc();
+  EXPECT_EQ(e.AddImageAsResource(graphics::Bitmap(2, 2)), -1);  // no document
+}
+
+TEST(Images, DrawJPEGDirectPassesTheBytesThroughWithoutTheBandOrigin) {
+  Engine e;
+  e.SetCaps({ckText, ckImage, ckShape, ckImageReusable});
+  e.BeginDoc();
+  const std::string jpeg = SmallJpeg(6, 4, 0x0000FF);
+  rtl::MemoryStream stream(jpeg);
+  stream.SetPosition(3);
+  e.DrawJPEGDirect(TgtRect{1, 2, 31, 22}, 6, 4, stream);
+  graphics::JpegImage picture;
+  rtl::MemoryStream source(jpeg);
+  picture.LoadFromStream(source);
+  e.DrawJPEGDirect(TgtRect{0, 0, 6, 4}, picture);  // same bytes: same resource
+  auto items = e.Items<TgtImageStream>();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->Stream().Bytes(), jpeg);
+  EXPECT_EQ(items[1]->Stream().Bytes(), jpeg);
+  EXPECT_EQ(items[0]->FDisplayRect, (TgtRect{1, 2, 31, 22}));
+  EXPECT_EQ(items[0]->FImageWidth, 6);
+  EXPECT_EQ(items[1]->FImageHeight, 4);
+  EXPECT_EQ(items[1]->FIndexNo, 0);
+  EXPECT_EQ(e.ImageResources()[0].Stream, &stream);
+
+  // The stream resource drawn again by index has the JPEG's own size; an
+  // index outside the resources makes nothing.
+  e.DrawImage(TgtRect{0, 0, 100, 100}, 0);
+  e.DrawImage(TgtRect{0, 0, 100, 100}, 7);
+  auto images = e.Items<TgtImageItem>();
+  ASSERT_EQ(images.size(), 3u);
+  EXPECT_EQ(images[2]->FWidth, 6);
+  EXPECT_EQ(images[2]->FHeight, 4);
+  e.EndDoc();
+}
+
+TEST(Images, ImageWithMaskMakesPictureThenMaskResources) {
+  Engine e;
+  e.BeginDoc();
+  graphics::Bitmap source(4, 3, graphics::pf24bit);
+  graphics::Bitmap mask(4, 3, graphics::pf24bit);
+  mask.SetPixel(1, 1, 0x000000);
+  mask.SetPixel(2, 1, 0x808080);
+  rtl::MemoryStream sourceStream, maskStream;
+  source.SaveToStream(sourceStream);
+  mask.SaveToStream(maskStream);
+  e.DrawImage(0, 0, graphics::Bitmap(2, 2));  // a resource with a digest first
+  e.EncodeImagewithImageMask(7, 8, sourceStream, maskStream);
+  auto items = e.Items<TgtImageItem>();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[1]->FX, 7);  // engine pixels, no band origin
+  EXPECT_EQ(items[1]->FY, 8);
+  EXPECT_EQ(items[1]->FIndexNo, 1);
+  EXPECT_EQ(items[2]->FIndexNo, 2);
+  ASSERT_EQ(e.ImageResourceCount(), 3u);
+  EXPECT_EQ(e.Hashes().size(), 3u);  // both lists stay in step
+  auto* picture = dynamic_cast<graphics::Bitmap*>(e.ImageResources()[1].Picture.get());
+  auto* mono = dynamic_cast<graphics::Bitmap*>(e.ImageResources()[2].Picture.get());
+  ASSERT_TRUE(picture && mono);
+  EXPECT_EQ(picture->CopyMode(), graphics::cmSrcInvert);
+  EXPECT_EQ(mono->CopyMode(), graphics::cmSrcAnd);
+  EXPECT_EQ(mono->PixelFormat(), graphics::pf1bit);
+  EXPECT_EQ(mono->Pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(mono->Pixel(1, 1) & 0xFFFFFF, 0u);
+  EXPECT_EQ(mono->Pixel(2, 1) & 0xFFFFFF, 0u);
+
+  e.ImageSettings().SetStretch(true);
+  e.EncodeImagewithImageMask(TgtRect{0, 0, 8, 6}, sourceStream, maskStream);
+  items = e.Items<TgtImageItem>();
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[3]->FX, 10);
+  EXPECT_EQ(items[4]->FX, 10);
+  EXPECT_EQ(items[4]->FWidth, 8);
+  auto* stretchedMask = dynamic_cast<graphics::Bitmap*>(e.ImageResources()[4].Picture.get());
+  ASSERT_TRUE(stretchedMask);
+  EXPECT_EQ(stretchedMask->Width(), 8);
+  EXPECT_EQ(stretchedMask->Height(), 6);
+  e.EndDoc();
+}
+
+TEST(Images, EncodeBitmapAsImageMakesOneRowBitmapsTwoHigh) {
+  Engine e;
+  graphics::Bitmap row(5, 1, graphics::pf24bit);
+  std::unique_ptr<rtl::MemoryStream> out = e.EncodeBitmapAsImage(row, ifBMP, 75);
+  graphics::JpegImage jpeg;
+  out->SetPosition(0);
+  jpeg.LoadFromStream(*out);
+  EXPECT_EQ(jpeg.Bitmap().Width(), 5);
+  EXPECT_EQ(jpeg.Bitmap().Height(), 2);
+  EXPECT_EQ(row.Height(), 1);  // the caller's bitmap is left alone
+}
+
+}  // namespace
+}  // namespace docengine
