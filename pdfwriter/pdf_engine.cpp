@@ -3,11 +3,13 @@
 #include "docengine/settings.h"
 #include "docengine/utils.h"
 #include "pdfwriter/common/compress.h"
+#include "pdfwriter/common/image_xobject.h"
 #include "pdfwriter/common/object_writer.h"
 #include "pdfwriter/common/operators.h"
 #include "pdfwriter/common/syntax.h"
 #include "pdfwriter/common/texts.h"
 #include "pdfwriter/image_settings.h"
+#include "pdfwriter/pdf_images.h"
 #include "pdfwriter/settings.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
@@ -133,6 +135,7 @@ void TgtCustomPDFEngine::CloseDocument() {
   FImageStream.reset();
   FImageXRefList.clear();
   FImageSettings.clear();
+  FSourceMaskedImagetobeEncoded.reset();
   FPattern.clear();
   FFontObjRefs.clear();
   FPDGStateList.clear();
@@ -165,6 +168,7 @@ void TgtCustomPDFEngine::FinishDocument() {
 
   WriteResources();
   WriteProcSet();
+  WriteBackgroundPattern();
   WriteEncryptDictionary();
   WriteInfo();
 
@@ -210,6 +214,7 @@ void TgtCustomPDFEngine::WriteInfo() {
 
 void TgtCustomPDFEngine::WriteResources() {
   std::string body;
+  if (FBGImageObj > 0) FPattern.emplace_back("PI", NextObjectNumber());
   if (!FPattern.empty()) {
     body += "/ColorSpace <</CSP [/Pattern /DeviceRGB]>>";
     body += kCRLF;
@@ -226,11 +231,13 @@ void TgtCustomPDFEngine::WriteResources() {
     body += kCRLF;
   }
   body += "/ProcSet " + ObjectReference(4);
-  if (!FImageSettings.empty()) {
+  if (!FImageSettings.empty() || FBGImageObj > 0) {
     body += "/XObject <<";
     for (size_t i = 0; i < FImageSettings.size(); ++i)
       for (size_t j = 0; j < FImageSettings[i].size(); ++j)
-        body += "/Img" + std::to_string(i) + std::to_string(j) + " " + ObjectReference(FImageSettings[i][j]->ObjNo);
+        body += "/Img" + ImageNameSuffix(static_cast<int>(i), static_cast<int>(j)) + " " +
+                ObjectReference(FImageSettings[i][j]->ObjNo);
+    if (FBGImageObj > 0) body += " /Img0 " + ObjectReference(FBGImageObj);
     body += " >>";
   }
   body += ExtGStateResourceEntry(FPDGStateList);
@@ -246,13 +253,13 @@ void TgtCustomPDFEngine::WriteProcSet() {
 
 // --- pages ------------------------------------------------------------------------------
 
-std::string TgtCustomPDFEngine::PageBackground(double width, double height) const {
+std::string TgtCustomPDFEngine::PageBackground(double width, double height) {
   std::string colour;
   if (BackgroundColor() != graphics::clNone) {
     colour = Ansi(docengine::ColorToPDFRGB(BackgroundColor())) + " rg n " + FormatNumber(0) + " " +
              FormatNumber(0) + " " + FormatNumber(width) + " " + FormatNumber(height) + " re f " + kCRLF;
   }
-  return std::string(kCRLF) + "q" + kCRLF + colour + kCRLF + "Q ";
+  return std::string(kCRLF) + "q" + kCRLF + colour + BackgroundPicture(width, height) + kCRLF + "Q ";
 }
 
 void TgtCustomPDFEngine::StartPage() {

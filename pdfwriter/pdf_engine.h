@@ -32,6 +32,7 @@ class TgtCompression;
 class TgtDigitalSignature;
 class TgtPDFImageSettings;
 class TgtViewerPreferences;
+struct TgtMaskedImagetobeEncoded;
 struct TgtPageInfo;
 
 class TgtPDFPreferences : public docengine::TgtPlainSheetPreferences {
@@ -115,6 +116,12 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   std::string AddOpacityState(int opacityPercent);
   std::string GetWidgetColors() const;
 
+  // --- pictures (pdf_images.cpp) ---------------------------------------------------------
+  // Content text drawing the XObject "/Img" + suffix with the item's
+  // geometry; a width or height of 0 becomes 1 on the item.
+  std::string PlaceImage(const std::string& nameSuffix, docengine::TgtImageItem& item);
+  std::string DrawImageFrame(const docengine::TgtImageItem& item);
+
   std::u16string ClassName() const override { return u"TgtCustomPDFEngine"; }
 
  protected:
@@ -124,6 +131,14 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   void FinishPage() override;
   int ShowDefaultSetupDialog() override { return RunSetupDialog(); }
   virtual int RunSetupDialog();
+
+  void RenderImageItem(docengine::TgtImageItem& item) override;
+  void RenderImageStreamItem(docengine::TgtImageStream& item) override { RenderImageStream(item); }
+  void RenderImageStream(docengine::TgtImageStream& item);
+  // One half of a masked pair: the exclusive-or colour image waits, the
+  // and-mask is written and completes it.
+  void WriteMaskedImage(docengine::TgtImageItem& item);
+  void RenderTransparentPNG(docengine::TgtImageItem& item);
 
   virtual std::string GetCatalogEntries();
   virtual std::string GetPageEntries();
@@ -147,6 +162,7 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // Per image resource index: the settings of each object written from it
   // ("/Img" i j).
   std::vector<std::vector<std::unique_ptr<TgtPDFImageSettings>>> FImageSettings;
+  std::unique_ptr<TgtMaskedImagetobeEncoded> FSourceMaskedImagetobeEncoded;
   // Pattern name -> object number.
   std::vector<std::pair<std::string, int32_t>> FPattern;
   // Position i is the font "/F" i; the number of its font dictionary.
@@ -172,7 +188,16 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   void WriteResources();
   void WriteProcSet();
   void WriteInfo();
-  std::string PageBackground(double width, double height) const;
+  std::string PageBackground(double width, double height);
+  // The background picture's part of the page background: the rectangle
+  // filled with the pattern "PI"; the picture itself ("/Img0") is written
+  // once, with the first page drawn.
+  std::string BackgroundPicture(double width, double height);
+  void WriteBackgroundPattern();
+  double FBackgroundImageWidth = 0;
+  double FBackgroundImageHeight = 0;
+  double FBackgroundImageLeft = 0;
+  double FBackgroundImageTop = 0;
 
   TgtPDFVersion FVersion = PDF_VER14;
   TgtPDFFontEncoding FFontEncoding = feWinAnsiEncoding;

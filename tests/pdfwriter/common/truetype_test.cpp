@@ -1,0 +1,183 @@
+#include "pdfwriter/common/truetype.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+namespace pdfwriter {
+namespace {
+
+const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A font program opened by FreeType from memory; the bytes must outlive it.
+class Face {
+ public:
+  Face(FT_Library lib, const std::string& bytes) {
+    ok_ = FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                             static_cast<FT_Long>(bytes.size()), 0, &face_) == 0;
+  }
+  ~Face() {
+    if (ok_) FT_Done_Face(face_);
+  }
+  bool ok() const { return ok_; }
+  FT_Face get() const { return face_; }
+  // Outline points of a glyph with its components resolved; -1 when it fails to load.
+  int Points(FT_UInt glyph) const {
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) return -1;
+    return face_->glyph->outline.n_points;
+  }
+  bool IsComposite(FT_UInt glyph) const {
+    return FT_Load_Glyph(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_RECURSE) == 0 &&
+           face_->glyph->format == FT_GLYPH_FORMAT_COMPOSITE;
+  }
+
+ private:
+  FT_Face face_ = nullptr;
+  bool ok_ = false;
+};
+
+class TrueTypeSubset : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(FT_Init_FreeType(&lib_), 0); }
+  void TearDown() override { FT_Done_FreeType(lib_); }
+  FT_Library lib_ = nullptr;
+};
+
+TEST_F(TrueTypeSubset, KeepsUsedOutlinesWithTheirComponentsAndEmptiesTheRest) {
+  const std::string font = testsupport::ReadFile(kSans);
+  Face original(lib_, font);
+  ASSERT_TRUE(original.ok());
+  const FT_UInt h = FT_Get_Char_Index(original.get(), 'H');
+  const FT_UInt aacute = FT_Get_Char_Index(original.get(), u'\u00C1');
+  const FT_UInt z = FT_Get_Char_Index(original.get(), 'Z');
+  ASSERT_TRUE(original.IsComposite(aacute));
+
+  const std::string subset = BuildTrueTypeSubset(font, 0, {static_cast<uint16_t>(h), static_cast<uint16_t>(aacute)});
+  ASSERT_FALSE(subset.empty());
+  EXPECT_LT(subset.size(), font.size());
+  Face sub(lib_, subset);
+  ASSERT_TRUE(sub.ok());
+  EXPECT_EQ(sub.get()->num_glyphs, original.get()->num_glyphs);
+  EXPECT_EQ(FT_Get_Char_Index(sub.get(), 'H'), h);  // the character map stays whole
+  for (FT_UInt g : {h, aacute}) EXPECT_EQ(sub.Points(g), original.Points(g)) << g;
+  EXPECT_GT(original.Points(z), 0);
+  EXPECT_EQ(sub.Points(z), 0);
+}
+
+TEST_F(TrueTypeSubset, FollowsCompositesWhoseComponentsAreComposite) {
+  const std::string font = testsupport::ReadFile(kDejaVu);
+  Face original(lib_, font);
+  ASSERT_TRUE(original.ok());
+  // Find a composite that refers to another composite.
+  FT_UInt nested = 0;
+  for (FT_UInt g = 1; g < static_cast<FT_UInt>(original.get()->num_glyphs) && nested == 0; ++g) {
+    if (!original.IsComposite(g)) continue;
+    const FT_GlyphSlot slot = original.get()->glyph;
+    for (FT_UInt k = 0; k < slot->num_subglyphs; ++k) {
+      FT_Int index = 0, arg1 = 0, arg2 = 0;
+      FT_UInt flags = 0;
+      FT_Matrix m;
+      FT_Get_SubGlyph_Info(slot, k, &index, &flags, &arg1, &arg2, &m);
+      if (original.IsComposite(static_cast<FT_UInt>(index))) { nested = g; break; }
+      original.IsComposite(g);  // reload the outer glyph for the next component
+    }
+  }
+  ASSERT_NE(nested, 0u) << "no nested composite in the face";
+  const std::string subset = BuildTrueTypeSubset(font, 0, {static_cast<uint16_t>(nested)});
+  ASSERT_FALSE(subset.empty());
+  Face sub(lib_, subset);
+  ASSERT_TRUE(sub.ok());
+  EXPECT_GT(original.Points(nested), 0);
+  EXPECT_EQ(sub.Points(nested), original.Points(nested));
+}
+
+TEST_F(TrueTypeSubset, RecomputesChecksumsAndKeepsMetricsWhenNothingIsUsed) {
+  const std::string font = testsupport::ReadFile(kSans);
+  const std::string subset = BuildTrueTypeSubset(font, 0, {});
+  ASSERT_FALSE(subset.empty());
+  EXPECT_EQ(TableChecksum(subset), 0xB1B0AFBAu);
+
+  const auto records = ReadTableDirectory(subset, 0);
+  std::vector<std::string> tags;
+  for (const auto& r : records) {
+    tags.push_back(r.tag);
+    std::string data(subset.substr(r.offset, r.length));
+    if (r.tag == "head") data.replace(8, 4, 4, '\0');
+    EXPECT_EQ(r.checksum, TableChecksum(data)) << r.tag;
+    EXPECT_EQ(r.offset % 4, 0u) << r.tag;
+  }
+  for (const char* tag : {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"})
+    EXPECT_NE(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+  for (const char* tag : {"name", "post", "GSUB", "OS/2"})
+    EXPECT_EQ(std::find(tags.begin(), tags.end(), tag), tags.end()) << tag;
+  EXPECT_EQ(FindTable(subset, 0, "hmtx"), FindTable(font, 0, "hmtx"));
+
+  Face sub(lib_, subset);
+  ASSERT_TRUE(sub.ok());
+  for (FT_UInt g = 0; g < static_cast<FT_UInt>(sub.get()->num_glyphs); g += 97) EXPECT_EQ(sub.Points(g), 0) << g;
+}
+
+TEST(TrueType, DamagedDataGivesNoSubsetAndNoCrash) {
+  const std::string font = testsupport::ReadFile(kSans);
+  std::string badLoca = font;  // maxp claims more glyphs than loca holds
+  const auto records = ReadTableDirectory(font, 0);
+  for (const auto& r : records)
+    if (r.tag == "maxp") badLoca.replace(r.offset + 4, 2, "\xFF\xFF", 2);
+  std::string badDirectory = font;  // table offsets beyond the end of the data
+  for (size_t i = 0; i < records.size(); ++i) badDirectory.replace(12 + i * 16 + 8, 4, "\x7F\xFF\xFF\xFF", 4);
+  for (const std::string& data : {std::string(), std::string("garbage"), font.substr(0, 200), badLoca, badDirectory})
+    EXPECT_TRUE(BuildTrueTypeSubset(data, 0, {1, 2, 3}).empty());
+  EXPECT_TRUE(BuildTrueTypeSubset(font, 0x7FFFFFF0u, {1}).empty());  // directory outside the data
+}
+
+// A collection of two members, each a directory with only a name table whose
+// first PostScript name record holds `psName`.
+std::string Collection(const std::string& first, const std::string& second) {
+  auto be16 = [](std::string& s, uint16_t v) { s.push_back(char(v >> 8)); s.push_back(char(v & 0xFF)); };
+  auto be32 = [&](std::string& s, uint32_t v) { be16(s, uint16_t(v >> 16)); be16(s, uint16_t(v & 0xFFFF)); };
+  std::string out = "ttcf";
+  be32(out, 0x00010000);
+  be32(out, 2);
+  const uint32_t memberSize = 12 + 16 + 6 + 24 + 32;
+  be32(out, 20);
+  be32(out, 20 + memberSize);
+  for (const std::string& ps : {first, second}) {
+    const uint32_t base = static_cast<uint32_t>(out.size());
+    std::string name;
+    be16(name, 0);
+    be16(name, 2);
+    be16(name, 6 + 24);
+    for (uint16_t id : {4, 6}) {  // a full name record first: only name id 6 counts
+      be16(name, 1); be16(name, 0); be16(name, 0); be16(name, id);
+      be16(name, static_cast<uint16_t>(ps.size()));
+      be16(name, 0);
+    }
+    name += ps;
+    name.resize(6 + 24 + 32, '\0');
+    be32(out, 0x00010000);
+    be16(out, 1);
+    out.append(6, '\0');
+    out += "name";
+    be32(out, 0);
+    be32(out, base + 28);
+    be32(out, static_cast<uint32_t>(name.size()));
+    out += name;
+  }
+  return out;
+}
+
+TEST(TrueType, FindsTheCollectionMemberByItsPostScriptName) {
+  const std::string ttc = Collection("Face-One", "Face-Two");
+  const uint32_t second = 20 + 12 + 16 + 6 + 24 + 32;
+  struct Case { std::u16string face; uint32_t offset; };
+  for (const Case& c : {Case{u"Face One", 20}, Case{u"Face Two", second}, Case{u"Face-Two", 0}, Case{u"Face", 0}})
+    EXPECT_EQ(FindCollectionMember(ttc, c.face), c.offset);
+  EXPECT_EQ(FindCollectionMember(ttc.substr(0, 40), u"Face Two"), 0u);
+  EXPECT_EQ(FindCollectionMember(testsupport::ReadFile(kSans), u"Liberation Sans"), 0u);
+}
+
+}  // namespace
+}  // namespace pdfwriter

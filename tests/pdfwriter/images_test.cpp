@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "docengine/settings.h"
+#include "docengine/items.h"
+#include "pdfwriter/pdf_engine.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/png.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/test_support.h"
+
+namespace pdfwriter {
+namespace {
+
+namespace fs = std::filesystem;
+using docengine::TgtPaperSize;
+
+int RunTool(const std::string& command) {
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Inflate(const std::string& data) {
+  std::string out(1 << 20, '\0');
+  uLongf size = out.size();
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                 data.size()) != Z_OK)
+    return "<not deflate>";
+  out.resize(size);
+  return out;
+}
+
+// The dictionary text of object n, from "<<" up to "stream" or "endobj".
+std::string Dictionary(const std::string& pdf, int n) {
+  const std::string head = "\r\n" + std::to_string(n) + " 0 obj\r\n";
+  const size_t at = pdf.find(head);
+  if (at == std::string::npos) return "<missing>";
+  const size_t start = at + head.size();
+  return pdf.substr(start, std::min(pdf.find("endobj", start), pdf.find("stream\r\n", start)) - start);
+}
+
+std::string StreamData(const std::string& pdf, int n) {
+  const size_t at = pdf.find("\r\n" + std::to_string(n) + " 0 obj\r\n");
+  const size_t start = pdf.find("stream\r\n", at) + 8;
+  return pdf.substr(start, pdf.find("\r\nendstream", start) - start);
+}
+
+// Every page's content stream, inflated and joined.
+std::string AllContent(const std::string& pdf) {
+  std::string all;
+  for (size_t at = pdf.find("/Contents "); at != std::string::npos; at = pdf.find("/Contents ", at + 1))
+    all += Inflate(StreamData(pdf, std::stoi(pdf.substr(at + 10))));
+  return all;
+}
+
+// The number in "key n 0 R"; -1 when the key is missing.
+int RefAfter(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key + " ");
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size() + 1));
+}
+
+// The number of the object whose text holds the first occurrence of what.
+int ObjectHolding(const std::string& pdf, const std::string& what) {
+  const size_t at = pdf.find(what);
+  if (at == std::string::npos) return -1;
+  const size_t head = pdf.rfind(" 0 obj\r\n", at);
+  const size_t start = pdf.rfind("\r\n", head) + 2;
+  return std::stoi(pdf.substr(start, head - start));
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Pixels, and pages of the next picture's size.
+class Engine : public TgtPDFEngine {
+ public:
+  Engine() {
+    SetMeasurementUnit(docengine::muPixels);
+    Page().SetPaperSize(TgtPaperSize::Custom);
+    Page().SetWidth(816);
+    Page().SetHeight(1056);
+    Preferences().SetOpenAfterCreate(false);
+  }
+  void PageSize(int width, int height) {
+    Page().SetWidth(width);
+    Page().SetHeight(height);
+  }
+  void ToMemory() {
+    Preferences().SetOutputToUserStream(true);
+    SetUserStream(&out_);
+  }
+  std::string Finish() {
+    EndDoc();
+    SetUserStream(nullptr);
+    return out_.Bytes();
+  }
+
+ private:
+  rtl::MemoryStream out_;
+};
+
+// Deterministic noise: a picture where any smoothing or shift shows.
+graphics::Bitmap Noise(int width, int height, uint32_t seed) {
+  graphics::Bitmap bitmap(width, height, graphics::pf24bit);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      seed = seed * 1103515245 + 12345;
+      bitmap.SetPixel(x, y, (seed >> 8) & 0xFFFFFF);
+    }
+  return bitmap;
+}
+
+// A smooth picture, so that JPEG stays close to it.
+graphics::Bitmap Gradient(int width, int height) {
+  graphics::Bitmap bitmap(width, height, graphics::pf24bit);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      bitmap.SetPixel(x, y, graphics::Color(x * 4 & 0xFF) | (y * 5 & 0xFF) << 8 | 0x80 << 16);
+  return bitmap;
+}
+
+struct Raster {
+  int width = 0, height = 0;
+  std::string rgb;
+  graphics::Color At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return static_cast<uint8_t>(rgb[i]) | static_cast<uint8_t>(rgb[i + 1]) << 8 | static_cast<uint8_t>(rgb[i + 2]) << 16;
+  }
+};
+
+// mutool's rendering of one page at 96 dpi (one point = 4/3 pixel).
+Raster Render(const fs::path& pdf, int page) {
+  const fs::path out = pdf.parent_path() / ("page" + std::to_string(page) + ".ppm");
+  Raster r;
+  if (RunTool("mutool draw -r 96 -o '" + out.string() + "' '" + pdf.string() + "' " + std::to_string(page)) != 0)
+    return r;
+  const std::string ppm = testsupport::ReadFile(out);
+  std::istringstream in(ppm);
+  std::string magic;
+  int max = 0;
+  in >> magic >> r.width >> r.height >> max;
+  in.get();
+  r.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
+  return r;
+}
+
+int Distance(graphics::Color a, graphics::Color b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  return d;
+}
+
+// The largest channel difference between a rendered page and the picture.
+int MaxDifference(const Raster& r, const graphics::Bitmap& picture) {
+  if (r.width != picture.Width() || r.height != picture.Height()) return 1000;
+  int worst = 0;
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) worst = std::max(worst, Distance(r.At(x, y), picture.Pixel(x, y)));
+  return worst;
+}
+
+TEST(PDFImages, PictureRoadGivesThePicturesBack) {
+  const graphics::Bitmap bmp = Noise(64, 48, 7);
+  const graphics::Bitmap smooth = Gradient(40, 32);
+  graphics::JpegImage jpeg;
+  jpeg.SetCompressionQuality(100);
+  jpeg.Assign(smooth);
+  jpeg.Compress();
+  const graphics::Bitmap pngPixels = Noise(20, 12, 99);
+  graphics::PngImage png;
+  png.Assign(pngPixels);
+
+  struct Picture {
+    const graphics::Graphic* graphic;
+    docengine::TgtOutputImageFormat format;
+    const graphics::Bitmap* expected;
+    int tolerance;
+  } pictures[] = {{&bmp, docengine::ifBMP, &bmp, 0},
+                  {&jpeg, docengine::ifJPEG, &smooth, 12},
+                  {&png, docengine::ifBMP, &pngPixels, 0}};
+
+  const fs::path dir = testsupport::MakeTempDir();
+  Engine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "road").string()));
+  bool first = true;
+  for (const Picture& p : pictures) {
+    engine.PageSize(p.graphic->Width(), p.graphic->Height());
+    if (first) {
+      engine.BeginDoc();
+    } else {
+      engine.NewPage();
+    }
+    first = false;
+    engine.ImageSettings().SetOutputImageFormat(p.format);
+    engine.ImageSettings().SetJPEGQuality(100);
+    engine.DrawImage(0, 0, *p.graphic);
+  }
+  engine.EndDoc();
+  const fs::path path = dir / "road.pdf";
+  const std::string pdf = testsupport::ReadFile(path);
+  ASSERT_EQ(RunTool("qpdf --check '" + path.string() + "'"), 0) << pdf.substr(0, 2000);
+  for (int page = 1; page <= 3; ++page) {
+    const Picture& p = pictures[page - 1];
+    const std::string size = std::to_string(p.graphic->Width() * 3 / 4) + " x " +
+                             std::to_string(p.graphic->Height() * 3 / 4) + " pts";
+    EXPECT_EQ(RunTool("pdfinfo -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                      path.string() + "' | grep -q 'size: *" + size + "'"),
+              0)
+        << page;
+    EXPECT_LE(MaxDifference(Render(path, page), *p.expected), p.tolerance) << page;
+  }
+  EXPECT_NE(pdf.find("/Name/Img00/Width 64/Height 48/BitsPerComponent 8/Filter/FlateDecode/ColorSpace/DeviceRGB"),
+            std::string::npos);
+  EXPECT_NE(pdf.find("/Name/Img10/Width 40/Height 32/BitsPerComponent 8/Filter/DCTDecode/ColorSpace/DeviceRGB"),
+            std::string::npos);
+}
+
+TEST(PDFImages, ReuseOfWrittenObjects) {
+  const graphics::Bitmap picture = Noise(64, 48, 1);
+  graphics::JpegImage gray;
+  gray.Assign(Gradient(16, 8));
+  gray.SetGrayscale(true);
+  gray.Compress();
+
+  Engine engine;
+  engine.ToMemory();
+  engine.Preferences().SetUseImagesAsResources(true);
+  engine.BeginDoc();
+  engine.DrawImage(0, 0, picture);
+  engine.DrawImage(100, 0, picture);                                     // equal: drawn again
+  engine.DrawImage(docengine::TgtRect{0, 100, 32, 124}, picture);       // smaller: a second object
+  engine.NewPage();
+  engine.DrawImage(0, 0, picture);                                     // later page: still the first
+  engine.DrawJPEGDirect(docengine::TgtRect{0, 200, 16, 208}, gray);
+  engine.DrawJPEGDirect(docengine::TgtRect{0, 300, 16, 308}, gray);  // streams are never reused
+  const std::string pdf = engine.Finish();
+
+  const std::string resources = Dictionary(pdf, 5);
+  EXPECT_NE(resources.find("/XObject <</Img00 "), std::string::npos) << resources;
+  const int objects[] = {RefAfter(resources, "/Img00"), RefAfter(resources, "/Img01"), RefAfter(resources, "/Img10"),
+                         RefAfter(resources, "/Img11")};
+  const std::set<int> numbers(std::begin(objects), std::end(objects));
+  EXPECT_EQ(numbers.size(), 4u);
+  EXPECT_EQ(numbers.count(-1), 0u);
+  EXPECT_EQ(Count(pdf, "/Subtype/Image"), 4u);
+  EXPECT_NE(Dictionary(pdf, objects[1]).find("/Width 32/Height 24"), std::string::npos);
+  for (int n : {objects[2], objects[3]})
+    EXPECT_NE(Dictionary(pdf, n).find("/Width 16/Height 8/BitsPerComponent 8/ColorSpace/DeviceGray/Filter/DCTDecode"),
+              std::string::npos)
+        << Dictionary(pdf, n);
+
+  const std::string content = AllContent(pdf);
+  EXPECT_EQ(Count(content, "/Img00 Do"), 3u);
+  EXPECT_EQ(Count(content, "/Img01 Do"), 1u);
+  EXPECT_EQ(Count(content, "/Img10 Do"), 1u);
+  EXPECT_EQ(Count(content, "/Img11 Do"), 1u);
+}
+
+TEST(PDFImages, TransparentPngBecomesMaskedPair) {
+  // Left half opaque red, right half transparent, over a green page.
+  graphics::PngImage png;
+  png.SetSize(16, 8);
+  png.CreateAlpha();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* bgr = png.Scanline(y) + 3 * x;
+      bgr[0] = 0;
+      bgr[1] = 0;
+      bgr[2] = 255;
+      png.AlphaScanline(y)[x] = x < 8 ? 255 : (x < 12 ? 100 : 0);  // 100: still transparent
+    }
+  const fs::path dir = testsupport::MakeTempDir();
+  Engine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "alpha").string()));
+  engine.PageSize(16, 8);
+  engine.SetBackgroundColor(0x00FF00);
+  engine.BeginDoc();
+  engine.DrawImage(0, 0, png);
+  engine.EndDoc();
+  const fs::path path = dir / "alpha.pdf";
+  const std::string pdf = testsupport::ReadFile(path);
+  ASSERT_EQ(RunTool("qpdf --check '" + path.string() + "'"), 0);
+
+  const int mask = ObjectHolding(pdf, "/BitsPerComponent 1/ImageMask true/Filter/FlateDecode");
+  const int colour = ObjectHolding(pdf, "/BitsPerComponent 8/ColorSpace/DeviceRGB/Filter/DCTDecode/Mask ");
+  ASSERT_GT(mask, 0);
+  ASSERT_GT(colour, 0);
+  EXPECT_EQ(RefAfter(Dictionary(pdf, colour), "/Mask"), mask);
+  EXPECT_LT(pdf.find("/ImageMask true"), pdf.find("/Mask " + std::to_string(mask)));  // mask first
+  std::string rows;
+  for (int y = 0; y < 8; ++y) rows += std::string("\x00\xFF", 2);
+  EXPECT_EQ(Inflate(StreamData(pdf, mask)), rows);
+  const std::string content = AllContent(pdf);
+  EXPECT_EQ(Count(content, " Do"), 1u) << content;  // the mask is never placed itself
+
+  const Raster r = Render(path, 1);
+  ASSERT_EQ(r.width, 16);
+  for (int x : {1, 6}) EXPECT_LE(Distance(r.At(x, 4), 0x0000FF), 24) << x;
+  for (int x : {9, 14}) EXPECT_EQ(r.At(x, 4), 0x00FF00u) << x;
+}
+
+TEST(PDFImages, PlacementForms) {
+  Engine engine;
+  engine.ToMemory();
+  engine.PageSize(400, 400);
+  engine.BeginDoc();
+  auto place = [&](int inclination, int opacity, double width) {
+    docengine::TgtImageItem item(10, 20, 10 + width, 60);
+    item.Settings().SetInclination(inclination);
+    item.Settings().SetOpacity(opacity);
+    std::string text = engine.PlaceImage("00", item);
+    return std::make_pair(text, item.FWidth);
+  };
+  // No page is started before the rendering, so y is the plain conversion:
+  // the item's bottom at 60 px = 45 pt.
+  EXPECT_EQ(place(0, 100, 40).first, "\r\nq\r\n30.0000 0 0 30.0000 7.5000 45.0000 cm\r\n/Img00 Do\r\nQ");
+  EXPECT_EQ(place(360, 100, 40).first, place(0, 100, 40).first);
+  const std::string turned = place(30, 100, 40).first;
+  EXPECT_EQ(turned.rfind("\r\nq 1 0 0 1 ", 0), 0u) << turned;
+  EXPECT_NE(turned.find(" cm\r0.8660 0.5000 -0.5000 0.8660 0 0 cm\r30.0000 0.0000 0.0000 30.0000 0 0 cm\r/Img00 Do\r\nQ"),
+            std::string::npos)
+      << turned;
+  const std::string faded = place(0, 99, 40).first;
+  const size_t gs = faded.find(" cm\r\n/GS");
+  ASSERT_NE(gs, std::string::npos) << faded;
+  EXPECT_EQ(faded.substr(faded.find(' ', gs + 5)), " gs\r\n/Img00 Do\r\nQ") << faded;
+  EXPECT_EQ(Count(faded, " gs"), 1u);
+
+  // A frame is drawn first: its fill, then its border, then the picture on top.
+  docengine::TgtImageItem framed(10, 20, 50, 60);
+  framed.Settings().SetIsFrame(true);
+  framed.FBrush.SetColor(0x0000FF);
+  const std::string withFrame = engine.PlaceImage("00", framed);
+  const size_t fill = withFrame.find(" rg\r\n"), border = withFrame.find(" RG\r\n"),
+               closed = withFrame.find(" s Q\r\n\r\nq\r\n"), image = withFrame.find("/Img00 Do");
+  EXPECT_LT(fill, border) << withFrame;
+  EXPECT_LT(border, closed) << withFrame;
+  EXPECT_LT(closed, image) << withFrame;
+  EXPECT_NE(image, std::string::npos) << withFrame;
+
+  const auto [zero, kept] = place(0, 100, 0);
+  EXPECT_EQ(kept, 1);
+  EXPECT_EQ(zero.rfind("\r\nq\r\n0.7500 0 0 30.0000 ", 0), 0u) << zero;
+  engine.Finish();
+}
+
+TEST(PDFImages, BackgroundPictureOnEveryPage) {
+  graphics::Bitmap red(20, 10, graphics::pf24bit);
+  red.Fill(0x0000FF);
+  const fs::path dir = testsupport::MakeTempDir();
+  Engine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "bg").string()));
+  engine.PageSize(200, 100);  // 150 x 75 pt; the picture counts its pixels as points
+  graphics::Picture picture;
+  picture.SetGraphic(&red);
+  engine.SetBackgroundImage(picture);
+  engine.SetBackgroundImageDisplayType(docengine::dtCenter);
+  engine.BeginDoc();
+  engine.NewPage();
+  engine.EndDoc();
+  const fs::path path = dir / "bg.pdf";
+  const std::string pdf = testsupport::ReadFile(path);
+  ASSERT_EQ(RunTool("qpdf --check '" + path.string() + "'"), 0);
+  EXPECT_EQ(Count(pdf, "/Name/Img0/"), 1u);
+  EXPECT_EQ(Count(AllContent(pdf), "/CSP cs /PI scn n 65.0000 32.5000 20.0000 10.0000 re f"), 2u);
+  EXPECT_NE(Dictionary(pdf, 5).find("/Pattern <</PI "), std::string::npos) << Dictionary(pdf, 5);
+  for (int page : {1, 2}) {
+    const Raster r = Render(path, page);
+    ASSERT_EQ(r.width, 200);
+    EXPECT_LE(Distance(r.At(100, 50), 0x0000FF), 4) << page;  // centre
+    EXPECT_EQ(r.At(80, 50), 0xFFFFFFu) << page;   // beside the picture
+    EXPECT_EQ(r.At(100, 35), 0xFFFFFFu) << page;  // above it
+  }
+}
+
+TEST(PDFImages, BackgroundPictureTooLargeOneWayKeepsItsAspect) {
+  struct Case {
+    int width, height;
+    const char* rect;
+  } cases[] = {
+      {150, 20, "0.0000 32.5000 75.0000 10.0000"},   // too wide: halved
+      {15, 300, "35.6250 0.0000 3.7500 75.0000"},    // too tall: a quarter
+      {300, 300, "0.0000 0.0000 75.0000 75.0000"},   // too large both ways: the page
+  };
+  for (const Case& c : cases) {
+    graphics::Bitmap bitmap(c.width, c.height, graphics::pf24bit);
+    Engine engine;
+    engine.ToMemory();
+    engine.PageSize(100, 100);
+    graphics::Picture picture;
+    picture.SetGraphic(&bitmap);
+    engine.SetBackgroundImage(picture);
+    engine.SetBackgroundImageDisplayType(docengine::dtCenter);
+    engine.BeginDoc();
+    const std::string content = AllContent(engine.Finish());
+    EXPECT_NE(content.find(std::string("/PI scn n ") + c.rect + " re f"), std::string::npos) << content;
+  }
+}
+
+}  // namespace
+}  // namespace pdfwriter
