@@ -7,6 +7,7 @@
 
 #include "platform/gdi/context_ops.h"
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 
@@ -373,6 +374,7 @@ bool MoveToEx(HDC dc, int x, int y, Point* previous) {
   return WithDC(dc, false, [&](DC& d) {
     if (previous) *previous = d.State().currentPosition;
     d.State().currentPosition = {x, y};
+    if (d.State().inPath && !d.State().path.empty()) d.State().path.back().ended = true;
     EmfRecordBuilder b(EMR_MOVETOEX);
     b.PointL({x, y});
     Emit(d, b);
@@ -483,12 +485,26 @@ bool PathCall(HDC dc, uint32_t type, PathStep step) {
     switch (step) {
       case PathStep::Begin:
         s.inPath = true;
+        s.pathReady = false;
+        s.path.clear();
         if (m) m->ResetPathBounds();
         break;
-      case PathStep::Inside: if (!s.inPath) return false; break;
-      case PathStep::End: if (!s.inPath) return false; s.inPath = false; break;
-      case PathStep::Abort: s.inPath = false; break;
-      case PathStep::Use: case PathStep::UseKeep: if (s.inPath) return false; break;
+      case PathStep::Inside:
+        if (!s.inPath) return false;
+        if (!s.path.empty()) s.path.back().closed = true;
+        break;
+      case PathStep::End: if (!s.inPath) return false; s.inPath = false; s.pathReady = true; break;
+      case PathStep::Abort: s.inPath = false; s.pathReady = false; s.path.clear(); break;
+      case PathStep::Use: case PathStep::UseKeep:
+        if (s.inPath) return false;
+        // Only contexts with their own outline know whether a path is there.
+        if (!m && !s.pathReady) return false;
+        break;
+    }
+    if (step == PathStep::Use && !m) {
+      PathPaint(d, type != EMR_STROKEPATH, type != EMR_FILLPATH);
+      s.path.clear();
+      s.pathReady = false;
     }
     EmfRecordBuilder b(type);
     if (step == PathStep::Use) b.RectL(m ? m->PathBounds(true) : Rect{0, 0, -1, -1});
@@ -516,9 +532,16 @@ bool SelectClipPath(HDC dc, int mode) {
   return WithDC(dc, false, [mode](DC& d) {
     DcState& s = d.State();
     if (s.inPath || mode < RGN_AND || mode > RGN_COPY) return false;
-    // Paths keep no outline here, so the clip takes the path's bounding box:
-    // a clip query may then answer a larger area than the path's own.
-    if (MetafileDC* m = d.AsMetafile()) {
+    // The recorder keeps no outline, so its clip takes the path's bounding
+    // box: a clip query may then answer a larger area than the path's own.
+    if (!d.AsMetafile()) {
+      if (!s.pathReady) return false;
+      const Region area = PathRegion(d);
+      s.path.clear();
+      s.pathReady = false;
+      s.clip = mode == RGN_COPY ? area : Region::Combine(CurrentClip(s), area, mode);
+      s.hasClip = true;
+    } else if (MetafileDC* m = d.AsMetafile()) {
       Rect box = m->PathBounds(false);
       m->ResetPathBounds();
       if (box.right >= box.left) ++box.right, ++box.bottom;

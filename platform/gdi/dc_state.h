@@ -1,9 +1,23 @@
 #pragma once
 // The drawing state every device context carries, and what SaveDC copies.
 #include "platform/gdi/gdi.h"
+#include <vector>
+
 #include "platform/gdi/region.h"
 
 namespace gdi {
+
+struct DPoint {
+  double x = 0, y = 0;
+};
+
+// One figure of a path in device units, curves already flattened. An ended
+// figure (after a move) is not continued by the next line.
+struct PathFigure {
+  std::vector<DPoint> points;
+  bool closed = false;
+  bool ended = false;
+};
 
 struct DcState {
   int mapMode = MM_TEXT;
@@ -35,6 +49,8 @@ struct DcState {
   bool hasClip = false;
   Region clip;  // device units; meaningful when hasClip
   bool inPath = false;
+  std::vector<PathFigure> path;  // contexts with pixels only; recorders keep bounds
+  bool pathReady = false;        // a closed bracket waits to be used
 };
 
 }  // namespace gdi

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/gdi/dc.h"
 
@@ -268,45 +269,11 @@ void PaintSpan(const DC& dc, const Surface& s, int y, int x0, int x1, const Brus
   });
 }
 
-// Scan conversion sampling pixel centres: pixel (x, y) is inside when
-// (x + 0.5, y + 0.5) is, so edges on integer coordinates include the left
-// and top pixels and exclude the right and bottom ones.
 void FillFigures(const DC& dc, const Surface& s, const std::vector<std::vector<DPoint>>& figures, bool winding,
                  const BrushPaint& paint) {
   if (paint.kind == BrushPaint::None) return;
-  double top = 1e300, bottom = -1e300;
-  struct Edge { double x0, y0, x1, y1; int dir; };
-  std::vector<Edge> edges;
-  for (const auto& f : figures) {
-    for (size_t i = 0; i < f.size(); ++i) {
-      const DPoint a = f[i], b = f[(i + 1) % f.size()];
-      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
-      if (a.y == b.y) continue;
-      edges.push_back(a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1});
-      top = std::min({top, a.y, b.y});
-      bottom = std::max({bottom, a.y, b.y});
-    }
-  }
-  if (edges.empty()) return;
-  const int y0 = std::max(0, -ToPixel(-(top - 0.5)));
-  const int y1 = std::min(s.height, -ToPixel(-(bottom - 0.5)));
-  std::vector<std::pair<double, int>> xs;
-  for (int y = y0; y < y1; ++y) {
-    const double cy = y + 0.5;
-    xs.clear();
-    for (const Edge& e : edges)
-      if (cy >= e.y0 && cy < e.y1) xs.push_back({e.x0 + (cy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
-    std::sort(xs.begin(), xs.end());
-    int count = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-      count += winding ? xs[i].second : 1;
-      const bool inside = winding ? count != 0 : (count & 1) != 0;
-      if (!inside) continue;
-      const double a = std::clamp(xs[i].first, -1.0, double(s.width) + 1);
-      const double b = std::clamp(xs[i + 1].first, -1.0, double(s.width) + 1);
-      PaintSpan(dc, s, y, -ToPixel(-(a - 0.5)), -ToPixel(-(b - 0.5)), paint);
-    }
-  }
+  ScanFigures(figures, winding, {0, 0, s.width, s.height},
+              [&](int y, int x0, int x1) { PaintSpan(dc, s, y, x0, x1, paint); });
 }
 
 // The on/off lengths of the cosmetic dash styles, in pixels.
@@ -329,6 +296,53 @@ void PlotPen(const DC& dc, const Surface& s, int x, int y, uint32_t color) {
 }
 
 }  // namespace
+
+// Scan conversion sampling pixel centres: pixel (x, y) is inside when
+// (x + 0.5, y + 0.5) is, so edges on integer coordinates include the left
+// and top pixels and exclude the right and bottom ones.
+void ScanFigures(const std::vector<std::vector<DPoint>>& figures, bool winding, const Rect& limit,
+                 const std::function<void(int, int, int)>& span) {
+  double top = 1e300, bottom = -1e300;
+  struct Edge { double x0, y0, x1, y1; int dir; };
+  std::vector<Edge> edges;
+  for (const auto& f : figures) {
+    for (size_t i = 0; i < f.size(); ++i) {
+      const DPoint a = f[i], b = f[(i + 1) % f.size()];
+      if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) return;
+      if (a.y == b.y) continue;
+      edges.push_back(a.y < b.y ? Edge{a.x, a.y, b.x, b.y, 1} : Edge{b.x, b.y, a.x, a.y, -1});
+      top = std::min({top, a.y, b.y});
+      bottom = std::max({bottom, a.y, b.y});
+    }
+  }
+  if (edges.empty()) return;
+  const int y0 = std::max(limit.top, -ToPixel(-(top - 0.5)));
+  const int y1 = std::min(limit.bottom, -ToPixel(-(bottom - 0.5)));
+  // Edges enter by their top and leave past their bottom, so a row only
+  // looks at the edges that cross it.
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+  std::vector<Edge> active;
+  size_t next = 0;
+  std::vector<std::pair<double, int>> xs;
+  for (int y = y0; y < y1; ++y) {
+    const double cy = y + 0.5;
+    while (next < edges.size() && edges[next].y0 <= cy) active.push_back(edges[next++]);
+    std::erase_if(active, [cy](const Edge& e) { return e.y1 <= cy; });
+    xs.clear();
+    for (const Edge& e : active) xs.push_back({e.x0 + (cy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
+    std::sort(xs.begin(), xs.end());
+    int count = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      count += winding ? xs[i].second : 1;
+      const bool inside = winding ? count != 0 : (count & 1) != 0;
+      if (!inside) continue;
+      const double a = std::clamp(xs[i].first, limit.left - 1.0, limit.right + 1.0);
+      const double b = std::clamp(xs[i + 1].first, limit.left - 1.0, limit.right + 1.0);
+      const int x0 = -ToPixel(-(a - 0.5)), x1 = -ToPixel(-(b - 0.5));
+      if (x0 < x1) span(y, x0, x1);
+    }
+  }
+}
 
 void RasterFill(DC& dc, const Surface& s, const std::vector<std::vector<DPoint>>& figures, const BrushObject* brush,
                 bool winding) {

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
+#include "platform/gdi/dc_state.h"
 #include "platform/gdi/gdi.h"
 
 namespace gdi {
@@ -68,10 +70,6 @@ inline Rect SourceRect(int64_t x, int64_t y, int64_t w, int64_t h) {
   return {c(x), c(y), c(x + w), c(y + h)};
 }
 
-struct DPoint {
-  double x = 0, y = 0;
-};
-
 // Drawing in device coordinates, clipped to the context's clip and the surface.
 // Figures are filled with the selected brush (poly-fill mode, ROP2) and/or
 // outlined with the selected pen.
@@ -90,6 +88,18 @@ void RasterAlphaBlend(DC& dc, const Surface& s, const Rect& device, const Image&
 // Text at a logical reference point with logical advances.
 void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const Rect* rect,
                 std::u16string_view text, bool glyphIndices, const std::vector<int32_t>& dx, size_t step);
+
+// Calls span(y, x0, x1) for the pixel runs inside the figures, rows and
+// columns limited to the rectangle.
+void ScanFigures(const std::vector<std::vector<DPoint>>& figures, bool winding, const Rect& limit,
+                 const std::function<void(int, int, int)>& span);
+
+// The path bracket. PathAdd appends a figure (fromCurrent: continue the
+// open figure that ends where points[0] is); PathPaint fills and/or strokes
+// the path on the context's pixels; PathRegion is the area a fill would paint.
+void PathAdd(DC& dc, std::vector<DPoint> points, bool closed, bool fromCurrent);
+void PathPaint(DC& dc, bool fill, bool stroke);
+Region PathRegion(DC& dc);
 
 // The logical shape outlines the drawing calls share, in device coordinates.
 std::vector<DPoint> EllipsePoints(DC& dc, const Rect& box);

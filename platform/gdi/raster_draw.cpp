@@ -66,13 +66,22 @@ std::vector<DPoint> Bezier(const std::vector<DPoint>& p) {
 
 bool Winding(const DC& dc) { return dc.State().polyFillMode == WINDING; }
 
+// Inside a path bracket figures go to the path instead of the pixels; the
+// recorder keeps only the path's bounds.
+bool IntoPath(DC& dc) { return dc.State().inPath && !dc.AsMetafile(); }
+
 }  // namespace
 
 bool RasterBox(DC& dc, uint32_t type, const Rect& box, const int32_t* extra) {
   Surface s;
-  if (!SurfaceOf(dc, s)) return false;
+  const bool path = IntoPath(dc);
+  if (!path && !SurfaceOf(dc, s)) return false;
   if (type == EMR_RECTANGLE || (type == EMR_ROUNDRECT && extra && (extra[0] <= 1 || extra[1] <= 1))) {
     const std::vector<DPoint> outline = BoxOutline(dc, box);
+    if (path) {
+      PathAdd(dc, outline, true, false);
+      return true;
+    }
     RasterFill(dc, s, {outline}, dc.State().brush, false);
     RasterStroke(dc, s, {outline}, true);
     return true;
@@ -97,6 +106,10 @@ bool RasterBox(DC& dc, uint32_t type, const Rect& box, const int32_t* extra) {
       corner(l, b - h, M_PI);
       corner(r - w, b - h, 3 * M_PI / 2);
     }
+    if (path) {
+      PathAdd(dc, outline, true, false);
+      return true;
+    }
     RasterFill(dc, s, {outline}, dc.State().brush, false);
     RasterStroke(dc, s, {outline}, true);
     return true;
@@ -114,6 +127,11 @@ bool RasterBox(DC& dc, uint32_t type, const Rect& box, const int32_t* extra) {
     if (inner.right > INT32_MIN) --inner.right;
     if (inner.bottom > INT32_MIN) --inner.bottom;
     std::vector<DPoint> pts = ArcPoints(dc, inner, a0, sweep);
+    if (path) {
+      if (type == EMR_PIE) pts.push_back(Dev(dc, (double(inner.left) + inner.right) / 2, (double(inner.top) + inner.bottom) / 2));
+      PathAdd(dc, pts, type != EMR_ARC, false);
+      return true;
+    }
     if (type == EMR_ARC) {
       RasterStroke(dc, s, {pts}, false);
       return true;
@@ -128,10 +146,15 @@ bool RasterBox(DC& dc, uint32_t type, const Rect& box, const int32_t* extra) {
 
 bool RasterPoly(DC& dc, uint32_t type, const std::vector<Point>& points) {
   Surface s;
-  if (!SurfaceOf(dc, s)) return false;
+  const bool path = IntoPath(dc);
+  if (!path && !SurfaceOf(dc, s)) return false;
   std::vector<DPoint> pts;
   for (const Point& p : points) pts.push_back(Dev(dc, p.x, p.y));
   if (type == EMR_POLYBEZIER || type == EMR_POLYBEZIERTO) pts = Bezier(pts);
+  if (path) {
+    PathAdd(dc, std::move(pts), type == EMR_POLYGON, type == EMR_POLYLINETO || type == EMR_POLYBEZIERTO);
+    return true;
+  }
   if (type == EMR_POLYGON) {
     RasterFill(dc, s, {pts}, dc.State().brush, Winding(dc));
     RasterStroke(dc, s, {pts}, true);
@@ -143,20 +166,27 @@ bool RasterPoly(DC& dc, uint32_t type, const std::vector<Point>& points) {
 
 bool RasterPolyPoly(DC& dc, bool polygon, const Point* points, const std::vector<uint32_t>& counts) {
   Surface s;
-  if (!SurfaceOf(dc, s)) return false;
+  const bool path = IntoPath(dc);
+  if (!path && !SurfaceOf(dc, s)) return false;
   std::vector<std::vector<DPoint>> figures;
   size_t at = 0;
   for (uint32_t n : counts) {
     std::vector<DPoint> f;
     for (uint32_t i = 0; i < n; ++i, ++at) f.push_back(Dev(dc, points[at].x, points[at].y));
+    if (path) PathAdd(dc, f, polygon, false);
     figures.push_back(std::move(f));
   }
+  if (path) return true;
   if (polygon) RasterFill(dc, s, figures, dc.State().brush, Winding(dc));
   RasterStroke(dc, s, figures, polygon);
   return true;
 }
 
 bool RasterLine(DC& dc, Point from, Point to) {
+  if (IntoPath(dc)) {
+    PathAdd(dc, {Dev(dc, from.x, from.y), Dev(dc, to.x, to.y)}, false, true);
+    return true;
+  }
   Surface s;
   if (!SurfaceOf(dc, s)) return false;
   RasterStroke(dc, s, {{Dev(dc, from.x, from.y), Dev(dc, to.x, to.y)}}, false);

@@ -42,6 +42,16 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
     case EMR_SETMITERLIMIT: SetMiterLimit(dc, static_cast<float>(r.U32(8)), nullptr); break;
     case EMR_MOVETOEX: MoveToEx(dc, r.I32(8), r.I32(12), nullptr); break;
     case EMR_LINETO: LineTo(dc, r.I32(8), r.I32(12)); break;
+    case EMR_BEGINPATH: BeginPath(dc); break;
+    case EMR_ENDPATH: EndPath(dc); break;
+    case EMR_CLOSEFIGURE: CloseFigure(dc); break;
+    case EMR_ABORTPATH: AbortPath(dc); break;
+    case EMR_FILLPATH: FillPath(dc); break;
+    case EMR_STROKEPATH: StrokePath(dc); break;
+    case EMR_STROKEANDFILLPATH: StrokeAndFillPath(dc); break;
+    case EMR_FLATTENPATH: FlattenPath(dc); break;
+    case EMR_WIDENPATH: WidenPath(dc); break;
+    case EMR_SELECTCLIPPATH: SelectClipPath(dc, r.I32(8)); break;
     case EMR_SETPIXELV: SetPixel(dc, r.I32(8), r.I32(12), r.U32(16)); break;
 
     case EMR_CREATEPEN: {

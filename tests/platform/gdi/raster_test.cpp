@@ -552,3 +552,181 @@ TEST(RasterText, DrawTextMeasuresBreaksAndAligns) {
 
 }  // namespace
 }  // namespace gdi
+
+namespace gdi {
+namespace {
+
+// A right triangle (10,10) (50,10) (10,50) as a path, closed when asked.
+void TrianglePath(HDC dc, bool close) {
+  BeginPath(dc);
+  MoveToEx(dc, 10, 10, nullptr);
+  LineTo(dc, 50, 10);
+  LineTo(dc, 10, 50);
+  if (close) CloseFigure(dc);
+  EndPath(dc);
+}
+
+// Selects a red brush and a blue cosmetic pen; frees them with the context.
+struct RedOnBlue {
+  HBRUSH brush = CreateSolidBrush(kRed);
+  HPEN pen = CreatePen(PS_SOLID, 1, kBlue);
+  explicit RedOnBlue(HDC dc) {
+    SelectObject(dc, brush);
+    SelectObject(dc, pen);
+  }
+  ~RedOnBlue() {
+    DeleteObject(brush);
+    DeleteObject(pen);
+  }
+};
+
+TEST(RasterPaths, FillStrokeAndBothUseBrushPenAndFigures) {
+  struct Case {
+    bool (*use)(HDC);
+    bool close;
+    COLORREF inside, topEdge, closingEdge;
+  };
+  const Case cases[] = {
+      {FillPath, true, kRed, kRed, kRed},
+      {StrokePath, true, kWhite, kBlue, kBlue},
+      {StrokePath, false, kWhite, kBlue, kWhite},  // an open figure has no closing edge
+      {StrokeAndFillPath, true, kRed, kBlue, kBlue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    Paper paper(64, 64);
+    RedOnBlue tools(paper.dc);
+    TrianglePath(paper.dc, c.close);
+    EXPECT_EQ(paper.At(15, 15), kWhite) << "the bracket paints nothing";
+    ASSERT_TRUE(c.use(paper.dc));
+    EXPECT_EQ(paper.At(15, 15), c.inside);
+    EXPECT_EQ(paper.At(30, 10), c.topEdge);
+    EXPECT_EQ(paper.At(10, 30), c.closingEdge);
+    EXPECT_EQ(paper.At(40, 40), kWhite) << "outside the hypotenuse";
+    EXPECT_EQ(paper.At(5, 5), kWhite);
+    EXPECT_FALSE(FillPath(paper.dc)) << "the path is used up";
+  }
+}
+
+TEST(RasterPaths, PolyFillModeDecidesOverlapsAndAbortDropsThePath) {
+  for (int mode : {ALTERNATE, WINDING}) {
+    Paper paper(64, 64);
+    RedOnBlue tools(paper.dc);
+    SetPolyFillMode(paper.dc, mode);
+    BeginPath(paper.dc);
+    Rectangle(paper.dc, 10, 10, 40, 40);
+    const Point curve[3] = {{60, 50}, {60, 60}, {50, 60}};
+    MoveToEx(paper.dc, 20, 20, nullptr);
+    LineTo(paper.dc, 50, 20);
+    PolyBezierTo(paper.dc, curve, 3);
+    LineTo(paper.dc, 20, 50);
+    CloseFigure(paper.dc);
+    EndPath(paper.dc);
+    FillPath(paper.dc);
+    EXPECT_EQ(paper.At(15, 15), kRed);
+    EXPECT_EQ(paper.At(30, 30), mode == WINDING ? kRed : kWhite) << "both figures run the same way";
+    EXPECT_EQ(paper.At(45, 45), kRed) << "inside the curve";
+    EXPECT_EQ(paper.At(58, 58), kWhite) << "outside the curve";
+
+    BeginPath(paper.dc);
+    Rectangle(paper.dc, 0, 0, 64, 64);
+    AbortPath(paper.dc);
+    EXPECT_FALSE(FillPath(paper.dc));
+    EXPECT_EQ(paper.At(2, 2), kWhite);
+  }
+}
+
+TEST(RasterPaths, SelectClipPathClipsLaterDrawingByMode) {
+  struct Case {
+    int mode;
+    COLORREF inBoth, triangleOnly, rectOnly, neither;
+  };
+  // The earlier clip is the rectangle (0,0)-(30,64); the path the triangle.
+  const Case cases[] = {
+      {RGN_COPY, kRed, kRed, kWhite, kWhite},
+      {RGN_AND, kRed, kWhite, kWhite, kWhite},
+      {RGN_OR, kRed, kRed, kRed, kWhite},
+      {RGN_DIFF, kWhite, kWhite, kRed, kWhite},
+      {RGN_XOR, kWhite, kRed, kRed, kWhite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+    Paper paper(64, 64);
+    RedOnBlue tools(paper.dc);
+    IntersectClipRect(paper.dc, 0, 0, 30, 64);
+    TrianglePath(paper.dc, true);
+    ASSERT_TRUE(SelectClipPath(paper.dc, c.mode));
+    FillRect(paper.dc, {0, 0, 64, 64}, tools.brush);
+    SelectClipRgn(paper.dc, nullptr);
+    EXPECT_EQ(paper.At(15, 15), c.inBoth);
+    EXPECT_EQ(paper.At(40, 12), c.triangleOnly);
+    EXPECT_EQ(paper.At(15, 55), c.rectOnly);
+    EXPECT_EQ(paper.At(50, 50), c.neither);
+    EXPECT_FALSE(SelectClipPath(paper.dc, RGN_COPY)) << "the path is used up";
+  }
+}
+
+// Paths in a scene with a mapping, so the recorded logical figures must be
+// turned into the same device figures on playback.
+void PathScene(HDC dc) {
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 200, 200, nullptr);
+  SetViewportExtEx(dc, 100, 100, nullptr);
+  HBRUSH hatch = CreateHatchBrush(HS_CROSS, kGreen);
+  HPEN pen = CreatePen(PS_DASH, 1, kBlue);
+  HGDIOBJ oldBrush = SelectObject(dc, hatch);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  BeginPath(dc);
+  MoveToEx(dc, 20, 20, nullptr);
+  const Point curve[3] = {{120, 0}, {180, 60}, {160, 160}};
+  PolyBezierTo(dc, curve, 3);
+  CloseFigure(dc);
+  Ellipse(dc, 100, 20, 180, 100);
+  EndPath(dc);
+  StrokeAndFillPath(dc);
+
+  BeginPath(dc);
+  const Point tri[3] = {{20, 200}, {200, 200}, {20, 380}};
+  Polygon(dc, tri, 3);
+  EndPath(dc);
+  SelectClipPath(dc, RGN_COPY);
+  HBRUSH red = CreateSolidBrush(kRed);
+  FillRect(dc, {0, 180, 200, 400}, red);
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(hatch);
+  DeleteObject(pen);
+  DeleteObject(red);
+  SetMapMode(dc, MM_TEXT);  // pixels are read back in device units
+}
+
+TEST(RasterPaths, RecordedPathsPlayLikeDirectDrawing) {
+  constexpr int kSide = 192;
+  Paper direct(kSide, kSide);
+  PathScene(direct.dc);
+  direct.Save("paths_direct");
+  EXPECT_EQ(direct.At(20, 110), kRed) << "inside the clipping triangle";
+  EXPECT_EQ(direct.At(80, 170), kWhite) << "clipped away";
+  EXPECT_EQ(direct.At(5, 150), kWhite);
+  int hatch = 0, outline = 0;
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 100; ++x) hatch += direct.At(x, y) == kGreen, outline += direct.At(x, y) == kBlue;
+  EXPECT_GT(hatch, 20);
+  EXPECT_GT(outline, 20);
+
+  const Rect frame{0, 0, 5080, 5080};
+  HDC rec = CreateEnhMetaFileW(nullptr, &frame, u"test\0paths\0\0");
+  PathScene(rec);
+  const std::string emf = CloseEnhMetaFile(rec);
+  Paper played(kSide, kSide);
+  ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, {0, 0, kSide, kSide}));
+  played.Save("paths_played");
+  int differing = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) differing += played.At(x, y) != direct.At(x, y);
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace gdi

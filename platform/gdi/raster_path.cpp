@@ -1,0 +1,75 @@
+// The path bracket on contexts with pixels: figures collected in device
+// units while the bracket is open, then filled, outlined or made a clip.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/raster.h"
+
+namespace gdi {
+
+namespace {
+
+// Points far beyond any device would make the scan loops long; a path with
+// them is kept, but no pixel or band outside this range is ever produced.
+constexpr int kPathLimit = 1 << 17;
+
+std::vector<std::vector<DPoint>> Outlines(const DcState& s) {
+  std::vector<std::vector<DPoint>> figures;
+  figures.reserve(s.path.size());
+  for (const PathFigure& f : s.path) figures.push_back(f.points);
+  return figures;
+}
+
+// A balanced union keeps many one-row bands from costing a quadratic merge.
+Region UnionOf(const std::vector<Rect>& rects, size_t from, size_t to) {
+  if (to - from == 1) return Region::FromRect(rects[from]);
+  const size_t mid = from + (to - from) / 2;
+  return Region::Combine(UnionOf(rects, from, mid), UnionOf(rects, mid, to), RGN_OR);
+}
+
+}  // namespace
+
+void PathAdd(DC& dc, std::vector<DPoint> points, bool closed, bool fromCurrent) {
+  if (points.empty()) return;
+  std::vector<PathFigure>& path = dc.State().path;
+  if (fromCurrent && !path.empty()) {
+    PathFigure& last = path.back();
+    const DPoint end = last.points.back();
+    if (!last.closed && !last.ended && end.x == points[0].x && end.y == points[0].y) {
+      last.points.insert(last.points.end(), points.begin() + 1, points.end());
+      last.closed = closed;
+      return;
+    }
+  }
+  if (!path.empty()) path.back().ended = true;
+  path.push_back({std::move(points), closed, false});
+}
+
+void PathPaint(DC& dc, bool fill, bool stroke) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return;
+  const DcState& st = dc.State();
+  if (fill) RasterFill(dc, s, Outlines(st), st.brush, st.polyFillMode == WINDING);
+  if (stroke)
+    for (const PathFigure& f : st.path) RasterStroke(dc, s, {f.points}, f.closed);
+}
+
+Region PathRegion(DC& dc) {
+  Surface s;
+  Rect limit{-kPathLimit, -kPathLimit, kPathLimit, kPathLimit};
+  if (SurfaceOf(dc, s)) limit = {0, 0, s.width, s.height};
+  std::vector<Rect> rows;
+  // Runs of equal spans on consecutive rows become one rectangle.
+  ScanFigures(Outlines(dc.State()), dc.State().polyFillMode == WINDING, limit, [&](int y, int x0, int x1) {
+    for (auto r = rows.rbegin(); r != rows.rend() && r->bottom >= y; ++r)
+      if (r->bottom == y && r->left == x0 && r->right == x1) {
+        r->bottom = y + 1;
+        return;
+      }
+    rows.push_back({x0, y, x1, y + 1});
+  });
+  return rows.empty() ? Region() : UnionOf(rows, 0, rows.size());
+}
+
+}  // namespace gdi
