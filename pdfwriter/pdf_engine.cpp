@@ -9,6 +9,7 @@
 #include "pdfwriter/common/syntax.h"
 #include "pdfwriter/common/texts.h"
 #include "pdfwriter/image_settings.h"
+#include "pdfwriter/pdf_fonts.h"
 #include "pdfwriter/pdf_images.h"
 #include "pdfwriter/settings.h"
 #include "platform/rtl/codepage.h"
@@ -137,7 +138,8 @@ void TgtCustomPDFEngine::CloseDocument() {
   FImageSettings.clear();
   FSourceMaskedImagetobeEncoded.reset();
   FPattern.clear();
-  FFontObjRefs.clear();
+  FFontTable.clear();
+  FCurrentTextObj = nullptr;
   FPDGStateList.clear();
   FPageList.clear();
   FLastStartedPage = 0;
@@ -169,6 +171,7 @@ void TgtCustomPDFEngine::FinishDocument() {
   WriteResources();
   WriteProcSet();
   WriteBackgroundPattern();
+  WriteFonts();
   WriteEncryptDictionary();
   WriteInfo();
 
@@ -223,10 +226,10 @@ void TgtCustomPDFEngine::WriteResources() {
     body += ">>";
     body += kCRLF;
   }
-  if (!FFontObjRefs.empty()) {
+  if (!FFontTable.empty()) {
     body += "/Font <<";
-    for (size_t i = 0; i < FFontObjRefs.size(); ++i)
-      body += "/F" + std::to_string(i) + " " + ObjectReference(FFontObjRefs[i]) + " ";
+    for (size_t i = 0; i < FFontTable.size(); ++i)
+      body += "/F" + std::to_string(i) + " " + ObjectReference(FFontTable[i]->FontInfo().FfiFontObjRef) + " ";
     body += ">>";
     body += kCRLF;
   }

@@ -30,6 +30,7 @@ namespace pdfwriter {
 class ObjectWriter;
 class TgtCompression;
 class TgtDigitalSignature;
+class TgtPDFFont;
 class TgtPDFImageSettings;
 class TgtViewerPreferences;
 struct TgtMaskedImagetobeEncoded;
@@ -133,6 +134,14 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   virtual int RunSetupDialog();
 
   void RenderImageItem(docengine::TgtImageItem& item) override;
+  // Text (pdf_text.cpp): the item's first line, written as runs of the
+  // WinAnsi font of its face, style and size.
+  void RenderTextItem(docengine::TgtTextItem& item) override;
+  // Position of the table's font equal to `font`, created when missing.
+  int FindOrAddFont(const graphics::Font& font);
+  // One unshaped run of the current text item at the pen position.
+  void WriteTextRun(const std::u16string& text, const graphics::Font& font, double angle, double spacing,
+                    int storeIndex);
   void RenderImageStreamItem(docengine::TgtImageStream& item) override { RenderImageStream(item); }
   void RenderImageStream(docengine::TgtImageStream& item);
   // One half of a masked pair: the exclusive-or colour image waits, the
@@ -165,8 +174,11 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   std::unique_ptr<TgtMaskedImagetobeEncoded> FSourceMaskedImagetobeEncoded;
   // Pattern name -> object number.
   std::vector<std::pair<std::string, int32_t>> FPattern;
-  // Position i is the font "/F" i; the number of its font dictionary.
-  std::vector<int32_t> FFontObjRefs;
+  // Position i is the font "/F" i; each knows the number of its dictionary.
+  std::vector<std::unique_ptr<TgtPDFFont>> FFontTable;
+  docengine::TgtTextItem* FCurrentTextObj = nullptr;
+  double FRunTextX = 0;
+  double FRunTextY = 0;
   std::vector<TgtPDGState> FPDGStateList;
   // Position n - 1 describes page n; null for a page not started.
   std::vector<std::unique_ptr<TgtPageInfo>> FPageList;
@@ -187,6 +199,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   void CloseDocument();
   void WriteResources();
   void WriteProcSet();
+  void WriteFonts();
+  void WriteFontFile(const std::string& data, int32_t number);
   void WriteInfo();
   std::string PageBackground(double width, double height);
   // The background picture's part of the page background: the rectangle
