@@ -21,23 +21,11 @@
 namespace pdfwriter {
 namespace {
 
+using testsupport::Inflate;
+using testsupport::RunTool;
+
 namespace fs = std::filesystem;
 using docengine::TgtPaperSize;
-
-int RunTool(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Inflate(const std::string& data) {
-  std::string out(1 << 20, '\0');
-  uLongf size = out.size();
-  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                 data.size()) != Z_OK)
-    return "<not deflate>";
-  out.resize(size);
-  return out;
-}
 
 // The dictionary text of object n, from "<<" up to "stream" or "endobj".
 std::string Dictionary(const std::string& pdf, int n) {

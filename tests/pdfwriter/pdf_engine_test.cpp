@@ -19,22 +19,10 @@
 namespace pdfwriter {
 namespace {
 
+using testsupport::Inflate;
+using testsupport::RunTool;
+
 using docengine::TgtPaperSize;
-
-int RunTool(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Inflate(const std::string& data) {
-  std::string out(1 << 16, '\0');
-  uLongf size = out.size();
-  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                 data.size()) != Z_OK)
-    return "<not deflate>";
-  out.resize(size);
-  return out;
-}
 
 // The bytes between "n 0 obj" CR LF and the next "endobj" (streams: up to
 // "stream").

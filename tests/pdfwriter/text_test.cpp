@@ -16,6 +16,9 @@
 namespace pdfwriter {
 namespace {
 
+using testsupport::Inflate;
+using testsupport::RunTool;
+
 std::string Shell(const std::string& command, int* status = nullptr) {
   std::string out;
   FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
@@ -25,24 +28,6 @@ std::string Shell(const std::string& command, int* status = nullptr) {
   const int rc = pclose(pipe);
   if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return out;
-}
-
-std::string Inflate(const std::string& data) {
-  z_stream z{};
-  inflateInit(&z);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  std::string out;
-  char chunk[65536];
-  int rc;
-  do {
-    z.next_out = reinterpret_cast<Bytef*>(chunk);
-    z.avail_out = sizeof chunk;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.append(chunk, sizeof chunk - z.avail_out);
-  } while (rc == Z_OK);
-  inflateEnd(&z);
-  return rc == Z_STREAM_END ? out : "<not deflate>";
 }
 
 // The object whose body contains `key`, from "obj" to "endobj" or "stream".

@@ -16,6 +16,13 @@ std::filesystem::path MakeTempDir(const std::string& stem = "t");
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
+// Runs a shell command with its output discarded; its exit code, or -1 when
+// it did not exit normally.
+int RunTool(const std::string& command);
+
+// The inflated bytes of a zlib stream, or "<not deflate>".
+std::string Inflate(const std::string& data);
+
 // The shared corpus of public test files, or empty when it is absent.
 std::filesystem::path CorpusDir();
 

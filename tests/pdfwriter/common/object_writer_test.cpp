@@ -82,10 +82,8 @@ TEST(ObjectWriter, WrapsOnlyMultiLineBodiesAndRegistersTheFirstByte) {
 
 namespace {
 
-int RunTool(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::Inflate;
+using testsupport::RunTool;
 
 // A two-page file laid out the way the engine lays out a plain document:
 // header, per page its object, compressed content and length, then catalog,
