@@ -29,17 +29,7 @@ using Lines = std::vector<std::string>;
 class Engine : public RecordingEngine {
  public:
   Engine() {
-    SetMeasurementUnit(muPixels);
-    TgtPageSettings& p = Page();
-    p.SetPaperSize(TgtPaperSize::Custom);
-    p.SetWidth(800);
-    p.SetHeight(600);
-    p.SetLeftMargin(10);
-    p.SetTopMargin(20);
-    p.SetRightMargin(30);
-    p.SetBottomMargin(40);
-    p.SetHeaderHeight(50);
-    p.SetFooterHeight(60);
+    UseTestPage();
     OnBeforeBeginDoc = [this](rtl::Object*) { trace.push_back("BeforeBeginDoc"); };
     OnAfterBeginDoc = [this](rtl::Object*) { trace.push_back("AfterBeginDoc"); };
     OnBeforeEndDoc = [this](rtl::Object*) { trace.push_back("BeforeEndDoc"); };

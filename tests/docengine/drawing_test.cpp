@@ -27,17 +27,7 @@ using testing::RecordingEngine;
 class Engine : public RecordingEngine {
  public:
   Engine() {
-    SetMeasurementUnit(muPixels);
-    TgtPageSettings& p = Page();
-    p.SetPaperSize(TgtPaperSize::Custom);
-    p.SetWidth(800);
-    p.SetHeight(600);
-    p.SetLeftMargin(10);
-    p.SetTopMargin(20);
-    p.SetRightMargin(30);
-    p.SetBottomMargin(40);
-    p.SetHeaderHeight(50);
-    p.SetFooterHeight(60);
+    UseTestPage();
     Font().SetName(u"Arial");
     Font().SetSize(12);
   }

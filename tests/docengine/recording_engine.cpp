@@ -44,6 +44,20 @@ class RecordingReplayer : public TgtMetafileReplayer {
 
 RecordingEngine::RecordingEngine() = default;
 
+void RecordingEngine::UseTestPage() {
+  SetMeasurementUnit(muPixels);
+  TgtPageSettings& p = Page();
+  p.SetPaperSize(TgtPaperSize::Custom);
+  p.SetWidth(800);
+  p.SetHeight(600);
+  p.SetLeftMargin(10);
+  p.SetTopMargin(20);
+  p.SetRightMargin(30);
+  p.SetBottomMargin(40);
+  p.SetHeaderHeight(50);
+  p.SetFooterHeight(60);
+}
+
 std::vector<std::string> RecordingEngine::Lines(const std::string& prefix) const {
   std::vector<std::string> out;
   for (const std::string& line : trace)

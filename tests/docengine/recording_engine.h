@@ -22,6 +22,10 @@ class RecordingEngine : public TgtCustomPlainSheetEngine {
   RecordingEngine();
 
   std::vector<std::string> trace;
+  // Pixels on a custom 800 x 600 page with margins 10, 20, 30, 40 and header
+  // and footer heights 50 and 60: the content band runs from (10, 70) to
+  // (770, 500).
+  void UseTestPage();
   // The lines that start with prefix, in order.
   std::vector<std::string> Lines(const std::string& prefix) const;
 
