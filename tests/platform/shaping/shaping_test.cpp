@@ -244,7 +244,7 @@ TEST(Fallback, WalksTheGivenFacesInOrder) {
   const auto found = ShapeWithFallback(Font(u"Arial", -16, gdi::FW_BOLD), arabic, Itemize(arabic, false)[0], installed);
   ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(found->fontMapped);
-  EXPECT_EQ(found->faceName, u"Arial Unicode MS");
+  EXPECT_EQ(found->faceName, u"DejaVu Sans") << "the broad-coverage alias comes last";
   EXPECT_EQ(found->font->Metrics().tmWeight, gdi::FW_NORMAL);
   EXPECT_FALSE(found->run.MissesGlyphs());
 
