@@ -261,11 +261,18 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
   hb_buffer_set_direction(buffer, item.fRTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   if (item.script) hb_buffer_set_script(buffer, static_cast<hb_script_t>(item.script));
   hb_buffer_guess_segment_properties(buffer);
-  hb_feature_t features[2];
+  hb_feature_t features[4];
   unsigned featureCount = 0;
   if (!ligatures) {
     hb_feature_from_string("-liga", -1, &features[featureCount++]);
     hb_feature_from_string("-clig", -1, &features[featureCount++]);
+  }
+  if (font.GetFace().vertical) {
+    // Text in a vertical face is set top to bottom by its caller, with the
+    // glyphs the face offers for that (turned brackets, the comma moved to
+    // the corner); advances stay the horizontal ones.
+    hb_feature_from_string("vert", -1, &features[featureCount++]);
+    hb_feature_from_string("vrt2", -1, &features[featureCount++]);
   }
   hb_shape(hbFont, buffer, features, featureCount);
   if (!hb_buffer_allocation_successful(buffer)) {

@@ -73,7 +73,8 @@ struct ShapedRun {
 };
 
 // Shapes one run (runText is the item's characters) with the face at its
-// size. A character the face cannot show gives glyph 0; callers take that
+// size. A vertical face ("@" + family) takes the family's vertical glyph
+// forms. A character the face cannot show gives glyph 0; callers take that
 // as the sign to try another face. Symbol faces map their byte codes one
 // glyph per character, as gdi measures them. A run longer than 65535 code
 // units cannot be described by the cluster map and throws rtl::Exception.

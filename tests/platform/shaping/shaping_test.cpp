@@ -274,6 +274,24 @@ TEST(Shape, ClusterMapAndAttributesFollowHbShapeClusters) {
   }
 }
 
+TEST(Shape, VerticalFacesTakeTheVerticalForms) {
+  // The file of the family, shaped with the face's vertical substitutions:
+  // only the ideographic comma differs here.
+  const std::string droid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  const std::u16string text = u"（漢字、）";
+  const gdi::SizedFont horizontal(Font(u"Droid Sans Fallback"));
+  const gdi::SizedFont vertical(Font(u"@Droid Sans Fallback"));
+  ASSERT_EQ(vertical.GetFace().file, droid);
+  const Item item = Itemize(text, false)[0];
+  for (const auto& [font, options] : {std::pair{&horizontal, std::string()}, {&vertical, "--features=vert,vrt2"}}) {
+    const ShapedRun run = Shape(*font, text, item);
+    const std::vector<ToolGlyph> tool = HbShape(droid, text, "--no-positions " + options);
+    ASSERT_EQ(run.glyphs.size(), tool.size());
+    for (size_t k = 0; k < tool.size(); ++k) EXPECT_EQ(run.glyphs[k], tool[k].gid) << k;
+  }
+  EXPECT_NE(Shape(horizontal, text, item).glyphs[3], Shape(vertical, text, item).glyphs[3]);
+}
+
 TEST(Place, GlyphWidthsAtTheAnalysisSizeFollowTheOutlines) {
   // 1000 points at 96 dpi: the size the PDF writers measure shaped runs at.
   const gdi::SizedFont font(Font(u"DejaVu Sans", -1333));
