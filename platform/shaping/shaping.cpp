@@ -282,6 +282,10 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
 
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  if (count > 0xFFFF) {  // decompositions can give more glyphs than characters
+    hb_buffer_destroy(buffer);
+    throw rtl::Exception("A run of text is too long to shape");
+  }
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
 
   ShapedRun out;

@@ -77,7 +77,8 @@ struct ShapedRun {
 // forms. A character the face cannot show gives glyph 0; callers take that
 // as the sign to try another face. Symbol faces map their byte codes one
 // glyph per character, as gdi measures them. A run longer than 65535 code
-// units cannot be described by the cluster map and throws rtl::Exception.
+// units, or giving more than 65535 glyphs, cannot be described by the
+// cluster map and throws rtl::Exception.
 ShapedRun Shape(const gdi::SizedFont& font, std::u16string_view runText, const Item& item);
 
 struct Abc {

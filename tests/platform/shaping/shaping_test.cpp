@@ -12,6 +12,7 @@
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "platform/shaping/shaping.h"
 #include "tests/support/test_support.h"
@@ -272,6 +273,17 @@ TEST(Shape, ClusterMapAndAttributesFollowHbShapeClusters) {
       EXPECT_EQ(run.logClust[i], expected) << i;
     }
   }
+}
+
+TEST(Shape, RunsTheClusterMapCannotDescribeFail) {
+  // U+0344 has no glyph of its own in Liberation Sans and decomposes into
+  // two marks: fewer than 65536 characters give more than 65535 glyphs.
+  const gdi::SizedFont arial(Font(u"Arial"));
+  const std::u16string marks(40000, u'\u0344');
+  ASSERT_EQ(Shape(arial, marks.substr(0, 2), Itemize(marks.substr(0, 2), false)[0]).glyphs.size(), 4u);
+  EXPECT_THROW(Shape(arial, marks, Itemize(marks, false)[0]), rtl::Exception);
+  const std::u16string letters(70000, u'a');
+  EXPECT_THROW(Shape(arial, letters, Itemize(letters, false)[0]), rtl::Exception);
 }
 
 TEST(Shape, VerticalFacesTakeTheVerticalForms) {
