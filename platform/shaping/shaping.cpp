@@ -251,8 +251,8 @@ std::vector<Item> ItemsFromLevels(std::u16string_view text, const std::vector<ui
 
 ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const Item& item, bool ligatures) {
   if (text.empty()) return {};
-  if (font.GetFace().symbol) return ShapeSymbol(font, text, item.fRTL);
   if (text.size() > 0xFFFF) throw rtl::Exception("A run of text is too long to shape");
+  if (font.GetFace().symbol) return ShapeSymbol(font, text, item.fRTL);
 
   hb_font_t* hbFont = HbFontOf(font.Data());
   hb_buffer_t* buffer = hb_buffer_create();

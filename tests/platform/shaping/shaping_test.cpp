@@ -283,7 +283,8 @@ TEST(Shape, RunsTheClusterMapCannotDescribeFail) {
   ASSERT_EQ(Shape(arial, marks.substr(0, 2), Itemize(marks.substr(0, 2), false)[0]).glyphs.size(), 4u);
   EXPECT_THROW(Shape(arial, marks, Itemize(marks, false)[0]), rtl::Exception);
   const std::u16string letters(70000, u'a');
-  EXPECT_THROW(Shape(arial, letters, Itemize(letters, false)[0]), rtl::Exception);
+  for (const char16_t* face : {u"Arial", u"Symbol"})
+    EXPECT_THROW(Shape(gdi::SizedFont(Font(face)), letters, Itemize(letters, false)[0]), rtl::Exception);
 }
 
 TEST(Shape, VerticalFacesTakeTheVerticalForms) {
