@@ -369,7 +369,7 @@ Abc GlyphABC(const gdi::SizedFont& font, uint16_t glyph, int32_t advance) {
   const gdi::FaceData::GlyphBox box = font.Data().Box(glyph);
   const int32_t a = font.ScaleX(box.lsb);
   const int32_t b = std::max(0, font.ScaleX(box.width) + (font.GetFace().simulateBold ? 1 : 0));
-  // A + B + C is the advance gdi measures, whatever the rounding did.
+  // A + B + C is the given advance, whatever the rounding did.
   return {a, static_cast<uint32_t>(b), advance - a - b};
 }
 
