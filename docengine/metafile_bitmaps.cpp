@@ -162,15 +162,22 @@ std::unique_ptr<rtl::MemoryStream> BuildBitmapStream(std::string_view bmi, std::
 
 // --- slots and items -------------------------------------------------------------------------
 
-TgtImageItem& TgtMetafileProcessor::NewImageItem() {
+int TgtMetafileProcessor::ReserveSlot() {
   FEngine.FHashValueList.push_back(std::make_unique<TgtHashValue>());
+  FEngine.FImageResourceList.emplace_back();
+  const size_t n = FEngine.FImageResourceList.size() - 1;
+  // The hash entry goes to the slot's index.
+  auto& hashes = FEngine.FImageResourceHashList;
+  if (hashes.size() < n) hashes.resize(n, nullptr);
+  hashes.insert(hashes.begin() + static_cast<std::ptrdiff_t>(n), FEngine.FHashValueList.back().get());
+  return static_cast<int>(n);
+}
+
+TgtImageItem& TgtMetafileProcessor::NewImageItem() {
   auto item = std::make_unique<TgtImageItem>();
   item->SetSettings(FEngine.ImageSettings());
   if (!item->Settings().AutoSize()) item->Settings().SetStretch(true);
-  FEngine.FImageResourceList.emplace_back();
-  item->FIndexNo = static_cast<int32_t>(FEngine.FImageResourceList.size()) - 1;
-  // The hash list stays parallel to the resource list.
-  FEngine.FImageResourceHashList.push_back(FEngine.FHashValueList.back().get());
+  item->FIndexNo = ReserveSlot();
   item->FIsFromMetafile = true;
   FImageItem = std::move(item);
   return *FImageItem;
@@ -180,10 +187,11 @@ void TgtMetafileProcessor::ReleaseReservedSlot() {
   auto& slots = FEngine.FImageResourceList;
   auto& hashes = FEngine.FImageResourceHashList;
   if (slots.empty()) return;
+  const size_t n = slots.size() - 1;
   slots.pop_back();
-  if (hashes.size() > slots.size()) {
-    TgtHashValue* hash = hashes.back();
-    hashes.pop_back();
+  if (n < hashes.size()) {
+    TgtHashValue* hash = hashes[n];
+    hashes.erase(hashes.begin() + static_cast<std::ptrdiff_t>(n));
     auto& owned = FEngine.FHashValueList;
     if (!owned.empty() && owned.back().get() == hash) owned.pop_back();
   }
@@ -590,10 +598,7 @@ void TgtMetafileProcessor::TilePattern(const TgtPoint& a, const TgtPoint& b, con
                                                                       : RepeatPattern(pattern, fx, fy));
     w = tile->Width();
     h = tile->Height();
-    FEngine.FImageResourceList.emplace_back();
-    const int n = static_cast<int>(FEngine.FImageResourceList.size()) - 1;
-    FEngine.FHashValueList.push_back(std::make_unique<TgtHashValue>());
-    FEngine.FImageResourceHashList.push_back(FEngine.FHashValueList.back().get());
+    const int n = ReserveSlot();
     SetSlotBitmap(n, std::move(tile));
 
     // Tiles are whole; the clip trims them. Beyond the limit per side the

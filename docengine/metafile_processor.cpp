@@ -418,9 +418,9 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
       auto o = std::make_unique<TgtGDIOBJ>(goBrush);
       // A pattern without pixels leaves a plain brush: it could tile nothing.
       const auto bmp = BuildBitmapStream(rec.dib.bmi, rec.dib.bits);
-      bmp->SetPosition(0);
-      auto pattern = std::make_shared<graphics::Bitmap>();
       if (PatternHasPixels(rec.dib.bmi)) {
+        auto pattern = std::make_shared<graphics::Bitmap>();
+        bmp->SetPosition(0);
         pattern->LoadFromStream(*bmp);
         o->FBrush.SetBitmap(std::move(pattern));
       }

@@ -150,6 +150,8 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   void PlaceStretchDIBits(const gdi::EmrBlt& rec);
   void PlaceDIBitsBand(const gdi::EmrBlt& rec);
   TgtImageItem& NewImageItem();
+  // An empty slot at the end of the resources, with its hash entry.
+  int ReserveSlot();
   // Drops the slot (and its hash entry) the current image reserved.
   void ReleaseReservedSlot();
   void FreeImageItem();

@@ -12,7 +12,9 @@
 #include "docengine/metafile_processor.h"
 #include "docengine/settings.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/gdi/canvas.h"
 #include "platform/graphics/graphic.h"
+#include "platform/graphics/metafile.h"
 #include "platform/rtl/streams.h"
 #include "tests/docengine/emf_builder.h"
 #include "tests/docengine/recording_engine.h"
@@ -258,6 +260,39 @@ TEST_F(BitmapReplay, XorAndXorGivesAPictureAndItsMaskOfEqualPlaceAndSize) {
     EXPECT_EQ(mask->Pixel(1, 1), kWhite);
     EXPECT_EQ(engine.ImageResourceCount(), engine.ImageHashes().size());
   }
+}
+
+TEST_F(BitmapReplay, ATransparentBitmapRecordedByThePlatformComesBackAsPictureAndMask) {
+  graphics::Bitmap bitmap(12, 8, graphics::pf24bit);
+  bitmap.Fill(kGreen);
+  for (int x = 0; x < 6; ++x) bitmap.SetPixel(x, 2, kBlue);
+  bitmap.SetTransparentColor(kGreen);
+  bitmap.SetTransparent(true);
+  graphics::Metafile picture;
+  picture.SetWidth(40);
+  picture.SetHeight(30);
+  {
+    gdi::MetafileCanvas canvas(picture);
+    canvas.Draw(5, 6, bitmap);
+  }
+  engine.BeginDoc();
+  proc = std::make_unique<TgtMetafileProcessor>(engine);
+  proc->Execute(picture, 0, 0);
+  const auto images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  for (const TgtImageItem* image : images) {
+    EXPECT_EQ(image->FX, 5);
+    EXPECT_EQ(image->FY, 6);
+    EXPECT_EQ(image->FWidth, 12);
+    EXPECT_EQ(image->FHeight, 8);
+  }
+  const graphics::Bitmap* colours = Slot(static_cast<size_t>(images[0]->FIndexNo));
+  const graphics::Bitmap* mask = Slot(static_cast<size_t>(images[1]->FIndexNo));
+  ASSERT_TRUE(colours && mask);
+  EXPECT_EQ(colours->CopyMode(), kXor);
+  EXPECT_EQ(mask->CopyMode(), kAnd);
+  EXPECT_EQ(mask->Pixel(0, 2), kBlack) << "the picture shows";
+  EXPECT_EQ(mask->Pixel(0, 3), kWhite) << "transparent";
 }
 
 TEST_F(BitmapReplay, MaskPairingOrderAndMerging) {
