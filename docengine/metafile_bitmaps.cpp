@@ -115,7 +115,7 @@ std::unique_ptr<rtl::MemoryStream> BuildBitmapStream(std::string_view bmi, std::
 
   // The colour table: bit-field masks (inside V4/V5 headers they sit at the
   // same place), or the palette the counts imply, read from inside the
-  // bitmap info only.
+  // bitmap info only; missing entries are black.
   std::string table;
   auto copyBytes = [&](size_t at, size_t count) {
     for (size_t i = 0; i < count; ++i) table.push_back(at + i < bmi.size() ? bmi[at + i] : '\0');
@@ -132,7 +132,11 @@ std::unique_ptr<rtl::MemoryStream> BuildBitmapStream(std::string_view bmi, std::
     if (clrUsed != 0 && count != clrUsed) clrUsed = static_cast<uint32_t>(count);
     for (size_t i = 0; i < count; ++i) {
       const size_t at = headerSize + i * entrySize;
-      copyBytes(at, 3);
+      if (bitCount == 1 && i == 1 && at + 3 > bmi.size()) {
+        table.append("\xFF\xFF\xFF", 3);  // a monochrome bitmap without its table: black and white
+      } else {
+        copyBytes(at, 3);
+      }
       table.push_back('\0');
     }
   }

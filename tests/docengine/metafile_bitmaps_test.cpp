@@ -453,6 +453,33 @@ TEST_F(BitmapReplay, APatternFillIsTiledBetweenAClipAndItsRestore) {
   EXPECT_EQ(Slot(0)->Pixel(1, 0), kRed);
 }
 
+TEST_F(BitmapReplay, PatternFillsRecordedByThePlatformAreTiled) {
+  for (graphics::PixelFormat format : {graphics::pf24bit, graphics::pf1bit}) {
+    SCOPED_TRACE(format == graphics::pf1bit ? "monochrome" : "colour");
+    if (engine.IsDocumentStarted()) engine.EndDoc();
+    auto pattern = std::make_shared<graphics::Bitmap>(8, 8, format);
+    pattern->SetPixel(1, 0, kBlack);
+    graphics::Metafile picture;
+    picture.SetWidth(40);
+    picture.SetHeight(30);
+    {
+      gdi::MetafileCanvas canvas(picture);
+      canvas.Brush().SetBitmap(pattern);
+      canvas.FillRect({0, 0, 20, 10});
+    }
+    engine.BeginDoc();
+    proc = std::make_unique<TgtMetafileProcessor>(engine);
+    proc->Execute(picture, 0, 0);
+    const auto images = Images();
+    ASSERT_EQ(images.size(), 6u);
+    const graphics::Bitmap* tile = Slot(static_cast<size_t>(images[0]->FIndexNo));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->Width(), 8);
+    EXPECT_EQ(tile->Pixel(1, 0), kBlack);
+    EXPECT_EQ(tile->Pixel(0, 0), kWhite);
+  }
+}
+
 TEST_F(BitmapReplay, FinePatternsAreRepeatedIntoBiggerTilesAndEmptyOnesPlaceNone) {
   struct Case {
     int w, h;
@@ -522,13 +549,17 @@ TEST(BuildBitmapStream, LongerAndShorterHeadersDecodeWithTheirColours) {
   Bytes core;
   core.U32(12).U16(2).U16(1).U16(1).U16(1);
   core.U8(0).U8(0).U8(255).U8(255).U8(0).U8(0);  // red, blue
+  // A 1-bit bitmap without its table (as monochrome brushes come) is black and white.
+  Bytes mono;
+  mono.U32(40).I32(2).I32(1).U16(1).U16(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
   struct Case {
     const char* what;
     std::string bmi, bits;
     graphics::Color left, right;
   };
   for (const Case& c : {Case{"V5", v5.s, std::string("\0\1\0\0", 4), kBlue, kGreen},
-                        Case{"core", core.s, std::string("\x40\0\0\0", 4), kRed, kBlue}}) {
+                        Case{"core", core.s, std::string("\x40\0\0\0", 4), kRed, kBlue},
+                        Case{"mono without table", mono.s, std::string("\x40\0\0\0", 4), kBlack, kWhite}}) {
     SCOPED_TRACE(c.what);
     const auto bmp = BuildBitmapStream(c.bmi, c.bits);
     graphics::Bitmap bitmap;
