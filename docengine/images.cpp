@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "docengine/bitmap_ops.h"
 #include "docengine/document_engine.h"
 #include "docengine/md5.h"
 #include "docengine/settings.h"
@@ -62,18 +63,6 @@ Fitted Fit(const TgtImageSettings& s, double w, double h, double rw, double rh) 
     f.dy = (rh - height) / 2;
   }
   return f;
-}
-
-// A pf1bit copy of the mask at (0, 0) of a width x height bitmap: white
-// stays white, every other colour becomes black, as a blit to a monochrome
-// bitmap does.
-std::unique_ptr<graphics::Bitmap> MonoMask(const graphics::Bitmap& mask, int width, int height) {
-  auto mono = std::make_unique<graphics::Bitmap>(std::max(width, 0), std::max(height, 0), graphics::pf1bit);
-  const int w = std::min(width, mask.Width()), h = std::min(height, mask.Height());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      mono->SetPixel(x, y, (mask.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? graphics::Color(0xFFFFFF) : 0);
-  return mono;
 }
 
 std::unique_ptr<graphics::Bitmap> LoadBitmap(rtl::Stream& stream) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "docengine/settings.h"
 #include "docengine/utils.h"
 #include "docengine/wide_strings.h"
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/glyph_table.h"
 #include "platform/gdi/metafile_play.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/streams.h"
 
@@ -49,6 +51,14 @@ bool IsFillRop(uint32_t rop) {
     default:
       return false;
   }
+}
+
+// Width and height of a bitmap info both non-zero.
+bool PatternHasPixels(std::string_view bmi) {
+  if (bmi.size() < 12) return false;
+  auto at = [&](size_t i) { return static_cast<uint8_t>(bmi[i]); };
+  if ((at(0) | at(1) << 8) == 12) return (at(4) | at(5)) != 0 && (at(6) | at(7)) != 0;
+  return (at(4) | at(5) | at(6) | at(7)) != 0 && (at(8) | at(9) | at(10) | at(11)) != 0;
 }
 
 bool IsSymbolOnlyFace(const std::u16string& face) {
@@ -403,9 +413,18 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
     }
     case gdi::EMR_CREATEMONOBRUSH:
     case gdi::EMR_CREATEDIBPATTERNBRUSHPT: {
-      // The pattern bitmap arrives with the bitmap records; the index is kept.
       const gdi::EmrCreateDibBrush rec = gdi::ReadCreateDibBrush(r);
-      if (rec.dib.Present()) StoreObject(rec.ihBrush, std::make_unique<TgtGDIOBJ>(goBrush));
+      if (!rec.dib.Present()) break;
+      auto o = std::make_unique<TgtGDIOBJ>(goBrush);
+      // A pattern without pixels leaves a plain brush: it could tile nothing.
+      const auto bmp = BuildBitmapStream(rec.dib.bmi, rec.dib.bits);
+      if (PatternHasPixels(rec.dib.bmi)) {
+        auto pattern = std::make_shared<graphics::Bitmap>();
+        bmp->SetPosition(0);
+        pattern->LoadFromStream(*bmp);
+        o->FBrush.SetBitmap(std::move(pattern));
+      }
+      StoreObject(rec.ihBrush, std::move(o));
       break;
     }
     case gdi::EMR_CREATEPALETTE: {
@@ -738,12 +757,15 @@ void TgtMetafileProcessor::PathOrClipRecord(const gdi::EmfRecord& r) {
 
 void TgtMetafileProcessor::BlitFill(const gdi::EmfRecord& r) {
   const gdi::EmrBlt rec = gdi::ReadBlt(r);
-  if (rec.src.Present() || !FProcessShape) return;  // bitmaps are replayed elsewhere
+  if (rec.src.Present()) return BitmapRecord(r, rec);
+  if (!FProcessShape) return;
   if (r.Type() == gdi::EMR_BITBLT) {
     if (!IsFillRop(rec.dwRop)) return;
     auto item = std::make_unique<TgtShapeItem>(true, stRectangle);
-    item->SetPoints({Shifted(gdi::Point{rec.xDest, rec.yDest}),
-                     Shifted(gdi::Point{rec.xDest + rec.cxDest, rec.yDest + rec.cyDest})});
+    const TgtPoint a = Shifted(gdi::Point{rec.xDest, rec.yDest});
+    const TgtPoint b = Shifted(gdi::Point{static_cast<int32_t>(int64_t{rec.xDest} + rec.cxDest),
+                                          static_cast<int32_t>(int64_t{rec.yDest} + rec.cyDest)});
+    item->SetPoints({a, b});
     graphics::Pen pen = FCurrentPen;
     pen.SetStyle(graphics::psClear);
     item->SetPen(pen);
@@ -751,6 +773,7 @@ void TgtMetafileProcessor::BlitFill(const gdi::EmfRecord& r) {
     if (FBKMode == 1 && brush.Bitmap()) brush.SetColor(FTextColor);
     item->SetBrush(brush);
     Append(std::move(item));
+    if (brush.Bitmap()) TilePattern(a, b, *brush.Bitmap());
     return;
   }
   TgtRect R;

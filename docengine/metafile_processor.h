@@ -15,6 +15,13 @@
 
 namespace gdi {
 class EmfRecord;
+struct EmrBlt;
+}  // namespace gdi
+namespace graphics {
+class Bitmap;
+}
+namespace rtl {
+class MemoryStream;
 }
 
 namespace docengine {
@@ -29,6 +36,21 @@ TgtEMFAlignmentSet TextAlignmentFromFlags(uint32_t flags);
 // Typographic quotes and primes that fonts often lack, turned into what
 // every font has; 0 stays 0.
 char16_t MapQuoteChar(char16_t c);
+
+// A BMP file in memory from a record's bitmap info and bits: the file
+// header, a 40-byte info header (core headers widened), the colour table the
+// header implies (taken from inside the bitmap info, missing entries black)
+// and the bits. scanLines, when not 0, replaces the height (sign kept): a
+// band of a picture carries only that many rows. InvalidGraphic for a
+// header no bitmap can be made from.
+std::unique_ptr<rtl::MemoryStream> BuildBitmapStream(std::string_view bmi, std::string_view bits,
+                                                     uint32_t scanLines = 0);
+
+// Pattern fills place at most kMaxPatternTiles tiles: a finer pattern is
+// repeated into a bigger tile (up to kMaxTileSide pixels a side), so the
+// fill looks the same with fewer items.
+constexpr int kMaxPatternTilesPerSide = 64;
+constexpr int kMaxTileSide = 4096;
 
 class TgtMetafileProcessor : public TgtMetafileReplayer {
  public:
@@ -96,6 +118,21 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   // Object table size the header allows.
   uint32_t FHandleCount = 0;
 
+  // --- image state of the bitmap records ----------------------------------------------------
+  // The image being placed by the current record, until appended or freed.
+  std::unique_ptr<TgtImageItem> FImageItem;
+  // Width and height of the last XOR source bitmap.
+  gdi::Point FHightWidth;
+  // Settings of the last XOR source image, for its mask (a copy: the
+  // source item may be freed before the mask arrives).
+  std::unique_ptr<TgtImageSettings> FImageSettings;
+  gdi::Point FCurrentMaskableSourceStartPoint;
+  // A source position was recorded and no closing XOR has used it yet.
+  bool FMaskableSourceKnown = false;
+  bool FSourceforMaskEncountered = false;
+  // An AND mask waiting for its source; freed with the processor if none comes.
+  std::unique_ptr<TgtImageItem> FBackedupMaskImageItemwithoutSource;
+
  private:
   void ReplayEmfRecord(const gdi::EmfRecord& r);
   void StateRecord(const gdi::EmfRecord& r);
@@ -104,6 +141,33 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   void PathOrClipRecord(const gdi::EmfRecord& r);
   void TextRecord(const gdi::EmfRecord& r);
   void BlitFill(const gdi::EmfRecord& r);
+
+  // Bitmap records and image resources.
+  void BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrBlt& rec);
+  void PlaceBitBlt(const gdi::EmrBlt& rec);
+  void PlaceStretchBlt(const gdi::EmrBlt& rec);
+  void PlaceMaskBlt(const gdi::EmrBlt& rec);
+  void PlaceStretchDIBits(const gdi::EmrBlt& rec);
+  void PlaceDIBitsBand(const gdi::EmrBlt& rec);
+  TgtImageItem& NewImageItem();
+  // An empty slot at the end of the resources, with its hash entry.
+  int ReserveSlot();
+  // Drops the slot (and its hash entry) the current image reserved.
+  void ReleaseReservedSlot();
+  void FreeImageItem();
+  TgtRect BoundsRect(const gdi::EmrBlt& rec) const;
+  void AdjustToClip(const TgtPoint& q, const TgtRect& b);
+  bool ClipRectSet() const;
+  int FindImageAtRect(double left, double top, double right, double bottom) const;
+  bool IsClosingXor(uint32_t rop) const;
+  void StoreImageResource(uint32_t rop, int slot, rtl::MemoryStream& bmp);
+  void CombineMaskImage(uint32_t rop, int k, rtl::MemoryStream& bmp);
+  void PairMask(uint32_t rop);
+  void NoteXorSource(const graphics::Bitmap& bitmap, bool withPosition);
+  graphics::Bitmap* SlotBitmap(int slot) const;
+  void SetSlotBitmap(int slot, std::unique_ptr<graphics::Bitmap> bitmap);
+  void AppendBitmapBand(TgtImageItem& last, std::unique_ptr<graphics::Bitmap> band, bool topDown);
+  void TilePattern(const TgtPoint& a, const TgtPoint& b, const graphics::Bitmap& pattern);
 
   void StoreObject(uint32_t index, std::unique_ptr<TgtGDIOBJ> object);
   void SelectObjectIndex(uint32_t index);

@@ -50,6 +50,11 @@ class RecordingEngine : public TgtCustomPlainSheetEngine {
   std::vector<TgtImageResource>& ImageResources() { return FImageResourceList; }
   int StateCount() const { return FEngineStateList ? static_cast<int>(FEngineStateList->size()) : -1; }
   const TgtItemList* CurrentDocumentItems() const { return FCurrentDocumentItemList; }
+  std::vector<TgtHashValue*>& ImageHashes() { return FImageResourceHashList; }
+  // Renders the current page's or band's items now, adding their trace lines.
+  void RenderCurrentItems() {
+    if (FCurrentDocumentItemList) RenderItems(*FCurrentDocumentItemList);
+  }
 
   using TgtCustomDocumentEngine::CreateOutputFile;
   using TgtCustomDocumentEngine::EngineFileNamesList;

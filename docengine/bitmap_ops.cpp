@@ -1,0 +1,50 @@
+#include "docengine/bitmap_ops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/bitmap.h"
+
+namespace docengine {
+
+std::unique_ptr<graphics::Bitmap> MonoMask(const graphics::Bitmap& mask, int width, int height) {
+  auto mono = std::make_unique<graphics::Bitmap>(std::max(width, 0), std::max(height, 0), graphics::pf1bit);
+  const int w = std::min(width, mask.Width()), h = std::min(height, mask.Height());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      mono->SetPixel(x, y, (mask.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? graphics::Color(0xFFFFFF) : 0);
+  return mono;
+}
+
+void DrawBitmapOnto(graphics::Bitmap& target, const graphics::Bitmap& source, uint32_t rop) {
+  if (target.Empty() || source.Empty()) return;
+  const graphics::Bitmap* from = &source;
+  std::unique_ptr<graphics::Bitmap> mono;
+  if (target.PixelFormat() == graphics::pf1bit && !source.Monochrome()) {
+    mono = MonoMask(source, source.Width(), source.Height());
+    from = mono.get();
+  }
+  std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(target);
+  canvas->SetCopyMode(rop);
+  canvas->Draw(0, 0, *from);
+}
+
+std::unique_ptr<graphics::Bitmap> StretchNearest(const graphics::Bitmap& source, int width, int height) {
+  auto out = std::make_unique<graphics::Bitmap>(std::max(width, 0), std::max(height, 0), graphics::pf32bit);
+  if (out->Empty() || source.Empty()) return out;
+  graphics::Bitmap wide(source);
+  if (wide.PixelFormat() != graphics::pf32bit) wide.SetPixelFormat(graphics::pf32bit);
+  const int sw = wide.Width(), sh = wide.Height();
+  std::vector<int> column(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) column[static_cast<size_t>(x)] = static_cast<int>(int64_t{x} * sw / width);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = wide.ScanLine(static_cast<int>(int64_t{y} * sh / height));
+    uint8_t* to = out->ScanLine(y);
+    for (int x = 0; x < width; ++x) std::memcpy(to + 4 * x, from + 4 * column[static_cast<size_t>(x)], 4);
+  }
+  return out;
+}
+
+}  // namespace docengine

@@ -1,0 +1,27 @@
+#pragma once
+// Bitmap combinations shared by the image calls and the metafile replay,
+// with the platform's rules for monochrome targets.
+#include <cstdint>
+#include <memory>
+
+namespace graphics {
+class Bitmap;
+}
+
+namespace docengine {
+
+// A pf1bit copy of the mask at (0, 0) of a width x height bitmap: white
+// stays white, every other colour becomes black, as a blit to a monochrome
+// bitmap does.
+std::unique_ptr<graphics::Bitmap> MonoMask(const graphics::Bitmap& mask, int width, int height);
+
+// Draws source at (0, 0) onto target with the raster operation. A colour
+// source drawn onto a pf1bit target is first made monochrome as the
+// platform does (white becomes 1, every other colour 0).
+void DrawBitmapOnto(graphics::Bitmap& target, const graphics::Bitmap& source, uint32_t rop);
+
+// A pf32bit copy stretched to width x height by nearest pixel, so a
+// two-valued mask stays two-valued.
+std::unique_ptr<graphics::Bitmap> StretchNearest(const graphics::Bitmap& source, int width, int height);
+
+}  // namespace docengine

@@ -1,0 +1,636 @@
+// The metafile records that carry bitmaps: placed images, the XOR/AND pairs
+// of transparent pictures, pictures sent in bands of scan lines, and fills
+// with a pattern brush. Each bitmap becomes an image item whose slot in the
+// engine's resources holds it, with the record's raster operation as the
+// bitmap's copy mode for the output engine.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "docengine/bitmap_ops.h"
+#include "docengine/metafile_processor.h"
+#include "docengine/settings.h"
+#include "docengine/utils.h"
+#include "platform/gdi/emf_records.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/streams.h"
+
+namespace docengine {
+
+namespace {
+
+constexpr uint32_t kXor = graphics::cmSrcInvert;
+constexpr uint32_t kAnd = graphics::cmSrcAnd;
+// A picture sent in bands never grows beyond what one decoded picture may be.
+constexpr int64_t kMaxBandedPixels = int64_t{1} << 28;
+// Run-length data rarely describes more than a few hundred pixels a byte.
+constexpr int64_t kMaxRlePixelsPerByte = 2048;
+
+[[noreturn]] void InvalidBitmap() { throw graphics::InvalidGraphic(std::string_view("Bitmap image is not valid")); }
+
+uint32_t Le32(std::string_view s, size_t at) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data()) + at;
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(std::string_view s, size_t at) {
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data()) + at;
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+void Put32(std::string& out, uint32_t v) {
+  const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                     static_cast<char>(v >> 24)};
+  out.append(b, 4);
+}
+void Put16(std::string& out, uint16_t v) {
+  const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+  out.append(b, 2);
+}
+
+int32_t RoundInt(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(std::lround(std::clamp(v, -2e9, 2e9)));
+}
+
+bool TopDownDib(std::string_view bmi) {
+  return bmi.size() >= 12 && Le32(bmi, 0) != 12 && static_cast<int32_t>(Le32(bmi, 8)) < 0;
+}
+
+std::unique_ptr<graphics::Bitmap> DecodeBitmap(rtl::MemoryStream& bmp) {
+  bmp.SetPosition(0);
+  auto bitmap = std::make_unique<graphics::Bitmap>();
+  bitmap->LoadFromStream(bmp);
+  if (bitmap->Empty()) InvalidBitmap();
+  return bitmap;
+}
+
+// The pattern repeated fx times across and fy times down, as 32-bit pixels.
+graphics::Bitmap RepeatPattern(const graphics::Bitmap& pattern, int fx, int fy) {
+  graphics::Bitmap one(pattern);
+  if (one.PixelFormat() != graphics::pf32bit) one.SetPixelFormat(graphics::pf32bit);
+  const int w = one.Width(), h = one.Height();
+  graphics::Bitmap tile(w * fx, h * fy, graphics::pf32bit);
+  for (int y = 0; y < tile.Height(); ++y) {
+    const uint8_t* from = one.ScanLine(y % h);
+    uint8_t* to = tile.ScanLine(y);
+    for (int i = 0; i < fx; ++i) std::memcpy(to + size_t{4} * w * i, from, size_t{4} * w);
+  }
+  return tile;
+}
+
+}  // namespace
+
+std::unique_ptr<rtl::MemoryStream> BuildBitmapStream(std::string_view bmi, std::string_view bits, uint32_t scanLines) {
+  if (bmi.size() < 12 || bits.empty()) InvalidBitmap();
+  const uint32_t headerSize = Le32(bmi, 0);
+  const bool core = headerSize == 12;
+  if (!core && (headerSize < 40 || headerSize > bmi.size())) InvalidBitmap();
+  int32_t width, height, xPpm = 0, yPpm = 0;
+  uint16_t bitCount;
+  uint32_t compression = 0, sizeImage = 0, clrUsed = 0, clrImportant = 0;
+  if (core) {
+    width = Le16(bmi, 4);
+    height = Le16(bmi, 6);
+    bitCount = Le16(bmi, 10);
+  } else {
+    width = static_cast<int32_t>(Le32(bmi, 4));
+    height = static_cast<int32_t>(Le32(bmi, 8));
+    bitCount = Le16(bmi, 14);
+    compression = Le32(bmi, 16);
+    sizeImage = Le32(bmi, 20);
+    xPpm = static_cast<int32_t>(Le32(bmi, 24));
+    yPpm = static_cast<int32_t>(Le32(bmi, 28));
+    clrUsed = Le32(bmi, 32);
+    clrImportant = Le32(bmi, 36);
+  }
+  if (scanLines != 0 && scanLines <= INT32_MAX && height != 0)
+    height = height < 0 ? -static_cast<int32_t>(scanLines) : static_cast<int32_t>(scanLines);
+  // Run-length data can claim any size; a picture far beyond what its
+  // data could describe is refused before anything is allocated for it.
+  if (!core && (compression == 1 || compression == 2)) {
+    const int64_t pixels = std::abs(static_cast<int64_t>(width)) * std::abs(static_cast<int64_t>(height));
+    if (pixels > std::max<int64_t>(int64_t{1} << 20, static_cast<int64_t>(bits.size()) * kMaxRlePixelsPerByte))
+      InvalidBitmap();
+  }
+
+  // The colour table: bit-field masks (inside V4/V5 headers they sit at the
+  // same place), or the palette the counts imply, read from inside the
+  // bitmap info only; missing entries are black.
+  std::string table;
+  auto copyBytes = [&](size_t at, size_t count) {
+    for (size_t i = 0; i < count; ++i) table.push_back(at + i < bmi.size() ? bmi[at + i] : '\0');
+  };
+  if (!core && (compression == 3 || compression == 6)) {
+    copyBytes(40, compression == 3 ? 12 : 16);
+  } else if (compression != 0 || bitCount <= 8 || clrUsed != 0) {
+    const size_t entrySize = core ? 3 : 4;
+    const size_t available = (bmi.size() - headerSize) / entrySize;
+    uint64_t count = clrUsed != 0 ? clrUsed : bitCount <= 8 ? uint64_t{1} << bitCount : 0;
+    // More than 256 entries mean nothing to an indexed picture, and a
+    // deeper picture's table is a display hint: only what is there counts.
+    count = bitCount <= 8 ? std::min<uint64_t>(count, 256) : std::min<uint64_t>(count, available);
+    if (clrUsed != 0 && count != clrUsed) clrUsed = static_cast<uint32_t>(count);
+    for (size_t i = 0; i < count; ++i) {
+      const size_t at = headerSize + i * entrySize;
+      if (bitCount == 1 && i == 1 && at + 3 > bmi.size()) {
+        table.append("\xFF\xFF\xFF", 3);  // a monochrome bitmap without its table: black and white
+      } else {
+        copyBytes(at, 3);
+      }
+      table.push_back('\0');
+    }
+  }
+
+  const uint32_t offBits = static_cast<uint32_t>(14 + 40 + table.size());
+  std::string out;
+  out.reserve(offBits + bits.size());
+  out += "BM";
+  Put32(out, static_cast<uint32_t>(offBits + bits.size()));
+  Put32(out, 0);
+  Put32(out, offBits);
+  Put32(out, 40);
+  Put32(out, static_cast<uint32_t>(width));
+  Put32(out, static_cast<uint32_t>(height));
+  Put16(out, 1);
+  Put16(out, bitCount);
+  Put32(out, compression);
+  Put32(out, sizeImage);
+  Put32(out, static_cast<uint32_t>(xPpm));
+  Put32(out, static_cast<uint32_t>(yPpm));
+  Put32(out, clrUsed);
+  Put32(out, clrImportant);
+  out += table;
+  out.append(bits.data(), bits.size());
+  return std::make_unique<rtl::MemoryStream>(std::move(out));
+}
+
+// --- slots and items -------------------------------------------------------------------------
+
+int TgtMetafileProcessor::ReserveSlot() {
+  FEngine.FHashValueList.push_back(std::make_unique<TgtHashValue>());
+  FEngine.FImageResourceList.emplace_back();
+  const size_t n = FEngine.FImageResourceList.size() - 1;
+  // The hash entry goes to the slot's index.
+  auto& hashes = FEngine.FImageResourceHashList;
+  if (hashes.size() < n) hashes.resize(n, nullptr);
+  hashes.insert(hashes.begin() + static_cast<std::ptrdiff_t>(n), FEngine.FHashValueList.back().get());
+  return static_cast<int>(n);
+}
+
+TgtImageItem& TgtMetafileProcessor::NewImageItem() {
+  auto item = std::make_unique<TgtImageItem>();
+  item->SetSettings(FEngine.ImageSettings());
+  if (!item->Settings().AutoSize()) item->Settings().SetStretch(true);
+  item->FIndexNo = ReserveSlot();
+  item->FIsFromMetafile = true;
+  FImageItem = std::move(item);
+  return *FImageItem;
+}
+
+void TgtMetafileProcessor::ReleaseReservedSlot() {
+  auto& slots = FEngine.FImageResourceList;
+  auto& hashes = FEngine.FImageResourceHashList;
+  if (slots.empty()) return;
+  const size_t n = slots.size() - 1;
+  slots.pop_back();
+  if (n < hashes.size()) {
+    TgtHashValue* hash = hashes[n];
+    hashes.erase(hashes.begin() + static_cast<std::ptrdiff_t>(n));
+    auto& owned = FEngine.FHashValueList;
+    if (!owned.empty() && owned.back().get() == hash) owned.pop_back();
+  }
+}
+
+// The current image is dropped together with the slot it reserved.
+void TgtMetafileProcessor::FreeImageItem() {
+  if (FImageItem && FImageItem->FIndexNo == static_cast<int32_t>(FEngine.FImageResourceList.size()) - 1 &&
+      !FEngine.FImageResourceList.back().Picture)
+    ReleaseReservedSlot();
+  FImageItem.reset();
+}
+
+graphics::Bitmap* TgtMetafileProcessor::SlotBitmap(int slot) const {
+  if (slot < 0 || static_cast<size_t>(slot) >= FEngine.FImageResourceList.size()) return nullptr;
+  return dynamic_cast<graphics::Bitmap*>(FEngine.FImageResourceList[static_cast<size_t>(slot)].Picture.get());
+}
+
+void TgtMetafileProcessor::SetSlotBitmap(int slot, std::unique_ptr<graphics::Bitmap> bitmap) {
+  if (slot < 0 || static_cast<size_t>(slot) >= FEngine.FImageResourceList.size()) return;
+  FEngine.FImageResourceList[static_cast<size_t>(slot)].Picture = std::move(bitmap);
+}
+
+// Record bounds are inclusive: one is added to the right and bottom so that
+// sizes taken from them are whole.
+TgtRect TgtMetafileProcessor::BoundsRect(const gdi::EmrBlt& rec) const {
+  return TgtRect{static_cast<double>(rec.rclBounds.left), static_cast<double>(rec.rclBounds.top),
+                 static_cast<double>(rec.rclBounds.right) + 1, static_cast<double>(rec.rclBounds.bottom) + 1};
+}
+
+bool TgtMetafileProcessor::ClipRectSet() const {
+  return FClipRect.Left != 0 || FClipRect.Top != 0 || FClipRect.Right - FClipRect.Left != 0 ||
+         FClipRect.Bottom - FClipRect.Top != 0;
+}
+
+void TgtMetafileProcessor::AdjustToClip(const TgtPoint& q, const TgtRect& b) {
+  TgtImageItem& item = *FImageItem;
+  if (FClipRect.Left != q.X || FClipRect.Top != q.Y) item.Settings().SetCenter(true);
+  if (b.Left == FClipRect.Left && b.Top == FClipRect.Top) {
+    item.FX = FClipRect.Left;
+    item.FY = FClipRect.Top;
+  }
+}
+
+int TgtMetafileProcessor::FindImageAtRect(double left, double top, double right, double bottom) const {
+  const TgtItemList* list = FEngine.FCurrentDocumentItemList;
+  if (!list || list->empty()) return -1;
+  const auto* last = dynamic_cast<const TgtImageItem*>(list->back());
+  if (!last || dynamic_cast<const TgtImageStream*>(last)) return -1;
+  if (last->FX == left && last->FY == top && last->FWidth == std::round(right - left) &&
+      last->FHeight == std::round(bottom - top))
+    return last->FIndexNo;
+  return -1;
+}
+
+// The XOR that closes the transparent-bitmap idiom, at the recorded
+// source's place. Only a recorded source counts: the initial (0, 0) would
+// otherwise swallow the first picture placed there.
+bool TgtMetafileProcessor::IsClosingXor(uint32_t rop) const {
+  return rop == kXor && FMaskableSourceKnown && RoundInt(FImageItem->FX) == FCurrentMaskableSourceStartPoint.x &&
+         RoundInt(FImageItem->FY) == FCurrentMaskableSourceStartPoint.y;
+}
+
+void TgtMetafileProcessor::NoteXorSource(const graphics::Bitmap& bitmap, bool withPosition) {
+  FSourceforMaskEncountered = true;
+  FImageSettings = std::make_unique<TgtImageSettings>();
+  FImageSettings->Assign(FImageItem->Settings());
+  FHightWidth = gdi::Point{bitmap.Width(), bitmap.Height()};
+  if (withPosition) {
+    FCurrentMaskableSourceStartPoint = gdi::Point{RoundInt(FImageItem->FX), RoundInt(FImageItem->FY)};
+    FMaskableSourceKnown = true;
+  }
+}
+
+// --- records ---------------------------------------------------------------------------------
+
+void TgtMetafileProcessor::BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrBlt& rec) {
+  switch (r.Type()) {
+    case gdi::EMR_BITBLT: PlaceBitBlt(rec); break;
+    case gdi::EMR_STRETCHBLT: if (FProcessImage) PlaceStretchBlt(rec); break;
+    case gdi::EMR_MASKBLT: if (FProcessImage) PlaceMaskBlt(rec); break;
+    case gdi::EMR_STRETCHDIBITS: if (FProcessImage) PlaceStretchDIBits(rec); break;
+    case gdi::EMR_SETDIBITSTODEVICE: if (FProcessImage) PlaceDIBitsBand(rec); break;
+    default: break;
+  }
+  FImageItem.reset();  // an image not appended by now is not part of the page
+}
+
+void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {
+  const TgtRect bounds = BoundsRect(rec);
+  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
+  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  TgtImageItem& item = NewImageItem();
+  const TgtPoint q = MapPoint(rec.xDest, rec.yDest), u = MapPoint(rec.cxDest, rec.cyDest);
+  item.FX = q.X;
+  item.FY = q.Y;
+  item.FWidth = B.Right - B.Left;
+  item.FHeight = B.Bottom - B.Top;
+  item.FDisplayRect = TgtRect{q.X, q.Y, q.X + item.FWidth, q.Y + item.FHeight};
+  if (FIsClipRect) {
+    FClipRect = bounds;
+    item.FWidth = FClipRect.Right - FClipRect.Left;
+    item.FHeight = FClipRect.Bottom - FClipRect.Top;
+  }
+  if (ClipRectSet()) {
+    AdjustToClip(q, B);
+    FClipRect = TgtRect{};
+  } else if (u.X != item.FWidth || u.Y != item.FHeight) {
+    item.Settings().SetStretch(true);
+  }
+  item.FX += FStartX;
+  item.FY += FStartY;
+
+  const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  std::unique_ptr<graphics::Bitmap> bitmap = DecodeBitmap(*bmp);
+  if (rec.dwRop == kXor) NoteXorSource(*bitmap, false);
+  bitmap->SetCopyMode(rec.dwRop);
+  SetSlotBitmap(item.FIndexNo, std::move(bitmap));
+  PairMask(rec.dwRop);
+}
+
+void TgtMetafileProcessor::PlaceStretchBlt(const gdi::EmrBlt& rec) {
+  TgtImageItem& item = NewImageItem();
+  const TgtRect bounds = BoundsRect(rec);
+  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
+  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  {
+    // The bounds as device pixels: only origins and the resolution apply.
+    const double s = ScreenDpi();
+    const double rx = FEngine.FInputXRes > 0 ? s / FEngine.FInputXRes : 1.0;
+    const double ry = FEngine.FInputYRes > 0 ? s / FEngine.FInputYRes : 1.0;
+    FClipRect = TgtRect{rx * (bounds.Left - FWindowOrigin.x) + FViewPortOrigin.x,
+                        ry * (bounds.Top - FWindowOrigin.y) + FViewPortOrigin.y,
+                        rx * (bounds.Right - FWindowOrigin.x) + FViewPortOrigin.x,
+                        ry * (bounds.Bottom - FWindowOrigin.y) + FViewPortOrigin.y};
+  }
+  const TgtPoint q = MapPoint(rec.xDest, rec.yDest), u = MapSize(rec.cxDest, rec.cyDest);
+  item.FX = q.X;
+  item.FY = q.Y;
+  item.FWidth = u.X;
+  item.FHeight = u.Y;
+  item.FDisplayRect = TgtRect{q.X, q.Y, q.X + std::fabs(u.X), q.Y + std::fabs(u.Y)};
+  if (FIsClipRect) FClipRect = bounds;
+  if (ClipRectSet()) {
+    AdjustToClip(q, B);
+    item.FWidth = FClipRect.Right - FClipRect.Left;
+    item.FHeight = FClipRect.Bottom - FClipRect.Top;
+    if (int64_t{rec.cxSrc} * rec.cxDest < 0) item.FWidth = -item.FWidth;
+    if (int64_t{rec.cySrc} * rec.cyDest < 0) item.FHeight = -item.FHeight;
+  } else {
+    item.Settings().SetStretch(true);
+  }
+  item.FX += FStartX;
+  item.FY += FStartY;
+
+  const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  const int k = FindImageAtRect(item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight);
+  if (k == -1) StoreImageResource(rec.dwRop, item.FIndexNo, *bmp);
+  else if (rec.dwRop == kXor || rec.dwRop == kAnd) CombineMaskImage(rec.dwRop, k, *bmp);
+  else StoreImageResource(rec.dwRop, k, *bmp);
+}
+
+void TgtMetafileProcessor::PlaceMaskBlt(const gdi::EmrBlt& rec) {
+  const TgtRect bounds = BoundsRect(rec);
+  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
+  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  TgtImageItem& item = NewImageItem();
+  const TgtPoint q = MapPoint(rec.xDest, rec.yDest), u = MapPoint(rec.cxDest, rec.cyDest);
+  item.FX = q.X;
+  item.FY = q.Y;
+  item.FWidth = B.Right - B.Left;
+  item.FHeight = B.Bottom - B.Top;
+  item.FDisplayRect = TgtRect{q.X, q.Y, q.X + item.FWidth, q.Y + item.FHeight};
+  if (FIsClipRect) FClipRect = bounds;
+  if (ClipRectSet()) {
+    AdjustToClip(q, B);
+    item.FWidth = FClipRect.Right - FClipRect.Left;
+    item.FHeight = FClipRect.Bottom - FClipRect.Top;
+    FClipRect = TgtRect{};
+  } else {
+    if (u.X != item.FWidth || u.Y != item.FHeight) item.Settings().SetStretch(true);
+    item.FX = B.Left;
+    item.FY = B.Top;
+    item.FWidth = B.Right - B.Left;
+    item.FHeight = B.Bottom - B.Top;
+  }
+  item.FX += FStartX;
+  item.FY += FStartY;
+
+  const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  const int k = FindImageAtRect(item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight);
+  StoreImageResource(rec.dwRop, k == -1 ? item.FIndexNo : k, *bmp);
+}
+
+void TgtMetafileProcessor::PlaceStretchDIBits(const gdi::EmrBlt& rec) {
+  const TgtRect bounds = BoundsRect(rec);
+  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
+  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  TgtImageItem& item = NewImageItem();
+  const TgtPoint q = MapPoint(rec.xDest, rec.yDest);
+  const TgtPoint u = FStretchMode == 4 ? TgtPoint{static_cast<double>(rec.cxDest), static_cast<double>(rec.cyDest)}
+                                       : MapPoint(rec.cxDest, rec.cyDest);
+  item.FX = q.X;
+  item.FY = q.Y;
+  item.FWidth = u.X;
+  item.FHeight = u.Y;
+  item.FDisplayRect = TgtRect{q.X, q.Y, q.X + u.X, q.Y + u.Y};
+  FClipRect = bounds;
+  if (ClipRectSet()) {
+    AdjustToClip(q, B);
+    const double s = ScreenDpi();
+    item.FWidth = (FClipRect.Right - FClipRect.Left) * (FEngine.FInputXRes > 0 ? s / FEngine.FInputXRes : 1.0);
+    item.FHeight = (FClipRect.Bottom - FClipRect.Top) * (FEngine.FInputYRes > 0 ? s / FEngine.FInputYRes : 1.0);
+  } else {
+    item.Settings().SetStretch(true);
+  }
+  item.FX += FStartX;
+  item.FY += FStartY;
+
+  const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  const int k = FindImageAtRect(item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight);
+  StoreImageResource(rec.dwRop, k == -1 ? item.FIndexNo : k, *bmp);
+}
+
+void TgtMetafileProcessor::PlaceDIBitsBand(const gdi::EmrBlt& rec) {
+  // Each band is decoded with the rows it carries (a top-down band keeps its
+  // orientation, so rows come out in display order).
+  const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits, rec.cScans);
+  std::unique_ptr<graphics::Bitmap> band = DecodeBitmap(*bmp);
+  if (rec.iStartScan == 0) {
+    const TgtRect bounds = BoundsRect(rec);
+    const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
+    TgtImageItem& item = NewImageItem();
+    item.FX = tl.X + FStartX;
+    item.FY = tl.Y + FStartY;
+    item.FWidth = br.X - tl.X;
+    item.FHeight = br.Y - tl.Y;
+    item.FDisplayRect = TgtRect{item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight};
+    Append(std::move(FImageItem));
+  }
+  const TgtItemList* list = FEngine.FCurrentDocumentItemList;
+  if (!list || list->empty()) return;
+  auto* last = dynamic_cast<TgtImageItem*>(list->back());
+  if (!last || dynamic_cast<TgtImageStream*>(last)) return;
+  AppendBitmapBand(*last, std::move(band), TopDownDib(rec.src.bmi));
+  if (rec.iStartScan != 0)
+    if (const graphics::Bitmap* whole = SlotBitmap(last->FIndexNo)) last->FHeight = whole->Height();
+}
+
+// Adds the band's rows to the picture in the last item's slot, whole rows
+// at a time. Bands arrive in scan order: a top-down picture grows
+// downwards, a bottom-up one upwards, so the rows end in display order.
+void TgtMetafileProcessor::AppendBitmapBand(TgtImageItem& last, std::unique_ptr<graphics::Bitmap> band,
+                                            bool topDown) {
+  const int n = last.FIndexNo;
+  if (n < 0 || static_cast<size_t>(n) >= FEngine.FImageResourceList.size()) return;
+  graphics::Bitmap* old = SlotBitmap(n);
+  if (FEngine.FImageResourceList[static_cast<size_t>(n)].Picture && !old) return;  // not a bitmap slot
+  if (!old || old->Empty()) {
+    SetSlotBitmap(n, std::move(band));
+    return;
+  }
+  const int64_t height = int64_t{old->Height()} + band->Height();
+  if (height * band->Width() > kMaxBandedPixels) return;
+  std::unique_ptr<graphics::Bitmap> top = std::make_unique<graphics::Bitmap>(*old);
+  if (top->PixelFormat() != band->PixelFormat() || top->Palette() != band->Palette()) {
+    // Bands that disagree are joined in true colour.
+    top->SetPixelFormat(graphics::pf24bit);
+    band->SetPixelFormat(graphics::pf24bit);
+  }
+  const graphics::Bitmap* first = topDown ? top.get() : band.get();
+  const graphics::Bitmap* second = topDown ? band.get() : top.get();
+  auto joined = std::make_unique<graphics::Bitmap>(band->Width(), static_cast<int>(height), band->PixelFormat());
+  joined->SetPalette(band->Palette());
+  joined->SetCopyMode(old->CopyMode());
+  int y = 0;
+  for (const graphics::Bitmap* part : {first, second}) {
+    const size_t bytes = static_cast<size_t>(std::min(part->BytesPerLine(), joined->BytesPerLine()));
+    for (int row = 0; row < part->Height(); ++row, ++y) std::memcpy(joined->ScanLine(y), part->ScanLine(row), bytes);
+  }
+  SetSlotBitmap(n, std::move(joined));
+}
+
+// --- resources and the mask pairing ----------------------------------------------------------
+
+void TgtMetafileProcessor::StoreImageResource(uint32_t rop, int slot, rtl::MemoryStream& bmp) {
+  TgtImageItem& item = *FImageItem;
+  if (IsClosingXor(rop)) {
+    FMaskableSourceKnown = false;
+    FreeImageItem();
+    return;
+  }
+  if (graphics::Bitmap* existing = slot != item.FIndexNo ? SlotBitmap(slot) : nullptr) {
+    // An image at the same place came just before: combined into its slot.
+    std::unique_ptr<graphics::Bitmap> decoded = DecodeBitmap(bmp);
+    auto combined = std::make_unique<graphics::Bitmap>(*existing);
+    combined->SetCopyMode(rop);
+    DrawBitmapOnto(*combined, *decoded, rop);
+    SetSlotBitmap(slot, std::move(combined));
+    FreeImageItem();
+  } else {
+    // A new resource, in the item's own slot.
+    TgtHashValue* hash = FEngine.FImageResourceHashList[static_cast<size_t>(item.FIndexNo)];
+    int found = FEngine.FindImageByHash(bmp, *hash);
+    if (found == item.FIndexNo) found = -1;  // its own, still empty entry
+    std::unique_ptr<graphics::Bitmap> g;
+    if (found < 0 || rop == kXor) {
+      std::unique_ptr<graphics::Bitmap> decoded = DecodeBitmap(bmp);
+      if (rop == graphics::cmSrcCopy || rop == kXor || rop == kAnd) {
+        // Drawing with SRCCOPY onto a white picture: the decoded pixels.
+        g = std::move(decoded);
+        if (g->PixelFormat() != graphics::pf24bit) g->SetPixelFormat(graphics::pf24bit);
+        g->SetCopyMode(graphics::cmSrcCopy);
+      } else {
+        g = std::make_unique<graphics::Bitmap>(decoded->Width(), decoded->Height(), graphics::pf24bit);
+        DrawBitmapOnto(*g, *decoded, rop);
+      }
+      if (rop == kXor) NoteXorSource(*g, true);
+    }
+    if (found < 0) {
+      g->SetCopyMode(rop);
+      SetSlotBitmap(item.FIndexNo, std::move(g));
+    } else {
+      ReleaseReservedSlot();
+      item.FIndexNo = found;
+      TgtHashValue* entry = FEngine.FImageResourceHashList[static_cast<size_t>(found)];
+      entry->FEqual = true;
+      entry->FObjectnumber = rtl::IntToStr(found) + u"0";
+    }
+    PairMask(rop);
+  }
+  if (rop == kAnd) FSourceforMaskEncountered = false;
+}
+
+void TgtMetafileProcessor::CombineMaskImage(uint32_t rop, int k, rtl::MemoryStream& bmp) {
+  if (IsClosingXor(rop)) {
+    FMaskableSourceKnown = false;
+    FreeImageItem();
+    return;
+  }
+  const graphics::Bitmap* picture = SlotBitmap(k);
+  if (!picture) return StoreImageResource(rop, FImageItem->FIndexNo, bmp);
+  std::unique_ptr<graphics::Bitmap> decoded = DecodeBitmap(bmp);
+  auto combined = std::make_unique<graphics::Bitmap>(*picture);
+  DrawBitmapOnto(*combined, *decoded, graphics::cmSrcCopy);
+  combined->SetCopyMode(rop);
+  SetSlotBitmap(FImageItem->FIndexNo, std::move(combined));
+  Append(std::move(FImageItem));
+}
+
+void TgtMetafileProcessor::PairMask(uint32_t rop) {
+  // A mask is brought to its source's size by nearest pixel, so it stays
+  // two-valued; the slot's bitmap keeps its copy mode.
+  auto fitMask = [this](int slot) {
+    graphics::Bitmap* mask = SlotBitmap(slot);
+    if (!mask || FHightWidth.x <= 0 || FHightWidth.y <= 0) return;
+    if (mask->Width() == FHightWidth.x && mask->Height() == FHightWidth.y) return;
+    std::unique_ptr<graphics::Bitmap> fitted = StretchNearest(*mask, FHightWidth.x, FHightWidth.y);
+    fitted->SetCopyMode(mask->CopyMode());
+    SetSlotBitmap(slot, std::move(fitted));
+  };
+  if (rop == kAnd && !FSourceforMaskEncountered) {
+    FBackedupMaskImageItemwithoutSource = std::move(FImageItem);
+    return;
+  }
+  if (rop == kXor && FBackedupMaskImageItemwithoutSource) {
+    Append(std::move(FImageItem));
+    std::unique_ptr<TgtImageItem> mask = std::move(FBackedupMaskImageItemwithoutSource);
+    fitMask(mask->FIndexNo);
+    if (FImageSettings) mask->SetSettings(*FImageSettings);
+    Append(std::move(mask));
+    FImageSettings.reset();
+    return;
+  }
+  if (rop == kAnd) {
+    fitMask(FImageItem->FIndexNo);
+    if (FImageSettings) FImageItem->SetSettings(*FImageSettings);
+    FImageSettings.reset();
+  }
+  Append(std::move(FImageItem));
+}
+
+// --- pattern fills ---------------------------------------------------------------------------
+
+void TgtMetafileProcessor::TilePattern(const TgtPoint& a, const TgtPoint& b, const graphics::Bitmap& pattern) {
+  auto clip = std::make_unique<TgtClipItem>();
+  clip->SetRects(1);
+  clip->FClipRects[0] = TRect{RoundInt(a.X), RoundInt(a.Y), RoundInt(b.X), RoundInt(b.Y)};
+  clip->SetMode(1);
+  clip->SetRestore(false);
+  Append(std::move(clip));
+
+  const double x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
+  const double y0 = std::min(a.Y, b.Y), y1 = std::max(a.Y, b.Y);
+  int w = pattern.Width(), h = pattern.Height();
+  // A pattern without pixels, or a fill that is no area, places no tiles.
+  if (w > 0 && h > 0 && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
+    const double cols = std::ceil((x1 - x0) / w), rows = std::ceil((y1 - y0) / h);
+    const int fx = static_cast<int>(std::clamp(std::ceil(cols / kMaxPatternTilesPerSide), 1.0,
+                                               static_cast<double>(std::max(1, kMaxTileSide / w))));
+    const int fy = static_cast<int>(std::clamp(std::ceil(rows / kMaxPatternTilesPerSide), 1.0,
+                                               static_cast<double>(std::max(1, kMaxTileSide / h))));
+    auto tile = std::make_unique<graphics::Bitmap>(fx == 1 && fy == 1 ? graphics::Bitmap(pattern)
+                                                                      : RepeatPattern(pattern, fx, fy));
+    w = tile->Width();
+    h = tile->Height();
+    const int n = ReserveSlot();
+    SetSlotBitmap(n, std::move(tile));
+
+    // Tiles are whole; the clip trims them. Beyond the limit per side the
+    // fill (wider than any page) is cut.
+    const int across = static_cast<int>(std::min<double>(std::ceil((x1 - x0) / w), kMaxPatternTilesPerSide));
+    const int down = static_cast<int>(std::min<double>(std::ceil((y1 - y0) / h), kMaxPatternTilesPerSide));
+    for (int j = 0; j < down; ++j) {
+      for (int i = 0; i < across; ++i) {
+        // Tiles share the pattern's slot and reserve none of their own.
+        auto t = std::make_unique<TgtImageItem>();
+        t->SetSettings(FEngine.ImageSettings());
+        t->Settings().SetStretch(true);
+        t->Settings().SetTransparent(FBKMode == 1);
+        t->FIsFromMetafile = true;
+        t->FIndexNo = n;
+        t->FX = x0 + static_cast<double>(i) * w;
+        t->FY = y0 + static_cast<double>(j) * h;
+        t->FWidth = w;
+        t->FHeight = h;
+        t->FDisplayRect = TgtRect{t->FX, t->FY, t->FX + w, t->FY + h};
+        Append(std::move(t));
+      }
+    }
+  }
+
+  auto restore = std::make_unique<TgtClipItem>();
+  restore->SetRestore(true);
+  Append(std::move(restore));
+}
+
+}  // namespace docengine
