@@ -454,24 +454,17 @@ std::string TgtCustomPDFEngine::BackgroundPicture(double width, double height) {
          FormatNumber(drawnWidth) + " " + FormatNumber(drawnHeight) + " re f";
 }
 
-void TgtCustomPDFEngine::WriteBackgroundPattern() {
-  for (const auto& [name, number] : FPattern) {
-    if (name != "PI") continue;
-    const std::string w = FormatNumber(FBackgroundImageWidth), h = FormatNumber(FBackgroundImageHeight);
-    const int32_t lengthObjNo = NextObjectNumber();
-    WriteObject("/Type/Pattern/PatternType 1/PaintType 1/Resources << /ProcSet [/PDF /ImageC] /XObject << /Img0 " +
-                    ObjectReference(FBGImageObj) + " >> \r\n>>/TilingType 1/BBox [0 0 " + w + " " + h +
-                    "]/Matrix [1 0 0 1 " + FormatNumber(FBackgroundImageLeft) + " " +
-                    FormatNumber(FBackgroundImageTop) + "]/XStep " + w + "/YStep " + h + "/Length\r\n" +
-                    ObjectReference(lengthObjNo) + "/Filter/FlateDecode",
-                number, false);
-    rtl::MemoryStream content("\r\nq\r\n" + w + " 0 0 " + h + " 0 0 cm\r\n/Img0 Do\r\nQ");
-    rtl::MemoryStream compressed;
-    const int64_t length = CompressStream(content, compressed);
-    EncryptObjectStream(compressed, length, 0, number);
-    FWriter->WriteStreamData(compressed.Bytes());
-    WriteObject(std::to_string(compressed.Size()), lengthObjNo, true);
-  }
+void TgtCustomPDFEngine::WriteBackgroundPattern(int32_t number) {
+  const std::string w = FormatNumber(FBackgroundImageWidth), h = FormatNumber(FBackgroundImageHeight);
+  WritePatternObject(*FWriter, number,
+                     "/Type/Pattern/PatternType 1/PaintType 1/Resources << /ProcSet [/PDF /ImageC] /XObject << /Img0 " +
+                         ObjectReference(FBGImageObj) + " >> \r\n>>/TilingType 1/BBox [0 0 " + w + " " + h +
+                         "]/Matrix [1 0 0 1 " + FormatNumber(FBackgroundImageLeft) + " " +
+                         FormatNumber(FBackgroundImageTop) + "]/XStep " + w + "/YStep " + h,
+                     "\r\nq\r\n" + w + " 0 0 " + h + " 0 0 cm\r\n/Img0 Do\r\nQ",
+                     [this](rtl::MemoryStream& stream, int64_t count, int32_t objNo) {
+                       EncryptObjectStream(stream, count, 0, objNo);
+                     });
 }
 
 }  // namespace pdfwriter
