@@ -353,10 +353,13 @@ std::string TgtCustomPDFEngine::DrawImageFrame(const TgtImageItem& item) {
       point(0) + " m " + point(3) + " l " + point(2) + " l " + point(1) + " l " + point(0) + " l ";
 
   std::string text;
-  // Hatched fills need the pattern resources of the shape code; until then
-  // only solid brushes fill the frame.
-  if (item.FBrush.Style() == graphics::bsSolid)
+  const std::string hatch = GetHatchPatternName(item.FBrush.Style());
+  if (item.FBrush.Style() == graphics::bsSolid) {
     text += "\r\nq\r\n" + Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor())) + " rg\r\n" + outline + "\r\nf\r\nQ";
+  } else if (!hatch.empty()) {
+    text += "\r\nq\r\n/CSP cs " + Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor())) + " /" + hatch +
+            " scn\r\nn\r\n" + outline + "\r\nh\r\nf\r\nQ";
+  }
   const graphics::Pen& pen = item.FPen;
   if (item.Settings().IsFrame() && pen.Style() != graphics::psClear) {
     text += "\r\nq\r\n" + GetLineStyle(pen.Style()) + FormatNumber(pen.Width() * FPixelToPointMultiplier) + " w\r" +

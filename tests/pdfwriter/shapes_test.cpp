@@ -616,5 +616,19 @@ TEST(PDFShapes, PolyShapesAndPolyPolygons) {
       << text;
 }
 
+TEST(PDFShapes, HatchedPictureFrame) {
+  Engine engine;
+  engine.Start();
+  docengine::TgtImageItem framed(10, 20, 50, 60);
+  framed.Settings().SetIsFrame(true);
+  framed.FBrush.SetStyle(graphics::bsDiagCross);
+  framed.FBrush.SetColor(graphics::clRed);
+  const std::string text = engine.DrawImageFrame(framed);
+  EXPECT_EQ(text.rfind("\r\nq\r\n/CSP cs 1.0000 0.0000 0.0000 /PDC scn\r\nn\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find(" l \r\nh\r\nf\r\nQ"), std::string::npos) << text;
+  const std::string pdf = engine.Finish();
+  EXPECT_NE(Dictionary(pdf, 5).find("/PDC "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace pdfwriter
