@@ -105,6 +105,17 @@ uint64_t StripBytes(const std::string& path) {
   return total;
 }
 
+// The raw bytes of a one-strip TIFF file's strip.
+std::string StripData(const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) return {};
+  std::string data(static_cast<size_t>(TIFFGetStrileByteCount(t, 0)), '\0');
+  if (TIFFNumberOfStrips(t) != 1 || TIFFReadRawStrip(t, 0, data.data(), static_cast<tmsize_t>(data.size())) < 0)
+    data.clear();
+  TIFFClose(t);
+  return data;
+}
+
 template <class F>
 double BestMs(int runs, F&& f) {
   double best = 1e30;
@@ -165,5 +176,6 @@ int main(int argc, char** argv) {
               ourG3, inG3, tiffG3, g3.size(), static_cast<unsigned long long>(StripBytes(outG3)));
   std::printf("T.6      %7.2f   %7.2f                 %7.2f                                    %10zu   %10llu\n",
               ourG4, inG4, tiffG4, g4.size(), static_cast<unsigned long long>(StripBytes(outG4)));
+  std::printf("T.6 data %s libtiff's\n", g4 == StripData(outG4) ? "identical to" : "differs from");
   return 0;
 }
