@@ -72,12 +72,7 @@ class Painter {
   std::string P(double x, double y) const { return N(X(x)) + " " + N(Y(y)); }
   std::string P(const TgtPoint& p) const { return P(p.X, p.Y); }
 
-  // The pen width in points, without the resolution factor; 0 stays visible
-  // as the thinnest line.
-  std::string Width(const graphics::Pen& pen) const {
-    const double w = pen.Width() * k_;
-    return N(w == 0 ? 0.001 : w);
-  }
+  std::string Width(const graphics::Pen& pen) const { return PenWidthText(pen.Width(), k_); }
   // Dash, join and cap, the width and the stroke colour.
   std::string Stroke(const graphics::Pen& pen) const {
     return e_.GetLineStyle(pen.Style()) + Width(pen) + " w " + StrokeColor(pen.GetColor());
