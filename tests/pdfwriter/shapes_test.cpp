@@ -83,6 +83,7 @@ class Engine : public TgtPDFEngine {
     SetBackgroundColor(graphics::clNone);
   }
   using TgtCustomDocumentEngine::AddDocumentItem;
+  using TgtCustomPDFEngine::RenderClipItem;
 
   void Start() {
     Preferences().SetOutputToUserStream(true);
@@ -560,6 +561,19 @@ TEST(PDFShapes, ClipLevels) {
            "30.0000 762.0000 l \r\n0.0000 762.0000 l \r\n0.0000 792.0000 l \r\n W* n \r\n Q  Q  Q \r\n\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(ItemsText(c.add), c.text) << c.what;
+
+  // Levels still open when the page ends are all closed there.
+  Engine engine;
+  engine.Start();
+  engine.OnBeforeEndPage = [&](rtl::Object*) {
+    engine.RenderClipItem(*ClipItem(5, 1));
+    engine.RenderClipItem(*ClipItem(1, 2));
+    engine.RenderClipItem(*ClipItem(1, 1, true));
+  };
+  const std::string content = Pages(engine.Finish()).at(0);
+  const std::string end = " W* n \r\n\r\nQ\r\nQ\r\nQ\r\n";
+  EXPECT_EQ(content.substr(content.size() - end.size()), end) << content;
+  EXPECT_EQ(QBalance(content), "") << content;
 }
 
 TEST(PDFShapes, PolyShapesAndPolyPolygons) {
