@@ -277,6 +277,23 @@ TEST(PDFShapes, OperatorTexts) {
        },
        {"[]0 d 1.5000 w 0.0000 0.0000 1.0000 RG 0.0000 792.0000 m 30.0000 792.0000 l 15.0000 762.0000 l  S \r\nQ "},
        {" rg"}},
+      {"opacity below 100: the state first",
+       [](Engine& e) {
+         e.Use(psSolid, bsSolid);
+         e.LineArtSettings().SetOpacity(50);
+         e.Rectangle(10, 20, 110, 70, true);
+       },
+       {"\r\nq\r\n/GS", " gs\r\n1.0000 0.0000 0.0000 rg 8.0000 740.0000"},
+       {}},
+      {"opacity: not for polylines and lines",
+       [](Engine& e) {
+         e.Use(psSolid, bsSolid);
+         e.LineArtSettings().SetOpacity(50);
+         e.PolyLine({{0, 0}, {40, 0}, {20, 40}});
+         e.Line(0, 0, 40, 40);
+       },
+       {" S \r\nQ ", " l S\r\nQ"},
+       {" gs"}},
       {"line",
        [](Engine& e) {
          e.Use(graphics::psDash, bsSolid);
