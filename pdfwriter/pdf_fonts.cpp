@@ -9,6 +9,7 @@
 #include "pdfwriter/common/cmap_texts.h"
 #include "pdfwriter/common/truetype.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/glyph_table.h"
 #include "platform/rtl/numbers.h"
 
 namespace pdfwriter {
@@ -174,19 +175,20 @@ void TgtPDFFont::AddUsedCharacters(const std::u16string& AText) {
     if (std::find(FUsedGlyphs.begin(), FUsedGlyphs.end(), g) == FUsedGlyphs.end()) FUsedGlyphs.push_back(g);
 }
 
-void TgtPDFFont::AddUsedGlyphs(const std::u16string& AText, const std::vector<uint16_t>& glyphs,
-                               const std::vector<double>& advances, bool RTL) {
-  const size_t n = glyphs.size();
+void TgtPDFFont::AddUsedGlyphs(const std::u16string& AText, const TgtGlyphInfoList& AGlyphList, bool RTL) {
+  const size_t n = AGlyphList.size();
+  if (AText.empty()) return;
   for (size_t j = 0; j < n; ++j) {
-    const size_t at = RTL ? n - 1 - j : j;
-    const char16_t ch = at < AText.size() ? AText[at] : u' ';
-    const uint16_t g = glyphs[j];
+    // Ligature splits and reordering can give more glyphs than code units.
+    const size_t at = std::min(RTL ? n - 1 - j : j, AText.size() - 1);
+    const char16_t ch = AText[at];
+    const uint16_t g = AGlyphList[j].ID();
     if (std::find(FCID.begin(), FCID.end(), g) != FCID.end()) continue;
     FCID.push_back(g);
     if (std::find(FUsedGlyphs.begin(), FUsedGlyphs.end(), g) == FUsedGlyphs.end()) FUsedGlyphs.push_back(g);
     FCharCode.push_back(ch);
     if (FSubset && ch != u' ' && FIncludedCharCode.find(ch) == std::u16string::npos) FIncludedCharCode += ch;
-    FWidths.push_back(static_cast<int32_t>(std::lround(docengine::PixelsToPoints(j < advances.size() ? advances[j] : 0))));
+    FWidths.push_back(static_cast<int32_t>(std::lround(docengine::PixelsToPoints(AGlyphList[j].AdvWidth()))));
     FFirstGlyph = std::min<int32_t>(FFirstGlyph, g);
     FLastGlyph = std::max<int32_t>(FLastGlyph, g);
   }
@@ -252,6 +254,33 @@ std::string TgtPDFFont::GetCMap() {
   if (glyphs.empty()) return {};
   FPDFCMap = ToUnicodeCMapText(glyphs);
   return FPDFCMap;
+}
+
+void TgtPDFFont::CreateTTFGlyphs(gdi::HDC ADc) {
+  FUsedGlyphTable.clear();
+  FusedGyphChar = TgtSortedWordArray();
+  const TgtPDFTTFFont face(ADc);
+  if (!face.Valid()) return;
+  for (const auto& [c, glyph] : face.Entries()) {
+    FusedGyphChar.Values.push_back(c);
+    FUsedGlyphTable.push_back(glyph);
+  }
+  FusedGyphChar.Count = static_cast<int32_t>(FusedGyphChar.Values.size());
+}
+
+char16_t TgtPDFFont::CharacterOfGlyph(uint16_t glyph) const {
+  for (size_t k = 0; k < FUsedGlyphTable.size(); ++k)
+    if (FUsedGlyphTable[k] == glyph) return static_cast<char16_t>(FusedGyphChar.Values[k]);
+  return 0;
+}
+
+TgtPDFTTFFont::TgtPDFTTFFont(gdi::HDC dc) {
+  for (uint32_t tag : {gdi::FontTableTag("head"), gdi::FontTableTag("hmtx"), gdi::FontTableTag("hhea")})
+    if (gdi::ReadFontTable(dc, tag).empty()) return;
+  FEntries = gdi::ReadCharacterMap(gdi::ReadFontTable(dc, gdi::FontTableTag("cmap")));
+  std::stable_sort(FEntries.begin(), FEntries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  FValid = !FEntries.empty();
 }
 
 }  // namespace pdfwriter

@@ -18,6 +18,13 @@ graphics::Font MakeFont(const char16_t* name, int size, graphics::FontStyles sty
   return f;
 }
 
+// Glyph ids with their advances in pixels at 1000 points.
+TgtGlyphInfoList Glyphs(std::initializer_list<std::pair<uint16_t, int32_t>> glyphs) {
+  TgtGlyphInfoList list;
+  for (const auto& [id, advance] : glyphs) list.emplace_back(id, advance, TgtABCWidth{}, 0, u"Arial");
+  return list;
+}
+
 TEST(PDFFont, FlagsAndBaseNamesOfTheStandardFaces) {
   struct Case { const char16_t* face; graphics::FontStyles style; int flags; const char* base; };
   using graphics::FontStyle;
@@ -67,8 +74,8 @@ TEST(PDFFont, CompositeTexts) {
   TgtPDFFont font(MakeFont(u"Arial", 12), 7, true, true, true);
   EXPECT_EQ(font.GetCMap(), "");  // no glyphs yet
   // Glyph 3 met twice: its first character stays; right to left reverses the text.
-  font.AddUsedGlyphs(u"ab", {17, 3}, {666.67, 333.33}, true);
-  font.AddUsedGlyphs(u"x", {3}, {333.33}, false);
+  font.AddUsedGlyphs(u"ab", Glyphs({{17, 667}, {3, 333}}), true);
+  font.AddUsedGlyphs(u"x", Glyphs({{3, 333}}), false);
   const std::string cid = font.GetCIDFontDictionary("9 0 R", "<41>", "<49>");
   EXPECT_NE(cid.find("/BaseFont/QRLSUB+Arial/FontDescriptor 9 0 R/CIDSystemInfo<</Registry<41>/Ordering<49>"
                      "/Supplement 0>>/W [17[500]3[250]]/DW "),
