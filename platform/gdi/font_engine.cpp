@@ -179,7 +179,7 @@ uint16_t SizedFont::GlyphFor(char32_t cp) const {
   if (cp >= 0xF000 && cp <= 0xF0FF) cp -= 0xF000;
   if (cp > 0xFF) return 0;
   const auto byte = static_cast<uint8_t>(cp);
-  const char16_t u = face_.name == u"Symbol" ? SymbolFontByteToUnicode(byte) : WingdingsFontByteToUnicode(byte);
+  const char16_t u = face_.Family() == u"Symbol" ? SymbolFontByteToUnicode(byte) : WingdingsFontByteToUnicode(byte);
   return u ? data_->Glyph(u) : 0;
 }
 

@@ -50,6 +50,7 @@ constexpr const char16_t* kSymbolFaces[] = {u"Symbol", u"Wingdings", u"Wingdings
                                              u"Wingdings 3", u"Webdings", u"Marlett"};
 constexpr const char16_t* kSymbolFamily = u"DejaVu Sans";
 constexpr const char16_t* kFallbackAlias = u"Arial";
+constexpr const char16_t* kBroadCoverageAlias = u"Arial Unicode MS";
 
 constexpr const char* kLiberationDir = "/usr/share/fonts/truetype/liberation2";
 constexpr const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
@@ -58,6 +59,9 @@ constexpr const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 constexpr const char* kDejaVuCore[] = {"DejaVuSans.ttf",     "DejaVuSans-Bold.ttf",
                                         "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
                                         "DejaVuSerif.ttf",    "DejaVuSerif-Bold.ttf"};
+
+// The CJK face of the fonts-droid-fallback package (TrueType outlines).
+constexpr const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
 bool IsFontFileName(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -177,6 +181,7 @@ FontMapper::~FontMapper() = default;
 std::vector<std::string> FontMapper::DefaultSources(bool pinned) {
   std::vector<std::string> sources{kLiberationDir};
   for (const char* f : kDejaVuCore) sources.push_back(std::string(kDejaVuDir) + "/" + f);
+  sources.push_back(kDroidFallback);
   if (pinned) return sources;
   sources.push_back(kDejaVuDir);
   sources.push_back("/usr/share/fonts");
@@ -207,9 +212,13 @@ bool IsSymbolFaceName(std::u16string_view name) {
 }
 
 Face FontMapper::Resolve(const LogFont& lf) const {
-  const std::u16string requested = lf.FaceName();
-  const std::u16string folded = Fold(requested);
+  std::u16string requested = lf.FaceName();
   Face face;
+  if (!requested.empty() && requested[0] == u'@') {
+    face.vertical = true;
+    requested.erase(0, 1);
+  }
+  const std::u16string folded = Fold(requested);
   std::u16string family;
   for (const char16_t* s : kSymbolFaces) {
     if (folded == Fold(s)) {
@@ -255,6 +264,7 @@ Face FontMapper::Resolve(const LogFont& lf) const {
       bestScore = score;
     }
   }
+  if (face.vertical) face.name.insert(0, 1, u'@');
   face.file = best->file;
   face.index = best->index;
   face.simulateBold = wantBold && best->weight < FW_SEMIBOLD;
@@ -270,7 +280,10 @@ std::vector<std::u16string> FontMapper::InstalledFamilies() const {
     if (!spelling.empty() && spelling[0] != u'@') names.emplace(key, spelling);
   std::vector<std::u16string> out;
   out.reserve(names.size());
-  for (auto& [key, spelling] : names) out.push_back(spelling);
+  const std::u16string last = Fold(kBroadCoverageAlias);
+  for (auto& [key, spelling] : names)
+    if (key != last) out.push_back(spelling);
+  out.push_back(names.at(last));
   return out;
 }
 

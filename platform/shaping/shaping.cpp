@@ -1,7 +1,6 @@
 #include "platform/shaping/shaping.h"
 
 #include <fribidi.h>
-#include <hb-ot.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -70,31 +69,32 @@ bool IsNeutralScript(hb_script_t s) {
   return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
 }
 
-// The scripts whose letters take contextual forms, reorder or stack.
+// The scripts whose letters take contextual forms, reorder or stack. Latin,
+// Greek, Cyrillic and the CJK scripts are not among them.
 bool InComplexScript(char32_t c) {
-  struct Range {
-    char32_t first, last;
+  static constexpr hb_script_t kComplex[] = {
+      HB_SCRIPT_ARABIC,      HB_SCRIPT_HEBREW,     HB_SCRIPT_SYRIAC,      HB_SCRIPT_THAANA,
+      HB_SCRIPT_NKO,         HB_SCRIPT_SAMARITAN,  HB_SCRIPT_MANDAIC,     HB_SCRIPT_ADLAM,
+      HB_SCRIPT_HANIFI_ROHINGYA,
+      HB_SCRIPT_DEVANAGARI,  HB_SCRIPT_BENGALI,    HB_SCRIPT_GURMUKHI,    HB_SCRIPT_GUJARATI,
+      HB_SCRIPT_ORIYA,       HB_SCRIPT_TAMIL,      HB_SCRIPT_TELUGU,      HB_SCRIPT_KANNADA,
+      HB_SCRIPT_MALAYALAM,   HB_SCRIPT_SINHALA,    HB_SCRIPT_THAI,        HB_SCRIPT_LAO,
+      HB_SCRIPT_TIBETAN,     HB_SCRIPT_MYANMAR,    HB_SCRIPT_KHMER,       HB_SCRIPT_MONGOLIAN,
+      HB_SCRIPT_TAI_LE,      HB_SCRIPT_NEW_TAI_LUE, HB_SCRIPT_TAI_THAM,   HB_SCRIPT_TAI_VIET,
+      HB_SCRIPT_BALINESE,    HB_SCRIPT_JAVANESE,   HB_SCRIPT_SUNDANESE,   HB_SCRIPT_BUGINESE,
+      HB_SCRIPT_BATAK,       HB_SCRIPT_CHAM,       HB_SCRIPT_LEPCHA,      HB_SCRIPT_LIMBU,
+      HB_SCRIPT_MEETEI_MAYEK, HB_SCRIPT_SYLOTI_NAGRI, HB_SCRIPT_SAURASHTRA, HB_SCRIPT_TAGALOG,
   };
-  static constexpr Range kRanges[] = {
-      {0x0590, 0x08FF},  // Hebrew, Arabic, Syriac, Arabic Supplement, Thaana, NKo ... Arabic Extended
-      {0x0900, 0x0DFF},  // Devanagari to Sinhala
-      {0x0E00, 0x0FFF},  // Thai, Lao, Tibetan
-      {0x1000, 0x109F},  // Myanmar
-      {0x1780, 0x18AF},  // Khmer, Mongolian
-      {0x19E0, 0x19FF},  // Khmer symbols
-      {0xA8E0, 0xA8FF},  // Devanagari Extended
-      {0xA9E0, 0xA9FF},  // Myanmar Extended-B
-      {0xAA60, 0xAA7F},  // Myanmar Extended-A
-      {0xFB1D, 0xFDFF},  // Hebrew and Arabic presentation forms
-      {0xFE70, 0xFEFF},  // Arabic presentation forms B
-  };
-  for (const Range& r : kRanges)
-    if (c >= r.first && c <= r.last) return true;
-  return false;
+  const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c);
+  return std::find(std::begin(kComplex), std::end(kComplex), script) != std::end(kComplex);
 }
 
 bool IsBidiControl(char32_t c) {
   return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool IsNonSpacingMark(char32_t c) {
+  return hb_unicode_general_category(hb_unicode_funcs_get_default(), c) == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
 }
 
 bool IsMark(char32_t c) {
@@ -123,6 +123,48 @@ ShapedRun ShapeSymbol(const gdi::SizedFont& font, std::u16string_view text, bool
   out.visAttrs.assign(n, VisAttr{true, false, false});
   out.designOffsets.assign(n, Offset{});
   return out;
+}
+
+// A glyph is a diacritic when the character it stands for is a non-spacing
+// mark. HarfBuzz gives each glyph only its cluster, so inside a cluster the
+// glyphs are matched to its characters in reading order when there are as
+// many of each (glyphs of a right-to-left run come in visual order, so the
+// last glyph is the cluster's first character). Where the counts differ
+// (ligatures, decompositions, reordered Indic syllables) the glyph standing
+// for the cluster's first character is the base, and any other glyph that
+// takes no advance is a diacritic when the cluster holds a non-spacing mark.
+void MarkDiacritics(std::u16string_view text, const hb_glyph_info_t* info, const hb_glyph_position_t* pos,
+                    unsigned count, bool rtl, std::vector<VisAttr>& attrs) {
+  const CodePoints cps = Decode(text);
+  // Index of the code point starting at a code unit (a cluster value).
+  auto cpIndex = [&](uint32_t unit) {
+    return static_cast<size_t>(std::lower_bound(cps.unit.begin(), cps.unit.end(), unit) - cps.unit.begin());
+  };
+  std::vector<uint32_t> starts(count);
+  for (unsigned k = 0; k < count; ++k) starts[k] = info[k].cluster;
+  std::sort(starts.begin(), starts.end());
+  for (unsigned g0 = 0; g0 < count;) {
+    unsigned g1 = g0 + 1;
+    while (g1 < count && info[g1].cluster == info[g0].cluster) ++g1;
+    // The cluster's characters run up to the next higher cluster value.
+    const uint32_t start = info[g0].cluster;
+    const auto next = std::upper_bound(starts.begin(), starts.end(), start);
+    const uint32_t end = next == starts.end() ? static_cast<uint32_t>(text.size()) : *next;
+    const size_t c0 = cpIndex(start), c1 = cpIndex(end);
+    const unsigned glyphs = g1 - g0;
+    if (glyphs == c1 - c0) {
+      for (unsigned j = 0; j < glyphs; ++j) {
+        const unsigned k = rtl ? g1 - 1 - j : g0 + j;
+        attrs[k].fDiacritic = IsNonSpacingMark(cps.cps[c0 + j]);
+      }
+    } else {
+      bool hasMark = false;
+      for (size_t c = c0; c < c1; ++c) hasMark = hasMark || IsNonSpacingMark(cps.cps[c]);
+      const unsigned base = rtl ? g1 - 1 : g0;
+      for (unsigned k = g0; k < g1; ++k) attrs[k].fDiacritic = hasMark && k != base && pos[k].x_advance == 0;
+    }
+    g0 = g1;
+  }
 }
 
 }  // namespace
@@ -209,8 +251,8 @@ std::vector<Item> ItemsFromLevels(std::u16string_view text, const std::vector<ui
 
 ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const Item& item, bool ligatures) {
   if (text.empty()) return {};
-  if (font.GetFace().symbol) return ShapeSymbol(font, text, item.fRTL);
   if (text.size() > 0xFFFF) throw rtl::Exception("A run of text is too long to shape");
+  if (font.GetFace().symbol) return ShapeSymbol(font, text, item.fRTL);
 
   hb_font_t* hbFont = HbFontOf(font.Data());
   hb_buffer_t* buffer = hb_buffer_create();
@@ -219,11 +261,18 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
   hb_buffer_set_direction(buffer, item.fRTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   if (item.script) hb_buffer_set_script(buffer, static_cast<hb_script_t>(item.script));
   hb_buffer_guess_segment_properties(buffer);
-  hb_feature_t features[2];
+  hb_feature_t features[4];
   unsigned featureCount = 0;
   if (!ligatures) {
     hb_feature_from_string("-liga", -1, &features[featureCount++]);
     hb_feature_from_string("-clig", -1, &features[featureCount++]);
+  }
+  if (font.GetFace().vertical) {
+    // Text in a vertical face is set top to bottom by its caller, with the
+    // glyphs the face offers for that (turned brackets, the comma moved to
+    // the corner); advances stay the horizontal ones.
+    hb_feature_from_string("vert", -1, &features[featureCount++]);
+    hb_feature_from_string("vrt2", -1, &features[featureCount++]);
   }
   hb_shape(hbFont, buffer, features, featureCount);
   if (!hb_buffer_allocation_successful(buffer)) {
@@ -233,9 +282,11 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
 
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  if (count > 0xFFFF) {  // decompositions can give more glyphs than characters
+    hb_buffer_destroy(buffer);
+    throw rtl::Exception("A run of text is too long to shape");
+  }
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
-  hb_face_t* face = hb_font_get_face(hbFont);
-  const bool hasClasses = hb_ot_layout_has_glyph_classes(face);
 
   ShapedRun out;
   out.glyphs.resize(count);
@@ -254,11 +305,10 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
     out.glyphs[k] = static_cast<uint16_t>(info[k].codepoint);
     VisAttr& v = out.visAttrs[k];
     v.fClusterStart = firstGlyph[c] == static_cast<int>(k);
-    v.fDiacritic = hasClasses ? hb_ot_layout_get_glyph_class(face, info[k].codepoint) == HB_OT_LAYOUT_GLYPH_CLASS_MARK
-                              : (!v.fClusterStart && IsMark(rtl::CodePointAt(text, c)));
     v.fZeroWidth = pos[k].x_advance == 0;
     out.designOffsets[k] = {pos[k].x_offset, pos[k].y_offset};
   }
+  MarkDiacritics(text, info, pos, count, item.fRTL, out.visAttrs);
   out.logClust.resize(text.size());
   int current = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -313,12 +363,13 @@ ShapedRun Shape(const gdi::SizedFont& font, std::u16string_view runText, const I
   return detail::ShapeRun(font, runText, item, true);
 }
 
-Abc GlyphABC(const gdi::SizedFont& font, uint16_t glyph) {
+Abc GlyphABC(const gdi::SizedFont& font, uint16_t glyph) { return GlyphABC(font, glyph, font.Advance(glyph)); }
+
+Abc GlyphABC(const gdi::SizedFont& font, uint16_t glyph, int32_t advance) {
   const gdi::FaceData::GlyphBox box = font.Data().Box(glyph);
-  const int32_t advance = font.Advance(glyph);
   const int32_t a = font.ScaleX(box.lsb);
   const int32_t b = std::max(0, font.ScaleX(box.width) + (font.GetFace().simulateBold ? 1 : 0));
-  // A + B + C is the advance gdi measures, whatever the rounding did.
+  // A + B + C is the given advance, whatever the rounding did.
   return {a, static_cast<uint32_t>(b), advance - a - b};
 }
 

@@ -43,16 +43,17 @@ std::vector<Item> Itemize(std::u16string_view text, bool rtlParagraph);
 // the standard reordering of embedding levels.
 std::vector<int> Layout(const std::vector<uint8_t>& levels);
 
-// True when some character needs shaping or reordering: a letter of a
-// script with contextual forms or reordering (Arabic, Hebrew, Syriac,
-// Thaana, the Indic scripts, Thai, Lao, Tibetan, Myanmar, Khmer,
-// Mongolian), a combining mark or a bidi control.
+// True when some character needs shaping or reordering: a character of a
+// script with contextual forms, reordering or stacking (Arabic, Hebrew,
+// Syriac, Thaana, N'Ko, the Indic scripts, Thai, Lao, Tibetan, Myanmar,
+// Khmer, Mongolian and their like; not Latin, Greek, Cyrillic, Han, Kana or
+// Hangul), a combining mark or a bidi control.
 bool IsComplex(std::u16string_view text);
 
 struct VisAttr {
   bool fClusterStart = false;  // first glyph (in glyph order) of its cluster
-  bool fDiacritic = false;     // a mark attached to a base glyph
-  bool fZeroWidth = false;     // takes no advance
+  bool fDiacritic = false;     // stands for a non-spacing mark (general category Mn)
+  bool fZeroWidth = false;     // the shaper gave it no advance
 };
 
 struct Offset {
@@ -72,10 +73,12 @@ struct ShapedRun {
 };
 
 // Shapes one run (runText is the item's characters) with the face at its
-// size. A character the face cannot show gives glyph 0; callers take that
+// size. A vertical face ("@" + family) takes the family's vertical glyph
+// forms. A character the face cannot show gives glyph 0; callers take that
 // as the sign to try another face. Symbol faces map their byte codes one
 // glyph per character, as gdi measures them. A run longer than 65535 code
-// units cannot be described by the cluster map and throws rtl::Exception.
+// units, or giving more than 65535 glyphs, cannot be described by the
+// cluster map and throws rtl::Exception.
 ShapedRun Shape(const gdi::SizedFont& font, std::u16string_view runText, const Item& item);
 
 struct Abc {
@@ -92,7 +95,16 @@ struct Placement {
 
 // Advances are gdi's per-glyph rounded advances, 0 for zero-width glyphs.
 Placement Place(const gdi::SizedFont& font, const ShapedRun& run);
+
+// One glyph's widths at the font's size, from its outline: A the left side
+// bearing, B the ink width, C the advance - A - B, so A + B + C is the
+// advance. The first form takes the glyph's own advance; the second the
+// advance the glyph got in a placed run (0 for a mark the shaper zeroed), so
+// that the three add up to what the run really advances. For widths in
+// thousandths of the em, measure with a font of lfHeight -1333 (1000 points
+// at 96 dpi) and convert pixels to points.
 Abc GlyphABC(const gdi::SizedFont& font, uint16_t glyph);
+Abc GlyphABC(const gdi::SizedFont& font, uint16_t glyph, int32_t advance);
 
 // A run shaped with the first face that has all its glyphs.
 struct FallbackRun {

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -278,12 +279,20 @@ TEST(FontsFaces, NamesResolveToTheirTwinsAndReportTheRequestedName) {
       {u"Verdana", FW_NORMAL, true, u"Verdana", "DejaVuSans.ttf", 400, true},
       {u"dejavu serif", FW_BOLD, false, u"DejaVu Serif", "DejaVuSerif-Bold.ttf", 700, false},
       {u"Wingdings", FW_NORMAL, false, u"Wingdings", "DejaVuSans.ttf", 400, false},
+      // Vertical faces: the family's own file under the "@" name.
+      {u"@Droid Sans Fallback", FW_NORMAL, false, u"@Droid Sans Fallback", "DroidSansFallbackFull.ttf", 400, false},
+      {u"@times new roman", FW_BOLD, false, u"@Times New Roman", "LiberationSerif-Bold.ttf", 700, false},
+      {u"@Symbol", FW_NORMAL, false, u"@Symbol", "DejaVuSans.ttf", 400, false},
+      {u"@NoSuchFont", FW_NORMAL, false, u"@Arial", "LiberationSans-Regular.ttf", 400, false},
+      {u"@", FW_NORMAL, false, u"@Arial", "LiberationSans-Regular.ttf", 400, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.face.begin(), c.face.end()));
     const LogFont lf = MakeLogFont(c.face, -20, c.weight, c.italic);
     const Face face = FontMapper::Instance().Resolve(lf);
     EXPECT_EQ(Base(face.file), c.file);
+    EXPECT_EQ(face.vertical, c.face.starts_with(u'@'));
+    EXPECT_EQ(face.Family(), c.reported.substr(face.vertical ? 1 : 0));
     const Selected s(lf);
     EXPECT_EQ(GetTextFace(s.dc()), c.reported);
     EXPECT_EQ(s.Tm().tmWeight, c.tmWeight);
@@ -328,6 +337,8 @@ TEST(FontsFaces, SymbolFacesMapTheirByteCodes) {
   Size bytes;
   ASSERT_TRUE(GetTextExtentPoint32A(symbol.dc(), "a", bytes));
   EXPECT_EQ(bytes.cx, dejavu.Width(u"\u03B1"));
+  const Selected vertical(MakeLogFont(u"@Symbol", -100));
+  EXPECT_EQ(vertical.Width(u"a"), dejavu.Width(u"\u03B1"));
   // 0x81 is a circled one in Wingdings.
   EXPECT_EQ(wingdings.Width(u"\u0081"), dejavu.Width(u"\u2460"));
   EXPECT_EQ(GetFontLanguageInfo(symbol.dc()), 0u);
@@ -471,15 +482,49 @@ TEST(FontsEnumeration, CharsetsFollowTheCodePageBits) {
 TEST(FontsEnumeration, InstalledFamiliesAreAliasesPlusRealNamesSortedWithoutCase) {
   const std::vector<std::u16string> names = InstalledFamilies();
   auto has = [&](std::u16string_view n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-  for (auto n : {u"Arial", u"Times New Roman", u"Courier New", u"Tahoma", u"Liberation Sans", u"DejaVu Sans Mono"})
+  for (auto n : {u"Arial", u"Times New Roman", u"Courier New", u"Tahoma", u"Liberation Sans", u"DejaVu Sans Mono",
+                 u"Droid Sans Fallback"})
     EXPECT_TRUE(has(n)) << std::string(std::u16string_view(n).begin(), std::u16string_view(n).end());
   EXPECT_FALSE(has(u"DejaVu Sans Condensed"));  // not in the pinned set
   auto lower = [](std::u16string s) {
     for (auto& c : s) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
     return s;
   };
-  for (size_t i = 1; i < names.size(); ++i) EXPECT_LT(lower(names[i - 1]), lower(names[i]));
+  // Sorted, but the broad-coverage alias is kept for last.
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.back(), u"Arial Unicode MS");
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"Arial Unicode MS"), 1);
+  for (size_t i = 1; i + 1 < names.size(); ++i) EXPECT_LT(lower(names[i - 1]), lower(names[i]));
   for (const auto& n : names) EXPECT_NE(n.front(), u'@');
+}
+
+TEST(FontsEnumeration, OnlyFacesWithTrueTypeOutlinesAreOffered) {
+  // Every face of the whole machine, not just the pinned set: CFF and Type 1
+  // families (URW base 35 on Debian) could be shaped but not embedded as
+  // TrueType font files, so none may be listed or resolved to.
+  const FontMapper system(FontMapper::DefaultSources(false));
+  for (const std::u16string& name : system.InstalledFamilies()) {
+    SCOPED_TRACE(std::string(name.begin(), name.end()));
+    const Face face = system.Resolve(MakeLogFont(name, -16));
+    EXPECT_FALSE(LoadFace(face.file, face.index).Table(TagBE("glyf")).empty()) << face.file;
+  }
+  EXPECT_EQ(system.InstalledFamilies().back(), u"Arial Unicode MS");
+
+  // The same with a folder holding one face of each kind.
+  const std::string cff = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+  const std::string type1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+  if (!std::filesystem::exists(cff)) GTEST_SKIP() << "no URW base 35 fonts on this machine";
+  const auto dir = testsupport::MakeTempDir("outlines");
+  testsupport::WriteFile(dir / "cff.otf", testsupport::ReadFile(cff));
+  if (std::filesystem::exists(type1)) testsupport::WriteFile(dir / "type1.t1", testsupport::ReadFile(type1));
+  testsupport::WriteFile(dir / "sans.ttf", testsupport::ReadFile(kLiberation + "LiberationSans-Regular.ttf"));
+  const FontMapper mixed({dir.string()});
+  const std::vector<std::u16string> names = mixed.InstalledFamilies();
+  EXPECT_EQ(std::find(names.begin(), names.end(), u"Nimbus Sans"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), u"Liberation Sans"), names.end());
+  const Face nimbus = mixed.Resolve(MakeLogFont(u"Nimbus Sans", -16));
+  EXPECT_EQ(Base(nimbus.file), "sans.ttf");
+  EXPECT_EQ(nimbus.name, u"Arial");
 }
 
 // --- scanning -----------------------------------------------------------------------------

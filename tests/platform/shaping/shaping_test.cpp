@@ -3,13 +3,16 @@
 // gdi's own measurements of the same text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font_engine.h"
+#include "platform/gdi/font_face.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "platform/shaping/shaping.h"
 #include "tests/support/test_support.h"
@@ -137,6 +140,10 @@ TEST(IsComplex, ByScriptMarkAndControl) {
       {u"", false},          {u"Hello, world 123", false}, {u"Ελληνικά", false},   {u"Привет", false},
       {u"漢字かな", false},  {u"سلام", true},              {u"abc שלום", true},   {u"नमस्ते", true},
       {u"สวัสดี", true},      {u"e\u0301", true},           {u"ab\u200Fc", true},  {u"\U0001F600", false},
+      {u"한국어", false},    {u"Հայերեն", false},          {u"ܫܠܡܐ", true},       {u"ދިވެހި", true},
+      {u"ߒߞߏ", true},        {u"བོད", true},                {u"ລາວ", true},        {u"ខ្មែរ", true},
+      {u"မြန်မာ", true},      {u"ᠮᠣᠩᠭᠣᠯ", true},             {u"বাংলা", true},      {u"සිංහල", true},
+      {u"\uFEFB", true},     {u"ᬩᬮᬶ", true},
   };
   for (const auto& [text, complex] : cases) EXPECT_EQ(IsComplex(text), complex) << rtl::ToUtf8(text);
 }
@@ -197,6 +204,130 @@ TEST(Shape, LigatureAndMarks) {
   EXPECT_NE(p.offsets[1].du, 0) << "the mark is moved back over its base";
 }
 
+// hb-shape's glyphs as "gid=cluster@x_offset,y_offset+advance<x_bearing,y_bearing,width,height>",
+// the offsets only where they are not zero.
+struct ToolGlyph {
+  int gid = 0, cluster = 0, advance = 0, xBearing = 0, width = 0;
+};
+
+std::vector<ToolGlyph> HbShape(const std::string& font, std::u16string_view text, const std::string& options) {
+  const std::string out = Tool("hb-shape --no-glyph-names " + options + " '" + font + "' --text-file", text);
+  std::vector<ToolGlyph> glyphs;
+  if (out.size() < 2) return glyphs;
+  const std::string body = out.substr(1, out.size() - 2);
+  for (size_t at = 0; at <= body.size();) {
+    size_t end = body.find('|', at);
+    if (end == std::string::npos) end = body.size();
+    ToolGlyph g;
+    int yBearing = 0, height = 0;
+    const std::string one = body.substr(at, end - at);
+    std::sscanf(one.c_str(), "%d=%d", &g.gid, &g.cluster);
+    if (const size_t plus = one.find('+'); plus != std::string::npos)
+      std::sscanf(one.c_str() + plus, "+%d<%d,%d,%d,%d>", &g.advance, &g.xBearing, &yBearing, &g.width, &height);
+    glyphs.push_back(g);
+    at = end + 1;
+  }
+  return glyphs;
+}
+
+const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+TEST(Shape, ClusterMapAndAttributesFollowHbShapeClusters) {
+  const gdi::SizedFont dejavu(Font(u"DejaVu Sans"));
+  ASSERT_EQ(dejavu.GetFace().file, kDejaVuSans);
+  struct Case {
+    std::u16string text;
+    const char* diacritics;  // per glyph, in glyph order
+  };
+  const Case cases[] = {
+      {u"q\u0301b", "010"},       // base and mark, left to right
+      {u"e\u0301", "0"},          // composed into one glyph
+      {u"fi", "0"},               // ligature
+      {u"שָׁלוֹם", "0100110"},     // marks come before their base in a right-to-left run
+      {u"بِسْم", "01010"},         // joined letters with vowel marks
+      {u"لَا", "10"},              // lam-alef ligature with a fatha: fewer glyphs than characters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::ToUtf8(c.text));
+    const Item item = Itemize(c.text, false)[0];
+    const ShapedRun run = Shape(dejavu, c.text, item);
+    const std::vector<ToolGlyph> tool = HbShape(kDejaVuSans, c.text, "--no-positions");
+    ASSERT_EQ(run.glyphs.size(), tool.size());
+    ASSERT_EQ(std::string(c.diacritics).size(), tool.size());
+    for (size_t k = 0; k < tool.size(); ++k) {
+      EXPECT_EQ(run.glyphs[k], tool[k].gid) << k;
+      bool first = true;
+      for (size_t j = 0; j < k; ++j) first = first && tool[j].cluster != tool[k].cluster;
+      EXPECT_EQ(run.visAttrs[k].fClusterStart, first) << k;
+      EXPECT_EQ(run.visAttrs[k].fDiacritic, c.diacritics[k] == '1') << k;
+    }
+    // Each character points at the first glyph, in the order hb-shape gives,
+    // of the cluster it belongs to (the highest cluster value not after it).
+    ASSERT_EQ(run.logClust.size(), c.text.size());
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      int cluster = -1;
+      for (const ToolGlyph& g : tool)
+        if (g.cluster <= static_cast<int>(i)) cluster = std::max(cluster, g.cluster);
+      size_t expected = 0;
+      while (tool[expected].cluster != cluster) ++expected;
+      EXPECT_EQ(run.logClust[i], expected) << i;
+    }
+  }
+}
+
+TEST(Shape, RunsTheClusterMapCannotDescribeFail) {
+  // U+0344 has no glyph of its own in Liberation Sans and decomposes into
+  // two marks: fewer than 65536 characters give more than 65535 glyphs.
+  const gdi::SizedFont arial(Font(u"Arial"));
+  const std::u16string marks(40000, u'\u0344');
+  ASSERT_EQ(Shape(arial, marks.substr(0, 2), Itemize(marks.substr(0, 2), false)[0]).glyphs.size(), 4u);
+  EXPECT_THROW(Shape(arial, marks, Itemize(marks, false)[0]), rtl::Exception);
+  const std::u16string letters(70000, u'a');
+  for (const char16_t* face : {u"Arial", u"Symbol"})
+    EXPECT_THROW(Shape(gdi::SizedFont(Font(face)), letters, Itemize(letters, false)[0]), rtl::Exception);
+}
+
+TEST(Shape, VerticalFacesTakeTheVerticalForms) {
+  // The file of the family, shaped with the face's vertical substitutions:
+  // only the ideographic comma differs here.
+  const std::string droid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+  const std::u16string text = u"（漢字、）";
+  const gdi::SizedFont horizontal(Font(u"Droid Sans Fallback"));
+  const gdi::SizedFont vertical(Font(u"@Droid Sans Fallback"));
+  ASSERT_EQ(vertical.GetFace().file, droid);
+  const Item item = Itemize(text, false)[0];
+  for (const auto& [font, options] : {std::pair{&horizontal, std::string()}, {&vertical, "--features=vert,vrt2"}}) {
+    const ShapedRun run = Shape(*font, text, item);
+    const std::vector<ToolGlyph> tool = HbShape(droid, text, "--no-positions " + options);
+    ASSERT_EQ(run.glyphs.size(), tool.size());
+    for (size_t k = 0; k < tool.size(); ++k) EXPECT_EQ(run.glyphs[k], tool[k].gid) << k;
+  }
+  EXPECT_NE(Shape(horizontal, text, item).glyphs[3], Shape(vertical, text, item).glyphs[3]);
+}
+
+TEST(Place, GlyphWidthsAtTheAnalysisSizeFollowTheOutlines) {
+  // 1000 points at 96 dpi: the size the PDF writers measure shaped runs at.
+  const gdi::SizedFont font(Font(u"DejaVu Sans", -1333));
+  const int upm = font.Data().unitsPerEm;
+  auto scale = [&](int v) { return static_cast<int32_t>(std::lround(v * 1333.0 / upm)); };
+  for (const std::u16string text : {u"بِسْم", u"Wave"}) {
+    SCOPED_TRACE(rtl::ToUtf8(text));
+    const ShapedRun run = Shape(font, text, Itemize(text, false)[0]);
+    const Placement placed = Place(font, run);
+    // Without kerning: placement keeps the fonts' own advances.
+    const std::vector<ToolGlyph> tool = HbShape(kDejaVuSans, text, "--show-extents --features=-kern");
+    ASSERT_EQ(run.glyphs.size(), tool.size());
+    for (size_t k = 0; k < tool.size(); ++k) {
+      EXPECT_EQ(placed.advances[k], scale(tool[k].advance)) << k;
+      EXPECT_EQ(run.visAttrs[k].fZeroWidth, tool[k].advance == 0) << k;
+      const Abc abc = GlyphABC(font, run.glyphs[k], placed.advances[k]);
+      EXPECT_EQ(abc.abcA, scale(tool[k].xBearing)) << k;
+      EXPECT_EQ(static_cast<int32_t>(abc.abcB), scale(tool[k].width)) << k;
+      EXPECT_EQ(abc.abcA + static_cast<int32_t>(abc.abcB) + abc.abcC, placed.advances[k]) << k;
+    }
+  }
+}
+
 TEST(Place, AdvancesEqualGdiExtents) {
   for (const gdi::LogFont& lf : {Font(u"Arial"), Font(u"Times New Roman", -13, gdi::FW_BOLD), Font(u"Courier New", 20)}) {
     SCOPED_TRACE(rtl::ToUtf8(lf.FaceName()));
@@ -244,7 +375,7 @@ TEST(Fallback, WalksTheGivenFacesInOrder) {
   const auto found = ShapeWithFallback(Font(u"Arial", -16, gdi::FW_BOLD), arabic, Itemize(arabic, false)[0], installed);
   ASSERT_TRUE(found.has_value());
   EXPECT_TRUE(found->fontMapped);
-  EXPECT_EQ(found->faceName, u"Arial Unicode MS");
+  EXPECT_EQ(found->faceName, u"DejaVu Sans") << "the broad-coverage alias comes last";
   EXPECT_EQ(found->font->Metrics().tmWeight, gdi::FW_NORMAL);
   EXPECT_FALSE(found->run.MissesGlyphs());
 
