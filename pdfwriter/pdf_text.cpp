@@ -13,7 +13,6 @@
 #include "pdfwriter/common/texts.h"
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/pdf_fonts.h"
-#include "platform/gdi/font_mapper.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
@@ -81,12 +80,12 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
   // A vertical face is decided on by its family and keeps its "@".
   const bool vertical = IsVerticalFace(font.Name());
   if (vertical) font.SetName(font.Name().substr(1));
-  for (const std::u16string& family : gdi::InstalledFamilies())
+  if (!FMapFont) FMapFont = std::make_unique<TgtMapFont>();
+  for (const std::u16string& family : FMapFont->SysFontList())
     if (EqualsIgnoreCase(family, font.Name())) {
       font.SetName(family);
       break;
     }
-  if (!FMapFont) FMapFont = std::make_unique<TgtMapFont>();
   FMapFont->GetTrueTypeFont(line, font);
   if (vertical) font.SetName(u"@" + font.Name());
   item.SetFont(font);

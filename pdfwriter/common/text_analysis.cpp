@@ -214,9 +214,9 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
 
     const shaping::Placement placement = shaping::Place(*shaped->font, run);
     for (size_t k = 0; k < run.glyphs.size(); ++k) {
-      const shaping::Abc abc = shaping::GlyphABC(*shaped->font, run.glyphs[k]);
       const int32_t advance = placement.advances[k];
-      TgtABCWidth widths{abc.abcA, abc.abcB, advance - abc.abcA - static_cast<int32_t>(abc.abcB)};
+      const shaping::Abc abc = shaping::GlyphABC(*shaped->font, run.glyphs[k], advance);
+      const TgtABCWidth widths{abc.abcA, abc.abcB, abc.abcC};
       glyphs.emplace_back(run.glyphs[k], advance, widths, glyphCount++, face);
       const shaping::VisAttr& v = run.visAttrs[k];
       info.VisAttr.push_back(static_cast<uint8_t>((v.fClusterStart ? svClusterStart : 0) |

@@ -11,7 +11,9 @@
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/pdf_fonts.h"
 #include "pdfwriter/common/cmap_texts.h"
+#include "platform/gdi/canvas.h"
 #include "platform/gdi/gdi.h"
+#include "platform/graphics/metafile.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -339,11 +341,18 @@ TEST(PDFText, VerticalFaceGetsItsOwnFontTurnedAQuarter) {
   const std::string pdf = engine.Finish();
   const std::string content = StreamOf(pdf, 7);
   EXPECT_NE(content.find("/F0 12 Tf\r\n0.0000 1.0000 -1.0000 0.0000 "), std::string::npos) << content;
-  EXPECT_NE(ObjectWith(pdf, "/Name/F0/").find("/Encoding/Identity-V"), std::string::npos);
-  EXPECT_NE(ObjectWith(pdf, "/Name/F1/").find("/Encoding/Identity-H"), std::string::npos);
+  EXPECT_NE(ObjectWith(pdf, "/Name/F0/").find("/BaseFont/QRLSUB+@DroidSansFallback/Encoding/Identity-V"),
+            std::string::npos)
+      << ObjectWith(pdf, "/Name/F0/");
+  EXPECT_NE(ObjectWith(pdf, "/Name/F1/").find("/BaseFont/QRLSUB+DroidSansFallback/Encoding/Identity-H"),
+            std::string::npos);
+  // The horizontal line is not turned.
+  EXPECT_NE(content.find("/F1 12 Tf\r\n75.0000 "), std::string::npos);
   int status = 0;
   Shell("qpdf --check '" + engine.path().string() + "'", &status);
   EXPECT_EQ(status, 0);
+  const std::string text = Shell("pdftotext '" + engine.path().string() + "' -");
+  EXPECT_NE(text.find(rtl::ToUtf8(u"\u4E2D\u6587")), std::string::npos) << text;
 }
 
 TEST(PDFText, UnderlineAndStrikeOut) {
@@ -425,6 +434,39 @@ TEST(PDFText, VerticalTextOutWritesOneObjectPerCharacter) {
   EXPECT_EQ(shown[1].show, "(b) Tj");
   EXPECT_DOUBLE_EQ(shown[0].x, shown[1].x);
   EXPECT_GT(shown[0].y, shown[1].y);  // top down
+}
+
+// Replayed text keeps the metafile's advances: each TJ correction is the
+// difference between the font's own advance and the recorded one, both in
+// the same unit, so for text recorded in the same face they stay tiny.
+TEST(PDFText, MetafileAdvancesBecomeSmallCorrections) {
+  graphics::Metafile picture;
+  picture.SetWidth(400);
+  picture.SetHeight(60);
+  {
+    gdi::MetafileCanvas canvas(picture);
+    graphics::Font font;
+    font.SetName(u"Arial");
+    font.SetSize(12);
+    canvas.SetFont(font);
+    canvas.TextOut(10, 10, u"WAVE wave");
+  }
+  const auto dir = testsupport::MakeTempDir();
+  Engine engine(dir);
+  engine.Preferences().SetApplyEmfCharSpacing(true);
+  engine.BeginDoc();
+  engine.PlayMetafile(0, 0, picture);
+  const std::string content = StreamOf(engine.Finish(), 7);
+  const size_t tj = content.find("[(W)");
+  ASSERT_NE(tj, std::string::npos) << content;
+  const std::string array = content.substr(tj, content.find("] TJ", tj) - tj);
+  int corrections = 0;
+  for (size_t at = array.find(')'); at != std::string::npos; at = array.find(')', at + 1)) {
+    if (array[at + 1] == '(' || at + 1 >= array.size()) continue;
+    EXPECT_LT(std::abs(std::stod(array.substr(at + 1))), 40) << array;
+    ++corrections;
+  }
+  EXPECT_EQ(corrections, 8) << array;
 }
 
 TEST(PDFFont, CharacterTableOfTheSelectedFace) {
