@@ -67,10 +67,12 @@ class TgtPDFFont {
   bool IsEqual(const graphics::Font& AFont, TgtFontEncoding AEncoding, bool AIsIdentityH) const;
 
   void AddUsedCharacters(const std::u16string& AText);
-  // Glyph j of a shaped run stands for code unit j of the text (n - 1 - j
-  // right to left; the last one when the run has more glyphs than code
-  // units); advances are pixels at 1000 points.
-  void AddUsedGlyphs(const std::u16string& AText, const TgtGlyphInfoList& AGlyphList, bool RTL);
+  // Records the glyphs of a shaped run with their advances (pixels at 1000
+  // points) and the text each stands for, taken from the cluster map when
+  // one is given: a ligature names all its characters. Without a map glyph
+  // j stands for code unit j (n - 1 - j right to left), kept within the text.
+  void AddUsedGlyphs(const std::u16string& AText, const TgtGlyphInfoList& AGlyphList, bool RTL,
+                     const TgtWordArray& ALogClust = {});
 
   // The face's TrueType data, whole or as a subset of the used glyphs when
   // that is smaller; empty when the face cannot deliver it.
@@ -114,7 +116,8 @@ class TgtPDFFont {
   bool FIsIdentityH = true;
   graphics::Font FFont;
   std::unique_ptr<TgtPDFFontInfo> FFontInfo;
-  std::vector<int32_t> FCID, FCharCode, FWidths;
+  std::vector<int32_t> FCID, FWidths;
+  std::vector<std::u16string> FCharCode;
 };
 
 // The character map of a face, read for CreateTTFGlyphs.

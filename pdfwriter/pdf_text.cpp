@@ -256,7 +256,7 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
   if (vertical) angle += 90;
   const int k = FindOrAddFont(font, shaped, !vertical);
   TgtPDFFont& pdfFont = *FFontTable[k];
-  if (shaped) pdfFont.AddUsedGlyphs(text, store.GlyphInfoList, store.RunInfo.Has(gdRTL));
+  if (shaped) pdfFont.AddUsedGlyphs(text, store.GlyphInfoList, store.RunInfo.Has(gdRTL), store.LogClust);
   else pdfFont.AddUsedCharacters(text);
   const TgtPDFFontInfo& info = pdfFont.FontInfo();
   const double size = std::abs(font.Size());

@@ -94,6 +94,30 @@ TEST(PDFFont, CompositeTexts) {
   EXPECT_EQ(descriptor.substr(0, 47), "/Type/FontDescriptor/FontName/QRLSUB+Arial/Flag");
 }
 
+TEST(PDFFont, GlyphTextsFollowTheClusterMap) {
+  TgtPDFFont font(MakeFont(u"Arial", 12), 7, true, true, true);
+  // Right to left, in display order: a one-glyph ligature of code units 1-2
+  // and a two-glyph cluster for code unit 0 (the glyph read first names it).
+  font.AddUsedGlyphs(u"a\u0644\u0627", Glyphs({{9, 500}, {5, 500}, {6, 0}}), true, {1, 0, 0});
+  // Left to right, one glyph per code unit; glyph 5, met without text
+  // before, takes "c".
+  font.AddUsedGlyphs(u"bc", Glyphs({{7, 500}, {5, 500}}), false, {0, 1});
+  const std::string cmap = font.GetCMap();
+  EXPECT_NE(cmap.find("4 beginbfrange\r\n<0009><0009><06440627>\r\n<0005><0005><0063>\r\n"
+                      "<0006><0006><0061>\r\n<0007><0007><0062>\r\nendbfrange"),
+            std::string::npos)
+      << cmap;
+}
+
+TEST(PDFFont, MoreGlyphsThanCharactersStayWithinTheText) {
+  TgtPDFFont font(MakeFont(u"Arial", 12), 7, true, true, true);
+  font.AddUsedGlyphs(u"c", Glyphs({{40, 667}, {41, 667}}), true);
+  font.AddUsedGlyphs(u"", Glyphs({{42, 667}}), false);  // nothing to name it by
+  const std::string cmap = font.GetCMap();
+  EXPECT_NE(cmap.find("2 beginbfrange\r\n<0028><0028><0063>\r\n<0029><0029><0063>\r\n"), std::string::npos)
+      << cmap;
+}
+
 TEST(SortedWordArray, InsertsSortedOnceAndGrows) {
   TgtSortedWordArray a;
   for (uint16_t v = 300; v > 0; --v) a.Add(static_cast<uint16_t>(v * 2));

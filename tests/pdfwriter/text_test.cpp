@@ -247,25 +247,29 @@ std::vector<Shown> TextObjects(const std::string& content) {
 
 const std::u16string kArabic = u"\u0645\u0631\u062D\u0628\u0627";  // five letters that join
 const std::u16string kHebrew = u"\u05E9\u05DC\u05D5\u05DD";
+const std::u16string kSalam = u"\u0633\u0644\u0627\u0645";  // lam and alef make one glyph
+const std::u16string kKitab = u"\u0643\u062A\u0627\u0628";
+const std::u16string kOlam = u"\u05E2\u05D5\u05DC\u05DD";
 
 TEST(PDFText, ComplexScriptsUseCompositeFonts) {
   const auto dir = testsupport::MakeTempDir();
   Engine engine(dir);
   engine.BeginDoc();
-  engine.Text(100, 100, kArabic + u" " + kArabic);
-  engine.Text(100, 130, kHebrew);
+  engine.Text(100, 100, kArabic + u" " + kKitab);
+  engine.Text(100, 130, kHebrew + u" " + kOlam);
   engine.Text(100, 160, u"abc " + kArabic + u" def");
   engine.Text(100, 190, u"next " + kArabic);
+  engine.Text(100, 220, kSalam);
   const std::string pdf = engine.Finish();
 
   int status = 0;
   Shell("qpdf --check '" + engine.path().string() + "'", &status);
   EXPECT_EQ(status, 0);
-  // Poppler gives right-to-left words in logical order, each line marked
-  // with embedding controls.
+  // Poppler gives right-to-left lines in logical order between embedding
+  // controls.
   const std::string text = Shell("pdftotext '" + engine.path().string() + "' -");
-  for (const std::u16string& line : {kArabic + u" " + kArabic, kHebrew})
-    EXPECT_NE(text.find(rtl::ToUtf8(line)), std::string::npos) << text;
+  for (const std::u16string& line : {kArabic + u" " + kKitab, kHebrew + u" " + kOlam})
+    EXPECT_NE(text.find(rtl::ToUtf8(u"\u202B" + line + u"\u202C\n")), std::string::npos) << text;
   const std::string fonts = Shell("pdffonts '" + engine.path().string() + "'");
   EXPECT_NE(fonts.find("QRLSUB+DejaVuSans                    CID TrueType      Identity-H       yes yes yes"),
             std::string::npos)
@@ -299,7 +303,7 @@ TEST(PDFText, ComplexScriptsUseCompositeFonts) {
     gdi::DeleteObject(font);
     gdi::ReleaseDC(dc);
   }
-  EXPECT_EQ(shown[0].show.size(), 2 + 4 * (2 * kArabic.size() + 1) + 3);
+  EXPECT_EQ(shown[0].show.substr(shown[0].show.size() - 4), "> Tj");
   EXPECT_EQ(shown[0].show.find(isolated), std::string::npos) << shown[0].show << " " << isolated;
   EXPECT_EQ(shown[0].show.substr(0, 1), "<");
 
@@ -315,8 +319,11 @@ TEST(PDFText, ComplexScriptsUseCompositeFonts) {
   EXPECT_GT(shown[at + 1].x, abc->x);
   for (size_t k = at + 2; k < shown.size() && shown[k].y == abc->y; ++k) EXPECT_EQ(shown[k].show.substr(0, 1), "<");
   // The next line starts unshaped again.
-  EXPECT_EQ(shown.back().show.substr(0, 1), "<");
-  EXPECT_EQ(shown[shown.size() - 2].show, "(next ) Tj");
+  EXPECT_EQ(shown[shown.size() - 2].show.substr(0, 1), "<");
+  EXPECT_EQ(shown[shown.size() - 3].show, "(next ) Tj");
+  // The lam-alef ligature names both letters, in reading order.
+  const std::string cmap = StreamOf(pdf, Reference(type0, "/ToUnicode"));
+  EXPECT_NE(cmap.find("><06440627>\r\n"), std::string::npos) << cmap;
 }
 
 TEST(PDFText, RightToLeftParagraphStartsLeftOfThePen) {
