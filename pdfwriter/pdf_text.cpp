@@ -109,7 +109,10 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
     TgtStringAnalyzer().StringAnalyze(line, item.BiDiMode() != docengine::bdLeftToRight, analysis, callback,
                                       *FMapFont);
     // Stores left when the line's last run brought nothing to write.
-    if (FRunStore) FRunStoreList.push_back(std::move(FRunStore));
+    if (FRunStore) {
+      FRunStore->Angle = item.RotationAngle();
+      FRunStoreList.push_back(std::move(FRunStore));
+    }
     if (!FRunStoreList.empty()) WriteRunStores();
   } catch (...) {
     FRunStoreList.clear();
