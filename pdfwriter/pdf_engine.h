@@ -88,6 +88,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   TgtPDFFontEncoding FontEncoding() const { return FFontEncoding; }
   void SetFontEncoding(TgtPDFFontEncoding value) { FFontEncoding = value; }
   rtl::StringList& FontEmbedExcludeList() const { return *FFontEmbedExcludeList; }
+  // Copies the names; the engine keeps its own list.
+  void SetFontEmbedExcludeList(const rtl::StringList& names);
 
   bool IsImageFormatSupported(docengine::TgtOutputImageFormat format, std::u16string& description) override;
   // Recorded by the document engine as one text item per character.

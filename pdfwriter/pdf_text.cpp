@@ -67,6 +67,12 @@ int TgtCustomPDFEngine::FindOrAddFont(const graphics::Font& font, bool composite
   return static_cast<int>(FFontTable.size() - 1);
 }
 
+void TgtCustomPDFEngine::SetFontEmbedExcludeList(const rtl::StringList& names) {
+  if (&names == FFontEmbedExcludeList.get()) return;
+  FFontEmbedExcludeList->Clear();
+  FFontEmbedExcludeList->AddStrings(names);
+}
+
 void TgtCustomPDFEngine::TextOutV(double x, double y, const std::u16string& text, bool topDown) {
   TgtCustomPlainSheetEngine::TextOutV(x, y, text, topDown);
 }

@@ -174,7 +174,12 @@ TEST(PDFText, EmbeddingFullSubsetAndExcluded) {
     const auto dir = testsupport::MakeTempDir();
     Engine engine(dir);
     engine.Preferences().SetEmbedTrueTypeFonts(c.embedding);
-    if (c.exclude) engine.FontEmbedExcludeList().Add(u"Arial");
+    if (c.exclude) {
+      rtl::StringList names;
+      names.Add(u"Arial");
+      engine.SetFontEmbedExcludeList(names);
+      names.Clear();  // the engine keeps its copy
+    }
     engine.BeginDoc();
     engine.Text(100, 100, u"Hello (World)");
     const std::string pdf = engine.Finish();
@@ -457,6 +462,7 @@ TEST(PDFText, MetafileAdvancesBecomeSmallCorrections) {
     font.SetSize(12);
     canvas.SetFont(font);
     canvas.TextOut(10, 10, u"WAVE wave");
+    canvas.TextOut(10, 30, kArabic + u" " + kKitab);
   }
   const auto dir = testsupport::MakeTempDir();
   Engine engine(dir);
@@ -474,6 +480,19 @@ TEST(PDFText, MetafileAdvancesBecomeSmallCorrections) {
     ++corrections;
   }
   EXPECT_EQ(corrections, 8) << array;
+  // Shaped text (in the fallback face) gets a correction before each
+  // cluster after the first: here every glyph starts one.
+  const size_t shaped = content.find("[<");
+  ASSERT_NE(shaped, std::string::npos) << content;
+  const std::string glyphs = content.substr(shaped, content.find("] TJ", shaped) - shaped);
+  const auto count = [&](char c) { return std::count(glyphs.begin(), glyphs.end(), c); };
+  int numbers = 0;
+  for (size_t at = 0; at + 1 < glyphs.size(); ++at)
+    if (glyphs[at] == '>' && glyphs[at + 1] != '<') ++numbers;
+  EXPECT_EQ(numbers, count('<') - 1) << glyphs;
+  int status = 0;
+  Shell("qpdf --check '" + engine.path().string() + "'", &status);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(PDFFont, CharacterTableOfTheSelectedFace) {
