@@ -16,6 +16,7 @@
 #include "pdfwriter/common/enums.h"
 #include "pdfwriter/common/ext_gstate.h"
 #include "pdfwriter/common/patterns.h"
+#include "pdfwriter/common/text_analysis.h"
 
 namespace rtl {
 class MemoryStream;
@@ -33,6 +34,7 @@ class TgtCompression;
 class TgtDigitalSignature;
 class TgtPDFFont;
 class TgtPDFImageSettings;
+struct TgtRunStore;
 class TgtViewerPreferences;
 struct TgtMaskedImagetobeEncoded;
 struct TgtPageInfo;
@@ -87,8 +89,12 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   TgtPDFFontEncoding FontEncoding() const { return FFontEncoding; }
   void SetFontEncoding(TgtPDFFontEncoding value) { FFontEncoding = value; }
   rtl::StringList& FontEmbedExcludeList() const { return *FFontEmbedExcludeList; }
+  // Copies the names; the engine keeps its own list.
+  void SetFontEmbedExcludeList(const rtl::StringList& names);
 
   bool IsImageFormatSupported(docengine::TgtOutputImageFormat format, std::u16string& description) override;
+  // Recorded by the document engine as one text item per character.
+  void TextOutV(double x, double y, const std::u16string& text, bool topDown) override;
 
   // --- shared writing operations (valid while a document is open) --------------------------
   int32_t NextObjectNumber();
@@ -135,14 +141,24 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   virtual int RunSetupDialog();
 
   void RenderImageItem(docengine::TgtImageItem& item) override;
-  // Text (pdf_text.cpp): the item's first line, written as runs of the
-  // WinAnsi font of its face, style and size.
+  // --- text (pdf_text.cpp) ------------------------------------------------------------------
+  // The item's first line, analysed into runs that are gathered into stores
+  // and written one text object per store.
   void RenderTextItem(docengine::TgtTextItem& item) override;
-  // Position of the table's font equal to `font`, created when missing.
-  int FindOrAddFont(const graphics::Font& font);
-  // One unshaped run of the current text item at the pen position.
-  void WriteTextRun(const std::u16string& text, const graphics::Font& font, double angle, double spacing,
-                    int storeIndex);
+  // The analyser's callback: adds the run to the current store or starts
+  // one; writes the line's stores after its last run.
+  void ProcessScriptRun(const std::u16string& AText, int ARunIndex, int ARunCount, TgtGlyphInfoList& AGlyphInfoList,
+                        const TgtRunInfo& AGlyphDetail, const TgtWordArray& ALogClust);
+  void WriteRunStores();
+  // One store at the pen position; `spacing` is the character spacing in points.
+  void WriteTextRun(const TgtRunStore& store, double spacing, int lastStoreIndex, int storeIndex);
+  // Position of the table's font equal to `font` in kind and direction,
+  // created when missing.
+  int FindOrAddFont(const graphics::Font& font, bool composite = false, bool identityH = true);
+  // Pixels the store advances the pen by, with `spacing` pixels between characters.
+  double StoreWidth(const TgtRunStore& store, double spacing);
+  // Link annotations for the web, mail and file links of a line drawn at (x, y).
+  void WriteLinks(const std::u16string& line, double x, double y);
   void RenderImageStreamItem(docengine::TgtImageStream& item) override { RenderImageStream(item); }
   void RenderImageStream(docengine::TgtImageStream& item);
   // One half of a masked pair: the exclusive-or colour image waits, the
@@ -224,6 +240,11 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   docengine::TgtTextItem* FCurrentTextObj = nullptr;
   double FRunTextX = 0;
   double FRunTextY = 0;
+  graphics::Font FRunFont;
+  std::vector<std::unique_ptr<TgtRunStore>> FRunStoreList;
+  std::unique_ptr<TgtRunStore> FRunStore;
+  // Lives with the engine: faces chosen for one document are kept for the next.
+  std::unique_ptr<TgtMapFont> FMapFont;
   std::vector<TgtPDGState> FPDGStateList;
   // Position n - 1 describes page n; null for a page not started.
   std::vector<std::unique_ptr<TgtPageInfo>> FPageList;
@@ -245,7 +266,9 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   void WriteResources();
   void WriteProcSet();
   void WriteFonts();
-  void WriteFontFile(const std::string& data, int32_t number);
+  void WriteCompositeFont(TgtPDFFont& font, int fontNo);
+  // A deflated stream object: `header` comes before "/Length".
+  void WriteCompressedStream(const std::string& data, int32_t number, const std::string& header);
   void WriteInfo();
   std::string PageBackground(double width, double height);
   // The background picture's part of the page background: the rectangle

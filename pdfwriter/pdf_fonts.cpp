@@ -9,6 +9,7 @@
 #include "pdfwriter/common/cmap_texts.h"
 #include "pdfwriter/common/truetype.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/glyph_table.h"
 #include "platform/rtl/numbers.h"
 
 namespace pdfwriter {
@@ -174,19 +175,69 @@ void TgtPDFFont::AddUsedCharacters(const std::u16string& AText) {
     if (std::find(FUsedGlyphs.begin(), FUsedGlyphs.end(), g) == FUsedGlyphs.end()) FUsedGlyphs.push_back(g);
 }
 
-void TgtPDFFont::AddUsedGlyphs(const std::u16string& AText, const std::vector<uint16_t>& glyphs,
-                               const std::vector<double>& advances, bool RTL) {
-  const size_t n = glyphs.size();
+namespace {
+
+// The text each glyph of a shaped run stands for, from the cluster map
+// (per code unit, its cluster's first glyph in glyph order). A cluster of as
+// many glyphs as code units pairs them one to one, in reading order; any
+// other cluster gives all its text to the glyph read first and none to the
+// rest, so a ligature names every character it joins and text is never
+// repeated. Empty when the map does not fit the run.
+std::vector<std::u16string> GlyphTexts(const std::u16string& text, size_t glyphCount, const TgtWordArray& logClust,
+                                       bool rtl) {
+  if (logClust.size() != text.size() || glyphCount == 0) return {};
+  std::vector<uint16_t> starts(logClust.begin(), logClust.end());
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  if (starts.back() >= glyphCount) return {};
+  std::vector<std::u16string> out(glyphCount);
+  for (size_t c = 0; c < starts.size(); ++c) {
+    const size_t first = starts[c];
+    const size_t end = c + 1 < starts.size() ? starts[c + 1] : glyphCount;
+    std::u16string chars;
+    for (size_t i = 0; i < text.size(); ++i)
+      if (logClust[i] == first) chars += text[i];
+    const size_t k = end - first;
+    if (k == chars.size()) {
+      for (size_t t = 0; t < k; ++t) out[first + t] = chars.substr(rtl ? k - 1 - t : t, 1);
+    } else {
+      out[rtl ? end - 1 : first] = chars;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void TgtPDFFont::AddUsedGlyphs(const std::u16string& AText, const TgtGlyphInfoList& AGlyphList, bool RTL,
+                               const TgtWordArray& ALogClust) {
+  const size_t n = AGlyphList.size();
+  if (AText.empty()) return;
+  const std::vector<std::u16string> texts = GlyphTexts(AText, n, ALogClust, RTL);
   for (size_t j = 0; j < n; ++j) {
-    const size_t at = RTL ? n - 1 - j : j;
-    const char16_t ch = at < AText.size() ? AText[at] : u' ';
-    const uint16_t g = glyphs[j];
-    if (std::find(FCID.begin(), FCID.end(), g) != FCID.end()) continue;
+    std::u16string text;
+    if (!texts.empty()) {
+      text = texts[j];
+    } else {
+      // Without a cluster map: glyph j for code unit j (n - 1 - j right to
+      // left), kept within the text when there are more glyphs.
+      text = AText.substr(std::min(RTL ? n - 1 - j : j, AText.size() - 1), 1);
+    }
+    const uint16_t g = AGlyphList[j].ID();
+    for (char16_t ch : text)
+      if (FSubset && ch != u' ' && FIncludedCharCode.find(ch) == std::u16string::npos) FIncludedCharCode += ch;
+    const auto known = std::find(FCID.begin(), FCID.end(), g);
+    if (known != FCID.end()) {
+      // The first text met for a glyph stays; a glyph met without one takes
+      // the next it is met with.
+      std::u16string& recorded = FCharCode[known - FCID.begin()];
+      if (recorded.empty()) recorded = text;
+      continue;
+    }
     FCID.push_back(g);
     if (std::find(FUsedGlyphs.begin(), FUsedGlyphs.end(), g) == FUsedGlyphs.end()) FUsedGlyphs.push_back(g);
-    FCharCode.push_back(ch);
-    if (FSubset && ch != u' ' && FIncludedCharCode.find(ch) == std::u16string::npos) FIncludedCharCode += ch;
-    FWidths.push_back(static_cast<int32_t>(std::lround(docengine::PixelsToPoints(j < advances.size() ? advances[j] : 0))));
+    FCharCode.push_back(text);
+    FWidths.push_back(static_cast<int32_t>(std::lround(docengine::PixelsToPoints(AGlyphList[j].AdvWidth()))));
     FFirstGlyph = std::min<int32_t>(FFirstGlyph, g);
     FLastGlyph = std::max<int32_t>(FLastGlyph, g);
   }
@@ -224,7 +275,7 @@ std::string TgtPDFFont::GetCIDFontDictionary(const std::string& AFontDescriptorR
                     "/Supplement 0>>";
   std::vector<CidGlyph> glyphs;
   for (size_t k = 0; k < FCID.size(); ++k)
-    glyphs.push_back({static_cast<uint16_t>(FCID[k]), static_cast<char16_t>(FCharCode[k]), FWidths[k]});
+    glyphs.push_back({static_cast<uint16_t>(FCID[k]), FCharCode[k], FWidths[k]});
   if (!FFontInfo->FfiIsFixedPitch) out += "/W [" + CidWidthsText(glyphs) + "]";
   const bool firstWidth = FFontInfo->FfiIsFixedPitch && !FWidths.empty() && FWidths[0] != 0;
   out += "/DW " + std::to_string(firstWidth ? FWidths[0] : FFontInfo->FfiMaxWidth) + "/CIDToGIDMap/Identity";
@@ -248,10 +299,37 @@ std::string TgtPDFFont::GetFontDescriptor(const std::string& AFontFile2Obj) cons
 std::string TgtPDFFont::GetCMap() {
   std::vector<CidGlyph> glyphs;
   for (size_t k = 0; k < FCID.size(); ++k)
-    glyphs.push_back({static_cast<uint16_t>(FCID[k]), static_cast<char16_t>(FCharCode[k]), FWidths[k]});
+    glyphs.push_back({static_cast<uint16_t>(FCID[k]), FCharCode[k], FWidths[k]});
   if (glyphs.empty()) return {};
   FPDFCMap = ToUnicodeCMapText(glyphs);
   return FPDFCMap;
+}
+
+void TgtPDFFont::CreateTTFGlyphs(gdi::HDC ADc) {
+  FUsedGlyphTable.clear();
+  FusedGyphChar = TgtSortedWordArray();
+  const TgtPDFTTFFont face(ADc);
+  if (!face.Valid()) return;
+  for (const auto& [c, glyph] : face.Entries()) {
+    FusedGyphChar.Values.push_back(c);
+    FUsedGlyphTable.push_back(glyph);
+  }
+  FusedGyphChar.Count = static_cast<int32_t>(FusedGyphChar.Values.size());
+}
+
+char16_t TgtPDFFont::CharacterOfGlyph(uint16_t glyph) const {
+  for (size_t k = 0; k < FUsedGlyphTable.size(); ++k)
+    if (FUsedGlyphTable[k] == glyph) return static_cast<char16_t>(FusedGyphChar.Values[k]);
+  return 0;
+}
+
+TgtPDFTTFFont::TgtPDFTTFFont(gdi::HDC dc) {
+  for (uint32_t tag : {gdi::FontTableTag("head"), gdi::FontTableTag("hmtx"), gdi::FontTableTag("hhea")})
+    if (gdi::ReadFontTable(dc, tag).empty()) return;
+  FEntries = gdi::ReadCharacterMap(gdi::ReadFontTable(dc, gdi::FontTableTag("cmap")));
+  std::stable_sort(FEntries.begin(), FEntries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  FValid = !FEntries.empty();
 }
 
 }  // namespace pdfwriter

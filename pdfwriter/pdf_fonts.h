@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "pdfwriter/common/text_analysis.h"
 #include "platform/graphics/font.h"
+
+namespace gdi {
+class DC;
+using HDC = DC*;
+}  // namespace gdi
 
 namespace pdfwriter {
 
@@ -61,10 +67,12 @@ class TgtPDFFont {
   bool IsEqual(const graphics::Font& AFont, TgtFontEncoding AEncoding, bool AIsIdentityH) const;
 
   void AddUsedCharacters(const std::u16string& AText);
-  // Glyph j of a shaped run stands for code unit j of the text (n - 1 - j
-  // right to left); advances are pixels at 1000 points.
-  void AddUsedGlyphs(const std::u16string& AText, const std::vector<uint16_t>& glyphs,
-                     const std::vector<double>& advances, bool RTL);
+  // Records the glyphs of a shaped run with their advances (pixels at 1000
+  // points) and the text each stands for, taken from the cluster map when
+  // one is given: a ligature names all its characters. Without a map glyph
+  // j stands for code unit j (n - 1 - j right to left), kept within the text.
+  void AddUsedGlyphs(const std::u16string& AText, const TgtGlyphInfoList& AGlyphList, bool RTL,
+                     const TgtWordArray& ALogClust = {});
 
   // The face's TrueType data, whole or as a subset of the used glyphs when
   // that is smaller; empty when the face cannot deliver it.
@@ -84,6 +92,15 @@ class TgtPDFFont {
   // Glyph indices a subset keeps, each once.
   const std::vector<uint16_t>& UsedGlyphs() const { return FUsedGlyphs; }
 
+  // Fills the character-to-glyph table from the face selected into the
+  // context: entry k maps FusedGyphChar.Values[k] to FUsedGlyphTable[k], in
+  // character order. Left empty when the face lacks a table it needs.
+  void CreateTTFGlyphs(gdi::HDC ADc);
+  // The first character whose entry holds the glyph; 0 when none does.
+  char16_t CharacterOfGlyph(uint16_t glyph) const;
+  std::vector<uint16_t> FUsedGlyphTable;
+  TgtSortedWordArray FusedGyphChar;
+
  private:
   std::string SubsetPrefix() const { return FSubset ? "QRLSUB+" : ""; }
 
@@ -99,7 +116,35 @@ class TgtPDFFont {
   bool FIsIdentityH = true;
   graphics::Font FFont;
   std::unique_ptr<TgtPDFFontInfo> FFontInfo;
-  std::vector<int32_t> FCID, FCharCode, FWidths;
+  std::vector<int32_t> FCID, FWidths;
+  std::vector<std::u16string> FCharCode;
+};
+
+// The character map of a face, read for CreateTTFGlyphs.
+class TgtPDFTTFFont {
+ public:
+  // Reads the tables of the face selected into the context; Valid() is
+  // false when "cmap", "head", "hmtx" or "hhea" is missing or the map has
+  // no Unicode format-4 subtable.
+  explicit TgtPDFTTFFont(gdi::HDC dc);
+  bool Valid() const { return FValid; }
+  // (character, glyph) in character order.
+  const std::vector<std::pair<char16_t, uint16_t>>& Entries() const { return FEntries; }
+
+ private:
+  bool FValid = false;
+  std::vector<std::pair<char16_t, uint16_t>> FEntries;
+};
+
+// A line's runs gathered into stores of one face and kind, each written as
+// one text object.
+struct TgtRunStore {
+  std::u16string RunText;
+  graphics::Font Font;
+  TgtGlyphInfoList GlyphInfoList;
+  TgtRunInfo RunInfo;
+  TgtWordArray LogClust;
+  int32_t Angle = 0;
 };
 
 }  // namespace pdfwriter

@@ -10,9 +10,9 @@
 #include "pdfwriter/common/object_writer.h"
 #include "pdfwriter/common/syntax.h"
 #include "pdfwriter/common/text_operators.h"
+#include "pdfwriter/common/texts.h"
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/pdf_fonts.h"
-#include "platform/gdi/font_mapper.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
@@ -34,30 +34,47 @@ bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-// The characters a WinAnsi simple font shows as they are; the C1 controls
-// are not among them.
-bool IsUnshaped(char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF); }
-
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+bool IsVerticalFace(std::u16string_view name) { return !name.empty() && name[0] == u'@'; }
+
+std::u16string TrimBlanks(std::u16string_view s) {
+  while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
+  return std::u16string(s);
+}
 
 }  // namespace
 
-int TgtCustomPDFEngine::FindOrAddFont(const graphics::Font& font) {
+int TgtCustomPDFEngine::FindOrAddFont(const graphics::Font& font, bool composite, bool identityH) {
+  const TgtFontEncoding encoding = composite ? feCID : feWinAnsi;
   for (size_t k = 0; k < FFontTable.size(); ++k)
-    if (FFontTable[k]->IsEqual(font, feWinAnsi, true)) return static_cast<int>(k);
+    if (FFontTable[k]->IsEqual(font, encoding, identityH)) return static_cast<int>(k);
   const bool excluded = FFontEmbedExcludeList->IndexOf(font.Name()) >= 0;
-  const bool subset = Preferences().EmbedTrueTypeFonts() == etfSubset && !excluded;
-  auto created = std::make_unique<TgtPDFFont>(font, NextObjectNumber(), false, subset, true);
+  // Glyph codes mean something only with the program that shaped them, so
+  // composite fonts are always embedded as subsets.
+  const bool subset = composite || (Preferences().EmbedTrueTypeFonts() == etfSubset && !excluded);
+  auto created = std::make_unique<TgtPDFFont>(font, NextObjectNumber(), composite, subset, true);
   if (created->FontInfo().FfiType == ftType1) {
     // A Type 1 face would get a resource entry without any object behind it.
     graphics::Font arial(font);
     arial.SetName(u"Arial");
     const int32_t number = created->FontInfo().FfiFontObjRef;
-    created = std::make_unique<TgtPDFFont>(arial, number, false, subset, true);
+    created = std::make_unique<TgtPDFFont>(arial, number, composite, subset, true);
   }
-  created->SetIsIdentityH(true);
+  created->SetIsIdentityH(identityH);
   FFontTable.push_back(std::move(created));
   return static_cast<int>(FFontTable.size() - 1);
+}
+
+void TgtCustomPDFEngine::SetFontEmbedExcludeList(const rtl::StringList& names) {
+  if (&names == FFontEmbedExcludeList.get()) return;
+  FFontEmbedExcludeList->Clear();
+  FFontEmbedExcludeList->AddStrings(names);
+}
+
+void TgtCustomPDFEngine::TextOutV(double x, double y, const std::u16string& text, bool topDown) {
+  TgtCustomPlainSheetEngine::TextOutV(x, y, text, topDown);
 }
 
 void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
@@ -66,38 +83,46 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
   const std::u16string line = SubstituteVariables(saved, true);
 
   graphics::Font font = item.Font();
-  for (const std::u16string& family : gdi::InstalledFamilies())
+  // A vertical face is decided on by its family and keeps its "@".
+  const bool vertical = IsVerticalFace(font.Name());
+  if (vertical) font.SetName(font.Name().substr(1));
+  if (!FMapFont) FMapFont = std::make_unique<TgtMapFont>();
+  for (const std::u16string& family : FMapFont->SysFontList())
     if (EqualsIgnoreCase(family, font.Name())) {
       font.SetName(family);
       break;
     }
+  FMapFont->GetTrueTypeFont(line, font);
+  if (vertical) font.SetName(u"@" + font.Name());
   item.SetFont(font);
 
   FCurrentTextObj = &item;
+  FRunFont = font;
   FRunTextX = item.X();
   FRunTextY = item.Y();
-  // Only the leading Latin run is written here; what follows a character
-  // outside it needs shaping.
-  size_t end = 0;
-  while (end < line.size() && IsUnshaped(line[end])) ++end;
-  const std::u16string run = line.substr(0, end);
+  FRunStoreList.clear();
+  FRunStore.reset();
+  // Advances of the analysis come in pixels at 1000 points, which become
+  // thousandths of the em in points.
+  graphics::Font analysis(font);
+  analysis.SetSize(1000);
+  auto callback = [this](const std::u16string& text, int index, int count, TgtGlyphInfoList& glyphs,
+                         const TgtRunInfo& info, const TgtWordArray& logClust) {
+    ProcessScriptRun(text, index, count, glyphs, info, logClust);
+  };
   try {
     item.Lines().PutString(0, line);
-    if (!run.empty()) {
-      const int k = FindOrAddFont(font);
-      const TgtPDFFontInfo& info = FFontTable[k]->FontInfo();
-      const double size = std::abs(font.Size());
-      double spacing = 0;
-      const size_t n = line.size();
-      // A line that goes on in shaped runs gets no spacing.
-      if (!item.IsFromMetafile() && n >= 2 && run.size() == n) {
-        double sum = 0;
-        for (char16_t c : run) sum += docengine::PointsToPixels(info.FfiWidths[c < 256 ? c : 0]) * size / 1000;
-        spacing = (GetWideTextSize(line, font).cx - sum) / static_cast<double>(n - 1);
-      }
-      WriteTextRun(run, font, item.RotationAngle(), docengine::PixelsToPoints(spacing), 0);
+    TgtStringAnalyzer().StringAnalyze(line, item.BiDiMode() != docengine::bdLeftToRight, analysis, callback,
+                                      *FMapFont);
+    // Stores left when the line's last run brought nothing to write.
+    if (FRunStore) {
+      FRunStore->Angle = item.RotationAngle();
+      FRunStoreList.push_back(std::move(FRunStore));
     }
+    if (!FRunStoreList.empty()) WriteRunStores();
   } catch (...) {
+    FRunStoreList.clear();
+    FRunStore.reset();
     item.Lines().PutString(0, saved);
     FCurrentTextObj = nullptr;
     throw;
@@ -106,12 +131,142 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
   FCurrentTextObj = nullptr;
 }
 
-void TgtCustomPDFEngine::WriteTextRun(const std::u16string& text, const graphics::Font& font, double angle,
-                                      double spacing, int storeIndex) {
+void TgtCustomPDFEngine::ProcessScriptRun(const std::u16string& AText, int ARunIndex, int ARunCount,
+                                          TgtGlyphInfoList& AGlyphInfoList, const TgtRunInfo& AGlyphDetail,
+                                          const TgtWordArray& ALogClust) {
+  const bool last = ARunCount == ARunIndex + 1;
+  auto close = [this] {
+    if (!FRunStore) return;
+    FRunStore->Angle = FCurrentTextObj->RotationAngle();
+    FRunStoreList.push_back(std::move(FRunStore));
+  };
+  if (AGlyphDetail.ScriptProcessingRequired && AGlyphInfoList.empty()) {
+    // Nothing to write for this run; what the line gathered still is.
+    if (last) {
+      close();
+      WriteRunStores();
+    }
+    return;
+  }
+  const bool join = ARunIndex > 0 && FRunStore && FRunStore->Font.Name() == AGlyphDetail.MappedFontName &&
+                    FRunStore->RunInfo.GlyphType == AGlyphDetail.GlyphType &&
+                    FRunStore->RunInfo.ScriptProcessingRequired == AGlyphDetail.ScriptProcessingRequired &&
+                    FRunStore->RunInfo.EndPos == AGlyphDetail.StartPos;
+  if (join) {
+    FRunStore->RunText += AText;
+    FRunStore->RunInfo.EndPos = AGlyphDetail.EndPos;
+  } else {
+    close();
+    FRunStore = std::make_unique<TgtRunStore>();
+    FRunStore->Font = FRunFont;
+    FRunStore->Font.SetName(AGlyphDetail.MappedFontName);
+    FRunStore->RunInfo = AGlyphDetail;
+    FRunStore->RunInfo.VisAttr.clear();
+    FRunStore->RunText = AText;
+  }
+  TgtRunStore& store = *FRunStore;
+  // Cluster entries of a joined run point past the glyphs already held.
+  const uint16_t offset = static_cast<uint16_t>(store.GlyphInfoList.size());
+  for (TgtGlyphInfo& glyph : AGlyphInfoList) store.GlyphInfoList.push_back(std::move(glyph));
+  AGlyphInfoList.clear();
+  for (uint16_t c : ALogClust) store.LogClust.push_back(static_cast<uint16_t>(c + offset));
+  store.RunInfo.VisAttr.insert(store.RunInfo.VisAttr.end(), AGlyphDetail.VisAttr.begin(), AGlyphDetail.VisAttr.end());
+  if (last) {
+    close();
+    WriteRunStores();
+  }
+}
+
+double TgtCustomPDFEngine::StoreWidth(const TgtRunStore& store, double spacing) {
+  const double size = std::abs(store.Font.Size());
+  double width = 0;
+  if (store.RunInfo.ScriptProcessingRequired) {
+    for (const TgtGlyphInfo& glyph : store.GlyphInfoList) width += glyph.AdvWidth() * size / 1000;
+  } else {
+    const bool vertical = !store.RunText.empty() && store.RunText[0] >= 0x4E00 && store.RunText[0] <= 0x9FFF &&
+                          IsVerticalFace(store.Font.Name());
+    const TgtPDFFontInfo& info = FFontTable[FindOrAddFont(store.Font, false, !vertical)]->FontInfo();
+    for (char16_t c : store.RunText)
+      if (c < 256) width += docengine::PointsToPixels(info.FfiWidths[c]) * size / 1000;
+  }
+  const size_t n = FCurrentTextObj->Lines().GetString(0).size();
+  if (n > 1) width += static_cast<double>(n - 1) * spacing;
+  return width;
+}
+
+void TgtCustomPDFEngine::WriteRunStores() {
   docengine::TgtTextItem& item = *FCurrentTextObj;
-  const int k = FindOrAddFont(font);
+  const std::u16string line = item.Lines().GetString(0);
+  const size_t n = line.size();
+  bool shaped = false;
+  for (const auto& store : FRunStoreList) shaped = shaped || store->RunInfo.ScriptProcessingRequired;
+
+  double spacing = 0;
+  if (!shaped && !item.IsFromMetafile() && n >= 2) {
+    double sum = 0;
+    for (const auto& store : FRunStoreList) sum += StoreWidth(*store, 0);
+    spacing = (GetWideTextSize(line, FRunFont).cx - sum) / static_cast<double>(n - 1);
+  }
+  if (item.BiDiMode() == docengine::bdRightToLeft && !item.IsFromMetafile()) {
+    double total = 0;
+    for (const auto& store : FRunStoreList) total += StoreWidth(*store, spacing);
+    FRunTextX -= total;
+  }
+  const double lineX = FRunTextX, lineY = FRunTextY;
+  const int last = static_cast<int>(FRunStoreList.size()) - 1;
+  try {
+    for (int i = 0; i <= last; ++i) WriteTextRun(*FRunStoreList[i], docengine::PixelsToPoints(spacing), last, i);
+  } catch (...) {
+    FRunStoreList.clear();
+    throw;
+  }
+  const int32_t angle = FRunStoreList.empty() ? 0 : FRunStoreList[0]->Angle;
+  FRunStoreList.clear();
+  // Links are found once for the whole line, measured from its start.
+  if (Preferences().ActiveHyperLinks() && angle % 360 == 0) WriteLinks(line, lineX, lineY);
+}
+
+void TgtCustomPDFEngine::WriteLinks(const std::u16string& line, double x, double y) {
+  const std::u16string text = docengine::TrimTrailingCRLF(rtl::AnsiToWide(Ansi(line)));
+  const double r = ScreenResolution() / InputXRes();
+  const double x0 = ToPageX(x);
+  const double top = ToPageY(FCurrentPage, y);
+  const double bottom = top - GetWideTextSize(text, FRunFont).cy * FPixelToPointMultiplier;
+  int position = 1;
+  while (true) {
+    std::u16string link;
+    FindHyperlink(text, position, link);
+    if (link.empty()) break;
+    const int32_t number = NextObjectNumber();
+    FAnnots += " " + ObjectReference(number);
+    const double before = GetWideTextSize(text.substr(0, position - 1), FRunFont).cx;
+    const double x1 = x0 + before * FPixelToPointMultiplier;
+    const double x2 = x0 + (before + GetWideTextSize(TrimBlanks(link), FRunFont).cx) * FPixelToPointMultiplier;
+    const StringEncryptor encrypt = [this, number](std::string_view bytes) {
+      return EncryptObjectString(std::string(bytes), number, 0);
+    };
+    WriteObject(LinkAnnotationText(x1 * r, top * r, x2 * r, bottom * r, IsPDFAVersion(PDFVersion()),
+                                   LinkActionText(Ansi(link), encrypt)),
+                number, true);
+    position += static_cast<int>(link.size());
+  }
+}
+
+void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, int lastStoreIndex, int storeIndex) {
+  (void)lastStoreIndex;
+  docengine::TgtTextItem& item = *FCurrentTextObj;
+  const std::u16string& text = store.RunText;
+  const graphics::Font& font = store.Font;
+  const bool shaped = store.RunInfo.ScriptProcessingRequired;
+  double angle = store.Angle;
+  // Ideographs in a vertical face stand upright in a column.
+  const bool vertical =
+      !text.empty() && text[0] >= 0x4E00 && text[0] <= 0x9FFF && IsVerticalFace(font.Name());
+  if (vertical) angle += 90;
+  const int k = FindOrAddFont(font, shaped, !vertical);
   TgtPDFFont& pdfFont = *FFontTable[k];
-  pdfFont.AddUsedCharacters(text);
+  if (shaped) pdfFont.AddUsedGlyphs(text, store.GlyphInfoList, store.RunInfo.Has(gdRTL), store.LogClust);
+  else pdfFont.AddUsedCharacters(text);
   const TgtPDFFontInfo& info = pdfFont.FontInfo();
   const double size = std::abs(font.Size());
   const double screen = ScreenResolution();
@@ -138,27 +293,52 @@ void TgtCustomPDFEngine::WriteTextRun(const std::u16string& text, const graphics
   // Width of the run in pixels, as the pen advances.
   double width = 0;
   if (info.FfiType == ftTrueType) {
-    const size_t n = item.Lines().GetString(0).size();
     std::string show;
     if (storeIndex == 0 && Preferences().ApplyEmfCharSpacing())
       show += " 0 Tw\r\n" + FormatNumber(spacing) + " Tc\r\n";
     const std::vector<double>& dx = item.FCharSpaceArray;
-    if (Preferences().ApplyEmfCharSpacing() && item.IsFromMetafile() && dx.size() >= text.size() && size > 0) {
+    const size_t s = store.RunInfo.StartPos > 0 ? static_cast<size_t>(store.RunInfo.StartPos) : 0;
+    const bool adjust = Preferences().ApplyEmfCharSpacing() && item.IsFromMetafile() &&
+                        dx.size() >= s + text.size() && dx.size() >= store.GlyphInfoList.size() &&
+                        !(font.Name() == u"Arial Unicode MS" && font.Charset() == 161) && size > 0;
+    std::vector<uint16_t> ids;
+    for (const TgtGlyphInfo& glyph : store.GlyphInfoList) ids.push_back(glyph.ID());
+    if (adjust) {
+      for (size_t i = 0; i < text.size(); ++i) width += dx[s + i];
       std::vector<double> adjustments;
-      std::string bytes;
-      for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        const double natural = c >= 32 && c <= 255 ? info.FfiWidths[c] * size / 1000
-                                                   : GetTextSize(std::u16string(1, c), font).cx;
-        if (i > 0) adjustments.push_back((natural - dx[i]) / size * 1000 * FPixelToPointMultiplier);
-        width += dx[i];
-        bytes += Ansi(std::u16string(1, c));
+      if (shaped) {
+        // One adjustment per cluster after the first: the natural advance
+        // of the cluster before it against the metafile's.
+        const size_t count = ids.size();
+        std::vector<bool> starts(count);
+        for (size_t j = 0; j < count; ++j)
+          starts[j] = j < store.RunInfo.VisAttr.size() && (store.RunInfo.VisAttr[j] & svClusterStart);
+        double natural = 0, recorded = 0;
+        for (size_t j = 0; j < count; ++j) {
+          if (j > 0 && starts[j]) {
+            adjustments.push_back((natural - recorded) / size * 1000 * FPixelToPointMultiplier);
+            natural = recorded = 0;
+          }
+          natural += store.GlyphInfoList[j].AdvWidth() * size / 1000;
+          for (size_t i = 0; i < text.size() && i < store.LogClust.size(); ++i)
+            if (store.LogClust[i] == j) recorded += dx[s + i];
+        }
+        show += ShowGlyphsTJ(ids, starts, adjustments);
+      } else {
+        std::string bytes;
+        for (size_t i = 0; i < text.size(); ++i) {
+          const char16_t c = text[i];
+          // Both advances in pixels, so the difference is a true correction.
+          const double natural = c >= 32 && c <= 255 ? docengine::PointsToPixels(info.FfiWidths[c]) * size / 1000
+                                                     : GetTextSize(std::u16string(1, c), font).cx;
+          if (i + 1 < text.size()) adjustments.push_back((natural - dx[s + i]) / size * 1000 * FPixelToPointMultiplier);
+          bytes += Ansi(std::u16string(1, c));
+        }
+        show += ShowTextTJ(bytes, adjustments);
       }
-      show += ShowTextTJ(bytes, adjustments);
     } else {
-      for (char16_t c : text) width += docengine::PointsToPixels(info.FfiWidths[c]) * size / 1000;
-      if (n > 1) width += (n - 1) * docengine::PointsToPixels(spacing);
-      show += ShowTextTj(Ansi(docengine::EscapePDFString(text)));
+      width = StoreWidth(store, docengine::PointsToPixels(spacing));
+      show += shaped ? ShowGlyphsTj(ids) : ShowTextTj(Ansi(docengine::EscapePDFString(text)));
     }
 
     std::string clip;
@@ -185,6 +365,21 @@ void TgtCustomPDFEngine::WriteTextRun(const std::u16string& text, const graphics
   FRunTextX += std::cos(theta) * (screen / InputXRes()) * width;
   FRunTextY -= std::sin(theta) * (screen / InputXRes()) * width;
 
+  // Underline, then strike-out, below the run's top edge.
+  std::string lines;
+  double length = width * FPixelToPointMultiplier;
+  if (!item.IsFromMetafile()) length *= InputXRes() / screen;
+  const std::string stroke = Ansi(docengine::ColorToPDFRGB(font.GetColor())) +
+                             (IsPDFAVersion(PDFVersion()) ? " SCN" : " RG");
+  auto addLine = [&](double thickness, double position) {
+    const std::string colour = IsPDFAVersion(PDFVersion()) ? "/CS0 CS " + stroke : stroke;
+    lines += "\r\nq\r\n" + colour + " " + RunLineText(x0, ytop, angle, font.Size() - position, length, thickness) +
+             "\r\nQ";
+  };
+  if (font.Style().Has(graphics::FontStyle::fsUnderline)) addLine(info.FfiUnderscoreSize, info.FfiUnderscorePosition);
+  if (font.Style().Has(graphics::FontStyle::fsStrikeOut)) addLine(info.FfiStrikeoutSize, info.FfiStrikeoutPosition);
+  if (!lines.empty()) FContentStream->WriteBytes(lines + kCRLF);
+
   if (FIsInsertClipState) {
     FContentStream->WriteBytes(" Q \r\n");
     FIsInsertClipState = false;
@@ -193,17 +388,34 @@ void TgtCustomPDFEngine::WriteTextRun(const std::u16string& text, const graphics
 
 // --- font objects at document end ---------------------------------------------------------
 
-void TgtCustomPDFEngine::WriteFontFile(const std::string& data, int32_t number) {
+void TgtCustomPDFEngine::WriteCompressedStream(const std::string& data, int32_t number, const std::string& header) {
   rtl::MemoryStream compressed;
   compressed.WriteBytes(CompressBytes(data));
   const int64_t length = compressed.Size();
   EncryptObjectStream(compressed, length, 0, number);
   const int32_t lengthObj = NextObjectNumber();
-  WriteObject("/Length1 " + std::to_string(data.size()) + "/Length" + kCRLF + ObjectReference(lengthObj) +
-                  "/Filter/FlateDecode" + kCRLF,
-              number, false);
+  WriteObject(header + "/Length" + kCRLF + ObjectReference(lengthObj) + "/Filter/FlateDecode" + kCRLF, number,
+              false);
   FWriter->WriteStreamData(compressed.Bytes());
   WriteObject(std::to_string(compressed.Size()), lengthObj, true);
+}
+
+void TgtCustomPDFEngine::WriteCompositeFont(TgtPDFFont& font, int fontNo) {
+  const int32_t unicode = NextObjectNumber();
+  const int32_t descendant = NextObjectNumber();
+  WriteObject(font.GetType0FontDictionary(fontNo, ObjectReference(unicode), ObjectReference(descendant)),
+              font.FontInfo().FfiFontObjRef, true);
+  const int32_t descriptor = NextObjectNumber();
+  const std::string registry = "<" + BytesToHex(EncryptObjectString(TgtPDFFont::GetCIDFontRegistryEntry(), descendant, 0)) + ">";
+  const std::string ordering = "<" + BytesToHex(EncryptObjectString(TgtPDFFont::GetCIDFontOrderingEntry(), descendant, 0)) + ">";
+  WriteObject("<<" + font.GetCIDFontDictionary(ObjectReference(descriptor), registry, ordering) + ">>", descendant,
+              true);
+  // Always embedded: the codes are glyph indices of this very program.
+  const std::string program = font.GetFontFile2Subset();
+  const int32_t file = program.empty() ? 0 : NextObjectNumber();
+  WriteObject(font.GetFontDescriptor(file ? ObjectReference(file) : std::string()), descriptor, true);
+  WriteCompressedStream(font.GetCMap(), unicode, "");
+  if (file) WriteCompressedStream(program, file, "/Length1 " + std::to_string(program.size()));
 }
 
 void TgtCustomPDFEngine::WriteFonts() {
@@ -211,8 +423,11 @@ void TgtCustomPDFEngine::WriteFonts() {
   for (size_t i = 0; i < FFontTable.size(); ++i) {
     TgtPDFFont& font = *FFontTable[i];
     const TgtPDFFontInfo& info = font.FontInfo();
-    // Only simple TrueType fonts come from the unshaped road.
-    if (font.FontEncoding() != feWinAnsi || info.FfiType != ftTrueType) continue;
+    if (info.FfiType != ftTrueType) continue;
+    if (font.FontEncoding() == feCID) {
+      WriteCompositeFont(font, static_cast<int>(i));
+      continue;
+    }
     const bool embed = embedding != etfNone && FFontEmbedExcludeList->IndexOf(font.Font().Name()) < 0;
     // A face that cannot deliver its data is named, not embedded: a
     // /FontFile2 without a program would break the file.
@@ -249,7 +464,7 @@ void TgtCustomPDFEngine::WriteFonts() {
       body += "/FontFile2 " + ObjectReference(file);
     }
     WriteObject(body + kCRLF, descriptor, true);
-    if (withFile) WriteFontFile(data, file);
+    if (withFile) WriteCompressedStream(data, file, "/Length1 " + std::to_string(data.size()));
   }
 }
 

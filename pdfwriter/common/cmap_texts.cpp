@@ -32,10 +32,14 @@ std::string ToUnicodeCMapText(const std::vector<CidGlyph>& glyphs) {
       "1 begincodespacerange\r\n";
   out += "<" + Hex4(low->glyph) + "><" + Hex4(high->glyph) + ">\r\n";
   out += "endcodespacerange\r\n";
-  out += std::to_string(glyphs.size()) + " beginbfrange\r\n";
+  const auto named = std::count_if(glyphs.begin(), glyphs.end(), [](const CidGlyph& g) { return !g.text.empty(); });
+  out += std::to_string(named) + " beginbfrange\r\n";
   for (const CidGlyph& g : glyphs) {
+    if (g.text.empty()) continue;
     const std::string glyph = Hex4(g.glyph);
-    out += "<" + glyph + "><" + glyph + "><" + Hex4(g.code) + ">\r\n";
+    std::string text;
+    for (char16_t c : g.text) text += Hex4(c);
+    out += "<" + glyph + "><" + glyph + "><" + text + ">\r\n";
   }
   out +=
       "endbfrange\r\n"

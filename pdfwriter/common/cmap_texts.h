@@ -8,10 +8,12 @@
 namespace pdfwriter {
 
 // One glyph of a composite font, in the order the document first used it:
-// the character it was first met for and its advance in thousandths of the em.
+// the text it was first met for (several code units for a ligature, none
+// for a glyph whose cluster's text another glyph carries) and its advance in
+// thousandths of the em.
 struct CidGlyph {
   uint16_t glyph = 0;
-  char16_t code = 0;
+  std::u16string text;
   int32_t width = 0;
 };
 
@@ -19,7 +21,8 @@ struct CidGlyph {
 std::string CidWidthsText(const std::vector<CidGlyph>& glyphs);
 
 // The ToUnicode CMap: the codespace from the lowest to the highest glyph
-// and one bfrange line per glyph, all in one block. Empty without glyphs.
+// and one bfrange line per glyph with text, all in one block. Empty without
+// glyphs.
 std::string ToUnicodeCMapText(const std::vector<CidGlyph>& glyphs);
 
 // At least four upper-case hexadecimal digits: 17 -> "0011".

@@ -15,8 +15,8 @@ uint32_t Be32(std::string_view d, size_t at) {
 
 }  // namespace
 
-std::map<uint16_t, char16_t> ReadGlyphTable(std::string_view cmap) {
-  std::map<uint16_t, char16_t> table;
+std::vector<std::pair<char16_t, uint16_t>> ReadCharacterMap(std::string_view cmap) {
+  std::vector<std::pair<char16_t, uint16_t>> table;
   const uint16_t numTables = Be16(cmap, 2);
   size_t sub = 0;
   for (uint16_t i = 0; i < numTables; ++i) {
@@ -48,19 +48,28 @@ std::map<uint16_t, char16_t> ReadGlyphTable(std::string_view cmap) {
         glyph = Be16(cmap, at);
         if (glyph != 0) glyph = static_cast<uint16_t>(glyph + delta);
       }
-      if (glyph != 0) table.emplace(glyph, static_cast<char16_t>(c));
+      table.emplace_back(static_cast<char16_t>(c), glyph);
     }
   }
   return table;
 }
 
-std::map<uint16_t, char16_t> BuildGlyphTable(HDC dc) {
-  const uint32_t tag = FontTableTag("cmap");
-  const uint32_t size = GetFontData(dc, tag, 0, nullptr, 0);
+std::map<uint16_t, char16_t> ReadGlyphTable(std::string_view cmap) {
+  std::map<uint16_t, char16_t> table;
+  for (const auto& [c, glyph] : ReadCharacterMap(cmap))
+    if (glyph != 0) table.emplace(glyph, c);
+  return table;
+}
+
+std::string ReadFontTable(HDC dc, uint32_t tag) {
+  const uint32_t t = tag;
+  const uint32_t size = GetFontData(dc, t, 0, nullptr, 0);
   if (size == GDI_ERROR || size == 0 || size > (64u << 20)) return {};
   std::string data(size, '\0');
-  if (GetFontData(dc, tag, 0, data.data(), size) != size) return {};
-  return ReadGlyphTable(data);
+  if (GetFontData(dc, t, 0, data.data(), size) != size) return {};
+  return data;
 }
+
+std::map<uint16_t, char16_t> BuildGlyphTable(HDC dc) { return ReadGlyphTable(ReadFontTable(dc, FontTableTag("cmap"))); }
 
 }  // namespace gdi

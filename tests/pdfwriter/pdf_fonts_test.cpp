@@ -18,6 +18,13 @@ graphics::Font MakeFont(const char16_t* name, int size, graphics::FontStyles sty
   return f;
 }
 
+// Glyph ids with their advances in pixels at 1000 points.
+TgtGlyphInfoList Glyphs(std::initializer_list<std::pair<uint16_t, int32_t>> glyphs) {
+  TgtGlyphInfoList list;
+  for (const auto& [id, advance] : glyphs) list.emplace_back(id, advance, TgtABCWidth{}, 0, u"Arial");
+  return list;
+}
+
 TEST(PDFFont, FlagsAndBaseNamesOfTheStandardFaces) {
   struct Case { const char16_t* face; graphics::FontStyles style; int flags; const char* base; };
   using graphics::FontStyle;
@@ -67,8 +74,8 @@ TEST(PDFFont, CompositeTexts) {
   TgtPDFFont font(MakeFont(u"Arial", 12), 7, true, true, true);
   EXPECT_EQ(font.GetCMap(), "");  // no glyphs yet
   // Glyph 3 met twice: its first character stays; right to left reverses the text.
-  font.AddUsedGlyphs(u"ab", {17, 3}, {666.67, 333.33}, true);
-  font.AddUsedGlyphs(u"x", {3}, {333.33}, false);
+  font.AddUsedGlyphs(u"ab", Glyphs({{17, 667}, {3, 333}}), true);
+  font.AddUsedGlyphs(u"x", Glyphs({{3, 333}}), false);
   const std::string cid = font.GetCIDFontDictionary("9 0 R", "<41>", "<49>");
   EXPECT_NE(cid.find("/BaseFont/QRLSUB+Arial/FontDescriptor 9 0 R/CIDSystemInfo<</Registry<41>/Ordering<49>"
                      "/Supplement 0>>/W [17[500]3[250]]/DW "),
@@ -85,6 +92,30 @@ TEST(PDFFont, CompositeTexts) {
   const std::string descriptor = font.GetFontDescriptor("");
   EXPECT_EQ(descriptor.find("/FontFile2"), std::string::npos);
   EXPECT_EQ(descriptor.substr(0, 47), "/Type/FontDescriptor/FontName/QRLSUB+Arial/Flag");
+}
+
+TEST(PDFFont, GlyphTextsFollowTheClusterMap) {
+  TgtPDFFont font(MakeFont(u"Arial", 12), 7, true, true, true);
+  // Right to left, in display order: a one-glyph ligature of code units 1-2
+  // and a two-glyph cluster for code unit 0 (the glyph read first names it).
+  font.AddUsedGlyphs(u"a\u0644\u0627", Glyphs({{9, 500}, {5, 500}, {6, 0}}), true, {1, 0, 0});
+  // Left to right, one glyph per code unit; glyph 5, met without text
+  // before, takes "c".
+  font.AddUsedGlyphs(u"bc", Glyphs({{7, 500}, {5, 500}}), false, {0, 1});
+  const std::string cmap = font.GetCMap();
+  EXPECT_NE(cmap.find("4 beginbfrange\r\n<0009><0009><06440627>\r\n<0005><0005><0063>\r\n"
+                      "<0006><0006><0061>\r\n<0007><0007><0062>\r\nendbfrange"),
+            std::string::npos)
+      << cmap;
+}
+
+TEST(PDFFont, MoreGlyphsThanCharactersStayWithinTheText) {
+  TgtPDFFont font(MakeFont(u"Arial", 12), 7, true, true, true);
+  font.AddUsedGlyphs(u"c", Glyphs({{40, 667}, {41, 667}}), true);
+  font.AddUsedGlyphs(u"", Glyphs({{42, 667}}), false);  // nothing to name it by
+  const std::string cmap = font.GetCMap();
+  EXPECT_NE(cmap.find("2 beginbfrange\r\n<0028><0028><0063>\r\n<0029><0029><0063>\r\n"), std::string::npos)
+      << cmap;
 }
 
 TEST(SortedWordArray, InsertsSortedOnceAndGrows) {

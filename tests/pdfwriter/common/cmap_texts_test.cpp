@@ -8,7 +8,7 @@ namespace pdfwriter {
 namespace {
 
 TEST(CmapTexts, WidthsAndCMapOfTwoGlyphs) {
-  const std::vector<CidGlyph> glyphs = {{3, u' ', 250}, {17, u'N', 500}};
+  const std::vector<CidGlyph> glyphs = {{3, u" ", 250}, {17, u"N", 500}};
   EXPECT_EQ(CidWidthsText(glyphs), "3[250]17[500]");
   const std::string cmap = ToUnicodeCMapText(glyphs);
   EXPECT_NE(cmap.find("1 begincodespacerange\r\n<0003><0011>\r\nendcodespacerange\r\n"
@@ -21,9 +21,15 @@ TEST(CmapTexts, WidthsAndCMapOfTwoGlyphs) {
 
 TEST(CmapTexts, CodespaceSpansLowestToHighestWhateverTheOrder) {
   // First-use order is kept for the lines; the range still runs low to high.
-  const std::string cmap = ToUnicodeCMapText({{0x1234, u'\u05D0', 600}, {2, u'\uFB01', 0}, {0x10, u'a', 1}});
+  const std::string cmap = ToUnicodeCMapText({{0x1234, u"\u05D0", 600}, {2, u"\uFB01", 0}, {0x10, u"a", 1}});
   EXPECT_NE(cmap.find("<0002><1234>\r\nendcodespacerange"), std::string::npos);
   EXPECT_LT(cmap.find("<1234><1234><05D0>"), cmap.find("<0002><0002><FB01>"));
+  // A ligature names all its characters; a glyph without text gets no line
+  // but still counts for the codespace.
+  const std::string lig = ToUnicodeCMapText({{1, u"", 0}, {7, u"\u0644\u0627", 500}});
+  EXPECT_NE(lig.find("<0001><0007>\r\nendcodespacerange\r\n1 beginbfrange\r\n<0007><0007><06440627>\r\nendbfrange"),
+            std::string::npos)
+      << lig;
   EXPECT_TRUE(ToUnicodeCMapText({}).empty());
   EXPECT_EQ(CidWidthsText({}), "");
 }

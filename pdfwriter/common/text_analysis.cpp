@@ -1,0 +1,232 @@
+#include "pdfwriter/common/text_analysis.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/gdi/font_engine.h"
+#include "platform/gdi/font_mapper.h"
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/shaping/shaping.h"
+
+namespace pdfwriter {
+namespace {
+
+std::u16string Upper(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return out;
+}
+
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) { return Upper(a) == Upper(b); }
+
+// A candidate face: name, size and character set of the font only.
+graphics::Font Candidate(const graphics::Font& font, std::u16string name) {
+  graphics::Font out;
+  out.SetPixelsPerInch(font.PixelsPerInch());
+  out.SetHeight(font.Height());
+  out.SetCharset(font.Charset());
+  if (!name.empty() && name[0] == u'@' && (font.Name().empty() || font.Name()[0] != u'@')) name.erase(0, 1);
+  out.SetName(std::move(name));
+  return out;
+}
+
+// Characters a WinAnsi simple font shows as themselves. The C1 controls
+// are left out: their codes show other characters there.
+bool IsLatin1(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c < 0x20 || c > 0xFF || (c >= 0x80 && c < 0xA0)) return false;
+  return true;
+}
+
+struct Shaped {
+  std::shared_ptr<const gdi::SizedFont> font;
+  shaping::ShapedRun run;
+};
+
+// The run shaped with the face; nothing when the face cannot be loaded or
+// the run cannot be shaped.
+std::optional<Shaped> ShapeWith(const graphics::Font& font, std::u16string_view text, const shaping::Item& item) {
+  try {
+    auto sized = std::make_shared<const gdi::SizedFont>(gdi::LogFontFromFont(font));
+    shaping::ShapedRun run = shaping::Shape(*sized, text, item);
+    return Shaped{std::move(sized), std::move(run)};
+  } catch (const rtl::Exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+TgtMapFont::TgtMapFont() : TgtMapFont(gdi::InstalledFamilies()) {}
+
+TgtMapFont::TgtMapFont(std::vector<std::u16string> installedFamilies) : FSysFontList(std::move(installedFamilies)) {
+  const auto last = std::find_if(FSysFontList.begin(), FSysFontList.end(),
+                                 [](const std::u16string& s) { return EqualsIgnoreCase(s, u"Arial Unicode MS"); });
+  if (last != FSysFontList.end()) std::rotate(last, last + 1, FSysFontList.end());
+  auto installed = [&](std::u16string_view name) {
+    return std::find(FSysFontList.begin(), FSysFontList.end(), name) != FSysFontList.end();
+  };
+  if (installed(u"Courier New")) FMappedFonts[Upper(u"Courier")] = u"Courier New";
+  if (installed(u"Arial")) FMappedFonts[Upper(u"MS Sans Serif")] = u"Arial";
+}
+
+graphics::Font& TgtMapFont::GetTrueTypeFont(const std::u16string& AText, graphics::Font& AFont) {
+  (void)AText;
+  const std::u16string key = Upper(AFont.Name());
+  if (const auto found = FMappedFonts.find(key); found != FMappedFonts.end()) {
+    AFont.SetName(found->second);
+    return AFont;
+  }
+  bool trueType = false;
+  if (std::find(FSysFontList.begin(), FSysFontList.end(), AFont.Name()) != FSysFontList.end()) {
+    gdi::HDC dc = gdi::GetDC();
+    gdi::EnumFontFamiliesW(dc, AFont.Name(), [&](const gdi::EnumLogFontExW&, const gdi::NewTextMetricExW& tm, uint32_t) {
+      trueType = (tm.ntmTm.tmPitchAndFamily & gdi::TMPF_TRUETYPE) != 0;
+      return 0;
+    });
+    gdi::ReleaseDC(dc);
+  }
+  if (trueType) {
+    FMappedFonts[key] = AFont.Name();
+  } else {
+    FMappedFonts[key] = u"Arial";
+    AFont.SetName(u"Arial");
+  }
+  return AFont;
+}
+
+bool TgtMapFont::IsLatinUnicodeRangePresent(const graphics::Font& AFont) {
+  if (const auto found = FUnicodeSubRangeInfo.find(AFont.Name()); found != FUnicodeSubRangeInfo.end())
+    return found->second;
+  gdi::HDC dc = gdi::GetDC();
+  gdi::HFONT font = gdi::CreateFontIndirect(gdi::LogFontFromFont(AFont));
+  gdi::HFONT previous = gdi::SelectObject(dc, font);
+  gdi::FontSignature signature;
+  gdi::GetTextCharsetInfo(dc, &signature, 0);
+  gdi::SelectObject(dc, previous);
+  gdi::DeleteObject(font);
+  gdi::ReleaseDC(dc);
+  const bool latin = (signature.fsUsb[0] & 1) != 0;
+  FUnicodeSubRangeInfo[AFont.Name()] = latin;
+  return latin;
+}
+
+graphics::Font TgtMapFont::GetMappedFont(const std::u16string& AText, const graphics::Font& AFont) const {
+  (void)AText;
+  graphics::Font out(AFont);
+  out.SetName(u"Arial");
+  return out;
+}
+
+std::optional<graphics::Font> TgtMapFont::GetNextFontFromUsedList(const graphics::Font& AFont,
+                                                                  int& AUsedFontIndex) const {
+  const int count = static_cast<int>(FAllUsedFonts.size());
+  while (AUsedFontIndex >= 0 && AUsedFontIndex < count) {
+    const std::u16string& name = FAllUsedFonts[count - 1 - AUsedFontIndex++];
+    if (name != AFont.Name()) return Candidate(AFont, name);
+  }
+  return std::nullopt;
+}
+
+std::optional<graphics::Font> TgtMapFont::GetNextInstalledFont(const graphics::Font& AFont, int& AIndex) const {
+  const int count = static_cast<int>(FSysFontList.size());
+  while (AIndex >= 0 && AIndex < count) {
+    const std::u16string& name = FSysFontList[AIndex++];
+    if (std::find(FAllUsedFonts.begin(), FAllUsedFonts.end(), name) == FAllUsedFonts.end())
+      return Candidate(AFont, name);
+  }
+  return std::nullopt;
+}
+
+void TgtMapFont::AddUsedFont(const std::u16string& name) {
+  if (std::find(FAllUsedFonts.begin(), FAllUsedFonts.end(), name) == FAllUsedFonts.end())
+    FAllUsedFonts.push_back(name);
+}
+
+void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToLeft, const graphics::Font& AFont,
+                                      const TgtScriptRunCallback& AScriptRunCallback, TgtMapFont& AMapFont) {
+  if (AText.empty() || !AScriptRunCallback) return;
+  FMapFont = &AMapFont;
+  const std::vector<shaping::Item> items = shaping::Itemize(AText, rightToLeft);
+  if (items.size() < 2) return;
+  const size_t runCount = items.size() - 1;
+  std::vector<uint8_t> levels;
+  for (size_t i = 0; i < runCount; ++i) levels.push_back(items[i].bidiLevel);
+  const std::vector<int> order = shaping::Layout(levels);
+
+  const bool latinFace = FMapFont->IsLatinUnicodeRangePresent(AFont);
+  int32_t glyphCount = 0;
+  bool shapingNeeded = false;
+  for (size_t r = 0; r < runCount; ++r) {
+    const shaping::Item& item = items[order[r]];
+    const int32_t start = item.position;
+    const int32_t end = items[order[r] + 1].position;
+    const std::u16string text = AText.substr(start, end - start);
+    const bool complex = shaping::IsComplex(text);
+
+    TgtRunInfo info;
+    info.StartPos = start;
+    info.EndPos = end;
+    TgtGlyphInfoList glyphs;
+    TgtWordArray logClust;
+    if (latinFace && !rightToLeft && !complex && IsLatin1(text) && !shapingNeeded) {
+      info.MappedFontName = AFont.Name();
+      AScriptRunCallback(text, static_cast<int>(r), static_cast<int>(runCount), glyphs, info, logClust);
+      continue;
+    }
+
+    // The requested face first, then the fallback candidates.
+    std::optional<Shaped> first = ShapeWith(AFont, text, item);
+    std::optional<Shaped> shaped;
+    std::u16string face = AFont.Name();
+    if (first && !first->run.MissesGlyphs()) {
+      shaped = std::move(first);
+    } else {
+      int used = 0, installed = 0;
+      while (true) {
+        std::optional<graphics::Font> candidate = FMapFont->GetNextFontFromUsedList(AFont, used);
+        if (!candidate) candidate = FMapFont->GetNextInstalledFont(AFont, installed);
+        if (!candidate) break;
+        std::optional<Shaped> attempt = ShapeWith(*candidate, text, item);
+        if (attempt && !attempt->run.MissesGlyphs()) {
+          shaped = std::move(attempt);
+          face = candidate->Name();
+          info.IsFontMapped = true;
+          break;
+        }
+      }
+      // No face has every glyph: the requested face writes what it has and
+      // glyph 0 for the rest, so the run keeps its width and its text.
+      if (!shaped) shaped = std::move(first);
+    }
+    if (!shaped) continue;
+
+    const shaping::ShapedRun& run = shaped->run;
+    info.MappedFontName = face;
+    info.ScriptProcessingRequired = true;
+    if (complex) info.GlyphType |= gdComplex;
+    else if (run.glyphs.size() < text.size()) info.GlyphType |= gdLigature;
+    if (item.fRTL) info.GlyphType |= gdRTL;
+    if (info.GlyphType != 0) shapingNeeded = true;
+    if (!run.MissesGlyphs()) FMapFont->AddUsedFont(face);
+
+    const shaping::Placement placement = shaping::Place(*shaped->font, run);
+    for (size_t k = 0; k < run.glyphs.size(); ++k) {
+      const int32_t advance = placement.advances[k];
+      const shaping::Abc abc = shaping::GlyphABC(*shaped->font, run.glyphs[k], advance);
+      const TgtABCWidth widths{abc.abcA, abc.abcB, abc.abcC};
+      glyphs.emplace_back(run.glyphs[k], advance, widths, glyphCount++, face);
+      const shaping::VisAttr& v = run.visAttrs[k];
+      info.VisAttr.push_back(static_cast<uint8_t>((v.fClusterStart ? svClusterStart : 0) |
+                                                  (v.fDiacritic ? svDiacritic : 0) |
+                                                  (v.fZeroWidth ? svZeroWidth : 0)));
+    }
+    logClust = run.logClust;
+    AScriptRunCallback(text, static_cast<int>(r), static_cast<int>(runCount), glyphs, info, logClust);
+  }
+  FMapFont = nullptr;
+}
+
+}  // namespace pdfwriter
