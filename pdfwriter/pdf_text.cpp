@@ -281,13 +281,17 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
                                            extent.cy * FPixelToPointMultiplier, angle);
 
   // The two line breaks frame the background even when there is none to
-  // paint. Hatched backgrounds need the pattern code of the shapes; until
-  // then they stay unpainted like a clear brush.
+  // paint (white or clear brush).
   const graphics::Brush& brush = item.Brush();
   std::string background;
-  if (brush.GetColor() != graphics::clWhite && brush.Style() == graphics::bsSolid)
-    background = "\r\nq\r\n" + Ansi(docengine::ColorToPDFRGB(brush.GetColor())) + " rg " + RunOutlineText(g) +
-                 " f\r\nQ";
+  if (brush.GetColor() != graphics::clWhite) {
+    const std::string colour = Ansi(docengine::ColorToPDFRGB(brush.GetColor()));
+    if (brush.Style() == graphics::bsSolid) {
+      background = "\r\nq\r\n" + colour + " rg " + RunOutlineText(g) + " f\r\nQ";
+    } else if (const std::string hatch = GetHatchPatternName(brush.Style()); !hatch.empty()) {
+      background = "\r\nq\r\n/CSP cs " + colour + " /" + hatch + " scn n " + RunOutlineText(g) + " f\r\nQ";
+    }
+  }
   FContentStream->WriteBytes(std::string(kCRLF) + background + kCRLF);
 
   // Width of the run in pixels, as the pen advances.

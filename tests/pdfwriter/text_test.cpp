@@ -392,6 +392,33 @@ TEST(PDFText, UnderlineAndStrikeOut) {
   EXPECT_GT(y1, 732.3888);
 }
 
+TEST(PDFText, BackgroundsBySolidAndHatchBrushes) {
+  const auto dir = testsupport::MakeTempDir();
+  Engine engine(dir);
+  engine.BeginDoc();
+  engine.Brush().SetColor(graphics::clRed);
+  engine.Brush().SetStyle(graphics::bsSolid);
+  engine.Text(100, 100, u"solid");
+  engine.Brush().SetStyle(graphics::bsHorizontal);
+  engine.Text(100, 130, u"hatched");
+  engine.Brush().SetStyle(graphics::bsClear);
+  engine.Text(100, 160, u"clear");
+  const std::string pdf = engine.Finish();
+  int status = 0;
+  Shell("qpdf --check '" + engine.path().string() + "'", &status);
+  EXPECT_EQ(status, 0);
+  const std::string content = StreamOf(pdf, 7);
+  EXPECT_NE(content.find("\r\nq\r\n1.0000 0.0000 0.0000 rg "), std::string::npos) << content;
+  EXPECT_NE(content.find("\r\nq\r\n/CSP cs 1.0000 0.0000 0.0000 /PH scn n "), std::string::npos) << content;
+  // Nothing is painted behind the clear brush's text: the last fill is the hatch.
+  const size_t clear = content.find("(clear)");
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_LT(content.rfind(" f\r\nQ", clear), content.find("(hatched)"));
+  // The hatch brush brings its pattern object and the colour space naming it.
+  EXPECT_NE(pdf.find("/ColorSpace <</CSP [/Pattern /DeviceRGB]>>"), std::string::npos);
+  EXPECT_NE(ObjectWith(pdf, "/PaintType 2").find("/BBox [0 0 5 5]"), std::string::npos);
+}
+
 TEST(PDFText, LinkAnnotationsOncePerLine) {
   const auto dir = testsupport::MakeTempDir();
   Engine engine(dir);
