@@ -353,42 +353,52 @@ void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint
   const PenObject* pen = dc.State().pen;
   if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) return;
   const uint32_t color = PixelOf(pen->color);
-  // Geometric widths scale with the mapping; cosmetic pens are one pixel.
-  double width = pen->width;
-  if ((pen->style & PS_TYPE_MASK) == PS_GEOMETRIC || !pen->extended) width *= std::abs(dc.ScaleX());
-  if (width > 1.5) {
-    BrushPaint paint;
-    paint.kind = BrushPaint::Solid;
-    paint.color = color;
-    const double r = width / 2;
+  WidePen wide;
+  if (PenGeometry(dc, wide)) {
+    // The outline is built around pixel centres, where thin lines run.
+    std::vector<std::vector<DPoint>> pieces;
     for (const auto& f : figures) {
-      const size_t n = f.size();
-      const size_t segments = closed ? n : (n ? n - 1 : 0);
-      for (size_t i = 0; i < segments; ++i) {
-        const DPoint a = f[i], b = f[(i + 1) % n];
-        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-        if (len > 0) {
-          const double nx = -dy / len * r, ny = dx / len * r;
-          FillFigures(dc, s, {{{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}},
-                      true, paint);
-        }
-      }
-      // Round joins and caps.
-      for (size_t i = 0; i < n; ++i) {
-        std::vector<DPoint> disc;
-        for (int k = 0; k < 24; ++k)
-          disc.push_back({f[i].x + r * std::cos(k * M_PI / 12), f[i].y + r * std::sin(k * M_PI / 12)});
-        FillFigures(dc, s, {disc}, true, paint);
-      }
+      std::vector<DPoint> centred(f);
+      for (DPoint& p : centred) p.x += 0.5, p.y += 0.5;
+      WidePenPieces(wide, centred, closed, pieces);
     }
+    BrushObject brush(false);
+    brush.style = pen->brushStyle == BS_HATCHED ? BS_HATCHED : BS_SOLID;
+    brush.color = pen->color;
+    brush.hatch = pen->hatch;
+    FillFigures(dc, s, pieces, true, PaintOf(dc, &brush));
     return;
   }
-  const std::vector<int> dashes = DashPattern(pen->style);
+  std::vector<int> dashes = DashPattern(pen->style);
+  if ((pen->style & PS_STYLE_MASK) == PS_USERSTYLE) {
+    // Cosmetic user styles count pixels; an all-zero list draws solid.
+    int total = 0;
+    for (uint32_t e : pen->styleEntries) {
+      dashes.push_back(static_cast<int>(std::min<uint32_t>(e, 1u << 20)));
+      total += dashes.back();
+    }
+    if (!total) dashes.clear();
+    if (dashes.size() % 2) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+  } else if (pen->extended && !dashes.empty() && (pen->style & PS_STYLE_MASK) != PS_ALTERNATE &&
+             (pen->style & PS_TYPE_MASK) == PS_GEOMETRIC) {
+    // A thin geometric pen keeps its dashes in pen widths.
+    dashes = (pen->style & PS_STYLE_MASK) == PS_DOT ? std::vector<int>{1, 1}
+             : (pen->style & PS_STYLE_MASK) == PS_DASH ? std::vector<int>{3, 1}
+             : (pen->style & PS_STYLE_MASK) == PS_DASHDOT ? std::vector<int>{3, 1, 1, 1}
+                                                          : std::vector<int>{3, 1, 1, 1, 1, 1};
+  }
   for (const auto& f : figures) {
     const size_t n = f.size();
     const size_t segments = closed ? n : (n ? n - 1 : 0);
     size_t dash = 0;
     int left = dashes.empty() ? 0 : dashes[0];
+    const auto skipEmpty = [&] {
+      while (!dashes.empty() && left <= 0) {
+        dash = (dash + 1) % dashes.size();
+        left = dashes[dash];
+      }
+    };
+    skipEmpty();
     for (size_t i = 0; i < segments; ++i) {
       // Bresenham from the rounded ends, without the last pixel.
       int x0 = ToPixel(f[i].x + 0.5), y0 = ToPixel(f[i].y + 0.5);
@@ -400,9 +410,9 @@ void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint
       if (std::max(dx, -dy) > 4 * kMaxRasterSide) continue;
       while (x0 != x1 || y0 != y1) {
         if (dashes.empty() || dash % 2 == 0) PlotPen(dc, s, x0, y0, color);
-        if (!dashes.empty() && --left <= 0) {
-          dash = (dash + 1) % dashes.size();
-          left = dashes[dash];
+        if (!dashes.empty()) {
+          --left;
+          skipEmpty();
         }
         const int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }

@@ -89,6 +89,23 @@ void RasterAlphaBlend(DC& dc, const Surface& s, const Rect& device, const Image&
 void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const Rect* rect,
                 std::u16string_view text, bool glyphIndices, const std::vector<int32_t>& dx, size_t step);
 
+// A pen wider than a pixel, in device units: end cap and join styles
+// (PS_ENDCAP_*, PS_JOIN_*), the miter limit, and on/off dash lengths
+// (empty for a solid line).
+struct WidePen {
+  double width = 0;
+  uint32_t cap = PS_ENDCAP_ROUND, join = PS_JOIN_ROUND;
+  double miterLimit = 10;
+  std::vector<double> dashes;
+};
+// The selected pen when it draws wider than a pixel; false for thin,
+// cosmetic and null pens.
+bool PenGeometry(const DC& dc, WidePen& pen);
+// The outline of the pen along a figure, added to out as convex pieces all
+// turning the same way: their union, filled with WINDING, is the stroke.
+void WidePenPieces(const WidePen& pen, const std::vector<DPoint>& figure, bool closed,
+                   std::vector<std::vector<DPoint>>& out);
+
 // Calls span(y, x0, x1) for the pixel runs inside the figures, rows and
 // columns limited to the rectangle.
 void ScanFigures(const std::vector<std::vector<DPoint>>& figures, bool winding, const Rect& limit,

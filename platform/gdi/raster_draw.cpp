@@ -72,10 +72,26 @@ bool IntoPath(DC& dc) { return dc.State().inPath && !dc.AsMetafile(); }
 
 }  // namespace
 
-bool RasterBox(DC& dc, uint32_t type, const Rect& box, const int32_t* extra) {
+bool RasterBox(DC& dc, uint32_t type, const Rect& given, const int32_t* extra) {
   Surface s;
   const bool path = IntoPath(dc);
   if (!path && !SurfaceOf(dc, s)) return false;
+  Rect box = given;
+  if (type != EMR_ARC && !path) {
+    // An inside-frame pen wider than a pixel keeps the whole figure, outline
+    // included, within the box: the figure shrinks by half the pen.
+    const PenObject* pen = dc.State().pen;
+    WidePen wide;
+    if (pen && (pen->style & PS_STYLE_MASK) == PS_INSIDEFRAME && PenGeometry(dc, wide)) {
+      // An even pen reaches one pixel further up and left of its centre line.
+      const int64_t lead = pen->width / 2, trail = (int64_t{pen->width} - 1) / 2;
+      const int64_t l = std::min(box.left, box.right), r = std::max(box.left, box.right);
+      const int64_t t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom);
+      if (r - l > lead + trail && b - t > lead + trail)
+        box = {static_cast<int32_t>(l + lead), static_cast<int32_t>(t + lead), static_cast<int32_t>(r - trail),
+               static_cast<int32_t>(b - trail)};
+    }
+  }
   if (type == EMR_RECTANGLE || (type == EMR_ROUNDRECT && extra && (extra[0] <= 1 || extra[1] <= 1))) {
     const std::vector<DPoint> outline = BoxOutline(dc, box);
     if (path) {

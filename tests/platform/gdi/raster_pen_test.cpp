@@ -1,0 +1,180 @@
+// Wide pens on pixels: end caps, joins with the miter limit, inside-frame
+// outlines and dash patterns, each pixel painted once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/png.h"
+#include "tests/support/test_support.h"
+
+namespace gdi {
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF, kRed = 0x0000FF;
+
+struct Sheet {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  int w, h;
+  Sheet(int width, int height) : w(width), h(height) {
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateCompatibleBitmap(dc, w, h);
+    SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+    SelectObject(dc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+  }
+  ~Sheet() {
+    SelectObject(dc, static_cast<HPEN>(GetStockObject(BLACK_PEN)));
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+  // Selects a pen, deleting the one this sheet selected before.
+  void Use(HPEN pen) {
+    HPEN old = SelectObject(dc, pen);
+    if (old != GetStockObject(BLACK_PEN)) DeleteObject(old);
+  }
+  void Save(const std::string& name) const {
+    graphics::Bitmap b(w, h, graphics::pf24bit);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) b.SetPixel(x, y, static_cast<graphics::Color>(At(x, y)));
+    graphics::PngImage png;
+    png.Assign(b);
+    png.SaveToFile((testsupport::TempDir() / (name + ".png")).string());
+  }
+};
+
+HPEN Geometric(uint32_t style, uint32_t width, uint32_t count = 0, const uint32_t* entries = nullptr) {
+  return ExtCreatePen(PS_GEOMETRIC | style, width, LogBrush{BS_SOLID, kRed, 0}, count, entries);
+}
+
+TEST(RasterPens, EndCapsReachAsFarAsTheirShape) {
+  // A 6-pixel line along row 10 from x 10 to 30: flat ends at the end
+  // points, square ones half the width further, round ones with the corners cut.
+  struct Case {
+    uint32_t cap;
+    COLORREF beforeStart, corner, afterEnd;
+  };
+  const Case cases[] = {{PS_ENDCAP_FLAT, kWhite, kWhite, kWhite},
+                        {PS_ENDCAP_SQUARE, kRed, kRed, kRed},
+                        {PS_ENDCAP_ROUND, kRed, kWhite, kRed}};
+  for (const Case& c : cases) {
+    Sheet sheet(40, 20);
+    sheet.Use(Geometric(c.cap, 6));
+    MoveToEx(sheet.dc, 10, 10, nullptr);
+    LineTo(sheet.dc, 30, 10);
+    EXPECT_EQ(sheet.At(10, 10), kRed) << c.cap;
+    EXPECT_EQ(sheet.At(29, 7), kRed) << c.cap;
+    EXPECT_EQ(sheet.At(20, 6), kWhite) << c.cap;
+    EXPECT_EQ(sheet.At(20, 13), kWhite) << c.cap << " six rows: 7 to 12";
+    EXPECT_EQ(sheet.At(8, 10), c.beforeStart) << c.cap;
+    EXPECT_EQ(sheet.At(7, 7), c.corner) << c.cap;
+    EXPECT_EQ(sheet.At(32, 10), c.afterEnd) << c.cap;
+    EXPECT_EQ(sheet.At(34, 10), kWhite) << c.cap;
+  }
+}
+
+TEST(RasterPens, JoinsFollowTheirStyleAndTheMiterLimit) {
+  // A right-angled corner of an 8-pixel pen at (30, 30); probes outside the corner.
+  struct Case {
+    uint32_t join;
+    float miterLimit;
+    COLORREF near, tip;
+  };
+  const Case cases[] = {{PS_JOIN_MITER, 10, kRed, kRed},
+                        {PS_JOIN_MITER, 1, kWhite, kWhite},
+                        {PS_JOIN_BEVEL, 10, kWhite, kWhite},
+                        {PS_JOIN_ROUND, 10, kRed, kWhite}};
+  for (const Case& c : cases) {
+    Sheet sheet(50, 50);
+    sheet.Use(Geometric(PS_ENDCAP_FLAT | c.join, 8));
+    SetMiterLimit(sheet.dc, c.miterLimit, nullptr);
+    const Point corner[3] = {{10, 30}, {30, 30}, {30, 48}};
+    Polyline(sheet.dc, corner, 3);
+    EXPECT_EQ(sheet.At(30, 30), kRed);
+    EXPECT_EQ(sheet.At(33, 28), c.near) << c.join << " " << c.miterLimit;
+    EXPECT_EQ(sheet.At(33, 27), c.tip) << c.join << " " << c.miterLimit;
+    EXPECT_EQ(sheet.At(35, 25), kWhite);
+  }
+}
+
+TEST(RasterPens, EachPixelOfAWideOutlineIsMixedOnce) {
+  // XOR shows overlaps: segments, joins and caps overlap at the corners,
+  // yet every pixel is inverted only once.
+  Sheet sheet(50, 50);
+  sheet.Use(CreatePen(PS_SOLID, 7, kRed));
+  SetROP2(sheet.dc, R2_XORPEN);
+  const Point zigzag[4] = {{5, 5}, {40, 10}, {10, 40}, {45, 45}};
+  Polyline(sheet.dc, zigzag, 4);
+  int inverted = 0, other = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 50; ++x) {
+      const COLORREF c = sheet.At(x, y);
+      inverted += c == 0xFFFF00u;
+      other += c != kWhite && c != 0xFFFF00u;
+    }
+  EXPECT_GT(inverted, 300);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(sheet.At(40, 10), 0xFFFF00u) << "a join";
+}
+
+TEST(RasterPens, InsideFrameKeepsTheOutlineInTheBox) {
+  for (uint32_t width : {4u, 5u}) {
+    Sheet sheet(40, 40);
+    sheet.Use(CreatePen(PS_INSIDEFRAME, static_cast<int>(width), kRed));
+    Rectangle(sheet.dc, 10, 10, 30, 30);
+    for (int x = 0; x < 40; ++x) {
+      const bool pen = (x >= 10 && x < 10 + int(width)) || (x >= 30 - int(width) && x < 30);
+      EXPECT_EQ(sheet.At(x, 20), pen ? kRed : kWhite) << width << " x " << x;
+    }
+    Ellipse(sheet.dc, 0, 0, 8, 8);
+    EXPECT_EQ(sheet.At(0, 4), kRed);
+    EXPECT_EQ(sheet.At(8, 4), kWhite);
+  }
+  // A centred pen of the same width reaches outside the box.
+  Sheet centred(40, 40);
+  centred.Use(CreatePen(PS_SOLID, 5, kRed));
+  Rectangle(centred.dc, 10, 10, 30, 30);
+  EXPECT_EQ(centred.At(8, 20), kRed);
+}
+
+TEST(RasterPens, DashPatternsOfWideAndUserStyledPens) {
+  Sheet sheet(60, 40);
+  // Geometric dashes are three widths on, one off.
+  sheet.Use(Geometric(PS_DASH | PS_ENDCAP_FLAT, 3));
+  MoveToEx(sheet.dc, 0, 5, nullptr);
+  LineTo(sheet.dc, 60, 5);
+  EXPECT_EQ(sheet.At(0, 5), kRed);
+  EXPECT_EQ(sheet.At(8, 5), kRed);
+  EXPECT_EQ(sheet.At(9, 5), kWhite);
+  EXPECT_EQ(sheet.At(11, 5), kWhite);
+  EXPECT_EQ(sheet.At(12, 5), kRed);
+
+  // User styles: lengths along the line, logical for geometric pens ...
+  const uint32_t twoTwo[2] = {2, 2};
+  sheet.Use(Geometric(PS_USERSTYLE | PS_ENDCAP_FLAT, 4, 2, twoTwo));
+  MoveToEx(sheet.dc, 0, 15, nullptr);
+  LineTo(sheet.dc, 60, 15);
+  const COLORREF expected[8] = {kRed, kRed, kWhite, kWhite, kRed, kRed, kWhite, kWhite};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(sheet.At(x, 15), expected[x]) << x;
+
+  // ... pixels for cosmetic ones; an odd list swaps on and off each pass.
+  const uint32_t odd[1] = {3};
+  sheet.Use(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, LogBrush{BS_SOLID, kRed, 0}, 1, odd));
+  MoveToEx(sheet.dc, 0, 25, nullptr);
+  LineTo(sheet.dc, 60, 25);
+  for (int x = 0; x < 12; ++x) EXPECT_EQ(sheet.At(x, 25), (x / 3) % 2 ? kWhite : kRed) << x;
+
+  // CreatePen's styles draw solid once the pen is wider than a pixel.
+  sheet.Use(CreatePen(PS_DOT, 3, kRed));
+  MoveToEx(sheet.dc, 0, 35, nullptr);
+  LineTo(sheet.dc, 60, 35);
+  for (int x = 2; x < 58; ++x) EXPECT_EQ(sheet.At(x, 35), kRed) << x;
+  sheet.Save("pen_dashes");
+}
+
+}  // namespace
+}  // namespace gdi
