@@ -257,14 +257,40 @@ BrushPaint PaintOf(const DC& dc, const BrushObject* b) {
 
 void PaintSpan(const DC& dc, const Surface& s, int y, int x0, int x1, const BrushPaint& paint) {
   const int rop2 = dc.State().rop2;
+  const auto put = [rop2](uint32_t& d, uint32_t c) {
+    d = rop2 == R2_COPYPEN ? c : 0xFF000000u | (Rop2(rop2, c, d) & 0xFFFFFF);
+  };
+  if (paint.kind == BrushPaint::Hatch) {
+    // The row of an 8 x 8 hatch repeats every eight pixels: each of the
+    // eight columns is painted in one stride.
+    uint32_t colors[8];
+    bool on[8], all = true;
+    for (int k = 0; k < 8; ++k) all &= on[k] = paint.At(k, y, colors[k]);
+    ForSpan(dc, s, y, x0, x1, [&](uint32_t* row, int a, int b) {
+      if (all && rop2 == R2_COPYPEN && colors[0] == colors[1] && colors[0] == colors[2]) {
+        bool same = true;
+        for (int k = 3; k < 8; ++k) same &= colors[k] == colors[0];
+        if (same) {
+          std::fill(row + a, row + b, colors[0]);
+          return;
+        }
+      }
+      for (int k = 0; k < 8; ++k) {
+        if (!on[k]) continue;
+        for (int x = a + ((k - a) & 7); x < b; x += 8) put(row[x], colors[k]);
+      }
+    });
+    return;
+  }
   ForSpan(dc, s, y, x0, x1, [&](uint32_t* row, int a, int b) {
-    if (paint.kind == BrushPaint::Solid && rop2 == R2_COPYPEN) {
-      std::fill(row + a, row + b, paint.color);
+    if (paint.kind == BrushPaint::Solid) {
+      if (rop2 == R2_COPYPEN) std::fill(row + a, row + b, paint.color);
+      else for (int x = a; x < b; ++x) put(row[x], paint.color);
       return;
     }
     for (int x = a; x < b; ++x) {
       uint32_t c;
-      if (paint.At(x, y, c)) row[x] = 0xFF000000u | (Rop2(rop2, c, row[x]) & 0xFFFFFF);
+      if (paint.At(x, y, c)) put(row[x], c);
     }
   });
 }
@@ -425,8 +451,17 @@ void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint
 void RasterPatBlt(DC& dc, const Surface& s, const Rect& r, uint32_t rop, const BrushObject* brush) {
   const BrushPaint paint = PaintOf(dc, brush);
   const int top = std::max(r.top, 0), bottom = std::min(r.bottom, s.height);
+  // Operations that do not read the destination paint one colour.
+  const uint32_t code = rop >> 16 & 0xFF;
+  uint32_t flat = 0;
+  const bool plain = code == 0x00 || code == 0xFF || ((code == 0xF0 || code == 0x0F) && paint.kind == BrushPaint::Solid);
+  if (plain) flat = 0xFF000000u | (Rop3(rop, paint.color, 0, 0) & 0xFFFFFF);
   for (int y = top; y < bottom; ++y) {
     ForSpan(dc, s, y, r.left, r.right, [&](uint32_t* row, int a, int b) {
+      if (plain) {
+        std::fill(row + a, row + b, flat);
+        return;
+      }
       for (int x = a; x < b; ++x) {
         uint32_t p = 0;
         if (!paint.At(x, y, p)) p = 0;

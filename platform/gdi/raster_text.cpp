@@ -19,19 +19,44 @@ namespace {
 
 struct Box {
   int left, top, right, bottom;
-  bool Has(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
-void Blend(const DC& dc, const Surface& s, const Box& box, int x, int y, uint32_t color, unsigned coverage) {
-  if (!coverage || !box.Has(x, y) || x < 0 || y < 0 || x >= s.width || y >= s.height) return;
-  if (dc.State().hasClip && !dc.State().clip.Contains(x, y)) return;
-  uint32_t& d = s.Row(y)[x];
-  uint32_t out = 0xFF000000u;
-  for (int c = 0; c < 3; ++c) {
-    const int dv = d >> (8 * c) & 0xFF, sv = color >> (8 * c) & 0xFF;
-    out |= static_cast<uint32_t>(dv + ((sv - dv) * int(coverage) + 127) / 255) << (8 * c);
+// A glyph's grey coverage laid over the pixels in the text colour, within
+// the box, the surface and the clip.
+void BlendGlyph(const DC& dc, const Surface& s, const Box& box, int ox, int oy, const FT_Bitmap& g, uint32_t color) {
+  const int x0 = std::max({ox, box.left, 0}), x1 = std::min<int64_t>({int64_t{ox} + g.width, box.right, s.width});
+  const int y0 = std::max({oy, box.top, 0}), y1 = std::min<int64_t>({int64_t{oy} + g.rows, box.bottom, s.height});
+  const DcState& st = dc.State();
+  for (int y = y0; y < y1; ++y) {
+    const unsigned char* line = g.buffer + ptrdiff_t(y - oy) * g.pitch;
+    uint32_t* row = s.Row(y);
+    const auto run = [&](int a, int b) {
+      for (int x = a; x < b; ++x) {
+        const unsigned k = line[x - ox];
+        if (!k) continue;
+        if (k == 255) {
+          row[x] = color;
+          continue;
+        }
+        const uint32_t d = row[x];
+        uint32_t out = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+          const int dv = d >> (8 * c) & 0xFF, sv = color >> (8 * c) & 0xFF;
+          out |= static_cast<uint32_t>(dv + ((sv - dv) * int(k) + 127) / 255) << (8 * c);
+        }
+        row[x] = out;
+      }
+    };
+    if (!st.hasClip) {
+      run(x0, x1);
+      continue;
+    }
+    for (const Rect& r : st.clip.Rects()) {
+      if (y < r.top || y >= r.bottom) continue;
+      const int a = std::max(x0, r.left), b = std::min(x1, r.right);
+      if (a < b) run(a, b);
+    }
   }
-  d = out;
 }
 
 // A filled quadrilateral in device space (underline, strike-out, opaque cell).
@@ -121,11 +146,7 @@ void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const 
       const DPoint o = at(edges[i], 0);
       const int ox = ToPixel(o.x + 0.5) + g->bitmap_left;
       const int oy = ToPixel(o.y + 0.5) - g->bitmap_top;
-      for (unsigned r = 0; r < g->bitmap.rows; ++r) {
-        const unsigned char* row = g->bitmap.buffer + ptrdiff_t(r) * g->bitmap.pitch;
-        for (unsigned c = 0; c < g->bitmap.width; ++c)
-          Blend(dc, s, box, ox + int(c), oy + int(r), color, row[c]);
-      }
+      BlendGlyph(dc, s, box, ox, oy, g->bitmap, color);
     }
     FT_Set_Transform(face, nullptr, nullptr);
   }
