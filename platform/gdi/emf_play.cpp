@@ -212,7 +212,11 @@ bool PlayOntoContext(HDC dc, const EnhMetaHeader& header, const std::vector<EmfR
         player.Play(dc, EmfRecord(moved, r.FileOffset()));
         continue;
       }
-      player.Play(dc, r);
+      try {
+        player.Play(dc, r);
+      } catch (const EmfError&) {
+        // A record too short for what it claims is skipped like an unknown one.
+      }
     }
   }
   RestoreDC(dc, -1 - innerDepth);

@@ -166,9 +166,10 @@ struct EmrBlt {
   uint32_t iUsageSrc = 0;
   EmfDib src;
   uint32_t iStartScan = 0, cScans = 0;           // SETDIBITSTODEVICE
-  int32_t xMask = 0, yMask = 0;                  // MASKBLT
+  int32_t xMask = 0, yMask = 0;                  // MASKBLT, PLGBLT
   uint32_t iUsageMask = 0;
   EmfDib mask;
+  Point aptlDest[3];                             // PLGBLT: the parallelogram's first three corners
 };
 EmrBlt ReadBlt(const EmfRecord& r);
 
@@ -228,15 +229,31 @@ struct EmfRegionData {
   std::vector<Rect> rects;
 };
 
-// EXTSELECTCLIPRGN (no region when cbRgnData is 0) and FILLRGN.
+// EXTSELECTCLIPRGN (no region when cbRgnData is 0), FILLRGN, FRAMERGN,
+// INVERTRGN and PAINTRGN.
 struct EmrRegion {
-  Rect rclBounds;     // FILLRGN only
-  uint32_t ihBrush = 0;  // FILLRGN only
+  Rect rclBounds;     // all but EXTSELECTCLIPRGN
+  uint32_t ihBrush = 0;  // FILLRGN and FRAMERGN
+  Size szlStroke;        // FRAMERGN
   uint32_t iMode = 0;    // EXTSELECTCLIPRGN only
   uint32_t cbRgnData = 0;
   EmfRegionData region;
 };
 EmrRegion ReadRegion(const EmfRecord& r);
+
+// GRADIENTFILL: vertices with 16-bit colour channels, and the rectangles
+// (two vertex indices each) or triangles (three) between them.
+struct TriVertex {
+  int32_t x = 0, y = 0;
+  uint16_t red = 0, green = 0, blue = 0, alpha = 0;
+};
+struct EmrGradientFill {
+  Rect rclBounds;
+  uint32_t ulMode = 0;  // 0 rectangles left to right, 1 top to bottom, 2 triangles
+  std::vector<TriVertex> vertices;
+  std::vector<uint32_t> indices;  // 2 or 3 per piece
+};
+EmrGradientFill ReadGradientFill(const EmfRecord& r);
 
 // Parses RGNDATA bytes (header of 32 bytes, then nCount rectangles).
 EmfRegionData ParseRgnData(std::string_view data);

@@ -587,4 +587,9 @@ std::vector<DPoint> EllipsePoints(DC& dc, const Rect& box) {
   return pts;
 }
 
+void ClippedSpans(const DC& dc, const Surface& s, int y, int x0, int x1,
+                  const std::function<void(uint32_t*, int, int)>& f) {
+  ForSpan(dc, s, y, x0, x1, f);
+}
+
 }  // namespace gdi

@@ -106,6 +106,11 @@ bool PenGeometry(const DC& dc, WidePen& pen);
 void WidePenPieces(const WidePen& pen, const std::vector<DPoint>& figure, bool closed,
                    std::vector<std::vector<DPoint>>& out);
 
+// Calls f(row, a, b) for the parts of the row span [x0, x1) inside the
+// surface and the context's clip.
+void ClippedSpans(const DC& dc, const Surface& s, int y, int x0, int x1,
+                  const std::function<void(uint32_t*, int, int)>& f);
+
 // Calls span(y, x0, x1) for the pixel runs inside the figures, rows and
 // columns limited to the rectangle.
 void ScanFigures(const std::vector<std::vector<DPoint>>& figures, bool winding, const Rect& limit,
@@ -136,5 +141,30 @@ bool RasterBlt(DC& dc, int x, int y, int cx, int cy, const Image* src, const Rec
                const Image* mask = nullptr, Point maskOrigin = {}, int64_t key = -1);
 bool RasterBlend(DC& dc, int x, int y, int cx, int cy, const Image& src, const Rect& srcRect, BlendFunction blend);
 bool RasterFillRgn(DC& dc, const std::vector<Rect>& logicalRects, const BrushObject* brush, uint32_t rop);
+
+// Records without a call of their own. Lines start at the current position
+// and move it; inside a path bracket they add to the path.
+bool RasterAngleArc(DC& dc, int x, int y, uint32_t radius, float start, float sweep);
+bool RasterArcTo(DC& dc, const Rect& box, Point from, Point to);
+// types: PT_MOVETO 6, PT_LINETO 2, PT_BEZIERTO 4, each with PT_CLOSEFIGURE 1.
+bool RasterPolyDraw(DC& dc, const std::vector<Point>& points, std::string_view types);
+// The source rectangle onto the parallelogram whose upper-left, upper-right
+// and lower-left corners are given (logical); where the mask is 0 the
+// destination stays.
+bool RasterPlgBlt(DC& dc, const Point (&corners)[3], const Image& src, const Rect& srcRect, const Image* mask,
+                  Point maskOrigin);
+// Vertices (logical) with 16-bit channels; indices two per rectangle
+// (mode 0 across, 1 down) or three per triangle (mode 2).
+struct GradientVertex {
+  int32_t x, y;
+  uint16_t red, green, blue;
+};
+bool RasterGradientFill(DC& dc, const std::vector<GradientVertex>& vertices, const std::vector<uint32_t>& indices,
+                        uint32_t mode);
+// FLOODFILLBORDER (0): the area around the point up to pixels of the
+// colour; FLOODFILLSURFACE (1): the area of the colour. Painted with the brush.
+bool RasterFloodFill(DC& dc, int x, int y, COLORREF color, uint32_t mode);
+// The inner border of a device region, width and height in logical units.
+bool RasterFrameRegion(DC& dc, const Region& device, const BrushObject* brush, int width, int height);
 
 }  // namespace gdi

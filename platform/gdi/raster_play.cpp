@@ -161,6 +161,40 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
       break;
     }
 
+    case EMR_FRAMERGN: {
+      const EmrRegion g = ReadRegion(r);
+      const BrushObject* brush = ObjectRegistry::Get().LiveAs<BrushObject>(Object(g.ihBrush), GdiObject::Kind::Brush);
+      RasterFrameRegion(*dc, Region::FromRects(g.region.rects), brush, g.szlStroke.cx, g.szlStroke.cy);
+      break;
+    }
+    case EMR_ANGLEARC:
+      RasterAngleArc(*dc, r.I32(8), r.I32(12), r.U32(16), r.F32(20), r.F32(24));
+      break;
+    case EMR_ARCTO: RasterArcTo(*dc, r.RectL(8), r.PointL(24), r.PointL(32)); break;
+    case EMR_POLYDRAW: case EMR_POLYDRAW16: {
+      const EmrPolyDraw p = ReadPolyDraw(r);
+      RasterPolyDraw(*dc, p.points, p.types);
+      break;
+    }
+    case EMR_EXTFLOODFILL: RasterFloodFill(*dc, r.I32(8), r.I32(12), r.U32(16), r.U32(20)); break;
+    case EMR_GRADIENTFILL: {
+      const EmrGradientFill g = ReadGradientFill(r);
+      std::vector<GradientVertex> vertices;
+      vertices.reserve(g.vertices.size());
+      for (const TriVertex& v : g.vertices) vertices.push_back({v.x, v.y, v.red, v.green, v.blue});
+      RasterGradientFill(*dc, vertices, g.indices, g.ulMode);
+      break;
+    }
+    case EMR_PLGBLT: {
+      const EmrBlt b = ReadBlt(r);
+      Image picture, mask;
+      if (!b.src.Present() || !DecodeDib(b.src.bmi, b.src.bits, picture)) break;
+      const bool masked = b.mask.Present() && DecodeDib(b.mask.bmi, b.mask.bits, mask);
+      RasterPlgBlt(*dc, b.aptlDest, picture, SourceRect(b.xSrc, b.ySrc, b.cxSrc, b.cySrc), masked ? &mask : nullptr,
+                   {b.xMask, b.yMask});
+      break;
+    }
+
     case EMR_INTERSECTCLIPRECT: {
       const Rect b = r.RectL(8);
       IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
