@@ -501,6 +501,8 @@ bool PathCall(HDC dc, uint32_t type, PathStep step) {
         if (!m && !s.pathReady) return false;
         break;
     }
+    // Widening replaces the figures by the outline the pen would paint.
+    if (type == EMR_WIDENPATH && !m && !PathWiden(d)) return false;
     if (step == PathStep::Use && !m) {
       PathPaint(d, type != EMR_STROKEPATH, type != EMR_FILLPATH);
       s.path.clear();

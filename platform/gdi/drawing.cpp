@@ -473,12 +473,15 @@ bool TextOutRecord(HDC dc, int x, int y, uint32_t options, const Rect* rect, Tex
     MetafileDC* m = d.AsMetafile();
     if (!m) {
       Surface surface;
-      if (SurfaceOf(d, surface)) {
+      const bool pixels = SurfaceOf(d, surface);
+      if (pixels || s.inPath) {
         std::u16string units;
         if constexpr (wide) units.assign(text.begin(), text.end());
         else for (char c : text) units.push_back(static_cast<unsigned char>(c));
-        RasterText(d, surface, reference.x, reference.y, options, rect, units, wide && (options & ETO_GLYPH_INDEX),
-                   dx, (options & ETO_PDY) ? 2 : 1);
+        const bool glyphs = wide && (options & ETO_GLYPH_INDEX);
+        // Inside a path bracket the glyph outlines become figures of the path.
+        if (pixels) RasterText(d, surface, reference.x, reference.y, options, rect, units, glyphs, dx, (options & ETO_PDY) ? 2 : 1);
+        else RasterTextPath(d, reference.x, reference.y, units, glyphs, dx, (options & ETO_PDY) ? 2 : 1);
       }
       return true;
     }

@@ -106,6 +106,10 @@ bool PenGeometry(const DC& dc, WidePen& pen);
 void WidePenPieces(const WidePen& pen, const std::vector<DPoint>& figure, bool closed,
                    std::vector<std::vector<DPoint>>& out);
 
+// The glyph outlines of the text as closed figures of the open path.
+void RasterTextPath(DC& dc, int x, int y, std::u16string_view text, bool glyphIndices,
+                    const std::vector<int32_t>& dx, size_t step);
+
 // Calls f(row, a, b) for the parts of the row span [x0, x1) inside the
 // surface and the context's clip.
 void ClippedSpans(const DC& dc, const Surface& s, int y, int x0, int x1,
@@ -122,6 +126,9 @@ void ScanFigures(const std::vector<std::vector<DPoint>>& figures, bool winding, 
 void PathAdd(DC& dc, std::vector<DPoint> points, bool closed, bool fromCurrent);
 void PathPaint(DC& dc, bool fill, bool stroke);
 Region PathRegion(DC& dc);
+// Replaces the path by the area the selected pen would paint along it,
+// as closed figures; false with a null pen.
+bool PathWiden(DC& dc);
 
 // The logical shape outlines the drawing calls share, in device coordinates.
 std::vector<DPoint> EllipsePoints(DC& dc, const Rect& box);

@@ -178,3 +178,49 @@ TEST(RasterPens, DashPatternsOfWideAndUserStyledPens) {
 
 }  // namespace
 }  // namespace gdi
+
+namespace gdi {
+namespace {
+
+void Zigzag(HDC dc) {
+  BeginPath(dc);
+  const Point zigzag[4] = {{5, 5}, {40, 10}, {10, 40}, {45, 45}};
+  Polyline(dc, zigzag, 4);
+  EndPath(dc);
+}
+
+TEST(RasterPens, WidenedPathFillsWhatTheStrokePaints) {
+  for (uint32_t style : {PS_ENDCAP_ROUND | PS_JOIN_ROUND, PS_ENDCAP_FLAT | PS_JOIN_MITER, PS_ENDCAP_SQUARE | PS_JOIN_BEVEL}) {
+    Sheet stroked(50, 50), widened(50, 50);
+    stroked.Use(Geometric(style, 7));
+    Zigzag(stroked.dc);
+    ASSERT_TRUE(StrokePath(stroked.dc));
+
+    widened.Use(Geometric(style, 7));
+    Zigzag(widened.dc);
+    ASSERT_TRUE(WidenPath(widened.dc));
+    HBRUSH red = CreateSolidBrush(kRed);
+    SelectObject(widened.dc, red);
+    widened.Use(static_cast<HPEN>(GetStockObject(NULL_PEN)));
+    ASSERT_TRUE(FillPath(widened.dc));
+    SelectObject(widened.dc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+    DeleteObject(red);
+    int differing = 0, painted = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) {
+        differing += stroked.At(x, y) != widened.At(x, y);
+        painted += stroked.At(x, y) == kRed;
+      }
+    EXPECT_EQ(differing, 0) << style;
+    EXPECT_GT(painted, 300) << style;
+  }
+  // Nothing to widen, or nothing to widen with.
+  Sheet sheet(10, 10);
+  EXPECT_FALSE(WidenPath(sheet.dc));
+  Zigzag(sheet.dc);
+  SelectObject(sheet.dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+  EXPECT_FALSE(WidenPath(sheet.dc));
+}
+
+}  // namespace
+}  // namespace gdi
