@@ -155,6 +155,7 @@ bool Blt(HDC dc, BltKind kind, int x, int y, int cx, int cy, HDC src, int xs, in
     }
     BitmapObject* bitmap = SourceBitmap(src);
     if (!bitmap) return false;
+    SyncBitmap(*bitmap);
     const bool stretch = kind == BltKind::Stretch || kind == BltKind::Alpha;
     MetafileDC* m = d.AsMetafile();
     if (!m) {
@@ -172,6 +173,7 @@ bool Blt(HDC dc, BltKind kind, int x, int y, int cx, int cy, HDC src, int xs, in
       Image maskImage;
       ObjectRegistry& reg = ObjectRegistry::Get();
       BitmapObject* maskBitmap = mask ? reg.LiveAs<BitmapObject>(mask, GdiObject::Kind::Bitmap) : nullptr;
+      if (maskBitmap) SyncBitmap(*maskBitmap);
       const bool masked = maskBitmap && DecodeDib(maskBitmap->bmi, maskBitmap->bits, maskImage);
       return RasterBlt(d, x, y, cx, cy, &picture, from, rop, masked ? &maskImage : nullptr, {xm, ym});
     }
@@ -192,6 +194,7 @@ bool Blt(HDC dc, BltKind kind, int x, int y, int cx, int cy, HDC src, int xs, in
                             ((static_cast<uint32_t>(dib.bits.size()) + 3) & ~3u);
     ObjectRegistry& r = ObjectRegistry::Get();
     BitmapObject* maskBitmap = mask && r.LiveAs<BitmapObject>(mask, GdiObject::Kind::Bitmap) ? mask : nullptr;
+    if (maskBitmap) SyncBitmap(*maskBitmap);
     if (stretch) b.I32(cxs).I32(cys);
     if (type == EMR_MASKBLT) {
       b.I32(xm).I32(ym).U32(DIB_RGB_COLORS);

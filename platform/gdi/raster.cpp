@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/gdi/dc.h"
 
@@ -38,12 +39,29 @@ uint32_t Channel(uint32_t v, uint32_t mask) {
 bool SurfaceOf(const DC& dc, Surface& s) {
   // Inside a path bracket figures only shape the path; nothing is painted.
   if (dc.State().inPath) return false;
-  const BitmapObject* b = dc.State().bitmap;
-  if (!b || b->bitCount != 32 || b->bmi.size() < 40) return false;
+  if (dc.OwnSurface(s)) return true;
+  BitmapObject* b = dc.State().bitmap;
+  if (!b || b->bmi.size() < 40) return false;
   const uint32_t compression = Get32(b->bmi, 16);
-  if (compression != 0 && compression != 3) return false;
   const int32_t h = b->height < 0 ? -b->height : b->height;
   if (b->width <= 0 || h <= 0) return false;
+  if (b->bitCount != 32 || (compression != 0 && compression != 3)) {
+    // Other formats are drawn on through 32-bit work pixels. The stock
+    // bitmap a memory context starts with has no pixels to draw on.
+    if (b->IsStock()) return false;
+    if (b->work.empty()) {
+      Image picture;
+      if (!DecodeDib(b->bmi, b->bits, picture)) return false;
+      b->work = std::move(picture.px);
+    }
+    // Every caller may draw: the bits are written back when next read.
+    b->workChanged = true;
+    s.base = reinterpret_cast<uint8_t*>(b->work.data());
+    s.stride = static_cast<ptrdiff_t>(b->width) * 4;
+    s.width = b->width;
+    s.height = h;
+    return true;
+  }
   const size_t stride = size_t(b->width) * 4;
   if (b->bits.size() < stride * size_t(h)) return false;
   auto* bits = reinterpret_cast<uint8_t*>(const_cast<char*>(b->bits.data()));
@@ -57,6 +75,89 @@ bool SurfaceOf(const DC& dc, Surface& s) {
     s.stride = -static_cast<ptrdiff_t>(stride);
   }
   return true;
+}
+
+void SyncBitmap(BitmapObject& b) {
+  if (b.work.empty() || !b.workChanged) return;
+  b.workChanged = false;
+  const int32_t h = b.height < 0 ? -b.height : b.height;
+  const int bpp = b.bitCount;
+  const size_t stride = ((size_t(b.width) * size_t(bpp) + 31) / 32) * 4;
+  if (b.work.size() < size_t(b.width) * size_t(h) || b.bits.size() < stride * size_t(h)) return;
+  const uint32_t headerSize = Get32(b.bmi, 0), compression = Get32(b.bmi, 16), used = Get32(b.bmi, 32);
+  // The colour table for palette formats: nearest entry, remembered per colour.
+  std::vector<uint32_t> table;
+  if (bpp <= 8) {
+    size_t n = used ? std::min<size_t>(used, size_t{1} << bpp) : size_t{1} << bpp;
+    n = std::min(n, (b.bmi.size() - std::min<size_t>(headerSize, b.bmi.size())) / 4);
+    for (size_t i = 0; i < n; ++i) table.push_back(Get32(b.bmi, headerSize + 4 * i) & 0xFFFFFF);
+    if (table.empty()) table.push_back(0);
+  }
+  std::unordered_map<uint32_t, uint8_t> nearest;
+  const auto index = [&](uint32_t c) -> uint8_t {
+    auto found = nearest.find(c);
+    if (found != nearest.end()) return found->second;
+    uint8_t best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (size_t i = 0; i < table.size(); ++i) {
+      int64_t d = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int64_t v = int64_t(c >> (8 * k) & 0xFF) - int64_t(table[i] >> (8 * k) & 0xFF);
+        d += v * v;
+      }
+      if (d < bestDistance) bestDistance = d, best = static_cast<uint8_t>(i);
+    }
+    return nearest[c] = best;
+  };
+  uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (compression == 3)
+    for (int i = 0; i < 3; ++i) masks[i] = Get32(b.bmi, 40 + 4 * size_t(i));
+  const auto pack = [](uint32_t v8, uint32_t mask) -> uint32_t {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1)) ++shift;
+    const uint32_t m = mask >> shift;
+    return static_cast<uint32_t>((uint64_t{v8} * m + 127) / 255) << shift & mask;
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint8_t*>(b.bits.data()) + stride * size_t(b.height < 0 ? y : h - 1 - y);
+    const uint32_t* px = &b.work[size_t(y) * size_t(b.width)];
+    for (int32_t x = 0; x < b.width; ++x) {
+      const uint32_t c = px[x] & 0xFFFFFF;
+      switch (bpp) {
+        case 1: {
+          const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+          if (index(c) & 1) row[x >> 3] |= bit;
+          else row[x >> 3] &= static_cast<uint8_t>(~bit);
+          break;
+        }
+        case 4: {
+          const uint8_t i = index(c) & 0xF;
+          row[x >> 1] = (x & 1) ? static_cast<uint8_t>((row[x >> 1] & 0xF0) | i)
+                                : static_cast<uint8_t>((row[x >> 1] & 0x0F) | i << 4);
+          break;
+        }
+        case 8: row[x] = index(c); break;
+        case 16: {
+          const uint32_t v = pack(c >> 16 & 0xFF, masks[0]) | pack(c >> 8 & 0xFF, masks[1]) | pack(c & 0xFF, masks[2]);
+          row[2 * x] = static_cast<uint8_t>(v);
+          row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+          break;
+        }
+        case 24:
+          row[3 * x] = static_cast<uint8_t>(c);
+          row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+          row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+          break;
+        default: break;  // compressed or 32-bit bit-field formats are never worked on here
+      }
+    }
+  }
+}
+
+void ReleaseBitmapWork(BitmapObject& b) {
+  SyncBitmap(b);
+  std::vector<uint32_t>().swap(b.work);
 }
 
 bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out) {

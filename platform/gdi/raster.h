@@ -17,6 +17,7 @@ namespace gdi {
 
 class DC;
 class BrushObject;
+class BitmapObject;
 
 // A view of 32-bit pixels, 0xAARRGGBB (B, G, R, A bytes in memory).
 struct Surface {
@@ -36,6 +37,11 @@ struct Image {
 // The pixels a context draws on; false when it has none (screen, recorder,
 // memory context without a 32-bit bitmap).
 bool SurfaceOf(const DC& dc, Surface& s);
+
+// A bitmap's bits brought up to date with drawing on its work pixels
+// (before the bits are read), and the work pixels given up (on deselect).
+void SyncBitmap(BitmapObject& bitmap);
+void ReleaseBitmapWork(BitmapObject& bitmap);
 
 // The largest pictures the backend allocates or decodes.
 constexpr int64_t kMaxRasterPixels = int64_t{1} << 27;
