@@ -289,9 +289,11 @@ void ForSpan(const DC& dc, const Surface& s, int y, int x0, int x1, F&& f) {
     f(row, x0, x1);
     return;
   }
-  for (const Rect& r : st.clip.Rects()) {
-    if (y < r.top || y >= r.bottom) continue;
-    const int a = std::max(x0, r.left), b = std::min(x1, r.right);
+  // Only the band holding the row is looked at (bands run down the page).
+  const std::vector<Rect>& rects = st.clip.Rects();
+  auto r = std::partition_point(rects.begin(), rects.end(), [y](const Rect& b) { return b.bottom <= y; });
+  for (; r != rects.end() && r->top <= y && r->left < x1; ++r) {
+    const int a = std::max(x0, r->left), b = std::min(x1, r->right);
     if (a < b) f(row, a, b);
   }
 }
@@ -415,6 +417,53 @@ std::vector<int> DashPattern(uint32_t style) {
   }
 }
 
+// Cuts the segment a-e to the surface grown by a margin; false when nothing
+// of it is left. The pixels skipped before the cut advance the dash pattern.
+bool ClipToBox(DPoint& a, DPoint& e, int width, int height, const std::vector<int>& dashes, size_t& dash, int& left) {
+  constexpr double kMargin = 4;
+  const double lo[2] = {-kMargin, -kMargin}, hi[2] = {width + kMargin, height + kMargin};
+  const double p[2] = {a.x, a.y}, d[2] = {e.x - a.x, e.y - a.y};
+  bool inside = true;
+  for (int k = 0; k < 2; ++k) inside &= p[k] >= lo[k] && p[k] <= hi[k] && p[k] + d[k] >= lo[k] && p[k] + d[k] <= hi[k];
+  if (inside) return true;
+  double t0 = 0, t1 = 1;
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (p[k] < lo[k] || p[k] > hi[k]) t0 = 2;
+      continue;
+    }
+    double ta = (lo[k] - p[k]) / d[k], tb = (hi[k] - p[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  const double steps = std::max(std::abs(d[0]), std::abs(d[1]));
+  const auto advance = [&](double pixels) {
+    if (dashes.empty() || !(pixels > 0)) return;
+    int64_t total = 0;
+    for (int v : dashes) total += v;
+    int64_t k = static_cast<int64_t>(std::fmod(pixels, static_cast<double>(total)));
+    while (k > 0) {
+      const int64_t take = std::min<int64_t>(k, left);
+      left -= static_cast<int>(take);
+      k -= take;
+      while (left <= 0) {
+        dash = (dash + 1) % dashes.size();
+        left = dashes[dash];
+      }
+    }
+  };
+  if (!(t0 < t1)) {
+    advance(steps);
+    return false;
+  }
+  advance(t0 * steps);
+  const DPoint a2{a.x + d[0] * t0, a.y + d[1] * t0}, e2{a.x + d[0] * t1, a.y + d[1] * t1};
+  a = a2;
+  e = e2;
+  return true;
+}
+
 void PlotPen(const DC& dc, const Surface& s, int x, int y, uint32_t color) {
   const int rop2 = dc.State().rop2;
   ForSpan(dc, s, y, x, x + 1, [&](uint32_t* row, int a, int) {
@@ -445,6 +494,15 @@ void ScanFigures(const std::vector<std::vector<DPoint>>& figures, bool winding, 
   if (edges.empty()) return;
   const int y0 = std::max(limit.top, -ToPixel(-(top - 0.5)));
   const int y1 = std::min(limit.bottom, -ToPixel(-(bottom - 0.5)));
+  // Hostile figures (many edges each crossing the whole page) would keep the
+  // scan busy for minutes: beyond this many edge crossings nothing is drawn.
+  constexpr int64_t kMaxCrossings = int64_t{1} << 27;
+  int64_t crossings = 0;
+  for (const Edge& e : edges) {
+    const int a = std::max(y0, -ToPixel(-(e.y0 - 0.5))), b = std::min(y1, -ToPixel(-(e.y1 - 0.5)));
+    if (a < b) crossings += b - a;
+  }
+  if (crossings > kMaxCrossings) return;
   // Edges enter by their top and leave past their bottom, so a row only
   // looks at the edges that cross it.
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
@@ -528,13 +586,15 @@ void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint
     skipEmpty();
     for (size_t i = 0; i < segments; ++i) {
       // Bresenham from the rounded ends, without the last pixel.
-      int x0 = ToPixel(f[i].x + 0.5), y0 = ToPixel(f[i].y + 0.5);
-      const DPoint e = f[(i + 1) % n];
+      DPoint a = f[i], e = f[(i + 1) % n];
+      // Far outside the surface only the dash pattern moves on: the segment
+      // is cut to a box a little larger than the surface.
+      if (!ClipToBox(a, e, s.width, s.height, dashes, dash, left)) continue;
+      int x0 = ToPixel(a.x + 0.5), y0 = ToPixel(a.y + 0.5);
       const int x1 = ToPixel(e.x + 0.5), y1 = ToPixel(e.y + 0.5);
       const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
       const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
       int err = dx + dy;
-      if (std::max(dx, -dy) > 4 * kMaxRasterSide) continue;
       while (x0 != x1 || y0 != y1) {
         if (dashes.empty() || dash % 2 == 0) PlotPen(dc, s, x0, y0, color);
         if (!dashes.empty()) {

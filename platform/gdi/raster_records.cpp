@@ -107,17 +107,25 @@ bool RasterFloodFill(DC& dc, int x, int y, COLORREF color, uint32_t mode) {
   if (!SurfaceOf(dc, s) || mode > 1) return false;
   const Point start = dc.ToDevicePoint(x, y);
   const DcState& st = dc.State();
-  const auto inside = [&](int px, int py) {
-    return px >= 0 && py >= 0 && px < s.width && py < s.height && (!st.hasClip || st.clip.Contains(px, py));
-  };
+  const auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < s.width && py < s.height; };
   const uint32_t key = PixelOf(color) & 0xFFFFFF;
   const auto fills = [&](int px, int py) {
     const bool same = (s.Row(py)[px] & 0xFFFFFF) == key;
     return mode == 0 ? !same : same;
   };
-  if (!inside(start.x, start.y) || !fills(start.x, start.y)) return false;
-  // One bit per pixel keeps every pixel from being taken twice, whatever the brush paints.
-  std::vector<uint64_t> seen((size_t(s.width) * size_t(s.height) + 63) / 64, 0);
+  if (!inside(start.x, start.y) || !fills(start.x, start.y) || (st.hasClip && !st.clip.Contains(start.x, start.y)))
+    return false;
+  // One bit per pixel keeps every pixel from being taken twice, whatever the
+  // brush paints; pixels outside the clip count as taken from the start.
+  std::vector<uint64_t> seen((size_t(s.width) * size_t(s.height) + 63) / 64, st.hasClip ? ~uint64_t{0} : 0);
+  if (st.hasClip) {
+    for (const Rect& r : st.clip.Rects())
+      for (int py = std::max(r.top, 0); py < std::min(r.bottom, s.height); ++py)
+        for (int px = std::max(r.left, 0); px < std::min(r.right, s.width); ++px) {
+          const size_t i = size_t(py) * size_t(s.width) + size_t(px);
+          seen[i / 64] &= ~(uint64_t{1} << (i % 64));
+        }
+  }
   const auto visited = [&](int px, int py) {
     const size_t i = size_t(py) * size_t(s.width) + size_t(px);
     return (seen[i / 64] >> (i % 64) & 1) != 0;

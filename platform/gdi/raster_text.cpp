@@ -52,11 +52,7 @@ void BlendGlyph(const DC& dc, const Surface& s, const Box& box, int ox, int oy, 
       run(x0, x1);
       continue;
     }
-    for (const Rect& r : st.clip.Rects()) {
-      if (y < r.top || y >= r.bottom) continue;
-      const int a = std::max(x0, r.left), b = std::min(x1, r.right);
-      if (a < b) run(a, b);
-    }
+    ClippedSpans(dc, s, y, x0, x1, [&](uint32_t*, int a, int b) { run(a, b); });
   }
 }
 

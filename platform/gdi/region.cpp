@@ -106,8 +106,11 @@ Rect Region::Box() const {
 }
 
 bool Region::Contains(int x, int y) const {
-  for (const Rect& r : rects_)
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  // Bands run down the page: the first rectangle not above y starts the
+  // only band that can hold the point.
+  auto r = std::partition_point(rects_.begin(), rects_.end(), [y](const Rect& b) { return b.bottom <= y; });
+  for (; r != rects_.end() && r->top <= y && r->left <= x; ++r)
+    if (x < r->right) return true;
   return false;
 }
 

@@ -222,5 +222,27 @@ TEST(RasterPens, WidenedPathFillsWhatTheStrokePaints) {
   EXPECT_FALSE(WidenPath(sheet.dc));
 }
 
+TEST(RasterPens, LinesFromFarAwayAreCutToThePaper) {
+  Sheet sheet(20, 20);
+  sheet.Use(CreatePen(PS_SOLID, 1, kRed));
+  MoveToEx(sheet.dc, -300000000, 5, nullptr);
+  LineTo(sheet.dc, 300000000, 5);
+  EXPECT_EQ(sheet.At(0, 5), kRed);
+  EXPECT_EQ(sheet.At(19, 5), kRed);
+  // Many segments crossing the paper from far away each cost a few pixels.
+  std::vector<Point> zigzag;
+  for (int i = 0; i < 100000; ++i) zigzag.push_back(i % 2 ? Point{100000000, 100000010} : Point{-100000000, -99999990});
+  Polyline(sheet.dc, zigzag.data(), static_cast<int>(zigzag.size()));
+  EXPECT_EQ(sheet.At(5, 15), kRed) << "the diagonal y = x + 10 through the paper";
+  // The dash pattern keeps its phase across the cut: dots on even pixels from 0.
+  Sheet dots(20, 20);
+  dots.Use(CreatePen(PS_DOT, 1, kRed));
+  MoveToEx(dots.dc, -3000000, 3, nullptr);
+  LineTo(dots.dc, 20, 3);
+  MoveToEx(dots.dc, 0, 6, nullptr);
+  LineTo(dots.dc, 20, 6);
+  for (int x = 0; x < 20; ++x) EXPECT_EQ(dots.At(x, 3), dots.At(x, 6)) << x;
+}
+
 }  // namespace
 }  // namespace gdi
