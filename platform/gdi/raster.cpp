@@ -541,17 +541,19 @@ void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint
   WidePen wide;
   if (PenGeometry(dc, wide)) {
     // The outline is built around pixel centres, where thin lines run.
-    std::vector<std::vector<DPoint>> pieces;
-    for (const auto& f : figures) {
-      std::vector<DPoint> centred(f);
-      for (DPoint& p : centred) p.x += 0.5, p.y += 0.5;
-      WidePenPieces(wide, centred, closed, pieces);
-    }
     BrushObject brush(false);
     brush.style = pen->brushStyle == BS_HATCHED ? BS_HATCHED : BS_SOLID;
     brush.color = pen->color;
     brush.hatch = pen->hatch;
-    FillFigures(dc, s, pieces, true, PaintOf(dc, &brush));
+    const BrushPaint paint = PaintOf(dc, &brush);
+    PieceSink sink;
+    sink.full = [&](const std::vector<std::vector<DPoint>>& pieces) { FillFigures(dc, s, pieces, true, paint); };
+    for (const auto& f : figures) {
+      std::vector<DPoint> centred(f);
+      for (DPoint& p : centred) p.x += 0.5, p.y += 0.5;
+      WidePenPieces(wide, centred, closed, sink);
+    }
+    sink.Flush();
     return;
   }
   std::vector<int> dashes = DashPattern(pen->style);

@@ -107,10 +107,18 @@ struct WidePen {
 // The selected pen when it draws wider than a pixel; false for thin,
 // cosmetic and null pens.
 bool PenGeometry(const DC& dc, WidePen& pen);
-// The outline of the pen along a figure, added to out as convex pieces all
-// turning the same way: their union, filled with WINDING, is the stroke.
-void WidePenPieces(const WidePen& pen, const std::vector<DPoint>& figure, bool closed,
-                   std::vector<std::vector<DPoint>>& out);
+// Convex pieces of an outline, all turning the same way: their union,
+// filled with WINDING, is the stroke. They are handed to full() in batches
+// (at a million points, and on Flush) so that memory stays bounded.
+struct PieceSink {
+  std::vector<std::vector<DPoint>> pieces;
+  size_t points = 0;
+  std::function<void(const std::vector<std::vector<DPoint>>&)> full;
+  void Add(std::vector<DPoint> piece);
+  void Flush();
+};
+// The outline of the pen along a figure.
+void WidePenPieces(const WidePen& pen, const std::vector<DPoint>& figure, bool closed, PieceSink& out);
 
 // The glyph outlines of the text as closed figures of the open path.
 void RasterTextPath(DC& dc, int x, int y, std::u16string_view text, bool glyphIndices,

@@ -76,19 +76,22 @@ bool PathWiden(DC& dc) {
     if (!st.pen || (st.pen->style & PS_STYLE_MASK) == PS_NULL) return false;
     pen.width = 1;  // a thin pen paints one pixel across
   }
-  std::vector<std::vector<DPoint>> pieces;
-  for (const PathFigure& f : st.path) {
-    std::vector<DPoint> centred(f.points);
-    for (DPoint& p : centred) p.x += 0.5, p.y += 0.5;
-    WidePenPieces(pen, centred, f.closed, pieces);
-  }
   // The pieces overlap; their union, as pixel rectangles, is a path that
   // fills the same with either fill mode.
   Surface s;
   Rect limit{-kPathLimit, -kPathLimit, kPathLimit, kPathLimit};
   if (SurfaceOf(dc, s)) limit = {0, 0, s.width, s.height};
   std::vector<Rect> rows;
-  ScanFigures(pieces, true, limit, [&](int y, int x0, int x1) { AddRow(rows, y, x0, x1); });
+  PieceSink sink;
+  sink.full = [&](const std::vector<std::vector<DPoint>>& pieces) {
+    ScanFigures(pieces, true, limit, [&](int y, int x0, int x1) { AddRow(rows, y, x0, x1); });
+  };
+  for (const PathFigure& f : st.path) {
+    std::vector<DPoint> centred(f.points);
+    for (DPoint& p : centred) p.x += 0.5, p.y += 0.5;
+    WidePenPieces(pen, centred, f.closed, sink);
+  }
+  sink.Flush();
   st.path.clear();
   for (const Rect& r : rows) {
     const double l = r.left, t = r.top, rr = r.right, b = r.bottom;

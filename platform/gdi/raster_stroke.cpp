@@ -20,18 +20,14 @@ void Orient(std::vector<DPoint>& piece) {
   if (area < 0) std::reverse(piece.begin(), piece.end());
 }
 
-void Add(std::vector<std::vector<DPoint>>& out, std::vector<DPoint> piece) {
-  Orient(piece);
-  out.push_back(std::move(piece));
-}
 
-void Disc(std::vector<std::vector<DPoint>>& out, DPoint c, double r) {
+void Disc(PieceSink& out, DPoint c, double r) {
   // Enough corners that the outline stays within a tenth of a pixel of the circle.
   const int n = std::clamp(static_cast<int>(std::ceil(M_PI / std::acos(std::max(0.0, 1 - 0.1 / r)))), 8, 256);
   std::vector<DPoint> pts;
   pts.reserve(size_t(n));
   for (int k = 0; k < n; ++k) pts.push_back({c.x + r * std::cos(2 * M_PI * k / n), c.y + r * std::sin(2 * M_PI * k / n)});
-  Add(out, std::move(pts));
+  out.Add(std::move(pts));
 }
 
 // Unit direction from a to b; false for a point.
@@ -42,7 +38,7 @@ bool Direction(DPoint a, DPoint b, DPoint& u) {
   return true;
 }
 
-void Cap(std::vector<std::vector<DPoint>>& out, const WidePen& pen, DPoint p, DPoint u, bool start) {
+void Cap(PieceSink& out, const WidePen& pen, DPoint p, DPoint u, bool start) {
   const double r = pen.width / 2;
   switch (pen.cap) {
     case PS_ENDCAP_FLAT: return;
@@ -50,7 +46,7 @@ void Cap(std::vector<std::vector<DPoint>>& out, const WidePen& pen, DPoint p, DP
       // The half-width square beyond the end, pointing away from the line.
       const DPoint o = start ? DPoint{-u.x, -u.y} : u;
       const DPoint n{-u.y * r, u.x * r};
-      Add(out, {{p.x + n.x, p.y + n.y}, {p.x + n.x + o.x * r, p.y + n.y + o.y * r},
+      out.Add({{p.x + n.x, p.y + n.y}, {p.x + n.x + o.x * r, p.y + n.y + o.y * r},
                 {p.x - n.x + o.x * r, p.y - n.y + o.y * r}, {p.x - n.x, p.y - n.y}});
       return;
     }
@@ -58,7 +54,7 @@ void Cap(std::vector<std::vector<DPoint>>& out, const WidePen& pen, DPoint p, DP
   }
 }
 
-void Join(std::vector<std::vector<DPoint>>& out, const WidePen& pen, DPoint p, DPoint u1, DPoint u2) {
+void Join(PieceSink& out, const WidePen& pen, DPoint p, DPoint u1, DPoint u2) {
   const double r = pen.width / 2;
   const double turn = Cross(u1, u2), along = u1.x * u2.x + u1.y * u2.y;
   if (std::abs(turn) < 1e-12 && along > 0) return;  // straight on: the segments meet flush
@@ -75,16 +71,16 @@ void Join(std::vector<std::vector<DPoint>>& out, const WidePen& pen, DPoint p, D
     if (half > 0 && 1 / half <= pen.miterLimit) {
       const double k = r * side / (1 + along);
       const DPoint tip{p.x + (-u1.y - u2.y) * k, p.y + (u1.x + u2.x) * k};
-      Add(out, {p, a, tip, b});
+      out.Add({p, a, tip, b});
       return;
     }
   }
-  Add(out, {p, a, b});
+  out.Add({p, a, b});
 }
 
 // One run of a figure (no dashes inside) with joins at its inner corners
 // and, when open, caps at its ends.
-void Run(std::vector<std::vector<DPoint>>& out, const WidePen& pen, const std::vector<DPoint>& pts, bool closed) {
+void Run(PieceSink& out, const WidePen& pen, const std::vector<DPoint>& pts, bool closed) {
   // Repeated points carry no direction.
   std::vector<DPoint> p;
   for (const DPoint& q : pts)
@@ -106,7 +102,7 @@ void Run(std::vector<std::vector<DPoint>>& out, const WidePen& pen, const std::v
     const DPoint a = p[i], b = p[(i + 1) % n];
     Direction(a, b, dirs[i]);
     const DPoint nn{-dirs[i].y * r, dirs[i].x * r};
-    Add(out, {{a.x + nn.x, a.y + nn.y}, {b.x + nn.x, b.y + nn.y}, {b.x - nn.x, b.y - nn.y}, {a.x - nn.x, a.y - nn.y}});
+    out.Add({{a.x + nn.x, a.y + nn.y}, {b.x + nn.x, b.y + nn.y}, {b.x - nn.x, b.y - nn.y}, {a.x - nn.x, a.y - nn.y}});
   }
   for (size_t i = 1; i < segments; ++i) Join(out, pen, p[i], dirs[i - 1], dirs[i]);
   if (segments == n) {
@@ -119,8 +115,23 @@ void Run(std::vector<std::vector<DPoint>>& out, const WidePen& pen, const std::v
 
 }  // namespace
 
+void PieceSink::Add(std::vector<DPoint> piece) {
+  Orient(piece);
+  points += piece.size();
+  pieces.push_back(std::move(piece));
+  // Bounded memory for hostile figures; a batch boundary may mix a pixel
+  // twice under XOR, which legitimate figures never reach.
+  if (points >= (size_t{1} << 20)) Flush();
+}
+
+void PieceSink::Flush() {
+  if (!pieces.empty() && full) full(pieces);
+  pieces.clear();
+  points = 0;
+}
+
 void WidePenPieces(const WidePen& pen, const std::vector<DPoint>& figure, bool closed,
-                   std::vector<std::vector<DPoint>>& out) {
+                   PieceSink& out) {
   if (figure.empty() || !(pen.width > 0)) return;
   for (const DPoint& q : figure)
     if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
