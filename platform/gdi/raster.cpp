@@ -540,6 +540,9 @@ void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint
   const uint32_t color = PixelOf(pen->color);
   WidePen wide;
   if (PenGeometry(dc, wide)) {
+    wide.visibleLeft = wide.visibleTop = 0;
+    wide.visibleRight = s.width;
+    wide.visibleBottom = s.height;
     // The outline is built around pixel centres, where thin lines run.
     BrushObject brush(false);
     brush.style = pen->brushStyle == BS_HATCHED ? BS_HATCHED : BS_SOLID;

@@ -103,6 +103,9 @@ struct WidePen {
   uint32_t cap = PS_ENDCAP_ROUND, join = PS_JOIN_ROUND;
   double miterLimit = 10;
   std::vector<double> dashes;
+  // The device box worth drawing into: runs of the line (dashes, say) that
+  // stay outside it give no pieces.
+  double visibleLeft = -1e300, visibleTop = -1e300, visibleRight = 1e300, visibleBottom = 1e300;
 };
 // The selected pen when it draws wider than a pixel; false for thin,
 // cosmetic and null pens.

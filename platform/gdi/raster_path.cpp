@@ -82,6 +82,10 @@ bool PathWiden(DC& dc) {
   Rect limit{-kPathLimit, -kPathLimit, kPathLimit, kPathLimit};
   if (SurfaceOf(dc, s)) limit = {0, 0, s.width, s.height};
   std::vector<Rect> rows;
+  pen.visibleLeft = limit.left;
+  pen.visibleTop = limit.top;
+  pen.visibleRight = limit.right;
+  pen.visibleBottom = limit.bottom;
   PieceSink sink;
   sink.full = [&](const std::vector<std::vector<DPoint>>& pieces) {
     ScanFigures(pieces, true, limit, [&](int y, int x0, int x1) { AddRow(rows, y, x0, x1); });

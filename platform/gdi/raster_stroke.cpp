@@ -87,6 +87,13 @@ void Run(PieceSink& out, const WidePen& pen, const std::vector<DPoint>& pts, boo
     if (p.empty() || std::hypot(q.x - p.back().x, q.y - p.back().y) > 1e-9) p.push_back(q);
   if (closed && p.size() > 1 && std::hypot(p[0].x - p.back().x, p[0].y - p.back().y) <= 1e-9) p.pop_back();
   const double r = pen.width / 2;
+  // A run whose outline cannot reach the visible box adds nothing.
+  double l = 1e300, t = 1e300, rr = -1e300, b = -1e300;
+  for (const DPoint& q : p) l = std::min(l, q.x), t = std::min(t, q.y), rr = std::max(rr, q.x), b = std::max(b, q.y);
+  const double reach = pen.width * std::max(1.0, pen.miterLimit);
+  if (rr + reach < pen.visibleLeft || l - reach > pen.visibleRight || b + reach < pen.visibleTop ||
+      t - reach > pen.visibleBottom)
+    return;
   if (p.size() < 2) {
     // A dot: the caps of a line without length.
     if (!p.empty() && pen.cap != PS_ENDCAP_FLAT) {

@@ -249,5 +249,88 @@ TEST(RasterRecords, HostileRecordsRaiseOrDrawNothing) {
   for (int i = 0; i < kSide; ++i) EXPECT_EQ(page.At(i, i), kWhite) << i;
 }
 
+// A recording with most kinds of record, bitmaps, text and paths included.
+void Busy(HDC dc) {
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, kBlue);
+  const uint32_t dashes[3] = {4, 2, 1};
+  HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_JOIN_MITER, 5, LogBrush{BS_SOLID, kRed, 0}, 3, dashes);
+  SelectObject(dc, hatch);
+  SelectObject(dc, pen);
+  Rectangle(dc, 2, 2, 40, 30);
+  Ellipse(dc, 10, 10, 80, 60);
+  RoundRect(dc, 5, 50, 60, 90, 12, 12);
+  Pie(dc, 40, 40, 90, 90, 90, 60, 60, 40);
+  const Point star[5] = {{20, 90}, {30, 60}, {40, 90}, {15, 70}, {45, 70}};
+  Polygon(dc, star, 5);
+  Polyline(dc, star, 5);
+  PolyBezier(dc, star, 4);
+  IntersectClipRect(dc, 0, 0, 70, 70);
+  LogFont lf;
+  lf.lfHeight = -14;
+  lf.lfUnderline = 1;
+  lf.SetFaceName(u"Arial");
+  HFONT font = CreateFontIndirect(lf);
+  SelectObject(dc, font);
+  TextOutW(dc, 5, 5, u"Fuzz");
+  BeginPath(dc);
+  TextOutW(dc, 30, 40, u"P");
+  Rectangle(dc, 50, 50, 70, 70);
+  EndPath(dc);
+  StrokeAndFillPath(dc);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bits = CreateCompatibleBitmap(mem, 6, 6);
+  SelectObject(mem, bits);
+  PatBlt(mem, 0, 0, 6, 6, WHITENESS);
+  StretchBlt(dc, 60, 5, 20, 20, mem, 0, 0, 6, 6, SRCINVERT);
+  BlendFunction bf;
+  bf.SourceConstantAlpha = 128;
+  AlphaBlend(dc, 70, 70, 12, 12, mem, 0, 0, 6, 6, bf);
+  DeleteDC(mem);
+  DeleteObject(bits);
+  SelectObject(dc, static_cast<HPEN>(GetStockObject(BLACK_PEN)));
+  SelectObject(dc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SelectObject(dc, static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  DeleteObject(pen);
+  DeleteObject(hatch);
+  DeleteObject(font);
+}
+
+TEST(RasterRecords, MutatedFilesPlayOrRaiseButNeverCrash) {
+  EmfRecordBuilder flood(EMR_EXTFLOODFILL);
+  flood.I32(50).I32(20).U32(kWhite).U32(1);
+  EmfRecordBuilder arc(EMR_ANGLEARC);
+  arc.I32(50).I32(50).U32(30).F32(10).F32(300);
+  const std::string original = WithRecords(&Busy, {
+      flood.Finish(), arc.Finish(),
+      Gradient(2, {Vertex(0, 0, kRed), Vertex(90, 10, kGreen), Vertex(10, 90, kBlue)}, {0, 1, 2})});
+  {
+    Page page;
+    ASSERT_TRUE(PlayEnhMetaFile(page.dc, original, {0, 0, kSide, kSide}));
+  }
+  // Changed bytes anywhere after the header: sizes, counts, offsets,
+  // coordinates and object indices all get their turn.
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  int raised = 0, played = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string emf = original;
+    const int changes = 1 + static_cast<int>(next() % 4);
+    for (int k = 0; k < changes; ++k) {
+      const size_t at = 108 + next() % (emf.size() - 108);
+      const uint32_t v = next();
+      emf[at] = static_cast<char>(next() % 3 == 0 ? (v & 1 ? 0xFF : 0x7F) : v);
+    }
+    Page page;
+    try {
+      PlayEnhMetaFile(page.dc, emf, {0, 0, kSide, kSide});
+      ++played;
+    } catch (const rtl::Exception&) {
+      ++raised;
+    }
+  }
+  EXPECT_GT(played, 0);
+  EXPECT_GT(raised, 0);
+}
+
 }  // namespace
 }  // namespace gdi
