@@ -167,19 +167,16 @@ EmrPolyDraw ReadPolyDraw(const EmfRecord& r) {
   return p;
 }
 
-EmrExtTextOut ReadExtTextOut(const EmfRecord& r) {
-  EmrExtTextOut t;
-  t.rclBounds = r.RectL(8);
-  t.iGraphicsMode = r.U32(24);
-  t.exScale = r.F32(28);
-  t.eyScale = r.F32(32);
-  t.ptlReference = r.PointL(36);
-  t.nChars = r.U32(44);
-  t.offString = r.U32(48);
-  t.fOptions = r.U32(52);
-  t.rcl = r.RectL(56);
-  t.offDx = r.U32(72);
-  const bool wide = r.Type() == EMR_EXTTEXTOUTW;
+namespace {
+
+// An EMRTEXT at the offset; its own offsets count from the record's start.
+EmrExtTextOut ReadEmrText(const EmfRecord& r, size_t at, bool wide, EmrExtTextOut t) {
+  t.ptlReference = r.PointL(at);
+  t.nChars = r.U32(at + 8);
+  t.offString = r.U32(at + 12);
+  t.fOptions = r.U32(at + 16);
+  t.rcl = r.RectL(at + 20);
+  t.offDx = r.U32(at + 36);
   if (t.nChars) {
     const std::string_view s = r.Span(t.offString, t.nChars, wide ? 2 : 1);
     if (wide) {
@@ -197,6 +194,30 @@ EmrExtTextOut ReadExtTextOut(const EmfRecord& r) {
     for (uint64_t i = 0; i < n; ++i) t.dx.push_back(r.I32(t.offDx + 4 * i));
   }
   return t;
+}
+
+EmrExtTextOut ReadTextHead(const EmfRecord& r) {
+  EmrExtTextOut t;
+  t.rclBounds = r.RectL(8);
+  t.iGraphicsMode = r.U32(24);
+  t.exScale = r.F32(28);
+  t.eyScale = r.F32(32);
+  return t;
+}
+
+}  // namespace
+
+EmrExtTextOut ReadExtTextOut(const EmfRecord& r) {
+  return ReadEmrText(r, 36, r.Type() == EMR_EXTTEXTOUTW, ReadTextHead(r));
+}
+
+std::vector<EmrExtTextOut> ReadPolyTextOut(const EmfRecord& r) {
+  const uint32_t n = r.U32(36);
+  r.Span(40, n, 40);
+  std::vector<EmrExtTextOut> texts;
+  for (uint32_t i = 0; i < n; ++i)
+    texts.push_back(ReadEmrText(r, 40 + 40 * size_t{i}, r.Type() == EMR_POLYTEXTOUTW, ReadTextHead(r)));
+  return texts;
 }
 
 EmrBlt ReadBlt(const EmfRecord& r) {
@@ -455,6 +476,8 @@ uint32_t MinimumSize(uint32_t type) {
     case EMR_STRETCHDIBITS: return 80;
     case EMR_EXTCREATEFONTINDIRECTW: return 12 + 92;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: return 76;
+    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: return 40;
+    case EMR_SMALLTEXTOUT: return 36;
     case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: return 32;
     case EMR_EXTCREATEPEN: return 52;
     case EMR_GDICOMMENT: return 12;
@@ -476,6 +499,7 @@ void CheckContent(const EmfRecord& r) {
       break;
     case EMR_POLYDRAW: case EMR_POLYDRAW16: ReadPolyDraw(r); break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: ReadExtTextOut(r); break;
+    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: ReadPolyTextOut(r); break;
     case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_SETDIBITSTODEVICE:
     case EMR_STRETCHDIBITS: case EMR_ALPHABLEND: case EMR_PLGBLT: case EMR_TRANSPARENTBLT:
       ReadBlt(r);

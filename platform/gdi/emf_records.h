@@ -44,6 +44,7 @@ enum : uint32_t {
   EMR_POLYPOLYGON16 = 91, EMR_POLYDRAW16 = 92, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94,
   EMR_EXTCREATEPEN = 95, EMR_POLYTEXTOUTA = 96, EMR_POLYTEXTOUTW = 97, EMR_SETICMMODE = 98,
   EMR_ALPHABLEND = 114, EMR_SETLAYOUT = 115, EMR_TRANSPARENTBLT = 116, EMR_GRADIENTFILL = 118,
+  EMR_SMALLTEXTOUT = 108, EMR_SETTEXTJUSTIFICATION = 120,
 };
 
 constexpr uint32_t ENHMETA_SIGNATURE = 0x464D4520;  // " EMF"
@@ -145,6 +146,8 @@ struct EmrExtTextOut {
   std::vector<int32_t> dx;    // nChars entries (2 x nChars with ETO_PDY); empty when offDx is 0
 };
 EmrExtTextOut ReadExtTextOut(const EmfRecord& r);
+// POLYTEXTOUTA / POLYTEXTOUTW: one entry per EMRTEXT, sharing the head.
+std::vector<EmrExtTextOut> ReadPolyTextOut(const EmfRecord& r);
 
 // A bitmap carried by a record: bitmap info and bits, empty when absent.
 struct EmfDib {

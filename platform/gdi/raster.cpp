@@ -305,9 +305,12 @@ struct BrushPaint {
   bool opaque = false;
   int hatch = 0;
   Image pattern;
+  Point origin;  // the brush origin, taken off every pixel position
 
   // False where a hatch brush leaves the pixel alone.
   bool At(int x, int y, uint32_t& out) const {
+    x -= origin.x;
+    y -= origin.y;
     switch (kind) {
       case Solid: out = color; return true;
       case Hatch: {
@@ -325,7 +328,11 @@ struct BrushPaint {
         else if (opaque) out = background;
         return on || opaque;
       }
-      case Pattern: out = pattern.At(x % pattern.width, y % pattern.height) | 0xFF000000u; return true;
+      case Pattern: {
+        const int px = x % pattern.width, py = y % pattern.height;
+        out = pattern.At(px < 0 ? px + pattern.width : px, py < 0 ? py + pattern.height : py) | 0xFF000000u;
+        return true;
+      }
       default: return false;
     }
   }
@@ -334,6 +341,8 @@ struct BrushPaint {
 BrushPaint PaintOf(const DC& dc, const BrushObject* b) {
   BrushPaint p;
   if (!b) return p;
+  // Kept small so that the position arithmetic never overflows.
+  p.origin = {dc.State().brushOrg.x & 0xFFFF, dc.State().brushOrg.y & 0xFFFF};
   switch (b->style) {
     case BS_SOLID: p.kind = BrushPaint::Solid; p.color = PixelOf(b->color); break;
     case BS_HATCHED:

@@ -3,6 +3,7 @@
 #include "platform/gdi/raster_play.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/emf_records.h"
@@ -219,14 +220,52 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
       break;
     }
 
-    case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: {
-      const EmrExtTextOut t = ReadExtTextOut(r);
-      const Rect* rect = (t.fOptions & (ETO_OPAQUE | ETO_CLIPPED)) ? &t.rcl : nullptr;
-      const int* dx = t.dx.empty() ? nullptr : t.dx.data();
-      if (type == EMR_EXTTEXTOUTW)
-        ExtTextOutW(dc, t.ptlReference.x, t.ptlReference.y, t.fOptions, rect, t.textW, dx);
-      else
-        ExtTextOutA(dc, t.ptlReference.x, t.ptlReference.y, t.fOptions, rect, t.textA, dx);
+    case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: case EMR_POLYTEXTOUTW: case EMR_POLYTEXTOUTA: {
+      const bool single = type == EMR_EXTTEXTOUTW || type == EMR_EXTTEXTOUTA;
+      const std::vector<EmrExtTextOut> texts = single ? std::vector<EmrExtTextOut>{ReadExtTextOut(r)} : ReadPolyTextOut(r);
+      for (const EmrExtTextOut& t : texts) {
+        const Rect* rect = (t.fOptions & (ETO_OPAQUE | ETO_CLIPPED)) ? &t.rcl : nullptr;
+        const int* dx = t.dx.empty() ? nullptr : t.dx.data();
+        if (type == EMR_EXTTEXTOUTW || type == EMR_POLYTEXTOUTW)
+          ExtTextOutW(dc, t.ptlReference.x, t.ptlReference.y, t.fOptions, rect, t.textW, dx);
+        else
+          ExtTextOutA(dc, t.ptlReference.x, t.ptlReference.y, t.fOptions, rect, t.textA, dx);
+      }
+      break;
+    }
+    case EMR_SMALLTEXTOUT: {
+      // No spacing; a clip box unless ETO_NO_RECT (0x100); bytes with ETO_SMALL_CHARS (0x200).
+      const uint32_t n = r.U32(16), options = r.U32(20);
+      const bool box = !(options & 0x100), bytes = (options & 0x200) != 0;
+      const size_t at = box ? 52 : 36;
+      const Rect clip = box ? r.RectL(36) : Rect{};
+      const std::string_view chars = r.Span(at, n, bytes ? 1 : 2);
+      const uint32_t drawn = options & ~0x300u;
+      const Rect* rect = box && (drawn & (ETO_OPAQUE | ETO_CLIPPED)) ? &clip : nullptr;
+      if (bytes) {
+        ExtTextOutA(dc, r.I32(8), r.I32(12), drawn, rect, chars, nullptr);
+      } else {
+        std::u16string text;
+        for (size_t i = 0; i + 1 < chars.size(); i += 2)
+          text.push_back(static_cast<char16_t>(static_cast<uint8_t>(chars[i]) | static_cast<uint8_t>(chars[i + 1]) << 8));
+        ExtTextOutW(dc, r.I32(8), r.I32(12), drawn, rect, text, nullptr);
+      }
+      break;
+    }
+    case EMR_SETTEXTJUSTIFICATION: SetTextJustification(dc, r.I32(8), r.I32(12)); break;
+    case EMR_SETBRUSHORGEX: dc->State().brushOrg = r.PointL(8); break;
+    case EMR_OFFSETCLIPRGN: {
+      DcState& st = dc->State();
+      if (!st.hasClip) break;
+      double x0 = 0, y0 = 0, x1 = r.I32(8), y1 = r.I32(12);
+      dc->ToDevice(x0, y0);
+      dc->ToDevice(x1, y1);
+      // Moves beyond any device, and regions far outside one, are cut so
+      // that no coordinate overflows.
+      constexpr int kFar = 1 << 29;
+      const auto move = [](double v) { return static_cast<int>(std::clamp(std::round(v), -double(kFar), double(kFar))); };
+      st.clip = Region::Combine(st.clip, Region::FromRect({-kFar, -kFar, kFar, kFar}), RGN_AND);
+      st.clip.Offset(move(x1 - x0), move(y1 - y0));
       break;
     }
 

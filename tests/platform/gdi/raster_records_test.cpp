@@ -332,5 +332,74 @@ TEST(RasterRecords, MutatedFilesPlayOrRaiseButNeverCrash) {
   EXPECT_GT(raised, 0);
 }
 
+// Deleted while selected, the font stays in use for later records.
+void ArialText(HDC dc, int x, int y) {
+  LogFont lf;
+  lf.lfHeight = -20;
+  lf.SetFaceName(u"Arial");
+  HFONT font = CreateFontIndirect(lf);
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  TextOutW(dc, x, y, u"Hi");
+  TextOutW(dc, x, y + 30, u"Ho");
+  DeleteObject(font);
+}
+
+TEST(RasterRecords, PolyAndSmallTextRecordsDrawLikeExtTextOut) {
+  Page expected;
+  ASSERT_TRUE(PlayEnhMetaFile(expected.dc, WithRecords(+[](HDC dc) { ArialText(dc, 10, 10); }, {}),
+                              {0, 0, kSide, kSide}));
+  // The same font chosen by text far off the page, then the two strings as
+  // one poly record, and again as small records over a white box.
+  const auto text = [](EmfRecordBuilder& b, size_t at, Point p, std::u16string_view s) {
+    b.PointL(p).U32(static_cast<uint32_t>(s.size())).U32(static_cast<uint32_t>(at)).U32(0).RectL({0, 0, 0, 0}).U32(0);
+  };
+  EmfRecordBuilder poly(EMR_POLYTEXTOUTW);
+  poly.RectL({0, 0, 0, 0}).U32(GM_COMPATIBLE).F32(1).F32(1).U32(2);
+  text(poly, 120, {10, 10}, u"Hi");
+  text(poly, 124, {10, 40}, u"Ho");
+  poly.Utf16(u"HiHo");
+  const auto small = [](Point p, std::string_view s) {
+    EmfRecordBuilder b(EMR_SMALLTEXTOUT);
+    b.I32(p.x).I32(p.y).U32(static_cast<uint32_t>(s.size())).U32(0x300).U32(GM_COMPATIBLE).F32(1).F32(1).Bytes(s);
+    return b.Finish();
+  };
+  for (const std::vector<std::string>& records : {std::vector<std::string>{poly.Finish()},
+                                                   std::vector<std::string>{small({10, 10}, "Hi"), small({10, 40}, "Ho")}}) {
+    Page page;
+    ASSERT_TRUE(PlayEnhMetaFile(page.dc, WithRecords(+[](HDC dc) { ArialText(dc, -500, -500); }, records),
+                                {0, 0, kSide, kSide}));
+    int differing = 0, ink = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        differing += page.At(x, y) != expected.At(x, y);
+        ink += expected.At(x, y) != kWhite;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(ink, 50);
+  }
+}
+
+TEST(RasterRecords, ClipOffsetsAndBrushOrigins) {
+  Page page;
+  const auto draw = [](HDC dc) {
+    SelectObject(dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+    HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, kBlack);
+    SelectObject(dc, hatch);
+    DeleteObject(hatch);  // stays selected
+    IntersectClipRect(dc, 0, 0, 10, 10);
+  };
+  EmfRecordBuilder offset(EMR_OFFSETCLIPRGN);
+  offset.I32(20).I32(0);
+  EmfRecordBuilder origin(EMR_SETBRUSHORGEX);
+  origin.I32(3).I32(0);
+  EmfRecordBuilder box(EMR_RECTANGLE);
+  box.RectL({0, 0, 60, 20});
+  const std::string emf = WithRecords(+draw, {offset.Finish(), origin.Finish(), box.Finish()});
+  ASSERT_TRUE(PlayEnhMetaFile(page.dc, emf, {0, 0, kSide, kSide}));
+  for (int x = 0; x < 40; ++x)
+    EXPECT_EQ(page.At(x, 5), x >= 20 && x < 30 && x % 8 == 3 ? kBlack : kWhite) << x;
+}
+
 }  // namespace
 }  // namespace gdi
