@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metafile_play.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/png.h"
 #include "tests/support/test_support.h"
@@ -242,6 +243,72 @@ TEST(RasterPens, LinesFromFarAwayAreCutToThePaper) {
   MoveToEx(dots.dc, 0, 6, nullptr);
   LineTo(dots.dc, 20, 6);
   for (int x = 0; x < 20; ++x) EXPECT_EQ(dots.At(x, 3), dots.At(x, 6)) << x;
+}
+
+// Wide pens of every kind, widened paths and text in paths, drawn the same
+// on any context.
+void PenScene(HDC dc) {
+  const uint32_t dashes[4] = {6, 2, 1, 2};
+  HPEN pens[4] = {ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_SQUARE | PS_JOIN_MITER, 5,
+                               LogBrush{BS_SOLID, kRed, 0}, 4, dashes),
+                  ExtCreatePen(PS_GEOMETRIC | PS_DASHDOT | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 4,
+                               LogBrush{BS_HATCHED, 0xFF0000, HS_CROSS}, 0, nullptr),
+                  CreatePen(PS_INSIDEFRAME, 7, 0x008000), CreatePen(PS_SOLID, 9, 0x800080)};
+  SelectObject(dc, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+  SelectObject(dc, pens[0]);
+  const Point zigzag[5] = {{10, 10}, {80, 20}, {20, 60}, {90, 90}, {30, 95}};
+  Polyline(dc, zigzag, 5);
+  SelectObject(dc, pens[1]);
+  Polygon(dc, zigzag, 5);
+  SelectObject(dc, pens[2]);
+  Ellipse(dc, 100, 10, 180, 60);
+  RoundRect(dc, 100, 70, 180, 120, 20, 20);
+  SelectObject(dc, pens[3]);
+  BeginPath(dc);
+  MoveToEx(dc, 20, 130, nullptr);
+  LineTo(dc, 90, 180);
+  LineTo(dc, 20, 180);
+  EndPath(dc);
+  WidenPath(dc);
+  FillPath(dc);
+  LogFont lf;
+  lf.lfHeight = -40;
+  lf.SetFaceName(u"Times New Roman");
+  HFONT font = CreateFontIndirect(lf);
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  BeginPath(dc);
+  TextOutW(dc, 100, 130, u"Ag");
+  EndPath(dc);
+  StrokeAndFillPath(dc);
+  SelectObject(dc, static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  SelectObject(dc, static_cast<HPEN>(GetStockObject(BLACK_PEN)));
+  DeleteObject(font);
+  for (HPEN p : pens) DeleteObject(p);
+}
+
+TEST(RasterPens, RecordedPenSceneEqualsDirectDrawing) {
+  constexpr int kSide = 192;
+  Sheet direct(kSide, kSide);
+  PenScene(direct.dc);
+  direct.Save("pens_direct");
+  const Rect frame{0, 0, 5080, 5080};
+  HDC rec = CreateEnhMetaFileW(nullptr, &frame, u"test\0pens\0\0");
+  PenScene(rec);
+  const std::string emf = CloseEnhMetaFile(rec);
+  Sheet played(kSide, kSide);
+  ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, {0, 0, kSide, kSide}));
+  played.Save("pens_played");
+  int differing = 0, painted = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      differing += played.At(x, y) != direct.At(x, y);
+      painted += direct.At(x, y) != kWhite;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(painted, 3000);
+  EXPECT_EQ(direct.At(140, 12), 0x008000u) << "inside-frame outline at the top of its box";
+  EXPECT_EQ(direct.At(140, 9), kWhite);
 }
 
 }  // namespace
