@@ -654,12 +654,12 @@ struct Sampler {
   const Image& src;
   Rect sr;
   int dw, dh;
-  bool halftone;
+  int mode;  // the stretch mode: what a shrink does with the pixels it drops
 
   bool Inside(int sx, int sy) const { return sx >= 0 && sy >= 0 && sx < src.width && sy < src.height; }
   bool At(int dx, int dy, uint32_t& out) const {
     const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
-    if (!halftone || (std::abs(sw) <= std::abs(dw) && std::abs(sh) <= std::abs(dh))) {
+    if (mode == COLORONCOLOR || (std::abs(sw) <= std::abs(dw) && std::abs(sh) <= std::abs(dh))) {
       const int sx = sr.left + static_cast<int>(int64_t{dx} * sw / dw) - (sw < 0 ? 1 : 0);
       const int sy = sr.top + static_cast<int>(int64_t{dy} * sh / dh) - (sh < 0 ? 1 : 0);
       if (!Inside(sx, sy)) return false;
@@ -672,17 +672,29 @@ struct Sampler {
     if (ay > by) std::swap(ay, by);
     bx = std::max(bx, ax + 1);
     by = std::max(by, ay + 1);
+    // HALFTONE averages the covered pixels; BLACKONWHITE keeps dark ones
+    // (AND of the bits), WHITEONBLACK light ones (OR).
     uint64_t sum[4] = {0, 0, 0, 0}, n = 0;
+    uint32_t all = 0xFFFFFFFFu, any = 0;
     for (int y = ay; y < by; ++y)
       for (int x = ax; x < bx; ++x) {
         if (!Inside(x, y)) continue;
         const uint32_t v = src.At(x, y);
-        for (int c = 0; c < 4; ++c) sum[c] += v >> (8 * c) & 0xFF;
+        if (mode == HALFTONE)
+          for (int c = 0; c < 4; ++c) sum[c] += v >> (8 * c) & 0xFF;
+        all &= v;
+        any |= v;
         ++n;
       }
     if (!n) return false;
-    out = 0;
-    for (int c = 0; c < 4; ++c) out |= static_cast<uint32_t>((sum[c] + n / 2) / n) << (8 * c);
+    if (mode == WHITEONBLACK) {
+      out = any;
+    } else if (mode == HALFTONE) {
+      out = 0;
+      for (int c = 0; c < 4; ++c) out |= static_cast<uint32_t>((sum[c] + n / 2) / n) << (8 * c);
+    } else {
+      out = all;
+    }
     return true;
   }
 };
@@ -694,7 +706,7 @@ void RasterBlit(DC& dc, const Surface& s, const Rect& d, const Image& src, const
   const int dw = d.right - d.left, dh = d.bottom - d.top;
   if (!dw || !dh || sr.right == sr.left || sr.bottom == sr.top || src.px.empty()) return;
   const BrushPaint paint = PaintOf(dc, dc.State().brush);
-  const Sampler sampler{src, sr, std::abs(dw), std::abs(dh), dc.State().stretchMode == HALFTONE};
+  const Sampler sampler{src, sr, std::abs(dw), std::abs(dh), dc.State().stretchMode};
   // Negative extents mirror: walk the destination box and map back.
   const int x0 = std::min(d.left, d.right), x1 = std::max(d.left, d.right);
   const int y0 = std::min(d.top, d.bottom), y1 = std::max(d.top, d.bottom);
@@ -723,7 +735,8 @@ void RasterBlit(DC& dc, const Surface& s, const Rect& d, const Image& src, const
 void RasterAlphaBlend(DC& dc, const Surface& s, const Rect& d, const Image& src, const Rect& sr, BlendFunction bf) {
   const int dw = d.right - d.left, dh = d.bottom - d.top;
   if (dw <= 0 || dh <= 0 || src.px.empty()) return;
-  const Sampler sampler{src, sr, dw, dh, dc.State().stretchMode == HALFTONE};
+  // Blending always picks the nearest pixels, whatever the stretch mode.
+  const Sampler sampler{src, sr, dw, dh, COLORONCOLOR};
   const uint32_t ca = bf.SourceConstantAlpha;
   const bool perPixel = bf.AlphaFormat & AC_SRC_ALPHA;
   for (int y = std::max(d.top, 0); y < std::min(d.bottom, s.height); ++y) {
