@@ -237,6 +237,33 @@ bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out) {
   return true;
 }
 
+namespace {
+thread_local int64_t* budgetLeft = nullptr;
+}  // namespace
+
+WorkBudget::WorkBudget(int64_t pixels) : left_(pixels), installed_(budgetLeft == nullptr) {
+  if (installed_) budgetLeft = &left_;
+}
+
+WorkBudget::~WorkBudget() {
+  if (installed_) budgetLeft = nullptr;
+}
+
+bool WorkBudget::Spend(int64_t pixels) {
+  if (!budgetLeft) return true;
+  if (*budgetLeft < 0) return false;
+  *budgetLeft -= pixels;
+  return *budgetLeft >= 0;
+}
+
+bool WorkBudget::Exhausted() { return budgetLeft && *budgetLeft < 0; }
+
+int64_t WorkBudget::ForSurface(int64_t pixels) {
+  // Every pixel painted a few hundred times over, and never less than about
+  // a second of work on a small surface.
+  return std::max<int64_t>(int64_t{1} << 30, pixels * 256);
+}
+
 uint32_t Rop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
   // The operation index is the result for every combination of the three
   // inputs, bit (P << 2 | S << 1 | D) of the third byte of the code.
@@ -282,7 +309,7 @@ void ForSpan(const DC& dc, const Surface& s, int y, int x0, int x1, F&& f) {
   if (y < 0 || y >= s.height) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, s.width);
-  if (x0 >= x1) return;
+  if (x0 >= x1 || !WorkBudget::Spend(x1 - x0)) return;
   uint32_t* row = s.Row(y);
   const DcState& st = dc.State();
   if (!st.hasClip) {
@@ -511,7 +538,7 @@ void ScanFigures(const std::vector<std::vector<DPoint>>& figures, bool winding, 
     const int a = std::max(y0, -ToPixel(-(e.y0 - 0.5))), b = std::min(y1, -ToPixel(-(e.y1 - 0.5)));
     if (a < b) crossings += b - a;
   }
-  if (crossings > kMaxCrossings) return;
+  if (crossings > kMaxCrossings || !WorkBudget::Spend(crossings)) return;
   // Edges enter by their top and leave past their bottom, so a row only
   // looks at the edges that cross it.
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });

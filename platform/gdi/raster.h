@@ -27,6 +27,27 @@ struct Surface {
   uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(base + stride * y); }
 };
 
+// The painting a metafile may cause on this thread while it plays, in
+// pixels touched. Once spent, nothing more is painted and the player stops,
+// so that a hostile file cannot keep it busy for minutes. Nested budgets
+// leave the outer one in charge.
+class WorkBudget {
+ public:
+  explicit WorkBudget(int64_t pixels);
+  ~WorkBudget();
+  WorkBudget(const WorkBudget&) = delete;
+  WorkBudget& operator=(const WorkBudget&) = delete;
+  // False once the budget is spent; without a budget always true.
+  static bool Spend(int64_t pixels);
+  static bool Exhausted();
+  // What one play may paint on a surface of that many pixels.
+  static int64_t ForSurface(int64_t pixels);
+
+ private:
+  int64_t left_;
+  bool installed_;
+};
+
 // A decoded picture, top row first.
 struct Image {
   int width = 0, height = 0;

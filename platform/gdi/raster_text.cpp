@@ -28,6 +28,7 @@ void BlendGlyph(const DC& dc, const Surface& s, const Box& box, int ox, int oy, 
   const int x0 = std::max({ox, box.left, 0}), x1 = std::min<int64_t>({int64_t{ox} + g.width, box.right, s.width});
   const int y0 = std::max({oy, box.top, 0}), y1 = std::min<int64_t>({int64_t{oy} + g.rows, box.bottom, s.height});
   const DcState& st = dc.State();
+  if (y0 < y1 && x0 < x1 && !WorkBudget::Spend(int64_t{y1 - y0} * (x1 - x0))) return;
   for (int y = y0; y < y1; ++y) {
     const unsigned char* line = g.buffer + ptrdiff_t(y - oy) * g.pitch;
     uint32_t* row = s.Row(y);

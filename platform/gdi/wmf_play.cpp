@@ -9,6 +9,8 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/metafile_play.h"
+#include "platform/gdi/raster.h"
+#include "platform/gdi/registry.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/codepage.h"
 
@@ -532,10 +534,21 @@ bool PlayMetaFile(HDC dc, std::string_view wmf) {
     pos += bytes;
   }
   if (SaveDC(dc) == 0) return false;
+  Surface surface;
+  bool pixels = false;
+  {
+    ObjectRegistry& registry = ObjectRegistry::Get();
+    RegistryLock guard(registry.lock);
+    pixels = registry.Live(dc) && SurfaceOf(*dc, surface);
+  }
+  const WorkBudget budget(WorkBudget::ForSurface(pixels ? int64_t{surface.width} * surface.height : 0));
   {
     Player player(dc, file.objectCount);
     try {
-      for (const Rec& r : records) player.Play(r);
+      for (const Rec& r : records) {
+        if (WorkBudget::Exhausted()) break;  // what is drawn so far stays
+        player.Play(r);
+      }
     } catch (...) {
       RestoreDC(dc, -1);
       throw;

@@ -12,6 +12,7 @@
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/emf_writer.h"
 #include "platform/gdi/metafile_play.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 namespace {
@@ -399,6 +400,32 @@ TEST(RasterRecords, ClipOffsetsAndBrushOrigins) {
   ASSERT_TRUE(PlayEnhMetaFile(page.dc, emf, {0, 0, kSide, kSide}));
   for (int x = 0; x < 40; ++x)
     EXPECT_EQ(page.At(x, 5), x >= 20 && x < 30 && x % 8 == 3 ? kBlack : kWhite) << x;
+}
+
+TEST(RasterRecords, PlayingStopsWhenThePaintingBudgetIsSpent) {
+  // Ten squares down the page; a budget of about four of them (scanning
+  // counts too) paints the first few, and the player stops there.
+  const auto draw = [](HDC dc) {
+    SelectObject(dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+    SelectObject(dc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    for (int i = 0; i < 10; ++i) Rectangle(dc, 0, 9 * i, 10, 9 * i + 10);  // 9 x 9 pixels each
+  };
+  const std::string emf = WithRecords(+draw, {});
+  Page page;
+  {
+    const WorkBudget budget(4 * 81 + 40);
+    ASSERT_TRUE(PlayEnhMetaFile(page.dc, emf, {0, 0, kSide, kSide}));
+    EXPECT_TRUE(WorkBudget::Exhausted());
+  }
+  EXPECT_FALSE(WorkBudget::Exhausted()) << "the budget ends with its scope";
+  EXPECT_EQ(page.At(4, 4), kBlack);
+  EXPECT_EQ(page.At(4, 2 * 9 + 4), kBlack);
+  EXPECT_EQ(page.At(4, 6 * 9 + 4), kWhite);
+  EXPECT_EQ(page.At(4, 9 * 9 + 4), kWhite);
+  // Without a budget of its own the player has one for its surface.
+  Page full;
+  ASSERT_TRUE(PlayEnhMetaFile(full.dc, emf, {0, 0, kSide, kSide}));
+  EXPECT_EQ(full.At(4, 9 * 9 + 4), kBlack);
 }
 
 }  // namespace
