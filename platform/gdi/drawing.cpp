@@ -257,6 +257,78 @@ bool Pie(HDC dc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
   return BoxRecord(dc, EMR_PIE, {l, t, r, b}, {x1, y1, x2, y2});
 }
 
+namespace {
+
+// A logical region in device units, and the record box of it (inclusive;
+// empty regions give an inverted box).
+Region DeviceRegion(const DC& d, const Region& logical, Rect& box) {
+  std::vector<Rect> device;
+  for (const Rect& rc : logical.Rects()) device.push_back(DeviceBoxOfRect(d, rc));
+  Region out = Region::FromRects(device);
+  box = out.Box();
+  if (out.Empty()) box = {0, 0, -1, -1};
+  else --box.right, --box.bottom;
+  return out;
+}
+
+}  // namespace
+
+bool FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int w, int h) {
+  return WithDC(dc, false, [&](DC& d) {
+    ObjectRegistry& reg = ObjectRegistry::Get();
+    if (!reg.LiveAs<RegionObject>(rgn, GdiObject::Kind::Region) ||
+        !reg.LiveAs<BrushObject>(brush, GdiObject::Kind::Brush) || w <= 0 || h <= 0)
+      return false;
+    Rect box;
+    const Region device = DeviceRegion(d, rgn->region, box);
+    RasterFrameRegion(d, device, brush, w, h);
+    if (MetafileDC* m = d.AsMetafile()) {
+      const std::string data = device.ToRgnData();
+      EmfRecordBuilder b(EMR_FRAMERGN);
+      b.RectL(box).U32(static_cast<uint32_t>(data.size())).U32(m->Handle(brush)).I32(w).I32(h).Bytes(data);
+      m->Record(b.Finish());
+      if (!device.Empty()) m->AddBounds(box);
+    }
+    return true;
+  });
+}
+
+bool InvertRgn(HDC dc, HRGN rgn) {
+  return WithDC(dc, false, [&](DC& d) {
+    if (!ObjectRegistry::Get().LiveAs<RegionObject>(rgn, GdiObject::Kind::Region)) return false;
+    RasterFillRgn(d, rgn->region.Rects(), nullptr, DSTINVERT);
+    if (MetafileDC* m = d.AsMetafile()) {
+      Rect box;
+      const Region device = DeviceRegion(d, rgn->region, box);
+      const std::string data = device.ToRgnData();
+      EmfRecordBuilder b(EMR_INVERTRGN);
+      b.RectL(box).U32(static_cast<uint32_t>(data.size())).Bytes(data);
+      m->Record(b.Finish());
+      if (!device.Empty()) m->AddBounds(box);
+    }
+    return true;
+  });
+}
+
+bool ExtFloodFill(HDC dc, int x, int y, COLORREF color, uint32_t type) {
+  return WithDC(dc, false, [&](DC& d) {
+    if (type > FLOODFILLSURFACE) return false;
+    MetafileDC* m = d.AsMetafile();
+    if (!m) return RasterFloodFill(d, x, y, color, type);
+    EmfRecordBuilder b(EMR_EXTFLOODFILL);
+    b.I32(x).I32(y).U32(color & 0xFFFFFF).U32(type);
+    m->Record(b.Finish());
+    // The fill may reach anywhere inside the clip.
+    Rect reach = d.State().hasClip ? d.State().clip.Box()
+                                    : Rect{0, 0, d.DeviceCaps(HORZRES), d.DeviceCaps(VERTRES)};
+    if (reach.right > reach.left && reach.bottom > reach.top) {
+      --reach.right, --reach.bottom;
+      m->AddBounds(reach);
+    }
+    return true;
+  });
+}
+
 int FillRect(HDC dc, const Rect& r, HBRUSH brush) {
   return WithDC(dc, 0, [&](DC& d) {
     ObjectRegistry& reg = ObjectRegistry::Get();

@@ -177,7 +177,7 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
       RasterPolyDraw(*dc, p.points, p.types);
       break;
     }
-    case EMR_EXTFLOODFILL: RasterFloodFill(*dc, r.I32(8), r.I32(12), r.U32(16), r.U32(20)); break;
+    case EMR_EXTFLOODFILL: ExtFloodFill(dc, r.I32(8), r.I32(12), r.U32(16), r.U32(20)); break;
     case EMR_GRADIENTFILL: {
       const EmrGradientFill g = ReadGradientFill(r);
       std::vector<GradientVertex> vertices;
@@ -254,20 +254,7 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
     }
     case EMR_SETTEXTJUSTIFICATION: SetTextJustification(dc, r.I32(8), r.I32(12)); break;
     case EMR_SETBRUSHORGEX: dc->State().brushOrg = r.PointL(8); break;
-    case EMR_OFFSETCLIPRGN: {
-      DcState& st = dc->State();
-      if (!st.hasClip) break;
-      double x0 = 0, y0 = 0, x1 = r.I32(8), y1 = r.I32(12);
-      dc->ToDevice(x0, y0);
-      dc->ToDevice(x1, y1);
-      // Moves beyond any device, and regions far outside one, are cut so
-      // that no coordinate overflows.
-      constexpr int kFar = 1 << 29;
-      const auto move = [](double v) { return static_cast<int>(std::clamp(std::round(v), -double(kFar), double(kFar))); };
-      st.clip = Region::Combine(st.clip, Region::FromRect({-kFar, -kFar, kFar, kFar}), RGN_AND);
-      st.clip.Offset(move(x1 - x0), move(y1 - y0));
-      break;
-    }
+    case EMR_OFFSETCLIPRGN: OffsetClipRgn(dc, r.I32(8), r.I32(12)); break;
 
     case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT: {
       const EmrBlt b = ReadBlt(r);

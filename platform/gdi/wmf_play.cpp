@@ -430,6 +430,20 @@ void Player::Play(const Rec& r) {
         FillRgn(dc, static_cast<HRGN>(rgn), static_cast<HBRUSH>(brush));
       break;
     }
+    case META_FRAMEREGION: {
+      HGDIOBJ rgn = Object(r.W(0)), brush = Object(r.W(1));
+      if (rgn && brush && rgn->GetKind() == GdiObject::Kind::Region && brush->GetKind() == GdiObject::Kind::Brush)
+        FrameRgn(dc, static_cast<HRGN>(rgn), static_cast<HBRUSH>(brush), r.S(3), r.S(2));
+      break;
+    }
+    case META_INVERTREGION: {
+      HGDIOBJ rgn = Object(r.W(0));
+      if (rgn && rgn->GetKind() == GdiObject::Kind::Region) InvertRgn(dc, static_cast<HRGN>(rgn));
+      break;
+    }
+    case META_FLOODFILL: ExtFloodFill(dc, r.S(3), r.S(2), r.D(0) & 0xFFFFFF, FLOODFILLBORDER); break;
+    case META_EXTFLOODFILL: ExtFloodFill(dc, r.S(4), r.S(3), r.D(1) & 0xFFFFFF, r.W(0)); break;
+    case META_OFFSETCLIPRGN: OffsetClipRgn(dc, r.S(1), r.S(0)); break;
     case META_PAINTREGION: {
       HGDIOBJ rgn = Object(r.W(0));
       if (rgn && rgn->GetKind() == GdiObject::Kind::Region) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -426,6 +427,74 @@ TEST(RasterRecords, PlayingStopsWhenThePaintingBudgetIsSpent) {
   Page full;
   ASSERT_TRUE(PlayEnhMetaFile(full.dc, emf, {0, 0, kSide, kSide}));
   EXPECT_EQ(full.At(4, 9 * 9 + 4), kBlack);
+}
+
+void RegionScene(HDC dc) {
+  SelectObject(dc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+  Rectangle(dc, 0, 0, 40, 40);
+  SelectObject(dc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  EXPECT_TRUE(ExtFloodFill(dc, 10, 10, kBlack, FLOODFILLBORDER));
+  HRGN frame = CreateRectRgn(50, 0, 80, 30);
+  EXPECT_TRUE(FrameRgn(dc, frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 3, 2));
+  HRGN invert = CreateRectRgn(0, 50, 20, 70);
+  EXPECT_TRUE(InvertRgn(dc, invert));
+  IntersectClipRect(dc, 0, 80, 10, 90);
+  EXPECT_EQ(OffsetClipRgn(dc, 30, 0), SIMPLEREGION);
+  PatBlt(dc, 0, 80, 90, 10, BLACKNESS);
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(frame);
+  DeleteObject(invert);
+}
+
+TEST(RasterRecords, RegionFramesFloodsAndClipOffsetsRecordAndPlay) {
+  Page direct;
+  RegionScene(direct.dc);
+  EXPECT_EQ(direct.At(10, 10), 0x808080u);
+  EXPECT_EQ(direct.At(45, 10), kWhite) << "outside the outline";
+  EXPECT_EQ(direct.At(52, 10), kBlack);
+  EXPECT_EQ(direct.At(53, 10), kWhite);
+  EXPECT_EQ(direct.At(60, 1), kBlack);
+  EXPECT_EQ(direct.At(60, 2), kWhite);
+  EXPECT_EQ(direct.At(10, 60), kBlack) << "white inverted";
+  EXPECT_EQ(direct.At(5, 85), kWhite) << "the clip moved away";
+  EXPECT_EQ(direct.At(35, 85), kBlack);
+  EXPECT_EQ(direct.At(45, 85), kWhite);
+
+  const Rect frame{0, 0, 2540, 2540};
+  HDC rec = CreateEnhMetaFileW(nullptr, &frame, u"");
+  RegionScene(rec);
+  const std::string emf = CloseEnhMetaFile(rec);
+  Page played;
+  ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, {0, 0, kSide, kSide}));
+  int differing = 0;
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) differing += played.At(x, y) != direct.At(x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_FALSE(ExtFloodFill(direct.dc, 10, 10, kBlack, 2));
+  EXPECT_FALSE(FrameRgn(direct.dc, nullptr, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 1, 1));
+}
+
+TEST(RasterRecords, WindowsMetafileFloodFillsAndClipOffsets) {
+  // Words, little-endian; each record is its size in words, function, parameters.
+  const auto words = [](std::initializer_list<int> w) {
+    std::string out;
+    for (int v : w) out.push_back(static_cast<char>(v & 0xFF)), out.push_back(static_cast<char>(v >> 8 & 0xFF));
+    return out;
+  };
+  std::string body = words({7, 0, 0x02FC, 0, 0x00FF, 0, 0}) +   // CREATEBRUSHINDIRECT solid red
+                     words({4, 0, 0x012D, 0}) +                   // SELECTOBJECT 0
+                     words({7, 0, 0x0416, 20, 10, 0, 0}) +        // INTERSECTCLIPRECT 0, 0, 10, 20
+                     words({5, 0, 0x0220, 0, 30}) +               // OFFSETCLIPRGN x 30
+                     words({7, 0, 0x0419, 0, 0, 5, 35}) +         // FLOODFILL at (35, 5), border black
+                     words({3, 0, 0});
+  std::string header = words({1, 9, 0x0300}) + words({static_cast<int>((18 + body.size()) / 2), 0}) +
+                       words({1, 7, 0, 0});
+  Page page;
+  ASSERT_TRUE(PlayMetaFile(page.dc, header + body));
+  EXPECT_EQ(page.At(35, 5), kRed);
+  EXPECT_EQ(page.At(39, 19), kRed);
+  EXPECT_EQ(page.At(41, 5), kWhite) << "the moved clip bounds the flood";
+  EXPECT_EQ(page.At(5, 5), kWhite);
 }
 
 }  // namespace
