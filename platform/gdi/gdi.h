@@ -446,7 +446,7 @@ HRGN ExtCreateRegion(const XForm* xf, uint32_t size, const void* data);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode);
-// Moves the clip by a logical offset; the region kind, ERROR on failure.
+// Moves the clip by a logical offset; the region kind, RGN_ERROR on failure.
 int OffsetClipRgn(HDC dc, int x, int y);
 // 1 and a copy in rgn when a clip is set, 0 when none, -1 on failure.
 int GetClipRgn(HDC dc, HRGN rgn);

@@ -90,7 +90,7 @@ void Run(PieceSink& out, const WidePen& pen, const std::vector<DPoint>& pts, boo
   // A run whose outline cannot reach the visible box adds nothing.
   double l = 1e300, t = 1e300, rr = -1e300, b = -1e300;
   for (const DPoint& q : p) l = std::min(l, q.x), t = std::min(t, q.y), rr = std::max(rr, q.x), b = std::max(b, q.y);
-  const double reach = pen.width * std::max(1.0, pen.miterLimit);
+  const double reach = pen.width * (pen.join == PS_JOIN_MITER ? std::max(1.0, pen.miterLimit) : 1.0);
   if (rr + reach < pen.visibleLeft || l - reach > pen.visibleRight || b + reach < pen.visibleTop ||
       t - reach > pen.visibleBottom)
     return;
@@ -196,7 +196,10 @@ bool PenGeometry(const DC& dc, WidePen& pen) {
   if (!(pen.width > 1.5)) return false;
   pen.cap = p->extended ? (p->style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
   pen.join = p->extended ? (p->style & PS_JOIN_MASK) : PS_JOIN_ROUND;
-  pen.miterLimit = std::max(1.0f, dc.State().miterLimit);
+  // Spikes longer than a thousand widths are cut to bevels, so that no
+  // piece reaches unboundedly far from its line.
+  const double limit = dc.State().miterLimit;
+  pen.miterLimit = limit >= 1 ? std::min(limit, 1000.0) : 1.0;
   pen.dashes.clear();
   // Styled pens wider than one pixel made by CreatePen draw solid lines.
   if (!p->extended) return true;
