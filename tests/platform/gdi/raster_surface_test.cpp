@@ -10,6 +10,7 @@
 
 #include "platform/gdi/cairo_dc.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metafile_play.h"
 
 namespace gdi {
 namespace {
@@ -113,6 +114,14 @@ TEST(RasterSurfaces, CairoImageSurfacesAreDrawnOnInPlace) {
   SelectObject(dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
   Rectangle(dc, 2, 2, 10, 8);
   EXPECT_EQ(GetPixel(dc, 3, 3), kRed);
+  // Metafiles play onto the surface like onto any bitmap.
+  const Rect frame{0, 0, 529, 265};  // 20 x 10 pixels of the reference screen
+  HDC rec = CreateEnhMetaFileW(nullptr, &frame, u"");
+  SelectObject(rec, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Rectangle(rec, 12, 2, 18, 8);
+  const std::string emf = CloseEnhMetaFile(rec);
+  EXPECT_TRUE(PlayEnhMetaFile(dc, emf, {0, 0, 20, 10}));
+  EXPECT_EQ(GetPixel(dc, 14, 5), kBlack);
   EXPECT_TRUE(MarkCairoSurfaceDirty(dc));
   SelectObject(dc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   DeleteObject(red);
