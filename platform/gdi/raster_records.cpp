@@ -115,6 +115,8 @@ bool RasterFloodFill(DC& dc, int x, int y, COLORREF color, uint32_t mode) {
   };
   if (!inside(start.x, start.y) || !fills(start.x, start.y) || (st.hasClip && !st.clip.Contains(start.x, start.y)))
     return false;
+  // The search costs work too, however little it finally paints.
+  if (!WorkBudget::Spend(int64_t{s.width} * s.height / 8)) return false;
   // One bit per pixel keeps every pixel from being taken twice, whatever the
   // brush paints; pixels outside the clip count as taken from the start.
   std::vector<uint64_t> seen((size_t(s.width) * size_t(s.height) + 63) / 64, st.hasClip ? ~uint64_t{0} : 0);
@@ -146,6 +148,7 @@ bool RasterFloodFill(DC& dc, int x, int y, COLORREF color, uint32_t mode) {
     while (open(r, p.y)) ++r;
     for (int i = l; i < r; ++i) mark(i, p.y);
     runs.push_back({l, p.y, r, p.y + 1});
+    if (!WorkBudget::Spend(3 * int64_t{r - l})) return false;
     for (int ny : {p.y - 1, p.y + 1}) {
       bool previous = false;
       for (int i = l; i < r; ++i) {
