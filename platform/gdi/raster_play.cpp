@@ -12,6 +12,26 @@
 
 namespace gdi {
 
+namespace {
+
+// Region rectangles from a file cut to the surface (grown by a margin):
+// outside it they change nothing drawn, and a region kept within the
+// surface stays as small as the surface whatever the file asks for.
+std::vector<Rect> OnSurface(const DC& dc, const std::vector<Rect>& rects, int margin) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return rects;
+  const Rect box{-margin, -margin, s.width + margin, s.height + margin};
+  std::vector<Rect> out;
+  for (const Rect& r : rects) {
+    const Rect c{std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
+                 std::min(r.bottom, box.bottom)};
+    if (c.left < c.right && c.top < c.bottom) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
 RasterPlayer::~RasterPlayer() {
   for (auto& [index, object] : objects_) DeleteObject(object);
 }
@@ -165,7 +185,11 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
     case EMR_FRAMERGN: {
       const EmrRegion g = ReadRegion(r);
       const BrushObject* brush = ObjectRegistry::Get().LiveAs<BrushObject>(Object(g.ihBrush), GdiObject::Kind::Brush);
-      RasterFrameRegion(*dc, Region::FromRects(g.region.rects), brush, g.szlStroke.cx, g.szlStroke.cy);
+      // Cut with room for the frame, so that the cut adds no frame edge on the surface.
+      const double stroke = std::max(std::abs(g.szlStroke.cx * dc->ScaleX()), std::abs(g.szlStroke.cy * dc->ScaleY()));
+      const int margin = static_cast<int>(std::min(stroke, 65536.0)) + 2;
+      RasterFrameRegion(*dc, Region::FromRects(OnSurface(*dc, g.region.rects, margin)), brush, g.szlStroke.cx,
+                        g.szlStroke.cy);
       break;
     }
     case EMR_ANGLEARC:
@@ -214,7 +238,7 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
         break;
       }
       HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-      rgn->region = Region::FromRects(g.region.rects);
+      rgn->region = Region::FromRects(OnSurface(*dc, g.region.rects, 0));
       ExtSelectClipRgn(dc, rgn, static_cast<int>(g.iMode));
       DeleteObject(rgn);
       break;

@@ -242,6 +242,22 @@ TEST(RasterRecords, HostileRecordsRaiseOrDrawNothing) {
   for (const std::string& bad : {many.Finish(), plg.Finish()}) {
     EXPECT_THROW(PlayEnhMetaFile(page.dc, WithRecords(nullptr, {bad}), {0, 0, kSide, kSide}), EmfError);
   }
+  // A clip of thirty thousand rectangles, most far off the page, is taken
+  // in quickly (the rectangles on the page still clip).
+  EmfRecordBuilder clip(EMR_EXTSELECTCLIPRGN);
+  constexpr uint32_t kRects = 30000;
+  clip.U32(32 + 16 * kRects).U32(RGN_COPY).U32(32).U32(1).U32(kRects).U32(16 * kRects).RectL({0, 0, 0, 0});
+  for (uint32_t i = 0; i < kRects; ++i) {
+    const int32_t x = static_cast<int32_t>(i % 2 ? i * 7919 % 1000000 + 1000 : i % 40), y = static_cast<int32_t>(i % 173);
+    clip.RectL({x, y, x + 1, y + 3});
+  }
+  EmfRecordBuilder fill(EMR_BITBLT);
+  fill.RectL({0, 0, 0, 0}).I32(0).I32(0).I32(kSide).I32(kSide).U32(BLACKNESS).Zeros(56);
+  Page clipped;
+  EXPECT_TRUE(PlayEnhMetaFile(clipped.dc, WithRecords(nullptr, {clip.Finish(), fill.Finish()}), {0, 0, kSide, kSide}));
+  EXPECT_EQ(clipped.At(0, 0), kBlack);
+  EXPECT_EQ(clipped.At(50, 50), kWhite);
+
   // A poly-draw with a curve cut short and unknown point types draws nothing.
   EmfRecordBuilder cut(EMR_POLYDRAW);
   cut.RectL({0, 0, 0, 0}).U32(2).PointL({0, 0}).PointL({50, 50}).U8(4).U8(4).Align4();
