@@ -381,18 +381,20 @@ void Player::Play(const Rec& r) {
       // nextInChain, objectType, objectCount (2 words), regionSize,
       // scanCount, maxScan, bounding box, then the scans.
       const uint16_t scans = r.W(5);
-      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      std::vector<Rect> rects;
       size_t at = 11;
       for (uint16_t s = 0; s < scans; ++s) {
         const uint16_t count = r.W(at);
         const int top = r.S(at + 1), bottom = r.S(at + 2);
         for (uint16_t i = 0; i + 1 < count; i += 2) {
-          HRGN band = CreateRectRgn(r.S(at + 3 + i), top, r.S(at + 4 + i), bottom);
-          CombineRgn(region, region, band, RGN_OR);
-          DeleteObject(band);
+          // Corners in any order, as CreateRectRgn takes them.
+          const int l = r.S(at + 3 + i), rr = r.S(at + 4 + i);
+          rects.push_back({std::min(l, rr), std::min(top, bottom), std::max(l, rr), std::max(top, bottom)});
         }
         at += 3 + count + 1;
       }
+      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      if (region) region->region = Region::FromRects(rects);
       Add(region);
       break;
     }
