@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/gdi/emf_records.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile_play.h"
 
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
       continue;
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %.1f ms\n", argv[i], ms);
+    const gdi::EnhMetaHeader header = gdi::ReadEnhMetaHeader(emf);
+    std::printf("%s: %u records, %.1f ms\n", argv[i], header.nRecords, ms);
   }
   gdi::DeleteDC(dc);
   gdi::DeleteObject(page);

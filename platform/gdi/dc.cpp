@@ -1,4 +1,5 @@
 #include "platform/gdi/dc.h"
+#include "platform/gdi/raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,6 +231,7 @@ void ObjectRegistry::AddContext(DC* dc) {
 }
 
 void ObjectRegistry::ReleaseContext(DC* dc) {
+  if (dc->State().bitmap) ReleaseBitmapWork(*dc->State().bitmap);
   for (const DcState& saved : dc->Saved()) Release(saved);
   Release(dc->State());
   contexts.erase(dc);
@@ -397,6 +399,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       if (bitmap != s.bitmap && !bitmap->IsStock())
         for (DC* other : r.contexts)
           if (other->State().bitmap == bitmap) return nullptr;
+      // Drawing done through work pixels goes back into the bitmap's own format.
+      if (s.bitmap && s.bitmap != bitmap) ReleaseBitmapWork(*s.bitmap);
       return r.Select(s.bitmap, bitmap);
     }
     case GdiObject::Kind::Palette:  // SelectPalette

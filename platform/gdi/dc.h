@@ -17,6 +17,7 @@ namespace gdi {
 class SizedFont;
 struct Face;
 class MetafileDC;
+struct Surface;
 
 class GdiObject {
  public:
@@ -97,6 +98,11 @@ class BitmapObject : public GdiObject {
   std::string bmi, bits;
   int32_t width = 0, height = 0;  // height negative for top-down
   uint16_t bitCount = 0;
+  // Formats below 32 bits are drawn on through 32-bit pixels (top row
+  // first), made when first drawn on and written back into bits when read
+  // as a source or deselected.
+  std::vector<uint32_t> work;
+  bool workChanged = false;
 };
 
 class DC {
@@ -105,6 +111,8 @@ class DC {
   virtual int DeviceCaps(int index) const = 0;
   virtual bool AcceptsMapMode(int mode) const { return mode >= MM_TEXT && mode <= MM_ANISOTROPIC; }
   virtual MetafileDC* AsMetafile() { return nullptr; }
+  // Pixels of the context's own (not a selected bitmap's); false for none.
+  virtual bool OwnSurface(Surface&) const { return false; }
 
   FontObject* Font() const { return state_.font; }
   int MapMode() const { return state_.mapMode; }

@@ -421,6 +421,26 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   return ClipRect(dc, left, top, right, bottom, true);
 }
 
+int OffsetClipRgn(HDC dc, int x, int y) {
+  return WithDC(dc, int{RGN_ERROR}, [&](DC& d) -> int {
+    DcState& s = d.State();
+    EmfRecordBuilder b(EMR_OFFSETCLIPRGN);
+    b.I32(x).I32(y);
+    Emit(d, b);
+    if (!s.hasClip) return SIMPLEREGION;
+    double x0 = 0, y0 = 0, x1 = x, y1 = y;
+    d.ToDevice(x0, y0);
+    d.ToDevice(x1, y1);
+    // Moves beyond any device, and regions far outside one, are cut so
+    // that no coordinate overflows.
+    constexpr int kFar = 1 << 29;
+    const auto move = [](double v) { return static_cast<int>(std::clamp(std::round(v), -double(kFar), double(kFar))); };
+    s.clip = Region::Combine(s.clip, Region::FromRect({-kFar, -kFar, kFar, kFar}), RGN_AND);
+    s.clip.Offset(move(x1 - x0), move(y1 - y0));
+    return s.clip.Kind();
+  });
+}
+
 int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
   return WithDC(dc, int{RGN_ERROR}, [&](DC& d) -> int {
     ObjectRegistry& r = ObjectRegistry::Get();
@@ -501,6 +521,8 @@ bool PathCall(HDC dc, uint32_t type, PathStep step) {
         if (!m && !s.pathReady) return false;
         break;
     }
+    // Widening replaces the figures by the outline the pen would paint.
+    if (type == EMR_WIDENPATH && !m && !PathWiden(d)) return false;
     if (step == PathStep::Use && !m) {
       PathPaint(d, type != EMR_STROKEPATH, type != EMR_FILLPATH);
       s.path.clear();

@@ -45,6 +45,7 @@ struct DcState {
   float miterLimit = 10.0f;
   int arcDirection = AD_COUNTERCLOCKWISE;
   Point currentPosition;
+  Point brushOrg;  // device pixel where hatch and pattern brushes start
 
   bool hasClip = false;
   Region clip;  // device units; meaningful when hasClip

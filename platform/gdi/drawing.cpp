@@ -155,6 +155,7 @@ bool Blt(HDC dc, BltKind kind, int x, int y, int cx, int cy, HDC src, int xs, in
     }
     BitmapObject* bitmap = SourceBitmap(src);
     if (!bitmap) return false;
+    SyncBitmap(*bitmap);
     const bool stretch = kind == BltKind::Stretch || kind == BltKind::Alpha;
     MetafileDC* m = d.AsMetafile();
     if (!m) {
@@ -172,6 +173,7 @@ bool Blt(HDC dc, BltKind kind, int x, int y, int cx, int cy, HDC src, int xs, in
       Image maskImage;
       ObjectRegistry& reg = ObjectRegistry::Get();
       BitmapObject* maskBitmap = mask ? reg.LiveAs<BitmapObject>(mask, GdiObject::Kind::Bitmap) : nullptr;
+      if (maskBitmap) SyncBitmap(*maskBitmap);
       const bool masked = maskBitmap && DecodeDib(maskBitmap->bmi, maskBitmap->bits, maskImage);
       return RasterBlt(d, x, y, cx, cy, &picture, from, rop, masked ? &maskImage : nullptr, {xm, ym});
     }
@@ -192,6 +194,7 @@ bool Blt(HDC dc, BltKind kind, int x, int y, int cx, int cy, HDC src, int xs, in
                             ((static_cast<uint32_t>(dib.bits.size()) + 3) & ~3u);
     ObjectRegistry& r = ObjectRegistry::Get();
     BitmapObject* maskBitmap = mask && r.LiveAs<BitmapObject>(mask, GdiObject::Kind::Bitmap) ? mask : nullptr;
+    if (maskBitmap) SyncBitmap(*maskBitmap);
     if (stretch) b.I32(cxs).I32(cys);
     if (type == EMR_MASKBLT) {
       b.I32(xm).I32(ym).U32(DIB_RGB_COLORS);
@@ -252,6 +255,78 @@ bool Chord(HDC dc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
 }
 bool Pie(HDC dc, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
   return BoxRecord(dc, EMR_PIE, {l, t, r, b}, {x1, y1, x2, y2});
+}
+
+namespace {
+
+// A logical region in device units, and the record box of it (inclusive;
+// empty regions give an inverted box).
+Region DeviceRegion(const DC& d, const Region& logical, Rect& box) {
+  std::vector<Rect> device;
+  for (const Rect& rc : logical.Rects()) device.push_back(DeviceBoxOfRect(d, rc));
+  Region out = Region::FromRects(device);
+  box = out.Box();
+  if (out.Empty()) box = {0, 0, -1, -1};
+  else --box.right, --box.bottom;
+  return out;
+}
+
+}  // namespace
+
+bool FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int w, int h) {
+  return WithDC(dc, false, [&](DC& d) {
+    ObjectRegistry& reg = ObjectRegistry::Get();
+    if (!reg.LiveAs<RegionObject>(rgn, GdiObject::Kind::Region) ||
+        !reg.LiveAs<BrushObject>(brush, GdiObject::Kind::Brush) || w <= 0 || h <= 0)
+      return false;
+    Rect box;
+    const Region device = DeviceRegion(d, rgn->region, box);
+    RasterFrameRegion(d, device, brush, w, h);
+    if (MetafileDC* m = d.AsMetafile()) {
+      const std::string data = device.ToRgnData();
+      EmfRecordBuilder b(EMR_FRAMERGN);
+      b.RectL(box).U32(static_cast<uint32_t>(data.size())).U32(m->Handle(brush)).I32(w).I32(h).Bytes(data);
+      m->Record(b.Finish());
+      if (!device.Empty()) m->AddBounds(box);
+    }
+    return true;
+  });
+}
+
+bool InvertRgn(HDC dc, HRGN rgn) {
+  return WithDC(dc, false, [&](DC& d) {
+    if (!ObjectRegistry::Get().LiveAs<RegionObject>(rgn, GdiObject::Kind::Region)) return false;
+    RasterFillRgn(d, rgn->region.Rects(), nullptr, DSTINVERT);
+    if (MetafileDC* m = d.AsMetafile()) {
+      Rect box;
+      const Region device = DeviceRegion(d, rgn->region, box);
+      const std::string data = device.ToRgnData();
+      EmfRecordBuilder b(EMR_INVERTRGN);
+      b.RectL(box).U32(static_cast<uint32_t>(data.size())).Bytes(data);
+      m->Record(b.Finish());
+      if (!device.Empty()) m->AddBounds(box);
+    }
+    return true;
+  });
+}
+
+bool ExtFloodFill(HDC dc, int x, int y, COLORREF color, uint32_t type) {
+  return WithDC(dc, false, [&](DC& d) {
+    if (type > FLOODFILLSURFACE) return false;
+    MetafileDC* m = d.AsMetafile();
+    if (!m) return RasterFloodFill(d, x, y, color, type);
+    EmfRecordBuilder b(EMR_EXTFLOODFILL);
+    b.I32(x).I32(y).U32(color & 0xFFFFFF).U32(type);
+    m->Record(b.Finish());
+    // The fill may reach anywhere inside the clip.
+    Rect reach = d.State().hasClip ? d.State().clip.Box()
+                                    : Rect{0, 0, d.DeviceCaps(HORZRES), d.DeviceCaps(VERTRES)};
+    if (reach.right > reach.left && reach.bottom > reach.top) {
+      --reach.right, --reach.bottom;
+      m->AddBounds(reach);
+    }
+    return true;
+  });
 }
 
 int FillRect(HDC dc, const Rect& r, HBRUSH brush) {
@@ -369,10 +444,26 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, uint32_t w, uint32_t h, int 
   return WithDC(dc, 0, [&](DC& d) {
     if (bitmapInfo.size() < 40 || usage > DIB_PAL_COLORS || lines == 0) return 0;
     if (!d.AsMetafile()) {
+      // The bits hold only the scan lines startScan .. startScan + lines - 1
+      // of the whole DIB, counted from its bottom row (top row when top-down);
+      // the source rectangle is given in the whole DIB's rows.
+      const bool core = bitmapInfo.size() >= 4 && static_cast<uint8_t>(bitmapInfo[0]) == 12;
+      const int32_t fullHeight = InfoHeight(bitmapInfo);
+      const bool topDown = fullHeight < 0 && !core;
+      std::string band(bitmapInfo);
+      const int64_t scans = std::min<int64_t>(lines, kMaxRasterSide);
+      const int32_t bandHeight = static_cast<int32_t>(topDown ? -scans : scans);
+      if (!core) std::memcpy(&band[8], &bandHeight, 4);
       Image picture;
-      if (DecodeDib(bitmapInfo, bits, picture)) {
-        RasterBlt(d, xDest, yDest, static_cast<int>(w), static_cast<int>(h), &picture,
-                  SourceRect(xSrc, int64_t{picture.height} - ySrc - int64_t{h}, w, h), SRCCOPY);
+      if (!core && DecodeDib(band, bits, picture)) {
+        const int64_t r0 = std::max<int64_t>(ySrc, startScan), r1 = std::min<int64_t>(int64_t{ySrc} + h, int64_t{startScan} + scans);
+        if (r0 < r1) {
+          // Destination rows run top to bottom; bottom-up rows count upwards.
+          const int64_t destTop = topDown ? int64_t{yDest} + (r0 - ySrc) : int64_t{yDest} + (int64_t{ySrc} + h - r1);
+          const int64_t srcTop = topDown ? r0 - startScan : int64_t{startScan} + scans - r1;
+          RasterBlt(d, xDest, static_cast<int>(std::clamp<int64_t>(destTop, INT32_MIN, INT32_MAX)), static_cast<int>(w),
+                    static_cast<int>(r1 - r0), &picture, SourceRect(xSrc, srcTop, w, r1 - r0), SRCCOPY);
+        }
       }
     }
     if (MetafileDC* m = d.AsMetafile()) {
@@ -457,12 +548,15 @@ bool TextOutRecord(HDC dc, int x, int y, uint32_t options, const Rect* rect, Tex
     MetafileDC* m = d.AsMetafile();
     if (!m) {
       Surface surface;
-      if (SurfaceOf(d, surface)) {
+      const bool pixels = SurfaceOf(d, surface);
+      if (pixels || s.inPath) {
         std::u16string units;
         if constexpr (wide) units.assign(text.begin(), text.end());
         else for (char c : text) units.push_back(static_cast<unsigned char>(c));
-        RasterText(d, surface, reference.x, reference.y, options, rect, units, wide && (options & ETO_GLYPH_INDEX),
-                   dx, (options & ETO_PDY) ? 2 : 1);
+        const bool glyphs = wide && (options & ETO_GLYPH_INDEX);
+        // Inside a path bracket the glyph outlines become figures of the path.
+        if (pixels) RasterText(d, surface, reference.x, reference.y, options, rect, units, glyphs, dx, (options & ETO_PDY) ? 2 : 1);
+        else RasterTextPath(d, reference.x, reference.y, units, glyphs, dx, (options & ETO_PDY) ? 2 : 1);
       }
       return true;
     }

@@ -14,6 +14,7 @@
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/metafile_play.h"
 #include "platform/gdi/raster_play.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 
@@ -178,9 +179,12 @@ bool PlayOntoContext(HDC dc, const EnhMetaHeader& header, const std::vector<EmfR
   GetWorldTransform(dc, base);
   InnerMapping mapping(header);
   int innerDepth = 0;
+  Surface surface;
+  const WorkBudget budget(WorkBudget::ForSurface(SurfaceOf(*dc, surface) ? int64_t{surface.width} * surface.height : 0));
   {
     RasterPlayer player;
     for (const EmfRecord& r : records) {
+      if (WorkBudget::Exhausted()) break;  // what is drawn so far stays
       const uint32_t type = r.Type();
       if (mapping.Apply(r)) {
         const XForm world = Multiply(mapping.Transform(), base);
@@ -212,7 +216,11 @@ bool PlayOntoContext(HDC dc, const EnhMetaHeader& header, const std::vector<EmfR
         player.Play(dc, EmfRecord(moved, r.FileOffset()));
         continue;
       }
-      player.Play(dc, r);
+      try {
+        player.Play(dc, r);
+      } catch (const EmfError&) {
+        // A record too short for what it claims is skipped like an unknown one.
+      }
     }
   }
   RestoreDC(dc, -1 - innerDepth);

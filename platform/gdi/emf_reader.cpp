@@ -167,19 +167,16 @@ EmrPolyDraw ReadPolyDraw(const EmfRecord& r) {
   return p;
 }
 
-EmrExtTextOut ReadExtTextOut(const EmfRecord& r) {
-  EmrExtTextOut t;
-  t.rclBounds = r.RectL(8);
-  t.iGraphicsMode = r.U32(24);
-  t.exScale = r.F32(28);
-  t.eyScale = r.F32(32);
-  t.ptlReference = r.PointL(36);
-  t.nChars = r.U32(44);
-  t.offString = r.U32(48);
-  t.fOptions = r.U32(52);
-  t.rcl = r.RectL(56);
-  t.offDx = r.U32(72);
-  const bool wide = r.Type() == EMR_EXTTEXTOUTW;
+namespace {
+
+// An EMRTEXT at the offset; its own offsets count from the record's start.
+EmrExtTextOut ReadEmrText(const EmfRecord& r, size_t at, bool wide, EmrExtTextOut t) {
+  t.ptlReference = r.PointL(at);
+  t.nChars = r.U32(at + 8);
+  t.offString = r.U32(at + 12);
+  t.fOptions = r.U32(at + 16);
+  t.rcl = r.RectL(at + 20);
+  t.offDx = r.U32(at + 36);
   if (t.nChars) {
     const std::string_view s = r.Span(t.offString, t.nChars, wide ? 2 : 1);
     if (wide) {
@@ -199,11 +196,35 @@ EmrExtTextOut ReadExtTextOut(const EmfRecord& r) {
   return t;
 }
 
+EmrExtTextOut ReadTextHead(const EmfRecord& r) {
+  EmrExtTextOut t;
+  t.rclBounds = r.RectL(8);
+  t.iGraphicsMode = r.U32(24);
+  t.exScale = r.F32(28);
+  t.eyScale = r.F32(32);
+  return t;
+}
+
+}  // namespace
+
+EmrExtTextOut ReadExtTextOut(const EmfRecord& r) {
+  return ReadEmrText(r, 36, r.Type() == EMR_EXTTEXTOUTW, ReadTextHead(r));
+}
+
+std::vector<EmrExtTextOut> ReadPolyTextOut(const EmfRecord& r) {
+  const uint32_t n = r.U32(36);
+  r.Span(40, n, 40);
+  std::vector<EmrExtTextOut> texts;
+  for (uint32_t i = 0; i < n; ++i)
+    texts.push_back(ReadEmrText(r, 40 + 40 * size_t{i}, r.Type() == EMR_POLYTEXTOUTW, ReadTextHead(r)));
+  return texts;
+}
+
 EmrBlt ReadBlt(const EmfRecord& r) {
   EmrBlt b;
   b.rclBounds = r.RectL(8);
   switch (r.Type()) {
-    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_ALPHABLEND:
+    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT:
       b.xDest = r.I32(24);
       b.yDest = r.I32(28);
       b.cxDest = r.I32(32);
@@ -215,7 +236,7 @@ EmrBlt ReadBlt(const EmfRecord& r) {
       b.crBkColorSrc = r.U32(76);
       b.iUsageSrc = r.U32(80);
       b.src = ReadDib(r, 84);
-      if (r.Type() == EMR_STRETCHBLT || r.Type() == EMR_ALPHABLEND) {
+      if (r.Type() == EMR_STRETCHBLT || r.Type() == EMR_ALPHABLEND || r.Type() == EMR_TRANSPARENTBLT) {
         b.cxSrc = r.I32(100);
         b.cySrc = r.I32(104);
       } else if (r.Type() == EMR_MASKBLT) {
@@ -246,10 +267,41 @@ EmrBlt ReadBlt(const EmfRecord& r) {
         b.cyDest = r.I32(76);
       }
       break;
+    case EMR_PLGBLT:
+      for (int i = 0; i < 3; ++i) b.aptlDest[i] = r.PointL(24 + 8 * size_t(i));
+      b.xSrc = r.I32(48);
+      b.ySrc = r.I32(52);
+      b.cxSrc = r.I32(56);
+      b.cySrc = r.I32(60);
+      b.xformSrc = r.XFormAt(64);
+      b.crBkColorSrc = r.U32(88);
+      b.iUsageSrc = r.U32(92);
+      b.src = ReadDib(r, 96);
+      b.xMask = r.I32(112);
+      b.yMask = r.I32(116);
+      b.iUsageMask = r.U32(120);
+      b.mask = ReadDib(r, 124);
+      break;
     default:
       Fail("not a bitmap record", r.FileOffset());
   }
   return b;
+}
+
+EmrGradientFill ReadGradientFill(const EmfRecord& r) {
+  EmrGradientFill g;
+  g.rclBounds = r.RectL(8);
+  const uint32_t nVer = r.U32(24), nTri = r.U32(28);
+  g.ulMode = r.U32(32);
+  const size_t per = g.ulMode == 2 ? 3 : 2;
+  const std::string_view v = r.Span(36, nVer, 16);
+  const std::string_view t = r.Span(36 + v.size(), nTri, 4 * per);
+  for (uint32_t i = 0; i < nVer; ++i) {
+    const size_t at = 36 + 16 * size_t(i);
+    g.vertices.push_back({r.I32(at), r.I32(at + 4), r.U16(at + 8), r.U16(at + 10), r.U16(at + 12), r.U16(at + 14)});
+  }
+  for (size_t i = 0; i < t.size() / 4; ++i) g.indices.push_back(r.U32(36 + v.size() + 4 * i));
+  return g;
 }
 
 EmrExtCreateFont ReadExtCreateFont(const EmfRecord& r) {
@@ -348,6 +400,16 @@ EmrRegion ReadRegion(const EmfRecord& r) {
     g.cbRgnData = r.U32(24);
     g.ihBrush = r.U32(28);
     at = 32;
+  } else if (r.Type() == EMR_FRAMERGN) {
+    g.rclBounds = r.RectL(8);
+    g.cbRgnData = r.U32(24);
+    g.ihBrush = r.U32(28);
+    g.szlStroke = {r.I32(32), r.I32(36)};
+    at = 40;
+  } else if (r.Type() == EMR_INVERTRGN || r.Type() == EMR_PAINTRGN) {
+    g.rclBounds = r.RectL(8);
+    g.cbRgnData = r.U32(24);
+    at = 28;
   } else if (r.Type() == EMR_EXTSELECTCLIPRGN) {
     g.cbRgnData = r.U32(8);
     g.iMode = r.U32(12);
@@ -399,14 +461,23 @@ uint32_t MinimumSize(uint32_t type) {
     case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: return 40;
     case EMR_CREATEPALETTE: return 16;
     case EMR_FILLRGN: return 32;
+    case EMR_FRAMERGN: return 40;
+    case EMR_INVERTRGN: case EMR_PAINTRGN: return 28;
+    case EMR_PLGBLT: return 140;
+    case EMR_GRADIENTFILL: return 36;
+    case EMR_ANGLEARC: return 28;
+    case EMR_EXTFLOODFILL: return 24;
+    case EMR_SETPIXELV: return 20;
     case EMR_EXTSELECTCLIPRGN: return 16;
     case EMR_BITBLT: return 100;
-    case EMR_STRETCHBLT: case EMR_ALPHABLEND: return 108;
+    case EMR_STRETCHBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT: return 108;
     case EMR_MASKBLT: return 128;
     case EMR_SETDIBITSTODEVICE: return 76;
     case EMR_STRETCHDIBITS: return 80;
     case EMR_EXTCREATEFONTINDIRECTW: return 12 + 92;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: return 76;
+    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: return 40;
+    case EMR_SMALLTEXTOUT: return 36;
     case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: return 32;
     case EMR_EXTCREATEPEN: return 52;
     case EMR_GDICOMMENT: return 12;
@@ -428,14 +499,18 @@ void CheckContent(const EmfRecord& r) {
       break;
     case EMR_POLYDRAW: case EMR_POLYDRAW16: ReadPolyDraw(r); break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: ReadExtTextOut(r); break;
+    case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: ReadPolyTextOut(r); break;
     case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_SETDIBITSTODEVICE:
-    case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
+    case EMR_STRETCHDIBITS: case EMR_ALPHABLEND: case EMR_PLGBLT: case EMR_TRANSPARENTBLT:
       ReadBlt(r);
       break;
     case EMR_EXTCREATEPEN: ReadExtCreatePen(r); break;
     case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: ReadCreateDibBrush(r); break;
     case EMR_CREATEPALETTE: ReadCreatePalette(r); break;
-    case EMR_FILLRGN: case EMR_EXTSELECTCLIPRGN: ReadRegion(r); break;
+    case EMR_FILLRGN: case EMR_EXTSELECTCLIPRGN: case EMR_FRAMERGN: case EMR_INVERTRGN: case EMR_PAINTRGN:
+      ReadRegion(r);
+      break;
+    case EMR_GRADIENTFILL: ReadGradientFill(r); break;
     case EMR_GDICOMMENT: r.Span(12, r.U32(8), 1); break;
     default: break;
   }

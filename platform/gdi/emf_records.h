@@ -44,6 +44,7 @@ enum : uint32_t {
   EMR_POLYPOLYGON16 = 91, EMR_POLYDRAW16 = 92, EMR_CREATEMONOBRUSH = 93, EMR_CREATEDIBPATTERNBRUSHPT = 94,
   EMR_EXTCREATEPEN = 95, EMR_POLYTEXTOUTA = 96, EMR_POLYTEXTOUTW = 97, EMR_SETICMMODE = 98,
   EMR_ALPHABLEND = 114, EMR_SETLAYOUT = 115, EMR_TRANSPARENTBLT = 116, EMR_GRADIENTFILL = 118,
+  EMR_SMALLTEXTOUT = 108, EMR_SETTEXTJUSTIFICATION = 120,
 };
 
 constexpr uint32_t ENHMETA_SIGNATURE = 0x464D4520;  // " EMF"
@@ -145,6 +146,8 @@ struct EmrExtTextOut {
   std::vector<int32_t> dx;    // nChars entries (2 x nChars with ETO_PDY); empty when offDx is 0
 };
 EmrExtTextOut ReadExtTextOut(const EmfRecord& r);
+// POLYTEXTOUTA / POLYTEXTOUTW: one entry per EMRTEXT, sharing the head.
+std::vector<EmrExtTextOut> ReadPolyTextOut(const EmfRecord& r);
 
 // A bitmap carried by a record: bitmap info and bits, empty when absent.
 struct EmfDib {
@@ -166,9 +169,10 @@ struct EmrBlt {
   uint32_t iUsageSrc = 0;
   EmfDib src;
   uint32_t iStartScan = 0, cScans = 0;           // SETDIBITSTODEVICE
-  int32_t xMask = 0, yMask = 0;                  // MASKBLT
+  int32_t xMask = 0, yMask = 0;                  // MASKBLT, PLGBLT
   uint32_t iUsageMask = 0;
   EmfDib mask;
+  Point aptlDest[3];                             // PLGBLT: the parallelogram's first three corners
 };
 EmrBlt ReadBlt(const EmfRecord& r);
 
@@ -228,15 +232,31 @@ struct EmfRegionData {
   std::vector<Rect> rects;
 };
 
-// EXTSELECTCLIPRGN (no region when cbRgnData is 0) and FILLRGN.
+// EXTSELECTCLIPRGN (no region when cbRgnData is 0), FILLRGN, FRAMERGN,
+// INVERTRGN and PAINTRGN.
 struct EmrRegion {
-  Rect rclBounds;     // FILLRGN only
-  uint32_t ihBrush = 0;  // FILLRGN only
+  Rect rclBounds;     // all but EXTSELECTCLIPRGN
+  uint32_t ihBrush = 0;  // FILLRGN and FRAMERGN
+  Size szlStroke;        // FRAMERGN
   uint32_t iMode = 0;    // EXTSELECTCLIPRGN only
   uint32_t cbRgnData = 0;
   EmfRegionData region;
 };
 EmrRegion ReadRegion(const EmfRecord& r);
+
+// GRADIENTFILL: vertices with 16-bit colour channels, and the rectangles
+// (two vertex indices each) or triangles (three) between them.
+struct TriVertex {
+  int32_t x = 0, y = 0;
+  uint16_t red = 0, green = 0, blue = 0, alpha = 0;
+};
+struct EmrGradientFill {
+  Rect rclBounds;
+  uint32_t ulMode = 0;  // 0 rectangles left to right, 1 top to bottom, 2 triangles
+  std::vector<TriVertex> vertices;
+  std::vector<uint32_t> indices;  // 2 or 3 per piece
+};
+EmrGradientFill ReadGradientFill(const EmfRecord& r);
 
 // Parses RGNDATA bytes (header of 32 bytes, then nCount rectangles).
 EmfRegionData ParseRgnData(std::string_view data);

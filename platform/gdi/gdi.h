@@ -446,6 +446,8 @@ HRGN ExtCreateRegion(const XForm* xf, uint32_t size, const void* data);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode);
+// Moves the clip by a logical offset; the region kind, RGN_ERROR on failure.
+int OffsetClipRgn(HDC dc, int x, int y);
 // 1 and a copy in rgn when a clip is set, 0 when none, -1 on failure.
 int GetClipRgn(HDC dc, HRGN rgn);
 int GetClipBox(HDC dc, Rect& box);
@@ -480,6 +482,13 @@ bool Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int ySt
 bool Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 int FillRect(HDC dc, const Rect& r, HBRUSH brush);
 bool FillRgn(HDC dc, HRGN rgn, HBRUSH brush);
+// The region's inner border, w x h logical units wide, in the brush.
+bool FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int w, int h);
+bool InvertRgn(HDC dc, HRGN rgn);
+// FLOODFILLBORDER: the area around the point up to the colour;
+// FLOODFILLSURFACE: the area of the colour. Painted with the selected brush.
+enum : uint32_t { FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1 };
+bool ExtFloodFill(HDC dc, int x, int y, COLORREF color, uint32_t type);
 bool PatBlt(HDC dc, int x, int y, int w, int h, uint32_t rop);
 bool BitBlt(HDC dc, int x, int y, int cx, int cy, HDC src, int x1, int y1, uint32_t rop);
 bool StretchBlt(HDC dc, int xDest, int yDest, int wDest, int hDest, HDC src, int xSrc, int ySrc, int wSrc,

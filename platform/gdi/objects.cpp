@@ -3,6 +3,7 @@
 
 #include "platform/gdi/context_ops.h"
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/raster.h"
 
 namespace gdi {
 namespace {
@@ -110,6 +111,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
   ObjectRegistry& r = ObjectRegistry::Get();
   RegistryLock guard(r.lock);
   if (!r.LiveAs<BitmapObject>(bitmap, GdiObject::Kind::Bitmap)) return nullptr;
+  SyncBitmap(*bitmap);
   auto b = std::make_unique<BrushObject>(false);
   b->style = BS_PATTERN;
   b->bmi = bitmap->bmi;

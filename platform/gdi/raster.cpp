@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/gdi/dc.h"
 
@@ -38,12 +39,29 @@ uint32_t Channel(uint32_t v, uint32_t mask) {
 bool SurfaceOf(const DC& dc, Surface& s) {
   // Inside a path bracket figures only shape the path; nothing is painted.
   if (dc.State().inPath) return false;
-  const BitmapObject* b = dc.State().bitmap;
-  if (!b || b->bitCount != 32 || b->bmi.size() < 40) return false;
+  if (dc.OwnSurface(s)) return true;
+  BitmapObject* b = dc.State().bitmap;
+  if (!b || b->bmi.size() < 40) return false;
   const uint32_t compression = Get32(b->bmi, 16);
-  if (compression != 0 && compression != 3) return false;
   const int32_t h = b->height < 0 ? -b->height : b->height;
   if (b->width <= 0 || h <= 0) return false;
+  if (b->bitCount != 32 || (compression != 0 && compression != 3)) {
+    // Other formats are drawn on through 32-bit work pixels. The stock
+    // bitmap a memory context starts with has no pixels to draw on.
+    if (b->IsStock()) return false;
+    if (b->work.empty()) {
+      Image picture;
+      if (!DecodeDib(b->bmi, b->bits, picture)) return false;
+      b->work = std::move(picture.px);
+    }
+    // Every caller may draw: the bits are written back when next read.
+    b->workChanged = true;
+    s.base = reinterpret_cast<uint8_t*>(b->work.data());
+    s.stride = static_cast<ptrdiff_t>(b->width) * 4;
+    s.width = b->width;
+    s.height = h;
+    return true;
+  }
   const size_t stride = size_t(b->width) * 4;
   if (b->bits.size() < stride * size_t(h)) return false;
   auto* bits = reinterpret_cast<uint8_t*>(const_cast<char*>(b->bits.data()));
@@ -57,6 +75,89 @@ bool SurfaceOf(const DC& dc, Surface& s) {
     s.stride = -static_cast<ptrdiff_t>(stride);
   }
   return true;
+}
+
+void SyncBitmap(BitmapObject& b) {
+  if (b.work.empty() || !b.workChanged) return;
+  b.workChanged = false;
+  const int32_t h = b.height < 0 ? -b.height : b.height;
+  const int bpp = b.bitCount;
+  const size_t stride = ((size_t(b.width) * size_t(bpp) + 31) / 32) * 4;
+  if (b.work.size() < size_t(b.width) * size_t(h) || b.bits.size() < stride * size_t(h)) return;
+  const uint32_t headerSize = Get32(b.bmi, 0), compression = Get32(b.bmi, 16), used = Get32(b.bmi, 32);
+  // The colour table for palette formats: nearest entry, remembered per colour.
+  std::vector<uint32_t> table;
+  if (bpp <= 8) {
+    size_t n = used ? std::min<size_t>(used, size_t{1} << bpp) : size_t{1} << bpp;
+    n = std::min(n, (b.bmi.size() - std::min<size_t>(headerSize, b.bmi.size())) / 4);
+    for (size_t i = 0; i < n; ++i) table.push_back(Get32(b.bmi, headerSize + 4 * i) & 0xFFFFFF);
+    if (table.empty()) table.push_back(0);
+  }
+  std::unordered_map<uint32_t, uint8_t> nearest;
+  const auto index = [&](uint32_t c) -> uint8_t {
+    auto found = nearest.find(c);
+    if (found != nearest.end()) return found->second;
+    uint8_t best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (size_t i = 0; i < table.size(); ++i) {
+      int64_t d = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int64_t v = int64_t(c >> (8 * k) & 0xFF) - int64_t(table[i] >> (8 * k) & 0xFF);
+        d += v * v;
+      }
+      if (d < bestDistance) bestDistance = d, best = static_cast<uint8_t>(i);
+    }
+    return nearest[c] = best;
+  };
+  uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (compression == 3)
+    for (int i = 0; i < 3; ++i) masks[i] = Get32(b.bmi, 40 + 4 * size_t(i));
+  const auto pack = [](uint32_t v8, uint32_t mask) -> uint32_t {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!(mask >> shift & 1)) ++shift;
+    const uint32_t m = mask >> shift;
+    return static_cast<uint32_t>((uint64_t{v8} * m + 127) / 255) << shift & mask;
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint8_t*>(b.bits.data()) + stride * size_t(b.height < 0 ? y : h - 1 - y);
+    const uint32_t* px = &b.work[size_t(y) * size_t(b.width)];
+    for (int32_t x = 0; x < b.width; ++x) {
+      const uint32_t c = px[x] & 0xFFFFFF;
+      switch (bpp) {
+        case 1: {
+          const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+          if (index(c) & 1) row[x >> 3] |= bit;
+          else row[x >> 3] &= static_cast<uint8_t>(~bit);
+          break;
+        }
+        case 4: {
+          const uint8_t i = index(c) & 0xF;
+          row[x >> 1] = (x & 1) ? static_cast<uint8_t>((row[x >> 1] & 0xF0) | i)
+                                : static_cast<uint8_t>((row[x >> 1] & 0x0F) | i << 4);
+          break;
+        }
+        case 8: row[x] = index(c); break;
+        case 16: {
+          const uint32_t v = pack(c >> 16 & 0xFF, masks[0]) | pack(c >> 8 & 0xFF, masks[1]) | pack(c & 0xFF, masks[2]);
+          row[2 * x] = static_cast<uint8_t>(v);
+          row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+          break;
+        }
+        case 24:
+          row[3 * x] = static_cast<uint8_t>(c);
+          row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+          row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+          break;
+        default: break;  // compressed or 32-bit bit-field formats are never worked on here
+      }
+    }
+  }
+}
+
+void ReleaseBitmapWork(BitmapObject& b) {
+  SyncBitmap(b);
+  std::vector<uint32_t>().swap(b.work);
 }
 
 bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out) {
@@ -136,6 +237,33 @@ bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out) {
   return true;
 }
 
+namespace {
+thread_local int64_t* budgetLeft = nullptr;
+}  // namespace
+
+WorkBudget::WorkBudget(int64_t pixels) : left_(pixels), installed_(budgetLeft == nullptr) {
+  if (installed_) budgetLeft = &left_;
+}
+
+WorkBudget::~WorkBudget() {
+  if (installed_) budgetLeft = nullptr;
+}
+
+bool WorkBudget::Spend(int64_t pixels) {
+  if (!budgetLeft) return true;
+  if (*budgetLeft < 0) return false;
+  *budgetLeft -= pixels;
+  return *budgetLeft >= 0;
+}
+
+bool WorkBudget::Exhausted() { return budgetLeft && *budgetLeft < 0; }
+
+int64_t WorkBudget::ForSurface(int64_t pixels) {
+  // Every pixel painted a few hundred times over, and never less than about
+  // a second of work on a small surface.
+  return std::max<int64_t>(int64_t{1} << 30, pixels * 256);
+}
+
 uint32_t Rop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
   // The operation index is the result for every combination of the three
   // inputs, bit (P << 2 | S << 1 | D) of the third byte of the code.
@@ -181,16 +309,18 @@ void ForSpan(const DC& dc, const Surface& s, int y, int x0, int x1, F&& f) {
   if (y < 0 || y >= s.height) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, s.width);
-  if (x0 >= x1) return;
+  if (x0 >= x1 || !WorkBudget::Spend(x1 - x0)) return;
   uint32_t* row = s.Row(y);
   const DcState& st = dc.State();
   if (!st.hasClip) {
     f(row, x0, x1);
     return;
   }
-  for (const Rect& r : st.clip.Rects()) {
-    if (y < r.top || y >= r.bottom) continue;
-    const int a = std::max(x0, r.left), b = std::min(x1, r.right);
+  // Only the band holding the row is looked at (bands run down the page).
+  const std::vector<Rect>& rects = st.clip.Rects();
+  auto r = std::partition_point(rects.begin(), rects.end(), [y](const Rect& b) { return b.bottom <= y; });
+  for (; r != rects.end() && r->top <= y && r->left < x1; ++r) {
+    const int a = std::max(x0, r->left), b = std::min(x1, r->right);
     if (a < b) f(row, a, b);
   }
 }
@@ -202,9 +332,12 @@ struct BrushPaint {
   bool opaque = false;
   int hatch = 0;
   Image pattern;
+  Point origin;  // the brush origin, taken off every pixel position
 
   // False where a hatch brush leaves the pixel alone.
   bool At(int x, int y, uint32_t& out) const {
+    x -= origin.x;
+    y -= origin.y;
     switch (kind) {
       case Solid: out = color; return true;
       case Hatch: {
@@ -222,7 +355,11 @@ struct BrushPaint {
         else if (opaque) out = background;
         return on || opaque;
       }
-      case Pattern: out = pattern.At(x % pattern.width, y % pattern.height) | 0xFF000000u; return true;
+      case Pattern: {
+        const int px = x % pattern.width, py = y % pattern.height;
+        out = pattern.At(px < 0 ? px + pattern.width : px, py < 0 ? py + pattern.height : py) | 0xFF000000u;
+        return true;
+      }
       default: return false;
     }
   }
@@ -231,6 +368,8 @@ struct BrushPaint {
 BrushPaint PaintOf(const DC& dc, const BrushObject* b) {
   BrushPaint p;
   if (!b) return p;
+  // Kept small so that the position arithmetic never overflows.
+  p.origin = {dc.State().brushOrg.x & 0xFFFF, dc.State().brushOrg.y & 0xFFFF};
   switch (b->style) {
     case BS_SOLID: p.kind = BrushPaint::Solid; p.color = PixelOf(b->color); break;
     case BS_HATCHED:
@@ -257,14 +396,40 @@ BrushPaint PaintOf(const DC& dc, const BrushObject* b) {
 
 void PaintSpan(const DC& dc, const Surface& s, int y, int x0, int x1, const BrushPaint& paint) {
   const int rop2 = dc.State().rop2;
+  const auto put = [rop2](uint32_t& d, uint32_t c) {
+    d = rop2 == R2_COPYPEN ? c : 0xFF000000u | (Rop2(rop2, c, d) & 0xFFFFFF);
+  };
+  if (paint.kind == BrushPaint::Hatch) {
+    // The row of an 8 x 8 hatch repeats every eight pixels: each of the
+    // eight columns is painted in one stride.
+    uint32_t colors[8];
+    bool on[8], all = true;
+    for (int k = 0; k < 8; ++k) all &= on[k] = paint.At(k, y, colors[k]);
+    ForSpan(dc, s, y, x0, x1, [&](uint32_t* row, int a, int b) {
+      if (all && rop2 == R2_COPYPEN && colors[0] == colors[1] && colors[0] == colors[2]) {
+        bool same = true;
+        for (int k = 3; k < 8; ++k) same &= colors[k] == colors[0];
+        if (same) {
+          std::fill(row + a, row + b, colors[0]);
+          return;
+        }
+      }
+      for (int k = 0; k < 8; ++k) {
+        if (!on[k]) continue;
+        for (int x = a + ((k - a) & 7); x < b; x += 8) put(row[x], colors[k]);
+      }
+    });
+    return;
+  }
   ForSpan(dc, s, y, x0, x1, [&](uint32_t* row, int a, int b) {
-    if (paint.kind == BrushPaint::Solid && rop2 == R2_COPYPEN) {
-      std::fill(row + a, row + b, paint.color);
+    if (paint.kind == BrushPaint::Solid) {
+      if (rop2 == R2_COPYPEN) std::fill(row + a, row + b, paint.color);
+      else for (int x = a; x < b; ++x) put(row[x], paint.color);
       return;
     }
     for (int x = a; x < b; ++x) {
       uint32_t c;
-      if (paint.At(x, y, c)) row[x] = 0xFF000000u | (Rop2(rop2, c, row[x]) & 0xFFFFFF);
+      if (paint.At(x, y, c)) put(row[x], c);
     }
   });
 }
@@ -286,6 +451,53 @@ std::vector<int> DashPattern(uint32_t style) {
     case PS_ALTERNATE: return {1, 1};
     default: return {};
   }
+}
+
+// Cuts the segment a-e to the surface grown by a margin; false when nothing
+// of it is left. The pixels skipped before the cut advance the dash pattern.
+bool ClipToBox(DPoint& a, DPoint& e, int width, int height, const std::vector<int>& dashes, size_t& dash, int& left) {
+  constexpr double kMargin = 4;
+  const double lo[2] = {-kMargin, -kMargin}, hi[2] = {width + kMargin, height + kMargin};
+  const double p[2] = {a.x, a.y}, d[2] = {e.x - a.x, e.y - a.y};
+  bool inside = true;
+  for (int k = 0; k < 2; ++k) inside &= p[k] >= lo[k] && p[k] <= hi[k] && p[k] + d[k] >= lo[k] && p[k] + d[k] <= hi[k];
+  if (inside) return true;
+  double t0 = 0, t1 = 1;
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (p[k] < lo[k] || p[k] > hi[k]) t0 = 2;
+      continue;
+    }
+    double ta = (lo[k] - p[k]) / d[k], tb = (hi[k] - p[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+  }
+  const double steps = std::max(std::abs(d[0]), std::abs(d[1]));
+  const auto advance = [&](double pixels) {
+    if (dashes.empty() || !(pixels > 0)) return;
+    int64_t total = 0;
+    for (int v : dashes) total += v;
+    int64_t k = static_cast<int64_t>(std::fmod(pixels, static_cast<double>(total)));
+    while (k > 0) {
+      const int64_t take = std::min<int64_t>(k, left);
+      left -= static_cast<int>(take);
+      k -= take;
+      while (left <= 0) {
+        dash = (dash + 1) % dashes.size();
+        left = dashes[dash];
+      }
+    }
+  };
+  if (!(t0 < t1)) {
+    advance(steps);
+    return false;
+  }
+  advance(t0 * steps);
+  const DPoint a2{a.x + d[0] * t0, a.y + d[1] * t0}, e2{a.x + d[0] * t1, a.y + d[1] * t1};
+  a = a2;
+  e = e2;
+  return true;
 }
 
 void PlotPen(const DC& dc, const Surface& s, int x, int y, uint32_t color) {
@@ -318,6 +530,15 @@ void ScanFigures(const std::vector<std::vector<DPoint>>& figures, bool winding, 
   if (edges.empty()) return;
   const int y0 = std::max(limit.top, -ToPixel(-(top - 0.5)));
   const int y1 = std::min(limit.bottom, -ToPixel(-(bottom - 0.5)));
+  // Hostile figures (many edges each crossing the whole page) would keep the
+  // scan busy for minutes: beyond this many edge crossings nothing is drawn.
+  constexpr int64_t kMaxCrossings = int64_t{1} << 27;
+  int64_t crossings = 0;
+  for (const Edge& e : edges) {
+    const int a = std::max(y0, -ToPixel(-(e.y0 - 0.5))), b = std::min(y1, -ToPixel(-(e.y1 - 0.5)));
+    if (a < b) crossings += b - a;
+  }
+  if (crossings > kMaxCrossings || !WorkBudget::Spend(crossings)) return;
   // Edges enter by their top and leave past their bottom, so a row only
   // looks at the edges that cross it.
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
@@ -353,56 +574,73 @@ void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint
   const PenObject* pen = dc.State().pen;
   if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) return;
   const uint32_t color = PixelOf(pen->color);
-  // Geometric widths scale with the mapping; cosmetic pens are one pixel.
-  double width = pen->width;
-  if ((pen->style & PS_TYPE_MASK) == PS_GEOMETRIC || !pen->extended) width *= std::abs(dc.ScaleX());
-  if (width > 1.5) {
-    BrushPaint paint;
-    paint.kind = BrushPaint::Solid;
-    paint.color = color;
-    const double r = width / 2;
+  WidePen wide;
+  if (PenGeometry(dc, wide)) {
+    wide.visibleLeft = wide.visibleTop = 0;
+    wide.visibleRight = s.width;
+    wide.visibleBottom = s.height;
+    // The outline is built around pixel centres, where thin lines run.
+    BrushObject brush(false);
+    brush.style = pen->brushStyle == BS_HATCHED ? BS_HATCHED : BS_SOLID;
+    brush.color = pen->color;
+    brush.hatch = pen->hatch;
+    const BrushPaint paint = PaintOf(dc, &brush);
+    PieceSink sink;
+    sink.full = [&](const std::vector<std::vector<DPoint>>& pieces) { FillFigures(dc, s, pieces, true, paint); };
     for (const auto& f : figures) {
-      const size_t n = f.size();
-      const size_t segments = closed ? n : (n ? n - 1 : 0);
-      for (size_t i = 0; i < segments; ++i) {
-        const DPoint a = f[i], b = f[(i + 1) % n];
-        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-        if (len > 0) {
-          const double nx = -dy / len * r, ny = dx / len * r;
-          FillFigures(dc, s, {{{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}},
-                      true, paint);
-        }
-      }
-      // Round joins and caps.
-      for (size_t i = 0; i < n; ++i) {
-        std::vector<DPoint> disc;
-        for (int k = 0; k < 24; ++k)
-          disc.push_back({f[i].x + r * std::cos(k * M_PI / 12), f[i].y + r * std::sin(k * M_PI / 12)});
-        FillFigures(dc, s, {disc}, true, paint);
-      }
+      std::vector<DPoint> centred(f);
+      for (DPoint& p : centred) p.x += 0.5, p.y += 0.5;
+      WidePenPieces(wide, centred, closed, sink);
     }
+    sink.Flush();
     return;
   }
-  const std::vector<int> dashes = DashPattern(pen->style);
+  std::vector<int> dashes = DashPattern(pen->style);
+  if ((pen->style & PS_STYLE_MASK) == PS_USERSTYLE) {
+    // Cosmetic user styles count pixels; an all-zero list draws solid.
+    int total = 0;
+    for (uint32_t e : pen->styleEntries) {
+      dashes.push_back(static_cast<int>(std::min<uint32_t>(e, 1u << 20)));
+      total += dashes.back();
+    }
+    if (!total) dashes.clear();
+    if (dashes.size() % 2) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+  } else if (pen->extended && !dashes.empty() && (pen->style & PS_STYLE_MASK) != PS_ALTERNATE &&
+             (pen->style & PS_TYPE_MASK) == PS_GEOMETRIC) {
+    // A thin geometric pen keeps its dashes in pen widths.
+    dashes = (pen->style & PS_STYLE_MASK) == PS_DOT ? std::vector<int>{1, 1}
+             : (pen->style & PS_STYLE_MASK) == PS_DASH ? std::vector<int>{3, 1}
+             : (pen->style & PS_STYLE_MASK) == PS_DASHDOT ? std::vector<int>{3, 1, 1, 1}
+                                                          : std::vector<int>{3, 1, 1, 1, 1, 1};
+  }
   for (const auto& f : figures) {
     const size_t n = f.size();
     const size_t segments = closed ? n : (n ? n - 1 : 0);
     size_t dash = 0;
     int left = dashes.empty() ? 0 : dashes[0];
+    const auto skipEmpty = [&] {
+      while (!dashes.empty() && left <= 0) {
+        dash = (dash + 1) % dashes.size();
+        left = dashes[dash];
+      }
+    };
+    skipEmpty();
     for (size_t i = 0; i < segments; ++i) {
       // Bresenham from the rounded ends, without the last pixel.
-      int x0 = ToPixel(f[i].x + 0.5), y0 = ToPixel(f[i].y + 0.5);
-      const DPoint e = f[(i + 1) % n];
+      DPoint a = f[i], e = f[(i + 1) % n];
+      // Far outside the surface only the dash pattern moves on: the segment
+      // is cut to a box a little larger than the surface.
+      if (!ClipToBox(a, e, s.width, s.height, dashes, dash, left)) continue;
+      int x0 = ToPixel(a.x + 0.5), y0 = ToPixel(a.y + 0.5);
       const int x1 = ToPixel(e.x + 0.5), y1 = ToPixel(e.y + 0.5);
       const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
       const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
       int err = dx + dy;
-      if (std::max(dx, -dy) > 4 * kMaxRasterSide) continue;
       while (x0 != x1 || y0 != y1) {
         if (dashes.empty() || dash % 2 == 0) PlotPen(dc, s, x0, y0, color);
-        if (!dashes.empty() && --left <= 0) {
-          dash = (dash + 1) % dashes.size();
-          left = dashes[dash];
+        if (!dashes.empty()) {
+          --left;
+          skipEmpty();
         }
         const int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }
@@ -415,8 +653,17 @@ void RasterStroke(DC& dc, const Surface& s, const std::vector<std::vector<DPoint
 void RasterPatBlt(DC& dc, const Surface& s, const Rect& r, uint32_t rop, const BrushObject* brush) {
   const BrushPaint paint = PaintOf(dc, brush);
   const int top = std::max(r.top, 0), bottom = std::min(r.bottom, s.height);
+  // Operations that do not read the destination paint one colour.
+  const uint32_t code = rop >> 16 & 0xFF;
+  uint32_t flat = 0;
+  const bool plain = code == 0x00 || code == 0xFF || ((code == 0xF0 || code == 0x0F) && paint.kind == BrushPaint::Solid);
+  if (plain) flat = 0xFF000000u | (Rop3(rop, paint.color, 0, 0) & 0xFFFFFF);
   for (int y = top; y < bottom; ++y) {
     ForSpan(dc, s, y, r.left, r.right, [&](uint32_t* row, int a, int b) {
+      if (plain) {
+        std::fill(row + a, row + b, flat);
+        return;
+      }
       for (int x = a; x < b; ++x) {
         uint32_t p = 0;
         if (!paint.At(x, y, p)) p = 0;
@@ -434,12 +681,12 @@ struct Sampler {
   const Image& src;
   Rect sr;
   int dw, dh;
-  bool halftone;
+  int mode;  // the stretch mode: what a shrink does with the pixels it drops
 
   bool Inside(int sx, int sy) const { return sx >= 0 && sy >= 0 && sx < src.width && sy < src.height; }
   bool At(int dx, int dy, uint32_t& out) const {
     const int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
-    if (!halftone || (std::abs(sw) <= std::abs(dw) && std::abs(sh) <= std::abs(dh))) {
+    if (mode == COLORONCOLOR || (std::abs(sw) <= std::abs(dw) && std::abs(sh) <= std::abs(dh))) {
       const int sx = sr.left + static_cast<int>(int64_t{dx} * sw / dw) - (sw < 0 ? 1 : 0);
       const int sy = sr.top + static_cast<int>(int64_t{dy} * sh / dh) - (sh < 0 ? 1 : 0);
       if (!Inside(sx, sy)) return false;
@@ -452,17 +699,29 @@ struct Sampler {
     if (ay > by) std::swap(ay, by);
     bx = std::max(bx, ax + 1);
     by = std::max(by, ay + 1);
+    // HALFTONE averages the covered pixels; BLACKONWHITE keeps dark ones
+    // (AND of the bits), WHITEONBLACK light ones (OR).
     uint64_t sum[4] = {0, 0, 0, 0}, n = 0;
+    uint32_t all = 0xFFFFFFFFu, any = 0;
     for (int y = ay; y < by; ++y)
       for (int x = ax; x < bx; ++x) {
         if (!Inside(x, y)) continue;
         const uint32_t v = src.At(x, y);
-        for (int c = 0; c < 4; ++c) sum[c] += v >> (8 * c) & 0xFF;
+        if (mode == HALFTONE)
+          for (int c = 0; c < 4; ++c) sum[c] += v >> (8 * c) & 0xFF;
+        all &= v;
+        any |= v;
         ++n;
       }
     if (!n) return false;
-    out = 0;
-    for (int c = 0; c < 4; ++c) out |= static_cast<uint32_t>((sum[c] + n / 2) / n) << (8 * c);
+    if (mode == WHITEONBLACK) {
+      out = any;
+    } else if (mode == HALFTONE) {
+      out = 0;
+      for (int c = 0; c < 4; ++c) out |= static_cast<uint32_t>((sum[c] + n / 2) / n) << (8 * c);
+    } else {
+      out = all;
+    }
     return true;
   }
 };
@@ -474,7 +733,7 @@ void RasterBlit(DC& dc, const Surface& s, const Rect& d, const Image& src, const
   const int dw = d.right - d.left, dh = d.bottom - d.top;
   if (!dw || !dh || sr.right == sr.left || sr.bottom == sr.top || src.px.empty()) return;
   const BrushPaint paint = PaintOf(dc, dc.State().brush);
-  const Sampler sampler{src, sr, std::abs(dw), std::abs(dh), dc.State().stretchMode == HALFTONE};
+  const Sampler sampler{src, sr, std::abs(dw), std::abs(dh), dc.State().stretchMode};
   // Negative extents mirror: walk the destination box and map back.
   const int x0 = std::min(d.left, d.right), x1 = std::max(d.left, d.right);
   const int y0 = std::min(d.top, d.bottom), y1 = std::max(d.top, d.bottom);
@@ -503,7 +762,8 @@ void RasterBlit(DC& dc, const Surface& s, const Rect& d, const Image& src, const
 void RasterAlphaBlend(DC& dc, const Surface& s, const Rect& d, const Image& src, const Rect& sr, BlendFunction bf) {
   const int dw = d.right - d.left, dh = d.bottom - d.top;
   if (dw <= 0 || dh <= 0 || src.px.empty()) return;
-  const Sampler sampler{src, sr, dw, dh, dc.State().stretchMode == HALFTONE};
+  // Blending always picks the nearest pixels, whatever the stretch mode.
+  const Sampler sampler{src, sr, dw, dh, COLORONCOLOR};
   const uint32_t ca = bf.SourceConstantAlpha;
   const bool perPixel = bf.AlphaFormat & AC_SRC_ALPHA;
   for (int y = std::max(d.top, 0); y < std::min(d.bottom, s.height); ++y) {
@@ -540,6 +800,11 @@ std::vector<DPoint> EllipsePoints(DC& dc, const Rect& box) {
     pts.push_back({x, y});
   }
   return pts;
+}
+
+void ClippedSpans(const DC& dc, const Surface& s, int y, int x0, int x1,
+                  const std::function<void(uint32_t*, int, int)>& f) {
+  ForSpan(dc, s, y, x0, x1, f);
 }
 
 }  // namespace gdi

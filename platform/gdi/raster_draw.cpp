@@ -72,10 +72,26 @@ bool IntoPath(DC& dc) { return dc.State().inPath && !dc.AsMetafile(); }
 
 }  // namespace
 
-bool RasterBox(DC& dc, uint32_t type, const Rect& box, const int32_t* extra) {
+bool RasterBox(DC& dc, uint32_t type, const Rect& given, const int32_t* extra) {
   Surface s;
   const bool path = IntoPath(dc);
   if (!path && !SurfaceOf(dc, s)) return false;
+  Rect box = given;
+  if (type != EMR_ARC && !path) {
+    // An inside-frame pen wider than a pixel keeps the whole figure, outline
+    // included, within the box: the figure shrinks by half the pen.
+    const PenObject* pen = dc.State().pen;
+    WidePen wide;
+    if (pen && (pen->style & PS_STYLE_MASK) == PS_INSIDEFRAME && PenGeometry(dc, wide)) {
+      // An even pen reaches one pixel further up and left of its centre line.
+      const int64_t lead = pen->width / 2, trail = (int64_t{pen->width} - 1) / 2;
+      const int64_t l = std::min(box.left, box.right), r = std::max(box.left, box.right);
+      const int64_t t = std::min(box.top, box.bottom), b = std::max(box.top, box.bottom);
+      if (r - l > lead + trail && b - t > lead + trail)
+        box = {static_cast<int32_t>(l + lead), static_cast<int32_t>(t + lead), static_cast<int32_t>(r - trail),
+               static_cast<int32_t>(b - trail)};
+    }
+  }
   if (type == EMR_RECTANGLE || (type == EMR_ROUNDRECT && extra && (extra[0] <= 1 || extra[1] <= 1))) {
     const std::vector<DPoint> outline = BoxOutline(dc, box);
     if (path) {
@@ -236,6 +252,115 @@ bool RasterFillRgn(DC& dc, const std::vector<Rect>& rects, const BrushObject* br
                          std::max(d.top, d.bottom)}, rop, brush);
   }
   return true;
+}
+
+}  // namespace gdi
+
+namespace gdi {
+
+namespace {
+
+// Figures that start at the current position: into the open path, or
+// outlined with the pen. Each figure is in device units.
+struct Figure {
+  std::vector<DPoint> points;
+  bool closed = false;
+};
+
+bool DrawFigures(DC& dc, const std::vector<Figure>& figures) {
+  if (IntoPath(dc)) {
+    for (size_t i = 0; i < figures.size(); ++i) PathAdd(dc, figures[i].points, figures[i].closed, i == 0);
+    return true;
+  }
+  Surface s;
+  if (!SurfaceOf(dc, s)) return false;
+  for (const Figure& f : figures) RasterStroke(dc, s, {f.points}, f.closed);
+  return true;
+}
+
+DPoint Current(const DC& dc) { return Dev(dc, dc.State().currentPosition.x, dc.State().currentPosition.y); }
+
+Point Rounded(double x, double y) {
+  const auto c = [](double v) { return static_cast<int32_t>(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); };
+  return {c(x), c(y)};
+}
+
+}  // namespace
+
+bool RasterAngleArc(DC& dc, int x, int y, uint32_t radius, float start, float sweep) {
+  if (radius > 0x7FFFFFFF || !std::isfinite(start) || !std::isfinite(sweep)) return false;
+  // More than a full turn draws the same circle again.
+  const double a0 = start * M_PI / 180, s = std::clamp<double>(sweep, -360, 360) * M_PI / 180;
+  const double r = radius;
+  const int n = std::max(2, static_cast<int>(std::ceil(std::abs(s) / (2 * M_PI) * 64)) + 1);
+  Figure f{{Current(dc)}, false};
+  double ex = x, ey = y;
+  for (int i = 0; i < n; ++i) {
+    const double a = a0 + s * i / (n - 1);
+    ex = x + r * std::cos(a);
+    ey = y - r * std::sin(a);
+    f.points.push_back(Dev(dc, ex, ey));
+  }
+  dc.State().currentPosition = Rounded(ex, ey);
+  return DrawFigures(dc, {f});
+}
+
+bool RasterArcTo(DC& dc, const Rect& box, Point from, Point to) {
+  const double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
+  const double rx = std::abs(double(box.right) - box.left) / 2, ry = std::abs(double(box.bottom) - box.top) / 2;
+  const double a0 = std::atan2(-(from.y - cy), from.x - cx), a1 = std::atan2(-(to.y - cy), to.x - cx);
+  double sweep = a1 - a0;
+  if (dc.State().arcDirection == AD_CLOCKWISE) {
+    if (sweep >= 0) sweep -= 2 * M_PI;
+  } else if (sweep <= 0) {
+    sweep += 2 * M_PI;
+  }
+  Figure f{{Current(dc)}, false};
+  const std::vector<DPoint> arc = ArcPoints(dc, box, a0, sweep);
+  f.points.insert(f.points.end(), arc.begin(), arc.end());
+  dc.State().currentPosition = Rounded(cx + rx * std::cos(a0 + sweep), cy - ry * std::sin(a0 + sweep));
+  return DrawFigures(dc, {f});
+}
+
+bool RasterPolyDraw(DC& dc, const std::vector<Point>& points, std::string_view types) {
+  constexpr uint8_t kClose = 1, kLine = 2, kBezier = 4, kMove = 6;
+  // Types are checked first: a bad one draws nothing, as a bad call would.
+  for (size_t i = 0; i < points.size() && i < types.size(); ++i) {
+    const uint8_t t = static_cast<uint8_t>(types[i]) & ~kClose;
+    if (t == kBezier && (i + 2 >= points.size() || (static_cast<uint8_t>(types[i + 1]) & ~kClose) != kBezier ||
+                         (static_cast<uint8_t>(types[i + 2]) & ~kClose) != kBezier))
+      return false;
+    if (t == kBezier) i += 2;
+    else if (t != kLine && t != kMove) return false;
+  }
+  std::vector<Figure> figures{{{Current(dc)}, false}};
+  Point last = dc.State().currentPosition;
+  for (size_t i = 0; i < points.size() && i < types.size(); ++i) {
+    const uint8_t t = static_cast<uint8_t>(types[i]);
+    if ((t & ~kClose) == kMove) {
+      figures.push_back({{Dev(dc, points[i].x, points[i].y)}, false});
+      last = points[i];
+      continue;
+    }
+    Figure& f = figures.back();
+    if ((t & ~kClose) == kBezier) {
+      std::vector<DPoint> c{f.points.back()};
+      for (int k = 0; k < 3; ++k) c.push_back(Dev(dc, points[i + k].x, points[i + k].y));
+      const std::vector<DPoint> curve = Bezier(c);
+      f.points.insert(f.points.end(), curve.begin() + 1, curve.end());
+      i += 2;
+    } else {
+      f.points.push_back(Dev(dc, points[i].x, points[i].y));
+    }
+    last = points[i];
+    if (static_cast<uint8_t>(types[i]) & kClose) {
+      f.closed = true;
+      figures.push_back({{f.points.front()}, false});
+    }
+  }
+  dc.State().currentPosition = last;
+  std::erase_if(figures, [](const Figure& f) { return f.points.size() < 2; });
+  return DrawFigures(dc, figures);
 }
 
 }  // namespace gdi

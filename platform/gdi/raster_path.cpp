@@ -55,20 +55,62 @@ void PathPaint(DC& dc, bool fill, bool stroke) {
     for (const PathFigure& f : st.path) RasterStroke(dc, s, {f.points}, f.closed);
 }
 
+namespace {
+
+// Runs of equal spans on consecutive rows become one rectangle.
+void AddRow(std::vector<Rect>& rows, int y, int x0, int x1) {
+  for (auto r = rows.rbegin(); r != rows.rend() && r->bottom >= y; ++r)
+    if (r->bottom == y && r->left == x0 && r->right == x1) {
+      r->bottom = y + 1;
+      return;
+    }
+  rows.push_back({x0, y, x1, y + 1});
+}
+
+}  // namespace
+
+bool PathWiden(DC& dc) {
+  DcState& st = dc.State();
+  WidePen pen;
+  if (!PenGeometry(dc, pen)) {
+    if (!st.pen || (st.pen->style & PS_STYLE_MASK) == PS_NULL) return false;
+    pen.width = 1;  // a thin pen paints one pixel across
+  }
+  // The pieces overlap; their union, as pixel rectangles, is a path that
+  // fills the same with either fill mode.
+  Surface s;
+  Rect limit{-kPathLimit, -kPathLimit, kPathLimit, kPathLimit};
+  if (SurfaceOf(dc, s)) limit = {0, 0, s.width, s.height};
+  std::vector<Rect> rows;
+  pen.visibleLeft = limit.left;
+  pen.visibleTop = limit.top;
+  pen.visibleRight = limit.right;
+  pen.visibleBottom = limit.bottom;
+  PieceSink sink;
+  sink.full = [&](const std::vector<std::vector<DPoint>>& pieces) {
+    ScanFigures(pieces, true, limit, [&](int y, int x0, int x1) { AddRow(rows, y, x0, x1); });
+  };
+  for (const PathFigure& f : st.path) {
+    std::vector<DPoint> centred(f.points);
+    for (DPoint& p : centred) p.x += 0.5, p.y += 0.5;
+    WidePenPieces(pen, centred, f.closed, sink);
+  }
+  sink.Flush();
+  st.path.clear();
+  for (const Rect& r : rows) {
+    const double l = r.left, t = r.top, rr = r.right, b = r.bottom;
+    st.path.push_back({{{l, t}, {rr, t}, {rr, b}, {l, b}}, true, true});
+  }
+  return true;
+}
+
 Region PathRegion(DC& dc) {
   Surface s;
   Rect limit{-kPathLimit, -kPathLimit, kPathLimit, kPathLimit};
   if (SurfaceOf(dc, s)) limit = {0, 0, s.width, s.height};
   std::vector<Rect> rows;
-  // Runs of equal spans on consecutive rows become one rectangle.
-  ScanFigures(Outlines(dc.State()), dc.State().polyFillMode == WINDING, limit, [&](int y, int x0, int x1) {
-    for (auto r = rows.rbegin(); r != rows.rend() && r->bottom >= y; ++r)
-      if (r->bottom == y && r->left == x0 && r->right == x1) {
-        r->bottom = y + 1;
-        return;
-      }
-    rows.push_back({x0, y, x1, y + 1});
-  });
+  ScanFigures(Outlines(dc.State()), dc.State().polyFillMode == WINDING, limit,
+              [&](int y, int x0, int x1) { AddRow(rows, y, x0, x1); });
   return rows.empty() ? Region() : UnionOf(rows, 0, rows.size());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/gdi/raster_play.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/emf_records.h"
@@ -10,6 +11,26 @@
 #include "platform/gdi/registry.h"
 
 namespace gdi {
+
+namespace {
+
+// Region rectangles from a file cut to the surface (grown by a margin):
+// outside it they change nothing drawn, and a region kept within the
+// surface stays as small as the surface whatever the file asks for.
+std::vector<Rect> OnSurface(const DC& dc, const std::vector<Rect>& rects, int margin) {
+  Surface s;
+  if (!SurfaceOf(dc, s)) return rects;
+  const Rect box{-margin, -margin, s.width + margin, s.height + margin};
+  std::vector<Rect> out;
+  for (const Rect& r : rects) {
+    const Rect c{std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
+                 std::min(r.bottom, box.bottom)};
+    if (c.left < c.right && c.top < c.bottom) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
 
 RasterPlayer::~RasterPlayer() {
   for (auto& [index, object] : objects_) DeleteObject(object);
@@ -161,6 +182,44 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
       break;
     }
 
+    case EMR_FRAMERGN: {
+      const EmrRegion g = ReadRegion(r);
+      const BrushObject* brush = ObjectRegistry::Get().LiveAs<BrushObject>(Object(g.ihBrush), GdiObject::Kind::Brush);
+      // Cut with room for the frame, so that the cut adds no frame edge on the surface.
+      const double stroke = std::max(std::abs(g.szlStroke.cx * dc->ScaleX()), std::abs(g.szlStroke.cy * dc->ScaleY()));
+      const int margin = static_cast<int>(std::min(stroke, 65536.0)) + 2;
+      RasterFrameRegion(*dc, Region::FromRects(OnSurface(*dc, g.region.rects, margin)), brush, g.szlStroke.cx,
+                        g.szlStroke.cy);
+      break;
+    }
+    case EMR_ANGLEARC:
+      RasterAngleArc(*dc, r.I32(8), r.I32(12), r.U32(16), r.F32(20), r.F32(24));
+      break;
+    case EMR_ARCTO: RasterArcTo(*dc, r.RectL(8), r.PointL(24), r.PointL(32)); break;
+    case EMR_POLYDRAW: case EMR_POLYDRAW16: {
+      const EmrPolyDraw p = ReadPolyDraw(r);
+      RasterPolyDraw(*dc, p.points, p.types);
+      break;
+    }
+    case EMR_EXTFLOODFILL: ExtFloodFill(dc, r.I32(8), r.I32(12), r.U32(16), r.U32(20)); break;
+    case EMR_GRADIENTFILL: {
+      const EmrGradientFill g = ReadGradientFill(r);
+      std::vector<GradientVertex> vertices;
+      vertices.reserve(g.vertices.size());
+      for (const TriVertex& v : g.vertices) vertices.push_back({v.x, v.y, v.red, v.green, v.blue});
+      RasterGradientFill(*dc, vertices, g.indices, g.ulMode);
+      break;
+    }
+    case EMR_PLGBLT: {
+      const EmrBlt b = ReadBlt(r);
+      Image picture, mask;
+      if (!b.src.Present() || !DecodeDib(b.src.bmi, b.src.bits, picture)) break;
+      const bool masked = b.mask.Present() && DecodeDib(b.mask.bmi, b.mask.bits, mask);
+      RasterPlgBlt(*dc, b.aptlDest, picture, SourceRect(b.xSrc, b.ySrc, b.cxSrc, b.cySrc), masked ? &mask : nullptr,
+                   {b.xMask, b.yMask});
+      break;
+    }
+
     case EMR_INTERSECTCLIPRECT: {
       const Rect b = r.RectL(8);
       IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
@@ -179,22 +238,47 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
         break;
       }
       HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-      rgn->region = Region::FromRects(g.region.rects);
+      rgn->region = Region::FromRects(OnSurface(*dc, g.region.rects, 0));
       ExtSelectClipRgn(dc, rgn, static_cast<int>(g.iMode));
       DeleteObject(rgn);
       break;
     }
 
-    case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: {
-      const EmrExtTextOut t = ReadExtTextOut(r);
-      const Rect* rect = (t.fOptions & (ETO_OPAQUE | ETO_CLIPPED)) ? &t.rcl : nullptr;
-      const int* dx = t.dx.empty() ? nullptr : t.dx.data();
-      if (type == EMR_EXTTEXTOUTW)
-        ExtTextOutW(dc, t.ptlReference.x, t.ptlReference.y, t.fOptions, rect, t.textW, dx);
-      else
-        ExtTextOutA(dc, t.ptlReference.x, t.ptlReference.y, t.fOptions, rect, t.textA, dx);
+    case EMR_EXTTEXTOUTW: case EMR_EXTTEXTOUTA: case EMR_POLYTEXTOUTW: case EMR_POLYTEXTOUTA: {
+      const bool single = type == EMR_EXTTEXTOUTW || type == EMR_EXTTEXTOUTA;
+      const std::vector<EmrExtTextOut> texts = single ? std::vector<EmrExtTextOut>{ReadExtTextOut(r)} : ReadPolyTextOut(r);
+      for (const EmrExtTextOut& t : texts) {
+        const Rect* rect = (t.fOptions & (ETO_OPAQUE | ETO_CLIPPED)) ? &t.rcl : nullptr;
+        const int* dx = t.dx.empty() ? nullptr : t.dx.data();
+        if (type == EMR_EXTTEXTOUTW || type == EMR_POLYTEXTOUTW)
+          ExtTextOutW(dc, t.ptlReference.x, t.ptlReference.y, t.fOptions, rect, t.textW, dx);
+        else
+          ExtTextOutA(dc, t.ptlReference.x, t.ptlReference.y, t.fOptions, rect, t.textA, dx);
+      }
       break;
     }
+    case EMR_SMALLTEXTOUT: {
+      // No spacing; a clip box unless ETO_NO_RECT (0x100); bytes with ETO_SMALL_CHARS (0x200).
+      const uint32_t n = r.U32(16), options = r.U32(20);
+      const bool box = !(options & 0x100), bytes = (options & 0x200) != 0;
+      const size_t at = box ? 52 : 36;
+      const Rect clip = box ? r.RectL(36) : Rect{};
+      const std::string_view chars = r.Span(at, n, bytes ? 1 : 2);
+      const uint32_t drawn = options & ~0x300u;
+      const Rect* rect = box && (drawn & (ETO_OPAQUE | ETO_CLIPPED)) ? &clip : nullptr;
+      if (bytes) {
+        ExtTextOutA(dc, r.I32(8), r.I32(12), drawn, rect, chars, nullptr);
+      } else {
+        std::u16string text;
+        for (size_t i = 0; i + 1 < chars.size(); i += 2)
+          text.push_back(static_cast<char16_t>(static_cast<uint8_t>(chars[i]) | static_cast<uint8_t>(chars[i + 1]) << 8));
+        ExtTextOutW(dc, r.I32(8), r.I32(12), drawn, rect, text, nullptr);
+      }
+      break;
+    }
+    case EMR_SETTEXTJUSTIFICATION: SetTextJustification(dc, r.I32(8), r.I32(12)); break;
+    case EMR_SETBRUSHORGEX: dc->State().brushOrg = r.PointL(8); break;
+    case EMR_OFFSETCLIPRGN: OffsetClipRgn(dc, r.I32(8), r.I32(12)); break;
 
     case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT: {
       const EmrBlt b = ReadBlt(r);

@@ -3,6 +3,7 @@
 // own advances would put it, so screen, print and PDF agree.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -19,19 +20,41 @@ namespace {
 
 struct Box {
   int left, top, right, bottom;
-  bool Has(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
-void Blend(const DC& dc, const Surface& s, const Box& box, int x, int y, uint32_t color, unsigned coverage) {
-  if (!coverage || !box.Has(x, y) || x < 0 || y < 0 || x >= s.width || y >= s.height) return;
-  if (dc.State().hasClip && !dc.State().clip.Contains(x, y)) return;
-  uint32_t& d = s.Row(y)[x];
-  uint32_t out = 0xFF000000u;
-  for (int c = 0; c < 3; ++c) {
-    const int dv = d >> (8 * c) & 0xFF, sv = color >> (8 * c) & 0xFF;
-    out |= static_cast<uint32_t>(dv + ((sv - dv) * int(coverage) + 127) / 255) << (8 * c);
+// A glyph's grey coverage laid over the pixels in the text colour, within
+// the box, the surface and the clip.
+void BlendGlyph(const DC& dc, const Surface& s, const Box& box, int ox, int oy, const FT_Bitmap& g, uint32_t color) {
+  const int x0 = std::max({ox, box.left, 0}), x1 = std::min<int64_t>({int64_t{ox} + g.width, box.right, s.width});
+  const int y0 = std::max({oy, box.top, 0}), y1 = std::min<int64_t>({int64_t{oy} + g.rows, box.bottom, s.height});
+  const DcState& st = dc.State();
+  if (y0 < y1 && x0 < x1 && !WorkBudget::Spend(int64_t{y1 - y0} * (x1 - x0))) return;
+  for (int y = y0; y < y1; ++y) {
+    const unsigned char* line = g.buffer + ptrdiff_t(y - oy) * g.pitch;
+    uint32_t* row = s.Row(y);
+    const auto run = [&](int a, int b) {
+      for (int x = a; x < b; ++x) {
+        const unsigned k = line[x - ox];
+        if (!k) continue;
+        if (k == 255) {
+          row[x] = color;
+          continue;
+        }
+        const uint32_t d = row[x];
+        uint32_t out = 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+          const int dv = d >> (8 * c) & 0xFF, sv = color >> (8 * c) & 0xFF;
+          out |= static_cast<uint32_t>(dv + ((sv - dv) * int(k) + 127) / 255) << (8 * c);
+        }
+        row[x] = out;
+      }
+    };
+    if (!st.hasClip) {
+      run(x0, x1);
+      continue;
+    }
+    ClippedSpans(dc, s, y, x0, x1, [&](uint32_t*, int a, int b) { run(a, b); });
   }
-  d = out;
 }
 
 // A filled quadrilateral in device space (underline, strike-out, opaque cell).
@@ -50,6 +73,73 @@ DPoint DeviceOf(const DC& dc, double x, double y) {
   return {x, y};
 }
 
+// Where the text goes: the logical edges of its characters, and the
+// mapping from along/below the baseline (logical units) to device points.
+struct TextPlace {
+  const SizedFont* font = nullptr;
+  TextMetricW tm;
+  std::vector<double> edges{0};
+  double width = 0, left = 0, baseline = 0, ca = 1, sa = 0;
+
+  bool Init(DC& dc, int x, int y, std::u16string_view text, const std::vector<int32_t>& dx, size_t step) {
+    const DcState& st = dc.State();
+    font = dc.RealisedFont();
+    if (!font || text.empty() || !LogicalTextMetrics(&dc, tm)) return false;
+    for (size_t i = 0; i < text.size() && i * step < dx.size(); ++i) edges.push_back(edges.back() + dx[i * step]);
+    width = edges.back();
+    left = x;
+    if ((st.textAlign & TA_CENTER) == TA_CENTER) left -= width / 2;
+    else if (st.textAlign & TA_RIGHT) left -= width;
+    if ((st.textAlign & TA_BASELINE) == TA_BASELINE) baseline = y;
+    else if (st.textAlign & TA_BOTTOM) baseline = y - tm.tmDescent;
+    else baseline = y + tm.tmAscent;
+    // The escapement turns the baseline (tenths of a degree, counter-clockwise).
+    const double angle = font->Log().lfEscapement * M_PI / 1800.0;
+    ca = std::cos(angle);
+    sa = std::sin(angle);
+    return true;
+  }
+  DPoint At(const DC& dc, double along, double below) const {
+    return DeviceOf(dc, left + along * ca + below * sa, baseline - along * sa + below * ca);
+  }
+};
+
+// Loads each drawn glyph's outline at the device size, turned with the
+// escapement and with the face's simulated bold and italic, and hands it
+// over with its device origin.
+template <class F>
+void ForEachGlyph(const DC& dc, const TextPlace& place, std::u16string_view text, bool glyphIndices, F&& use) {
+  const SizedFont* font = place.font;
+  const FaceData& data = font->Data();
+  std::lock_guard<std::mutex> guard(data.ftLock);
+  FT_Face face = data.ftFace;
+  if (!face) return;
+  const int32_t ppemY = std::max(1, font->Ppem());
+  const int32_t ppemX = std::max(1, font->ScaleX(data.unitsPerEm));
+  // Glyphs larger than any page would only cost memory: they are not drawn.
+  if (ppemX > kMaxGlyphPixels || ppemY > kMaxGlyphPixels) return;
+  if (FT_Set_Char_Size(face, FT_F26Dot6(ppemX) * 64, FT_F26Dot6(ppemY) * 64, 72, 72) != 0) return;
+  // Device axes may be scaled or mirrored by the mapping; glyphs follow the
+  // escapement only. A simulated italic slants the glyphs before they turn.
+  const double slant = font->GetFace().simulateOblique ? 0.2126 : 0;  // the usual 12 degrees
+  FT_Matrix m;
+  m.xx = static_cast<FT_Fixed>(place.ca * 65536), m.xy = static_cast<FT_Fixed>((slant * place.ca - place.sa) * 65536);
+  m.yx = static_cast<FT_Fixed>(place.sa * 65536), m.yy = static_cast<FT_Fixed>((slant * place.sa + place.ca) * 65536);
+  FT_Set_Transform(face, &m, nullptr);
+  const bool bold = font->GetFace().simulateBold;
+  for (size_t i = 0; i < text.size() && i < place.edges.size(); ++i) {
+    const uint16_t glyph = glyphIndices ? text[i] : font->GlyphFor(text[i]);
+    if (!glyphIndices && (text[i] == u' ' || text[i] == u'\t')) continue;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
+    const FT_GlyphSlot g = face->glyph;
+    if (g->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+    // A simulated bold is one pixel wider, as its advances are.
+    if (bold) FT_Outline_EmboldenXY(&g->outline, 64, 0);
+    use(g, place.At(dc, place.edges[i], 0));
+  }
+  FT_Set_Transform(face, nullptr, nullptr);
+}
+
 }  // namespace
 
 void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const Rect* rect, std::u16string_view text,
@@ -60,29 +150,11 @@ void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const 
                          DeviceOf(dc, rect->right, rect->bottom), DeviceOf(dc, rect->left, rect->bottom)};
     FillQuad(dc, s, q, st.bkColor);
   }
-  const SizedFont* font = dc.RealisedFont();
-  if (!font || text.empty()) return;
-  TextMetricW tm;
-  if (!LogicalTextMetrics(&dc, tm)) return;
-
-  // Logical edges of the characters and the reference moved to the left baseline.
-  std::vector<double> edges{0};
-  for (size_t i = 0; i < text.size() && i * step < dx.size(); ++i) edges.push_back(edges.back() + dx[i * step]);
-  const double width = edges.back();
-  double left = x, baseline = y;
-  if ((st.textAlign & TA_CENTER) == TA_CENTER) left -= width / 2;
-  else if (st.textAlign & TA_RIGHT) left -= width;
-  if ((st.textAlign & TA_BASELINE) == TA_BASELINE) baseline = y;
-  else if (st.textAlign & TA_BOTTOM) baseline = y - tm.tmDescent;
-  else baseline = y + tm.tmAscent;
-
-  // The escapement turns the baseline (tenths of a degree, counter-clockwise).
-  const double angle = font->Log().lfEscapement * M_PI / 1800.0;
-  const double ca = std::cos(angle), sa = std::sin(angle);
-  // Along and across the baseline in logical units, y down.
-  const auto at = [&](double along, double below) {
-    return DeviceOf(dc, left + along * ca + below * sa, baseline - along * sa + below * ca);
-  };
+  TextPlace place;
+  if (!place.Init(dc, x, y, text, dx, step)) return;
+  const TextMetricW& tm = place.tm;
+  const double width = place.width;
+  const auto at = [&](double along, double below) { return place.At(dc, along, below); };
 
   Box box{-kMaxRasterSide, -kMaxRasterSide, 2 * kMaxRasterSide, 2 * kMaxRasterSide};
   if (rect && (options & ETO_CLIPPED)) {
@@ -96,41 +168,15 @@ void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const 
   }
 
   const uint32_t color = PixelOf(st.textColor);
-  const FaceData& data = font->Data();
-  {
-    std::lock_guard<std::mutex> guard(data.ftLock);
-    FT_Face face = data.ftFace;
-    if (!face) return;
-    const int32_t ppemY = std::max(1, font->Ppem());
-    const int32_t ppemX = std::max(1, font->ScaleX(data.unitsPerEm));
-    // Glyphs larger than any page would only cost memory: they are not drawn.
-    if (ppemX > kMaxGlyphPixels || ppemY > kMaxGlyphPixels) return;
-    if (FT_Set_Char_Size(face, FT_F26Dot6(ppemX) * 64, FT_F26Dot6(ppemY) * 64, 72, 72) != 0) return;
-    // Device axes may be scaled or mirrored by the mapping; glyphs follow the
-    // escapement only.
-    FT_Matrix m;
-    m.xx = static_cast<FT_Fixed>(ca * 65536), m.xy = static_cast<FT_Fixed>(-sa * 65536);
-    m.yx = static_cast<FT_Fixed>(sa * 65536), m.yy = static_cast<FT_Fixed>(ca * 65536);
-    FT_Set_Transform(face, &m, nullptr);
-    for (size_t i = 0; i < text.size() && i < edges.size(); ++i) {
-      const uint16_t glyph = glyphIndices ? text[i] : font->GlyphFor(text[i]);
-      if (!glyphIndices && (text[i] == u' ' || text[i] == u'\t')) continue;
-      if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) continue;
-      const FT_GlyphSlot g = face->glyph;
-      if (g->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
-      const DPoint o = at(edges[i], 0);
-      const int ox = ToPixel(o.x + 0.5) + g->bitmap_left;
-      const int oy = ToPixel(o.y + 0.5) - g->bitmap_top;
-      for (unsigned r = 0; r < g->bitmap.rows; ++r) {
-        const unsigned char* row = g->bitmap.buffer + ptrdiff_t(r) * g->bitmap.pitch;
-        for (unsigned c = 0; c < g->bitmap.width; ++c)
-          Blend(dc, s, box, ox + int(c), oy + int(r), color, row[c]);
-      }
-    }
-    FT_Set_Transform(face, nullptr, nullptr);
-  }
+  ForEachGlyph(dc, place, text, glyphIndices, [&](FT_GlyphSlot g, DPoint o) {
+    if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) != 0 || g->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+    const int ox = ToPixel(o.x + 0.5) + g->bitmap_left;
+    const int oy = ToPixel(o.y + 0.5) - g->bitmap_top;
+    BlendGlyph(dc, s, box, ox, oy, g->bitmap, color);
+  });
 
   // Underline and strike-out bars from the outline metrics.
+  const SizedFont* font = place.font;
   const LogFont& lf = font->Log();
   if (lf.lfUnderline || lf.lfStrikeOut) {
     const OutlineTextMetricW otm = font->OutlineMetrics();
@@ -143,6 +189,78 @@ void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const 
     if (lf.lfUnderline) bar(otm.otmsUnderscorePosition, otm.otmsUnderscoreSize);
     if (lf.lfStrikeOut) bar(otm.otmsStrikeoutPosition, otm.otmsStrikeoutSize);
   }
+}
+
+namespace {
+
+// Outline contours flattened into device figures around a glyph origin.
+struct OutlineSink {
+  DPoint origin;
+  std::vector<std::vector<DPoint>> figures;
+  DPoint last;
+
+  DPoint Map(const FT_Vector* v) const { return {origin.x + v->x / 64.0, origin.y - v->y / 64.0}; }
+  void Curve(const std::vector<DPoint>& c) {
+    // Eight steps per curve are finer than a pixel at text sizes.
+    for (int k = 1; k <= 8; ++k) {
+      const double t = k / 8.0, u = 1 - t;
+      DPoint p;
+      if (c.size() == 3) {
+        p = {u * u * c[0].x + 2 * u * t * c[1].x + t * t * c[2].x, u * u * c[0].y + 2 * u * t * c[1].y + t * t * c[2].y};
+      } else {
+        p = {u * u * u * c[0].x + 3 * u * u * t * c[1].x + 3 * u * t * t * c[2].x + t * t * t * c[3].x,
+             u * u * u * c[0].y + 3 * u * u * t * c[1].y + 3 * u * t * t * c[2].y + t * t * t * c[3].y};
+      }
+      figures.back().push_back(p);
+    }
+    last = c.back();
+  }
+  static int MoveTo(const FT_Vector* to, void* user) {
+    auto* s = static_cast<OutlineSink*>(user);
+    s->last = s->Map(to);
+    s->figures.push_back({s->last});
+    return 0;
+  }
+  static int LineTo(const FT_Vector* to, void* user) {
+    auto* s = static_cast<OutlineSink*>(user);
+    if (s->figures.empty()) return 1;
+    s->last = s->Map(to);
+    s->figures.back().push_back(s->last);
+    return 0;
+  }
+  static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+    auto* s = static_cast<OutlineSink*>(user);
+    if (s->figures.empty()) return 1;
+    s->Curve({s->last, s->Map(control), s->Map(to)});
+    return 0;
+  }
+  static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    auto* s = static_cast<OutlineSink*>(user);
+    if (s->figures.empty()) return 1;
+    s->Curve({s->last, s->Map(c1), s->Map(c2), s->Map(to)});
+    return 0;
+  }
+};
+
+}  // namespace
+
+void RasterTextPath(DC& dc, int x, int y, std::u16string_view text, bool glyphIndices,
+                    const std::vector<int32_t>& dx, size_t step) {
+  TextPlace place;
+  if (!place.Init(dc, x, y, text, dx, step)) return;
+  FT_Outline_Funcs funcs{};
+  funcs.move_to = &OutlineSink::MoveTo;
+  funcs.line_to = &OutlineSink::LineTo;
+  funcs.conic_to = &OutlineSink::ConicTo;
+  funcs.cubic_to = &OutlineSink::CubicTo;
+  ForEachGlyph(dc, place, text, glyphIndices, [&](FT_GlyphSlot g, DPoint o) {
+    // Placed like the rendered glyph: on the pixel the origin rounds to.
+    OutlineSink sink;
+    sink.origin = {double(ToPixel(o.x + 0.5)), double(ToPixel(o.y + 0.5))};
+    if (FT_Outline_Decompose(&g->outline, &funcs, &sink) != 0) return;
+    for (auto& f : sink.figures)
+      if (f.size() > 2) PathAdd(dc, std::move(f), true, false);
+  });
 }
 
 }  // namespace gdi

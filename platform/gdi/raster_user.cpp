@@ -193,6 +193,7 @@ bool TransparentBlt(HDC dc, int x, int y, int w, int h, HDC src, int xs, int ys,
     Surface s;
     if (!SurfaceOf(d, s)) return false;
     Image picture;
+    SyncBitmap(*src->State().bitmap);
     if (!DecodeDib(src->State().bitmap->bmi, src->State().bitmap->bits, picture)) return false;
     return RasterBlt(d, x, y, w, h, &picture, SourceRect(xs, ys, ws, hs), SRCCOPY, nullptr, {},
                      PixelOf(key) & 0xFFFFFF);

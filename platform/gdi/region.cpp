@@ -88,9 +88,20 @@ Region Region::FromRect(const Rect& r) {
 }
 
 Region Region::FromRects(const std::vector<Rect>& rects) {
-  Region g;
-  for (const Rect& r : rects) g = Combine(g, FromRect(r), RGN_OR);
-  return g;
+  // Pairs of neighbours are merged level by level: one rectangle at a time
+  // would cost a merge with the whole region so far, quadratic for long lists.
+  std::vector<Region> level;
+  level.reserve(rects.size());
+  for (const Rect& r : rects) level.push_back(FromRect(r));
+  if (level.empty()) return Region();
+  while (level.size() > 1) {
+    std::vector<Region> next;
+    next.reserve((level.size() + 1) / 2);
+    for (size_t i = 0; i + 1 < level.size(); i += 2) next.push_back(Combine(level[i], level[i + 1], RGN_OR));
+    if (level.size() % 2) next.push_back(std::move(level.back()));
+    level = std::move(next);
+  }
+  return std::move(level.front());
 }
 
 Rect Region::Box() const {
@@ -106,8 +117,11 @@ Rect Region::Box() const {
 }
 
 bool Region::Contains(int x, int y) const {
-  for (const Rect& r : rects_)
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  // Bands run down the page: the first rectangle not above y starts the
+  // only band that can hold the point.
+  auto r = std::partition_point(rects_.begin(), rects_.end(), [y](const Rect& b) { return b.bottom <= y; });
+  for (; r != rects_.end() && r->top <= y && r->left <= x; ++r)
+    if (x < r->right) return true;
   return false;
 }
 

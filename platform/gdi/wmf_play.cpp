@@ -9,6 +9,8 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/metafile_play.h"
+#include "platform/gdi/raster.h"
+#include "platform/gdi/registry.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/codepage.h"
 
@@ -379,18 +381,20 @@ void Player::Play(const Rec& r) {
       // nextInChain, objectType, objectCount (2 words), regionSize,
       // scanCount, maxScan, bounding box, then the scans.
       const uint16_t scans = r.W(5);
-      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      std::vector<Rect> rects;
       size_t at = 11;
       for (uint16_t s = 0; s < scans; ++s) {
         const uint16_t count = r.W(at);
         const int top = r.S(at + 1), bottom = r.S(at + 2);
         for (uint16_t i = 0; i + 1 < count; i += 2) {
-          HRGN band = CreateRectRgn(r.S(at + 3 + i), top, r.S(at + 4 + i), bottom);
-          CombineRgn(region, region, band, RGN_OR);
-          DeleteObject(band);
+          // Corners in any order, as CreateRectRgn takes them.
+          const int l = r.S(at + 3 + i), rr = r.S(at + 4 + i);
+          rects.push_back({std::min(l, rr), std::min(top, bottom), std::max(l, rr), std::max(top, bottom)});
         }
         at += 3 + count + 1;
       }
+      HRGN region = CreateRectRgn(0, 0, 0, 0);
+      if (region) region->region = Region::FromRects(rects);
       Add(region);
       break;
     }
@@ -428,6 +432,20 @@ void Player::Play(const Rec& r) {
         FillRgn(dc, static_cast<HRGN>(rgn), static_cast<HBRUSH>(brush));
       break;
     }
+    case META_FRAMEREGION: {
+      HGDIOBJ rgn = Object(r.W(0)), brush = Object(r.W(1));
+      if (rgn && brush && rgn->GetKind() == GdiObject::Kind::Region && brush->GetKind() == GdiObject::Kind::Brush)
+        FrameRgn(dc, static_cast<HRGN>(rgn), static_cast<HBRUSH>(brush), r.S(3), r.S(2));
+      break;
+    }
+    case META_INVERTREGION: {
+      HGDIOBJ rgn = Object(r.W(0));
+      if (rgn && rgn->GetKind() == GdiObject::Kind::Region) InvertRgn(dc, static_cast<HRGN>(rgn));
+      break;
+    }
+    case META_FLOODFILL: ExtFloodFill(dc, r.S(3), r.S(2), r.D(0) & 0xFFFFFF, FLOODFILLBORDER); break;
+    case META_EXTFLOODFILL: ExtFloodFill(dc, r.S(4), r.S(3), r.D(1) & 0xFFFFFF, r.W(0)); break;
+    case META_OFFSETCLIPRGN: OffsetClipRgn(dc, r.S(1), r.S(0)); break;
     case META_PAINTREGION: {
       HGDIOBJ rgn = Object(r.W(0));
       if (rgn && rgn->GetKind() == GdiObject::Kind::Region) {
@@ -532,10 +550,21 @@ bool PlayMetaFile(HDC dc, std::string_view wmf) {
     pos += bytes;
   }
   if (SaveDC(dc) == 0) return false;
+  Surface surface;
+  bool pixels = false;
+  {
+    ObjectRegistry& registry = ObjectRegistry::Get();
+    RegistryLock guard(registry.lock);
+    pixels = registry.Live(dc) && SurfaceOf(*dc, surface);
+  }
+  const WorkBudget budget(WorkBudget::ForSurface(pixels ? int64_t{surface.width} * surface.height : 0));
   {
     Player player(dc, file.objectCount);
     try {
-      for (const Rec& r : records) player.Play(r);
+      for (const Rec& r : records) {
+        if (WorkBudget::Exhausted()) break;  // what is drawn so far stays
+        player.Play(r);
+      }
     } catch (...) {
       RestoreDC(dc, -1);
       throw;

@@ -139,6 +139,25 @@ TEST(RasterBlit, MirroredAndClippedStretches) {
   EXPECT_EQ(paper.At(2, 1), kWhite) << "source column 2 does not exist";
 }
 
+TEST(RasterBlit, StretchModesDecideWhatAShrinkKeeps) {
+  struct Case {
+    int mode;
+    std::vector<COLORREF> row;
+    COLORREF kept;
+  };
+  const Case cases[] = {{BLACKONWHITE, {kWhite, kBlack, kWhite, kWhite}, kBlack},
+                        {WHITEONBLACK, {kBlack, kWhite, kBlack, kBlack}, kWhite},
+                        {COLORONCOLOR, {kRed, kGreen, kBlue, kWhite}, kRed},
+                        {HALFTONE, {kWhite, kBlack, kWhite, kBlack}, 0x808080}};
+  for (const Case& c : cases) {
+    Picture row(4, 1, c.row);
+    Paper paper(1, 1);
+    SetStretchBltMode(paper.dc, c.mode);
+    StretchBlt(paper.dc, 0, 0, 1, 1, row.dc, 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(paper.At(0, 0), c.kept) << c.mode;
+  }
+}
+
 TEST(RasterBlend, HalfRedOverWhite) {
   Picture red(1, 1, {kRed});
   Paper paper(1, 1);

@@ -245,5 +245,49 @@ TEST(Wmf, DamagedFilesEndWithAClearError) {
   EXPECT_EQ(TypesOf(Records(ConvertWmfToEmf(Wmf({narrow}))), {EMR_STRETCHDIBITS, EMR_BITBLT}), std::vector<uint32_t>{});
 }
 
+TEST(Wmf, MutatedFilesPlayOntoPixelsOrRaiseButNeverCrash) {
+  std::string rop(4, '\0');
+  rop[0] = 0x20, rop[1] = 0x00, rop[2] = static_cast<char>(0xCC);  // SRCCOPY, low word first
+  const std::string original = Wmf(
+      {WRec(0x020C, {64, 64}),                                   // SETWINDOWEXT
+       WRec(0x02FA, {0, 3, 0, 0x00FF, 0}),                       // CREATEPENINDIRECT
+       WRec(0x012D, {0}),                                        // SELECTOBJECT
+       WRec(0x02FC, {2, 0xFF00, 0, 5}),                          // CREATEBRUSHINDIRECT hatched
+       WRec(0x012D, {1}),
+       WRec(0x041B, {40, 40, 4, 4}),                             // RECTANGLE
+       WRec(0x0418, {60, 60, 20, 10}),                           // ELLIPSE
+       WRec(0x0324, {4, 0, 0, 60, 10, 30, 60, 5, 30}),           // POLYGON
+       WRec(0x0538, {2, 3, 3, 0, 0, 9, 0, 0, 9, 20, 20, 29, 20, 20, 29}),  // POLYPOLYGON
+       WRec(0x0521, {4}, std::string("Fuzz") + std::string("\x0A\0\x0A\0", 4)),  // TEXTOUT
+       WRec(0x0B41, {}, rop + std::string("\2\0\2\0\0\0\0\0\x10\0\x10\0\x20\0\x20\0", 16) + Dib())});
+  gdi::HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP page = CreateCompatibleBitmap(dc, 64, 64);
+  SelectObject(dc, page);
+  ASSERT_TRUE(PlayMetaFile(dc, original));
+  uint32_t seed = 777;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  int raised = 0, played = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string wmf = original;
+    const int changes = 1 + static_cast<int>(next() % 4);
+    for (int k = 0; k < changes; ++k) {
+      const size_t at = 18 + next() % (wmf.size() - 18);
+      const uint32_t v = next();
+      wmf[at] = static_cast<char>(next() % 3 == 0 ? (v & 1 ? 0xFF : 0x7F) : v);
+    }
+    PatBlt(dc, 0, 0, 64, 64, WHITENESS);
+    try {
+      PlayMetaFile(dc, wmf);
+      ++played;
+    } catch (const rtl::Exception&) {
+      ++raised;
+    }
+  }
+  EXPECT_GT(played, 0);
+  EXPECT_EQ(played + raised, 300);
+  DeleteDC(dc);
+  DeleteObject(page);
+}
+
 }  // namespace
 }  // namespace gdi
