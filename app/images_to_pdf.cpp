@@ -122,8 +122,11 @@ bool ImagesToPdfBranch::Load(const std::u16string& file, graphics::Picture& pict
   try {
     picture.LoadFromFile(file);
     // Decoded now, so that a damaged picture is reported here and not when
-    // the engine writes its page.
-    if (const auto* jpeg = dynamic_cast<const graphics::JpegImage*>(picture.GetGraphic())) jpeg->Bitmap();
+    // the engine writes its page; the pixels are not kept, since the engine
+    // holds its copy of every picture until the document ends.
+    if (const auto* jpeg = dynamic_cast<const graphics::JpegImage*>(picture.GetGraphic())) {
+      graphics::JpegImage(*jpeg).Bitmap();
+    }
     // A page needs a size; a metafile without one (a WMF without its
     // placeable header) cannot give it.
     if (picture.Width() <= 0 || picture.Height() <= 0) throw rtl::Exception(u"The picture has no size.");
