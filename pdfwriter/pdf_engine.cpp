@@ -170,7 +170,7 @@ void TgtCustomPDFEngine::FinishDocument() {
 
   WriteResources();
   WriteProcSet();
-  WriteBackgroundPattern();
+  WritePatterns();
   WriteFonts();
   WriteEncryptDictionary();
   WriteInfo();
@@ -270,6 +270,7 @@ void TgtCustomPDFEngine::StartPage() {
   if (!FWriter) return;
   FIsClipState = false;
   FIsInsertClipState = false;
+  FClipDepth.Reset();
   FIsClipPath = false;
   FPathStatus = psNoPath;
   FIsPathClosed = false;
@@ -328,8 +329,8 @@ void TgtCustomPDFEngine::FinishPage() {
     WriteObject(GetPageEntries() + kCRLF, FPageList[FLastStartedPage - 1]->ObjNo, true);
     WriteObject("/Length " + ObjectReference(FLengthObjNo) + "/Filter /FlateDecode" + kCRLF, FContentsObjNo, false);
 
-    // An open clip state would leave the page's graphics state unbalanced.
-    FContentStream->WriteBytes(FIsClipState || FIsInsertClipState ? "\r\nQ\r\n" : "\r\n\r\n");
+    // Clip levels still open would leave the page's graphics state unbalanced.
+    FContentStream->WriteBytes(CloseOpenClipLevels());
     rtl::MemoryStream compressed;
     const int64_t length = CompressStream(*FContentStream, compressed);
     EncryptObjectStream(compressed, length, 0, FContentsObjNo);

@@ -15,6 +15,7 @@
 #include "docengine/plain_sheet.h"
 #include "pdfwriter/common/enums.h"
 #include "pdfwriter/common/ext_gstate.h"
+#include "pdfwriter/common/patterns.h"
 
 namespace rtl {
 class MemoryStream;
@@ -149,6 +150,50 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   void WriteMaskedImage(docengine::TgtImageItem& item);
   void RenderTransparentPNG(docengine::TgtImageItem& item);
 
+  // --- shapes, paths and clipping (pdf_shapes.cpp) ---------------------------------------
+ public:
+  // The hatch pattern's name for a brush style (empty for other styles); a
+  // name used for the first time gets its pattern object's number.
+  std::string GetHatchPatternName(graphics::BrushStyle style);
+
+ protected:
+  void RenderLine(const graphics::Pen& pen, double x1, double y1, double x2, double y2) override;
+  void RenderRectangle(const graphics::Pen& pen, const graphics::Brush* brush, double x1, double y1, double x2,
+                       double y2) override;
+  void RenderRoundRect(const graphics::Pen& pen, const graphics::Brush* brush, double x1, double y1, double x2,
+                       double y2, double cornerWidth, double cornerHeight) override;
+  void RenderEllipse(const graphics::Pen& pen, const graphics::Brush* brush, double x1, double y1, double x2,
+                     double y2) override;
+  void RenderPolygon(const docengine::TgtPoint* points, int count, const graphics::Brush* brush,
+                     const graphics::Pen& pen, bool closed) override;
+  void RenderArc(const graphics::Pen& pen, const docengine::TgtPoint& p1, const docengine::TgtPoint& p2,
+                 const docengine::TgtPoint& p3, const docengine::TgtPoint& p4) override;
+  void RenderPie(const graphics::Pen& pen, const graphics::Brush* brush, const docengine::TgtPoint& p1,
+                 const docengine::TgtPoint& p2, const docengine::TgtPoint& p3, const docengine::TgtPoint& p4) override;
+  void RenderChord(const graphics::Pen& pen, const graphics::Brush* brush, const docengine::TgtPoint& p1,
+                   const docengine::TgtPoint& p2, const docengine::TgtPoint& p3,
+                   const docengine::TgtPoint& p4) override;
+  void RenderPolyBezier(const docengine::TgtPoint* points, int count, const graphics::Pen& pen) override;
+  void RenderPolyShape(docengine::TgtPolyShapeItem& item, bool closed) override;
+  void RenderPolyPolygonItem(docengine::TgtPolyPolygonItem& item) override;
+  void RenderPolyDrawItem(docengine::TgtPolyDrawItem& item) override;
+  void RenderPathItem(docengine::TgtPathItem& item) override;
+  void RenderClipItem(docengine::TgtClipItem& item) override;
+  void RenderEOFItem(docengine::TgtEOFItem& item) override;
+  // The outline of the arc from the start radial point to the end radial
+  // point, counter-clockwise on the page, after the pen's stroke setup.
+  std::string ArcPath(const graphics::Pen& pen, const docengine::TgtPoint& p1, const docengine::TgtPoint& p2,
+                      const docengine::TgtPoint& p3, const docengine::TgtPoint& p4);
+  // One object for each pattern the document used.
+  void WritePatterns();
+  // What closes every clip level still open when the page ends.
+  std::string CloseOpenClipLevels();
+  // Set while a shape is written when its brush filled it with a hatch (or,
+  // for chords and pies, any brush): the outline is then stroked with "B".
+  bool FPattern_Hatcy = false;
+  // Levels opened by region clips; FIsClipState is set while any is open.
+  GraphicsStateDepth FClipDepth;
+
   virtual std::string GetCatalogEntries();
   virtual std::string GetPageEntries();
   virtual void WriteEncryptDictionary();
@@ -207,7 +252,7 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // filled with the pattern "PI"; the picture itself ("/Img0") is written
   // once, with the first page drawn.
   std::string BackgroundPicture(double width, double height);
-  void WriteBackgroundPattern();
+  void WriteBackgroundPattern(int32_t number);
   double FBackgroundImageWidth = 0;
   double FBackgroundImageHeight = 0;
   double FBackgroundImageLeft = 0;
@@ -223,11 +268,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   rtl::Stream* FOutputStream = nullptr;
 };
 
-// The component the application drives.
-class TgtPDFEngine : public TgtCustomPDFEngine {
- public:
-  explicit TgtPDFEngine(rtl::Component* owner = nullptr) : TgtCustomPDFEngine(owner) {}
-  std::u16string ClassName() const override { return u"TgtPDFEngine"; }
-};
-
 }  // namespace pdfwriter
+
+// The derived engines (and TgtPDFEngine, the component the application
+// drives) come with this header.
+#include "pdfwriter/pdf_ex_engine.h"

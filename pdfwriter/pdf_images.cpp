@@ -353,10 +353,13 @@ std::string TgtCustomPDFEngine::DrawImageFrame(const TgtImageItem& item) {
       point(0) + " m " + point(3) + " l " + point(2) + " l " + point(1) + " l " + point(0) + " l ";
 
   std::string text;
-  // Hatched fills need the pattern resources of the shape code; until then
-  // only solid brushes fill the frame.
-  if (item.FBrush.Style() == graphics::bsSolid)
+  const std::string hatch = GetHatchPatternName(item.FBrush.Style());
+  if (item.FBrush.Style() == graphics::bsSolid) {
     text += "\r\nq\r\n" + Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor())) + " rg\r\n" + outline + "\r\nf\r\nQ";
+  } else if (!hatch.empty()) {
+    text += "\r\nq\r\n/CSP cs " + Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor())) + " /" + hatch +
+            " scn\r\nn\r\n" + outline + "\r\nh\r\nf\r\nQ";
+  }
   const graphics::Pen& pen = item.FPen;
   if (item.Settings().IsFrame() && pen.Style() != graphics::psClear) {
     text += "\r\nq\r\n" + GetLineStyle(pen.Style()) + FormatNumber(pen.Width() * FPixelToPointMultiplier) + " w\r" +
@@ -454,24 +457,17 @@ std::string TgtCustomPDFEngine::BackgroundPicture(double width, double height) {
          FormatNumber(drawnWidth) + " " + FormatNumber(drawnHeight) + " re f";
 }
 
-void TgtCustomPDFEngine::WriteBackgroundPattern() {
-  for (const auto& [name, number] : FPattern) {
-    if (name != "PI") continue;
-    const std::string w = FormatNumber(FBackgroundImageWidth), h = FormatNumber(FBackgroundImageHeight);
-    const int32_t lengthObjNo = NextObjectNumber();
-    WriteObject("/Type/Pattern/PatternType 1/PaintType 1/Resources << /ProcSet [/PDF /ImageC] /XObject << /Img0 " +
-                    ObjectReference(FBGImageObj) + " >> \r\n>>/TilingType 1/BBox [0 0 " + w + " " + h +
-                    "]/Matrix [1 0 0 1 " + FormatNumber(FBackgroundImageLeft) + " " +
-                    FormatNumber(FBackgroundImageTop) + "]/XStep " + w + "/YStep " + h + "/Length\r\n" +
-                    ObjectReference(lengthObjNo) + "/Filter/FlateDecode",
-                number, false);
-    rtl::MemoryStream content("\r\nq\r\n" + w + " 0 0 " + h + " 0 0 cm\r\n/Img0 Do\r\nQ");
-    rtl::MemoryStream compressed;
-    const int64_t length = CompressStream(content, compressed);
-    EncryptObjectStream(compressed, length, 0, number);
-    FWriter->WriteStreamData(compressed.Bytes());
-    WriteObject(std::to_string(compressed.Size()), lengthObjNo, true);
-  }
+void TgtCustomPDFEngine::WriteBackgroundPattern(int32_t number) {
+  const std::string w = FormatNumber(FBackgroundImageWidth), h = FormatNumber(FBackgroundImageHeight);
+  WritePatternObject(*FWriter, number,
+                     "/Type/Pattern/PatternType 1/PaintType 1/Resources << /ProcSet [/PDF /ImageC] /XObject << /Img0 " +
+                         ObjectReference(FBGImageObj) + " >> \r\n>>/TilingType 1/BBox [0 0 " + w + " " + h +
+                         "]/Matrix [1 0 0 1 " + FormatNumber(FBackgroundImageLeft) + " " +
+                         FormatNumber(FBackgroundImageTop) + "]/XStep " + w + "/YStep " + h,
+                     "\r\nq\r\n" + w + " 0 0 " + h + " 0 0 cm\r\n/Img0 Do\r\nQ",
+                     [this](rtl::MemoryStream& stream, int64_t count, int32_t objNo) {
+                       EncryptObjectStream(stream, count, 0, objNo);
+                     });
 }
 
 }  // namespace pdfwriter

@@ -83,6 +83,11 @@ std::string GetLineStyle(graphics::PenStyle style, int penJoin, int penCap) {
   return out;
 }
 
+std::string PenWidthText(int width, double pixelToPoint) {
+  const double w = width * pixelToPoint;
+  return FormatNumber(w == 0 ? 0.001 : w);
+}
+
 std::unique_ptr<rtl::MemoryStream> BitmapToRGBSamples(const graphics::Bitmap& bitmap) {
   graphics::Bitmap copy(bitmap);
   copy.SetPixelFormat(graphics::pf24bit);

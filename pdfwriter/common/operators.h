@@ -51,6 +51,10 @@ std::string ArcToBezier(double cx, double cy, double rx, double ry, double start
 // 3 round) and penCap that of its cap style (0 none, 1 round, 2 square,
 // 3 flat); none writes nothing.
 std::string GetLineStyle(graphics::PenStyle style, int penJoin, int penCap);
+// The line width of a pen in points, as FormatNumber writes it: the width
+// times pixelToPoint (no resolution factor); 0 becomes 0.001, the thinnest
+// line that still shows.
+std::string PenWidthText(int width, double pixelToPoint);
 
 
 // The bitmap at 24 bits, rows from the top, red green blue per pixel, width

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "docengine/items.h"
 #include "docengine/settings.h"
 #include "pdfwriter/common/texts.h"
 #include "pdfwriter/settings.h"
@@ -66,6 +67,7 @@ class Engine : public TgtPDFEngine {
     Preferences().SetOpenAfterCreate(false);
   }
   using TgtCustomPDFEngine::FIsClipState;
+  using TgtCustomPDFEngine::RenderClipItem;
   using TgtCustomPDFEngine::FPenCap;
   using TgtCustomPDFEngine::FPenJoin;
 
@@ -244,8 +246,17 @@ TEST(PDFEngine, SharedResourcesAndEngineStateUtilities) {
   engine.SetItemsToRender({docengine::irShape});
   engine.SetBackgroundColor(graphics::clNone);
   engine.SetInputXRes(192);  // input at twice the screen resolution across
-  // A clip left open at the end of page 1 gets its closing "Q".
-  engine.OnAfterBeginPage = [&](rtl::Object*) { engine.FIsClipState = engine.CurrentPage() == 1; };
+  // A clip opened on page 1 gets its closing "Q" (from the end of the
+  // page's recording); a clip state whose "q" was never written gets none.
+  engine.OnAfterBeginPage = [&](rtl::Object*) {
+    if (engine.CurrentPage() == 1) {
+      docengine::TgtClipItem copy;
+      copy.FMode = 5;
+      engine.RenderClipItem(copy);
+    } else {
+      engine.FIsClipState = true;
+    }
+  };
   engine.BeginDoc();
   // Before any page is started, y is not turned over.
   EXPECT_DOUBLE_EQ(engine.ToPageY(1, 96), 72);
@@ -264,7 +275,7 @@ TEST(PDFEngine, SharedResourcesAndEngineStateUtilities) {
   EXPECT_EQ(ObjectBody(pdf, 4), "[/PDF]\r\n");
   EXPECT_NE(ObjectBody(pdf, 7).find("/Contents 8 0 R"), std::string::npos);
   // No background colour: an empty block.
-  EXPECT_EQ(Inflate(StreamData(pdf, 8)), "q 0.5000 0 0 1.0000 0 0 cm\r\n\r\nq\r\n\r\nQ \r\nQ\r\n");
+  EXPECT_EQ(Inflate(StreamData(pdf, 8)), "q 0.5000 0 0 1.0000 0 0 cm\r\n\r\nq\r\n\r\nQ  q \r\n Q \r\n\r\n");
   EXPECT_EQ(Inflate(StreamData(pdf, 11)), "q 0.5000 0 0 1.0000 0 0 cm\r\n\r\nq\r\n\r\nQ \r\n\r\n");
 
   const auto path = testsupport::MakeTempDir() / "gs.pdf";

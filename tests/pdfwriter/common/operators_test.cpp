@@ -48,6 +48,8 @@ TEST(Operators, UtilitiesTable) {
       {"curve", CurveToOperator(1, 2, 3, 4, 5, 6), "1.0000 2.0000 3.0000 4.0000 5.0000 6.0000 c"},
       {"curve ending in its second control point", CurveToOperator(1, 2, 5, 6, 5, 6),
        "1.0000 2.0000 5.0000 6.0000 y"},
+      {"pen width 0: the thinnest line", PenWidthText(0, 0.75), "0.0010"},
+      {"pen width: no resolution factor", PenWidthText(2, 0.75), "1.5000"},
       {"opacity 50", gs, "/GS3 gs"},
       {"opacity object", out.Bytes(), "6 0 obj\r\n<<\r\n/Type\r\n/ExtGState\r\n/ca 0.5\r\n/CA 0.5\r\n>>\r\nendobj\r\n"},
   };

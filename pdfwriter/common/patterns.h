@@ -1,0 +1,62 @@
+#pragma once
+// Tiling patterns of generated files (the six hatch fills and any other
+// pattern object) and the count of open graphics-state levels of a page.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics/brush.h"
+
+namespace rtl {
+class MemoryStream;
+}
+
+namespace pdfwriter {
+
+class ObjectWriter;
+
+// "PH", "PV", "PFD", "PBD", "PC", "PDC" for the six hatch styles; empty for
+// the other styles.
+std::string HatchPatternName(graphics::BrushStyle style);
+// The content of a hatch tile (a 5 x 5 cell) by its name; empty for other
+// names.
+std::string HatchPatternContent(std::string_view name);
+// The dictionary of an uncoloured hatch pattern, one entry a line.
+std::string HatchPatternDictionary();
+
+// Encrypts a stream's first `count` bytes in place for object `number`.
+using StreamEncryptor = std::function<void(rtl::MemoryStream& stream, int64_t count, int32_t number)>;
+
+// A pattern object: the dictionary with "/Length" and a reference to a new
+// length object and "/Filter/FlateDecode", the deflated (then encrypted)
+// content, then the length object with the stream's byte count.
+void WritePatternObject(ObjectWriter& writer, int32_t number, const std::string& dictionary,
+                        const std::string& content, const StreamEncryptor& encrypt);
+
+// Levels a page's content opened with "q" beyond its fixed frame: a "Q" is
+// written only for a level that is open, so the page's own opening level
+// (its scale) is never popped by a stray restore.
+class GraphicsStateDepth {
+ public:
+  void Open() { ++depth_; }
+  // False (and nothing changes) when no level is open.
+  bool Close() {
+    if (depth_ == 0) return false;
+    --depth_;
+    return true;
+  }
+  int Depth() const { return depth_; }
+  // `text` once for every open level; the count drops to 0.
+  std::string CloseAll(std::string_view text) {
+    std::string out;
+    for (; depth_ > 0; --depth_) out += text;
+    return out;
+  }
+  void Reset() { depth_ = 0; }
+
+ private:
+  int depth_ = 0;
+};
+
+}  // namespace pdfwriter
