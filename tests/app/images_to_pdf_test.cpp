@@ -460,7 +460,6 @@ TEST_F(ImagesToPdfTest, MetafileSourceIsSizedByItsFrameAndPreviewed) {
 }
 
 TEST_F(ImagesToPdfTest, MetafileSourceBecomesVectorContent) {
-  GTEST_SKIP() << "the PDF writer does not write the shapes of replayed metafiles yet";
   SaveEmf(files_ / "shape.emf", 200, 100, {20, 10, 120, 60}, 0x0000FF);
   auto w = Start();
   Convert(*w, {files_ / "shape.emf"});
