@@ -274,6 +274,23 @@ TEST_F(ImagesToPdfTest, PageOptionsReachTheDocument) {
     EXPECT_LE(Distance(Render(pdf, 2).At(15, 20), c.gray), 3) << c.layout;
     fs::remove(pdf);
   }
+
+  // The quality is the one the pictures are encoded with.
+  graphics::Bitmap noise(64, 64, graphics::pf24bit);
+  uint32_t seed = 7;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) noise.SetPixel(x, y, (seed = seed * 1664525 + 1013904223) >> 8);
+  }
+  SaveJpeg(files_ / "noise.jpg", noise);
+  std::vector<uintmax_t> sizes;
+  for (int quality : {100, 10}) {
+    auto w = Start();
+    Page(*w).quality->setValue(quality);
+    Convert(*w, {files_ / "noise.jpg"});
+    sizes.push_back(fs::file_size(out_ / "new_converted.pdf"));
+    fs::remove(out_ / "new_converted.pdf");
+  }
+  EXPECT_LT(sizes[1] * 2, sizes[0]);
 }
 
 TEST_F(ImagesToPdfTest, TransparentPngPixelsComeOutWhite) {
