@@ -12,10 +12,9 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
-#include "platform/rtl/codepage.h"
-#include "platform/rtl/unicode.h"
 
 namespace app {
 
@@ -23,11 +22,6 @@ namespace {
 
 bool IsMetafileName(const std::u16string& lowerExtension) {
   return lowerExtension == u".wmf" || lowerExtension == u".emf";
-}
-
-std::u16string MessageOf(const std::exception& e) {
-  if (const auto* rtlError = dynamic_cast<const rtl::Exception*>(&e)) return rtlError->Message();
-  return rtl::FromUtf8(e.what());
 }
 
 }  // namespace
@@ -135,7 +129,7 @@ bool ImagesToPdfBranch::Load(const std::u16string& file, graphics::Picture& pict
     throw;
   } catch (const std::exception& e) {
     run.LogTimeStamp();
-    run.Fail(run.Translate(u"Error: cannot load.") + u" " + rtl::ExtractFileName(file) + u": " + MessageOf(e) +
+    run.Fail(run.Translate(u"Error: cannot load.") + u" " + rtl::ExtractFileName(file) + u": " + ExceptionMessage(e) +
              u"\r\n");
     return false;
   }
