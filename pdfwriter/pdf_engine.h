@@ -188,8 +188,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   void WritePatterns();
   // What closes every clip level still open when the page ends.
   std::string CloseOpenClipLevels();
-  // Set while a shape is written when its brush filled it with a hatch (or,
-  // for chords and pies, any brush): the outline is then stroked with "B".
+  // Set while a shape is written when a hatch brush filled it: the outline
+  // is then stroked with "B".
   bool FPattern_Hatcy = false;
   // Levels opened by region clips; FIsClipState is set while any is open.
   GraphicsStateDepth FClipDepth;

@@ -95,23 +95,13 @@ class Painter {
   int page_;
 };
 
-}  // namespace
-
-// --- writing ------------------------------------------------------------------------------
-
-namespace {
-
 // What the opacity of the line-art settings asks for before a shape.
 std::string OpacityText(TgtCustomPDFEngine& engine, int opacity) {
   return opacity < 100 ? engine.AddOpacityState(opacity) + kCRLF : std::string();
 }
 
-}  // namespace
-
 // Appends a shape's text: inside a region clip as it is, otherwise in a
 // graphics-state level of its own.
-namespace {
-
 void AppendShape(rtl::MemoryStream& content, bool inClip, const std::string& text, const char* closing) {
   if (text.empty()) return;
   content.WriteBytes(inClip ? std::string(kCRLF) + text + kCRLF : std::string("\r\nq\r\n") + text + kCRLF + closing);
@@ -567,7 +557,9 @@ void TgtCustomPDFEngine::RenderClipItem(docengine::TgtClipItem& item) {
     if (item.FNoRects < 2) {
       path = RectanglePath(p, item.GetRects(0));
     } else {
-      for (int i = 1; i < item.FNoRects; ++i) path += RectanglePath(p, item.GetRects(i));
+      // A count beyond the rectangles there are adds nothing.
+      const int count = std::min<int64_t>(item.FNoRects, static_cast<int64_t>(item.FClipRects.size()));
+      for (int i = 1; i < count; ++i) path += RectanglePath(p, item.GetRects(i));
     }
     if (!FIsClipState) {
       if (item.FMode == 1 || item.FMode == 5) {

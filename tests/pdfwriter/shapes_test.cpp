@@ -9,6 +9,8 @@
 #include "docengine/items.h"
 #include "docengine/settings.h"
 #include "pdfwriter/pdf_engine.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/metafile.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/test_support.h"
@@ -277,6 +279,23 @@ TEST(PDFShapes, OperatorTexts) {
        },
        {"[]0 d 1.5000 w 0.0000 0.0000 1.0000 RG 0.0000 792.0000 m 30.0000 792.0000 l 15.0000 762.0000 l  S \r\nQ "},
        {" rg"}},
+      {"opacity below 100: the state first",
+       [](Engine& e) {
+         e.Use(psSolid, bsSolid);
+         e.LineArtSettings().SetOpacity(50);
+         e.Rectangle(10, 20, 110, 70, true);
+       },
+       {"\r\nq\r\n/GS", " gs\r\n1.0000 0.0000 0.0000 rg 8.0000 740.0000"},
+       {}},
+      {"opacity: not for polylines and lines",
+       [](Engine& e) {
+         e.Use(psSolid, bsSolid);
+         e.LineArtSettings().SetOpacity(50);
+         e.PolyLine({{0, 0}, {40, 0}, {20, 40}});
+         e.Line(0, 0, 40, 40);
+       },
+       {" S \r\nQ ", " l S\r\nQ"},
+       {" gs"}},
       {"line",
        [](Engine& e) {
          e.Use(graphics::psDash, bsSolid);
@@ -642,6 +661,57 @@ TEST(PDFShapes, HatchedPictureFrame) {
   EXPECT_NE(text.find(" l \r\nh\r\nf\r\nQ"), std::string::npos) << text;
   const std::string pdf = engine.Finish();
   EXPECT_NE(Dictionary(pdf, 5).find("/PDC "), std::string::npos);
+}
+
+// A recorded picture with a filled path and a clip of two rectangles,
+// replayed into the file: the path is filled, the clip holds until the
+// state is restored.
+TEST(PDFShapes, RecordedPictureWithPathAndClip) {
+  using namespace gdi;
+  HBRUSH red = CreateSolidBrush(0x0000FF), blue = CreateSolidBrush(0xFF0000), green = CreateSolidBrush(0x00FF00);
+  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, u"");
+  ASSERT_NE(dc, nullptr);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, red);
+  BeginPath(dc);
+  MoveToEx(dc, 10, 10, nullptr);
+  LineTo(dc, 110, 10);
+  LineTo(dc, 110, 60);
+  LineTo(dc, 10, 60);
+  CloseFigure(dc);
+  EndPath(dc);
+  FillPath(dc);
+  SaveDC(dc);
+  HRGN left = CreateRectRgn(200, 10, 250, 60), right = CreateRectRgn(300, 10, 350, 60);
+  CombineRgn(left, left, right, RGN_OR);
+  ExtSelectClipRgn(dc, left, RGN_AND);
+  SelectObject(dc, blue);
+  Rectangle(dc, 190, 0, 360, 70);
+  RestoreDC(dc, -1);
+  SelectObject(dc, green);
+  Rectangle(dc, 400, 10, 450, 60);
+  const std::string emf = CloseEnhMetaFile(dc);
+  DeleteObject(left);
+  DeleteObject(right);
+  DeleteObject(red);
+  DeleteObject(blue);
+  DeleteObject(green);
+
+  graphics::Metafile picture;
+  rtl::MemoryStream bytes(emf);
+  picture.LoadFromStream(bytes);
+  const Drawn d = DrawOne([&](Engine& e) { e.PlayMetafile(0, 0, picture); });
+  const fs::path path = Save(d.pdf, "replay.pdf");
+  EXPECT_EQ(RunTool("qpdf --check '" + path.string() + "'"), 0);
+  EXPECT_EQ(QBalance(d.content), "") << d.content;
+  const Raster r = Render(path);
+  ASSERT_EQ(r.width, 816);
+  const struct {
+    int x, y;
+    uint32_t color;
+  } points[] = {{60, 35, 0xFF0000},  {225, 35, 0x0000FF}, {275, 35, 0xFFFFFF}, {325, 35, 0x0000FF},
+                {195, 35, 0xFFFFFF}, {225, 5, 0xFFFFFF},  {425, 35, 0x00FF00}, {5, 5, 0xFFFFFF}};
+  for (const auto& p : points) EXPECT_EQ(r.At(p.x, p.y), p.color) << p.x << "," << p.y << "\n" << d.content;
 }
 
 }  // namespace
