@@ -404,6 +404,17 @@ std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(co
   std::unique_ptr<graphics::Graphic> transient;
   if (dynamic_cast<const graphics::JpegImage*>(&picture)) transient = picture.Clone();
   const graphics::Graphic& source = transient ? *transient : picture;
+  if (transient && !stretch && px == 0 && py == 0 && copyMode == graphics::cmSrcCopy &&
+      bitmap->PixelFormat() == graphics::pf24bit && bitmap->Width() == w && bitmap->Height() == h) {
+    // Drawn at its own size over the whole picture: the copy through a
+    // canvas would give back exactly the decoded pixels.
+    graphics::Bitmap decoded;
+    decoded.Assign(source);
+    if (decoded.PixelFormat() == graphics::pf24bit && decoded.Width() == w && decoded.Height() == h) {
+      *bitmap = std::move(decoded);
+      return bitmap;
+    }
+  }
   std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
   canvas->SetCopyMode(copyMode);
   if (stretch) {
