@@ -119,7 +119,11 @@ bool ImagesToPdfBranch::Load(const std::u16string& file, graphics::Picture& pict
     // the engine writes its page; the pixels are not kept, since the engine
     // holds its copy of every picture until the document ends.
     if (const auto* jpeg = dynamic_cast<const graphics::JpegImage*>(picture.GetGraphic())) {
-      graphics::JpegImage(*jpeg).Bitmap();
+      // An eighth of the size reads all of the coded data in a fraction of
+      // the time.
+      graphics::JpegImage probe(*jpeg);
+      probe.SetScale(graphics::jsEighth);
+      probe.Bitmap();
     }
     // A page needs a size; a metafile without one (a WMF without its
     // placeable header) cannot give it.
