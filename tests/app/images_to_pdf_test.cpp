@@ -9,14 +9,13 @@
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 
-#include "app/dispatcher.h"
 #include "app/log_form.h"
 #include "app/main_window.h"
-#include "app/metafile_preview.h"
 #include "app/operation_pages.h"
 #include "app/pause.h"
 #include "app/run_context.h"
