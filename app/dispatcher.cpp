@@ -59,11 +59,6 @@ std::u16string EscapePercent(const std::u16string& path) {
   return result;
 }
 
-std::u16string MessageOf(const std::exception& e) {
-  if (const auto* rtlError = dynamic_cast<const rtl::Exception*>(&e)) return rtlError->Message();
-  return rtl::FromUtf8(e.what());
-}
-
 }  // namespace
 
 std::u16string LongTimeText() {
@@ -207,7 +202,7 @@ void OperationDispatcher::RunBranch(OperationBranch& branch) {
     } catch (const rtl::Abort&) {
       throw;
     } catch (const std::exception& e) {
-      Fail(cannotProcess + u" " + MessageOf(e) + u"\r\n");
+      Fail(cannotProcess + u" " + ExceptionMessage(e) + u"\r\n");
     }
     return;
   }
@@ -225,7 +220,7 @@ void OperationDispatcher::RunBranch(OperationBranch& branch) {
     } catch (const rtl::Abort&) {
       throw;
     } catch (const std::exception& e) {
-      Fail(cannotProcess + u" " + MessageOf(e) + u"\r\n");
+      Fail(cannotProcess + u" " + ExceptionMessage(e) + u"\r\n");
     }
   }
 }

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/allocator.h"
 #include "app/product_config.h"
 #include "app/program.h"
 #include "app/qt_prompts.h"
@@ -7,6 +8,7 @@
 #include "platform/rtl/paths.h"
 
 int main(int argc, char** argv) {
+  app::KeepLargeBlocksForReuse();
   auto application = app::CreateApplication(argc, argv);
   app::QtPrompts prompts;
   app::SystemShell shell;

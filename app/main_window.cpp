@@ -26,6 +26,7 @@
 #include "app/operation_pages.h"
 #include "app/shell.h"
 #include "app/source_list.h"
+#include "pdfwriter/pdf_engine.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"

@@ -35,6 +35,9 @@ class StringList;
 namespace sys {
 struct RunResult;
 }
+namespace pdfwriter {
+class TgtPDFEngine;
+}
 
 namespace app {
 
@@ -48,6 +51,7 @@ class SourcePreview;
 struct SourceInfo;
 class TLogForm;
 class OperationDispatcher;
+struct ImagesToPdfOptions;
 
 // The print document and its viewer on the output-file page.
 class PrintDocument {
@@ -138,6 +142,10 @@ class TForm2 : public QMainWindow {
   bool OperationBusy() const;
   TLogForm* LogForm() const { return logForm_.get(); }
   OperationDispatcher& Dispatcher() const { return *dispatcher_; }
+  // The options of the images-to-PDF page as they stand.
+  ImagesToPdfOptions ImagesToPdfPageOptions() const;
+  // The PDF engine the conversions of pictures and documents draw into.
+  pdfwriter::TgtPDFEngine& gtPDFEngine1() const { return *gtPDFEngine1_; }
   // Starts file with the arguments without a window and waits for its end
   // while the window stays alive; a start failure is shown.
   sys::RunResult ShellExecute_AndWait(const std::u16string& file, const std::vector<std::u16string>& arguments);
@@ -358,6 +366,7 @@ class TForm2 : public QMainWindow {
   QTableWidget* infoGrid_ = nullptr;
 
   std::unique_ptr<TLogForm> logForm_;
+  std::unique_ptr<pdfwriter::TgtPDFEngine> gtPDFEngine1_;
   std::unique_ptr<OperationDispatcher> dispatcher_;
 };
 

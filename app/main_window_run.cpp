@@ -1,14 +1,18 @@
 // The window's side of a run: the action buttons, their field checks, the
 // log window and the hidden program start.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "app/dispatcher.h"
+#include "app/images_to_pdf.h"
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
+#include "pdfwriter/pdf_engine.h"
 #include "platform/rtl/paths.h"
 #include "platform/system/process.h"
 
@@ -17,11 +21,27 @@ namespace app {
 void TForm2::BuildRunMachinery() {
   logForm_ = std::make_unique<TLogForm>(
       shell_, [this] { return OperationBusy(); }, [this] { return outputFolder_; });
+  gtPDFEngine1_ = std::make_unique<pdfwriter::TgtPDFEngine>();
   dispatcher_ = std::make_unique<OperationDispatcher>(*this, *logForm_, prompts_, shell_);
+  dispatcher_->SetBranch(BranchKind::RudidoDoVud, [this](int) {
+    return std::make_unique<ImagesToPdfBranch>(*gtPDFEngine1_, ImagesToPdfPageOptions());
+  });
   for (OperationPage* page : operationPages_->All()) {
     const int tag = page->Tag();
     connect(page, &OperationPage::RunRequested, this, [this, tag] { Guarded([&] { ActionButtonClick(tag); }); });
   }
+}
+
+ImagesToPdfOptions TForm2::ImagesToPdfPageOptions() const {
+  const RudidoDoVudControls& c = operationPages_->rudidoDoVud;
+  ImagesToPdfOptions options;
+  options.colorDepth = c.colorDepth->currentIndex();
+  options.quality = c.quality->value();
+  options.pageLayout = c.pageLayout->currentIndex();
+  options.slideshow = c.slideshow->isChecked();
+  options.duration = c.duration->value();
+  options.separateFiles = c.separateFiles->isChecked();
+  return options;
 }
 
 bool TForm2::OperationBusy() const { return dispatcher_ != nullptr && dispatcher_->OperationBusy(); }

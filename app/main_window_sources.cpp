@@ -12,6 +12,7 @@
 
 #include "app/file_catcher.h"
 #include "app/main_window.h"
+#include "app/metafile_preview.h"
 #include "app/source_list.h"
 #include "app/source_preview.h"
 #include "platform/rtl/codepage.h"
@@ -67,6 +68,7 @@ void TForm2::BuildSourceWidgets() {
   auto* previewLayout = new QVBoxLayout(sourcePreviewGroup_);
   previewLayout->setContentsMargins(2, 2, 2, 2);
   sourcePreview_ = new SourcePreview(sourcePreviewGroup_);
+  sourcePreview_->Register({u".wmf", u".emf"}, std::make_unique<MetafilePreview>());
   previewLayout->addWidget(sourcePreview_);
   sourcePreviewGroup_->hide();
   column->addWidget(sourcePreviewGroup_, 1);

@@ -2,12 +2,18 @@
 
 #include "app/run_context.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
 
 namespace app {
 
 RunContext::~RunContext() = default;
 OperationBranch::~OperationBranch() = default;
 OperationsDocument::~OperationsDocument() = default;
+
+std::u16string ExceptionMessage(const std::exception& e) {
+  if (const auto* rtlError = dynamic_cast<const rtl::Exception*>(&e)) return rtlError->Message();
+  return rtl::FromUtf8(e.what());
+}
 
 bool OperationBranch::ProcessFile(const std::u16string&, RunContext&) {
   throw rtl::Exception(u"This operation does not work file by file.");

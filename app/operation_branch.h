@@ -1,6 +1,7 @@
 #pragma once
 // The work of one kind of run, behind one interface. A branch takes its page
 // options when it is made and reports through the run context.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,10 @@ class UnavailableBranch : public OperationBranch {
  private:
   bool framed_;
 };
+
+// The text a failure is reported with: an rtl::Exception's own message,
+// else what() read as UTF-8.
+std::u16string ExceptionMessage(const std::exception& e);
 
 // Makes the branch for the visible operation page (its tag).
 using BranchFactory = std::function<std::unique_ptr<OperationBranch>(int tag)>;

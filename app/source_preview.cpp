@@ -9,53 +9,44 @@
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 
 namespace app {
 
-namespace {
+ScaledPicture::ScaledPicture(QWidget* parent) : QLabel(parent) {
+  setAlignment(Qt::AlignCenter);
+  setMinimumSize(1, 1);
+}
 
-// The picture box: the whole picture, smoothly scaled down into the box
-// with its proportions kept.
-class ScaledPicture : public QLabel {
- public:
-  explicit ScaledPicture(QWidget* parent) : QLabel(parent) {
-    setAlignment(Qt::AlignCenter);
-    setMinimumSize(1, 1);
+bool ScaledPicture::Load(const QString& file) {
+  QImageReader reader(file);
+  reader.setAutoTransform(true);
+  SetImage(reader.read());
+  return !image_.isNull();
+}
+
+void ScaledPicture::SetImage(QImage image) {
+  image_ = std::move(image);
+  Rescale();
+}
+
+void ScaledPicture::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  Rescale();
+}
+
+void ScaledPicture::Rescale() {
+  if (image_.isNull()) {
+    clear();
+    return;
   }
-
-  // False when Qt cannot read the file as a picture.
-  bool Load(const QString& file) {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    image_ = reader.read();
-    Rescale();
-    return !image_.isNull();
+  QImage shown = image_;
+  if (image_.width() > width() || image_.height() > height()) {
+    shown = image_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
   }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    Rescale();
-  }
-
- private:
-  void Rescale() {
-    if (image_.isNull()) {
-      clear();
-      return;
-    }
-    QImage shown = image_;
-    if (image_.width() > width() || image_.height() > height()) {
-      shown = image_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    setPixmap(QPixmap::fromImage(shown));
-  }
-
-  QImage image_;
-};
-
-}  // namespace
+  setPixmap(QPixmap::fromImage(shown));
+}
 
 PreviewProvider::~PreviewProvider() = default;
 
@@ -99,9 +90,15 @@ void SourcePreview::Show(const std::u16string& path, SourceInfo& info) {
   if (found != byExtension_.end()) {
     // What the failed load left in the control is not shown.
     setCurrentWidget(noPreview_);
-    found->second->Load(path, info);
-    setCurrentWidget(found->second->Widget());
-  } else if (!IsDocumentExtension(ext) && ext != u".wmf" && ext != u".emf") {
+    try {
+      found->second->Load(path, info);
+      setCurrentWidget(found->second->Widget());
+    } catch (const rtl::Exception&) {
+      // Like a picture Qt cannot read, a damaged picture of a provided kind
+      // shows no preview and no message.
+      if (IsDocumentExtension(ext)) throw;
+    }
+  } else if (!IsDocumentExtension(ext)) {
     // A picture Qt cannot read gets no preview and no message: the run's
     // own reader reports what is wrong with the file.
     auto* box = static_cast<ScaledPicture*>(pictureBox_);

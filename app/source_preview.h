@@ -3,13 +3,13 @@
 // provider that a later part of the program registers for its extensions;
 // raster pictures are shown here. A kind without a provider shows the
 // no-preview item.
+#include <QImage>
+#include <QLabel>
 #include <QStackedWidget>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QLabel;
 
 namespace app {
 
@@ -38,6 +38,24 @@ class PreviewProvider {
 // True for the extensions the program converts as documents (PDF, Word,
 // text, RTF, HTML, Excel); every other source is a picture.
 bool IsDocumentExtension(const std::u16string& lowerExtension);
+
+// A picture box: the whole picture, smoothly scaled down into the box with
+// its proportions kept.
+class ScaledPicture : public QLabel {
+ public:
+  explicit ScaledPicture(QWidget* parent = nullptr);
+  // False when Qt cannot read the file as a picture.
+  bool Load(const QString& file);
+  void SetImage(QImage image);
+  const QImage& Image() const { return image_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Rescale();
+  QImage image_;
+};
 
 class SourcePreview : public QStackedWidget {
  public:

@@ -387,12 +387,29 @@ std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(co
     resize(iw, ih, false);
     stretch = true;
   }
+  // A JPEG is decoded for this drawing only: the resource would otherwise
+  // keep its pixels, and every page's picture would stay decoded until the
+  // document ends.
+  std::unique_ptr<graphics::Graphic> transient;
+  if (dynamic_cast<const graphics::JpegImage*>(&picture)) transient = picture.Clone();
+  const graphics::Graphic& source = transient ? *transient : picture;
+  if (transient && !stretch && px == 0 && py == 0 && copyMode == graphics::cmSrcCopy &&
+      bitmap->PixelFormat() == graphics::pf24bit && bitmap->Width() == w && bitmap->Height() == h) {
+    // Drawn at its own size over the whole picture: the copy through a
+    // canvas would give back exactly the decoded pixels.
+    graphics::Bitmap decoded;
+    decoded.Assign(source);
+    if (decoded.PixelFormat() == graphics::pf24bit && decoded.Width() == w && decoded.Height() == h) {
+      *bitmap = std::move(decoded);
+      return bitmap;
+    }
+  }
   std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
   canvas->SetCopyMode(copyMode);
   if (stretch) {
-    canvas->StretchDraw(gdi::Rect{0, 0, bitmap->Width(), bitmap->Height()}, picture);
+    canvas->StretchDraw(gdi::Rect{0, 0, bitmap->Width(), bitmap->Height()}, source);
   } else {
-    canvas->Draw(px, py, picture);
+    canvas->Draw(px, py, source);
   }
   canvas.reset();
   return bitmap;

@@ -383,6 +383,7 @@ TEST_F(RunTest, MissingBranchesFailHonestly) {
     Source(*w, c.source);
     Source(*w, std::string("b") + (c.source + 1));
     ShowOperation(*w, c.tag);
+    w->Dispatcher().SetBranch(w->Dispatcher().KindOf(*w->Operations().Page(c.tag)), {});
     w->btnConvertClick();
     const QString text = LogText(*w->LogForm());
     EXPECT_EQ(text.count("Error: cannot process. This operation is not available in this version."), c.redLines)

@@ -1,0 +1,492 @@
+#include "app/images_to_pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "app/log_form.h"
+#include "app/main_window.h"
+#include "app/operation_pages.h"
+#include "app/pause.h"
+#include "app/run_context.h"
+#include "app/source_preview.h"
+#include "pdfwriter/pdf_engine.h"
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/pen.h"
+#include "platform/graphics/png.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Shown;
+using testsupport::RunTool;
+
+std::u16string U16(const fs::path& p) { return rtl::FromUtf8(p.string()); }
+
+std::string Quoted(const fs::path& p) {
+  std::string q = "'";
+  for (char c : p.string()) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+bool QpdfChecks(const fs::path& pdf) { return RunTool("qpdf --check " + Quoted(pdf)) == 0; }
+
+// "W x H" in points of each page, as pdfinfo prints them.
+std::vector<std::string> PageSizes(const fs::path& pdf) {
+  const std::string info = Capture("pdfinfo -f 1 -l 99 " + Quoted(pdf) + " 2>&1");
+  std::vector<std::string> sizes;
+  const QRegularExpression line("Page +[0-9]+ size: +([0-9.]+ x [0-9.]+) pts");
+  for (auto it = line.globalMatch(QString::fromStdString(info)); it.hasNext();) {
+    sizes.push_back(it.next().captured(1).toStdString());
+  }
+  return sizes;
+}
+
+// A page rendered by pdftoppm at 96 dpi.
+struct Raster {
+  int width = 0, height = 0;
+  std::string rgb;
+  graphics::Color At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    if (i + 2 >= rgb.size()) return graphics::clNone;
+    return static_cast<uint8_t>(rgb[i]) | static_cast<uint8_t>(rgb[i + 1]) << 8 |
+           static_cast<uint8_t>(rgb[i + 2]) << 16;
+  }
+};
+
+Raster Render(const fs::path& pdf, int page) {
+  const fs::path stem = pdf.parent_path() / ("render" + std::to_string(page));
+  Raster r;
+  if (RunTool("pdftoppm -r 96 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+              Quoted(pdf) + " " + Quoted(stem)) != 0) {
+    return r;
+  }
+  const std::string ppm = testsupport::ReadFile(stem.string() + ".ppm");
+  fs::remove(stem.string() + ".ppm");
+  std::istringstream in(ppm);
+  std::string magic;
+  int max = 0;
+  in >> magic >> r.width >> r.height >> max;
+  in.get();
+  r.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
+  return r;
+}
+
+int Distance(graphics::Color a, graphics::Color b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) {
+    d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+  }
+  return d;
+}
+
+graphics::Bitmap Solid(int width, int height, graphics::Color color) {
+  graphics::Bitmap b(width, height, graphics::pf24bit);
+  b.Fill(color);
+  return b;
+}
+
+void SaveJpeg(const fs::path& path, const graphics::Bitmap& pixels) {
+  graphics::JpegImage jpeg;
+  jpeg.SetCompressionQuality(100);
+  jpeg.Assign(pixels);
+  jpeg.SaveToFile(path.string());
+}
+
+// Left half fully transparent over blue, right half opaque red.
+void SaveHalfTransparentPng(const fs::path& path, int width, int height) {
+  graphics::Bitmap pixels = Solid(width, height, 0xFF0000);
+  for (int y = 0; y < height; ++y) {
+    for (int x = width / 2; x < width; ++x) pixels.SetPixel(x, y, 0x0000FF);
+  }
+  graphics::PngImage png;
+  png.Assign(pixels);
+  png.CreateAlpha();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width / 2; ++x) png.AlphaScanline(y)[x] = 0;
+  }
+  png.SaveToFile(path.string());
+}
+
+// An EMF of width x height pixels (its frame) with one filled rectangle.
+void SaveEmf(const fs::path& path, int width, int height, const gdi::Rect& box, graphics::Color color) {
+  graphics::Metafile metafile;
+  metafile.SetMMWidth((width * 2540 + 48) / 96);
+  metafile.SetMMHeight((height * 2540 + 48) / 96);
+  {
+    gdi::MetafileCanvas canvas(metafile);
+    canvas.Brush().SetColor(color);
+    canvas.Pen().SetColor(color);
+    canvas.Rectangle(box);
+  }
+  metafile.SaveToFile(path.string());
+}
+
+const QColor kRed(0xFF, 0, 0), kNavy(0, 0, 0x80);
+
+class ImagesToPdfTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = apptest::FreshHome();
+    programFolder_ = testsupport::MakeTempDir("program");
+    out_ = testsupport::MakeTempDir("out");
+    files_ = testsupport::MakeTempDir("files");
+    config_ = app::ShippedConfiguration();
+    config_.WebSiteHost.clear();
+    config_.SingleOperationMode = false;
+    config_.ModificationPageMode = false;
+    app::SetPauseTimeScale(0);
+  }
+
+  std::unique_ptr<app::TForm2> Start() {
+    auto w = std::make_unique<app::TForm2>(config_, U16(programFolder_), prompts_, shell_);
+    EXPECT_FALSE(w->StartAborted());
+    w->show();
+    prompts_.answers.push_back(U16(out_));
+    w->ChooseOutputFolder();
+    w->OpenFolderCheck()->setChecked(false);
+    if (w->OverwriteAsk()) w->OverwriteCheck()->click();
+    w->SelectNavigation(app::TForm2::NavOperations);
+    w->HideOperationPages();
+    w->Operations().Page(app::TagRudidoDoVud)->show();
+    return w;
+  }
+  app::RudidoDoVudControls& Page(app::TForm2& w) { return w.Operations().rudidoDoVud; }
+  void Convert(app::TForm2& w, const std::vector<fs::path>& sources) {
+    for (const fs::path& s : sources) w.AddSourceFile(U16(s));
+    w.btnConvertClick();
+  }
+  static QString Log(const app::TForm2& w) { return w.LogForm()->LogEdit()->toPlainText(); }
+  // The colour of the log piece that holds the text (black when none does).
+  static QColor ColorOf(const app::TForm2& w, const QString& text) {
+    for (QTextBlock b = w.LogForm()->LogEdit()->document()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().text().contains(text)) return it.fragment().charFormat().foreground().color();
+      }
+    }
+    return QColor();
+  }
+  std::vector<std::string> OutputNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path home_, programFolder_, out_, files_;
+  app::ProductConfiguration config_;
+  apptest::ScriptedPrompts prompts_;
+  apptest::RecordingShell shell_;
+};
+
+TEST_F(ImagesToPdfTest, OneFileHoldsAPageOfEachPicturesSize) {
+  const fs::path a = files_ / "a.jpg", b = files_ / "b.BMP", c = files_ / "c.png";
+  SaveJpeg(a, Solid(800, 600, 0x3366CC));
+  Solid(600, 800, 0x00A000).SaveToFile(b.string());
+  graphics::PngImage png;
+  png.Assign(Solid(1024, 768, 0x1020F0));
+  png.SaveToFile(c.string());
+
+  auto w = Start();
+  EXPECT_EQ(w->ImagesToPdfPageOptions(), app::ImagesToPdfOptions{});  // what the benchmark runs with
+  Convert(*w, {a, b, c});
+  EXPECT_TRUE(Log(*w).endsWith(" - Successfully complete.")) << Log(*w).toStdString();
+  EXPECT_FALSE(Log(*w).contains("Loading file"));
+  EXPECT_EQ(OutputNames(), std::vector<std::string>{"new_converted.pdf"});
+
+  const fs::path pdf = out_ / "new_converted.pdf";
+  EXPECT_TRUE(QpdfChecks(pdf));
+  EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"600 x 450", "450 x 600", "768 x 576"}));
+  // Each picture covers its page from corner to corner.
+  const struct {
+    int page, width, height;
+    graphics::Color color;
+  } pages[] = {{1, 800, 600, 0x3366CC}, {2, 600, 800, 0x00A000}, {3, 1024, 768, 0x1020F0}};
+  for (const auto& p : pages) {
+    const Raster r = Render(pdf, p.page);
+    ASSERT_EQ(r.width, p.width) << p.page;
+    ASSERT_EQ(r.height, p.height) << p.page;
+    for (auto [x, y] : {std::pair{0, 0}, {p.width / 2, p.height / 2}, {p.width - 1, p.height - 1}}) {
+      EXPECT_LE(Distance(r.At(x, y), p.color), 3) << "page " << p.page << " at " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ImagesToPdfTest, PageOptionsReachTheDocument) {
+  SaveJpeg(files_ / "a.jpg", Solid(40, 30, 0xC8C8C8));
+  SaveJpeg(files_ / "b.jpg", Solid(30, 40, 0xC8C8C8));
+  const struct {
+    int layout;
+    bool slideshow;
+    int depth;  // entry position
+    const char* pageLayout;
+    const char* pageMode;
+    graphics::Color gray;  // the light gray as rendered
+  } cases[] = {
+      {0, false, 6, "/SinglePage", "/UseNone", 0xC8C8C8},
+      {1, false, 1, "/OneColumn", "/UseNone", 0xFFFFFF},  // 1 bit: light gray becomes white
+      {2, true, 6, "/TwoColumnLeft", "/FullScreen", 0xC8C8C8},
+  };
+  for (const auto& c : cases) {
+    auto w = Start();
+    Page(*w).pageLayout->setCurrentIndex(c.layout);
+    Page(*w).slideshow->setChecked(c.slideshow);
+    Page(*w).duration->setValue(5);
+    Page(*w).colorDepth->setCurrentIndex(c.depth);
+    Convert(*w, {files_ / "a.jpg", files_ / "b.jpg"});
+    const fs::path pdf = out_ / "new_converted.pdf";
+    ASSERT_TRUE(QpdfChecks(pdf)) << c.layout;
+    const std::string json = Capture("qpdf --json " + Quoted(pdf));
+    EXPECT_NE(json.find(std::string("\"/PageLayout\": \"") + c.pageLayout + "\""), std::string::npos) << c.layout;
+    EXPECT_NE(json.find(std::string("\"/PageMode\": \"") + c.pageMode + "\""), std::string::npos) << c.layout;
+    if (c.slideshow) {
+      EXPECT_EQ(QString::fromStdString(json).count(QRegularExpression("\"/Dur\": 5[,\\n]")), 2);
+    }
+    EXPECT_LE(Distance(Render(pdf, 2).At(15, 20), c.gray), 3) << c.layout;
+    fs::remove(pdf);
+  }
+
+  // The quality is the one the pictures are encoded with.
+  graphics::Bitmap noise(64, 64, graphics::pf24bit);
+  uint32_t seed = 7;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) noise.SetPixel(x, y, (seed = seed * 1664525 + 1013904223) >> 8);
+  }
+  SaveJpeg(files_ / "noise.jpg", noise);
+  std::vector<uintmax_t> sizes;
+  for (int quality : {100, 10}) {
+    auto w = Start();
+    Page(*w).quality->setValue(quality);
+    Convert(*w, {files_ / "noise.jpg"});
+    sizes.push_back(fs::file_size(out_ / "new_converted.pdf"));
+    fs::remove(out_ / "new_converted.pdf");
+  }
+  EXPECT_LT(sizes[1] * 2, sizes[0]);
+}
+
+TEST_F(ImagesToPdfTest, TransparentPngPixelsComeOutWhite) {
+  SaveHalfTransparentPng(files_ / "t.png", 40, 20);
+  for (bool separate : {false, true}) {
+    auto w = Start();
+    Page(*w).separateFiles->setChecked(separate);
+    Convert(*w, {files_ / "t.png"});
+    const fs::path pdf = out_ / (separate ? "t.pdf" : "new_converted.pdf");
+    ASSERT_TRUE(QpdfChecks(pdf)) << separate;
+    const Raster r = Render(pdf, 1);
+    EXPECT_LE(Distance(r.At(5, 10), 0xFFFFFF), 3) << separate;
+    EXPECT_LE(Distance(r.At(35, 10), 0x0000FF), 3) << separate;
+  }
+}
+
+TEST_F(ImagesToPdfTest, SeparateFilesAreNamedAfterTheirPicturesAndAskBeforeOverwriting) {
+  SaveJpeg(files_ / "a.jpg", Solid(30, 20, 0x3366CC));
+  SaveHalfTransparentPng(files_ / "b.png", 20, 30);
+  graphics::PngImage sameName;
+  sameName.Assign(Solid(10, 10, 0x00FF00));
+  sameName.SaveToFile((files_ / "a.png").string());
+
+  auto w = Start();
+  Page(*w).separateFiles->setChecked(true);
+  Convert(*w, {files_ / "a.jpg", files_ / "b.png"});
+  EXPECT_EQ(OutputNames(), (std::vector<std::string>{"a.pdf", "b.pdf"}));
+  EXPECT_EQ(PageSizes(out_ / "a.pdf"), std::vector<std::string>{"22.5 x 15"});
+  EXPECT_EQ(PageSizes(out_ / "b.pdf"), std::vector<std::string>{"15 x 22.5"});
+
+  // The question names the file that exists; No keeps it, Yes rewrites it.
+  // Two pictures of one base name no longer overwrite each other.
+  w = Start();
+  Page(*w).separateFiles->setChecked(true);
+  w->OverwriteCheck()->click();
+  ASSERT_TRUE(w->OverwriteAsk());
+  testsupport::WriteFile(out_ / "b.pdf", "old");
+  prompts_.shown.clear();
+  prompts_.answers = {false, true, false};
+  Convert(*w, {files_ / "a.jpg", files_ / "b.png", files_ / "a.png"});
+  const auto question = [](const char16_t* name) {
+    return Shown{"warning", std::u16string(u"The following file already exists:\r\n") + name +
+                                u"\r\nRewrite this file?"};
+  };
+  EXPECT_EQ(prompts_.shown, (std::vector<Shown>{question(u"a.pdf"), question(u"b.pdf"), question(u"a.pdf")}));
+  EXPECT_EQ(OutputNames(), (std::vector<std::string>{"a (2).pdf", "a (3).pdf", "a.pdf", "b.pdf"}));
+  EXPECT_EQ(PageSizes(out_ / "a (2).pdf"), std::vector<std::string>{"22.5 x 15"});
+  EXPECT_EQ(PageSizes(out_ / "a (3).pdf"), std::vector<std::string>{"7.5 x 7.5"});
+  EXPECT_TRUE(QpdfChecks(out_ / "b.pdf"));
+  EXPECT_TRUE(Log(*w).endsWith(" - Successfully complete."));
+}
+
+TEST_F(ImagesToPdfTest, PictureThatCannotBeLoadedIsReportedAndSkipped) {
+  SaveJpeg(files_ / "good.jpg", Solid(64, 48, 0x3366CC));
+  const std::string jpeg = testsupport::ReadFile(files_ / "good.jpg");
+  testsupport::WriteFile(files_ / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  Solid(48, 64, 0x00A000).SaveToFile((files_ / "good.bmp").string());
+  // The damaged picture between two good ones, and first: the next good
+  // picture then begins the document.
+  const std::vector<std::vector<fs::path>> orders = {
+      {files_ / "good.jpg", files_ / "cut.jpg", files_ / "good.bmp"},
+      {files_ / "cut.jpg", files_ / "good.jpg", files_ / "good.bmp"},
+  };
+  for (const auto& order : orders) {
+    auto w = Start();
+    Convert(*w, order);
+    const QString log = Log(*w);
+    EXPECT_TRUE(log.contains(QRegularExpression(" - Error: cannot load\\. cut\\.jpg: .+\\n"))) << log.toStdString();
+    EXPECT_EQ(ColorOf(*w, "Error: cannot load. cut.jpg"), kRed);
+    EXPECT_TRUE(log.endsWith(" - Process finished with errors.")) << log.toStdString();
+    EXPECT_EQ(PageSizes(out_ / "new_converted.pdf"), (std::vector<std::string>{"48 x 36", "36 x 48"}));
+    EXPECT_TRUE(QpdfChecks(out_ / "new_converted.pdf"));
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->OperationBusy());
+  }
+}
+
+TEST_F(ImagesToPdfTest, MissingOutputFolderEndsTheRunWithTheEngineError) {
+  SaveJpeg(files_ / "a.jpg", Solid(16, 16, 0x3366CC));
+  for (bool separate : {false, true}) {
+    auto w = Start();
+    Page(*w).separateFiles->setChecked(separate);
+    fs::remove_all(out_);
+    Convert(*w, {files_ / "a.jpg"});
+    const QString log = Log(*w);
+    EXPECT_TRUE(log.contains("Error: cannot process. File could not be created!\n\nPossible cause: It could be in "
+                             "use by some other application"))
+        << log.toStdString();
+    EXPECT_EQ(ColorOf(*w, "Error: cannot process. File could not be created!"), kRed);
+    EXPECT_TRUE(log.endsWith(" - Process finished with errors."));
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(w->OperationBusy());
+    EXPECT_TRUE(w->LogForm()->CloseButton()->isEnabled());
+    fs::create_directories(out_);
+  }
+}
+
+// Records what a run reports, without a window.
+class RecordingRun : public app::RunContext {
+ public:
+  explicit RecordingRun(std::u16string folder) : folder_(std::move(folder)) {}
+  void Log(const std::u16string& text, app::LogColor, bool) override { log += text; }
+  void LogTimeStamp() override { log += u"00:00:00 - "; }
+  void Fail(const std::u16string& text) override { log += u"[red]" + text; }
+  std::u16string ConfirmOutputName(const std::u16string& name, bool) override { return name; }
+  const std::u16string& OutputFolder() const override { return folder_; }
+  const std::u16string& Prefix() const override { return prefix_; }
+  std::u16string Translate(const std::u16string& key) const override { return key; }
+  void SetCurrentSourceFile(const std::u16string&) override {}
+  std::u16string log;
+
+ private:
+  std::u16string folder_;
+  std::u16string prefix_ = u"new_";
+};
+
+// Once one picture is written, writing any other fails, as on a full disk.
+class FailingEngine : public pdfwriter::TgtPDFEngine {
+ public:
+  bool fail = true;
+
+ protected:
+  void RenderImageItem(docengine::TgtImageItem& item) override {
+    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) throw rtl::Exception(u"disk full");
+    ++written_;
+    TgtPDFEngine::RenderImageItem(item);
+  }
+
+ private:
+  int written_ = 0;
+};
+
+TEST_F(ImagesToPdfTest, EngineFailureMidDocumentLeavesNoPartialFile) {
+  for (int i = 0; i < 3; ++i) SaveJpeg(files_ / ("p" + std::to_string(i) + ".jpg"), Solid(20, 10, 0x3366CC));
+  const std::vector<std::u16string> files = {U16(files_ / "p0.jpg"), U16(files_ / "p1.jpg"), U16(files_ / "p2.jpg")};
+  RecordingRun run(U16(out_));
+  for (bool separate : {false, true}) {
+    app::ImagesToPdfOptions options;
+    options.separateFiles = separate;
+    FailingEngine engine;
+    try {
+      app::ImagesToPdfBranch(engine, options).Run(files, run);
+      ADD_FAILURE() << "the failure was not passed on";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), u"disk full");
+    }
+    EXPECT_FALSE(engine.IsDocumentStarted());
+    EXPECT_FALSE(engine.AbortCreation());
+    // One file: the partial document is gone. Per picture: the first file
+    // is complete, the failed one is gone.
+    EXPECT_EQ(OutputNames(), separate ? std::vector<std::string>{"p0.pdf"} : std::vector<std::string>{});
+    // The engine works for the next run.
+    engine.fail = false;
+    app::ImagesToPdfBranch(engine, options).Run(files, run);
+    EXPECT_TRUE(QpdfChecks(out_ / (separate ? "p2.pdf" : "new_converted.pdf")));
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+  }
+  EXPECT_EQ(run.log, u"");
+}
+
+TEST_F(ImagesToPdfTest, MetafileSourceIsSizedByItsFrameAndPreviewed) {
+  SaveEmf(files_ / "shape.EMF", 200, 100, {20, 10, 120, 60}, 0x0000FF);
+  auto w = Start();
+  Convert(*w, {files_ / "shape.EMF"});
+  const fs::path pdf = out_ / "new_converted.pdf";
+  ASSERT_TRUE(QpdfChecks(pdf));
+  EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{"150 x 75"});
+
+  w->SelectNavigation(app::TForm2::NavSources);
+  w->PreviewSource(0);
+  auto* box = dynamic_cast<app::ScaledPicture*>(w->Preview().currentWidget());
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(box, w->Preview().PictureBox());
+  const QImage& image = box->Image();
+  ASSERT_EQ(image.size(), QSize(200, 100));
+  EXPECT_EQ(image.pixel(70, 35) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(image.pixel(150, 80) & 0xFFFFFF, 0xFFFFFFu);
+  // A file that is no metafile shows no preview and no message.
+  testsupport::WriteFile(files_ / "broken.wmf", "not a metafile");
+  w->AddSourceFile(U16(files_ / "broken.wmf"));
+  w->PreviewSource(1);
+  EXPECT_EQ(w->Preview().currentWidget(), w->Preview().NoPreviewItem());
+}
+
+TEST_F(ImagesToPdfTest, MetafileSourceBecomesVectorContent) {
+  SaveEmf(files_ / "shape.emf", 200, 100, {20, 10, 120, 60}, 0x0000FF);
+  auto w = Start();
+  Convert(*w, {files_ / "shape.emf"});
+  const fs::path pdf = out_ / "new_converted.pdf";
+  ASSERT_TRUE(QpdfChecks(pdf));
+  const std::string images = Capture("pdfimages -list " + Quoted(pdf));
+  EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;  // the two heading lines only
+  const Raster r = Render(pdf, 1);
+  ASSERT_EQ(r.width, 200);
+  EXPECT_LE(Distance(r.At(70, 35), 0x0000FF), 3);
+  EXPECT_LE(Distance(r.At(150, 80), 0xFFFFFF), 3);
+}
+
+}  // namespace
