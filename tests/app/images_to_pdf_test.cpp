@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 
 #include "app/log_form.h"
 #include "app/main_window.h"
@@ -71,42 +70,9 @@ std::vector<std::string> PageSizes(const fs::path& pdf) {
 }
 
 // A page rendered by pdftoppm at 96 dpi.
-struct Raster {
-  int width = 0, height = 0;
-  std::string rgb;
-  graphics::Color At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    if (i + 2 >= rgb.size()) return graphics::clNone;
-    return static_cast<uint8_t>(rgb[i]) | static_cast<uint8_t>(rgb[i + 1]) << 8 |
-           static_cast<uint8_t>(rgb[i + 2]) << 16;
-  }
-};
-
-Raster Render(const fs::path& pdf, int page) {
-  const fs::path stem = pdf.parent_path() / ("render" + std::to_string(page));
-  Raster r;
-  if (RunTool("pdftoppm -r 96 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-              Quoted(pdf) + " " + Quoted(stem)) != 0) {
-    return r;
-  }
-  const std::string ppm = testsupport::ReadFile(stem.string() + ".ppm");
-  fs::remove(stem.string() + ".ppm");
-  std::istringstream in(ppm);
-  std::string magic;
-  int max = 0;
-  in >> magic >> r.width >> r.height >> max;
-  in.get();
-  r.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
-  return r;
-}
-
-int Distance(graphics::Color a, graphics::Color b) {
-  int d = 0;
-  for (int shift : {0, 8, 16}) {
-    d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-  }
-  return d;
-}
+using Raster = testsupport::PageRaster;
+Raster Render(const fs::path& pdf, int page) { return testsupport::RenderPage(pdf, page, testsupport::Renderer::Pdftoppm); }
+int Distance(graphics::Color a, graphics::Color b) { return testsupport::ColorDistance(a, b); }
 
 graphics::Bitmap Solid(int width, int height, graphics::Color color) {
   graphics::Bitmap b(width, height, graphics::pf24bit);

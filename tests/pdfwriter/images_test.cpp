@@ -2,10 +2,8 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 
 #include "docengine/settings.h"
 #include "docengine/items.h"
@@ -119,36 +117,10 @@ graphics::Bitmap Gradient(int width, int height) {
   return bitmap;
 }
 
-struct Raster {
-  int width = 0, height = 0;
-  std::string rgb;
-  graphics::Color At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return static_cast<uint8_t>(rgb[i]) | static_cast<uint8_t>(rgb[i + 1]) << 8 | static_cast<uint8_t>(rgb[i + 2]) << 16;
-  }
-};
-
 // mutool's rendering of one page at 96 dpi (one point = 4/3 pixel).
-Raster Render(const fs::path& pdf, int page) {
-  const fs::path out = pdf.parent_path() / ("page" + std::to_string(page) + ".ppm");
-  Raster r;
-  if (RunTool("mutool draw -r 96 -o '" + out.string() + "' '" + pdf.string() + "' " + std::to_string(page)) != 0)
-    return r;
-  const std::string ppm = testsupport::ReadFile(out);
-  std::istringstream in(ppm);
-  std::string magic;
-  int max = 0;
-  in >> magic >> r.width >> r.height >> max;
-  in.get();
-  r.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
-  return r;
-}
-
-int Distance(graphics::Color a, graphics::Color b) {
-  int d = 0;
-  for (int shift : {0, 8, 16}) d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
-  return d;
-}
+using Raster = testsupport::PageRaster;
+Raster Render(const fs::path& pdf, int page) { return testsupport::RenderPage(pdf, page); }
+int Distance(graphics::Color a, graphics::Color b) { return testsupport::ColorDistance(a, b); }
 
 // The largest channel difference between a rendered page and the picture.
 int MaxDifference(const Raster& r, const graphics::Bitmap& picture) {

@@ -369,30 +369,10 @@ TEST(PDFShapes, HatchPatternObjects) {
   }
 }
 
-// mutool's rendering of page 1 at 96 dpi: one engine pixel, one pixel.
-struct Raster {
-  int width = 0, height = 0;
-  std::string rgb;
-  // 0xRRGGBB
-  uint32_t At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return static_cast<uint8_t>(rgb[i]) << 16 | static_cast<uint8_t>(rgb[i + 1]) << 8 | static_cast<uint8_t>(rgb[i + 2]);
-  }
-};
-
-Raster Render(const fs::path& pdf) {
-  const fs::path out = pdf.parent_path() / "page.ppm";
-  Raster r;
-  if (RunTool("mutool draw -r 96 -o '" + out.string() + "' '" + pdf.string() + "' 1") != 0) return r;
-  const std::string ppm = testsupport::ReadFile(out);
-  std::istringstream in(ppm);
-  std::string magic;
-  int max = 0;
-  in >> magic >> r.width >> r.height >> max;
-  in.get();
-  r.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
-  return r;
-}
+// mutool's rendering of page 1 at 96 dpi: one engine pixel, one pixel;
+// colours read 0x00BBGGRR.
+using Raster = testsupport::PageRaster;
+Raster Render(const fs::path& pdf) { return testsupport::RenderPage(pdf, 1); }
 
 TEST(PDFShapes, PixelsOfAFilledRectangleAndACrossHatchedEllipse) {
   const Drawn d = DrawOne([](Engine& e) {
@@ -404,9 +384,9 @@ TEST(PDFShapes, PixelsOfAFilledRectangleAndACrossHatchedEllipse) {
   const Raster r = Render(Save(d.pdf, "pixels.pdf"));
   ASSERT_EQ(r.width, 816);
   ASSERT_EQ(r.height, 1056);
-  EXPECT_EQ(r.At(102, 102), 0xFF0000u);
-  EXPECT_EQ(r.At(200, 150), 0xFF0000u);
-  EXPECT_EQ(r.At(297, 197), 0xFF0000u);
+  EXPECT_EQ(r.At(102, 102), 0x0000FFu);
+  EXPECT_EQ(r.At(200, 150), 0x0000FFu);
+  EXPECT_EQ(r.At(297, 197), 0x0000FFu);
   for (auto [x, y] : {std::pair{97, 150}, {303, 150}, {200, 97}, {200, 203}, {50, 50}})
     EXPECT_EQ(r.At(x, y), 0xFFFFFFu) << x << "," << y;
 
@@ -709,7 +689,7 @@ TEST(PDFShapes, RecordedPictureWithPathAndClip) {
   const struct {
     int x, y;
     uint32_t color;
-  } points[] = {{60, 35, 0xFF0000},  {225, 35, 0x0000FF}, {275, 35, 0xFFFFFF}, {325, 35, 0x0000FF},
+  } points[] = {{60, 35, 0x0000FF},  {225, 35, 0xFF0000}, {275, 35, 0xFFFFFF}, {325, 35, 0xFF0000},
                 {195, 35, 0xFFFFFF}, {225, 5, 0xFFFFFF},  {425, 35, 0x00FF00}, {5, 5, 0xFFFFFF}};
   for (const auto& p : points) EXPECT_EQ(r.At(p.x, p.y), p.color) << p.x << "," << p.y << "\n" << d.content;
 }

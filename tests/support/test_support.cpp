@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +42,55 @@ std::string ReadFile(const fs::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+uint32_t PageRaster::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0x1FFFFFFF;
+  const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+  if (i + 2 >= rgb.size()) return 0x1FFFFFFF;
+  return static_cast<uint8_t>(rgb[i]) | static_cast<uint8_t>(rgb[i + 1]) << 8 | static_cast<uint8_t>(rgb[i + 2]) << 16;
+}
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+PageRaster RenderPage(const fs::path& pdf, int page, Renderer tool) {
+  const std::string n = std::to_string(page);
+  const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-page" + n);
+  const fs::path out = stem.string() + ".ppm";
+  const std::string command =
+      tool == Renderer::Mutool
+          ? "mutool draw -r 96 -o " + Quoted(out.string()) + " " + Quoted(pdf.string()) + " " + n
+          : "pdftoppm -r 96 -singlefile -f " + n + " -l " + n + " " + Quoted(pdf.string()) + " " +
+                Quoted(stem.string());
+  PageRaster r;
+  if (RunTool(command) != 0 || !fs::exists(out)) return r;
+  const std::string ppm = ReadFile(out);
+  fs::remove(out);
+  std::istringstream in(ppm);
+  std::string magic;
+  int max = 0;
+  in >> magic >> r.width >> r.height >> max;
+  in.get();
+  if (magic != "P6" || !in) return PageRaster{};
+  r.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
+  return r;
+}
+
+int ColorDistance(uint32_t a, uint32_t b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) {
+    const int da = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    d = std::max(d, da < 0 ? -da : da);
+  }
+  return d;
 }
 
 int RunTool(const std::string& command) {

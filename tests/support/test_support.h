@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by every test executable.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,19 @@ int RunTool(const std::string& command);
 
 // The inflated bytes of a zlib stream, or "<not deflate>".
 std::string Inflate(const std::string& data);
+
+// A PDF page rendered at 96 dpi (one point = 4/3 pixel). `At` gives a pixel
+// in the platform's colour layout 0x00BBGGRR, or 0x1FFFFFFF outside.
+struct PageRaster {
+  int width = 0, height = 0;
+  std::string rgb;
+  uint32_t At(int x, int y) const;
+};
+enum class Renderer { Mutool, Pdftoppm };
+// Page `page` (1-based) of the file; empty when the tool fails.
+PageRaster RenderPage(const std::filesystem::path& pdf, int page, Renderer tool = Renderer::Mutool);
+// The largest difference of one channel between two 0x00BBGGRR colours.
+int ColorDistance(uint32_t a, uint32_t b);
 
 // The shared corpus of public test files, or empty when it is absent.
 std::filesystem::path CorpusDir();
