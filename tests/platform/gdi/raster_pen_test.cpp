@@ -7,44 +7,23 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/metafile_play.h"
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/png.h"
-#include "tests/support/test_support.h"
+#include "tests/platform/gdi/paper.h"
 
 namespace gdi {
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF, kRed = 0x0000FF;
 
-struct Sheet {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  int w, h;
-  Sheet(int width, int height) : w(width), h(height) {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(dc, w, h);
-    SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
+// Paper with no brush, so that shapes show only their outline.
+struct Sheet : Paper {
+  Sheet(int width, int height) : Paper(width, height) {
     SelectObject(dc, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
   }
-  ~Sheet() {
-    SelectObject(dc, static_cast<HPEN>(GetStockObject(BLACK_PEN)));
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+  ~Sheet() { SelectObject(dc, static_cast<HPEN>(GetStockObject(BLACK_PEN))); }
   // Selects a pen, deleting the one this sheet selected before.
   void Use(HPEN pen) {
     HPEN old = SelectObject(dc, pen);
     if (old != GetStockObject(BLACK_PEN)) DeleteObject(old);
-  }
-  void Save(const std::string& name) const {
-    graphics::Bitmap b(w, h, graphics::pf24bit);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) b.SetPixel(x, y, static_cast<graphics::Color>(At(x, y)));
-    graphics::PngImage png;
-    png.Assign(b);
-    png.SaveToFile((testsupport::TempDir() / (name + ".png")).string());
   }
 };
 

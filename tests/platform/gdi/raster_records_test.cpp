@@ -14,6 +14,7 @@
 #include "platform/gdi/emf_writer.h"
 #include "platform/gdi/metafile_play.h"
 #include "platform/gdi/raster.h"
+#include "tests/platform/gdi/paper.h"
 
 namespace gdi {
 namespace {
@@ -21,20 +22,8 @@ namespace {
 constexpr COLORREF kWhite = 0xFFFFFF, kBlack = 0, kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 constexpr int kSide = 96;  // pixels; a frame of 2540 x 2540 (0.01 mm) plays one to one
 
-struct Page {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  Page() {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(dc, kSide, kSide);
-    SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, kSide, kSide, WHITENESS);
-  }
-  ~Page() {
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+struct Page : Paper {
+  Page() : Paper(kSide, kSide) {}
 };
 
 // A recording made by draw, with extra records put in before its end.

@@ -11,6 +11,7 @@
 #include "platform/gdi/metafile_play.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/png.h"
+#include "tests/platform/gdi/paper.h"
 #include "tests/support/test_support.h"
 
 namespace gdi {
@@ -20,32 +21,6 @@ namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF, kBlack = 0, kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00;
 
-// A memory context on a fresh white 32-bit bitmap.
-struct Paper {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  int w, h;
-  Paper(int width, int height) : w(width), h(height) {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(dc, w, h);
-    SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~Paper() {
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
-  // Written for a person to look at.
-  void Save(const std::string& name) const {
-    graphics::Bitmap b(w, h, graphics::pf24bit);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) b.SetPixel(x, y, static_cast<graphics::Color>(At(x, y)));
-    graphics::PngImage png;
-    png.Assign(b);
-    png.SaveToFile((testsupport::TempDir() / (name + ".png")).string());
-  }
-};
 
 // A memory context holding a 32-bit picture given by its top-down pixels.
 struct Picture {
