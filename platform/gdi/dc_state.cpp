@@ -397,6 +397,16 @@ Region CurrentClip(const DcState& s) {
   return s.hasClip ? s.clip : Region::FromRect({-kUniverse, -kUniverse, kUniverse, kUniverse});
 }
 
+// Keeps the clip inside the meta region after any change to it; answers
+// the kind of the clip drawing now sees.
+int Confine(DcState& s) {
+  if (s.hasMeta) {
+    s.clip = s.hasClip ? Region::Combine(s.clip, s.meta, RGN_AND) : s.meta;
+    s.hasClip = true;
+  }
+  return s.hasClip ? s.clip.Kind() : SIMPLEREGION;
+}
+
 int ClipRect(HDC dc, int left, int top, int right, int bottom, bool exclude) {
   return WithDC(dc, int{RGN_ERROR}, [&](DC& d) -> int {
     DcState& s = d.State();
@@ -407,7 +417,7 @@ int ClipRect(HDC dc, int left, int top, int right, int bottom, bool exclude) {
     EmfRecordBuilder b(exclude ? EMR_EXCLUDECLIPRECT : EMR_INTERSECTCLIPRECT);
     b.RectL(logical);
     Emit(d, b);
-    return s.clip.Kind();
+    return Confine(s);
   });
 }
 
@@ -437,7 +447,7 @@ int OffsetClipRgn(HDC dc, int x, int y) {
     const auto move = [](double v) { return static_cast<int>(std::clamp(std::round(v), -double(kFar), double(kFar))); };
     s.clip = Region::Combine(s.clip, Region::FromRect({-kFar, -kFar, kFar, kFar}), RGN_AND);
     s.clip.Offset(move(x1 - x0), move(y1 - y0));
-    return s.clip.Kind();
+    return Confine(s);
   });
 }
 
@@ -453,7 +463,7 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
       s.clip = Region();
       b.U32(0).U32(RGN_COPY);
       Emit(d, b);
-      return SIMPLEREGION;
+      return Confine(s);
     }
     if (!r.LiveAs<RegionObject>(rgn, GdiObject::Kind::Region)) return RGN_ERROR;
     const Region& given = rgn->region;
@@ -462,7 +472,7 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
     const std::string data = given.ToRgnData();
     b.U32(static_cast<uint32_t>(data.size())).U32(static_cast<uint32_t>(mode)).Bytes(data);
     Emit(d, b);
-    return s.clip.Kind();
+    return Confine(s);
   });
 }
 
@@ -473,6 +483,30 @@ int GetClipRgn(HDC dc, HRGN rgn) {
     if (!ObjectRegistry::Get().LiveAs<RegionObject>(rgn, GdiObject::Kind::Region)) return -1;
     if (!d.State().hasClip) return 0;
     rgn->region = d.State().clip;
+    return 1;
+  });
+}
+
+int SetMetaRgn(HDC dc) {
+  return WithDC(dc, int{RGN_ERROR}, [&](DC& d) -> int {
+    DcState& s = d.State();
+    // The clip already lies inside the old meta region, so it is their
+    // intersection; the clip left behind is the meta region itself.
+    if (s.hasClip) {
+      s.meta = s.clip;
+      s.hasMeta = true;
+    }
+    EmfRecordBuilder b(EMR_SETMETARGN);
+    Emit(d, b);
+    return s.hasMeta ? s.meta.Kind() : SIMPLEREGION;
+  });
+}
+
+int GetMetaRgn(HDC dc, HRGN rgn) {
+  return WithDC(dc, -1, [&](DC& d) {
+    if (!ObjectRegistry::Get().LiveAs<RegionObject>(rgn, GdiObject::Kind::Region)) return -1;
+    if (!d.State().hasMeta) return 0;
+    rgn->region = d.State().meta;
     return 1;
   });
 }
@@ -571,6 +605,7 @@ bool SelectClipPath(HDC dc, int mode) {
       s.clip = mode == RGN_COPY ? area : Region::Combine(CurrentClip(s), area, mode);
       s.hasClip = true;
     }
+    Confine(s);
     RecordU32(d, EMR_SELECTCLIPPATH, static_cast<uint32_t>(mode));
     return true;
   });

@@ -451,6 +451,11 @@ int OffsetClipRgn(HDC dc, int x, int y);
 // 1 and a copy in rgn when a clip is set, 0 when none, -1 on failure.
 int GetClipRgn(HDC dc, HRGN rgn);
 int GetClipBox(HDC dc, Rect& box);
+// Makes the current clip (within any meta region) the meta region and
+// removes the clip; the region kind, RGN_ERROR on failure.
+int SetMetaRgn(HDC dc);
+// 1 and a copy in rgn when a meta region is set, 0 when none, -1 on failure.
+int GetMetaRgn(HDC dc, HRGN rgn);
 
 // Paths.
 bool BeginPath(HDC dc);

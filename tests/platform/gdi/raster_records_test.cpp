@@ -408,6 +408,54 @@ TEST(RasterRecords, ClipOffsetsAndBrushOrigins) {
     EXPECT_EQ(page.At(x, 5), x >= 20 && x < 30 && x % 8 == 3 ? kBlack : kWhite) << x;
 }
 
+// Each band of ten rows is drawn full width under a different clip state;
+// the meta region keeps every band inside it.
+TEST(RasterRecords, MetaRegionBoundsEveryLaterClip) {
+  Page page;
+  const auto draw = [](HDC dc) {
+    SelectObject(dc, static_cast<HPEN>(GetStockObject(NULL_PEN)));
+    SelectObject(dc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const auto band = [dc](int i) { Rectangle(dc, 0, i * 10, kSide + 1, i * 10 + 11); };
+    IntersectClipRect(dc, 10, 0, 50, kSide);
+    SetMetaRgn(dc);
+    HRGN wide = CreateRectRgn(30, 0, kSide, kSide);
+    SelectClipRgn(dc, wide);  // cannot reach past the meta region
+    band(0);
+    SaveDC(dc);
+    SelectClipRgn(dc, nullptr);  // the meta region alone
+    band(1);
+    IntersectClipRect(dc, 20, 0, kSide, kSide);
+    SetMetaRgn(dc);  // narrows it: 20..50
+    SelectClipRgn(dc, nullptr);
+    band(2);
+    RestoreDC(dc, -1);  // 10..50 again, the clip 30..50
+    band(3);
+    ExtSelectClipRgn(dc, wide, RGN_OR);
+    band(4);
+    SelectClipRgn(dc, nullptr);
+    band(5);
+    DeleteObject(wide);
+  };
+  const std::string emf = WithRecords(+draw, {});
+  ASSERT_TRUE(PlayEnhMetaFile(page.dc, emf, {0, 0, kSide, kSide}));
+  const struct {
+    int left, right;
+  } bands[] = {{30, 50}, {10, 50}, {20, 50}, {30, 50}, {30, 50}, {10, 50}};
+  for (int i = 0; i < 6; ++i)
+    for (int x = 0; x < kSide; ++x)
+      EXPECT_EQ(page.At(x, i * 10 + 5), x >= bands[i].left && x < bands[i].right ? kBlack : kWhite) << i << " " << x;
+  // The played file's meta region went with its saved state.
+  HRGN probe = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetMetaRgn(page.dc, probe), 0);
+  SelectClipRgn(page.dc, nullptr);
+  IntersectClipRect(page.dc, 5, 5, 15, 15);
+  EXPECT_EQ(SetMetaRgn(page.dc), SIMPLEREGION);
+  ASSERT_EQ(GetMetaRgn(page.dc, probe), 1);
+  EXPECT_EQ(probe->region.Box(), (Rect{5, 5, 15, 15}));
+  EXPECT_EQ(GetClipRgn(page.dc, probe), 1);
+  DeleteObject(probe);
+}
+
 TEST(RasterRecords, PlayingStopsWhenThePaintingBudgetIsSpent) {
   // Ten squares down the page; a budget of about four of them (scanning
   // counts too) paints the first few, and the player stops there.
