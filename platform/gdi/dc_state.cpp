@@ -487,6 +487,20 @@ int GetClipRgn(HDC dc, HRGN rgn) {
   });
 }
 
+uint32_t SetLayout(HDC dc, uint32_t layout) {
+  return WithDC(dc, GDI_ERROR, [&](DC& d) -> uint32_t {
+    const uint32_t previous = d.State().layout;
+    // Bottom-to-top and the other layouts are not supported and dropped.
+    d.State().layout = layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+    RecordU32(d, EMR_SETLAYOUT, d.State().layout);
+    return previous;
+  });
+}
+
+uint32_t GetLayout(HDC dc) {
+  return WithDC(dc, GDI_ERROR, [&](DC& d) -> uint32_t { return d.State().layout; });
+}
+
 int SetMetaRgn(HDC dc) {
   return WithDC(dc, int{RGN_ERROR}, [&](DC& d) -> int {
     DcState& s = d.State();

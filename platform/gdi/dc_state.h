@@ -46,6 +46,10 @@ struct DcState {
   int arcDirection = AD_COUNTERCLOCKWISE;
   Point currentPosition;
   Point brushOrg;  // device pixel where hatch and pattern brushes start
+  // LAYOUT_RTL: drawing happens as usual and lands on the mirror image
+  // of the surface, so device coordinates, clip regions and brush origins
+  // keep their unmirrored meaning.
+  uint32_t layout = 0;
 
   bool hasClip = false;
   Region clip;  // device units; meaningful when hasClip

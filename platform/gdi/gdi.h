@@ -380,6 +380,13 @@ bool ScaleWindowExtEx(HDC dc, int xNum, int xDenom, int yNum, int yDenom, Size* 
 bool LPtoDP(HDC dc, Point* points, int count);
 bool DPtoLP(HDC dc, Point* points, int count);
 
+// Right-to-left layout: the device's x axis is mirrored (device x is the
+// surface width - 1 - x) while text still reads left to right; blits
+// mirror their pictures unless LAYOUT_BITMAPORIENTATIONPRESERVED is set.
+enum : uint32_t { LAYOUT_RTL = 0x1, LAYOUT_BITMAPORIENTATIONPRESERVED = 0x8 };
+uint32_t SetLayout(HDC dc, uint32_t layout);  // previous, GDI_ERROR on failure
+uint32_t GetLayout(HDC dc);                   // GDI_ERROR on failure
+
 // Saved states: SaveDC returns the new depth (0 on failure); RestoreDC takes
 // that number or a negative count back from the newest.
 int SaveDC(HDC dc);

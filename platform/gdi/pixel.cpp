@@ -15,7 +15,7 @@ uint32_t* PixelAt(const DC& d, const Surface& s, int x, int y) {
   const Point p = d.ToDevicePoint(x, y);
   if (p.x < 0 || p.y < 0 || p.x >= s.width || p.y >= s.height) return nullptr;
   if (d.State().hasClip && !d.State().clip.Contains(p.x, p.y)) return nullptr;
-  return s.Row(p.y) + p.x;
+  return s.Row(p.y) + (d.State().layout & LAYOUT_RTL ? s.width - 1 - p.x : p.x);
 }
 
 }  // namespace

@@ -312,17 +312,33 @@ void ForSpan(const DC& dc, const Surface& s, int y, int x0, int x1, F&& f) {
   if (x0 >= x1 || !WorkBudget::Spend(x1 - x0)) return;
   uint32_t* row = s.Row(y);
   const DcState& st = dc.State();
-  if (!st.hasClip) {
-    f(row, x0, x1);
+  const auto each = [&](auto&& g) {
+    if (!st.hasClip) {
+      g(row, x0, x1);
+      return;
+    }
+    // Only the band holding the row is looked at (bands run down the page).
+    const std::vector<Rect>& rects = st.clip.Rects();
+    auto r = std::partition_point(rects.begin(), rects.end(), [y](const Rect& b) { return b.bottom <= y; });
+    for (; r != rects.end() && r->top <= y && r->left < x1; ++r) {
+      const int a = std::max(x0, r->left), b = std::min(x1, r->right);
+      if (a < b) g(row, a, b);
+    }
+  };
+  if (!(st.layout & LAYOUT_RTL)) {
+    each(f);
     return;
   }
-  // Only the band holding the row is looked at (bands run down the page).
-  const std::vector<Rect>& rects = st.clip.Rects();
-  auto r = std::partition_point(rects.begin(), rects.end(), [y](const Rect& b) { return b.bottom <= y; });
-  for (; r != rects.end() && r->top <= y && r->left < x1; ++r) {
-    const int a = std::max(x0, r->left), b = std::min(x1, r->right);
-    if (a < b) f(row, a, b);
-  }
+  // A mirrored layout: the span is worked on in a row of its own, laid out
+  // unmirrored, and lands on its mirror image.
+  thread_local std::vector<uint32_t> flip;
+  if (flip.size() < size_t(s.width)) flip.resize(size_t(s.width));
+  const int last = s.width - 1;
+  each([&](uint32_t*, int a, int b) {
+    for (int x = a; x < b; ++x) flip[size_t(x)] = row[last - x];
+    f(flip.data(), a, b);
+    for (int x = a; x < b; ++x) row[last - x] = flip[size_t(x)];
+  });
 }
 
 // What a brush paints at a device pixel.

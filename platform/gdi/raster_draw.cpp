@@ -232,7 +232,11 @@ bool RasterBlt(DC& dc, int x, int y, int cx, int cy, const Image* src, const Rec
     RasterPatBlt(dc, s, n, rop, dc.State().brush);
     return true;
   }
-  RasterBlit(dc, s, d, *src, srcRect, rop, mask, maskOrigin, key);
+  // A mirrored layout mirrors pictures with everything else; turning the
+  // destination round first keeps them as they are.
+  const bool keep = (dc.State().layout & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED)) ==
+                    (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+  RasterBlit(dc, s, keep ? Rect{d.right, d.top, d.left, d.bottom} : d, *src, srcRect, rop, mask, maskOrigin, key);
   return true;
 }
 

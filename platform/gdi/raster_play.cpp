@@ -280,6 +280,7 @@ void RasterPlayer::Play(HDC dc, const EmfRecord& r) {
     case EMR_SETBRUSHORGEX: dc->State().brushOrg = r.PointL(8); break;
     case EMR_OFFSETCLIPRGN: OffsetClipRgn(dc, r.I32(8), r.I32(12)); break;
     case EMR_SETMETARGN: SetMetaRgn(dc); break;
+    case EMR_SETLAYOUT: SetLayout(dc, r.U32(8)); break;
 
     case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT: {
       const EmrBlt b = ReadBlt(r);

@@ -109,8 +109,9 @@ bool RasterFloodFill(DC& dc, int x, int y, COLORREF color, uint32_t mode) {
   const DcState& st = dc.State();
   const auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < s.width && py < s.height; };
   const uint32_t key = PixelOf(color) & 0xFFFFFF;
+  const bool mirrored = (st.layout & LAYOUT_RTL) != 0;  // painting mirrors the same way
   const auto fills = [&](int px, int py) {
-    const bool same = (s.Row(py)[px] & 0xFFFFFF) == key;
+    const bool same = (s.Row(py)[mirrored ? s.width - 1 - px : px] & 0xFFFFFF) == key;
     return mode == 0 ? !same : same;
   };
   if (!inside(start.x, start.y) || !fills(start.x, start.y) || (st.hasClip && !st.clip.Contains(start.x, start.y)))

@@ -23,18 +23,22 @@ struct Box {
 };
 
 // A glyph's grey coverage laid over the pixels in the text colour, within
-// the box, the surface and the clip.
-void BlendGlyph(const DC& dc, const Surface& s, const Box& box, int ox, int oy, const FT_Bitmap& g, uint32_t color) {
-  const int x0 = std::max({ox, box.left, 0}), x1 = std::min<int64_t>({int64_t{ox} + g.width, box.right, s.width});
+// the box, the surface and the clip. flip (a pixel column sum, or null)
+// turns the glyph round about the middle of its text run: under a mirrored
+// layout the run is then mirrored twice and reads as it should.
+void BlendGlyph(const DC& dc, const Surface& s, const Box& box, int ox, int oy, const FT_Bitmap& g, uint32_t color,
+                const int64_t* flip) {
+  const int64_t left = flip ? *flip - ox - int64_t{g.width} : ox;
+  const int x0 = static_cast<int>(std::max<int64_t>({left, box.left, 0}));
+  const int x1 = static_cast<int>(std::min<int64_t>({left + g.width, box.right, s.width}));
   const int y0 = std::max({oy, box.top, 0}), y1 = std::min<int64_t>({int64_t{oy} + g.rows, box.bottom, s.height});
   const DcState& st = dc.State();
   if (y0 < y1 && x0 < x1 && !WorkBudget::Spend(int64_t{y1 - y0} * (x1 - x0))) return;
   for (int y = y0; y < y1; ++y) {
     const unsigned char* line = g.buffer + ptrdiff_t(y - oy) * g.pitch;
-    uint32_t* row = s.Row(y);
-    const auto run = [&](int a, int b) {
+    const auto run = [&](uint32_t* row, int a, int b) {
       for (int x = a; x < b; ++x) {
-        const unsigned k = line[x - ox];
+        const unsigned k = line[flip ? *flip - 1 - x - ox : x - ox];
         if (!k) continue;
         if (k == 255) {
           row[x] = color;
@@ -49,11 +53,11 @@ void BlendGlyph(const DC& dc, const Surface& s, const Box& box, int ox, int oy, 
         row[x] = out;
       }
     };
-    if (!st.hasClip) {
-      run(x0, x1);
+    if (!st.hasClip && !(st.layout & LAYOUT_RTL)) {
+      run(s.Row(y), x0, x1);
       continue;
     }
-    ClippedSpans(dc, s, y, x0, x1, [&](uint32_t*, int a, int b) { run(a, b); });
+    ClippedSpans(dc, s, y, x0, x1, run);
   }
 }
 
@@ -168,11 +172,15 @@ void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const 
   }
 
   const uint32_t color = PixelOf(st.textColor);
+  // The device columns the run spans, summed: glyphs are turned round
+  // about its middle under a mirrored layout.
+  int64_t span = 0;
+  if (st.layout & LAYOUT_RTL) span = int64_t{ToPixel(at(0, 0).x + 0.5)} + ToPixel(at(width, 0).x + 0.5);
   ForEachGlyph(dc, place, text, glyphIndices, [&](FT_GlyphSlot g, DPoint o) {
     if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) != 0 || g->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
     const int ox = ToPixel(o.x + 0.5) + g->bitmap_left;
     const int oy = ToPixel(o.y + 0.5) - g->bitmap_top;
-    BlendGlyph(dc, s, box, ox, oy, g->bitmap, color);
+    BlendGlyph(dc, s, box, ox, oy, g->bitmap, color, (st.layout & LAYOUT_RTL) ? &span : nullptr);
   });
 
   // Underline and strike-out bars from the outline metrics.

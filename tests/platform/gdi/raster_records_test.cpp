@@ -456,6 +456,85 @@ TEST(RasterRecords, MetaRegionBoundsEveryLaterClip) {
   DeleteObject(probe);
 }
 
+// A box, a three-pixel picture, a pixel and a word, drawn under a layout.
+void MirrorScene(HDC dc, uint32_t layout) {
+  EXPECT_EQ(SetLayout(dc, layout), 0u);
+  EXPECT_EQ(GetLayout(dc), layout);
+  SelectObject(dc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Rectangle(dc, 2, 2, 8, 6);
+  std::string bmi, bits;
+  Dib(3, 1, {kRed, kGreen, kBlue}, bmi, bits);
+  StretchDIBits(dc, 10, 20, 3, 1, 0, 0, 3, 1, bits, bmi, DIB_RGB_COLORS, SRCCOPY);
+  SetPixel(dc, 0, 40, kRed);
+  LogFont lf;
+  lf.lfHeight = -20;
+  lf.SetFaceName(u"Arial");
+  HFONT font = CreateFontIndirect(lf);
+  SelectObject(dc, font);
+  TextOutW(dc, 10, 60, u"Fb");
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(font);
+}
+
+TEST(RasterRecords, RightToLeftLayoutMirrorsTheDevice) {
+  const struct {
+    uint32_t layout;
+    bool played;
+  } cases[] = {{0, false},
+               {LAYOUT_RTL, false},
+               {LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED, false},
+               {LAYOUT_RTL, true},
+               {LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED, true}};
+  // The word as it reads unmirrored, placed where the mirrored one must land.
+  Page reference;
+  {
+    LogFont lf;
+    lf.lfHeight = -20;
+    lf.SetFaceName(u"Arial");
+    HFONT font = CreateFontIndirect(lf);
+    SelectObject(reference.dc, font);
+    Size extent;
+    ASSERT_TRUE(GetTextExtentPoint32W(reference.dc, u"Fb", extent));
+    TextOutW(reference.dc, kSide - 10 - extent.cx, 60, u"Fb");
+    SelectObject(reference.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.layout << (c.played ? " played" : " direct"));
+    Page page;
+    if (c.played) {
+      const Rect frame{0, 0, 2540, 2540};
+      HDC rec = CreateEnhMetaFileW(nullptr, &frame, u"");
+      MirrorScene(rec, c.layout);
+      const std::string emf = CloseEnhMetaFile(rec);
+      ASSERT_TRUE(PlayEnhMetaFile(page.dc, emf, {0, 0, kSide, kSide}));
+      EXPECT_EQ(GetLayout(page.dc), 0u) << "the file's layout ends with it";
+    } else {
+      MirrorScene(page.dc, c.layout);
+      if (c.layout) EXPECT_EQ(GetPixel(page.dc, 0, 40), kRed) << "read back through the layout";
+      SetLayout(page.dc, 0);
+    }
+    const bool rtl = c.layout & LAYOUT_RTL, kept = c.layout & LAYOUT_BITMAPORIENTATIONPRESERVED;
+    const COLORREF picture[3] = {kRed, kGreen, kBlue};
+    for (int x = 0; x < kSide; ++x) {
+      const int lx = rtl ? kSide - 1 - x : x;  // the logical column drawn there
+      EXPECT_EQ(page.At(x, 3), lx >= 2 && lx < 8 ? kBlack : kWhite) << x;
+      const int i = kept ? 12 - lx : lx - 10;
+      EXPECT_EQ(page.At(x, 20), lx >= 10 && lx < 13 ? picture[i] : kWhite) << x;
+      EXPECT_EQ(page.At(x, 40), lx == 0 ? kRed : kWhite) << x;
+    }
+    if (!rtl) continue;
+    int ink = 0, differ = 0;
+    for (int y = 50; y < 90; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        ink += reference.At(x, y) != kWhite;
+        differ += page.At(x, y) != reference.At(x, y);
+      }
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(differ, 0) << "the word reads left to right at the mirrored place";
+  }
+}
+
 TEST(RasterRecords, PlayingStopsWhenThePaintingBudgetIsSpent) {
   // Ten squares down the page; a budget of about four of them (scanning
   // counts too) paints the first few, and the player stops there.
