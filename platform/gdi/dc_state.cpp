@@ -397,10 +397,19 @@ Region CurrentClip(const DcState& s) {
   return s.hasClip ? s.clip : Region::FromRect({-kUniverse, -kUniverse, kUniverse, kUniverse});
 }
 
-// Keeps the clip inside the meta region after any change to it; answers
-// the kind of the clip drawing now sees.
+// Clip changes work on the clip the calls set: Unconfine brings it into
+// clip, Confine keeps it and puts back what drawing sees, inside the meta
+// region. Confine answers the kind of that.
+void Unconfine(DcState& s) {
+  if (!s.hasMeta) return;
+  s.clip = s.ownClip;
+  s.hasClip = s.hasOwnClip;
+}
+
 int Confine(DcState& s) {
   if (s.hasMeta) {
+    s.ownClip = s.clip;
+    s.hasOwnClip = s.hasClip;
     s.clip = s.hasClip ? Region::Combine(s.clip, s.meta, RGN_AND) : s.meta;
     s.hasClip = true;
   }
@@ -410,6 +419,7 @@ int Confine(DcState& s) {
 int ClipRect(HDC dc, int left, int top, int right, int bottom, bool exclude) {
   return WithDC(dc, int{RGN_ERROR}, [&](DC& d) -> int {
     DcState& s = d.State();
+    Unconfine(s);
     const Rect logical{left, top, right, bottom};
     const Region area = Region::FromRect(DeviceBoxOfRect(d, logical));
     s.clip = Region::Combine(CurrentClip(s), area, exclude ? RGN_DIFF : RGN_AND);
@@ -437,7 +447,8 @@ int OffsetClipRgn(HDC dc, int x, int y) {
     EmfRecordBuilder b(EMR_OFFSETCLIPRGN);
     b.I32(x).I32(y);
     Emit(d, b);
-    if (!s.hasClip) return SIMPLEREGION;
+    Unconfine(s);
+    if (!s.hasClip) return Confine(s);
     double x0 = 0, y0 = 0, x1 = x, y1 = y;
     d.ToDevice(x0, y0);
     d.ToDevice(x1, y1);
@@ -459,6 +470,7 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
     EmfRecordBuilder b(EMR_EXTSELECTCLIPRGN);
     if (!rgn) {
       if (mode != RGN_COPY) return RGN_ERROR;
+      Unconfine(s);
       s.hasClip = false;
       s.clip = Region();
       b.U32(0).U32(RGN_COPY);
@@ -467,6 +479,7 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
     }
     if (!r.LiveAs<RegionObject>(rgn, GdiObject::Kind::Region)) return RGN_ERROR;
     const Region& given = rgn->region;
+    Unconfine(s);
     s.clip = mode == RGN_COPY ? given : Region::Combine(CurrentClip(s), given, mode);
     s.hasClip = true;
     const std::string data = given.ToRgnData();
@@ -481,8 +494,9 @@ int SelectClipRgn(HDC dc, HRGN rgn) { return ExtSelectClipRgn(dc, rgn, RGN_COPY)
 int GetClipRgn(HDC dc, HRGN rgn) {
   return WithDC(dc, -1, [&](DC& d) {
     if (!ObjectRegistry::Get().LiveAs<RegionObject>(rgn, GdiObject::Kind::Region)) return -1;
-    if (!d.State().hasClip) return 0;
-    rgn->region = d.State().clip;
+    const DcState& s = d.State();
+    if (s.hasMeta ? !s.hasOwnClip : !s.hasClip) return 0;
+    rgn->region = s.hasMeta ? s.ownClip : s.clip;
     return 1;
   });
 }
@@ -509,6 +523,8 @@ int SetMetaRgn(HDC dc) {
     if (s.hasClip) {
       s.meta = s.clip;
       s.hasMeta = true;
+      s.ownClip = Region();
+      s.hasOwnClip = false;
     }
     EmfRecordBuilder b(EMR_SETMETARGN);
     Emit(d, b);
@@ -609,6 +625,7 @@ bool SelectClipPath(HDC dc, int mode) {
       const Region area = PathRegion(d);
       s.path.clear();
       s.pathReady = false;
+      Unconfine(s);
       s.clip = mode == RGN_COPY ? area : Region::Combine(CurrentClip(s), area, mode);
       s.hasClip = true;
     } else if (MetafileDC* m = d.AsMetafile()) {
@@ -616,6 +633,7 @@ bool SelectClipPath(HDC dc, int mode) {
       m->ResetPathBounds();
       if (box.right >= box.left) ++box.right, ++box.bottom;
       const Region area = Region::FromRect(box);
+      Unconfine(s);
       s.clip = mode == RGN_COPY ? area : Region::Combine(CurrentClip(s), area, mode);
       s.hasClip = true;
     }

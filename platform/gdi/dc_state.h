@@ -54,9 +54,12 @@ struct DcState {
   bool hasClip = false;
   Region clip;  // device units; meaningful when hasClip
   // The meta region: a clip of its own that later clip changes cannot
-  // widen. clip is always kept inside it (hasClip is then true).
+  // widen. With one set, clip is what drawing sees (always inside it) and
+  // ownClip the clip the calls set and query.
   bool hasMeta = false;
   Region meta;  // device units; meaningful when hasMeta
+  bool hasOwnClip = false;
+  Region ownClip;
   bool inPath = false;
   std::vector<PathFigure> path;  // contexts with pixels only; recorders keep bounds
   bool pathReady = false;        // a closed bracket waits to be used

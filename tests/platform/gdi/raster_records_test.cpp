@@ -452,7 +452,15 @@ TEST(RasterRecords, MetaRegionBoundsEveryLaterClip) {
   EXPECT_EQ(SetMetaRgn(page.dc), SIMPLEREGION);
   ASSERT_EQ(GetMetaRgn(page.dc, probe), 1);
   EXPECT_EQ(probe->region.Box(), (Rect{5, 5, 15, 15}));
-  EXPECT_EQ(GetClipRgn(page.dc, probe), 1);
+  EXPECT_EQ(GetClipRgn(page.dc, probe), 0) << "the clip went into the meta region";
+  // The own clip moves and is queried apart from the meta region.
+  IntersectClipRect(page.dc, 10, 0, 40, 40);
+  OffsetClipRgn(page.dc, -8, 0);
+  ASSERT_EQ(GetClipRgn(page.dc, probe), 1);
+  EXPECT_EQ(probe->region.Box(), (Rect{2, 0, 32, 40}));
+  Rect box;
+  EXPECT_EQ(GetClipBox(page.dc, box), SIMPLEREGION);
+  EXPECT_EQ(box, (Rect{5, 5, 15, 15}));
   DeleteObject(probe);
 }
 
