@@ -261,13 +261,24 @@ void RasterTextPath(DC& dc, int x, int y, std::u16string_view text, bool glyphIn
   funcs.line_to = &OutlineSink::LineTo;
   funcs.conic_to = &OutlineSink::ConicTo;
   funcs.cubic_to = &OutlineSink::CubicTo;
+  // Turned round about the middle of the run under a mirrored layout, as
+  // rendered glyphs are. The hair's breadth keeps edges that pass through
+  // pixel centres taking the pixels they take unmirrored (left edges do,
+  // right edges do not).
+  const bool flip = dc.State().layout & LAYOUT_RTL;
+  const double span =
+      flip ? double(ToPixel(place.At(dc, 0, 0).x + 0.5)) + ToPixel(place.At(dc, place.width, 0).x + 0.5) + 1e-6 : 0;
   ForEachGlyph(dc, place, text, glyphIndices, [&](FT_GlyphSlot g, DPoint o) {
     // Placed like the rendered glyph: on the pixel the origin rounds to.
     OutlineSink sink;
     sink.origin = {double(ToPixel(o.x + 0.5)), double(ToPixel(o.y + 0.5))};
     if (FT_Outline_Decompose(&g->outline, &funcs, &sink) != 0) return;
-    for (auto& f : sink.figures)
-      if (f.size() > 2) PathAdd(dc, std::move(f), true, false);
+    for (auto& f : sink.figures) {
+      if (f.size() <= 2) continue;
+      if (flip)
+        for (DPoint& p : f) p.x = span - p.x;
+      PathAdd(dc, std::move(f), true, false);
+    }
   });
 }
 

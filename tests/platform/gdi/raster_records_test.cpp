@@ -464,7 +464,7 @@ TEST(RasterRecords, MetaRegionBoundsEveryLaterClip) {
   DeleteObject(probe);
 }
 
-// A box, a three-pixel picture, a pixel and a word, drawn under a layout.
+// A box, a three-pixel picture, a pixel and a word twice, drawn under a layout.
 void MirrorScene(HDC dc, uint32_t layout) {
   EXPECT_EQ(SetLayout(dc, layout), 0u);
   EXPECT_EQ(GetLayout(dc), layout);
@@ -479,7 +479,11 @@ void MirrorScene(HDC dc, uint32_t layout) {
   lf.SetFaceName(u"Arial");
   HFONT font = CreateFontIndirect(lf);
   SelectObject(dc, font);
-  TextOutW(dc, 10, 60, u"Fb");
+  TextOutW(dc, 10, 50, u"Fb");
+  BeginPath(dc);
+  TextOutW(dc, 10, 72, u"Fb");
+  EndPath(dc);
+  FillPath(dc);
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(font);
 }
@@ -493,7 +497,8 @@ TEST(RasterRecords, RightToLeftLayoutMirrorsTheDevice) {
                {LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED, false},
                {LAYOUT_RTL, true},
                {LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED, true}};
-  // The word as it reads unmirrored, placed where the mirrored one must land.
+  // The word (painted, and filled as a path) as it reads unmirrored, placed
+  // where the mirrored one must land.
   Page reference;
   {
     LogFont lf;
@@ -501,9 +506,14 @@ TEST(RasterRecords, RightToLeftLayoutMirrorsTheDevice) {
     lf.SetFaceName(u"Arial");
     HFONT font = CreateFontIndirect(lf);
     SelectObject(reference.dc, font);
+    SelectObject(reference.dc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     Size extent;
     ASSERT_TRUE(GetTextExtentPoint32W(reference.dc, u"Fb", extent));
-    TextOutW(reference.dc, kSide - 10 - extent.cx, 60, u"Fb");
+    TextOutW(reference.dc, kSide - 10 - extent.cx, 50, u"Fb");
+    BeginPath(reference.dc);
+    TextOutW(reference.dc, kSide - 10 - extent.cx, 72, u"Fb");
+    EndPath(reference.dc);
+    FillPath(reference.dc);
     SelectObject(reference.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
   }
@@ -533,13 +543,13 @@ TEST(RasterRecords, RightToLeftLayoutMirrorsTheDevice) {
     }
     if (!rtl) continue;
     int ink = 0, differ = 0;
-    for (int y = 50; y < 90; ++y)
+    for (int y = 48; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         ink += reference.At(x, y) != kWhite;
         differ += page.At(x, y) != reference.At(x, y);
       }
     EXPECT_GT(ink, 20);
-    EXPECT_EQ(differ, 0) << "the word reads left to right at the mirrored place";
+    EXPECT_EQ(differ, 0) << "the words read left to right at the mirrored place";
   }
 }
 
