@@ -168,6 +168,14 @@ std::string MoveClipRegion(const EmfRecord& r, DC& outer) {
 
 bool Singular(const XForm& x) { return double{x.eM11} * x.eM22 - double{x.eM12} * x.eM21 == 0; }
 
+// How many of the inner file's own saved states a RestoreDC record undoes;
+// 0 when it would reach further back, which would undo the placement.
+int InnerRestoreCount(const EmfRecord& r, int innerDepth) {
+  const int32_t n = r.I32(8);
+  const int64_t back = n < 0 ? -int64_t{n} : int64_t{innerDepth} - n + 1;
+  return n == 0 || back < 1 || back > innerDepth ? 0 : static_cast<int>(back);
+}
+
 // Drawing the records on a context that is no recorder: the inner mapping
 // becomes the world transform under the placement, saved states stay the
 // inner file's own, and clip regions are moved to this device.
@@ -198,12 +206,11 @@ bool PlayOntoContext(HDC dc, const EnhMetaHeader& header, const std::vector<EmfR
         continue;
       }
       if (type == EMR_RESTOREDC) {
-        const int32_t n = r.I32(8);
-        const int64_t back = n < 0 ? -int64_t{n} : int64_t{innerDepth} - n + 1;
-        if (n == 0 || back < 1 || back > innerDepth) continue;
-        RestoreDC(mapping.Dc(), -static_cast<int>(back));
-        RestoreDC(dc, -static_cast<int>(back));
-        innerDepth -= static_cast<int>(back);
+        const int back = InnerRestoreCount(r, innerDepth);
+        if (!back) continue;
+        RestoreDC(mapping.Dc(), -back);
+        RestoreDC(dc, -back);
+        innerDepth -= back;
         continue;
       }
       if (type == EMR_EXTSELECTCLIPRGN) {
@@ -287,12 +294,11 @@ bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect) {
     if (type == EMR_RESTOREDC) {
       // Only the inner file's own saved states may be restored: reaching
       // further back would undo the placement and leak into the page.
-      const int32_t n = r.I32(8);
-      const int64_t back = n < 0 ? -int64_t{n} : int64_t{innerDepth} - n + 1;
-      if (n == 0 || back < 1 || back > innerDepth) continue;
-      RestoreDC(mapping.Dc(), -static_cast<int>(back));
-      innerDepth -= static_cast<int>(back);
-      Patch32(bytes, 8, static_cast<uint32_t>(-static_cast<int32_t>(back)));
+      const int back = InnerRestoreCount(r, innerDepth);
+      if (!back) continue;
+      RestoreDC(mapping.Dc(), -back);
+      innerDepth -= back;
+      Patch32(bytes, 8, static_cast<uint32_t>(-back));
       m->Record(std::move(bytes));
       continue;
     }
