@@ -76,6 +76,17 @@ bool RasterBox(DC& dc, uint32_t type, const Rect& given, const int32_t* extra) {
   Surface s;
   const bool path = IntoPath(dc);
   if (!path && !SurfaceOf(dc, s)) return false;
+  // A closed figure goes to the path, or is filled and outlined.
+  const auto closedFigure = [&](const std::vector<DPoint>& outline) {
+    if (path) {
+      PathAdd(dc, outline, true, false);
+    } else {
+      const std::vector<std::vector<DPoint>> figures{outline};
+      RasterFill(dc, s, figures, dc.State().brush, false);
+      RasterStroke(dc, s, figures, true);
+    }
+    return true;
+  };
   Rect box = given;
   if (type != EMR_ARC && !path) {
     // An inside-frame pen wider than a pixel keeps the whole figure, outline
@@ -93,14 +104,7 @@ bool RasterBox(DC& dc, uint32_t type, const Rect& given, const int32_t* extra) {
     }
   }
   if (type == EMR_RECTANGLE || (type == EMR_ROUNDRECT && extra && (extra[0] <= 1 || extra[1] <= 1))) {
-    const std::vector<DPoint> outline = BoxOutline(dc, box);
-    if (path) {
-      PathAdd(dc, outline, true, false);
-      return true;
-    }
-    RasterFill(dc, s, {outline}, dc.State().brush, false);
-    RasterStroke(dc, s, {outline}, true);
-    return true;
+    return closedFigure(BoxOutline(dc, box));
   }
   if (type == EMR_ELLIPSE || type == EMR_ROUNDRECT) {
     std::vector<DPoint> outline;
@@ -122,13 +126,7 @@ bool RasterBox(DC& dc, uint32_t type, const Rect& given, const int32_t* extra) {
       corner(l, b - h, M_PI);
       corner(r - w, b - h, 3 * M_PI / 2);
     }
-    if (path) {
-      PathAdd(dc, outline, true, false);
-      return true;
-    }
-    RasterFill(dc, s, {outline}, dc.State().brush, false);
-    RasterStroke(dc, s, {outline}, true);
-    return true;
+    return closedFigure(outline);
   }
   if ((type == EMR_ARC || type == EMR_CHORD || type == EMR_PIE) && extra) {
     const double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
@@ -143,18 +141,13 @@ bool RasterBox(DC& dc, uint32_t type, const Rect& given, const int32_t* extra) {
     if (inner.right > INT32_MIN) --inner.right;
     if (inner.bottom > INT32_MIN) --inner.bottom;
     std::vector<DPoint> pts = ArcPoints(dc, inner, a0, sweep);
-    if (path) {
-      if (type == EMR_PIE) pts.push_back(Dev(dc, (double(inner.left) + inner.right) / 2, (double(inner.top) + inner.bottom) / 2));
-      PathAdd(dc, pts, type != EMR_ARC, false);
-      return true;
-    }
-    if (type == EMR_ARC) {
-      RasterStroke(dc, s, {pts}, false);
-      return true;
-    }
     if (type == EMR_PIE) pts.push_back(Dev(dc, (double(inner.left) + inner.right) / 2, (double(inner.top) + inner.bottom) / 2));
-    RasterFill(dc, s, {pts}, dc.State().brush, false);
-    RasterStroke(dc, s, {pts}, true);
+    if (type != EMR_ARC) return closedFigure(pts);
+    if (path) {
+      PathAdd(dc, pts, false, false);
+    } else {
+      RasterStroke(dc, s, {pts}, false);
+    }
     return true;
   }
   return true;
