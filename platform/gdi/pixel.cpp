@@ -1,5 +1,4 @@
 // Single pixels: recorded on recorders, read and written on bitmaps.
-#include <cstring>
 
 #include "platform/gdi/context_ops.h"
 #include "platform/gdi/emf_records.h"
@@ -59,15 +58,8 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int cx, int cy) {
   b->width = cx;
   b->height = cy;
   b->bitCount = 32;
-  b->bmi.assign(40, '\0');
-  const uint32_t size = 40, image = static_cast<uint32_t>(int64_t{cx} * cy * 4);
-  const uint16_t planes = 1, bits = 32;
-  std::memcpy(&b->bmi[0], &size, 4);
-  std::memcpy(&b->bmi[4], &cx, 4);
-  std::memcpy(&b->bmi[8], &cy, 4);
-  std::memcpy(&b->bmi[12], &planes, 2);
-  std::memcpy(&b->bmi[14], &bits, 2);
-  std::memcpy(&b->bmi[20], &image, 4);
+  const uint32_t image = static_cast<uint32_t>(int64_t{cx} * cy * 4);
+  b->bmi = DibInfoHeader(cx, cy, 32, image);
   b->bits.assign(image, '\0');
   return r.Add(std::move(b));
 }

@@ -160,6 +160,17 @@ void ReleaseBitmapWork(BitmapObject& b) {
   std::vector<uint32_t>().swap(b.work);
 }
 
+std::string DibInfoHeader(int32_t width, int32_t height, uint16_t bitCount, uint32_t imageSize) {
+  std::string bmi(40, '\0');
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(&bmi[at], &v, 4); };
+  put(0, 40);
+  put(4, static_cast<uint32_t>(width));
+  put(8, static_cast<uint32_t>(height));
+  put(12, 1u | uint32_t{bitCount} << 16);
+  put(20, imageSize);
+  return bmi;
+}
+
 bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out) {
   if (bmi.size() < 12) return false;
   const uint32_t headerSize = Get32(bmi, 0);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +73,10 @@ constexpr int32_t kMaxGlyphPixels = 4096;
 // A DIB (BITMAPINFO and bits) as top-down 0xFFRRGGBB pixels (32-bit DIBs
 // keep their fourth byte). False for what is no DIB or too large.
 bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out);
+
+// The 40-byte header of a one-plane, uncompressed DIB; a colour table is
+// for the caller to append.
+std::string DibInfoHeader(int32_t width, int32_t height, uint16_t bitCount, uint32_t imageSize = 0);
 
 inline uint32_t PixelOf(COLORREF c) {
   return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);

@@ -95,12 +95,7 @@ bool SplitDib(std::string_view dib, uint32_t usage, std::string& bmi, std::strin
     const size_t colours = count <= 8 ? size_t{1} << count : 0;
     const size_t entry = usage == DIB_PAL_COLORS ? 2 : 3;
     if (dib.size() < 12 + colours * entry) return false;
-    bmi.assign(40, '\0');
-    auto put = [&](size_t at, uint32_t v) { std::memcpy(&bmi[at], &v, 4); };
-    put(0, 40);
-    put(4, static_cast<uint32_t>(w));
-    put(8, static_cast<uint32_t>(h));
-    put(12, 1u | uint32_t{count} << 16);
+    bmi = DibInfoHeader(w, h, count);
     for (size_t i = 0; i < colours; ++i) {
       if (entry == 2) {
         bmi.append(dib.substr(12 + i * 2, 2));
@@ -145,15 +140,10 @@ bool Bitmap16ToDib(std::string_view b, std::string& bmi, std::string& bits) {
   bits.assign(stride * size_t(height), '\0');
   for (int y = 0; y < height; ++y)
     std::memcpy(&bits[size_t(height - 1 - y) * stride], data.data() + size_t(y) * size_t(widthBytes), rowBytes);
-  bmi.assign(40, '\0');
-  auto put = [&](size_t at, uint32_t v) { std::memcpy(&bmi[at], &v, 4); };
-  put(0, 40);
-  put(4, static_cast<uint32_t>(width));
-  put(8, static_cast<uint32_t>(height));
-  put(12, 1u | uint32_t{bpp} << 16);
-  put(20, static_cast<uint32_t>(bits.size()));
+  bmi = DibInfoHeader(width, height, bpp, static_cast<uint32_t>(bits.size()));
   if (bpp == 1) {
-    put(32, 2);
+    const uint32_t used = 2;
+    std::memcpy(&bmi[32], &used, 4);
     bmi.append(std::string("\0\0\0\0\xFF\xFF\xFF\0", 8));
   }
   return true;
