@@ -165,6 +165,9 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // and-mask is written and completes it.
   void WriteMaskedImage(docengine::TgtImageItem& item);
   void RenderTransparentPNG(docengine::TgtImageItem& item);
+  // One image object into the image stream: its cross-reference entry, the
+  // dictionary from `dictionaryHead` on, and the encrypted data.
+  void WriteImageObject(int32_t objNo, std::string data, const std::string& dictionaryHead);
 
   // --- shapes, paths and clipping (pdf_shapes.cpp) ---------------------------------------
  public:
