@@ -151,7 +151,7 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
                         const TgtRunInfo& AGlyphDetail, const TgtWordArray& ALogClust);
   void WriteRunStores();
   // One store at the pen position; `spacing` is the character spacing in points.
-  void WriteTextRun(const TgtRunStore& store, double spacing, int lastStoreIndex, int storeIndex);
+  void WriteTextRun(const TgtRunStore& store, double spacing, int storeIndex);
   // Position of the table's font equal to `font` in kind and direction,
   // created when missing.
   int FindOrAddFont(const graphics::Font& font, bool composite = false, bool identityH = true);

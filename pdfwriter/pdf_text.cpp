@@ -213,9 +213,9 @@ void TgtCustomPDFEngine::WriteRunStores() {
     FRunTextX -= total;
   }
   const double lineX = FRunTextX, lineY = FRunTextY;
-  const int last = static_cast<int>(FRunStoreList.size()) - 1;
   try {
-    for (int i = 0; i <= last; ++i) WriteTextRun(*FRunStoreList[i], docengine::PixelsToPoints(spacing), last, i);
+    for (size_t i = 0; i < FRunStoreList.size(); ++i)
+      WriteTextRun(*FRunStoreList[i], docengine::PixelsToPoints(spacing), static_cast<int>(i));
   } catch (...) {
     FRunStoreList.clear();
     throw;
@@ -252,8 +252,7 @@ void TgtCustomPDFEngine::WriteLinks(const std::u16string& line, double x, double
   }
 }
 
-void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, int lastStoreIndex, int storeIndex) {
-  (void)lastStoreIndex;
+void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, int storeIndex) {
   docengine::TgtTextItem& item = *FCurrentTextObj;
   const std::u16string& text = store.RunText;
   const graphics::Font& font = store.Font;
