@@ -23,17 +23,6 @@ namespace {
 
 std::string Ansi(std::u16string_view text) { return rtl::WideToAnsi(text); }
 
-bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x -= 32;
-    if (y >= u'a' && y <= u'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 bool IsVerticalFace(std::u16string_view name) { return !name.empty() && name[0] == u'@'; }
@@ -88,7 +77,7 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
   if (vertical) font.SetName(font.Name().substr(1));
   if (!FMapFont) FMapFont = std::make_unique<TgtMapFont>();
   for (const std::u16string& family : FMapFont->SysFontList())
-    if (EqualsIgnoreCase(family, font.Name())) {
+    if (rtl::SameText(family, font.Name())) {
       font.SetName(family);
       break;
     }
