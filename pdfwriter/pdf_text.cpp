@@ -27,6 +27,11 @@ double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 bool IsVerticalFace(std::u16string_view name) { return !name.empty() && name[0] == u'@'; }
 
+// Ideographs in a vertical face stand upright in a column.
+bool IsUprightInColumn(std::u16string_view text, const graphics::Font& font) {
+  return !text.empty() && text[0] >= 0x4E00 && text[0] <= 0x9FFF && IsVerticalFace(font.Name());
+}
+
 std::u16string TrimBlanks(std::u16string_view s) {
   while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
   while (!s.empty() && s.back() <= u' ') s.remove_suffix(1);
@@ -172,8 +177,7 @@ double TgtCustomPDFEngine::StoreWidth(const TgtRunStore& store, double spacing) 
   if (store.RunInfo.ScriptProcessingRequired) {
     for (const TgtGlyphInfo& glyph : store.GlyphInfoList) width += glyph.AdvWidth() * size / 1000;
   } else {
-    const bool vertical = !store.RunText.empty() && store.RunText[0] >= 0x4E00 && store.RunText[0] <= 0x9FFF &&
-                          IsVerticalFace(store.Font.Name());
+    const bool vertical = IsUprightInColumn(store.RunText, store.Font);
     const TgtPDFFontInfo& info = FFontTable[FindOrAddFont(store.Font, false, !vertical)]->FontInfo();
     for (char16_t c : store.RunText)
       if (c < 256) width += docengine::PointsToPixels(info.FfiWidths[c]) * size / 1000;
@@ -247,9 +251,7 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
   const graphics::Font& font = store.Font;
   const bool shaped = store.RunInfo.ScriptProcessingRequired;
   double angle = store.Angle;
-  // Ideographs in a vertical face stand upright in a column.
-  const bool vertical =
-      !text.empty() && text[0] >= 0x4E00 && text[0] <= 0x9FFF && IsVerticalFace(font.Name());
+  const bool vertical = IsUprightInColumn(text, font);
   if (vertical) angle += 90;
   const int k = FindOrAddFont(font, shaped, !vertical);
   TgtPDFFont& pdfFont = *FFontTable[k];
