@@ -151,7 +151,7 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
                         const TgtRunInfo& AGlyphDetail, const TgtWordArray& ALogClust);
   void WriteRunStores();
   // One store at the pen position; `spacing` is the character spacing in points.
-  void WriteTextRun(const TgtRunStore& store, double spacing, int lastStoreIndex, int storeIndex);
+  void WriteTextRun(const TgtRunStore& store, double spacing, int storeIndex);
   // Position of the table's font equal to `font` in kind and direction,
   // created when missing.
   int FindOrAddFont(const graphics::Font& font, bool composite = false, bool identityH = true);
@@ -165,6 +165,9 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // and-mask is written and completes it.
   void WriteMaskedImage(docengine::TgtImageItem& item);
   void RenderTransparentPNG(docengine::TgtImageItem& item);
+  // One image object into the image stream: its cross-reference entry, the
+  // dictionary from `dictionaryHead` on, and the encrypted data.
+  void WriteImageObject(int32_t objNo, std::string data, const std::string& dictionaryHead);
 
   // --- shapes, paths and clipping (pdf_shapes.cpp) ---------------------------------------
  public:

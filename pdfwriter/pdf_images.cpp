@@ -159,14 +159,7 @@ void TgtCustomPDFEngine::RenderImageItem(TgtImageItem& item) {
   list.push_back(NewImageEntry(item, objNo));
   const std::string name = ImageNameSuffix(index, static_cast<int>(list.size()) - 1);
 
-  FImageXRefList.emplace_back(FImageStream->Size(), objNo);
-  rtl::MemoryStream stream(std::move(data));
-  const int64_t length = stream.Size();
-  EncryptObjectStream(stream, length, 0, objNo);
-  FImageStream->WriteBytes(ImageDictionaryHead(objNo, name, width, height, ccitt ? 1 : 8) + entries +
-                           ImageDictionaryTail(length));
-  FImageStream->WriteBytes(stream.Bytes());
-  FImageStream->WriteBytes(ImageObjectEnd());
+  WriteImageObject(objNo, std::move(data), ImageDictionaryHead(objNo, name, width, height, ccitt ? 1 : 8) + entries);
 
   ContentStream().WriteBytes(PlaceImage(name, item));
 }
@@ -186,18 +179,11 @@ void TgtCustomPDFEngine::RenderImageStream(docengine::TgtImageStream& item) {
   const int32_t objNo = NextObjectNumber();
   list.push_back(NewImageEntry(item, objNo));
   const std::string name = ImageNameSuffix(index, static_cast<int>(list.size()) - 1);
-  FImageXRefList.emplace_back(FImageStream->Size(), objNo);
-
-  rtl::MemoryStream stream(data);
-  const int64_t length = stream.Size();
-  EncryptObjectStream(stream, length, 0, objNo);
   // The header's size, not the caller's figures: a dictionary that
   // disagrees with the data cannot be shown.
-  FImageStream->WriteBytes(ImageDictionaryHead(objNo, name, info.Width, info.Height, 8) + "/ColorSpace/" +
-                           JpegColorSpace(info) + JpegDecodeEntry(info) + "/Filter/DCTDecode" +
-                           ImageDictionaryTail(length));
-  FImageStream->WriteBytes(stream.Bytes());
-  FImageStream->WriteBytes(ImageObjectEnd());
+  WriteImageObject(objNo, data,
+                   ImageDictionaryHead(objNo, name, info.Width, info.Height, 8) + "/ColorSpace/" +
+                       JpegColorSpace(info) + JpegDecodeEntry(info) + "/Filter/DCTDecode");
 
   ContentStream().WriteBytes(PlaceImage(name, item));
 }
@@ -217,15 +203,9 @@ void TgtCustomPDFEngine::WriteMaskedImage(TgtImageItem& item) {
     auto& pendingList = FImageSettings[pending->FResourceIndex];
     pendingList.push_back(std::move(pending->FSettings));
     const std::string name = ImageNameSuffix(pending->FResourceIndex, static_cast<int>(pendingList.size()) - 1);
-    FImageXRefList.emplace_back(FImageStream->Size(), objNo);
-    rtl::MemoryStream stream(std::move(pending->FRawImageStream));
-    const int64_t length = stream.Size();
-    EncryptObjectStream(stream, length, 0, objNo);
-    FImageStream->WriteBytes(ImageDictionaryHead(objNo, name, pending->FWidth, pending->FHeight, 8) +
-                             "/ColorSpace/DeviceRGB/Filter/DCTDecode/Mask " + ObjectReference(maskObjNo) +
-                             ImageDictionaryTail(length));
-    FImageStream->WriteBytes(stream.Bytes());
-    FImageStream->WriteBytes(ImageObjectEnd());
+    WriteImageObject(objNo, std::move(pending->FRawImageStream),
+                     ImageDictionaryHead(objNo, name, pending->FWidth, pending->FHeight, 8) +
+                         "/ColorSpace/DeviceRGB/Filter/DCTDecode/Mask " + ObjectReference(maskObjNo));
     ContentStream().WriteBytes(PlaceImage(name, *pending->FImageItem));
   };
 
@@ -260,17 +240,12 @@ void TgtCustomPDFEngine::WriteMaskedImage(TgtImageItem& item) {
     return;
   }
 
-  rtl::MemoryStream stream(CompressBytes(BitmapToMonoSamples(*resourceBitmap)->Bytes()));
   const int32_t objNo = NextObjectNumber();
   list.push_back(NewImageEntry(item, objNo));
   const std::string name = ImageNameSuffix(index, static_cast<int>(list.size()) - 1);
-  FImageXRefList.emplace_back(FImageStream->Size(), objNo);
-  const int64_t length = stream.Size();
-  EncryptObjectStream(stream, length, 0, objNo);
-  FImageStream->WriteBytes(ImageDictionaryHead(objNo, name, resourceBitmap->Width(), resourceBitmap->Height(), 1) +
-                           "/ImageMask true/Filter/FlateDecode" + ImageDictionaryTail(length));
-  FImageStream->WriteBytes(stream.Bytes());
-  FImageStream->WriteBytes(ImageObjectEnd());
+  WriteImageObject(objNo, CompressBytes(BitmapToMonoSamples(*resourceBitmap)->Bytes()),
+                   ImageDictionaryHead(objNo, name, resourceBitmap->Width(), resourceBitmap->Height(), 1) +
+                       "/ImageMask true/Filter/FlateDecode");
   if (FSourceMaskedImagetobeEncoded) writePending(objNo);
 }
 
@@ -304,6 +279,16 @@ void TgtCustomPDFEngine::RenderTransparentPNG(TgtImageItem& item) {
     part.FIndexNo = indexes[k];
     WriteMaskedImage(part);
   }
+}
+
+void TgtCustomPDFEngine::WriteImageObject(int32_t objNo, std::string data, const std::string& dictionaryHead) {
+  FImageXRefList.emplace_back(FImageStream->Size(), objNo);
+  rtl::MemoryStream stream(std::move(data));
+  const int64_t length = stream.Size();
+  EncryptObjectStream(stream, length, 0, objNo);
+  FImageStream->WriteBytes(dictionaryHead + ImageDictionaryTail(length));
+  FImageStream->WriteBytes(stream.Bytes());
+  FImageStream->WriteBytes(ImageObjectEnd());
 }
 
 std::string TgtCustomPDFEngine::PlaceImage(const std::string& nameSuffix, TgtImageItem& item) {

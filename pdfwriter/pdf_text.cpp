@@ -23,20 +23,14 @@ namespace {
 
 std::string Ansi(std::u16string_view text) { return rtl::WideToAnsi(text); }
 
-bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x -= 32;
-    if (y >= u'a' && y <= u'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 bool IsVerticalFace(std::u16string_view name) { return !name.empty() && name[0] == u'@'; }
+
+// Ideographs in a vertical face stand upright in a column.
+bool IsUprightInColumn(std::u16string_view text, const graphics::Font& font) {
+  return !text.empty() && text[0] >= 0x4E00 && text[0] <= 0x9FFF && IsVerticalFace(font.Name());
+}
 
 std::u16string TrimBlanks(std::u16string_view s) {
   while (!s.empty() && s.front() <= u' ') s.remove_prefix(1);
@@ -88,7 +82,7 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
   if (vertical) font.SetName(font.Name().substr(1));
   if (!FMapFont) FMapFont = std::make_unique<TgtMapFont>();
   for (const std::u16string& family : FMapFont->SysFontList())
-    if (EqualsIgnoreCase(family, font.Name())) {
+    if (rtl::SameText(family, font.Name())) {
       font.SetName(family);
       break;
     }
@@ -183,8 +177,7 @@ double TgtCustomPDFEngine::StoreWidth(const TgtRunStore& store, double spacing) 
   if (store.RunInfo.ScriptProcessingRequired) {
     for (const TgtGlyphInfo& glyph : store.GlyphInfoList) width += glyph.AdvWidth() * size / 1000;
   } else {
-    const bool vertical = !store.RunText.empty() && store.RunText[0] >= 0x4E00 && store.RunText[0] <= 0x9FFF &&
-                          IsVerticalFace(store.Font.Name());
+    const bool vertical = IsUprightInColumn(store.RunText, store.Font);
     const TgtPDFFontInfo& info = FFontTable[FindOrAddFont(store.Font, false, !vertical)]->FontInfo();
     for (char16_t c : store.RunText)
       if (c < 256) width += docengine::PointsToPixels(info.FfiWidths[c]) * size / 1000;
@@ -213,9 +206,9 @@ void TgtCustomPDFEngine::WriteRunStores() {
     FRunTextX -= total;
   }
   const double lineX = FRunTextX, lineY = FRunTextY;
-  const int last = static_cast<int>(FRunStoreList.size()) - 1;
   try {
-    for (int i = 0; i <= last; ++i) WriteTextRun(*FRunStoreList[i], docengine::PixelsToPoints(spacing), last, i);
+    for (size_t i = 0; i < FRunStoreList.size(); ++i)
+      WriteTextRun(*FRunStoreList[i], docengine::PixelsToPoints(spacing), static_cast<int>(i));
   } catch (...) {
     FRunStoreList.clear();
     throw;
@@ -252,16 +245,13 @@ void TgtCustomPDFEngine::WriteLinks(const std::u16string& line, double x, double
   }
 }
 
-void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, int lastStoreIndex, int storeIndex) {
-  (void)lastStoreIndex;
+void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, int storeIndex) {
   docengine::TgtTextItem& item = *FCurrentTextObj;
   const std::u16string& text = store.RunText;
   const graphics::Font& font = store.Font;
   const bool shaped = store.RunInfo.ScriptProcessingRequired;
   double angle = store.Angle;
-  // Ideographs in a vertical face stand upright in a column.
-  const bool vertical =
-      !text.empty() && text[0] >= 0x4E00 && text[0] <= 0x9FFF && IsVerticalFace(font.Name());
+  const bool vertical = IsUprightInColumn(text, font);
   if (vertical) angle += 90;
   const int k = FindOrAddFont(font, shaped, !vertical);
   TgtPDFFont& pdfFont = *FFontTable[k];

@@ -14,31 +14,19 @@
 #include "platform/graphics/png.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdfwriter/written_pdf.h"
 #include "tests/support/test_support.h"
 
 namespace pdfwriter {
 namespace {
 
+using test_helpers::Count;
+using test_helpers::Dictionary;
+using test_helpers::StreamData;
 using testsupport::Inflate;
 using testsupport::RunTool;
 
 namespace fs = std::filesystem;
-using docengine::TgtPaperSize;
-
-// The dictionary text of object n, from "<<" up to "stream" or "endobj".
-std::string Dictionary(const std::string& pdf, int n) {
-  const std::string head = "\r\n" + std::to_string(n) + " 0 obj\r\n";
-  const size_t at = pdf.find(head);
-  if (at == std::string::npos) return "<missing>";
-  const size_t start = at + head.size();
-  return pdf.substr(start, std::min(pdf.find("endobj", start), pdf.find("stream\r\n", start)) - start);
-}
-
-std::string StreamData(const std::string& pdf, int n) {
-  const size_t at = pdf.find("\r\n" + std::to_string(n) + " 0 obj\r\n");
-  const size_t start = pdf.find("stream\r\n", at) + 8;
-  return pdf.substr(start, pdf.find("\r\nendstream", start) - start);
-}
 
 // Every page's content stream, inflated and joined.
 std::string AllContent(const std::string& pdf) {
@@ -63,22 +51,9 @@ int ObjectHolding(const std::string& pdf, const std::string& what) {
   return std::stoi(pdf.substr(start, head - start));
 }
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // Pixels, and pages of the next picture's size.
-class Engine : public TgtPDFEngine {
+class Engine : public test_helpers::LetterPixelEngine {
  public:
-  Engine() {
-    SetMeasurementUnit(docengine::muPixels);
-    Page().SetPaperSize(TgtPaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Preferences().SetOpenAfterCreate(false);
-  }
   void PageSize(int width, int height) {
     Page().SetWidth(width);
     Page().SetHeight(height);

@@ -15,6 +15,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdfwriter/written_pdf.h"
 #include "tests/support/test_support.h"
 
 namespace pdfwriter {
@@ -23,7 +24,6 @@ namespace {
 using testsupport::Inflate;
 using testsupport::RunTool;
 
-using docengine::TgtPaperSize;
 
 // The bytes between "n 0 obj" CR LF and the next "endobj" (streams: up to
 // "stream").
@@ -36,11 +36,7 @@ std::string ObjectBody(const std::string& pdf, int n) {
   return pdf.substr(start, end - start);
 }
 
-std::string StreamData(const std::string& pdf, int n) {
-  const size_t at = pdf.find("\r\n" + std::to_string(n) + " 0 obj\r\n");
-  const size_t start = pdf.find("stream\r\n", at) + 8;
-  return pdf.substr(start, pdf.find("\r\nendstream", start) - start);
-}
+using test_helpers::StreamData;
 
 // The hex digits between "<" and ">" after the first occurrence of key.
 std::string HexAfter(const std::string& text, const std::string& key) {
@@ -56,16 +52,8 @@ std::string HexToBytes(const std::string& hex) {
   return out;
 }
 
-// Pixels on a US letter page of 816 x 1056 px; nothing opens the file.
-class Engine : public TgtPDFEngine {
+class Engine : public test_helpers::LetterPixelEngine {
  public:
-  Engine() {
-    SetMeasurementUnit(docengine::muPixels);
-    Page().SetPaperSize(TgtPaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Preferences().SetOpenAfterCreate(false);
-  }
   using TgtCustomPDFEngine::FIsClipState;
   using TgtCustomPDFEngine::RenderClipItem;
   using TgtCustomPDFEngine::FPenCap;

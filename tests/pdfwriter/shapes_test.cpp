@@ -13,31 +13,19 @@
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdfwriter/written_pdf.h"
 #include "tests/support/test_support.h"
 
 namespace pdfwriter {
 namespace {
 
 using docengine::TgtPoint;
+using test_helpers::Count;
+using test_helpers::Dictionary;
+using test_helpers::StreamData;
 using testsupport::Inflate;
 using testsupport::RunTool;
 namespace fs = std::filesystem;
-
-std::string StreamData(const std::string& pdf, int n) {
-  const size_t at = pdf.find("\r\n" + std::to_string(n) + " 0 obj\r\n");
-  if (at == std::string::npos) return {};
-  const size_t start = pdf.find("stream\r\n", at) + 8;
-  return pdf.substr(start, pdf.find("\r\nendstream", start) - start);
-}
-
-// The dictionary text of object n, up to "stream" or "endobj".
-std::string Dictionary(const std::string& pdf, int n) {
-  const std::string head = "\r\n" + std::to_string(n) + " 0 obj\r\n";
-  const size_t at = pdf.find(head);
-  if (at == std::string::npos) return "<missing>";
-  const size_t start = at + head.size();
-  return pdf.substr(start, std::min(pdf.find("endobj", start), pdf.find("stream\r\n", start)) - start);
-}
 
 // Each page's content stream, inflated.
 std::vector<std::string> Pages(const std::string& pdf) {
@@ -45,12 +33,6 @@ std::vector<std::string> Pages(const std::string& pdf) {
   for (size_t at = pdf.find("/Contents "); at != std::string::npos; at = pdf.find("/Contents ", at + 1))
     pages.push_back(Inflate(StreamData(pdf, std::stoi(pdf.substr(at + 10)))));
   return pages;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // Scans a page's operators: the page's own first "q" stays open, so no "Q"
@@ -74,16 +56,9 @@ std::string QBalance(const std::string& content) {
 }
 
 // Pixels on a US letter page; the document goes to memory.
-class Engine : public TgtPDFEngine {
+class Engine : public test_helpers::LetterPixelEngine {
  public:
-  Engine() {
-    SetMeasurementUnit(docengine::muPixels);
-    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Preferences().SetOpenAfterCreate(false);
-    SetBackgroundColor(graphics::clNone);
-  }
+  Engine() { SetBackgroundColor(graphics::clNone); }
   using TgtCustomDocumentEngine::AddDocumentItem;
   using TgtCustomPDFEngine::RenderClipItem;
 
