@@ -42,13 +42,6 @@ std::u16string Trim(const std::u16string& s) {
   return s.substr(begin, end - begin);
 }
 
-std::u16string ReplaceFirst(std::u16string text, std::u16string_view placeholder, const std::u16string& value) {
-  if (const size_t at = text.find(placeholder); at != std::u16string::npos) {
-    text.replace(at, placeholder.size(), value);
-  }
-  return text;
-}
-
 // gs reads "%d" and the like in an output file name as the page number.
 std::u16string EscapePercent(const std::u16string& path) {
   std::u16string result;
@@ -211,7 +204,7 @@ void OperationDispatcher::RunBranch(OperationBranch& branch) {
     Pause(2000);
     LogTimeStamp();
     const std::u16string shown = branch.NamesFullPath() ? file : rtl::ExtractFileName(file);
-    Log(ReplaceFirst(Translate(u"Loading file %s"), u"%s", shown) + u"\r\n");
+    Log(window_.TranslateText(u"Loading file %s", shown) + u"\r\n");
     try {
       if (branch.ProcessFile(file, *this)) {
         Pause(2000);

@@ -101,6 +101,8 @@ class TForm2 : public QMainWindow {
   bool OpenOutputFolderAutomatically() const;
 
   std::u16string TranslateText(const std::u16string& key) const;
+  // The translation of key with its first "%s" replaced by value.
+  std::u16string TranslateText(const std::u16string& key, const std::u16string& value) const;
   void TranslateInterface(bool firstTime);
   TranslationRegistry& Translations() { return translations_; }
 
