@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/icons.h"
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
@@ -74,13 +75,13 @@ OperationDispatcher::OperationDispatcher(TForm2& window, TLogForm& log, Prompts&
 // ---------------------------------------------------------------- choice
 
 bool OperationDispatcher::Accepts(int tag, const std::u16string& ext) {
-  if (ext == u".doc" || ext == u".docx" || ext == u".rtf" || ext == u".txt") return tag == TagWordToPdf;
-  if (ext == u".pdf") {
-    return tag != TagRudidoDoVud && tag != TagWordToPdf && tag != TagHtmlToPdf && tag != TagExcelToPdf;
+  switch (SourceIconIndex(ext)) {
+    case 0: return tag != TagRudidoDoVud && tag != TagWordToPdf && tag != TagHtmlToPdf && tag != TagExcelToPdf;
+    case 2: return tag == TagWordToPdf;
+    case 3: return tag == TagExcelToPdf;
+    case 4: return tag == TagHtmlToPdf;
+    default: return tag == TagRudidoDoVud;
   }
-  if (ext == u".xls" || ext == u".xlsx" || ext == u".xlsm") return tag == TagExcelToPdf;
-  if (ext == u".html" || ext == u".htm") return tag == TagHtmlToPdf;
-  return tag == TagRudidoDoVud;
 }
 
 BranchKind OperationDispatcher::KindOf(const OperationPage& page) const {
