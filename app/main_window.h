@@ -162,7 +162,7 @@ class TForm2 : public QMainWindow {
   // The file chosen on the output-file page; empty when none.
   const std::u16string& ChosenOutputFile() const { return chosenOutputFile_; }
   // True while the output-file page (modification or print) is shown.
-  bool OutputFilePageShown() const { return shownPage_ == StackOutputFile; }
+  bool OutputFilePageShown() const;
 
   // Widgets, for the later pages and for tests.
   QListWidget* NavigationList() const { return navigation_; }
@@ -308,7 +308,6 @@ class TForm2 : public QMainWindow {
 
   // Stack of the navigation pages; the last one is blank.
   enum StackIndex { StackSources = 0, StackOperations, StackSettings, StackOutputFile, StackNone };
-  int shownPage_ = StackNone;
   bool modificationShown_ = false;
   std::unique_ptr<OperationPages> operationPages_;
   OperationPage* currentOperationPage_ = nullptr;
