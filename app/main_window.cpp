@@ -537,9 +537,8 @@ QString TForm2::StatusPanelText(int panel) const { return statusPanels_[panel]->
 int TForm2::StatusPanelWidth(int panel) const { return statusPanels_[panel]->width(); }
 
 void TForm2::UpdateStatusBar() {
-  const int sources = SourcesAdded() ? sourceList_->SourceCount() : 0;
-  statusPanels_[0]->SetText(
-      Q(TranslateText(u"Input files:") + u" " + rtl::AsciiToU16(std::to_string(sources))));
+  statusPanels_[0]->SetText(Q(TranslateText(u"Input files:") + u" " +
+                              rtl::AsciiToU16(std::to_string(sourceList_->SourceCount()))));
   statusPanels_[1]->SetText(Q(TranslateText(u"Output files:") + u" " +
                               rtl::AsciiToU16(std::to_string(CountFiles(outputFolder_)))));
 }
