@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/icons.h"
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
@@ -40,13 +41,6 @@ std::u16string Trim(const std::u16string& s) {
   while (begin < end && s[begin] <= u' ') ++begin;
   while (end > begin && s[end - 1] <= u' ') --end;
   return s.substr(begin, end - begin);
-}
-
-std::u16string ReplaceFirst(std::u16string text, std::u16string_view placeholder, const std::u16string& value) {
-  if (const size_t at = text.find(placeholder); at != std::u16string::npos) {
-    text.replace(at, placeholder.size(), value);
-  }
-  return text;
 }
 
 // gs reads "%d" and the like in an output file name as the page number.
@@ -81,13 +75,13 @@ OperationDispatcher::OperationDispatcher(TForm2& window, TLogForm& log, Prompts&
 // ---------------------------------------------------------------- choice
 
 bool OperationDispatcher::Accepts(int tag, const std::u16string& ext) {
-  if (ext == u".doc" || ext == u".docx" || ext == u".rtf" || ext == u".txt") return tag == TagWordToPdf;
-  if (ext == u".pdf") {
-    return tag != TagRudidoDoVud && tag != TagWordToPdf && tag != TagHtmlToPdf && tag != TagExcelToPdf;
+  switch (SourceIconIndex(ext)) {
+    case 0: return tag != TagRudidoDoVud && tag != TagWordToPdf && tag != TagHtmlToPdf && tag != TagExcelToPdf;
+    case 2: return tag == TagWordToPdf;
+    case 3: return tag == TagExcelToPdf;
+    case 4: return tag == TagHtmlToPdf;
+    default: return tag == TagRudidoDoVud;
   }
-  if (ext == u".xls" || ext == u".xlsx" || ext == u".xlsm") return tag == TagExcelToPdf;
-  if (ext == u".html" || ext == u".htm") return tag == TagHtmlToPdf;
-  return tag == TagRudidoDoVud;
 }
 
 BranchKind OperationDispatcher::KindOf(const OperationPage& page) const {
@@ -211,7 +205,7 @@ void OperationDispatcher::RunBranch(OperationBranch& branch) {
     Pause(2000);
     LogTimeStamp();
     const std::u16string shown = branch.NamesFullPath() ? file : rtl::ExtractFileName(file);
-    Log(ReplaceFirst(Translate(u"Loading file %s"), u"%s", shown) + u"\r\n");
+    Log(window_.TranslateText(u"Loading file %s", shown) + u"\r\n");
     try {
       if (branch.ProcessFile(file, *this)) {
         Pause(2000);

@@ -493,6 +493,12 @@ std::u16string TForm2::TranslateText(const std::u16string& key) const {
   return languageTable_.Translate(key, languageIndex_);
 }
 
+std::u16string TForm2::TranslateText(const std::u16string& key, const std::u16string& value) const {
+  std::u16string text = TranslateText(key);
+  if (const size_t at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, value);
+  return text;
+}
+
 void TForm2::TranslateInterface(bool firstTime) {
   static_cast<void>(firstTime);  // only the print page's label tells the calls apart
   setWindowTitle(Q(applicationTitle_ + u" " + config_.ProductVersion));
@@ -500,12 +506,8 @@ void TForm2::TranslateInterface(bool firstTime) {
       TranslateText(u"Configure the program on this page.  Set the PDF processing options and "
                     u"viewing preferences.") +
       u"\r\n\r\n" + TranslateText(u"To reset options to default values, click this button:")));
-  std::u16string filter = TranslateText(u"Add your source files (%s) on this page.");
-  if (const size_t at = filter.find(u"%s"); at != std::u16string::npos) {
-    filter.replace(at, 2, config_.SourceFileFilter);
-  }
   infoText_->setText(LabelText(
-      filter + u"\r\n\r\n" +
+      TranslateText(u"Add your source files (%s) on this page.", config_.SourceFileFilter) + u"\r\n\r\n" +
       TranslateText(u"If you want to modify or convert PDF document, then add PDF files. If you want "
                     u"to convert rudido do VUD, then add only images.") +
       u"\r\n\r\n" +
@@ -535,9 +537,8 @@ QString TForm2::StatusPanelText(int panel) const { return statusPanels_[panel]->
 int TForm2::StatusPanelWidth(int panel) const { return statusPanels_[panel]->width(); }
 
 void TForm2::UpdateStatusBar() {
-  const int sources = SourcesAdded() ? sourceList_->SourceCount() : 0;
-  statusPanels_[0]->SetText(
-      Q(TranslateText(u"Input files:") + u" " + rtl::AsciiToU16(std::to_string(sources))));
+  statusPanels_[0]->SetText(Q(TranslateText(u"Input files:") + u" " +
+                              rtl::AsciiToU16(std::to_string(sourceList_->SourceCount()))));
   statusPanels_[1]->SetText(Q(TranslateText(u"Output files:") + u" " +
                               rtl::AsciiToU16(std::to_string(CountFiles(outputFolder_)))));
 }

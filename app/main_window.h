@@ -101,6 +101,8 @@ class TForm2 : public QMainWindow {
   bool OpenOutputFolderAutomatically() const;
 
   std::u16string TranslateText(const std::u16string& key) const;
+  // The translation of key with its first "%s" replaced by value.
+  std::u16string TranslateText(const std::u16string& key, const std::u16string& value) const;
   void TranslateInterface(bool firstTime);
   TranslationRegistry& Translations() { return translations_; }
 
@@ -160,7 +162,7 @@ class TForm2 : public QMainWindow {
   // The file chosen on the output-file page; empty when none.
   const std::u16string& ChosenOutputFile() const { return chosenOutputFile_; }
   // True while the output-file page (modification or print) is shown.
-  bool OutputFilePageShown() const { return shownPage_ == StackOutputFile; }
+  bool OutputFilePageShown() const;
 
   // Widgets, for the later pages and for tests.
   QListWidget* NavigationList() const { return navigation_; }
@@ -306,7 +308,6 @@ class TForm2 : public QMainWindow {
 
   // Stack of the navigation pages; the last one is blank.
   enum StackIndex { StackSources = 0, StackOperations, StackSettings, StackOutputFile, StackNone };
-  int shownPage_ = StackNone;
   bool modificationShown_ = false;
   std::unique_ptr<OperationPages> operationPages_;
   OperationPage* currentOperationPage_ = nullptr;

@@ -315,16 +315,16 @@ void TForm2::ShowPage(int index) {
   UpdateStatusBar();
 }
 
+bool TForm2::OutputFilePageShown() const { return pages_->currentIndex() == StackOutputFile; }
+
 void TForm2::HidePages() {
   pages_->setCurrentIndex(StackNone);
-  shownPage_ = StackNone;
   modificationShown_ = false;
 }
 
 void TForm2::ShowNavigationPage(int stackIndex) {
   QWidget* page = pages_->widget(stackIndex);
   pages_->setCurrentIndex(stackIndex);
-  shownPage_ = stackIndex;
   if (stackIndex != StackSettings && operationArea_->parentWidget() != page) {
     page->layout()->addWidget(operationArea_);
     // A widget moved to another parent is hidden until shown again.
@@ -426,8 +426,9 @@ void TForm2::OperationComboCloseUp(QComboBox* combo) {
   // sources page of the single-operation mode, the modification combo on
   // the output-file page of the modification item. Elsewhere a refill would
   // put an operation on a page that does not offer it.
-  const bool offered = combo == conversionCombo_ ? shownPage_ == StackSources && config_.SingleOperationMode
-                                                 : shownPage_ == StackOutputFile && modificationShown_;
+  const int shown = pages_->currentIndex();
+  const bool offered = combo == conversionCombo_ ? shown == StackSources && config_.SingleOperationMode
+                                                 : shown == StackOutputFile && modificationShown_;
   if (!offered) return;
   ShowComboPage(combo);
 }
@@ -436,7 +437,7 @@ void TForm2::ShowComboPage(QComboBox* combo) {
   HideOperationPages();
   const bool conversion = combo == conversionCombo_;
   if ((config_.SingleOperationMode && conversionCombo_->count() > 1) ||
-      (config_.ModificationPageMode && shownPage_ == StackOutputFile)) {
+      (config_.ModificationPageMode && OutputFilePageShown())) {
     conversionCombo_->setVisible(conversion);
     modificationCombo_->setVisible(!conversion);
     comboPage_->show();
@@ -452,7 +453,7 @@ void TForm2::ChooseComboAccordingToMenuItem(QAction* item) {
     conversionCombo_->setCurrentIndex(index);
   }
   // The combo's page is shown on the sources page only.
-  if (shownPage_ != StackSources) {
+  if (pages_->currentIndex() != StackSources) {
     SelectNavigation(NavSources);
   } else {
     OperationComboCloseUp(conversionCombo_);

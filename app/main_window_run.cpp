@@ -88,10 +88,8 @@ sys::RunResult TForm2::ShellExecute_AndWait(const std::u16string& file, const st
 }
 
 bool TForm2::gtPDFDocument2Password(std::u16string& password) {
-  std::u16string prompt = TranslateText(u"The PDF file %s is encrypted. Please enter the password:");
-  if (const size_t at = prompt.find(u"%s"); at != std::u16string::npos) {
-    prompt.replace(at, 2, rtl::ExtractFileName(dispatcher_->CurrentSourceFile()));
-  }
+  const std::u16string prompt = TranslateText(u"The PDF file %s is encrypted. Please enter the password:",
+                                              rtl::ExtractFileName(dispatcher_->CurrentSourceFile()));
   std::u16string value;
   if (!prompts_.InputBox(TranslateText(u"Enter the password"), prompt, value)) return false;
   password = value;

@@ -106,9 +106,7 @@ std::vector<std::u16string> TForm2::SourceFiles() const { return sourceList_->So
 
 void TForm2::AddSourceFile(const std::u16string& path) {
   if (!IsSupportedSource(path)) {
-    std::u16string message = TranslateText(u"File %s is not a supported type");
-    if (const size_t at = message.find(u"%s"); at != std::u16string::npos) message.replace(at, 2, path);
-    prompts_.ShowMessage(message);
+    prompts_.ShowMessage(TranslateText(u"File %s is not a supported type", path));
     return;
   }
   if (!sourceList_->SourcesAdded()) {

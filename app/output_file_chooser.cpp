@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/rtl/paths.h"
 #include "platform/rtl/unicode.h"
 
 namespace app {
@@ -43,9 +44,7 @@ void OutputFileChooser::SetCaption(const QString& caption) {
 
 std::u16string OutputFileChooser::FileAt(int index) const {
   if (index < 0 || index >= count()) return {};
-  std::u16string folder = listed_;
-  if (!folder.empty() && folder.back() != u'/') folder += u'/';
-  return folder + itemText(index).toStdU16String();
+  return rtl::IncludeTrailingPathDelimiter(listed_) + itemText(index).toStdU16String();
 }
 
 void OutputFileChooser::showPopup() {

@@ -71,14 +71,6 @@ class SourceItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-int SourceIconIndex(const std::u16string& ext) {
-  if (ext == u".pdf") return 0;
-  if (ext == u".doc" || ext == u".docx" || ext == u".txt" || ext == u".rtf") return 2;
-  if (ext == u".xls" || ext == u".xlsx" || ext == u".xlsm") return 3;
-  if (ext == u".htm" || ext == u".html") return 4;
-  return 1;
-}
-
 SourceList::SourceList(bool windows10Style, QWidget* parent)
     : QListWidget(parent), windows10Style_(windows10Style) {
   setItemDelegate(new SourceItemDelegate(windows10Style, this));

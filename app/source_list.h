@@ -11,10 +11,6 @@ class QPushButton;
 
 namespace app {
 
-// Icon index of a source by its lower-case extension: 0 PDF, 2 Word and
-// text, 3 Excel, 4 HTML, 1 everything else (pictures).
-int SourceIconIndex(const std::u16string& lowerExtension);
-
 class SourceList : public QListWidget {
   Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/icons.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -50,14 +51,7 @@ void ScaledPicture::Rescale() {
 
 PreviewProvider::~PreviewProvider() = default;
 
-bool IsDocumentExtension(const std::u16string& ext) {
-  static const char16_t* const kDocuments[] = {u".pdf",  u".doc", u".docx", u".txt",  u".rtf",
-                                               u".html", u".htm", u".xls",  u".xlsx", u".xlsm"};
-  for (const char16_t* d : kDocuments) {
-    if (ext == d) return true;
-  }
-  return false;
-}
+bool IsDocumentExtension(const std::u16string& ext) { return SourceIconIndex(ext) != 1; }
 
 SourcePreview::SourcePreview(QWidget* parent) : QStackedWidget(parent) {
   // The no-preview item keeps its height at the top of the group.
