@@ -286,8 +286,7 @@ void TgtMetafileProcessor::BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrB
 
 void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {
   const TgtRect bounds = BoundsRect(rec);
-  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
-  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  const TgtRect B = MapRect(bounds);
   TgtImageItem& item = NewImageItem();
   const TgtPoint q = MapPoint(rec.xDest, rec.yDest), u = MapPoint(rec.cxDest, rec.cyDest);
   item.FX = q.X;
@@ -320,8 +319,7 @@ void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {
 void TgtMetafileProcessor::PlaceStretchBlt(const gdi::EmrBlt& rec) {
   TgtImageItem& item = NewImageItem();
   const TgtRect bounds = BoundsRect(rec);
-  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
-  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  const TgtRect B = MapRect(bounds);
   {
     // The bounds as device pixels: only origins and the resolution apply.
     const double s = ScreenDpi();
@@ -360,8 +358,7 @@ void TgtMetafileProcessor::PlaceStretchBlt(const gdi::EmrBlt& rec) {
 
 void TgtMetafileProcessor::PlaceMaskBlt(const gdi::EmrBlt& rec) {
   const TgtRect bounds = BoundsRect(rec);
-  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
-  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  const TgtRect B = MapRect(bounds);
   TgtImageItem& item = NewImageItem();
   const TgtPoint q = MapPoint(rec.xDest, rec.yDest), u = MapPoint(rec.cxDest, rec.cyDest);
   item.FX = q.X;
@@ -392,8 +389,7 @@ void TgtMetafileProcessor::PlaceMaskBlt(const gdi::EmrBlt& rec) {
 
 void TgtMetafileProcessor::PlaceStretchDIBits(const gdi::EmrBlt& rec) {
   const TgtRect bounds = BoundsRect(rec);
-  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
-  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  const TgtRect B = MapRect(bounds);
   TgtImageItem& item = NewImageItem();
   const TgtPoint q = MapPoint(rec.xDest, rec.yDest);
   const TgtPoint u = FStretchMode == 4 ? TgtPoint{static_cast<double>(rec.cxDest), static_cast<double>(rec.cyDest)}
