@@ -131,6 +131,15 @@ int TgtCustomDocumentEngine::AddStreamResource(rtl::Stream* stream, std::unique_
   return static_cast<int>(FImageResourceList.size()) - 1;
 }
 
+int TgtCustomDocumentEngine::AddUnhashedResource(std::unique_ptr<graphics::Graphic> picture) {
+  TgtImageResource resource;
+  resource.Picture = std::move(picture);
+  FImageResourceList.push_back(std::move(resource));
+  FHashValueList.push_back(std::make_unique<TgtHashValue>());
+  FImageResourceHashList.push_back(FHashValueList.back().get());
+  return static_cast<int>(FImageResourceList.size()) - 1;
+}
+
 int TgtCustomDocumentEngine::RegisterImageResource(const graphics::Graphic& graphic, bool useImagesAsResources) {
   if (!FIsDocumentStarted || !FCapabilities.Has(ckImage)) return -1;
   FPreferences->SetUseImagesAsResources(useImagesAsResources);
@@ -269,17 +278,8 @@ void TgtCustomDocumentEngine::EncodeImagewithImageMask(int x, int y, rtl::Stream
   auto maskItem = std::make_unique<TgtImageItem>(x, y, x + mono->Width(), y + mono->Height());
   picture->SetCopyMode(graphics::cmSrcInvert);
   mono->SetCopyMode(graphics::cmSrcAnd);
-  // Mask resources get a hash entry without a digest, so both lists keep
-  // one entry per resource.
-  for (auto* pair : {&picture, &mono}) {
-    TgtImageResource resource;
-    resource.Picture = std::move(*pair);
-    FImageResourceList.push_back(std::move(resource));
-    FHashValueList.push_back(std::make_unique<TgtHashValue>());
-    FImageResourceHashList.push_back(FHashValueList.back().get());
-  }
-  pictureItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 2;
-  maskItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 1;
+  pictureItem->FIndexNo = AddUnhashedResource(std::move(picture));
+  maskItem->FIndexNo = AddUnhashedResource(std::move(mono));
   AddDocumentItem(std::move(pictureItem));
   AddDocumentItem(std::move(maskItem));
 }
@@ -315,15 +315,8 @@ void TgtCustomDocumentEngine::EncodeImagewithImageMask(const TgtRect& imageRect,
 
   picture->SetCopyMode(graphics::cmSrcInvert);
   mono->SetCopyMode(graphics::cmSrcAnd);
-  for (auto* pair : {&picture, &mono}) {
-    TgtImageResource resource;
-    resource.Picture = std::move(*pair);
-    FImageResourceList.push_back(std::move(resource));
-    FHashValueList.push_back(std::make_unique<TgtHashValue>());
-    FImageResourceHashList.push_back(FHashValueList.back().get());
-  }
-  pictureItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 2;
-  maskItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 1;
+  pictureItem->FIndexNo = AddUnhashedResource(std::move(picture));
+  maskItem->FIndexNo = AddUnhashedResource(std::move(mono));
   AddDocumentItem(std::move(pictureItem));
   AddDocumentItem(std::move(maskItem));
 }
