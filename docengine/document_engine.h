@@ -447,6 +447,9 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   // entry has no digest, so both lists keep one entry per resource.
   int AddUnhashedResource(std::unique_ptr<graphics::Graphic> picture);
   int FindImageByHash(rtl::Stream& stream, TgtHashValue& hashValue);
+  // Notes that the resource at index is drawn again: its hash entry is marked
+  // equal and given its object number; returns index.
+  int MarkResourceReused(int index);
 
   // --- services for derived engines ----------------------------------------------------
   void InitDocument();

@@ -89,6 +89,13 @@ int TgtCustomDocumentEngine::FindImageByHash(rtl::Stream& stream, TgtHashValue& 
   return -1;
 }
 
+int TgtCustomDocumentEngine::MarkResourceReused(int index) {
+  TgtHashValue* entry = FImageResourceHashList[static_cast<size_t>(index)];
+  entry->FEqual = true;
+  entry->FObjectnumber = rtl::IntToStr(index) + u"0";
+  return index;
+}
+
 int TgtCustomDocumentEngine::AddGraphicResource(std::unique_ptr<graphics::Graphic> picture) {
   FHashValueList.push_back(std::make_unique<TgtHashValue>());
   TgtHashValue* hash = FHashValueList.back().get();
@@ -98,12 +105,7 @@ int TgtCustomDocumentEngine::AddGraphicResource(std::unique_ptr<graphics::Graphi
     picture->SaveToStream(saved);
     found = FindImageByHash(saved, *hash);
   }
-  if (found >= 0) {
-    TgtHashValue* entry = FImageResourceHashList[static_cast<size_t>(found)];
-    entry->FEqual = true;
-    entry->FObjectnumber = rtl::IntToStr(found) + u"0";
-    return found;
-  }
+  if (found >= 0) return MarkResourceReused(found);
   TgtImageResource resource;
   resource.Picture = std::move(picture);
   FImageResourceList.push_back(std::move(resource));
@@ -117,12 +119,7 @@ int TgtCustomDocumentEngine::AddStreamResource(rtl::Stream* stream, std::unique_
   FHashValueList.push_back(std::make_unique<TgtHashValue>());
   TgtHashValue* hash = FHashValueList.back().get();
   const int found = FindImageByHash(*stream, *hash);
-  if (found >= 0) {
-    TgtHashValue* entry = FImageResourceHashList[static_cast<size_t>(found)];
-    entry->FEqual = true;
-    entry->FObjectnumber = rtl::IntToStr(found) + u"0";
-    return found;
-  }
+  if (found >= 0) return MarkResourceReused(found);
   TgtImageResource resource;
   resource.Stream = stream;
   resource.OwnedStream = std::move(owned);

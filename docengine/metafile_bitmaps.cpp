@@ -13,7 +13,6 @@
 #include "docengine/utils.h"
 #include "platform/gdi/emf_records.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 
 namespace docengine {
@@ -516,10 +515,7 @@ void TgtMetafileProcessor::StoreImageResource(uint32_t rop, int slot, rtl::Memor
       SetSlotBitmap(item.FIndexNo, std::move(g));
     } else {
       ReleaseReservedSlot();
-      item.FIndexNo = found;
-      TgtHashValue* entry = FEngine.FImageResourceHashList[static_cast<size_t>(found)];
-      entry->FEqual = true;
-      entry->FObjectnumber = rtl::IntToStr(found) + u"0";
+      item.FIndexNo = FEngine.MarkResourceReused(found);
     }
     PairMask(rop);
   }
