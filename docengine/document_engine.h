@@ -443,7 +443,13 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   int AddGraphicResource(std::unique_ptr<graphics::Graphic> picture);
   // An encoded stream as a resource: the borrowed stream, or owned when given.
   int AddStreamResource(rtl::Stream* stream, std::unique_ptr<rtl::Stream> owned = nullptr);
+  // Takes the picture over as a new resource that is never reused; its hash
+  // entry has no digest, so both lists keep one entry per resource.
+  int AddUnhashedResource(std::unique_ptr<graphics::Graphic> picture);
   int FindImageByHash(rtl::Stream& stream, TgtHashValue& hashValue);
+  // Notes that the resource at index is drawn again: its hash entry is marked
+  // equal and given its object number; returns index.
+  int MarkResourceReused(int index);
 
   // --- services for derived engines ----------------------------------------------------
   void InitDocument();

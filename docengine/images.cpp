@@ -89,6 +89,13 @@ int TgtCustomDocumentEngine::FindImageByHash(rtl::Stream& stream, TgtHashValue& 
   return -1;
 }
 
+int TgtCustomDocumentEngine::MarkResourceReused(int index) {
+  TgtHashValue* entry = FImageResourceHashList[static_cast<size_t>(index)];
+  entry->FEqual = true;
+  entry->FObjectnumber = rtl::IntToStr(index) + u"0";
+  return index;
+}
+
 int TgtCustomDocumentEngine::AddGraphicResource(std::unique_ptr<graphics::Graphic> picture) {
   FHashValueList.push_back(std::make_unique<TgtHashValue>());
   TgtHashValue* hash = FHashValueList.back().get();
@@ -98,12 +105,7 @@ int TgtCustomDocumentEngine::AddGraphicResource(std::unique_ptr<graphics::Graphi
     picture->SaveToStream(saved);
     found = FindImageByHash(saved, *hash);
   }
-  if (found >= 0) {
-    TgtHashValue* entry = FImageResourceHashList[static_cast<size_t>(found)];
-    entry->FEqual = true;
-    entry->FObjectnumber = rtl::IntToStr(found) + u"0";
-    return found;
-  }
+  if (found >= 0) return MarkResourceReused(found);
   TgtImageResource resource;
   resource.Picture = std::move(picture);
   FImageResourceList.push_back(std::move(resource));
@@ -117,17 +119,21 @@ int TgtCustomDocumentEngine::AddStreamResource(rtl::Stream* stream, std::unique_
   FHashValueList.push_back(std::make_unique<TgtHashValue>());
   TgtHashValue* hash = FHashValueList.back().get();
   const int found = FindImageByHash(*stream, *hash);
-  if (found >= 0) {
-    TgtHashValue* entry = FImageResourceHashList[static_cast<size_t>(found)];
-    entry->FEqual = true;
-    entry->FObjectnumber = rtl::IntToStr(found) + u"0";
-    return found;
-  }
+  if (found >= 0) return MarkResourceReused(found);
   TgtImageResource resource;
   resource.Stream = stream;
   resource.OwnedStream = std::move(owned);
   FImageResourceList.push_back(std::move(resource));
   FImageResourceHashList.push_back(hash);
+  return static_cast<int>(FImageResourceList.size()) - 1;
+}
+
+int TgtCustomDocumentEngine::AddUnhashedResource(std::unique_ptr<graphics::Graphic> picture) {
+  TgtImageResource resource;
+  resource.Picture = std::move(picture);
+  FImageResourceList.push_back(std::move(resource));
+  FHashValueList.push_back(std::make_unique<TgtHashValue>());
+  FImageResourceHashList.push_back(FHashValueList.back().get());
   return static_cast<int>(FImageResourceList.size()) - 1;
 }
 
@@ -269,17 +275,8 @@ void TgtCustomDocumentEngine::EncodeImagewithImageMask(int x, int y, rtl::Stream
   auto maskItem = std::make_unique<TgtImageItem>(x, y, x + mono->Width(), y + mono->Height());
   picture->SetCopyMode(graphics::cmSrcInvert);
   mono->SetCopyMode(graphics::cmSrcAnd);
-  // Mask resources get a hash entry without a digest, so both lists keep
-  // one entry per resource.
-  for (auto* pair : {&picture, &mono}) {
-    TgtImageResource resource;
-    resource.Picture = std::move(*pair);
-    FImageResourceList.push_back(std::move(resource));
-    FHashValueList.push_back(std::make_unique<TgtHashValue>());
-    FImageResourceHashList.push_back(FHashValueList.back().get());
-  }
-  pictureItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 2;
-  maskItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 1;
+  pictureItem->FIndexNo = AddUnhashedResource(std::move(picture));
+  maskItem->FIndexNo = AddUnhashedResource(std::move(mono));
   AddDocumentItem(std::move(pictureItem));
   AddDocumentItem(std::move(maskItem));
 }
@@ -315,15 +312,8 @@ void TgtCustomDocumentEngine::EncodeImagewithImageMask(const TgtRect& imageRect,
 
   picture->SetCopyMode(graphics::cmSrcInvert);
   mono->SetCopyMode(graphics::cmSrcAnd);
-  for (auto* pair : {&picture, &mono}) {
-    TgtImageResource resource;
-    resource.Picture = std::move(*pair);
-    FImageResourceList.push_back(std::move(resource));
-    FHashValueList.push_back(std::make_unique<TgtHashValue>());
-    FImageResourceHashList.push_back(FHashValueList.back().get());
-  }
-  pictureItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 2;
-  maskItem->FIndexNo = static_cast<int>(FImageResourceList.size()) - 1;
+  pictureItem->FIndexNo = AddUnhashedResource(std::move(picture));
+  maskItem->FIndexNo = AddUnhashedResource(std::move(mono));
   AddDocumentItem(std::move(pictureItem));
   AddDocumentItem(std::move(maskItem));
 }

@@ -13,7 +13,6 @@
 #include "docengine/utils.h"
 #include "platform/gdi/emf_records.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 
 namespace docengine {
@@ -286,8 +285,7 @@ void TgtMetafileProcessor::BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrB
 
 void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {
   const TgtRect bounds = BoundsRect(rec);
-  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
-  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  const TgtRect B = MapRect(bounds);
   TgtImageItem& item = NewImageItem();
   const TgtPoint q = MapPoint(rec.xDest, rec.yDest), u = MapPoint(rec.cxDest, rec.cyDest);
   item.FX = q.X;
@@ -320,8 +318,7 @@ void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {
 void TgtMetafileProcessor::PlaceStretchBlt(const gdi::EmrBlt& rec) {
   TgtImageItem& item = NewImageItem();
   const TgtRect bounds = BoundsRect(rec);
-  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
-  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  const TgtRect B = MapRect(bounds);
   {
     // The bounds as device pixels: only origins and the resolution apply.
     const double s = ScreenDpi();
@@ -360,8 +357,7 @@ void TgtMetafileProcessor::PlaceStretchBlt(const gdi::EmrBlt& rec) {
 
 void TgtMetafileProcessor::PlaceMaskBlt(const gdi::EmrBlt& rec) {
   const TgtRect bounds = BoundsRect(rec);
-  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
-  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  const TgtRect B = MapRect(bounds);
   TgtImageItem& item = NewImageItem();
   const TgtPoint q = MapPoint(rec.xDest, rec.yDest), u = MapPoint(rec.cxDest, rec.cyDest);
   item.FX = q.X;
@@ -392,8 +388,7 @@ void TgtMetafileProcessor::PlaceMaskBlt(const gdi::EmrBlt& rec) {
 
 void TgtMetafileProcessor::PlaceStretchDIBits(const gdi::EmrBlt& rec) {
   const TgtRect bounds = BoundsRect(rec);
-  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
-  const TgtRect B{tl.X, tl.Y, br.X, br.Y};
+  const TgtRect B = MapRect(bounds);
   TgtImageItem& item = NewImageItem();
   const TgtPoint q = MapPoint(rec.xDest, rec.yDest);
   const TgtPoint u = FStretchMode == 4 ? TgtPoint{static_cast<double>(rec.cxDest), static_cast<double>(rec.cyDest)}
@@ -520,10 +515,7 @@ void TgtMetafileProcessor::StoreImageResource(uint32_t rop, int slot, rtl::Memor
       SetSlotBitmap(item.FIndexNo, std::move(g));
     } else {
       ReleaseReservedSlot();
-      item.FIndexNo = found;
-      TgtHashValue* entry = FEngine.FImageResourceHashList[static_cast<size_t>(found)];
-      entry->FEqual = true;
-      entry->FObjectnumber = rtl::IntToStr(found) + u"0";
+      item.FIndexNo = FEngine.MarkResourceReused(found);
     }
     PairMask(rop);
   }

@@ -174,6 +174,11 @@ TgtRect TgtMetafileProcessor::MapRect(const gdi::Rect& r) const {
   return TgtRect{a.X, a.Y, b.X, b.Y};
 }
 
+TgtRect TgtMetafileProcessor::MapRect(const TgtRect& r) const {
+  const TgtPoint a = MapPoint(r.Left, r.Top), b = MapPoint(r.Right, r.Bottom);
+  return TgtRect{a.X, a.Y, b.X, b.Y};
+}
+
 TgtPoint TgtMetafileProcessor::Shifted(const gdi::Point& p) const {
   TgtPoint m = MapPoint(p.x, p.y);
   return TgtPoint{m.X + FStartX, m.Y + FStartY};

@@ -66,6 +66,7 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   TgtPoint MapPoint(double x, double y) const;
   TgtPoint MapSize(double cx, double cy) const;
   TgtRect MapRect(const gdi::Rect& r) const;
+  TgtRect MapRect(const TgtRect& r) const;
   void UpdateMappingFactors();
   double ScalePenWidth(double w) const;
   static uint32_t ConvertColor(uint32_t color) { return color < 0x1000000 ? color : 0; }

@@ -31,13 +31,6 @@ class Engine : public RecordingEngine {
     Font().SetName(u"Arial");
     Font().SetSize(12);
   }
-  template <class T>
-  std::vector<T*> Items() const {
-    std::vector<T*> out;
-    for (TgtDocumentItem* item : *CurrentDocumentItems())
-      if (auto* t = dynamic_cast<T*>(item)) out.push_back(t);
-    return out;
-  }
   std::vector<TgtHashValue*>& Hashes() { return FImageResourceHashList; }
   int W(const std::u16string& text, const graphics::Font& font) { return GetTextSize(text, font).cx; }
   using TgtCustomDocumentEngine::DrawTextInBox;

@@ -21,13 +21,6 @@ class Engine : public RecordingEngine {
   Engine() {
     UseTestPage();
   }
-  template <class T>
-  std::vector<T*> Items() const {
-    std::vector<T*> out;
-    for (TgtDocumentItem* item : *CurrentDocumentItems())
-      if (auto* t = dynamic_cast<T*>(item)) out.push_back(t);
-    return out;
-  }
   std::vector<TgtHashValue*>& Hashes() { return FImageResourceHashList; }
   using TgtCustomDocumentEngine::EncodeBitmapAsImage;
 };

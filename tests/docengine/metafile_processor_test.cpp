@@ -46,10 +46,7 @@ class Replay : public ::testing::Test {
 
   template <class T>
   std::vector<T*> Items() const {
-    std::vector<T*> out;
-    for (TgtDocumentItem* item : *engine.CurrentDocumentItems())
-      if (auto* t = dynamic_cast<T*>(item)) out.push_back(t);
-    return out;
+    return engine.Items<T>();
   }
   size_t ItemCount() const { return engine.CurrentDocumentItems()->size(); }
 

@@ -50,6 +50,14 @@ class RecordingEngine : public TgtCustomPlainSheetEngine {
   std::vector<TgtImageResource>& ImageResources() { return FImageResourceList; }
   int StateCount() const { return FEngineStateList ? static_cast<int>(FEngineStateList->size()) : -1; }
   const TgtItemList* CurrentDocumentItems() const { return FCurrentDocumentItemList; }
+  // The current page's or band's items of class T, in order.
+  template <class T>
+  std::vector<T*> Items() const {
+    std::vector<T*> out;
+    for (TgtDocumentItem* item : *CurrentDocumentItems())
+      if (auto* t = dynamic_cast<T*>(item)) out.push_back(t);
+    return out;
+  }
   std::vector<TgtHashValue*>& ImageHashes() { return FImageResourceHashList; }
   // Renders the current page's or band's items now, adding their trace lines.
   void RenderCurrentItems() {
