@@ -29,10 +29,12 @@ class ProgramTest : public testing::Test {
     home_ = apptest::FreshHome();
   }
   // Runs the entry; a message loop that is entered by mistake is ended
-  // after a while with 99.
+  // after a while with 99. The while is long: on a loaded machine building
+  // the window alone can take seconds, and a watchdog due at the same time
+  // as the closing timer would overwrite its exit code.
   int Run() {
     QObject guard;
-    QTimer::singleShot(3000, &guard, [] { QCoreApplication::exit(99); });
+    QTimer::singleShot(60000, &guard, [] { QCoreApplication::exit(99); });
     app::ProductConfiguration config = app::ShippedConfiguration();
     config.WebSiteHost.clear();
     return app::RunProgram(config, rtl::FromUtf8(home_.string()), prompts_, shell_);
