@@ -87,6 +87,8 @@ void AddPfx(const fs::path& path, std::string_view bytes, std::vector<Certificat
   if (store) out.insert(out.end(), store->Certificates().begin(), store->Certificates().end());
 }
 
+// The regular files of the folder by name; several links to one file count
+// once, under the first name.
 std::vector<fs::path> FilesIn(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code ec;
@@ -99,6 +101,12 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
     if (fs::is_regular_file(it->path(), typeError)) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
+  std::set<fs::path> targets;
+  std::erase_if(files, [&](const fs::path& file) {
+    std::error_code canonicalError;
+    const fs::path target = fs::canonical(file, canonicalError);
+    return !canonicalError && !targets.insert(target).second;
+  });
   return files;
 }
 

@@ -172,10 +172,19 @@ TEST(Pkcs7, DamagedBlobsFailBothChecks) {
   EXPECT_TRUE(crypto::VerifyAttached(blob + std::string(500, '\0')));
 }
 
-TEST(Pkcs7, SigningNeedsAPrivateKey) {
-  auto store = crypto::ImportPfx(
-      ReadFile(ExportPfx("nokey.pfx", "-nokeys -in " + Q(Pki::Get().signerCert), "pw")), u"pw");
-  ASSERT_TRUE(store);
-  ASSERT_EQ(store->Certificates().size(), 1u);
-  EXPECT_EQ(crypto::SignPkcs7(store->Certificates()[0], "abc", true), "");
+TEST(Pkcs7, SigningNeedsAnRsaPrivateKey) {
+  const Pki& pki = Pki::Get();
+  auto noKey = crypto::ImportPfx(ReadFile(ExportPfx("nokey.pfx", "-nokeys -in " + Q(pki.signerCert), "pw")), u"pw");
+  ASSERT_TRUE(noKey);
+  ASSERT_EQ(noKey->Certificates().size(), 1u);
+  EXPECT_EQ(crypto::SignPkcs7(noKey->Certificates()[0], "abc", true), "");
+
+  // sha1WithRSAEncryption would misname an elliptic-curve signature.
+  const fs::path ecKey = pki.dir / "ec.key", ecCert = pki.dir / "ec.pem";
+  Openssl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + Q(ecKey) + " -out " +
+          Q(ecCert) + " -subj /CN=EC -days 1");
+  auto ec = crypto::ImportPfx(ReadFile(ExportPfx("ec.pfx", "-inkey " + Q(ecKey) + " -in " + Q(ecCert), "pw")), u"pw");
+  ASSERT_TRUE(ec);
+  ASSERT_TRUE(ec->FirstWithPrivateKey());
+  EXPECT_EQ(crypto::SignPkcs7(*ec->FirstWithPrivateKey(), "abc", true), "");
 }
