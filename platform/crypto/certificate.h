@@ -58,7 +58,7 @@ enum class NameStyle {
 // ", ", the values of a multi-valued RDN by " + ". A value is put in double
 // quotes (with inner quotes doubled) when it starts or ends with white space
 // or holds one of , + = " < > # ; or a line feed. A value that is no string
-// is "#" and the hex digits of its DER encoding. "" when the bytes are no name.
+// is "#" and the hex digits of its bytes. "" when the bytes are no name.
 std::u16string NameText(std::string_view derName, NameStyle style = NameStyle::X500);
 
 }  // namespace crypto
