@@ -1,0 +1,40 @@
+#pragma once
+// SHA-1 and PKCS#7 signed-data messages: signing with a certificate that has
+// its private key, and checking a message's signature. Nothing here throws:
+// failures give empty results.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/crypto/certificate.h"
+
+namespace crypto {
+
+// The 20-byte SHA-1 digest.
+std::string Sha1(std::string_view bytes);
+
+// A DER-encoded PKCS#7 signed-data message over the data: content type data
+// (carried in the message unless detached), SHA-1 digest, the signature
+// algorithm sha1WithRSAEncryption without parameters, no signed attributes,
+// the signer's certificate as the only certificate, no CRLs. SHA-1 is weak
+// and stays on purpose: the readers of these signatures expect it. "" when
+// the certificate has no private key or its key is no RSA key.
+std::string SignPkcs7(const Certificate& signer, std::string_view data, bool detached);
+
+// Checks the first signer's signature of a signed-data message (PKCS#7 or
+// CMS; any digest, signed attributes or not) against the data: the signature
+// only, neither the certificate chain nor revocation. The signer's
+// certificate must be in the message. Bytes after the message are ignored.
+// Detached: the given data are the signed content (even when the message
+// carries content of its own). Gives the signer when the signature holds.
+std::optional<Certificate> VerifyDetached(std::string_view blob, std::string_view data);
+
+struct SignedContent {
+  std::string content;
+  Certificate signer;
+};
+// The same over the content carried in the message; none when the message
+// carries no content or the signature does not hold.
+std::optional<SignedContent> VerifyAttached(std::string_view blob);
+
+}  // namespace crypto
