@@ -17,10 +17,13 @@ namespace pdf {
 class TgtPDBaseDoc;
 
 // The element store of an array, shared by reference count between an array
-// and its clones: a change through one holder shows through all of them.
-class TgtArray : public TgtObject {
+// and its clones: a change through one holder shows through all of them. Not
+// polymorphic, to keep it small.
+class TgtArray {
  public:
   explicit TgtArray(TgtPDBaseDoc* ParentDoc) : FParentDoc(ParentDoc) {}
+  TgtArray(const TgtArray&) = delete;
+  TgtArray& operator=(const TgtArray&) = delete;
 
   void Add(TgtPDObjectPtr AElement);
   // Before Index (0..Length); any other Index raises rtl::ListError and
@@ -86,8 +89,9 @@ class TgtPDArray : public TgtPDBaseObject {
 };
 
 // A dictionary's entries in entry order: byte keys and owned values.
-// Duplicate keys are allowed; lookups find the last.
-class TgtDict : public TgtObject {
+// Duplicate keys are allowed; lookups find the last. Held by value in its
+// dictionary and never shared (only array stores are), so it has no count.
+class TgtDict {
  public:
   using Entry = std::pair<std::string, TgtPDObjectPtr>;
 
