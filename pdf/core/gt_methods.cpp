@@ -1,6 +1,7 @@
 #include "pdf/core/gt_methods.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 

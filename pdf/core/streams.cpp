@@ -384,6 +384,12 @@ void TgtFileStream::Reset() {
 }
 
 void TgtFileStream::SetPosition(int64_t APosition, rtl::SeekOrigin ADirection) {
+  // Relative to where this stream reads or writes, not to wherever the
+  // shared platform stream happens to stand.
+  if (ADirection == rtl::SeekOrigin::Current) {
+    APosition += GetPosition();
+    ADirection = rtl::SeekOrigin::Beginning;
+  }
   shared_->Flush();
   int64_t pos = shared_->file.Seek(APosition, ADirection);
   if (pos < 0) pos = shared_->file.Position();  // a refused seek leaves the position

@@ -203,6 +203,7 @@ class TgtFileStream : public TgtBaseStream {
   int64_t GetPosition() override;
   int64_t GetSize() override;
   void Reset() override;
+  // Empties the window; SeekOrigin::Current counts from GetPosition().
   void SetPosition(int64_t APosition, rtl::SeekOrigin ADirection) override;
   rtl::Stream* GetTStream() override;
   void Close() override;

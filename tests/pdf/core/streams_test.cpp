@@ -74,6 +74,8 @@ TEST(ByteStreams, PositionsAreAbsoluteAndExactAtWindowEdges) {
   s.SetPosition(500, rtl::SeekOrigin::Beginning);
   EXPECT_EQ(s.GetChar(), static_cast<uint8_t>(data[500]));
   EXPECT_EQ(s.GetPosition(), 501);
+  s.SetPosition(3, rtl::SeekOrigin::Current);  // from the reading position, not the window's end
+  EXPECT_EQ(s.GetChar(), static_cast<uint8_t>(data[504]));
   s.SetPosition(-10, rtl::SeekOrigin::End);
   EXPECT_EQ(s.GetPosition(), 2990);
   EXPECT_EQ(s.GetChar(), static_cast<uint8_t>(data[2990]));
