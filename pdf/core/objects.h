@@ -83,7 +83,7 @@ class TgtPDBaseObject : public TgtObject {
  protected:
   TgtPDBaseObject(TgtPDObjTypes kind, int32_t objNumber, int32_t genNumber)
       : FObjNumber(objNumber), FGenNumber(genNumber), kind_(kind) {}
-  TgtPDBaseObject(const TgtPDBaseObject&) = default;
+  TgtPDBaseObject(const TgtPDBaseObject&) = delete;
   TgtPDBaseObject& operator=(const TgtPDBaseObject&) = delete;
 
   // The frame every simple kind writes in: renumbering of an indirect object,
