@@ -7,12 +7,11 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/font.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/hex.h"
 
 namespace docengine {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 int ReadScreenDpi() {
   gdi::HDC dc = gdi::GetDC();
@@ -45,23 +44,9 @@ double PixelsPerPoint() {
 
 // --- text ----------------------------------------------------------------------------------
 
-std::string AnsiToHex(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    out += kHexDigits[b >> 4];
-    out += kHexDigits[b & 0x0F];
-  }
-  return out;
-}
+std::string AnsiToHex(std::string_view bytes) { return rtl::BytesToHex(bytes); }
 
-std::u16string UnicodeToHex(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size() * 4);
-  for (char16_t c : text)
-    for (int shift = 12; shift >= 0; shift -= 4) out += static_cast<char16_t>(kHexDigits[(c >> shift) & 0x0F]);
-  return out;
-}
+std::u16string UnicodeToHex(std::u16string_view text) { return Widen(rtl::CodeUnitsToHex(text)); }
 
 std::u16string RightText(std::u16string_view text, int count) {
   if (count <= 0) return {};

@@ -14,9 +14,4 @@ using TgtPageNumbers = std::vector<int32_t>;
 // 1..PageCount; PageNumbers is then left as it was.
 void ParsePageRange(const std::u16string& PageRange, int32_t PageCount, TgtPageNumbers& PageNumbers);
 
-// The integer conversion range items go through: optional leading blanks, an
-// optional sign, then decimal digits or a hexadecimal number after "$" or
-// "0x"; the whole text must convert and fit 32 bits.
-bool TryValToInt(const std::u16string& Text, int32_t& Value);
-
 }  // namespace pdf

@@ -7,30 +7,12 @@
 namespace pdfwriter {
 
 namespace {
-constexpr char kHex[] = "0123456789ABCDEF";
-
 std::string TwoDigits(int value) {
   return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 }  // namespace
 
-std::string BytesToHex(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
-std::string EncodeHexTextString(std::u16string_view text) {
-  std::string out = "FEFF";
-  out.reserve(4 + text.size() * 4);
-  for (char16_t c : text)
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
-  return out;
-}
+std::string EncodeHexTextString(std::u16string_view text) { return "FEFF" + rtl::CodeUnitsToHex(text); }
 
 std::string EncodeTextString(std::u16string_view text, const StringEncryptor& encrypt) {
   if (!encrypt) return EncodeHexTextString(text);

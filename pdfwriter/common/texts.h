@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/hex.h"
 #include "platform/rtl/md5.h"
 
 namespace pdfwriter {
 
 // Two upper-case hexadecimal digits per byte.
-std::string BytesToHex(std::string_view bytes);
+using rtl::BytesToHex;
 
 // "FEFF" and four upper-case hexadecimal digits per UTF-16 code unit: the
 // body of a hex string, never encrypted.

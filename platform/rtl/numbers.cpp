@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/rtl/exceptions.h"
 
@@ -233,6 +234,51 @@ int64_t Trunc(double value) {
 
 std::string IntToStrA(int64_t value) { return std::to_string(value); }
 std::u16string IntToStr(int64_t value) { return Widen(IntToStrA(value)); }
+
+namespace {
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+template <class View>
+bool TryValToIntOf(View Text, int32_t& Value) {
+  size_t i = 0;
+  while (i < Text.size() && Text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < Text.size() && (Text[i] == '-' || Text[i] == '+')) negative = Text[i++] == '-';
+  int base = 10;
+  if (i < Text.size() && Text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < Text.size() && Text[i] == '0' && (Text[i + 1] == 'x' || Text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i == Text.size()) return false;
+  const uint64_t limit = base == 16 ? 0xFFFFFFFFull
+                                    : static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0);
+  uint64_t magnitude = 0;
+  for (; i < Text.size(); ++i) {
+    const char16_t c = static_cast<char16_t>(static_cast<std::make_unsigned_t<typename View::value_type>>(Text[i]));
+    const int digit = base == 16 ? HexDigitValue(c) : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
+    if (digit < 0) return false;
+    magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    if (magnitude > limit) return false;
+  }
+  const uint32_t bits = static_cast<uint32_t>(negative ? 0u - static_cast<uint32_t>(magnitude)
+                                                       : static_cast<uint32_t>(magnitude));
+  Value = static_cast<int32_t>(bits);
+  return true;
+}
+
+}  // namespace
+
+bool TryValToInt(std::u16string_view Text, int32_t& Value) { return TryValToIntOf(Text, Value); }
+bool TryValToInt(std::string_view Text, int32_t& Value) { return TryValToIntOf(Text, Value); }
 
 std::string IntToHexBitsA(uint64_t value, int digits) { return HexText(value, digits); }
 std::u16string IntToHexBits(uint64_t value, int digits) { return Widen(HexText(value, digits)); }

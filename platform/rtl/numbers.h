@@ -4,6 +4,7 @@
 // PDF syntax and in files, never in front of a reader who expects a comma.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace rtl {
@@ -47,6 +48,14 @@ int64_t Trunc(double value);
 
 std::u16string IntToStr(int64_t value);
 std::string IntToStrA(int64_t value);
+
+// Text to a 32-bit integer: optional leading spaces, an optional sign, then
+// decimal digits or a hexadecimal number after "$" or "0x". The whole text
+// must convert; decimal must fit the signed range, hexadecimal may use all 32
+// bits and wraps. Value is untouched when the result is false. The byte form
+// reads each byte as the character of the same code.
+bool TryValToInt(std::u16string_view Text, int32_t& Value);
+bool TryValToInt(std::string_view Text, int32_t& Value);
 
 // Upper-case hexadecimal with at least `digits` digits. A negative value is
 // written as the two's complement of its own type's width (int -1 gives 8 F).

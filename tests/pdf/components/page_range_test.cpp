@@ -68,25 +68,4 @@ TEST(PageRange, RejectsBadItemsNamingTheOffender) {
   }
 }
 
-TEST(PageRange, IntegerConversionAcceptsOnlyWholeTexts) {
-  const struct {
-    const char16_t* text;
-    bool ok;
-    int32_t value;
-  } cases[] = {
-      {u"12", true, 12},          {u"  -7", true, -7},      {u"$ff", true, 255},
-      {u"0X1f", true, 31},        {u"-2147483648", true, INT32_MIN},
-      {u"2147483648", false, 0},  {u"$FFFFFFFF", true, -1}, {u"", false, 0},
-      {u"12 ", false, 0},         {u"$", false, 0},         {u"1.5", false, 0},
-      {u"-", false, 0},
-  };
-  for (const auto& c : cases) {
-    int32_t value = 0;
-    EXPECT_EQ(pdf::TryValToInt(c.text, value), c.ok) << rtl::ToUtf8(c.text);
-    if (c.ok) {
-      EXPECT_EQ(value, c.value) << rtl::ToUtf8(c.text);
-    }
-  }
-}
-
 }  // namespace

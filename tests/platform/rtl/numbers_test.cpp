@@ -9,7 +9,9 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/hex.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/unicode.h"
 
 using namespace rtl;
 
@@ -17,6 +19,41 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
+
+TEST(Numbers, TryValToIntAcceptsOnlyWholeTexts) {
+  const struct {
+    const char16_t* text;
+    bool ok;
+    int32_t value;
+  } cases[] = {
+      {u"12", true, 12},          {u"  -7", true, -7},      {u"$ff", true, 255},
+      {u"0X1f", true, 31},        {u"-2147483648", true, INT32_MIN},
+      {u"2147483648", false, 0},  {u"$FFFFFFFF", true, -1}, {u"", false, 0},
+      {u"12 ", false, 0},         {u"$", false, 0},         {u"1.5", false, 0},
+      {u"-", false, 0},
+  };
+  for (const auto& c : cases) {
+    int32_t value = 0;
+    EXPECT_EQ(rtl::TryValToInt(c.text, value), c.ok) << rtl::ToUtf8(c.text);
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << rtl::ToUtf8(c.text);
+    }
+    // The byte form reads the same texts the same way.
+    const std::string bytes(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    int32_t byteValue = 0;
+    EXPECT_EQ(rtl::TryValToInt(bytes, byteValue), c.ok) << bytes;
+    if (c.ok) {
+      EXPECT_EQ(byteValue, c.value) << bytes;
+    }
+  }
+}
+
+
+TEST(Numbers, HexTextsAreUpperCaseHighNibbleFirst) {
+  EXPECT_EQ(rtl::BytesToHex(std::string("\x00\x7f\xff\x0a", 4)), "007FFF0A");
+  EXPECT_EQ(rtl::BytesToHex(""), "");
+  EXPECT_EQ(rtl::CodeUnitsToHex(u"A\u00e9\U0001F600"), "004100E9D83DDE00");
+}
 
 }  // namespace
 

@@ -1,0 +1,32 @@
+#pragma once
+// The base of the typed views over PDF objects (catalog, page tree, page,
+// outline item, information, annotation, field). A view reads lazily, owns
+// the views it creates and writes its state back in Update. Destroying it
+// releases neither its object, its document nor its parent element.
+#include "pdf/core/objects.h"
+
+namespace pdf {
+
+class TgtPDElement : public TgtObject {
+ public:
+  TgtPDElement() = default;
+  TgtPDElement(const TgtPDElement&) = delete;
+  TgtPDElement& operator=(const TgtPDElement&) = delete;
+
+  // Writes the view's state back into its base object; derived views call
+  // the inherited Update first. The base does nothing.
+  virtual void Update() {}
+
+  TgtPDBaseObject* BaseObject() const { return FBaseObject; }
+  TgtObject* ParentDoc() const { return FParentDoc; }
+  TgtPDElement* ParentElement() const { return FParentElement; }
+  bool Changed() const { return FIsChanged; }
+
+ protected:
+  TgtPDBaseObject* FBaseObject = nullptr;
+  TgtObject* FParentDoc = nullptr;
+  TgtPDElement* FParentElement = nullptr;
+  bool FIsChanged = false;
+};
+
+}  // namespace pdf

@@ -1,0 +1,420 @@
+#include "pdf/core/streams.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "pdf/core/exceptions.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr uint32_t kCopyChunk = 1 << 16;
+
+// A block of Count bytes, ExOutofMemory when it cannot be had.
+std::vector<uint8_t> Allocate(size_t count) {
+  try {
+    return std::vector<uint8_t>(count);
+  } catch (const std::bad_alloc&) {
+    throw ExOutofMemory();
+  } catch (const std::length_error&) {
+    throw ExOutofMemory();
+  }
+}
+
+}  // namespace
+
+// ---- TgtStream -------------------------------------------------------------
+
+uint32_t TgtStream::Read(uint8_t* Buffer, uint32_t Count) {
+  uint32_t n = 0;
+  for (; n < Count; ++n) {
+    const int c = GetChar();
+    if (c < 0) break;
+    Buffer[n] = static_cast<uint8_t>(c);
+  }
+  return n;
+}
+
+uint32_t TgtStream::Read(std::string& Buffer, uint32_t Count) {
+  if (Buffer.size() < Count) throw ExInvalidBuffer();
+  std::vector<uint8_t> bytes = Allocate(Count);
+  const uint32_t n = Read(bytes.data(), Count);
+  if (Count) std::memcpy(Buffer.data(), bytes.data(), Count);
+  return n;
+}
+
+uint32_t TgtStream::Read(TgtStream& OutStream, uint32_t Count) {
+  std::vector<uint8_t> bytes = Allocate(std::min(Count, kCopyChunk));
+  uint32_t total = 0;
+  while (total < Count) {
+    const uint32_t want = std::min<uint32_t>(Count - total, static_cast<uint32_t>(bytes.size()));
+    const uint32_t got = Read(bytes.data(), want);
+    if (got) OutStream.Write(bytes.data(), got);
+    total += got;
+    if (got < want) break;
+  }
+  return total;
+}
+
+uint32_t TgtStream::Write(std::string_view Buffer) {
+  return Write(reinterpret_cast<const uint8_t*>(Buffer.data()), static_cast<uint32_t>(Buffer.size()));
+}
+
+uint32_t TgtStream::Write(uint8_t) { return 0; }
+uint32_t TgtStream::Write(TgtStream&, uint32_t) { return 0; }
+rtl::Stream* TgtStream::GetTStream() { return nullptr; }
+void TgtStream::Close() {}
+int TgtStream::ReadRawChar() { return -1; }
+
+uint32_t TgtStream::ReadLine(uint8_t* Buffer, int32_t Count) {
+  if (LookChar() < 0) return 0;
+  uint32_t n = 0;
+  for (int32_t i = 0; i < Count; ++i) {
+    const int c = GetChar();
+    if (c < 0 || c == '\n') break;
+    if (c == '\r' && LookChar() == '\n') break;
+    Buffer[n++] = static_cast<uint8_t>(c);
+  }
+  return n;
+}
+
+uint32_t TgtStream::CopyFrom(TgtStream& Stream, uint32_t Count) {
+  // Read in blocks into a buffer that grows geometrically; the hint only
+  // sizes the first block, the copy always runs to the end of Stream.
+  int64_t hint = Count;
+  if (hint == 0) {
+    rtl::Stream* platform = Stream.GetTStream();
+    hint = platform ? platform->Size() : 0;
+  }
+  size_t capacity = static_cast<size_t>(std::clamp<int64_t>(hint, 256, kCopyChunk * 16));
+  std::vector<uint8_t> bytes = Allocate(capacity);
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      try {
+        bytes.resize(bytes.size() * 2);
+      } catch (const std::bad_alloc&) {
+        throw ExOutofMemory();
+      }
+    }
+    const uint32_t want = static_cast<uint32_t>(std::min<size_t>(bytes.size() - used, UINT32_MAX));
+    const uint32_t got = Stream.Read(bytes.data() + used, want);
+    used += got;
+    if (got < want) break;
+  }
+  return Write(bytes.data(), static_cast<uint32_t>(used));
+}
+
+void TgtStreamRef::reset(TgtStream* adopted) {
+  TgtStream* old = p_;
+  p_ = adopted;
+  if (old && old->DecRef() <= 0) delete old;
+}
+
+// ---- TgtMemoryStream -------------------------------------------------------
+
+TgtMemoryStream::TgtMemoryStream(rtl::MemoryStream* AMemStream, int64_t AStart, int64_t ALength, bool ALimited,
+                                 bool AIsOwned)
+    : TgtMemoryStream(AIsOwned ? std::shared_ptr<rtl::MemoryStream>(AMemStream) : nullptr, AMemStream, AStart,
+                      ALength, ALimited) {}
+
+TgtMemoryStream::TgtMemoryStream(rtl::MemoryStream* AMemStream, bool AIsOwned)
+    : TgtMemoryStream(AMemStream, 0, 0, false, AIsOwned) {}
+
+TgtMemoryStream::TgtMemoryStream(std::shared_ptr<rtl::MemoryStream> owner, rtl::MemoryStream* mem, int64_t AStart,
+                                 int64_t ALength, bool ALimited)
+    : owner_(std::move(owner)), FMemStream(mem), FStart(AStart), FLength(ALength), FLimited(ALimited) {
+  FMemStream->SetPosition(FStart);
+}
+
+TgtMemoryStream::~TgtMemoryStream() { Close(); }
+
+int64_t TgtMemoryStream::End() {
+  const int64_t size = FMemStream->Size();
+  return FLimited ? std::min(size, FStart + FLength) : size;
+}
+
+int TgtMemoryStream::LookChar() {
+  const int64_t pos = FMemStream->Position();
+  if (pos < 0 || pos >= End()) return -1;
+  return static_cast<uint8_t>(FMemStream->Bytes()[static_cast<size_t>(pos)]);
+}
+
+int TgtMemoryStream::GetChar() {
+  const int c = LookChar();
+  if (c >= 0) FMemStream->Seek(1, rtl::SeekOrigin::Current);
+  return c;
+}
+
+uint32_t TgtMemoryStream::Read(uint8_t* Buffer, uint32_t Count) {
+  const int64_t pos = FMemStream->Position();
+  const int64_t n = std::clamp<int64_t>(End() - pos, 0, Count);
+  if (n == 0) return 0;
+  std::memcpy(Buffer, FMemStream->Bytes().data() + pos, static_cast<size_t>(n));
+  FMemStream->SetPosition(pos + n);
+  return static_cast<uint32_t>(n);
+}
+
+uint32_t TgtMemoryStream::Write(const uint8_t* Buffer, uint32_t Count) {
+  return static_cast<uint32_t>(FMemStream->Write(Buffer, Count));
+}
+
+uint32_t TgtMemoryStream::Write(uint8_t AByte) { return static_cast<uint32_t>(FMemStream->Write(&AByte, 1)); }
+
+int64_t TgtMemoryStream::GetPosition() { return FMemStream->Position(); }
+int64_t TgtMemoryStream::GetSize() { return FMemStream->Size(); }
+
+void TgtMemoryStream::Reset() {
+  FMemStream->SetPosition(FStart);
+  FisSaved = true;
+}
+
+void TgtMemoryStream::SetPosition(int64_t APosition, rtl::SeekOrigin ADirection) {
+  FMemStream->Seek(APosition, ADirection);
+}
+
+void TgtMemoryStream::Close() {
+  if (!FisSaved) return;
+  FMemStream->SetPosition(FStart);
+  FisSaved = false;
+}
+
+TgtBaseStream* TgtMemoryStream::MakeSubStream(int64_t AStart, int64_t ALength, bool ALimited) {
+  return new TgtMemoryStream(owner_, FMemStream, AStart, ALength, ALimited);
+}
+
+void TgtMemoryStream::MoveStart(int64_t Delta) {
+  FStart += Delta;
+  FMemStream->SetPosition(FStart);
+}
+
+// ---- TgtFileStream ---------------------------------------------------------
+
+// What the streams over one platform stream share: the platform stream, a
+// read cache of aligned blocks and the buffered writes. Every access to the
+// platform stream other than a buffered write flushes first, so while writes
+// are pending the platform stream stands where they begin.
+struct TgtFileStream::Shared {
+  static constexpr int64_t kBlock = 1 << 16;
+  static constexpr size_t kWriteBuffer = 1 << 16;
+
+  struct Block {
+    int64_t start = -1;
+    int64_t count = 0;
+    uint64_t used = 0;
+    std::unique_ptr<uint8_t[]> data;
+  };
+
+  explicit Shared(rtl::Stream& f) : file(f) {}
+
+  rtl::Stream& file;
+  std::array<Block, 4> blocks;
+  uint64_t clock = 0;
+  std::string pending;
+  int64_t pendingStart = 0;
+
+  int64_t PlatformPosition() {
+    return pending.empty() ? file.Position() : pendingStart + static_cast<int64_t>(pending.size());
+  }
+
+  void Write(const uint8_t* data, uint32_t count) {
+    if (pending.empty()) pendingStart = file.Position();
+    if (pending.size() + count > kWriteBuffer) {
+      Flush();
+      if (count >= kWriteBuffer) {
+        Forget(file.Position(), count);
+        file.WriteBuffer(data, count);
+        return;
+      }
+      pendingStart = file.Position();
+    }
+    pending.append(reinterpret_cast<const char*>(data), count);
+  }
+
+  void Flush() {
+    if (pending.empty()) return;
+    std::string bytes;
+    bytes.swap(pending);
+    Forget(pendingStart, static_cast<int64_t>(bytes.size()));
+    file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+
+  // Drops the cached blocks that a write over [from, from + count) touches.
+  void Forget(int64_t from, int64_t count) {
+    for (Block& b : blocks)
+      if (b.start >= 0 && b.start < from + count && from < b.start + kBlock) b.start = -1;
+  }
+
+  Block& Load(int64_t blockStart) {
+    for (Block& b : blocks)
+      if (b.start == blockStart) {
+        b.used = ++clock;
+        return b;
+      }
+    Flush();
+    Block* victim = &blocks[0];
+    for (Block& b : blocks)
+      if (b.used < victim->used) victim = &b;
+    if (!victim->data) victim->data = std::make_unique<uint8_t[]>(kBlock);
+    // Reading through the cache leaves the platform position where it was.
+    const int64_t saved = file.Position();
+    victim->start = -1;
+    victim->count = file.Seek(blockStart, rtl::SeekOrigin::Beginning) == blockStart
+                        ? std::max<int64_t>(file.Read(victim->data.get(), kBlock), 0)
+                        : 0;
+    file.Seek(saved, rtl::SeekOrigin::Beginning);
+    victim->start = blockStart;
+    victim->used = ++clock;
+    return *victim;
+  }
+
+  // Up to count bytes at pos; fewer only at the end of the platform stream.
+  int64_t ReadAt(int64_t pos, uint8_t* out, int64_t count) {
+    Flush();  // a cached block may lie under pending writes
+    int64_t done = 0;
+    while (done < count && pos >= 0) {
+      const int64_t blockStart = pos - pos % kBlock;
+      Block& b = Load(blockStart);
+      const int64_t offset = pos - blockStart;
+      const int64_t n = std::min(b.count - offset, count - done);
+      if (n <= 0) break;
+      std::memcpy(out + done, b.data.get() + offset, static_cast<size_t>(n));
+      done += n;
+      pos += n;
+    }
+    return done;
+  }
+};
+
+TgtFileStream::TgtFileStream(rtl::Stream& FileStream, int64_t AStart, int64_t ALength, bool ALimited)
+    : TgtFileStream(std::make_shared<Shared>(FileStream), AStart, ALength, ALimited) {}
+
+TgtFileStream::TgtFileStream(std::shared_ptr<Shared> shared, int64_t AStart, int64_t ALength, bool ALimited)
+    : shared_(std::move(shared)),
+      FStart(AStart),
+      FLength(ALength),
+      FLimited(ALimited),
+      FBufferPos(AStart),
+      FPosition(AStart),
+      FAbsPos(AStart) {
+  shared_->Flush();
+  shared_->file.Seek(FStart, rtl::SeekOrigin::Beginning);
+}
+
+TgtFileStream::~TgtFileStream() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report it; writers call Close or Flush first.
+  }
+}
+
+void TgtFileStream::EmptyWindowAt(int64_t position) {
+  FBufferIndex = FBufferCount = 0;
+  FAbsPos = FBufferPos = FPosition = position;
+  writing_ = false;
+}
+
+bool TgtFileStream::Refill() {
+  FBufferPos += FBufferCount - FBufferIndex;
+  const int64_t end = FStart + FLength;
+  if (FLimited && (end <= FAbsPos || end <= FPosition + FBufferIndex)) return false;
+  int64_t amount = kWindow;
+  if (FLimited && FAbsPos + kWindow > end) amount = end - FAbsPos;
+  if (!FBuffer) FBuffer = std::make_unique<uint8_t[]>(kWindow);
+  const int64_t c = shared_->ReadAt(FAbsPos, FBuffer.get(), amount);
+  FPosition += FBufferIndex;
+  FAbsPos += c;
+  FBufferIndex = 0;
+  FBufferCount = static_cast<int32_t>(c);
+  writing_ = false;
+  return c != 0;
+}
+
+int TgtFileStream::LookChar() {
+  if (FBufferIndex >= FBufferCount && !Refill()) return -1;
+  return FBuffer[FBufferIndex];
+}
+
+int TgtFileStream::GetChar() {
+  if (FBufferIndex >= FBufferCount && !Refill()) return -1;
+  return FBuffer[FBufferIndex++];
+}
+
+uint32_t TgtFileStream::Read(uint8_t* Buffer, uint32_t Count) {
+  uint32_t done = 0;
+  while (done < Count) {
+    if (FBufferIndex >= FBufferCount && !Refill()) break;
+    const uint32_t n = std::min<uint32_t>(Count - done, static_cast<uint32_t>(FBufferCount - FBufferIndex));
+    std::memcpy(Buffer + done, FBuffer.get() + FBufferIndex, n);
+    FBufferIndex += static_cast<int32_t>(n);
+    done += n;
+  }
+  return done;
+}
+
+uint32_t TgtFileStream::Write(const uint8_t* Buffer, uint32_t Count) {
+  shared_->Write(Buffer, Count);
+  writing_ = true;
+  return Count;
+}
+
+uint32_t TgtFileStream::Write(uint8_t AByte) { return Write(&AByte, 1); }
+
+int64_t TgtFileStream::GetPosition() {
+  // A stream that has only been written reports where the next byte goes.
+  if (writing_) return shared_->PlatformPosition();
+  return FPosition + FBufferIndex;
+}
+
+int64_t TgtFileStream::GetSize() {
+  shared_->Flush();
+  return shared_->file.Size();
+}
+
+void TgtFileStream::Reset() {
+  shared_->Flush();
+  shared_->file.Seek(FStart, rtl::SeekOrigin::Beginning);
+  EmptyWindowAt(FStart);
+  FIsSaved = true;
+}
+
+void TgtFileStream::SetPosition(int64_t APosition, rtl::SeekOrigin ADirection) {
+  // Relative to where this stream reads or writes, not to wherever the
+  // shared platform stream happens to stand.
+  if (ADirection == rtl::SeekOrigin::Current) {
+    APosition += GetPosition();
+    ADirection = rtl::SeekOrigin::Beginning;
+  }
+  shared_->Flush();
+  int64_t pos = shared_->file.Seek(APosition, ADirection);
+  if (pos < 0) pos = shared_->file.Position();  // a refused seek leaves the position
+  EmptyWindowAt(pos);
+}
+
+rtl::Stream* TgtFileStream::GetTStream() {
+  shared_->Flush();
+  return &shared_->file;
+}
+
+void TgtFileStream::Close() {
+  shared_->Flush();
+  shared_->file.Seek(FStart, rtl::SeekOrigin::Beginning);
+}
+
+void TgtFileStream::Flush() { shared_->Flush(); }
+
+TgtBaseStream* TgtFileStream::MakeSubStream(int64_t AStart, int64_t ALength, bool ALimited) {
+  return new TgtFileStream(shared_, AStart, ALength, ALimited);
+}
+
+void TgtFileStream::MoveStart(int64_t Delta) {
+  FStart += Delta;
+  EmptyWindowAt(FStart);
+}
+
+}  // namespace pdf
