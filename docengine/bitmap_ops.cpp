@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/raster.h"
 #include "platform/graphics/bitmap.h"
 
 namespace docengine {
@@ -45,6 +46,49 @@ std::unique_ptr<graphics::Bitmap> StretchNearest(const graphics::Bitmap& source,
     for (int x = 0; x < width; ++x) std::memcpy(to + 4 * x, from + 4 * column[static_cast<size_t>(x)], 4);
   }
   return out;
+}
+
+namespace {
+
+// 0x00BBGGRR colours as the raster code's 0x00RRGGBB pixels and back.
+uint32_t ToPixel(graphics::Color c) { return gdi::PixelOf(c & 0xFFFFFF) & 0xFFFFFF; }
+graphics::Color ToColor(uint32_t px) { return gdi::ColorOf(px & 0xFFFFFF); }
+
+// Whether the operation with pattern p and source s gives back any
+// destination unchanged: every bit of a black one stays 0 and of a white
+// one stays 1.
+bool LeavesDestination(uint32_t rop, uint32_t p, uint32_t s) {
+  return (gdi::Rop3(rop, p, s, 0) & 0xFFFFFF) == 0 && (gdi::Rop3(rop, p, s, 0xFFFFFF) & 0xFFFFFF) == 0xFFFFFF;
+}
+
+}  // namespace
+
+RasterResult ApplyOnWhite(const graphics::Bitmap& source, uint32_t rop, graphics::Color brush) {
+  RasterResult r;
+  const int w = source.Width(), h = source.Height();
+  r.picture = std::make_unique<graphics::Bitmap>(w, h, graphics::pf24bit);
+  r.unchanged = std::make_unique<graphics::Bitmap>(w, h, graphics::pf1bit);
+  const uint32_t p = ToPixel(brush);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t s = ToPixel(source.Pixel(x, y));
+      r.picture->SetPixel(x, y, ToColor(gdi::Rop3(rop, p, s, 0xFFFFFF)));
+      const bool left = LeavesDestination(rop, p, s);
+      r.anyUnchanged = r.anyUnchanged || left;
+      r.unchanged->SetPixel(x, y, left ? graphics::Color(0xFFFFFF) : 0);
+    }
+  }
+  return r;
+}
+
+void NarrowUnchanged(graphics::Bitmap& unchanged, const graphics::Bitmap& source, uint32_t rop,
+                     graphics::Color brush) {
+  const uint32_t p = ToPixel(brush);
+  for (int y = 0; y < unchanged.Height(); ++y)
+    for (int x = 0; x < unchanged.Width(); ++x) {
+      const bool inside = x < source.Width() && y < source.Height();
+      if (inside && !LeavesDestination(rop, p, ToPixel(source.Pixel(x, y)))) unchanged.SetPixel(x, y, 0);
+    }
 }
 
 }  // namespace docengine

@@ -131,8 +131,14 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   // A source position was recorded and no closing XOR has used it yet.
   bool FMaskableSourceKnown = false;
   bool FSourceforMaskEncountered = false;
-  // An AND mask waiting for its source; freed with the processor if none comes.
+  // An AND mask waiting for its source; shown on its own at the end of the
+  // replay if none comes.
   std::unique_ptr<TgtImageItem> FBackedupMaskImageItemwithoutSource;
+  // Slots drawn with a raster operation that leaves part of the page as it
+  // was: those pixels (white), kept until the end of the replay.
+  std::map<int, std::unique_ptr<graphics::Bitmap>> FUnchangedPixels;
+  // The first item of the current item list that this replay appended.
+  size_t FFirstReplayItem = 0;
 
  private:
   void ReplayEmfRecord(const gdi::EmfRecord& r);
@@ -164,6 +170,14 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   void StoreImageResource(uint32_t rop, int slot, rtl::MemoryStream& bmp);
   void CombineMaskImage(uint32_t rop, int k, rtl::MemoryStream& bmp);
   void PairMask(uint32_t rop);
+  void ShowLoneRasterImages();
+  // Slots of an image shown as on a white page: its picture and its mask
+  // (-1 when every pixel is drawn).
+  struct ShownSlots {
+    int picture = -1;
+    int mask = -1;
+  };
+  void ShowOnWhite(size_t at, std::map<int, ShownSlots>& shown);
   void NoteXorSource(const graphics::Bitmap& bitmap, bool withPosition);
   graphics::Bitmap* SlotBitmap(int slot) const;
   void SetSlotBitmap(int slot, std::unique_ptr<graphics::Bitmap> bitmap);
