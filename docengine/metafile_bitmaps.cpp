@@ -29,6 +29,19 @@ constexpr int64_t kMaxBandedPixels = int64_t{1} << 28;
 // Run-length data rarely describes more than a few hundred pixels a byte.
 constexpr int64_t kMaxRlePixelsPerByte = 2048;
 
+// Where an image item lies, as a rectangle.
+TgtRect PlaceOf(const TgtImageItem& item) {
+  return TgtRect{item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight};
+}
+
+// A mask and its picture lie at one place; records of different kinds may
+// round the same place a pixel apart.
+bool SamePlace(const TgtImageItem& item, const TgtRect& place) {
+  const TgtRect r = PlaceOf(item);
+  return std::fabs(r.Left - place.Left) <= 1 && std::fabs(r.Top - place.Top) <= 1 &&
+         std::fabs(r.Right - place.Right) <= 1 && std::fabs(r.Bottom - place.Bottom) <= 1;
+}
+
 // Operations the output engine draws as they are: a copy, and the two
 // halves of a transparent picture.
 bool PlainOrMaskOperation(uint32_t rop) { return rop == graphics::cmSrcCopy || rop == kXor || rop == kAnd; }
@@ -277,6 +290,7 @@ void TgtMetafileProcessor::NoteXorSource(const graphics::Bitmap& bitmap, bool wi
   FImageSettings = std::make_unique<TgtImageSettings>();
   FImageSettings->Assign(FImageItem->Settings());
   FHightWidth = gdi::Point{bitmap.Width(), bitmap.Height()};
+  FXorSourcePlace = PlaceOf(*FImageItem);
   if (withPosition) {
     FCurrentMaskableSourceStartPoint = gdi::Point{RoundInt(FImageItem->FX), RoundInt(FImageItem->FY)};
     FMaskableSourceKnown = true;
@@ -326,7 +340,8 @@ void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {
   uint32_t rop = rec.dwRop;
   // A picture ORed in over an AND mask (the masked-icon form) is that
   // mask's source, as an XOR picture would be.
-  const bool orSource = rop == graphics::cmSrcPaint && FBackedupMaskImageItemwithoutSource;
+  const bool orSource = rop == graphics::cmSrcPaint && FBackedupMaskImageItemwithoutSource &&
+                        SamePlace(item, PlaceOf(*FBackedupMaskImageItemwithoutSource));
   if (orSource) rop = kXor;
   if (rop == kXor) NoteXorSource(*bitmap, false);
   if (!PlainOrMaskOperation(rop)) {
@@ -504,7 +519,8 @@ void TgtMetafileProcessor::StoreImageResource(uint32_t rop, int slot, rtl::Memor
   TgtImageItem& item = *FImageItem;
   // A picture ORed in over an AND mask (the masked-icon form) is that
   // mask's source, as an XOR picture would be.
-  const bool orSource = rop == graphics::cmSrcPaint && FBackedupMaskImageItemwithoutSource;
+  const bool orSource = rop == graphics::cmSrcPaint && FBackedupMaskImageItemwithoutSource &&
+                        SamePlace(item, PlaceOf(*FBackedupMaskImageItemwithoutSource));
   if (IsClosingXor(rop)) {
     FMaskableSourceKnown = false;
     FreeImageItem();
@@ -588,10 +604,16 @@ void TgtMetafileProcessor::PairMask(uint32_t rop) {
     fitted->SetCopyMode(mask->CopyMode());
     SetSlotBitmap(slot, std::move(fitted));
   };
-  if (rop == kAnd && !FSourceforMaskEncountered) {
+  // A mask and a picture belong together only at one place; a mask left
+  // without its picture is drawn on its own (at the end of the replay).
+  if (rop == kAnd && !(FSourceforMaskEncountered && SamePlace(*FImageItem, FXorSourcePlace))) {
+    if (FBackedupMaskImageItemwithoutSource) Append(std::move(FBackedupMaskImageItemwithoutSource));
     FBackedupMaskImageItemwithoutSource = std::move(FImageItem);
     return;
   }
+  if (rop == kXor && FBackedupMaskImageItemwithoutSource &&
+      !SamePlace(*FImageItem, PlaceOf(*FBackedupMaskImageItemwithoutSource)))
+    Append(std::move(FBackedupMaskImageItemwithoutSource));
   if (rop == kXor && FBackedupMaskImageItemwithoutSource) {
     Append(std::move(FImageItem));
     std::unique_ptr<TgtImageItem> mask = std::move(FBackedupMaskImageItemwithoutSource);
@@ -623,9 +645,6 @@ void TgtMetafileProcessor::ShowLoneRasterImages() {
   if (FBackedupMaskImageItemwithoutSource) Append(std::move(FBackedupMaskImageItemwithoutSource));
   TgtItemList* list = FEngine.FCurrentDocumentItemList;
   if (!list) return;
-  auto samePlace = [](const TgtImageItem& a, const TgtImageItem& b) {
-    return a.FX == b.FX && a.FY == b.FY && a.FWidth == b.FWidth && a.FHeight == b.FHeight;
-  };
   std::vector<size_t> lone, closing;
   std::optional<size_t> pending;
   const TgtImageItem* pairedPicture = nullptr;  // of the pair just completed
@@ -638,15 +657,20 @@ void TgtMetafileProcessor::ShowLoneRasterImages() {
     if (bitmap->CopyMode() == kXor) {
       // The XOR that closes the transparent idiom restores what the pair
       // drew: it is not drawn again.
-      if (paired && samePlace(*paired, *image)) {
+      if (paired && SamePlace(*image, PlaceOf(*paired))) {
         closing.push_back(i);
         continue;
       }
       if (pending) lone.push_back(*pending);
       pending = i;
     } else if (bitmap->CopyMode() == kAnd) {
-      if (pending) pairedPicture = dynamic_cast<const TgtImageItem*>((*list)[*pending]);
-      else lone.push_back(i);
+      const auto* picture = pending ? dynamic_cast<const TgtImageItem*>((*list)[*pending]) : nullptr;
+      if (picture && SamePlace(*picture, PlaceOf(*image))) {
+        pairedPicture = picture;
+      } else {
+        if (pending) lone.push_back(*pending);
+        lone.push_back(i);
+      }
       pending.reset();
     } else if (FUnchangedPixels.count(image->FIndexNo)) {
       lone.push_back(i);

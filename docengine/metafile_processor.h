@@ -128,6 +128,8 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   // source item may be freed before the mask arrives).
   std::unique_ptr<TgtImageSettings> FImageSettings;
   gdi::Point FCurrentMaskableSourceStartPoint;
+  // Where the last XOR source lies: its mask is the AND at that place.
+  TgtRect FXorSourcePlace;
   // A source position was recorded and no closing XOR has used it yet.
   bool FMaskableSourceKnown = false;
   bool FSourceforMaskEncountered = false;
