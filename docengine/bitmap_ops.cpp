@@ -66,16 +66,28 @@ bool LeavesDestination(uint32_t rop, uint32_t p, uint32_t s) {
 RasterResult ApplyOnWhite(const graphics::Bitmap& source, uint32_t rop, graphics::Color brush) {
   RasterResult r;
   const int w = source.Width(), h = source.Height();
+  graphics::Bitmap wide(source);
+  if (wide.PixelFormat() != graphics::pf32bit) wide.SetPixelFormat(graphics::pf32bit);
   r.picture = std::make_unique<graphics::Bitmap>(w, h, graphics::pf24bit);
   r.unchanged = std::make_unique<graphics::Bitmap>(w, h, graphics::pf1bit);
+  r.unchanged->SetPalette({0x000000, 0xFFFFFF});
   const uint32_t p = ToPixel(brush);
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t s = ToPixel(source.Pixel(x, y));
-      r.picture->SetPixel(x, y, ToColor(gdi::Rop3(rop, p, s, 0xFFFFFF)));
-      const bool left = LeavesDestination(rop, p, s);
-      r.anyUnchanged = r.anyUnchanged || left;
-      r.unchanged->SetPixel(x, y, left ? graphics::Color(0xFFFFFF) : 0);
+    const uint8_t* from = wide.ScanLine(y);
+    uint8_t* to = r.picture->ScanLine(y);
+    uint8_t* left = r.unchanged->ScanLine(y);
+    std::memset(left, 0, static_cast<size_t>(r.unchanged->BytesPerLine()));
+    for (int x = 0; x < w; ++x, from += 4, to += 3) {
+      // Rows hold B, G, R; the raster code works on 0x00RRGGBB.
+      const uint32_t s = uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+      const uint32_t shown = gdi::Rop3(rop, p, s, 0xFFFFFF);
+      to[0] = static_cast<uint8_t>(shown);
+      to[1] = static_cast<uint8_t>(shown >> 8);
+      to[2] = static_cast<uint8_t>(shown >> 16);
+      if (LeavesDestination(rop, p, s)) {
+        r.anyUnchanged = true;
+        left[x >> 3] = static_cast<uint8_t>(left[x >> 3] | 0x80 >> (x & 7));
+      }
     }
   }
   return r;
