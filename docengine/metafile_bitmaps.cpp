@@ -607,13 +607,14 @@ void TgtMetafileProcessor::PairMask(uint32_t rop) {
   // A mask and a picture belong together only at one place; a mask left
   // without its picture is drawn on its own (at the end of the replay).
   if (rop == kAnd && !(FSourceforMaskEncountered && SamePlace(*FImageItem, FXorSourcePlace))) {
-    if (FBackedupMaskImageItemwithoutSource) Append(std::move(FBackedupMaskImageItemwithoutSource));
+    PlaceHeldMask();
     FBackedupMaskImageItemwithoutSource = std::move(FImageItem);
+    FHeldMaskAt = FEngine.FCurrentDocumentItemList ? FEngine.FCurrentDocumentItemList->size() : 0;
     return;
   }
   if (rop == kXor && FBackedupMaskImageItemwithoutSource &&
       !SamePlace(*FImageItem, PlaceOf(*FBackedupMaskImageItemwithoutSource)))
-    Append(std::move(FBackedupMaskImageItemwithoutSource));
+    PlaceHeldMask();
   if (rop == kXor && FBackedupMaskImageItemwithoutSource) {
     Append(std::move(FImageItem));
     std::unique_ptr<TgtImageItem> mask = std::move(FBackedupMaskImageItemwithoutSource);
@@ -633,6 +634,15 @@ void TgtMetafileProcessor::PairMask(uint32_t rop) {
 
 // --- raster operations without their partner ------------------------------------------------
 
+// A mask whose picture never came goes where it was drawn among the items.
+void TgtMetafileProcessor::PlaceHeldMask() {
+  if (!FBackedupMaskImageItemwithoutSource) return;
+  TgtItemList* list = FEngine.FCurrentDocumentItemList;
+  if (!list) return;
+  const size_t at = std::clamp(FHeldMaskAt, FFirstReplayItem, list->size());
+  list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), FBackedupMaskImageItemwithoutSource.release());
+}
+
 // At the end of the replay, every image that the output engine would not
 // draw as it is becomes what the platform shows on a white page: an XOR
 // picture without its mask, an AND mask without its picture, and pictures
@@ -642,7 +652,7 @@ void TgtMetafileProcessor::PairMask(uint32_t rop) {
 // found as the output engine finds them: an XOR picture takes the next AND
 // mask.
 void TgtMetafileProcessor::ShowLoneRasterImages() {
-  if (FBackedupMaskImageItemwithoutSource) Append(std::move(FBackedupMaskImageItemwithoutSource));
+  PlaceHeldMask();
   TgtItemList* list = FEngine.FCurrentDocumentItemList;
   if (!list) return;
   std::vector<size_t> lone, closing;

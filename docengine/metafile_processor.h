@@ -141,6 +141,8 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   std::map<int, std::unique_ptr<graphics::Bitmap>> FUnchangedPixels;
   // The first item of the current item list that this replay appended.
   size_t FFirstReplayItem = 0;
+  // Where the held-back mask was drawn among the items.
+  size_t FHeldMaskAt = 0;
 
  private:
   void ReplayEmfRecord(const gdi::EmfRecord& r);
@@ -173,6 +175,7 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   void CombineMaskImage(uint32_t rop, int k, rtl::MemoryStream& bmp);
   void PairMask(uint32_t rop);
   void ShowLoneRasterImages();
+  void PlaceHeldMask();
   // Slots of an image shown as on a white page: its picture and its mask
   // (-1 when every pixel is drawn).
   struct ShownSlots {

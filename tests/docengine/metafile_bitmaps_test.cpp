@@ -478,6 +478,12 @@ TEST_F(BitmapReplay, RasterOperationsWithoutTheirPartnerShowAsOnAWhitePage) {
        },
        kGreen, kYellow},
       {"a copy covers", [&](EmfBuilder& e) { Blt(e, 76, 0, 0, 4, 4, kCopy, picture); }, kBlack, kRed},
+      {"a lone and stays under what is drawn after it",
+       [&](EmfBuilder& e) {
+         Blt(e, 76, 0, 0, 4, 4, kAnd, Mask(4));
+         Blt(e, 76, 0, 0, 4, 4, kCopy, picture);
+       },
+       kBlack, kRed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
