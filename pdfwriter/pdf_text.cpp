@@ -86,7 +86,10 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
     // A symbol face's codes mean its own glyphs, which no viewer has: the
     // characters they draw are written in the face that draws them, so
     // the glyphs are embedded and the text copies as what it shows.
+    // Characters outside the code ranges (text recorded as glyph indices
+    // comes back as the characters themselves) stay as they are.
     for (char16_t& c : line) {
+      if (c > 0xFF && (c < 0xF000 || c > 0xF0FF)) continue;
       const char16_t shown = gdi::SymbolFaceCharacter(font.Name(), c);
       c = shown != 0 ? shown : u' ';
     }

@@ -115,7 +115,8 @@ TEST(PDFText, SymbolFacesShowTheirGlyphsAndCopyAsTheirCharacters) {
   Engine engine(dir);
   engine.BeginDoc();
   engine.PlayMetafile(0, 0, picture);
-  engine.Text(150, 50, u"S", u"Symbol", {}, 24);
+  // A character that is no code (as glyph-index text comes back) stays.
+  engine.Text(150, 50, u"S\u03A9", u"Symbol", {}, 24);
   const std::string pdf = engine.Finish();
   const std::string file = "'" + engine.path().string() + "'";
   int status = 0;
@@ -126,7 +127,7 @@ TEST(PDFText, SymbolFacesShowTheirGlyphsAndCopyAsTheirCharacters) {
   const std::string text = Shell("pdftotext " + file + " -");
   const std::u16string smiley(1, gdi::WingdingsFontByteToUnicode('J'));
   for (const std::u16string& shown : {std::u16string(u"\u03C0"), std::u16string(u"\u0394"),
-                                      std::u16string(u"\u03B1\u03B2"), smiley, std::u16string(u"\u03A3")})
+                                      std::u16string(u"\u03B1\u03B2"), smiley, std::u16string(u"\u03A3\u03A9")})
     EXPECT_NE(text.find(rtl::ToUtf8(shown)), std::string::npos) << rtl::ToUtf8(shown) << " in " << text;
   // Every font is embedded; none is named after a face the viewer lacks.
   const std::string fonts = Shell("pdffonts " + file);
