@@ -63,7 +63,9 @@ bool LeavesDestination(uint32_t rop, uint32_t p, uint32_t s) {
 
 }  // namespace
 
-RasterResult ApplyOnWhite(const graphics::Bitmap& source, uint32_t rop, graphics::Color brush) {
+RasterResult ApplyOnWhite(const graphics::Bitmap& source, uint32_t rop, graphics::Color brush,
+                          const graphics::Bitmap* mask, int maskX, int maskY) {
+  const uint32_t background = (rop >> 24 & 0xFF) << 16;
   RasterResult r;
   const int w = source.Width(), h = source.Height();
   graphics::Bitmap wide(source);
@@ -80,11 +82,12 @@ RasterResult ApplyOnWhite(const graphics::Bitmap& source, uint32_t rop, graphics
     for (int x = 0; x < w; ++x, from += 4, to += 3) {
       // Rows hold B, G, R; the raster code works on 0x00RRGGBB.
       const uint32_t s = uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
-      const uint32_t shown = gdi::Rop3(rop, p, s, 0xFFFFFF);
+      const uint32_t op = !mask || mask->Pixel(x + maskX, y + maskY) == 0xFFFFFF ? rop : background;
+      const uint32_t shown = gdi::Rop3(op, p, s, 0xFFFFFF);
       to[0] = static_cast<uint8_t>(shown);
       to[1] = static_cast<uint8_t>(shown >> 8);
       to[2] = static_cast<uint8_t>(shown >> 16);
-      if (LeavesDestination(rop, p, s)) {
+      if (LeavesDestination(op, p, s)) {
         r.anyUnchanged = true;
         left[x >> 3] = static_cast<uint8_t>(left[x >> 3] | 0x80 >> (x & 7));
       }

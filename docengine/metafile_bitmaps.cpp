@@ -422,7 +422,22 @@ void TgtMetafileProcessor::PlaceMaskBlt(const gdi::EmrBlt& rec) {
 
   const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
   const int k = FindImageAtRect(item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight);
-  StoreImageResource(rec.dwRop, k == -1 ? item.FIndexNo : k, *bmp);
+  // The record's mask chooses, pixel by pixel, between the foreground
+  // operation (mask 1) and the background one in the top byte.
+  std::unique_ptr<graphics::Bitmap> mask;
+  if (rec.mask.Present() && (rec.dwRop >> 24 & 0xFF) != (rec.dwRop >> 16 & 0xFF)) {
+    const auto maskBmp = BuildBitmapStream(rec.mask.bmi, rec.mask.bits);
+    mask = DecodeBitmap(*maskBmp);
+  }
+  FBltMask = mask.get();
+  FBltMaskOrigin = gdi::Point{rec.xMask, rec.yMask};
+  try {
+    StoreImageResource(rec.dwRop, k == -1 ? item.FIndexNo : k, *bmp);
+  } catch (...) {
+    FBltMask = nullptr;
+    throw;
+  }
+  FBltMask = nullptr;
 }
 
 void TgtMetafileProcessor::PlaceStretchDIBits(const gdi::EmrBlt& rec) {
@@ -558,7 +573,8 @@ void TgtMetafileProcessor::StoreImageResource(uint32_t rop, int slot, rtl::Memor
         if (g->PixelFormat() != graphics::pf24bit) g->SetPixelFormat(graphics::pf24bit);
         g->SetCopyMode(graphics::cmSrcCopy);
       } else {
-        RasterResult shown = ApplyOnWhite(*decoded, rop, FCurrentBrush.GetColor());
+        RasterResult shown =
+            ApplyOnWhite(*decoded, rop, FCurrentBrush.GetColor(), FBltMask, FBltMaskOrigin.x, FBltMaskOrigin.y);
         g = std::move(shown.picture);
         if (shown.anyUnchanged) unchanged = std::move(shown.unchanged);
       }

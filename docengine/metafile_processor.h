@@ -143,6 +143,9 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   size_t FFirstReplayItem = 0;
   // Where the held-back mask was drawn among the items.
   size_t FHeldMaskAt = 0;
+  // The mask of the MASKBLT being placed, and its origin.
+  const graphics::Bitmap* FBltMask = nullptr;
+  gdi::Point FBltMaskOrigin;
 
  private:
   void ReplayEmfRecord(const gdi::EmfRecord& r);

@@ -106,6 +106,20 @@ EmfBuilder& Blt(EmfBuilder& e, uint32_t type, int x, int y, int cx, int cy, uint
   return e.Rec(type, b);
 }
 
+// MASKBLT of a dib through a mask dib at (0, 0) of the mask.
+EmfBuilder& MaskBltWithMask(EmfBuilder& e, int x, int y, int cx, int cy, uint32_t rop4, const Dib& d,
+                            const Dib& mask) {
+  Bytes b;
+  b.Words({x, y, x + cx - 1, y + cy - 1}).Words({x, y, cx, cy}).U32(rop4).Words({0, 0});
+  b.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0xFFFFFF).U32(0);
+  const uint32_t srcSize = static_cast<uint32_t>(d.bmi.size() + d.bits.size() + 3) / 4 * 4;
+  AddDib(b, 128, d).Words({0, 0}).U32(0);
+  AddDib(b, 128 + srcSize, mask);
+  AppendDib(b, d);
+  AppendDib(b, mask);
+  return e.Rec(78, b);
+}
+
 EmfBuilder& StretchDIBits(EmfBuilder& e, int x, int y, int cx, int cy, uint32_t rop, const Dib& d, int sw, int sh) {
   Bytes b;
   b.Words({x, y, x + cx - 1, y + cy - 1}).Words({x, y, 0, 0, sw, sh});
@@ -478,6 +492,12 @@ TEST_F(BitmapReplay, RasterOperationsWithoutTheirPartnerShowAsOnAWhitePage) {
        },
        kGreen, kYellow},
       {"a copy covers", [&](EmfBuilder& e) { Blt(e, 76, 0, 0, 4, 4, kCopy, picture); }, kBlack, kRed},
+      {"maskblt copies where its mask is white and leaves the rest (a copy over a no-op)",
+       [&](EmfBuilder& e) {
+         const Dib stripes = MakeDib(4, 4, 1, [](int x, int) { return x == 0 ? 1u : 0u; }, {kBlack, kWhite});
+         MaskBltWithMask(e, 0, 0, 4, 4, 0xAACC0020, picture, stripes);
+       },
+       kBlack, kGreen},
       {"a lone and stays under what is drawn after it",
        [&](EmfBuilder& e) {
          Blt(e, 76, 0, 0, 4, 4, kAnd, Mask(4));
