@@ -2,7 +2,9 @@
 // of transparent pictures, pictures sent in bands of scan lines, and fills
 // with a pattern brush. Each bitmap becomes an image item whose slot in the
 // engine's resources holds it, with the record's raster operation as the
-// bitmap's copy mode for the output engine.
+// bitmap's copy mode for the output engine. What the output engine cannot
+// draw (raster operations other than a copy and the transparent pair) is
+// turned, at the end of the replay, into what it shows on a white page.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -41,8 +41,10 @@ char16_t MapQuoteChar(char16_t c);
 // header, a 40-byte info header (core headers widened), the colour table the
 // header implies (taken from inside the bitmap info, missing entries black)
 // and the bits. scanLines, when not 0, replaces the height (sign kept): a
-// band of a picture carries only that many rows. InvalidGraphic for a
-// header no bitmap can be made from.
+// band of a picture carries only that many rows. Bits that are a JPEG or
+// PNG file (BI_JPEG, BI_PNG) give the decoded picture as a BMP file.
+// InvalidGraphic for a header no bitmap can be made from, or a picture that
+// cannot be decoded.
 std::unique_ptr<rtl::MemoryStream> BuildBitmapStream(std::string_view bmi, std::string_view bits,
                                                      uint32_t scanLines = 0);
 
