@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/raster.h"
 #include "platform/graphics/bitmap.h"
 
 namespace docengine {
@@ -45,6 +46,64 @@ std::unique_ptr<graphics::Bitmap> StretchNearest(const graphics::Bitmap& source,
     for (int x = 0; x < width; ++x) std::memcpy(to + 4 * x, from + 4 * column[static_cast<size_t>(x)], 4);
   }
   return out;
+}
+
+namespace {
+
+// 0x00BBGGRR colours as the raster code's 0x00RRGGBB pixels and back.
+uint32_t ToPixel(graphics::Color c) { return gdi::PixelOf(c & 0xFFFFFF) & 0xFFFFFF; }
+graphics::Color ToColor(uint32_t px) { return gdi::ColorOf(px & 0xFFFFFF); }
+
+// Whether the operation with pattern p and source s gives back any
+// destination unchanged: every bit of a black one stays 0 and of a white
+// one stays 1.
+bool LeavesDestination(uint32_t rop, uint32_t p, uint32_t s) {
+  return (gdi::Rop3(rop, p, s, 0) & 0xFFFFFF) == 0 && (gdi::Rop3(rop, p, s, 0xFFFFFF) & 0xFFFFFF) == 0xFFFFFF;
+}
+
+}  // namespace
+
+RasterResult ApplyOnWhite(const graphics::Bitmap& source, uint32_t rop, graphics::Color brush,
+                          const graphics::Bitmap* mask, int maskX, int maskY) {
+  const uint32_t background = (rop >> 24 & 0xFF) << 16;
+  RasterResult r;
+  const int w = source.Width(), h = source.Height();
+  graphics::Bitmap wide(source);
+  if (wide.PixelFormat() != graphics::pf32bit) wide.SetPixelFormat(graphics::pf32bit);
+  r.picture = std::make_unique<graphics::Bitmap>(w, h, graphics::pf24bit);
+  r.unchanged = std::make_unique<graphics::Bitmap>(w, h, graphics::pf1bit);
+  r.unchanged->SetPalette({0x000000, 0xFFFFFF});
+  const uint32_t p = ToPixel(brush);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* from = wide.ScanLine(y);
+    uint8_t* to = r.picture->ScanLine(y);
+    uint8_t* left = r.unchanged->ScanLine(y);
+    std::memset(left, 0, static_cast<size_t>(r.unchanged->BytesPerLine()));
+    for (int x = 0; x < w; ++x, from += 4, to += 3) {
+      // Rows hold B, G, R; the raster code works on 0x00RRGGBB.
+      const uint32_t s = uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+      const uint32_t op = !mask || mask->Pixel(x + maskX, y + maskY) == 0xFFFFFF ? rop : background;
+      const uint32_t shown = gdi::Rop3(op, p, s, 0xFFFFFF);
+      to[0] = static_cast<uint8_t>(shown);
+      to[1] = static_cast<uint8_t>(shown >> 8);
+      to[2] = static_cast<uint8_t>(shown >> 16);
+      if (LeavesDestination(op, p, s)) {
+        r.anyUnchanged = true;
+        left[x >> 3] = static_cast<uint8_t>(left[x >> 3] | 0x80 >> (x & 7));
+      }
+    }
+  }
+  return r;
+}
+
+void NarrowUnchanged(graphics::Bitmap& unchanged, const graphics::Bitmap& source, uint32_t rop,
+                     graphics::Color brush) {
+  const uint32_t p = ToPixel(brush);
+  for (int y = 0; y < unchanged.Height(); ++y)
+    for (int x = 0; x < unchanged.Width(); ++x) {
+      const bool inside = x < source.Width() && y < source.Height();
+      if (inside && !LeavesDestination(rop, p, ToPixel(source.Pixel(x, y)))) unchanged.SetPixel(x, y, 0);
+    }
 }
 
 }  // namespace docengine

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/graphics/color.h"
+
 namespace graphics {
 class Bitmap;
 }
@@ -23,5 +25,25 @@ void DrawBitmapOnto(graphics::Bitmap& target, const graphics::Bitmap& source, ui
 // A pf32bit copy stretched to width x height by nearest pixel, so a
 // two-valued mask stays two-valued.
 std::unique_ptr<graphics::Bitmap> StretchNearest(const graphics::Bitmap& source, int width, int height);
+
+// What a raster operation draws with a source bitmap on a white page
+// (picture, pf24bit), and which pixels it leaves as they were whatever lies
+// beneath (unchanged, pf1bit: white where left alone, black where drawn).
+// brush is the pattern colour of operations that use one. With a mask
+// (a four-operation code, as MASKBLT draws), a mask pixel that is white at
+// (x + maskX, y + maskY) selects the operation in the low three bytes and
+// any other (or none) the one in the top byte.
+struct RasterResult {
+  std::unique_ptr<graphics::Bitmap> picture;
+  std::unique_ptr<graphics::Bitmap> unchanged;
+  bool anyUnchanged = false;
+};
+RasterResult ApplyOnWhite(const graphics::Bitmap& source, uint32_t rop, graphics::Color brush,
+                          const graphics::Bitmap* mask = nullptr, int maskX = 0, int maskY = 0);
+
+// The pixels an operation leaves alone, narrowed by a further operation
+// with source at (0, 0): a pixel stays white only when both leave it.
+void NarrowUnchanged(graphics::Bitmap& unchanged, const graphics::Bitmap& source, uint32_t rop,
+                     graphics::Color brush);
 
 }  // namespace docengine

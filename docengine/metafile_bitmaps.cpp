@@ -2,15 +2,20 @@
 // of transparent pictures, pictures sent in bands of scan lines, and fills
 // with a pattern brush. Each bitmap becomes an image item whose slot in the
 // engine's resources holds it, with the record's raster operation as the
-// bitmap's copy mode for the output engine.
+// bitmap's copy mode for the output engine. What the output engine cannot
+// draw (raster operations other than a copy and the transparent pair) is
+// turned, at the end of the replay, into what it shows on a white page.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "docengine/bitmap_ops.h"
 #include "docengine/metafile_processor.h"
 #include "docengine/settings.h"
 #include "docengine/utils.h"
+#include "platform/gdi/coded_dib.h"
 #include "platform/gdi/emf_records.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/streams.h"
@@ -25,6 +30,23 @@ constexpr uint32_t kAnd = graphics::cmSrcAnd;
 constexpr int64_t kMaxBandedPixels = int64_t{1} << 28;
 // Run-length data rarely describes more than a few hundred pixels a byte.
 constexpr int64_t kMaxRlePixelsPerByte = 2048;
+
+// Where an image item lies, as a rectangle.
+TgtRect PlaceOf(const TgtImageItem& item) {
+  return TgtRect{item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight};
+}
+
+// A mask and its picture lie at one place; records of different kinds may
+// round the same place a pixel apart.
+bool SamePlace(const TgtImageItem& item, const TgtRect& place) {
+  const TgtRect r = PlaceOf(item);
+  return std::fabs(r.Left - place.Left) <= 1 && std::fabs(r.Top - place.Top) <= 1 &&
+         std::fabs(r.Right - place.Right) <= 1 && std::fabs(r.Bottom - place.Bottom) <= 1;
+}
+
+// Operations the output engine draws as they are: a copy, and the two
+// halves of a transparent picture.
+bool PlainOrMaskOperation(uint32_t rop) { return rop == graphics::cmSrcCopy || rop == kXor || rop == kAnd; }
 
 [[noreturn]] void InvalidBitmap() { throw graphics::InvalidGraphic(std::string_view("Bitmap image is not valid")); }
 
@@ -81,6 +103,13 @@ graphics::Bitmap RepeatPattern(const graphics::Bitmap& pattern, int fx, int fy) 
 
 std::unique_ptr<rtl::MemoryStream> BuildBitmapStream(std::string_view bmi, std::string_view bits, uint32_t scanLines) {
   if (bmi.size() < 12 || bits.empty()) InvalidBitmap();
+  if (gdi::IsCodedDib(bmi)) {
+    // Bits that are a JPEG or PNG file: the decoded picture as a BMP file,
+    // so that everything after (hashing, raster operations) stays one road.
+    auto bmp = std::make_unique<rtl::MemoryStream>();
+    gdi::DecodeCodedDib(bmi, bits, graphics::kMaxPixelCount)->SaveToStream(*bmp);
+    return bmp;
+  }
   const uint32_t headerSize = Le32(bmi, 0);
   const bool core = headerSize == 12;
   if (!core && (headerSize < 40 || headerSize > bmi.size())) InvalidBitmap();
@@ -263,6 +292,7 @@ void TgtMetafileProcessor::NoteXorSource(const graphics::Bitmap& bitmap, bool wi
   FImageSettings = std::make_unique<TgtImageSettings>();
   FImageSettings->Assign(FImageItem->Settings());
   FHightWidth = gdi::Point{bitmap.Width(), bitmap.Height()};
+  FXorSourcePlace = PlaceOf(*FImageItem);
   if (withPosition) {
     FCurrentMaskableSourceStartPoint = gdi::Point{RoundInt(FImageItem->FX), RoundInt(FImageItem->FY)};
     FMaskableSourceKnown = true;
@@ -309,10 +339,21 @@ void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {
 
   const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
   std::unique_ptr<graphics::Bitmap> bitmap = DecodeBitmap(*bmp);
-  if (rec.dwRop == kXor) NoteXorSource(*bitmap, false);
-  bitmap->SetCopyMode(rec.dwRop);
+  uint32_t rop = rec.dwRop;
+  // A picture ORed in over an AND mask (the masked-icon form) is that
+  // mask's source, as an XOR picture would be.
+  const bool orSource = rop == graphics::cmSrcPaint && FBackedupMaskImageItemwithoutSource &&
+                        SamePlace(item, PlaceOf(*FBackedupMaskImageItemwithoutSource));
+  if (orSource) rop = kXor;
+  if (rop == kXor) NoteXorSource(*bitmap, false);
+  if (!PlainOrMaskOperation(rop)) {
+    RasterResult shown = ApplyOnWhite(*bitmap, rop, FCurrentBrush.GetColor());
+    bitmap = std::move(shown.picture);
+    if (shown.anyUnchanged) FUnchangedPixels[item.FIndexNo] = std::move(shown.unchanged);
+  }
+  bitmap->SetCopyMode(rop);
   SetSlotBitmap(item.FIndexNo, std::move(bitmap));
-  PairMask(rec.dwRop);
+  PairMask(rop);
 }
 
 void TgtMetafileProcessor::PlaceStretchBlt(const gdi::EmrBlt& rec) {
@@ -383,7 +424,22 @@ void TgtMetafileProcessor::PlaceMaskBlt(const gdi::EmrBlt& rec) {
 
   const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
   const int k = FindImageAtRect(item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight);
-  StoreImageResource(rec.dwRop, k == -1 ? item.FIndexNo : k, *bmp);
+  // The record's mask chooses, pixel by pixel, between the foreground
+  // operation (mask 1) and the background one in the top byte.
+  std::unique_ptr<graphics::Bitmap> mask;
+  if (rec.mask.Present() && (rec.dwRop >> 24 & 0xFF) != (rec.dwRop >> 16 & 0xFF)) {
+    const auto maskBmp = BuildBitmapStream(rec.mask.bmi, rec.mask.bits);
+    mask = DecodeBitmap(*maskBmp);
+  }
+  FBltMask = mask.get();
+  FBltMaskOrigin = gdi::Point{rec.xMask, rec.yMask};
+  try {
+    StoreImageResource(rec.dwRop, k == -1 ? item.FIndexNo : k, *bmp);
+  } catch (...) {
+    FBltMask = nullptr;
+    throw;
+  }
+  FBltMask = nullptr;
 }
 
 void TgtMetafileProcessor::PlaceStretchDIBits(const gdi::EmrBlt& rec) {
@@ -478,41 +534,58 @@ void TgtMetafileProcessor::AppendBitmapBand(TgtImageItem& last, std::unique_ptr<
 
 void TgtMetafileProcessor::StoreImageResource(uint32_t rop, int slot, rtl::MemoryStream& bmp) {
   TgtImageItem& item = *FImageItem;
+  // A picture ORed in over an AND mask (the masked-icon form) is that
+  // mask's source, as an XOR picture would be.
+  const bool orSource = rop == graphics::cmSrcPaint && FBackedupMaskImageItemwithoutSource &&
+                        SamePlace(item, PlaceOf(*FBackedupMaskImageItemwithoutSource));
   if (IsClosingXor(rop)) {
     FMaskableSourceKnown = false;
     FreeImageItem();
     return;
   }
-  if (graphics::Bitmap* existing = slot != item.FIndexNo ? SlotBitmap(slot) : nullptr) {
+  if (orSource) rop = kXor;
+  graphics::Bitmap* existing = slot != item.FIndexNo ? SlotBitmap(slot) : nullptr;
+  // The mask of an XOR picture just placed there is that picture's mask,
+  // not a change of its pixels: the two stay a pair.
+  if (existing && existing->CopyMode() == kXor && rop == kAnd) existing = nullptr;
+  if (existing) {
     // An image at the same place came just before: combined into its slot.
     std::unique_ptr<graphics::Bitmap> decoded = DecodeBitmap(bmp);
     auto combined = std::make_unique<graphics::Bitmap>(*existing);
     combined->SetCopyMode(rop);
     DrawBitmapOnto(*combined, *decoded, rop);
     SetSlotBitmap(slot, std::move(combined));
+    if (auto left = FUnchangedPixels.find(slot); left != FUnchangedPixels.end())
+      NarrowUnchanged(*left->second, *decoded, rop, FCurrentBrush.GetColor());
     FreeImageItem();
   } else {
-    // A new resource, in the item's own slot.
+    // A new resource, in the item's own slot. What another raster operation
+    // draws depends on more than the bitmap: it is never shared.
+    const bool plain = PlainOrMaskOperation(rop);
     TgtHashValue* hash = FEngine.FImageResourceHashList[static_cast<size_t>(item.FIndexNo)];
-    int found = FEngine.FindImageByHash(bmp, *hash);
+    int found = plain ? FEngine.FindImageByHash(bmp, *hash) : -1;
     if (found == item.FIndexNo) found = -1;  // its own, still empty entry
     std::unique_ptr<graphics::Bitmap> g;
+    std::unique_ptr<graphics::Bitmap> unchanged;
     if (found < 0 || rop == kXor) {
       std::unique_ptr<graphics::Bitmap> decoded = DecodeBitmap(bmp);
-      if (rop == graphics::cmSrcCopy || rop == kXor || rop == kAnd) {
+      if (plain) {
         // Drawing with SRCCOPY onto a white picture: the decoded pixels.
         g = std::move(decoded);
         if (g->PixelFormat() != graphics::pf24bit) g->SetPixelFormat(graphics::pf24bit);
         g->SetCopyMode(graphics::cmSrcCopy);
       } else {
-        g = std::make_unique<graphics::Bitmap>(decoded->Width(), decoded->Height(), graphics::pf24bit);
-        DrawBitmapOnto(*g, *decoded, rop);
+        RasterResult shown =
+            ApplyOnWhite(*decoded, rop, FCurrentBrush.GetColor(), FBltMask, FBltMaskOrigin.x, FBltMaskOrigin.y);
+        g = std::move(shown.picture);
+        if (shown.anyUnchanged) unchanged = std::move(shown.unchanged);
       }
-      if (rop == kXor) NoteXorSource(*g, true);
+      if (rop == kXor) NoteXorSource(*g, !orSource);
     }
     if (found < 0) {
       g->SetCopyMode(rop);
       SetSlotBitmap(item.FIndexNo, std::move(g));
+      if (unchanged) FUnchangedPixels[item.FIndexNo] = std::move(unchanged);
     } else {
       ReleaseReservedSlot();
       item.FIndexNo = FEngine.MarkResourceReused(found);
@@ -549,10 +622,17 @@ void TgtMetafileProcessor::PairMask(uint32_t rop) {
     fitted->SetCopyMode(mask->CopyMode());
     SetSlotBitmap(slot, std::move(fitted));
   };
-  if (rop == kAnd && !FSourceforMaskEncountered) {
+  // A mask and a picture belong together only at one place; a mask left
+  // without its picture is drawn on its own (at the end of the replay).
+  if (rop == kAnd && !(FSourceforMaskEncountered && SamePlace(*FImageItem, FXorSourcePlace))) {
+    PlaceHeldMask();
     FBackedupMaskImageItemwithoutSource = std::move(FImageItem);
+    FHeldMaskAt = FEngine.FCurrentDocumentItemList ? FEngine.FCurrentDocumentItemList->size() : 0;
     return;
   }
+  if (rop == kXor && FBackedupMaskImageItemwithoutSource &&
+      !SamePlace(*FImageItem, PlaceOf(*FBackedupMaskImageItemwithoutSource)))
+    PlaceHeldMask();
   if (rop == kXor && FBackedupMaskImageItemwithoutSource) {
     Append(std::move(FImageItem));
     std::unique_ptr<TgtImageItem> mask = std::move(FBackedupMaskImageItemwithoutSource);
@@ -568,6 +648,125 @@ void TgtMetafileProcessor::PairMask(uint32_t rop) {
     FImageSettings.reset();
   }
   Append(std::move(FImageItem));
+}
+
+// --- raster operations without their partner ------------------------------------------------
+
+// A mask whose picture never came goes where it was drawn among the items.
+void TgtMetafileProcessor::PlaceHeldMask() {
+  if (!FBackedupMaskImageItemwithoutSource) return;
+  TgtItemList* list = FEngine.FCurrentDocumentItemList;
+  if (!list) return;
+  const size_t at = std::clamp(FHeldMaskAt, FFirstReplayItem, list->size());
+  list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), FBackedupMaskImageItemwithoutSource.release());
+}
+
+// At the end of the replay, every image that the output engine would not
+// draw as it is becomes what the platform shows on a white page: an XOR
+// picture without its mask, an AND mask without its picture, and pictures
+// of other operations that leave part of the page alone. Each becomes a
+// picture with a mask of the pixels left unchanged (the pair the output
+// engine draws), or a plain picture when it changes every pixel. Pairs are
+// found as the output engine finds them: an XOR picture takes the next AND
+// mask.
+void TgtMetafileProcessor::ShowLoneRasterImages() {
+  PlaceHeldMask();
+  TgtItemList* list = FEngine.FCurrentDocumentItemList;
+  if (!list) return;
+  std::vector<size_t> lone, closing;
+  std::optional<size_t> pending;
+  const TgtImageItem* pairedPicture = nullptr;  // of the pair just completed
+  for (size_t i = FFirstReplayItem; i < list->size(); ++i) {
+    const auto* image = dynamic_cast<const TgtImageItem*>((*list)[i]);
+    if (!image || !image->FIsFromMetafile || dynamic_cast<const TgtImageStream*>(image)) continue;
+    const graphics::Bitmap* bitmap = SlotBitmap(image->FIndexNo);
+    if (!bitmap) continue;
+    const TgtImageItem* paired = std::exchange(pairedPicture, nullptr);
+    if (bitmap->CopyMode() == kXor) {
+      // The XOR that closes the transparent idiom restores what the pair
+      // drew: it is not drawn again.
+      if (paired && SamePlace(*image, PlaceOf(*paired))) {
+        closing.push_back(i);
+        continue;
+      }
+      if (pending) lone.push_back(*pending);
+      pending = i;
+    } else if (bitmap->CopyMode() == kAnd) {
+      const auto* picture = pending ? dynamic_cast<const TgtImageItem*>((*list)[*pending]) : nullptr;
+      if (picture && SamePlace(*picture, PlaceOf(*image))) {
+        pairedPicture = picture;
+      } else {
+        if (pending) lone.push_back(*pending);
+        lone.push_back(i);
+      }
+      pending.reset();
+    } else if (FUnchangedPixels.count(image->FIndexNo)) {
+      lone.push_back(i);
+    }
+  }
+  if (pending) lone.push_back(*pending);
+  // From the last, so that the masks put in and the items taken out leave
+  // the places before alone.
+  std::vector<std::pair<size_t, bool>> changes;
+  for (size_t i : lone) changes.emplace_back(i, true);
+  for (size_t i : closing) changes.emplace_back(i, false);
+  std::sort(changes.rbegin(), changes.rend());
+  std::map<int, ShownSlots> shown;
+  for (const auto& [at, show] : changes) {
+    if (show) {
+      ShowOnWhite(at, shown);
+    } else {
+      delete (*list)[at];
+      list->erase(list->begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  }
+  FUnchangedPixels.clear();
+}
+
+// The item at `at` drawn from a slot of its own (its former slot may be
+// shared), followed by its mask when it leaves pixels unchanged. Items of
+// one slot share the new slots.
+void TgtMetafileProcessor::ShowOnWhite(size_t at, std::map<int, ShownSlots>& shown) {
+  TgtItemList& list = *FEngine.FCurrentDocumentItemList;
+  auto& picture = dynamic_cast<TgtImageItem&>(*list[at]);
+  const int slot = picture.FIndexNo;
+  auto known = shown.find(slot);
+  if (known == shown.end()) {
+    const graphics::Bitmap& bitmap = *SlotBitmap(slot);
+    std::unique_ptr<graphics::Bitmap> drawn, unchanged;
+    if (auto left = FUnchangedPixels.find(slot); left != FUnchangedPixels.end()) {
+      // Drawn onto white already when it was placed.
+      drawn = std::make_unique<graphics::Bitmap>(bitmap);
+      unchanged = std::move(left->second);
+      FUnchangedPixels.erase(left);
+    } else {
+      RasterResult result = ApplyOnWhite(bitmap, bitmap.CopyMode(), FCurrentBrush.GetColor());
+      drawn = std::move(result.picture);
+      if (result.anyUnchanged) unchanged = std::move(result.unchanged);
+    }
+    ShownSlots slots;
+    drawn->SetCopyMode(unchanged ? kXor : graphics::cmSrcCopy);
+    slots.picture = ReserveSlot();
+    SetSlotBitmap(slots.picture, std::move(drawn));
+    if (unchanged) {
+      unchanged->SetCopyMode(kAnd);
+      slots.mask = ReserveSlot();
+      SetSlotBitmap(slots.mask, std::move(unchanged));
+    }
+    known = shown.emplace(slot, slots).first;
+  }
+  picture.FIndexNo = known->second.picture;
+  if (known->second.mask < 0) return;
+  auto mask = std::make_unique<TgtImageItem>();
+  mask->SetSettings(picture.Settings());
+  mask->FX = picture.FX;
+  mask->FY = picture.FY;
+  mask->FWidth = picture.FWidth;
+  mask->FHeight = picture.FHeight;
+  mask->FDisplayRect = picture.FDisplayRect;
+  mask->FIsFromMetafile = true;
+  mask->FIndexNo = known->second.mask;
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, mask.release());
 }
 
 // --- pattern fills ---------------------------------------------------------------------------

@@ -134,6 +134,7 @@ void TgtMetafileProcessor::Execute(const graphics::Metafile& metafile, double x,
 void TgtMetafileProcessor::Execute(std::string_view emf, double x, double y) {
   FStartX = x;
   FStartY = y;
+  FFirstReplayItem = FEngine.FCurrentDocumentItemList ? FEngine.FCurrentDocumentItemList->size() : 0;
   try {
     FHandleCount = gdi::ReadEnhMetaHeader(emf).nHandles;
     gdi::EnumEnhMetaFile(emf, [this](const gdi::EmfRecord& r) {
@@ -147,6 +148,7 @@ void TgtMetafileProcessor::Execute(std::string_view emf, double x, double y) {
   } catch (const gdi::EmfError&) {
     // A damaged file ends the replay at the damage; what came before stays.
   }
+  ShowLoneRasterImages();
 }
 
 // --- mapping ---------------------------------------------------------------------------------

@@ -41,8 +41,10 @@ char16_t MapQuoteChar(char16_t c);
 // header, a 40-byte info header (core headers widened), the colour table the
 // header implies (taken from inside the bitmap info, missing entries black)
 // and the bits. scanLines, when not 0, replaces the height (sign kept): a
-// band of a picture carries only that many rows. InvalidGraphic for a
-// header no bitmap can be made from.
+// band of a picture carries only that many rows. Bits that are a JPEG or
+// PNG file (BI_JPEG, BI_PNG) give the decoded picture as a BMP file.
+// InvalidGraphic for a header no bitmap can be made from, or a picture that
+// cannot be decoded.
 std::unique_ptr<rtl::MemoryStream> BuildBitmapStream(std::string_view bmi, std::string_view bits,
                                                      uint32_t scanLines = 0);
 
@@ -128,11 +130,24 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   // source item may be freed before the mask arrives).
   std::unique_ptr<TgtImageSettings> FImageSettings;
   gdi::Point FCurrentMaskableSourceStartPoint;
+  // Where the last XOR source lies: its mask is the AND at that place.
+  TgtRect FXorSourcePlace;
   // A source position was recorded and no closing XOR has used it yet.
   bool FMaskableSourceKnown = false;
   bool FSourceforMaskEncountered = false;
-  // An AND mask waiting for its source; freed with the processor if none comes.
+  // An AND mask waiting for its source; shown on its own at the end of the
+  // replay if none comes.
   std::unique_ptr<TgtImageItem> FBackedupMaskImageItemwithoutSource;
+  // Slots drawn with a raster operation that leaves part of the page as it
+  // was: those pixels (white), kept until the end of the replay.
+  std::map<int, std::unique_ptr<graphics::Bitmap>> FUnchangedPixels;
+  // The first item of the current item list that this replay appended.
+  size_t FFirstReplayItem = 0;
+  // Where the held-back mask was drawn among the items.
+  size_t FHeldMaskAt = 0;
+  // The mask of the MASKBLT being placed, and its origin.
+  const graphics::Bitmap* FBltMask = nullptr;
+  gdi::Point FBltMaskOrigin;
 
  private:
   void ReplayEmfRecord(const gdi::EmfRecord& r);
@@ -164,6 +179,15 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   void StoreImageResource(uint32_t rop, int slot, rtl::MemoryStream& bmp);
   void CombineMaskImage(uint32_t rop, int k, rtl::MemoryStream& bmp);
   void PairMask(uint32_t rop);
+  void ShowLoneRasterImages();
+  void PlaceHeldMask();
+  // Slots of an image shown as on a white page: its picture and its mask
+  // (-1 when every pixel is drawn).
+  struct ShownSlots {
+    int picture = -1;
+    int mask = -1;
+  };
+  void ShowOnWhite(size_t at, std::map<int, ShownSlots>& shown);
   void NoteXorSource(const graphics::Bitmap& bitmap, bool withPosition);
   graphics::Bitmap* SlotBitmap(int slot) const;
   void SetSlotBitmap(int slot, std::unique_ptr<graphics::Bitmap> bitmap);

@@ -13,6 +13,8 @@
 #include "pdfwriter/common/texts.h"
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/pdf_fonts.h"
+#include "platform/gdi/font_mapper.h"
+#include "platform/gdi/symbol_maps.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
@@ -74,12 +76,25 @@ void TgtCustomPDFEngine::TextOutV(double x, double y, const std::u16string& text
 void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
   if (!FWriter || item.Lines().Count() == 0) return;
   const std::u16string saved = item.Lines().GetString(0);
-  const std::u16string line = SubstituteVariables(saved, true);
+  std::u16string line = SubstituteVariables(saved, true);
 
   graphics::Font font = item.Font();
   // A vertical face is decided on by its family and keeps its "@".
   const bool vertical = IsVerticalFace(font.Name());
   if (vertical) font.SetName(font.Name().substr(1));
+  if (gdi::IsSymbolFaceName(font.Name())) {
+    // A symbol face's codes mean its own glyphs, which no viewer has: the
+    // characters they draw are written in the face that draws them, so
+    // the glyphs are embedded and the text copies as what it shows.
+    // Characters outside the code ranges (text recorded as glyph indices
+    // comes back as the characters themselves) stay as they are.
+    for (char16_t& c : line) {
+      if (c > 0xFF && (c < 0xF000 || c > 0xF0FF)) continue;
+      const char16_t shown = gdi::SymbolFaceCharacter(font.Name(), c);
+      c = shown != 0 ? shown : u' ';
+    }
+    font.SetName(std::u16string(gdi::SymbolStandInFamily()));
+  }
   if (!FMapFont) FMapFont = std::make_unique<TgtMapFont>();
   for (const std::u16string& family : FMapFont->SysFontList())
     if (rtl::SameText(family, font.Name())) {

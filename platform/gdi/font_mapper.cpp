@@ -204,6 +204,8 @@ FontMapper& FontMapper::Instance() {
 
 const std::vector<std::string>& FontMapper::Warnings() const { return impl_->warnings; }
 
+std::u16string_view SymbolStandInFamily() { return kSymbolFamily; }
+
 bool IsSymbolFaceName(std::u16string_view name) {
   const std::u16string folded = Fold(name);
   for (const char16_t* s : kSymbolFaces)

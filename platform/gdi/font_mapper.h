@@ -69,5 +69,8 @@ std::vector<std::u16string> InstalledFamilies();
 
 // The names that stand for symbol fonts ("Symbol", "Wingdings", ...).
 bool IsSymbolFaceName(std::u16string_view name);
+// The installed family whose glyphs draw the symbol faces' characters,
+// asked for by their Unicode values.
+std::u16string_view SymbolStandInFamily();
 
 }  // namespace gdi

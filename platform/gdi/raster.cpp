@@ -8,7 +8,9 @@
 #include <functional>
 #include <unordered_map>
 
+#include "platform/gdi/coded_dib.h"
 #include "platform/gdi/dc.h"
+#include "platform/graphics/bitmap.h"
 
 namespace gdi {
 
@@ -171,8 +173,35 @@ std::string DibInfoHeader(int32_t width, int32_t height, uint16_t bitCount, uint
   return bmi;
 }
 
+namespace {
+
+// A DIB whose bits are a JPEG or PNG file, through the picture classes.
+bool DecodeCodedDibPixels(std::string_view bmi, std::string_view bits, Image& out) {
+  std::unique_ptr<graphics::Bitmap> picture;
+  try {
+    picture = DecodeCodedDib(bmi, bits, kMaxRasterPixels);
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+  const int w = picture->Width(), h = picture->Height();
+  if (w > kMaxRasterSide || h > kMaxRasterSide) return false;
+  out.width = w;
+  out.height = h;
+  out.px.assign(size_t(w) * size_t(h), 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = picture->ScanLine(y);
+    for (int x = 0; x < w; ++x)
+      out.px[size_t(y) * size_t(w) + size_t(x)] =
+          0xFF000000u | uint32_t{row[3 * x + 2]} << 16 | uint32_t{row[3 * x + 1]} << 8 | row[3 * x];
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DecodeDib(std::string_view bmi, std::string_view bits, Image& out) {
   if (bmi.size() < 12) return false;
+  if (IsCodedDib(bmi)) return DecodeCodedDibPixels(bmi, bits, out);
   const uint32_t headerSize = Get32(bmi, 0);
   int32_t w = 0, h = 0;
   uint16_t bitCount = 0;

@@ -82,4 +82,17 @@ char16_t SymbolFontByteToUnicode(uint8_t b) { return b == 0xFF ? 0 : kSymbol[b];
 
 char16_t WingdingsFontByteToUnicode(uint8_t b) { return kWingdings[b]; }
 
+char16_t SymbolFaceCharacter(std::u16string_view face, char32_t code) {
+  if (code >= 0xF000 && code <= 0xF0FF) code -= 0xF000;
+  if (code > 0xFF) return 0;
+  const auto byte = static_cast<uint8_t>(code);
+  constexpr std::u16string_view kSymbolName = u"symbol";
+  bool symbol = face.size() == kSymbolName.size();
+  for (size_t i = 0; symbol && i < face.size(); ++i) {
+    const char16_t c = face[i] >= u'A' && face[i] <= u'Z' ? static_cast<char16_t>(face[i] + 32) : face[i];
+    symbol = c == kSymbolName[i];
+  }
+  return symbol ? SymbolFontByteToUnicode(byte) : WingdingsFontByteToUnicode(byte);
+}
+
 }  // namespace gdi

@@ -1,6 +1,7 @@
 #pragma once
 // The byte codes of the Symbol and Wingdings fonts as Unicode characters.
 #include <cstdint>
+#include <string_view>
 
 namespace gdi {
 
@@ -9,5 +10,11 @@ namespace gdi {
 char16_t SymbolFontByteToUnicode(uint8_t b);
 // Never 0: bytes without a counterpart give U+2022.
 char16_t WingdingsFontByteToUnicode(uint8_t b);
+
+// The character a symbol face ("Symbol", "Wingdings", ...) draws for a
+// code: a byte, or a byte moved to U+F020..U+F0FF as programs send them to
+// symbol fonts. The Symbol table serves "Symbol", the Wingdings table every
+// other symbol face, as the font engine draws them. 0 when it draws none.
+char16_t SymbolFaceCharacter(std::u16string_view face, char32_t code);
 
 }  // namespace gdi

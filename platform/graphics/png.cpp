@@ -163,9 +163,11 @@ void PngImage::LoadFromStream(rtl::Stream& stream) {
             }
           }
         }
-        png_read_end(s.png, nullptr);
       }))
     Fail(state);
+  // Chunks after the image data carry no pixels: damage there (a stray byte
+  // before IEND, as some metafile writers leave) keeps the picture read.
+  Guarded(state, [&] { png_read_end(s.png, nullptr); });
 
   width_ = static_cast<int>(width);
   height_ = static_cast<int>(height);

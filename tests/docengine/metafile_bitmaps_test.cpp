@@ -3,6 +3,7 @@
 // built from records, and damaged bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/gdi/canvas.h"
 #include "platform/graphics/graphic.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/graphics/png.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/streams.h"
 #include "tests/docengine/emf_builder.h"
@@ -64,6 +67,13 @@ Dib MakeDib(int w, int h, int bitCount, const std::function<uint32_t(int, int)>&
   return d;
 }
 
+// The largest difference of one channel.
+int ChannelDistance(graphics::Color a, graphics::Color b) {
+  int worst = 0;
+  for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+  return worst;
+}
+
 Dib Solid(int w, int h, graphics::Color c) { return MakeDib(w, h, 24, [c](int, int) { return c; }); }
 
 // A picture of a black square on a white ground and its mask (black where
@@ -94,6 +104,20 @@ EmfBuilder& Blt(EmfBuilder& e, uint32_t type, int x, int y, int cx, int cy, uint
   if (type == 78) b.Words({0, 0, 0, 0, 0, 0, 0});
   AppendDib(b, d);
   return e.Rec(type, b);
+}
+
+// MASKBLT of a dib through a mask dib at (0, 0) of the mask.
+EmfBuilder& MaskBltWithMask(EmfBuilder& e, int x, int y, int cx, int cy, uint32_t rop4, const Dib& d,
+                            const Dib& mask) {
+  Bytes b;
+  b.Words({x, y, x + cx - 1, y + cy - 1}).Words({x, y, cx, cy}).U32(rop4).Words({0, 0});
+  b.F32(1).F32(0).F32(0).F32(1).F32(0).F32(0).U32(0xFFFFFF).U32(0);
+  const uint32_t srcSize = static_cast<uint32_t>(d.bmi.size() + d.bits.size() + 3) / 4 * 4;
+  AddDib(b, 128, d).Words({0, 0}).U32(0);
+  AddDib(b, 128 + srcSize, mask);
+  AppendDib(b, d);
+  AppendDib(b, mask);
+  return e.Rec(78, b);
 }
 
 EmfBuilder& StretchDIBits(EmfBuilder& e, int x, int y, int cx, int cy, uint32_t rop, const Dib& d, int sw, int sh) {
@@ -308,31 +332,32 @@ TEST_F(BitmapReplay, MaskPairingOrderAndMerging) {
          Blt(e, 76, 0, 0, 10, 10, kXor, Picture(10));
        },
        {kXor, kAnd}},
-      {"bitblt xor, and, xor: three items",
+      {"bitblt xor, and, xor: the closing xor is not drawn",
        [](EmfBuilder& e) {
          Blt(e, 76, 0, 0, 10, 10, kXor, Picture(10));
          Blt(e, 76, 0, 0, 10, 10, kAnd, Mask(10));
          Blt(e, 76, 0, 0, 10, 10, kXor, Picture(10));
        },
-       {kXor, kAnd, kXor}},
+       {kXor, kAnd}},
       {"stretchblt and first, then xor",
        [](EmfBuilder& e) {
          Blt(e, 77, 0, 0, 10, 10, kAnd, Mask(10), 10, 10);
          Blt(e, 77, 0, 0, 10, 10, kXor, Picture(10), 10, 10);
        },
        {kXor, kAnd}},
-      {"stretchdibits merges the and into the picture's slot",
+      {"stretchdibits xor, and, xor: the and stays the picture's mask",
        [](EmfBuilder& e) {
          StretchDIBits(e, 0, 0, 10, 10, kXor, Picture(10), 10, 10);
          StretchDIBits(e, 0, 0, 10, 10, kAnd, Mask(10), 10, 10);
+         StretchDIBits(e, 0, 0, 10, 10, kXor, Picture(10), 10, 10);
        },
-       {kAnd}},
-      {"maskblt merges the and into the picture's slot",
+       {kXor, kAnd}},
+      {"maskblt xor, and: the and stays the picture's mask",
        [](EmfBuilder& e) {
          Blt(e, 78, 0, 0, 10, 10, kXor, Picture(10));
          Blt(e, 78, 0, 0, 10, 10, kAnd, Mask(10));
        },
-       {kAnd}},
+       {kXor, kAnd}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -389,13 +414,156 @@ TEST_F(BitmapReplay, AColourBitmapCombinedIntoAMonochromeSlotKeepsOnlyWhite) {
   EXPECT_EQ(slot->Pixel(2, 0), kBlack);
 }
 
-TEST_F(BitmapReplay, AMaskThatNeverMeetsItsSourceIsFreedWithTheProcessor) {
-  EmfBuilder e;
-  Blt(e, 77, 0, 0, 10, 10, kAnd, Mask(10), 10, 10);
-  Run(e.Build());
-  EXPECT_TRUE(Images().empty());
-  EXPECT_TRUE(proc->FBackedupMaskImageItemwithoutSource);
-  proc.reset();  // AddressSanitizer reports the item if it leaks
+// The replayed page as the output engine draws it on white: an XOR picture
+// followed by an AND mask shows where the mask is black; an XOR picture or
+// an AND mask without its partner shows nothing; other pictures show whole.
+std::vector<graphics::Color> DrawnOnWhite(const std::vector<TgtImageItem*>& images,
+                                          const std::function<const graphics::Bitmap*(size_t)>& slot, int w, int h) {
+  std::vector<graphics::Color> page(static_cast<size_t>(w * h), kWhite);
+  auto draw = [&](const TgtImageItem& item, const graphics::Bitmap& picture, const graphics::Bitmap* mask) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double u = (x - item.FX) / item.FWidth, v = (y - item.FY) / item.FHeight;
+        if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+        const int px = static_cast<int>(u * picture.Width()), py = static_cast<int>(v * picture.Height());
+        if (mask && (mask->Pixel(px, py) & 0xFFFFFF) != kBlack) continue;
+        page[static_cast<size_t>(y * w + x)] = picture.Pixel(px, py) & 0xFFFFFF;
+      }
+  };
+  for (size_t i = 0; i < images.size(); ++i) {
+    const graphics::Bitmap* picture = slot(static_cast<size_t>(images[i]->FIndexNo));
+    if (!picture) continue;
+    if (picture->CopyMode() == kXor && i + 1 < images.size()) {
+      const graphics::Bitmap* mask = slot(static_cast<size_t>(images[i + 1]->FIndexNo));
+      if (mask && mask->CopyMode() == kAnd) draw(*images[i], *picture, mask);
+      ++i;
+    } else if (picture->CopyMode() != kXor && picture->CopyMode() != kAnd) {
+      draw(*images[i], *picture, nullptr);
+    }
+  }
+  return page;
+}
+
+TEST_F(BitmapReplay, RasterOperationsWithoutTheirPartnerShowAsOnAWhitePage) {
+  // On a larger green square, a 4 x 4 picture whose bottom-right quarter
+  // differs.
+  constexpr graphics::Color kCyan = 0xFFFF00, kYellow = 0x00FFFF;
+  const Dib picture = MakeDib(4, 4, 24, [](int x, int y) { return x >= 2 && y >= 2 ? kRed : kBlack; });
+  const Dib whiteGround = MakeDib(4, 4, 24, [](int x, int y) { return x >= 2 && y >= 2 ? kRed : kWhite; });
+  const Dib stencil = MakeDib(4, 4, 1, [](int x, int y) { return x >= 2 && y >= 2 ? 1u : 0u; }, {kBlack, kWhite});
+  struct Case {
+    const char* what;
+    std::function<void(EmfBuilder&)> records;
+    graphics::Color corner, quarter;
+  };
+  // Expected colours at (0, 0) and (3, 3).
+  const std::vector<Case> cases = {
+      {"a lone and (bitblt)", [&](EmfBuilder& e) { Blt(e, 76, 0, 0, 4, 4, kAnd, Mask(4)); }, kGreen, kBlack},
+      {"a lone and (stretchblt)", [&](EmfBuilder& e) { Blt(e, 77, 0, 0, 4, 4, kAnd, Mask(4), 4, 4); }, kGreen,
+       kBlack},
+      {"a lone xor: the inverse where the source is not black",
+       [&](EmfBuilder& e) { Blt(e, 76, 0, 0, 4, 4, kXor, picture); }, kGreen, kCyan},
+      {"a lone xor (stretchdibits)", [&](EmfBuilder& e) { StretchDIBits(e, 0, 0, 4, 4, kXor, picture, 4, 4); },
+       kGreen, kCyan},
+      {"a lone or: white where the source is not black",
+       [&](EmfBuilder& e) { StretchDIBits(e, 0, 0, 4, 4, graphics::cmSrcPaint, picture, 4, 4); }, kGreen, kWhite},
+      {"the masked-icon form: and, then or",
+       [&](EmfBuilder& e) {
+         Blt(e, 76, 0, 0, 4, 4, kAnd, Mask(4));
+         Blt(e, 76, 0, 0, 4, 4, graphics::cmSrcPaint, picture);
+       },
+       kGreen, kRed},
+      {"the masked-icon form through stretchdibits",
+       [&](EmfBuilder& e) {
+         StretchDIBits(e, 0, 0, 4, 4, kAnd, Mask(4), 4, 4);
+         StretchDIBits(e, 0, 0, 4, 4, graphics::cmSrcPaint, picture, 4, 4);
+       },
+       kGreen, kRed},
+      {"or of a mask, then and of the picture: the picture",
+       [&](EmfBuilder& e) {
+         StretchDIBits(e, 0, 0, 4, 4, graphics::cmSrcPaint, Mask(4), 4, 4);
+         StretchDIBits(e, 0, 0, 4, 4, kAnd, whiteGround, 4, 4);
+       },
+       kWhite, kRed},
+      {"the brush through a stencil (0xE20746)",
+       [&](EmfBuilder& e) {
+         e.Rec(39, {1, 0, static_cast<int32_t>(kYellow), 0}).Rec(37, {1});
+         Blt(e, 77, 0, 0, 4, 4, 0xE20746, stencil, 4, 4);
+       },
+       kGreen, kYellow},
+      {"a copy covers", [&](EmfBuilder& e) { Blt(e, 76, 0, 0, 4, 4, kCopy, picture); }, kBlack, kRed},
+      {"maskblt copies where its mask is white and leaves the rest (a copy over a no-op)",
+       [&](EmfBuilder& e) {
+         const Dib stripes = MakeDib(4, 4, 1, [](int x, int) { return x == 0 ? 1u : 0u; }, {kBlack, kWhite});
+         MaskBltWithMask(e, 0, 0, 4, 4, 0xAACC0020, picture, stripes);
+       },
+       kBlack, kGreen},
+      {"a lone and stays under what is drawn after it",
+       [&](EmfBuilder& e) {
+         Blt(e, 76, 0, 0, 4, 4, kAnd, Mask(4));
+         Blt(e, 76, 0, 0, 4, 4, kCopy, picture);
+       },
+       kBlack, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (engine.IsDocumentStarted()) engine.EndDoc();
+    EmfBuilder e;
+    Blt(e, 76, 0, 0, 6, 6, kCopy, Solid(6, 6, kGreen));
+    c.records(e);
+    Run(e.Build());
+    const std::vector<graphics::Color> page = DrawnOnWhite(Images(), [this](size_t i) { return Slot(i); }, 6, 6);
+    EXPECT_EQ(page[0], c.corner);
+    EXPECT_EQ(page[3 * 6 + 3], c.quarter);
+    EXPECT_FALSE(proc->FBackedupMaskImageItemwithoutSource);
+    EXPECT_EQ(engine.ImageResourceCount(), engine.ImageHashes().size());
+  }
+}
+
+TEST_F(BitmapReplay, JpegAndPngBitsAreDecodedAsTheirPictures) {
+  // 8 x 4: the left half red, the right half blue; the PNG's bottom-right
+  // pixel is transparent and comes out white.
+  graphics::Bitmap picture(8, 4, graphics::pf24bit);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) picture.SetPixel(x, y, x < 4 ? kRed : kBlue);
+  graphics::PngImage png;
+  png.Assign(picture);
+  png.CreateAlpha();
+  png.AlphaScanline(3)[7] = 0;
+  rtl::MemoryStream pngFile;
+  png.SaveToStream(pngFile);
+  struct Case {
+    const char* what;
+    uint32_t compression;
+    std::string bits;
+    int tolerance;
+  };
+  for (const Case& c : {Case{"jpeg", 4, graphics::EncodeJpeg(picture, 95, false), 40},
+                        Case{"png", 5, pngFile.Bytes(), 0}}) {
+    SCOPED_TRACE(c.what);
+    Dib d;
+    // The header's height is negative, as writers of such records leave it.
+    d.bmi = Bytes().U32(40).I32(8).I32(-4).U16(1).U16(0).U32(c.compression)
+                .U32(static_cast<uint32_t>(c.bits.size())).Words({0, 0, 0, 0}).s;
+    d.bits = c.bits;
+    if (engine.IsDocumentStarted()) engine.EndDoc();
+    EmfBuilder e;
+    Run(StretchDIBits(e, 0, 0, 16, 8, kCopy, d, 8, 4).Build());
+    ASSERT_EQ(Images().size(), 1u);
+    const graphics::Bitmap* slot = Slot(static_cast<size_t>(Images()[0]->FIndexNo));
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->Width(), 8);
+    EXPECT_EQ(slot->Height(), 4);
+    EXPECT_LE(ChannelDistance(slot->Pixel(1, 0), kRed), c.tolerance);
+    EXPECT_LE(ChannelDistance(slot->Pixel(6, 0), kBlue), c.tolerance);
+    if (c.compression == 5) EXPECT_EQ(slot->Pixel(7, 3), kWhite);
+
+    // Bits that are no such picture end the replay with the decoding error.
+    if (engine.IsDocumentStarted()) engine.EndDoc();
+    d.bits = c.bits.substr(0, 24);
+    EmfBuilder damaged;
+    EXPECT_THROW(Run(StretchDIBits(damaged, 0, 0, 16, 8, kCopy, d, 8, 4).Build()), graphics::InvalidGraphic);
+  }
 }
 
 // --- banded pictures -----------------------------------------------------------------------------

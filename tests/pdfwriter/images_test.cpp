@@ -8,7 +8,10 @@
 #include "docengine/settings.h"
 #include "docengine/items.h"
 #include "pdfwriter/pdf_engine.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/png.h"
@@ -244,6 +247,84 @@ TEST(PDFImages, TransparentPngBecomesMaskedPair) {
   ASSERT_EQ(r.width, 16);
   for (int x : {1, 6}) EXPECT_LE(Distance(r.At(x, 4), 0x0000FF), 24) << x;
   for (int x : {9, 14}) EXPECT_EQ(r.At(x, 4), 0x00FF00u) << x;
+}
+
+// A 10 x 10 top-down 24-bit DIB: the left half one colour, the right half another.
+void HalvesDib(graphics::Color left, graphics::Color right, std::string& bmi, std::string& bits) {
+  auto le32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  bmi.clear();
+  for (uint32_t v : {40u, 10u, static_cast<uint32_t>(-10)}) le32(bmi, v);
+  le32(bmi, 1 | 24 << 16);
+  for (int i = 0; i < 6; ++i) le32(bmi, 0);
+  bits.clear();
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      const graphics::Color c = x < 5 ? left : right;
+      bits += {static_cast<char>(c >> 16), static_cast<char>(c >> 8), static_cast<char>(c)};
+    }
+    bits += std::string(2, '\0');
+  }
+}
+
+TEST(PDFImages, MetafileBitmapsOfEveryRasterOperationAndCodingAreDrawn) {
+  // On green, four 10 x 10 cells: a lone AND, a lone XOR, the masked-icon
+  // form (AND, then OR) and a PNG-coded bitmap; each left half differs
+  // from its right half.
+  const graphics::Color red = 0x0000FF, blue = 0xFF0000, black = 0, white = 0xFFFFFF, green = 0x00FF00;
+  graphics::Metafile picture;
+  picture.SetWidth(40);
+  picture.SetHeight(10);
+  {
+    gdi::MetafileCanvas canvas(picture);
+    gdi::HDC dc = canvas.Handle();
+    std::string bmi, bits;
+    auto blit = [&](int x, uint32_t rop) { gdi::StretchDIBits(dc, x, 0, 10, 10, 0, 0, 10, 10, bits, bmi, 0, rop); };
+    HalvesDib(green, green, bmi, bits);
+    gdi::StretchDIBits(dc, 0, 0, 40, 10, 0, 0, 10, 10, bits, bmi, 0, graphics::cmSrcCopy);
+    HalvesDib(black, white, bmi, bits);
+    blit(0, graphics::cmSrcAnd);
+    HalvesDib(red, black, bmi, bits);
+    blit(10, graphics::cmSrcInvert);
+    HalvesDib(black, white, bmi, bits);
+    blit(20, graphics::cmSrcAnd);
+    HalvesDib(blue, black, bmi, bits);
+    blit(20, graphics::cmSrcPaint);
+    graphics::Bitmap halves(10, 10, graphics::pf24bit);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) halves.SetPixel(x, y, x < 5 ? red : blue);
+    graphics::PngImage png;
+    png.Assign(halves);
+    rtl::MemoryStream file;
+    png.SaveToStream(file);
+    bits = file.Bytes();
+    bmi[14] = 0;  // no bit count
+    bmi[16] = 5;  // BI_PNG
+    blit(30, graphics::cmSrcCopy);
+  }
+  const fs::path dir = testsupport::MakeTempDir();
+  Engine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "rops").string()));
+  engine.PageSize(40, 10);
+  engine.BeginDoc();
+  engine.PlayMetafile(0, 0, picture);
+  engine.EndDoc();
+  const fs::path path = dir / "rops.pdf";
+  ASSERT_EQ(RunTool("qpdf --check '" + path.string() + "'"), 0);
+  struct Probe {
+    int x;
+    graphics::Color expected;
+  };
+  // The XOR picture is written as JPEG: colours come back near.
+  const Probe probes[] = {{2, black}, {7, green}, {12, 0xFFFF00 /* cyan, red inverted */}, {17, green},
+                          {22, blue}, {27, green}, {32, red},  {37, blue}};
+  for (testsupport::Renderer tool : {testsupport::Renderer::Mutool, testsupport::Renderer::Pdftoppm}) {
+    const Raster r = testsupport::RenderPage(path, 1, tool);
+    ASSERT_EQ(r.width, 40);
+    for (const Probe& p : probes)
+      EXPECT_LE(Distance(r.At(p.x, 5), p.expected), 40) << p.x << ": " << std::hex << r.At(p.x, 5);
+  }
 }
 
 TEST(PDFImages, PlacementForms) {

@@ -13,6 +13,7 @@
 #include "pdfwriter/common/cmap_texts.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/symbol_maps.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
@@ -90,6 +91,64 @@ class Engine : public TgtPDFEngine {
  private:
   std::filesystem::path path_;
 };
+
+TEST(PDFText, SymbolFacesShowTheirGlyphsAndCopyAsTheirCharacters) {
+  // Equation letters in Symbol (as bytes, and moved to U+F0xx) and a sign
+  // in Wingdings, from a metafile and drawn directly.
+  graphics::Metafile picture;
+  picture.SetWidth(300);
+  picture.SetHeight(100);
+  {
+    gdi::MetafileCanvas canvas(picture);
+    graphics::Font font;
+    font.SetName(u"Symbol");
+    font.SetCharset(gdi::SYMBOL_CHARSET);
+    font.SetSize(24);
+    canvas.SetFont(font);
+    canvas.TextOut(10, 10, u"p D");
+    canvas.TextOut(150, 10, u"\xF061\xF062");
+    font.SetName(u"Wingdings");
+    canvas.SetFont(font);
+    canvas.TextOut(10, 50, u"J");
+  }
+  const auto dir = testsupport::MakeTempDir();
+  Engine engine(dir);
+  engine.BeginDoc();
+  engine.PlayMetafile(0, 0, picture);
+  // A character that is no code (as glyph-index text comes back) stays.
+  engine.Text(150, 50, u"S\u03A9", u"Symbol", {}, 24);
+  const std::string pdf = engine.Finish();
+  const std::string file = "'" + engine.path().string() + "'";
+  int status = 0;
+  Shell("qpdf --check " + file, &status);
+  EXPECT_EQ(status, 0);
+
+  // Real text: what the glyphs show.
+  const std::string text = Shell("pdftotext " + file + " -");
+  const std::u16string smiley(1, gdi::WingdingsFontByteToUnicode('J'));
+  for (const std::u16string& shown : {std::u16string(u"\u03C0"), std::u16string(u"\u0394"),
+                                      std::u16string(u"\u03B1\u03B2"), smiley, std::u16string(u"\u03A3\u03A9")})
+    EXPECT_NE(text.find(rtl::ToUtf8(shown)), std::string::npos) << rtl::ToUtf8(shown) << " in " << text;
+  // Every font is embedded; none is named after a face the viewer lacks.
+  const std::string fonts = Shell("pdffonts " + file);
+  EXPECT_EQ(fonts.find("Symbol"), std::string::npos) << fonts;
+  EXPECT_EQ(fonts.find(" no  "), std::string::npos) << fonts;
+
+  // Both viewers draw ink where each piece of text stands.
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  for (testsupport::Renderer tool : {testsupport::Renderer::Pdftoppm, testsupport::Renderer::Mutool}) {
+    const testsupport::PageRaster r = testsupport::RenderPage(engine.path(), 1, tool);
+    ASSERT_GT(r.width, 0);
+    for (const Box& b : {Box{10, 10, 80, 40}, Box{150, 10, 200, 40}, Box{10, 50, 50, 80}, Box{150, 50, 180, 80}}) {
+      int ink = 0;
+      for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) ink += (r.At(x, y) & 0xFF) < 128;
+      EXPECT_GT(ink, 20) << "at " << b.x0 << "," << b.y0;
+    }
+  }
+}
 
 TEST(PDFText, HelloWorldContentFontAndText) {
   const auto dir = testsupport::MakeTempDir();

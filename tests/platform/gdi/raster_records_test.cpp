@@ -14,6 +14,10 @@
 #include "platform/gdi/emf_writer.h"
 #include "platform/gdi/metafile_play.h"
 #include "platform/gdi/raster.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/graphics/png.h"
+#include "platform/rtl/streams.h"
 #include "tests/platform/gdi/paper.h"
 
 namespace gdi {
@@ -219,6 +223,44 @@ TEST(RasterRecords, ParallelogramBlitsAndDibScanWindows) {
   EXPECT_EQ(direct.At(0, 91), kGreen);
   EXPECT_EQ(direct.At(0, 92), kRed);
   EXPECT_EQ(direct.At(0, 93), kWhite);
+}
+
+TEST(RasterRecords, JpegAndPngBitsDrawTheirPictures) {
+  // 8 x 8: the left half red, the right half blue.
+  graphics::Bitmap picture(8, 8, graphics::pf24bit);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) picture.SetPixel(x, y, x < 4 ? kRed : kBlue);
+  graphics::PngImage png;
+  png.Assign(picture);
+  rtl::MemoryStream pngFile;
+  png.SaveToStream(pngFile);
+  struct Case {
+    const char* what;
+    uint32_t compression;
+    std::string bits;
+    int tolerance;
+  };
+  for (const Case& c : {Case{"jpeg", 4, graphics::EncodeJpeg(picture, 95, false), 40},
+                        Case{"png", 5, pngFile.Bytes(), 0}}) {
+    SCOPED_TRACE(c.what);
+    EmfRecordBuilder b(0);
+    b.U32(40).I32(8).I32(-8).U16(1).U16(0).U32(c.compression).U32(static_cast<uint32_t>(c.bits.size())).Zeros(16);
+    const std::string bmi = b.Finish().substr(8);
+    Page page;
+    StretchDIBits(page.dc, 10, 10, 16, 16, 0, 0, 8, 8, c.bits, bmi, DIB_RGB_COLORS, SRCCOPY);
+    auto near = [&](COLORREF a, COLORREF e) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(int(a >> shift & 0xFF) - int(e >> shift & 0xFF)) > c.tolerance) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(page.At(12, 20), kRed)) << std::hex << page.At(12, 20);
+    EXPECT_TRUE(near(page.At(23, 20), kBlue)) << std::hex << page.At(23, 20);
+    EXPECT_EQ(page.At(30, 20), kWhite);
+    // Damaged data draws nothing.
+    Page damaged;
+    StretchDIBits(damaged.dc, 10, 10, 16, 16, 0, 0, 8, 8, c.bits.substr(0, 20), bmi, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(damaged.At(12, 20), kWhite);
+  }
 }
 
 TEST(RasterRecords, HostileRecordsRaiseOrDrawNothing) {

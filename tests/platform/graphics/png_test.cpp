@@ -156,6 +156,14 @@ TEST(PngImage, StopsAfterTheFileAndRejectsDamage) {
   png.LoadFromStream(in);
   EXPECT_EQ(in.Position(), static_cast<int64_t>(file.size()));
 
+  // A stray byte between the image data and IEND (left by a metafile
+  // writer) damages no pixel: the picture is kept.
+  rtl::MemoryStream stray(file.substr(0, file.size() - 12) + '\0' + file.substr(file.size() - 12));
+  PngImage kept;
+  kept.LoadFromStream(stray);
+  EXPECT_EQ(kept.Width(), 1);
+  EXPECT_EQ(kept.Scanline(0)[0], 3);
+
   for (const std::string& bad : {file.substr(0, file.size() - 20), file.substr(0, 30), std::string("GIF89a"),
                                  MakePng(1, 1, 8, 2, {B({1, 2})}), MakePng(30000, 30000, 8, 2, {})}) {
     PngImage target;
