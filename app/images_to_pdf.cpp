@@ -85,18 +85,18 @@ class ReplayProbe : public docengine::TgtCustomPlainSheetEngine {
   }
 };
 
-}  // namespace
-
 // The file a document is written to until it is complete: a hidden name
 // beside the output, renamed to the output at the end, so that a run that
 // fails (or is killed) never leaves a half-written PDF under the output's
 // name, and an older file of that name stays whole until it is replaced.
-class ImagesToPdfBranch::PendingOutput {
+class PendingOutput {
  public:
-  PendingOutput(pdfwriter::TgtPDFEngine& engine, const std::u16string& folder, const std::u16string& name)
-      : engine_(engine), final_(folder + name) {
-    engine_.SetFileName(folder + u"." + rtl::ChangeFileExt(name, u"") + u".partial");
-    written_ = engine_.FileName() + u"." + engine_.FileExtension();
+  PendingOutput(pdfwriter::TgtPDFEngine& engine, const std::u16string& folder, const std::u16string& name) {
+    // The name the engine would write, which has its extension.
+    engine.SetFileName(folder + name);
+    final_ = engine.FileName() + u"." + engine.FileExtension();
+    engine.SetFileName(folder + u"." + rtl::ExtractFileName(engine.FileName()) + u".partial");
+    written_ = engine.FileName() + u"." + engine.FileExtension();
   }
   ~PendingOutput() {
     std::error_code ec;
@@ -113,10 +113,11 @@ class ImagesToPdfBranch::PendingOutput {
   }
 
  private:
-  pdfwriter::TgtPDFEngine& engine_;
   std::u16string final_;
   std::u16string written_;
 };
+
+}  // namespace
 
 ImagesToPdfBranch::ImagesToPdfBranch(pdfwriter::TgtPDFEngine& engine, const ImagesToPdfOptions& options)
     : engine_(engine), options_(options) {}

@@ -44,8 +44,6 @@ class ImagesToPdfBranch : public OperationBranch {
   void SetUpEngine();
   void OneFile(const std::vector<std::u16string>& files, RunContext& run);
   void FilePerImage(const std::vector<std::u16string>& files, RunContext& run);
-  class PendingOutput;
-
   // Loads the file into picture and checks that its page can be made; a
   // picture that cannot be loaded is reported in red and answers false.
   bool Load(const std::u16string& file, graphics::Picture& picture, RunContext& run);

@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <new>
 
 #include "app/log_form.h"
 #include "app/main_window.h"
+#include "app/operation_branch.h"
 #include "app/operation_pages.h"
 #include "app/pause.h"
 #include "app/run_context.h"
@@ -641,6 +643,7 @@ class RecordingRun : public app::RunContext {
 class FailingEngine : public pdfwriter::TgtPDFEngine {
  public:
   bool fail = true;
+  bool outOfMemory = false;
   fs::path folder;
   std::vector<std::string> seenWhileWriting;
 
@@ -649,7 +652,10 @@ class FailingEngine : public pdfwriter::TgtPDFEngine {
     for (const auto& e : fs::directory_iterator(folder)) {
       seenWhileWriting.push_back(e.path().filename().string() + "=" + std::to_string(fs::file_size(e.path())));
     }
-    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) throw rtl::Exception(u"disk full");
+    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) {
+      if (outOfMemory) throw std::bad_alloc();
+      throw rtl::Exception(u"disk full");
+    }
     ++written_;
     TgtPDFEngine::RenderImageItem(item);
   }
@@ -701,6 +707,18 @@ TEST_F(ImagesToPdfTest, EngineFailureMidDocumentLeavesNoPartialFile) {
     fs::create_directories(out_);
   }
   EXPECT_EQ(run.log, u"");
+
+  // Memory running out is told like any other failure, with its picture.
+  FailingEngine engine;
+  engine.folder = out_;
+  engine.outOfMemory = true;
+  try {
+    app::ImagesToPdfBranch(engine, app::ImagesToPdfOptions{}).Run(files, run);
+    ADD_FAILURE() << "the failure was not passed on";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(app::ExceptionMessage(e), u"p1.jpg: Out of memory");
+  }
+  EXPECT_EQ(OutputNames(), std::vector<std::string>{});
 }
 
 TEST_F(ImagesToPdfTest, MetafileSourceIsSizedByItsFrameAndPreviewed) {
