@@ -19,7 +19,9 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
 }
 
 // -v, with INT32_MIN (which has no opposite) taken as INT32_MAX.
-int32_t Negated(int32_t v) { return v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -v; }
+int32_t Negated(int32_t v) {
+  return v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -v;
+}
 
 }  // namespace
 

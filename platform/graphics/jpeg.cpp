@@ -397,7 +397,9 @@ int OrientationTag(std::string_view exif) {
     const auto* p = reinterpret_cast<const uint8_t*>(tiff.data()) + at;
     return little ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
   };
-  const auto u32 = [&](size_t at) -> uint32_t { return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2); };
+  const auto u32 = [&](size_t at) -> uint32_t {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
   const uint32_t ifd = u32(4);
   if (ifd > tiff.size() || tiff.size() - ifd < 2) return 0;
   const uint32_t count = u16(ifd);
