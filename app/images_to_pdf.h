@@ -1,7 +1,10 @@
 #pragma once
 // The conversion of picture sources (JPEG, BMP, PNG, WMF, EMF) into PDF: one
-// page of each picture's own size, in one file for all of them or one file
-// per picture. Free of widgets, so it also runs without the window.
+// page of each picture's own size (brought within the 14,400-point page side
+// viewers open), in one file for all of them or one file per picture. A file
+// gets its name only once it is complete. Free of widgets, so it also runs
+// without the window.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -43,14 +46,18 @@ class ImagesToPdfBranch : public OperationBranch {
   void SetUpEngine();
   void OneFile(const std::vector<std::u16string>& files, RunContext& run);
   void FilePerImage(const std::vector<std::u16string>& files, RunContext& run);
-  // Loads the file into picture; a picture that cannot be loaded is reported
-  // in red and answers false.
+  // Loads the file into picture and checks that its page can be made; a
+  // picture that cannot be loaded is reported in red and answers false.
   bool Load(const std::u16string& file, graphics::Picture& picture, RunContext& run);
-  // A page of the picture's size: the first begins the document.
+  void Check(const graphics::Picture& picture);
+  // A page of the picture's size, within the largest page side: the first
+  // begins the document.
   void StartPage(const graphics::Picture& picture, bool first);
   void Draw(const std::u16string& file, const graphics::Picture& picture, bool flattenPng);
   // Ends an open document whose run failed, deleting its partial file.
   void Abandon();
+  // Raises e again, its message naming the picture being written.
+  [[noreturn]] static void ThrowNamingFile(const std::u16string& file, const std::exception& e);
 
   pdfwriter::TgtPDFEngine& engine_;
   ImagesToPdfOptions options_;

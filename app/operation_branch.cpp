@@ -1,5 +1,7 @@
 #include "app/operation_branch.h"
 
+#include <new>
+
 #include "app/run_context.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
@@ -12,6 +14,7 @@ OperationsDocument::~OperationsDocument() = default;
 
 std::u16string ExceptionMessage(const std::exception& e) {
   if (const auto* rtlError = dynamic_cast<const rtl::Exception*>(&e)) return rtlError->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return u"Out of memory";
   return rtl::FromUtf8(e.what());
 }
 

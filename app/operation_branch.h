@@ -42,7 +42,7 @@ class UnavailableBranch : public OperationBranch {
 };
 
 // The text a failure is reported with: an rtl::Exception's own message,
-// else what() read as UTF-8.
+// "Out of memory" for std::bad_alloc, else what() read as UTF-8.
 std::u16string ExceptionMessage(const std::exception& e);
 
 // Makes the branch for the visible operation page (its tag).

@@ -16,6 +16,7 @@
 
 #include "app/allocator.h"
 #include "app/images_to_pdf.h"
+#include "app/operation_branch.h"
 #include "app/run_context.h"
 #include "pdfwriter/pdf_engine.h"
 #include "platform/rtl/exceptions.h"
@@ -123,8 +124,8 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
-  } catch (const rtl::Exception& e) {
-    std::fprintf(stderr, "images_to_pdf: %s\n", rtl::ToUtf8(e.Message()).c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "images_to_pdf: %s\n", rtl::ToUtf8(app::ExceptionMessage(e)).c_str());
     return 1;
   }
 }

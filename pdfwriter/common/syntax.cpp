@@ -1,11 +1,21 @@
 #include "pdfwriter/common/syntax.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/rtl/format.h"
 #include "platform/rtl/numbers.h"
 
 namespace pdfwriter {
 
-std::string FormatNumber(double value) { return rtl::FloatToTextFDotA(value, rtl::ffFixed, 18, 4); }
+std::string FormatNumber(double value) {
+  // A number no reader takes (NaN, infinity, exponent notation past 10^18)
+  // would make the whole page unreadable; what a hostile transform gives is
+  // held to the 32-bit range every reader parses.
+  constexpr double kLimit = 2147483647.0;
+  if (std::isnan(value)) value = 0;
+  return rtl::FloatToTextFDotA(std::clamp(value, -kLimit, kLimit), rtl::ffFixed, 18, 4);
+}
 
 std::string ObjectHeader(int32_t number) { return std::to_string(number) + " 0 obj"; }
 

@@ -7,7 +7,8 @@
 
 namespace pdfwriter {
 
-// Fixed notation with exactly four decimals: 612 -> "612.0000".
+// Fixed notation with exactly four decimals: 612 -> "612.0000". Values
+// beyond +-2147483647 are clamped to it, NaN is 0.
 std::string FormatNumber(double value);
 // "n 0 obj" and "n 0 R": generated files use generation 0 throughout.
 std::string ObjectHeader(int32_t number);

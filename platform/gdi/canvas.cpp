@@ -1,5 +1,7 @@
 #include "platform/gdi/canvas.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -225,7 +227,9 @@ void Canvas::TextOut(int x, int y, std::u16string_view text) {
   RequireFont();
   RequireBrush();
   ExtTextOutW(dc_, x, y, 0, nullptr, text, nullptr);
-  MoveTo(x + TextWidth(text), y);
+  // A font of a hostile size can measure beyond the coordinate range.
+  const int64_t end = int64_t{x} + TextWidth(text);
+  MoveTo(static_cast<int>(std::clamp<int64_t>(end, INT32_MIN, INT32_MAX)), y);
 }
 
 void Canvas::TextRect(const Rect& rect, int x, int y, std::u16string_view text) {

@@ -13,6 +13,7 @@
 
 #include "platform/gdi/dc_state.h"
 #include "platform/gdi/gdi.h"
+#include "platform/graphics/graphic.h"
 
 namespace gdi {
 
@@ -65,9 +66,10 @@ bool SurfaceOf(const DC& dc, Surface& s);
 void SyncBitmap(BitmapObject& bitmap);
 void ReleaseBitmapWork(BitmapObject& bitmap);
 
-// The largest pictures the backend allocates or decodes.
-constexpr int64_t kMaxRasterPixels = int64_t{1} << 27;
-constexpr int32_t kMaxRasterSide = 1 << 16;
+// The largest pictures the backend allocates or decodes: those the picture
+// classes load.
+constexpr int64_t kMaxRasterPixels = graphics::kMaxPixelCount;
+constexpr int32_t kMaxRasterSide = graphics::kMaxPictureSide;
 constexpr int32_t kMaxGlyphPixels = 4096;
 
 // A DIB (BITMAPINFO and bits) as top-down 0xFFRRGGBB pixels (32-bit DIBs

@@ -18,10 +18,15 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   return static_cast<int32_t>(q);
 }
 
+// -v, with INT32_MIN (which has no opposite) taken as INT32_MAX.
+int32_t Negated(int32_t v) {
+  return v == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -v;
+}
+
 }  // namespace
 
-int32_t Font::Size() const { return -MulDiv(height_, 72, pixelsPerInch_); }
+int32_t Font::Size() const { return Negated(MulDiv(height_, 72, pixelsPerInch_)); }
 
-void Font::SetSize(int32_t points) { height_ = -MulDiv(points, pixelsPerInch_, 72); }
+void Font::SetSize(int32_t points) { height_ = Negated(MulDiv(points, pixelsPerInch_, 72)); }
 
 }  // namespace graphics

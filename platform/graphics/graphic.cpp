@@ -9,9 +9,15 @@
 namespace graphics {
 
 void CheckPictureSize(int64_t width, int64_t height) {
-  if (width < 0 || height < 0 || (width > 0 && height > kMaxPixelCount / width))
-    throw InvalidGraphic("Picture too large (" + std::to_string(width) + " x " +
+  if (width < 0 || height < 0) {
+    throw InvalidGraphic("The picture's size is not valid (" + std::to_string(width) + " x " +
                          std::to_string(height) + " pixels)");
+  }
+  if (width > kMaxPictureSide || height > kMaxPictureSide || (width > 0 && height > kMaxPixelCount / width)) {
+    throw InvalidGraphic("The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels; at most " + std::to_string(kMaxPixelCount / 1000000) +
+                         " million pixels and " + std::to_string(kMaxPictureSide) + " on a side)");
+  }
 }
 
 Graphic::~Graphic() = default;

@@ -29,10 +29,13 @@ class InvalidGraphicOperation : public rtl::Exception {
   using rtl::Exception::Exception;
 };
 
-// Hostile headers may claim any size; nothing larger is allocated.
-constexpr int64_t kMaxPixelCount = int64_t{1} << 28;
+// The largest picture anything here decodes, allocates or draws on: a
+// picture that loads can also be drawn (the drawing backend takes the same
+// limits). Hostile headers may claim any size; nothing larger is allocated.
+constexpr int64_t kMaxPixelCount = int64_t{1} << 27;
+constexpr int32_t kMaxPictureSide = 1 << 16;
 
-// Raises InvalidGraphic unless 0 <= width, 0 <= height and
+// Raises InvalidGraphic unless 0 <= width, height <= kMaxPictureSide and
 // width x height <= kMaxPixelCount.
 void CheckPictureSize(int64_t width, int64_t height);
 

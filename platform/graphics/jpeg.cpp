@@ -1,11 +1,14 @@
 // JPEG decoding and encoding on libjpeg-turbo.
 #include "platform/graphics/jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // clang-format off
@@ -79,6 +82,10 @@ void InitErrors(ErrorManager& err) {
   err.message[0] = 0;
 }
 
+// What the decoder itself may allocate (the whole-picture coefficients of
+// a progressive file); more stops it with an error.
+constexpr long kMaxDecoderMemory = 768L << 20;
+
 [[noreturn]] void Fail(const ErrorManager& err) {
   throw InvalidGraphic("JPEG error: " + std::string(err.message));
 }
@@ -95,6 +102,7 @@ struct Decompressor {
     cinfo.err = &err.pub;
     // Nothing is allocated yet when this fails.
     Run([&] { jpeg_create_decompress(&cinfo); });
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     progress.progress_monitor = ProgressMonitor;
     cinfo.progress = &progress;
   }
@@ -114,6 +122,22 @@ struct Decompressor {
       jpeg_read_header(&cinfo, TRUE);
     });
     CheckPictureSize(cinfo.image_width, cinfo.image_height);
+    CheckDataSize();
+  }
+
+  // Huffman coding spends at least one bit on every block of a component:
+  // data shorter than that cannot hold the picture (libjpeg would paint the
+  // rest gray), and a tiny file that claims a huge picture fails before its
+  // pixels are allocated.
+  void CheckDataSize() const {
+    if (cinfo.arith_code) return;
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+      const jpeg_component_info& c = cinfo.comp_info[i];
+      blocks = std::max<uint64_t>(blocks, uint64_t{c.width_in_blocks} * c.height_in_blocks);
+    }
+    if (data.size() < blocks / 8)
+      throw InvalidGraphic(std::string_view("JPEG error: the data is too short for the picture's size"));
   }
 };
 
@@ -358,6 +382,81 @@ void JpegImage::Compress() {
   fileHeight_ = pixels.Height();
   data_ = std::move(encoded);
   modified_ = true;
+}
+
+namespace {
+
+// The orientation tag of an EXIF block ("Exif\0\0" and a TIFF structure),
+// 0 when it has none.
+int OrientationTag(std::string_view exif) {
+  if (exif.size() < 14 || exif.substr(0, 6) != std::string_view("Exif\0\0", 6)) return 0;
+  const std::string_view tiff = exif.substr(6);
+  const bool little = tiff.substr(0, 2) == "II";
+  if (!little && tiff.substr(0, 2) != "MM") return 0;
+  const auto u16 = [&](size_t at) -> uint32_t {
+    const auto* p = reinterpret_cast<const uint8_t*>(tiff.data()) + at;
+    return little ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+  };
+  const auto u32 = [&](size_t at) -> uint32_t {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
+  const uint32_t ifd = u32(4);
+  if (ifd > tiff.size() || tiff.size() - ifd < 2) return 0;
+  const uint32_t count = u16(ifd);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t entry = ifd + 2 + size_t{i} * 12;
+    if (entry + 12 > tiff.size()) return 0;
+    // SHORT, one value, stored in the first bytes of the value field.
+    if (u16(entry) == 0x0112 && u16(entry + 2) == 3 && u32(entry + 4) == 1) return static_cast<int>(u16(entry + 8));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int JpegImage::ExifOrientation() const {
+  const std::string& data = Data();
+  // The markers before the picture data: each FF xx with a two-byte length.
+  for (size_t at = 2; at + 4 <= data.size() && static_cast<uint8_t>(data[at]) == 0xFF;) {
+    const uint8_t marker = static_cast<uint8_t>(data[at + 1]);
+    if (marker == 0xDA || marker == 0xD9) break;  // start of scan, end of image
+    const size_t length = static_cast<uint8_t>(data[at + 2]) << 8 | static_cast<uint8_t>(data[at + 3]);
+    if (length < 2 || at + 2 + length > data.size()) break;
+    if (marker == 0xE1) {
+      const int value = OrientationTag(std::string_view(data).substr(at + 4, length - 2));
+      if (value >= 1 && value <= 8) return value;
+    }
+    at += 2 + length;
+  }
+  return 1;
+}
+
+graphics::Bitmap Oriented(const graphics::Bitmap& bitmap, int exifOrientation) {
+  graphics::Bitmap source(bitmap);
+  if (source.PixelFormat() != pf24bit) source.SetPixelFormat(pf24bit);
+  const int w = source.Width(), h = source.Height();
+  if (exifOrientation < 2 || exifOrientation > 8) return source;
+  const bool swapped = exifOrientation >= 5;
+  graphics::Bitmap out(swapped ? h : w, swapped ? w : h, pf24bit);
+  std::vector<const uint8_t*> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) rows[size_t(y)] = source.ScanLine(y);
+  for (int dy = 0; dy < out.Height(); ++dy) {
+    uint8_t* row = out.ScanLine(dy);
+    for (int dx = 0; dx < out.Width(); ++dx) {
+      int sx = dx, sy = dy;
+      switch (exifOrientation) {
+        case 2: sx = w - 1 - dx; break;
+        case 3: sx = w - 1 - dx; sy = h - 1 - dy; break;
+        case 4: sy = h - 1 - dy; break;
+        case 5: sx = dy; sy = dx; break;
+        case 6: sx = dy; sy = h - 1 - dx; break;
+        case 7: sx = w - 1 - dy; sy = h - 1 - dx; break;
+        case 8: sx = w - 1 - dy; sy = dx; break;
+      }
+      std::memcpy(row + size_t(dx) * 3, rows[size_t(sy)] + size_t(sx) * 3, 3);
+    }
+  }
+  return out;
 }
 
 const Bitmap& JpegImage::Bitmap() const {

@@ -70,6 +70,10 @@ class JpegImage : public Graphic {
   void Compress();
   // The JPEG file bytes (compressing first when only pixels are held).
   const std::string& Data() const;
+  // The orientation a camera noted in the file's EXIF block, 1 to 8 as
+  // EXIF numbers them (1: the rows are stored upright); 1 when the file
+  // notes none or a value out of range.
+  int ExifOrientation() const;
 
  private:
   void ReadHeader();
@@ -89,5 +93,10 @@ class JpegImage : public Graphic {
 
 // Encodes a bitmap of any pixel format as a baseline JPEG file.
 std::string EncodeJpeg(const Bitmap& bitmap, int quality, bool grayscale);
+
+// The pixels of bitmap as they are seen with the EXIF orientation applied
+// (5 to 8 swap width and height), in pf24bit; 1 and values out of range
+// give an unturned copy.
+graphics::Bitmap Oriented(const graphics::Bitmap& bitmap, int exifOrientation);
 
 }  // namespace graphics

@@ -68,6 +68,45 @@ void WriteData(png_structp png, png_bytep data, size_t count) {
 
 void FlushData(png_structp) {}
 
+// No ancillary chunk (text, profile, ...) takes more memory than this once
+// decompressed; a larger one is skipped.
+constexpr size_t kMaxChunkMemory = size_t{8} << 20;
+// Deflate codes at most about 1032 bytes in one: image data shorter than
+// its rows need by this ratio cannot hold the picture.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+uint32_t Be32(const std::string& data, size_t at) {
+  const auto* p = reinterpret_cast<const uint8_t*>(data.data()) + at;
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// Walks the chunks up to IEND and answers the bytes of image data (IDAT)
+// they hold. A chunk that claims more bytes than the file has left raises:
+// libpng would take memory for the length it claims before finding out.
+uint64_t CheckChunks(const std::string& data) {
+  uint64_t imageData = 0;
+  for (size_t at = 8; at + 8 <= data.size();) {
+    const uint64_t length = Be32(data, at);
+    if (length > data.size() - at - 8)
+      throw InvalidGraphic("PNG error: the " + data.substr(at + 4, 4) + " chunk runs past the end of the file");
+    if (data.compare(at + 4, 4, "IDAT") == 0) imageData += length;
+    if (data.compare(at + 4, 4, "IEND") == 0) break;
+    at += 12 + length;
+  }
+  return imageData;
+}
+
+// Raises unless the image data could hold the rows the header claims, so
+// that a tiny file claiming a huge picture fails before its pixels are
+// allocated.
+void CheckImageDataSize(uint64_t imageData, uint64_t width, uint64_t height, int depth, int type) {
+  const int channels = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+  const uint64_t rowBytes = 1 + (width * static_cast<uint64_t>(channels * depth) + 7) / 8;
+  if (imageData < rowBytes * height / kMaxDeflateRatio)
+    throw InvalidGraphic(std::string_view("PNG error: the image data is too short for the picture's size"));
+}
+
 struct ReadStructs {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -93,6 +132,7 @@ void PngImage::LoadFromStream(rtl::Stream& stream) {
   Reader reader{reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0};
   if (data.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(data.data()), 0, 8) != 0)
     throw InvalidGraphic(std::string_view("PNG error: not a PNG file"));
+  const uint64_t imageData = CheckChunks(data);
 
   PngState state{};
   ReadStructs s;
@@ -101,6 +141,7 @@ void PngImage::LoadFromStream(rtl::Stream& stream) {
   s.info = png_create_info_struct(s.png);
   if (!s.info) throw rtl::OutOfMemory(std::string_view("Out of memory"));
   png_set_read_fn(s.png, &reader, ReadData);
+  png_set_chunk_malloc_max(s.png, kMaxChunkMemory);
 
   png_uint_32 width = 0, height = 0;
   int depth = 0, type = 0, interlace = 0;
@@ -110,6 +151,7 @@ void PngImage::LoadFromStream(rtl::Stream& stream) {
       }))
     Fail(state);
   CheckPictureSize(width, height);
+  CheckImageDataSize(imageData, width, height, depth, type);
 
   const bool alpha = (type & PNG_COLOR_MASK_ALPHA) || png_get_valid(s.png, s.info, PNG_INFO_tRNS);
   int passes = 1;

@@ -9,18 +9,23 @@
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <zlib.h>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <new>
 
 #include "app/log_form.h"
 #include "app/main_window.h"
+#include "app/operation_branch.h"
 #include "app/operation_pages.h"
 #include "app/pause.h"
 #include "app/run_context.h"
 #include "app/source_preview.h"
 #include "pdfwriter/pdf_engine.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/metafile.h"
@@ -114,6 +119,63 @@ void SaveEmf(const fs::path& path, int width, int height, const gdi::Rect& box, 
     canvas.Rectangle(box);
   }
   metafile.SaveToFile(path.string());
+}
+
+uint32_t Le32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
+  return v;
+}
+
+// An EMF of 96 x 96 pixels whose one bitmap, drawn by the recorder, has a
+// header no decoder takes (a header size of 20).
+void SaveEmfWithBrokenBitmap(const fs::path& path) {
+  graphics::Metafile metafile;
+  metafile.SetMMWidth(2540);
+  metafile.SetMMHeight(2540);
+  {
+    gdi::MetafileCanvas canvas(metafile);
+    canvas.StretchDraw({10, 10, 50, 50}, Solid(4, 4, 0x0000FF));
+  }
+  metafile.SaveToFile(path.string());
+  std::string emf = testsupport::ReadFile(path);
+  int patched = 0;
+  for (size_t at = 0; at + 8 <= emf.size();) {
+    const uint32_t type = Le32(emf, at), size = Le32(emf, at + 4);
+    // Where BITBLT and STRETCHBLT, and STRETCHDIBITS, keep offBmiSrc.
+    const size_t field = type == 76 || type == 77 ? 84 : type == 81 ? 48 : 0;
+    if (field) {
+      const size_t bmi = at + Le32(emf, at + field);
+      emf[bmi] = 20;
+      ++patched;
+    }
+    if (size < 8) break;
+    at += size;
+  }
+  ASSERT_EQ(patched, 1);
+  testsupport::WriteFile(path, emf);
+}
+
+std::string Be32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A black 8-bit gray PNG written without the picture classes, which do not
+// make pictures beyond their limits.
+std::string GrayPng(uint32_t width, uint32_t height) {
+  const auto chunk = [](const std::string& type, const std::string& body) {
+    const std::string typed = type + body;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return Be32(static_cast<uint32_t>(body.size())) + typed + Be32(static_cast<uint32_t>(crc));
+  };
+  const std::string raw(size_t{height} * (1 + width), '\0');
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string z(size, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
+  z.resize(size);
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", Be32(width) + Be32(height) + std::string{8, 0, 0, 0, 0}) +
+         chunk("IDAT", z) + chunk("IEND", "");
 }
 
 const QColor kRed(0xFF, 0, 0), kNavy(0, 0, 0x80);
@@ -333,6 +395,34 @@ TEST_F(ImagesToPdfTest, PictureThatCannotBeLoadedIsReportedAndSkipped) {
   }
 }
 
+TEST_F(ImagesToPdfTest, PictureWhosePageCannotBeMadeIsReportedAtLoadAndTheOthersAreWritten) {
+  SaveJpeg(files_ / "first.jpg", Solid(64, 48, 0x3366CC));
+  SaveEmfWithBrokenBitmap(files_ / "broken.emf");
+  Solid(48, 64, 0x00A000).SaveToFile((files_ / "last.bmp").string());
+  for (bool separate : {false, true}) {
+    SCOPED_TRACE(separate ? "separate files" : "one file");
+    auto w = Start();
+    Page(*w).separateFiles->setChecked(separate);
+    Convert(*w, {files_ / "first.jpg", files_ / "broken.emf", files_ / "last.bmp"});
+    const QString log = Log(*w);
+    EXPECT_EQ(log.count("Error:"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QRegularExpression(" - Error: cannot load\\. broken\\.emf: .+\\n"))) << log.toStdString();
+    EXPECT_EQ(ColorOf(*w, "Error: cannot load. broken.emf"), kRed);
+    EXPECT_TRUE(log.endsWith(" - Process finished with errors.")) << log.toStdString();
+    if (separate) {
+      EXPECT_EQ(OutputNames(), (std::vector<std::string>{"first.pdf", "last.pdf"}));
+      EXPECT_TRUE(QpdfChecks(out_ / "first.pdf"));
+      EXPECT_EQ(PageSizes(out_ / "last.pdf"), std::vector<std::string>{"36 x 48"});
+    } else {
+      EXPECT_EQ(OutputNames(), std::vector<std::string>{"new_converted.pdf"});
+      EXPECT_TRUE(QpdfChecks(out_ / "new_converted.pdf"));
+      EXPECT_EQ(PageSizes(out_ / "new_converted.pdf"), (std::vector<std::string>{"48 x 36", "36 x 48"}));
+    }
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+  }
+}
+
 TEST_F(ImagesToPdfTest, MissingOutputFolderEndsTheRunWithTheEngineError) {
   SaveJpeg(files_ / "a.jpg", Solid(16, 16, 0x3366CC));
   for (bool separate : {false, true}) {
@@ -351,6 +441,182 @@ TEST_F(ImagesToPdfTest, MissingOutputFolderEndsTheRunWithTheEngineError) {
     EXPECT_TRUE(w->LogForm()->CloseButton()->isEnabled());
     fs::create_directories(out_);
   }
+}
+
+TEST_F(ImagesToPdfTest, PictureTooLargeToDrawIsRefusedAtLoad) {
+  // Few pixels, but wider than any bitmap can be drawn on.
+  testsupport::WriteFile(files_ / "wide.png", GrayPng(70000, 1));
+  SaveJpeg(files_ / "a.jpg", Solid(16, 16, 0x3366CC));
+  auto w = Start();
+  Convert(*w, {files_ / "a.jpg", files_ / "wide.png"});
+  const QString log = Log(*w);
+  EXPECT_TRUE(log.contains(QRegularExpression(" - Error: cannot load\\. wide\\.png: The picture is too large "
+                                              "\\(70000 x 1 pixels; at most [0-9]+ million pixels and 65536 on a "
+                                              "side\\)\\n")))
+      << log.toStdString();
+  EXPECT_EQ(PageSizes(out_ / "new_converted.pdf"), std::vector<std::string>{"12 x 12"});
+}
+
+TEST_F(ImagesToPdfTest, PagesBeyondTheViewerLimitAreScaledToFitIt) {
+  // 20,000 pixels are 15,000 points; the limit is 14,400.
+  graphics::PngImage png;
+  png.Assign(Solid(20000, 40, 0x3366CC));
+  png.SaveToFile((files_ / "long.png").string());
+  SaveEmf(files_ / "tall.emf", 100, 40000, {0, 20000, 50, 40000}, 0x0000FF);
+  SaveJpeg(files_ / "small.jpg", Solid(40, 20, 0x00A000));
+  for (bool separate : {false, true}) {
+    SCOPED_TRACE(separate ? "separate files" : "one file");
+    auto w = Start();
+    Page(*w).separateFiles->setChecked(separate);
+    Convert(*w, {files_ / "long.png", files_ / "tall.emf", files_ / "small.jpg"});
+    EXPECT_TRUE(Log(*w).endsWith(" - Successfully complete.")) << Log(*w).toStdString();
+    std::vector<std::string> sizes;
+    for (const char* name : {"long.pdf", "tall.pdf", "small.pdf"}) {
+      const fs::path pdf = out_ / (separate ? name : "new_converted.pdf");
+      ASSERT_TRUE(QpdfChecks(pdf));
+      if (separate) sizes.push_back(PageSizes(pdf).at(0));
+      else sizes = PageSizes(pdf);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::string>{"14400 x 28.8", "36 x 14400", "30 x 15"}));
+    // The pictures fill their smaller pages: the tall one's lower half is
+    // its rectangle's, on the left half of the page.
+    const fs::path tall = out_ / (separate ? "tall.pdf" : "new_converted.pdf");
+    const Raster r = Render(tall, separate ? 1 : 2);
+    ASSERT_EQ(r.width, 48);
+    EXPECT_LE(Distance(r.At(12, r.height * 3 / 4), 0x0000FF), 3);
+    EXPECT_LE(Distance(r.At(12, r.height / 4), 0xFFFFFF), 3);
+    EXPECT_LE(Distance(r.At(36, r.height * 3 / 4), 0xFFFFFF), 3);
+    if (!separate) {
+      const Raster l = Render(tall, 1);
+      EXPECT_LE(Distance(l.At(l.width - 1, l.height / 2), 0x3366CC), 3);
+    }
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+  }
+}
+
+// A JPEG of the pixels with an EXIF block (byte order "II" or "MM") noting
+// the orientation.
+void SaveJpegWithOrientation(const fs::path& path, const graphics::Bitmap& pixels, int orientation, bool motorola) {
+  SaveJpeg(path, pixels);
+  std::string jpeg = testsupport::ReadFile(path);
+  std::string tiff = motorola ? std::string("MM\0\x2a\0\0\0\x08", 8) : std::string("II\x2a\0\x08\0\0\0", 8);
+  const auto u16 = [&](int v) {
+    return motorola ? std::string{char(v >> 8), char(v & 0xFF)} : std::string{char(v & 0xFF), char(v >> 8)};
+  };
+  tiff += u16(1);                                                     // one entry
+  tiff += u16(0x0112) + u16(3) + (motorola ? std::string("\0\0\0\1", 4) : std::string("\1\0\0\0", 4));
+  tiff += u16(orientation) + std::string(2, '\0');
+  tiff += std::string(4, '\0');  // no next directory
+  const std::string exif = std::string("Exif\0\0", 6) + tiff;
+  const size_t length = exif.size() + 2;
+  const std::string app1 = std::string("\xFF\xE1") + char(length >> 8) + char(length & 0xFF) + exif;
+  jpeg.insert(2, app1);
+  testsupport::WriteFile(path, jpeg);
+}
+
+TEST_F(ImagesToPdfTest, CameraPhotosComeOutAsTheCameraHeldThem) {
+  // Stored 40 x 20: the left half red, the right half blue.
+  graphics::Bitmap stored = Solid(40, 20, 0xFF0000);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) stored.SetPixel(x, y, 0x0000FF);
+  }
+  const struct {
+    int orientation;
+    bool motorola;
+    const char* size;
+    std::pair<int, int> red, blue;  // where the halves are seen
+  } cases[] = {
+      {1, false, "30 x 15", {5, 10}, {35, 10}},
+      {3, true, "30 x 15", {35, 10}, {5, 10}},  // turned half round
+      {6, false, "15 x 30", {10, 5}, {10, 35}},  // turned right: the left edge is on top
+      {8, true, "15 x 30", {10, 35}, {10, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    SaveJpegWithOrientation(files_ / "photo.jpg", stored, c.orientation, c.motorola);
+    auto w = Start();
+    Convert(*w, {files_ / "photo.jpg"});
+    const fs::path pdf = out_ / "new_converted.pdf";
+    ASSERT_EQ(PageSizes(pdf), std::vector<std::string>{c.size});
+    const Raster r = Render(pdf, 1);
+    EXPECT_LE(Distance(r.At(c.red.first, c.red.second), 0x0000FF), 12);
+    EXPECT_LE(Distance(r.At(c.blue.first, c.blue.second), 0xFF0000), 12);
+    fs::remove(pdf);
+  }
+}
+
+// Page content as qpdf decodes it: every content stream of the file.
+std::string PageContent(const fs::path& pdf) {
+  const std::string json = Capture("qpdf --json --json-key=pages " + Quoted(pdf));
+  std::string content;
+  const QRegularExpression ref("\"contents\": \\[([^\\]]*)\\]");
+  for (auto it = ref.globalMatch(QString::fromStdString(json)); it.hasNext();) {
+    for (const QString& r : it.next().captured(1).split(',', Qt::SkipEmptyParts)) {
+      const QString number = r.trimmed().remove('"').split(' ').first();
+      content += Capture("qpdf --show-object=" + number.toStdString() + " --filtered-stream-data " + Quoted(pdf));
+    }
+  }
+  return content;
+}
+
+TEST_F(ImagesToPdfTest, HostileMetafileNumbersGiveReadablePages) {
+  using gdi::XForm;
+  const struct {
+    const char* what;
+    std::function<void(gdi::HDC)> set;
+  } cases[] = {
+      {"huge world transform",
+       [](gdi::HDC dc) {
+         gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
+         gdi::SetWorldTransform(dc, XForm{1e30f, 0, 0, 1e30f, 1e30f, -1e30f});
+       }},
+      {"tiny world transform",
+       [](gdi::HDC dc) {
+         gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
+         gdi::SetWorldTransform(dc, XForm{1e-30f, 0, 0, 1e-30f, 0, 0});
+       }},
+      {"anisotropic mapping with a huge viewport",
+       [](gdi::HDC dc) {
+         gdi::SetMapMode(dc, gdi::MM_ANISOTROPIC);
+         gdi::SetWindowExtEx(dc, 1, 1, nullptr);
+         gdi::SetViewportExtEx(dc, INT32_MAX, -INT32_MAX, nullptr);
+         gdi::SetViewportOrgEx(dc, INT32_MIN, INT32_MAX, nullptr);
+       }},
+  };
+  std::vector<fs::path> files;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    graphics::Metafile metafile;
+    metafile.SetMMWidth(2540);
+    metafile.SetMMHeight(2540);
+    {
+      gdi::MetafileCanvas canvas(metafile);
+      cases[i].set(canvas.Handle());
+      canvas.Brush().SetColor(0x0000FF);
+      canvas.Rectangle({10, 10, 60, 60});
+      canvas.Pen().SetWidth(5);
+      canvas.MoveTo(0, 0);
+      canvas.LineTo(90, 90);
+      canvas.Font().SetName(u"Arial");
+      canvas.Font().SetHeight(INT32_MAX);
+      canvas.TextOut(10, 10, u"A");
+      canvas.Font().SetHeight(INT32_MIN);
+      canvas.TextOut(10, 10, u"B");
+    }
+    files.push_back(files_ / ("hostile" + std::to_string(i) + ".emf"));
+    metafile.SaveToFile(files.back().string());
+  }
+  auto w = Start();
+  Convert(*w, files);
+  EXPECT_TRUE(Log(*w).endsWith(" - Successfully complete.")) << Log(*w).toStdString();
+  const fs::path pdf = out_ / "new_converted.pdf";
+  ASSERT_TRUE(QpdfChecks(pdf));
+  EXPECT_EQ(PageSizes(pdf).size(), std::size(cases));
+  const std::string content = PageContent(pdf);
+  EXPECT_FALSE(content.empty());
+  for (const char* bad : {"NAN", "INF", "nan", "inf"}) EXPECT_EQ(content.find(bad), std::string::npos) << bad;
+  EXPECT_FALSE(QString::fromStdString(content).contains(QRegularExpression("[0-9][eE][-+]?[0-9]"))) << content;
+  for (int page = 1; page <= static_cast<int>(std::size(cases)); ++page) EXPECT_EQ(Render(pdf, page).width, 96);
 }
 
 // Records what a run reports, without a window.
@@ -373,13 +639,23 @@ class RecordingRun : public app::RunContext {
 };
 
 // Once one picture is written, writing any other fails, as on a full disk.
+// Notes what the output folder holds while the document is written.
 class FailingEngine : public pdfwriter::TgtPDFEngine {
  public:
   bool fail = true;
+  bool outOfMemory = false;
+  fs::path folder;
+  std::vector<std::string> seenWhileWriting;
 
  protected:
   void RenderImageItem(docengine::TgtImageItem& item) override {
-    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) throw rtl::Exception(u"disk full");
+    for (const auto& e : fs::directory_iterator(folder)) {
+      seenWhileWriting.push_back(e.path().filename().string() + "=" + std::to_string(fs::file_size(e.path())));
+    }
+    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) {
+      if (outOfMemory) throw std::bad_alloc();
+      throw rtl::Exception(u"disk full");
+    }
     ++written_;
     TgtPDFEngine::RenderImageItem(item);
   }
@@ -393,20 +669,36 @@ TEST_F(ImagesToPdfTest, EngineFailureMidDocumentLeavesNoPartialFile) {
   const std::vector<std::u16string> files = {U16(files_ / "p0.jpg"), U16(files_ / "p1.jpg"), U16(files_ / "p2.jpg")};
   RecordingRun run(U16(out_));
   for (bool separate : {false, true}) {
+    SCOPED_TRACE(separate ? "separate files" : "one file");
+    // Files of the names the run writes, from an earlier run.
+    const std::string older = separate ? "p1.pdf" : "new_converted.pdf";
+    testsupport::WriteFile(out_ / older, "older");
     app::ImagesToPdfOptions options;
     options.separateFiles = separate;
     FailingEngine engine;
+    engine.folder = out_;
     try {
       app::ImagesToPdfBranch(engine, options).Run(files, run);
       ADD_FAILURE() << "the failure was not passed on";
     } catch (const rtl::Exception& e) {
-      EXPECT_EQ(e.Message(), u"disk full");
+      // The page of p1 is the one that failed to be written.
+      EXPECT_EQ(e.Message(), u"p1.jpg: disk full");
     }
     EXPECT_FALSE(engine.IsDocumentStarted());
     EXPECT_FALSE(engine.AbortCreation());
     // One file: the partial document is gone. Per picture: the first file
-    // is complete, the failed one is gone.
-    EXPECT_EQ(OutputNames(), separate ? std::vector<std::string>{"p0.pdf"} : std::vector<std::string>{});
+    // is complete, the failed one is gone. The older file is whole.
+    EXPECT_EQ(OutputNames(), separate ? (std::vector<std::string>{"p0.pdf", "p1.pdf"})
+                                      : std::vector<std::string>{"new_converted.pdf"});
+    EXPECT_EQ(testsupport::ReadFile(out_ / older), "older");
+    // While a document was written, its name held nothing but the older
+    // file: the PDF was written under a hidden name.
+    for (const std::string& seen : engine.seenWhileWriting) {
+      EXPECT_TRUE(seen.rfind('.', 0) == 0 || seen == older + "=5" || (separate && seen.rfind("p0.pdf=", 0) == 0))
+          << seen;
+    }
+    EXPECT_FALSE(engine.seenWhileWriting.empty());
+    fs::remove(out_ / older);
     // The engine works for the next run.
     engine.fail = false;
     app::ImagesToPdfBranch(engine, options).Run(files, run);
@@ -415,6 +707,18 @@ TEST_F(ImagesToPdfTest, EngineFailureMidDocumentLeavesNoPartialFile) {
     fs::create_directories(out_);
   }
   EXPECT_EQ(run.log, u"");
+
+  // Memory running out is told like any other failure, with its picture.
+  FailingEngine engine;
+  engine.folder = out_;
+  engine.outOfMemory = true;
+  try {
+    app::ImagesToPdfBranch(engine, app::ImagesToPdfOptions{}).Run(files, run);
+    ADD_FAILURE() << "the failure was not passed on";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(app::ExceptionMessage(e), u"p1.jpg: Out of memory");
+  }
+  EXPECT_EQ(OutputNames(), std::vector<std::string>{});
 }
 
 TEST_F(ImagesToPdfTest, MetafileSourceIsSizedByItsFrameAndPreviewed) {

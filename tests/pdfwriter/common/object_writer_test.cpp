@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -20,6 +21,10 @@ TEST(Syntax, NumberAndRowTexts) {
   const std::pair<double, std::string> numbers[] = {
       {612, "612.0000"}, {0, "0.0000"}, {1.0 / 3, "0.3333"}, {-1.5, "-1.5000"},
       {2.66666, "2.6667"}, {1234567.125, "1234567.1250"},
+      // What hostile transforms give never reaches a page as NAN, INF or
+      // exponent notation: the 32-bit range every reader takes.
+      {1e300, "2147483647.0000"}, {-1e19, "-2147483647.0000"}, {HUGE_VAL, "2147483647.0000"},
+      {-HUGE_VAL, "-2147483647.0000"}, {NAN, "0.0000"}, {1e-300, "0.0000"},
   };
   for (const auto& [value, text] : numbers) EXPECT_EQ(FormatNumber(value), text) << value;
 

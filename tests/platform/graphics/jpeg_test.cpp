@@ -165,3 +165,31 @@ TEST(JpegImage, DamagedDataRaisesClearErrors) {
     EXPECT_NE(std::string(e.what()).find("truncated"), std::string::npos) << e.what();
   }
 }
+
+TEST(JpegImage, ExifOrientationTurnsThePixelsAsACameraHeldThem) {
+  // Stored 3 x 2, pixel values 0..5 row by row; each case lists what is
+  // seen row by row.
+  Bitmap stored(3, 2, pf24bit);
+  for (int i = 0; i < 6; ++i) stored.SetPixel(i % 3, i / 3, static_cast<Color>(i * 40));
+  const struct {
+    int orientation;
+    int width;
+    std::vector<int> seen;
+  } cases[] = {
+      {1, 3, {0, 1, 2, 3, 4, 5}}, {2, 3, {2, 1, 0, 5, 4, 3}}, {3, 3, {5, 4, 3, 2, 1, 0}},
+      {4, 3, {3, 4, 5, 0, 1, 2}}, {5, 2, {0, 3, 1, 4, 2, 5}}, {6, 2, {3, 0, 4, 1, 5, 2}},
+      {7, 2, {5, 2, 4, 1, 3, 0}}, {8, 2, {2, 5, 1, 4, 0, 3}}, {9, 3, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    const Bitmap seen = Oriented(stored, c.orientation);
+    ASSERT_EQ(seen.Width(), c.width) << c.orientation;
+    ASSERT_EQ(seen.Height(), 6 / c.width) << c.orientation;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(seen.Pixel(i % c.width, i / c.width), static_cast<Color>(c.seen[i] * 40)) << c.orientation << " " << i;
+    }
+  }
+  // A file without an EXIF block is upright.
+  JpegImage plain;
+  plain.Assign(Gradient(8, 8));
+  EXPECT_EQ(plain.ExifOrientation(), 1);
+}
