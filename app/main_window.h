@@ -284,6 +284,9 @@ class TForm2 : public QMainWindow {
 
   ProductConfiguration config_;
   std::u16string programFolder_;
+  // The prompts given, shown on the interface thread even when a run's
+  // worker asks.
+  UiThreadPrompts uiThreadPrompts_;
   Prompts& prompts_;
   Shell& shell_;
 
