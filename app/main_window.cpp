@@ -125,6 +125,7 @@ TForm2::TForm2(const ProductConfiguration& config, std::u16string programFolder,
     startAborted_ = true;
     Guarded([] { throw; });
   }
+  PlaceWindow();
 }
 
 TForm2::~TForm2() { FormDestroy(); }
@@ -182,9 +183,12 @@ void TForm2::BuildWindow() {
   BuildMenus();
   BuildStatusBar();
   BuildRunMachinery();
+}
 
+void TForm2::PlaceWindow() {
   // The client area (page area and status bar) starts at its designed size,
-  // the menu bar on top of it; the layouts stretch with the window.
+  // under the menu bar as its translated entries make it; the layouts
+  // stretch with the window.
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     move(s->availableGeometry().center() - rect().center());

@@ -252,6 +252,7 @@ class TForm2 : public QMainWindow {
   void FormDestroy();
 
   void BuildWindow();
+  void PlaceWindow();
   QWidget* BuildPreferencesPage(QWidget* parent);
   void BuildMenus();
   void BuildStatusBar();
