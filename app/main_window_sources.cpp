@@ -29,8 +29,8 @@ const char16_t* const kInfoRows[] = {u"Author",    u"Producer", u"Creator", u"Cr
 constexpr int kInfoRowCount = 7;
 
 // Once a source is previewed, the list and the preview share the panel's
-// height: the list is at least 160 high (its height on the window's
-// designed size) and gets a third of what a taller window adds.
+// height one to two; the list is at least 160 high, which is its height on
+// the window's designed size.
 constexpr int kFilesMinimumHeight = 160;
 constexpr int kFilesStretch = 1;
 constexpr int kPreviewStretch = 2;
