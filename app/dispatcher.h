@@ -9,8 +9,8 @@
 // documents belong to the worker meanwhile. Log lines reach the log as they
 // are written and questions are asked on the interface thread while the
 // worker waits. The worker reads the window's settings (output folder,
-// overwrite question, language) as they stood at the start: nothing can
-// change them while the window is disabled.
+// overwrite question, language) as it goes: nothing can change them while
+// the window is disabled.
 #include <atomic>
 #include <functional>
 #include <map>

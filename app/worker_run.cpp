@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -34,7 +35,6 @@ void WorkerRun::Run(const std::function<void()>& work) {
     const std::lock_guard lock(mutex_);
     cancelled_ = false;
   }
-  running_ = true;
   QEventLoop loop;
   std::atomic<bool> finished = false;
   std::exception_ptr error;
@@ -54,7 +54,6 @@ void WorkerRun::Run(const std::function<void()>& work) {
   // no question can be answered any more.
   if (!finished) Cancel();
   worker.join();
-  running_ = false;
   // What an early end left behind refers to the loop that is gone.
   QCoreApplication::removePostedEvents(receiver, QEvent::MetaCall);
   if (error) std::rethrow_exception(error);

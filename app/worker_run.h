@@ -3,7 +3,6 @@
 // own while the interface thread goes on handling events, and the work's
 // calls into the interface (log lines, questions) are carried over to it.
 #include <QObject>
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -27,7 +26,6 @@ class WorkerRun {
   // application leaves its event loops first, questions still to come are
   // refused (rtl::Abort on the worker) and the work is waited for.
   void Run(const std::function<void()>& work);
-  bool Running() const { return running_; }
 
   // From any thread: runs fn on the interface thread later, in the order of
   // posting; at once when already there.
@@ -43,7 +41,6 @@ class WorkerRun {
 
   // Lives on the interface thread; what is posted to it dies with it.
   std::unique_ptr<QObject> receiver_;
-  std::atomic<bool> running_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool cancelled_ = false;

@@ -22,7 +22,9 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/dispatcher.h"
 #include "app/images_to_pdf.h"
@@ -32,6 +34,7 @@
 #include "app/pause.h"
 #include "app/qt_prompts.h"
 #include "app/source_list.h"
+#include "app/worker_run.h"
 #include "pdfwriter/pdf_engine.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
@@ -380,6 +383,44 @@ TEST_F(LiveWindowTest, MainOperationIsCalledImagesToPdfEverywhere) {
   EXPECT_EQ(lists->Operations().Page(app::TagRudidoDoVud)->Title(), "Images to PDF");
   EXPECT_EQ(lists->OperationAction(app::TagRudidoDoVud)->text(), "Images to PDF");
   EXPECT_TRUE(texts.contains("Images to PDF"));
+}
+
+TEST(WorkerRun, LeavingTheEventLoopsRefusesQuestionsInsteadOfHanging) {
+  // The application ends its loops while the work still has a question to
+  // ask: the run ends without it, and a question posted meanwhile is never
+  // run.
+  app::WorkerRun run;
+  bool asked = false;
+  bool refused = false;
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  run.Run([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    try {
+      run.Call([&] { asked = true; });
+    } catch (const rtl::Abort&) {
+      refused = true;
+    }
+  });
+  EXPECT_TRUE(refused);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(asked);
+  // A new main loop lets the next loops run again.
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+
+  // Otherwise questions are answered and what they raise reaches the worker.
+  bool answered = false;
+  std::u16string error;
+  run.Run([&] {
+    run.Call([&] { answered = app::OnUiThread(); });
+    try {
+      run.Call([] { throw rtl::Exception(u"no answer"); });
+    } catch (const rtl::Exception& e) {
+      error = e.Message();
+    }
+  });
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(error, u"no answer");
 }
 
 }  // namespace
