@@ -385,6 +385,21 @@ TEST_F(LiveWindowTest, MainOperationIsCalledImagesToPdfEverywhere) {
   EXPECT_TRUE(texts.contains("Images to PDF"));
 }
 
+TEST(QtPrompts, BoxesBelongOnAWindowThatStaysOnTop) {
+  QWidget main;
+  main.show();
+  QWidget log(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+  log.show();
+  QApplication::processEvents();
+  // The desktop may keep the main window active while the log is shown.
+  main.activateWindow();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &main);
+  EXPECT_EQ(app::TopmostWindow(), &log);
+  log.hide();
+  EXPECT_EQ(app::TopmostWindow(), &main);
+}
+
 TEST(WorkerRun, LeavingTheEventLoopsRefusesQuestionsInsteadOfHanging) {
   // The application ends its loops while the work still has a question to
   // ask: the run ends without it, and a question posted meanwhile is never
