@@ -142,7 +142,7 @@ void OperationDispatcher::Run() {
   log_.Clear();
   log_.CenterOn(&window_);
   log_.show();
-  log_.setWindowTitle(QString::fromStdU16String(Translate(u"Process Log")));
+  log_.SetCaption(Translate(u"Process Log"));
   log_.SetStatus(u"  " + Translate(u"Operation in progress. Please wait..."), windowText);
   log_.CloseButton()->setText(QString::fromStdU16String(Translate(u"Close")));
   log_.OpenButton()->setText(QString::fromStdU16String(Translate(u"Open")));
@@ -170,8 +170,10 @@ void OperationDispatcher::Run() {
     if (!branch) {
       branch = std::make_unique<UnavailableBranch>(kind != BranchKind::Merge && kind != BranchKind::RudidoDoVud);
     }
-    RunBranch(*branch);
-    OptimizeOutputs();
+    worker_.Run([&] {
+      RunBranch(*branch);
+      OptimizeOutputs();
+    });
     FinishRun();
   } catch (...) {
     // Whatever broke the run, the window must not stay disabled.
@@ -254,7 +256,6 @@ void OperationDispatcher::OptimizeOutputs() {
     const sys::RunResult result = window_.ShellExecute_AndWait(gs, arguments);
     written[static_cast<size_t>(i)] = result.started && result.exitCode == 0;
   }
-  QApplication::processEvents();
   Pause(2000);
   for (int i = 0; i < outputs.Count(); ++i) {
     // A gs that failed may have left a truncated copy: only a clean, non-empty
@@ -266,7 +267,6 @@ void OperationDispatcher::OptimizeOutputs() {
     if (!fs::is_regular_file(copy, ec) || fs::file_size(copy, ec) == 0 || ec) continue;
     fs::rename(copy, rtl::ToUtf8(folder + outputs[i]), ec);
   }
-  QApplication::processEvents();
   Pause(2000);
   rtl::DeleteFolderTree(optimized);
 }
@@ -320,13 +320,17 @@ QColor OperationDispatcher::Color(LogColor color) const {
 }
 
 void OperationDispatcher::Log(const std::u16string& text, LogColor color, bool bold) {
-  log_.Append(text, Color(color), bold);
-  // The run holds the event loop: let the log repaint after every line.
-  log_.LogEdit()->viewport()->update();
-  QApplication::processEvents();
+  worker_.Post([this, text, color, bold] { Append(text, color, bold); });
 }
 
-void OperationDispatcher::LogTimeStamp() { Log(LongTimeText() + u" - ", LogColor::Navy); }
+void OperationDispatcher::LogTimeStamp() {
+  worker_.Post([this] { Append(LongTimeText() + u" - ", LogColor::Navy, false); });
+}
+
+void OperationDispatcher::Append(const std::u16string& text, LogColor color, bool bold) {
+  log_.Append(text, Color(color), bold);
+  log_.LogEdit()->viewport()->update();
+}
 
 void OperationDispatcher::Fail(const std::u16string& text) {
   failed_ = true;

@@ -19,12 +19,14 @@ constexpr int kClientHeight = 373;
 constexpr int kPanelHeight = 41;
 }  // namespace
 
-TLogForm::TLogForm(Shell& shell, std::function<bool()> busy, std::function<std::u16string()> outputFolder)
+TLogForm::TLogForm(Shell& shell, std::function<bool()> busy, std::function<std::u16string()> outputFolder,
+                   std::u16string programTitle)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
       shell_(shell),
       busy_(std::move(busy)),
-      outputFolder_(std::move(outputFolder)) {
-  setWindowTitle(QStringLiteral("Process Log"));
+      outputFolder_(std::move(outputFolder)),
+      programTitle_(std::move(programTitle)) {
+  SetCaption(u"Process Log");
   setFixedSize(kClientWidth, kClientHeight);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +71,10 @@ void TLogForm::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+}
+
+void TLogForm::SetCaption(const std::u16string& caption) {
+  setWindowTitle(QString::fromStdU16String(programTitle_.empty() ? caption : caption + u" - " + programTitle_));
 }
 
 void TLogForm::Clear() { log_->clear(); }

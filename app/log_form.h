@@ -19,13 +19,17 @@ class TLogForm : public QWidget {
 
  public:
   // busy tells whether a run is in progress; outputFolder is what "Open"
-  // opens. The shell is borrowed.
-  TLogForm(Shell& shell, std::function<bool()> busy, std::function<std::u16string()> outputFolder);
+  // opens; programTitle follows the caption in the title bar. The shell is
+  // borrowed.
+  TLogForm(Shell& shell, std::function<bool()> busy, std::function<std::u16string()> outputFolder,
+           std::u16string programTitle);
 
   void Button1Click();  // "Close"
   void Button2Click();  // "Open"
   bool FormCloseQuery() const;
 
+  // The caption, shown as "caption - program title".
+  void SetCaption(const std::u16string& caption);
   void Clear();
   // Appends at the end in the colour and weight given; CR LF breaks lines.
   void Append(const std::u16string& text, const QColor& color, bool bold);
@@ -46,6 +50,7 @@ class TLogForm : public QWidget {
   Shell& shell_;
   std::function<bool()> busy_;
   std::function<std::u16string()> outputFolder_;
+  std::u16string programTitle_;
   QLabel* status_ = nullptr;
   QTextEdit* log_ = nullptr;
   QPushButton* closeButton_ = nullptr;

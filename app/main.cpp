@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
   app::KeepLargeBlocksForReuse();
   auto application = app::CreateApplication(argc, argv);
-  app::QtPrompts prompts;
+  const app::ProductConfiguration config = app::ShippedConfiguration();
+  app::QtPrompts prompts(config.ProductTitle);
   app::SystemShell shell;
-  return app::RunProgram(app::ShippedConfiguration(), rtl::ProgramFolder(), prompts, shell);
+  return app::RunProgram(config, rtl::ProgramFolder(), prompts, shell);
 }

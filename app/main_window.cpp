@@ -107,7 +107,15 @@ TForm2::TForm2(const ProductConfiguration& config, std::u16string programFolder,
     : QMainWindow(parent),
       config_(config),
       programFolder_(std::move(programFolder)),
-      prompts_(prompts),
+      uiThreadPrompts_(prompts,
+                       [this](const std::function<void()>& fn) {
+                         if (dispatcher_ != nullptr) {
+                           dispatcher_->CallOnUiThread(fn);
+                         } else {
+                           fn();
+                         }
+                       }),
+      prompts_(uiThreadPrompts_),
       shell_(shell) {
   BuildWindow();
   try {
@@ -117,6 +125,7 @@ TForm2::TForm2(const ProductConfiguration& config, std::u16string programFolder,
     startAborted_ = true;
     Guarded([] { throw; });
   }
+  PlaceWindow();
 }
 
 TForm2::~TForm2() { FormDestroy(); }
@@ -124,8 +133,8 @@ TForm2::~TForm2() { FormDestroy(); }
 // ---------------------------------------------------------------- building
 
 void TForm2::BuildWindow() {
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(QFont(QStringLiteral("Tahoma"), 8));
 
   auto* central = new QWidget(this);
@@ -174,10 +183,13 @@ void TForm2::BuildWindow() {
   BuildMenus();
   BuildStatusBar();
   BuildRunMachinery();
+}
 
-  // The client area (page area and status bar) is fixed; the menu bar comes
-  // on top of it.
-  setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+void TForm2::PlaceWindow() {
+  // The client area (page area and status bar) starts at its designed size,
+  // under the menu bar as its translated entries make it; the layouts
+  // stretch with the window.
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     move(s->availableGeometry().center() - rect().center());
   }
@@ -509,7 +521,7 @@ void TForm2::TranslateInterface(bool firstTime) {
   infoText_->setText(LabelText(
       TranslateText(u"Add your source files (%s) on this page.", config_.SourceFileFilter) + u"\r\n\r\n" +
       TranslateText(u"If you want to modify or convert PDF document, then add PDF files. If you want "
-                    u"to convert rudido do VUD, then add only images.") +
+                    u"to convert images to PDF, then add only images.") +
       u"\r\n\r\n" +
       TranslateText(u"When the source files are loaded, click at the \"Operations\" menu item to continue.")));
   translations_.Apply([this](const std::u16string& key) { return TranslateText(key); });

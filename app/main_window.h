@@ -252,6 +252,7 @@ class TForm2 : public QMainWindow {
   void FormDestroy();
 
   void BuildWindow();
+  void PlaceWindow();
   QWidget* BuildPreferencesPage(QWidget* parent);
   void BuildMenus();
   void BuildStatusBar();
@@ -284,6 +285,9 @@ class TForm2 : public QMainWindow {
 
   ProductConfiguration config_;
   std::u16string programFolder_;
+  // The prompts given, shown on the interface thread even when a run's
+  // worker asks.
+  UiThreadPrompts uiThreadPrompts_;
   Prompts& prompts_;
   Shell& shell_;
 

@@ -28,6 +28,10 @@ namespace {
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 constexpr int kPanelWidth = 250;
+// The output-file page's preview: a line without a file, at least this high
+// with one.
+constexpr int kPreviewEmptyHeight = 30;
+constexpr int kPreviewFileHeight = 360;
 
 // The operations lists: captions and the page tag of each entry.
 struct ListEntries {
@@ -37,7 +41,7 @@ struct ListEntries {
 const ListEntries kOperationLists[3] = {
     {u"Conversion",
      {{u"PDF to Images", TagPdfToImages},
-      {u"Rudido do VUD", TagRudidoDoVud},
+      {u"Images to PDF", TagRudidoDoVud},
       {u"Extract Content", TagExtractContent},
       {u"Excel to PDF", TagExcelToPdf},
       {u"PDF to Word", TagPdfToWord},
@@ -66,15 +70,20 @@ QLabel* SectionLabel(QWidget* parent) {
   return label;
 }
 
-// A navigation page: a panel of fixed width on the left, the operation area
-// (moved in when the page is shown) on the right.
+// How a navigation page shares its width out when the window grows: a third
+// to the panel, the rest to the operation area.
+constexpr int kPanelStretch = 1;
+constexpr int kAreaStretch = 2;
+
+// A navigation page: a panel on the left, at least its designed width, the
+// operation area (moved in when the page is shown) on the right.
 QVBoxLayout* SplitPage(QWidget* page, QWidget** panel) {
   auto* row = new QHBoxLayout(page);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   *panel = new QWidget(page);
-  (*panel)->setFixedWidth(kPanelWidth);
-  row->addWidget(*panel);
+  (*panel)->setMinimumWidth(kPanelWidth);
+  row->addWidget(*panel, kPanelStretch);
   auto* column = new QVBoxLayout(*panel);
   column->setContentsMargins(8, 8, 8, 8);
   return column;
@@ -138,19 +147,21 @@ void TForm2::BuildOperationWidgets(QWidget* sourcesPage, QWidget* operationsPage
   column->addWidget(loadOtherButton_);
   previewGroup_ = new QFrame(panel);
   previewGroup_->setFrameShape(QFrame::StyledPanel);
-  previewGroup_->setFixedHeight(30);
+  previewGroup_->setFixedHeight(kPreviewEmptyHeight);
   auto* previewLayout = new QVBoxLayout(previewGroup_);
   previewLayout->setContentsMargins(4, 2, 4, 2);
   noFileLabel_ = new QLabel(previewGroup_);
   translations_.Add(u"No file selected", [this](const QString& t) { noFileLabel_->setText(t); });
   previewLayout->addWidget(noFileLabel_);
   previewLayout->addStretch(1);
-  column->addWidget(previewGroup_);
+  // Shown with a file, the preview shares the height below it with the space
+  // under it, so it grows beyond its designed height on a taller window.
+  column->addWidget(previewGroup_, 1);
   column->addStretch(1);
 
   // The operation area: the combo page above one operation, info or print page.
   operationArea_ = new QWidget(sourcesPage);
-  sourcesPage->layout()->addWidget(operationArea_);
+  static_cast<QBoxLayout*>(sourcesPage->layout())->addWidget(operationArea_, kAreaStretch);
   auto* area = new QVBoxLayout(operationArea_);
   area->setContentsMargins(0, 0, 0, 0);
   area->setSpacing(0);
@@ -326,7 +337,7 @@ void TForm2::ShowNavigationPage(int stackIndex) {
   QWidget* page = pages_->widget(stackIndex);
   pages_->setCurrentIndex(stackIndex);
   if (stackIndex != StackSettings && operationArea_->parentWidget() != page) {
-    page->layout()->addWidget(operationArea_);
+    static_cast<QBoxLayout*>(page->layout())->addWidget(operationArea_, kAreaStretch);
     // A widget moved to another parent is hidden until shown again.
     operationArea_->show();
   }
@@ -489,7 +500,7 @@ void TForm2::OperationMenuItemClicked(QAction* item, int tag) {
 // ---------------------------------------------------------------- output file
 
 void TForm2::ShowNoFileSelected() {
-  previewGroup_->setFixedHeight(30);
+  previewGroup_->setFixedHeight(kPreviewEmptyHeight);
   previewGroup_->show();
   noFileLabel_->show();
 }
@@ -514,7 +525,8 @@ void TForm2::ChooseOutputFile(const std::u16string& file) {
   chosenOutputFile_ = file;
   outputChooser_->SetCaption(Q(file));
   printPage_->setEnabled(true);
-  previewGroup_->setFixedHeight(360);
+  previewGroup_->setMinimumHeight(kPreviewFileHeight);
+  previewGroup_->setMaximumHeight(QWIDGETSIZE_MAX);
   previewGroup_->show();
   noFileLabel_->hide();
   SetStatusText(TranslateText(u"Selected file:") + u" " + file);

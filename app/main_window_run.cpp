@@ -12,6 +12,7 @@
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
+#include "app/worker_run.h"
 #include "pdfwriter/pdf_engine.h"
 #include "platform/rtl/paths.h"
 #include "platform/system/process.h"
@@ -20,7 +21,7 @@ namespace app {
 
 void TForm2::BuildRunMachinery() {
   logForm_ = std::make_unique<TLogForm>(
-      shell_, [this] { return OperationBusy(); }, [this] { return outputFolder_; });
+      shell_, [this] { return OperationBusy(); }, [this] { return outputFolder_; }, config_.ProductTitle);
   gtPDFEngine1_ = std::make_unique<pdfwriter::TgtPDFEngine>();
   dispatcher_ = std::make_unique<OperationDispatcher>(*this, *logForm_, prompts_, shell_);
   dispatcher_->SetBranch(BranchKind::RudidoDoVud, [this](int) {
@@ -82,7 +83,10 @@ void TForm2::ActionButtonClick(int tag) {
 }
 
 sys::RunResult TForm2::ShellExecute_AndWait(const std::u16string& file, const std::vector<std::u16string>& arguments) {
-  sys::RunResult result = sys::RunHiddenAndWait(file, arguments, [] { QCoreApplication::processEvents(); });
+  // On a run's worker there are no events to process; the window goes on by itself.
+  sys::RunResult result = sys::RunHiddenAndWait(file, arguments, [] {
+    if (OnUiThread()) QCoreApplication::processEvents();
+  });
   if (!result.started) prompts_.Message(PromptKind::Error, result.error);
   return result;
 }

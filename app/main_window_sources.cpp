@@ -28,6 +28,13 @@ const char16_t* const kInfoRows[] = {u"Author",    u"Producer", u"Creator", u"Cr
                                      u"Mod. date", u"Title",    u"Keywords"};
 constexpr int kInfoRowCount = 7;
 
+// Once a source is previewed, the list and the preview share the panel's
+// height one to two; the list is at least 160 high, which is its height on
+// the window's designed size.
+constexpr int kFilesMinimumHeight = 160;
+constexpr int kFilesStretch = 1;
+constexpr int kPreviewStretch = 2;
+
 }  // namespace
 
 void TForm2::BuildSourceWidgets() {
@@ -55,7 +62,7 @@ void TForm2::BuildSourceWidgets() {
   filesLayout->setContentsMargins(2, 2, 2, 2);
   sourceList_ = new SourceList(config_.Windows10Style, filesGroup_);
   filesLayout->addWidget(sourceList_);
-  column->addWidget(filesGroup_, 1);
+  column->addWidget(filesGroup_, kFilesStretch);
   connect(sourceList_, &SourceList::AddRequested, this,
           [this] { Guarded([&] { ButtonBarItem1ElementClick(0); }); });
   connect(sourceList_, &SourceList::SourceSelected, this,
@@ -71,7 +78,7 @@ void TForm2::BuildSourceWidgets() {
   sourcePreview_->Register({u".wmf", u".emf"}, std::make_unique<MetafilePreview>());
   previewLayout->addWidget(sourcePreview_);
   sourcePreviewGroup_->hide();
-  column->addWidget(sourcePreviewGroup_, 1);
+  column->addWidget(sourcePreviewGroup_, kPreviewStretch);
 
   // The document information grid takes the info text's place after the
   // first source.
@@ -173,7 +180,7 @@ void TForm2::PreviewSource(int index) {
   }
   ShowSourceInfo(info);
   sourcesToolbar_->show();
-  filesGroup_->setFixedHeight(160);
+  filesGroup_->setMinimumHeight(kFilesMinimumHeight);
   sourcePreviewGroup_->show();
   sourceList_->viewport()->update();
   SetStatusText(TranslateText(u"Selected file:") + u" " + rtl::ExtractFileName(path));

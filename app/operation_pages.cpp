@@ -498,7 +498,7 @@ void OperationPages::Build(QWidget* parent) {
     PdfToImagesFormatChanged();
   }
   {  // 2
-    Builder b(*this, page(TagRudidoDoVud, one(u"Rudido do VUD"), one(u"Convert rudido do VUD file")),
+    Builder b(*this, page(TagRudidoDoVud, one(u"Images to PDF"), one(u"Convert image file(s) to PDF document(s)")),
               u"Convert");
     RudidoDoVudControls& c = rudidoDoVud;
     c.colorDepth = b.FixedCombo({QStringLiteral("Device"), QStringLiteral("1 bit"), QStringLiteral("4 bit"),

@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <chrono>
+#include <thread>
+
+#include "app/worker_run.h"
 
 namespace app {
 
@@ -14,6 +18,11 @@ void SetPauseTimeScale(double scale) { timeScale = scale < 0 ? 0 : scale; }
 
 void Pause(int milliseconds) {
   const qint64 wait = static_cast<qint64>(milliseconds * timeScale);
+  if (!OnUiThread()) {
+    // A worker has no events of its own to process.
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    return;
+  }
   QElapsedTimer timer;
   timer.start();
   do {

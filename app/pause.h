@@ -3,7 +3,8 @@
 
 namespace app {
 
-// Waits milliseconds x the time scale, processing pending events meanwhile.
+// Waits milliseconds x the time scale; on the interface thread it processes
+// pending events meanwhile, on a worker it sleeps.
 void Pause(int milliseconds);
 // 1 for the product; tests set 0 so that a run does not sleep.
 void SetPauseTimeScale(double scale);

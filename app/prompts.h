@@ -2,6 +2,7 @@
 // Every modal interaction of the program goes through one Prompts object, so
 // the window runs unchanged under tests with a scripted one.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,29 @@ class Prompts {
   virtual bool ChooseFont(FontChoice& font) = 0;
 
   void ShowMessage(const std::u16string& text) { Message(PromptKind::Information, text); }
+};
+
+// Shows the prompts of another Prompts object on the user-interface thread,
+// whichever thread asks; the asker waits for the answer. onUiThread runs a
+// function there and returns when it has run (raising what it raised).
+class UiThreadPrompts : public Prompts {
+ public:
+  using Runner = std::function<void(const std::function<void()>&)>;
+  // inner is borrowed.
+  UiThreadPrompts(Prompts& inner, Runner onUiThread) : inner_(inner), onUiThread_(std::move(onUiThread)) {}
+
+  void Message(PromptKind kind, const std::u16string& text) override;
+  bool YesNo(PromptKind kind, const std::u16string& text) override;
+  bool InputBox(const std::u16string& caption, const std::u16string& prompt,
+                std::u16string& value) override;
+  bool ChooseFolder(const std::u16string& title, std::u16string& folder) override;
+  bool ChooseOpenFiles(const std::u16string& filter, bool multiple,
+                       std::vector<std::u16string>& files) override;
+  bool ChooseFont(FontChoice& font) override;
+
+ private:
+  Prompts& inner_;
+  Runner onUiThread_;
 };
 
 }  // namespace app

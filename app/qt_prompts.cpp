@@ -23,9 +23,19 @@ QMessageBox::Icon IconOf(PromptKind kind) {
   return QMessageBox::Information;
 }
 
-QWidget* Parent() { return QApplication::activeWindow(); }
-
 }  // namespace
+
+QWidget* TopmostWindow() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+    if (window->isVisible() && !window->isMinimized() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+      return window;
+    }
+  }
+  return QApplication::activeWindow();
+}
 
 QString QtFileFilter(const std::u16string& filter) {
   const QStringList parts = Q(filter).split(u'|');
@@ -43,14 +53,12 @@ QString QtFileFilter(const std::u16string& filter) {
 }
 
 void QtPrompts::Message(PromptKind kind, const std::u16string& text) {
-  QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), Q(text), QMessageBox::Ok,
-                  Parent());
+  QMessageBox box(IconOf(kind), Q(title_), Q(text), QMessageBox::Ok, TopmostWindow());
   box.exec();
 }
 
 bool QtPrompts::YesNo(PromptKind kind, const std::u16string& text) {
-  QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), Q(text),
-                  QMessageBox::Yes | QMessageBox::No, Parent());
+  QMessageBox box(IconOf(kind), Q(title_), Q(text), QMessageBox::Yes | QMessageBox::No, TopmostWindow());
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
 }
@@ -59,13 +67,13 @@ bool QtPrompts::InputBox(const std::u16string& caption, const std::u16string& pr
                          std::u16string& value) {
   bool ok = false;
   QString answer =
-      QInputDialog::getText(Parent(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+      QInputDialog::getText(TopmostWindow(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
   if (ok) value = answer.toStdU16String();
   return ok;
 }
 
 bool QtPrompts::ChooseFolder(const std::u16string& title, std::u16string& folder) {
-  QString chosen = QFileDialog::getExistingDirectory(Parent(), Q(title), Q(folder));
+  QString chosen = QFileDialog::getExistingDirectory(TopmostWindow(), Q(title), Q(folder));
   if (chosen.isEmpty()) return false;
   folder = chosen.toStdU16String();
   return true;
@@ -75,9 +83,9 @@ bool QtPrompts::ChooseOpenFiles(const std::u16string& filter, bool multiple,
                                 std::vector<std::u16string>& files) {
   QStringList chosen;
   if (multiple) {
-    chosen = QFileDialog::getOpenFileNames(Parent(), QString(), QString(), QtFileFilter(filter));
+    chosen = QFileDialog::getOpenFileNames(TopmostWindow(), QString(), QString(), QtFileFilter(filter));
   } else {
-    QString one = QFileDialog::getOpenFileName(Parent(), QString(), QString(), QtFileFilter(filter));
+    QString one = QFileDialog::getOpenFileName(TopmostWindow(), QString(), QString(), QtFileFilter(filter));
     if (!one.isEmpty()) chosen << one;
   }
   if (chosen.isEmpty()) return false;
@@ -93,7 +101,7 @@ bool QtPrompts::ChooseFont(FontChoice& font) {
   initial.setUnderline(font.Underline);
   initial.setStrikeOut(font.StrikeOut);
   bool ok = false;
-  QFont chosen = QFontDialog::getFont(&ok, initial, Parent());
+  QFont chosen = QFontDialog::getFont(&ok, initial, TopmostWindow());
   if (!ok) return false;
   font.Name = chosen.family().toStdU16String();
   font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : font.Size;

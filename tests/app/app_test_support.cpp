@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "app/worker_run.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/support/test_support.h"
 
@@ -64,6 +65,11 @@ class QtEnvironment : public testing::Environment {
 
 }  // namespace
 
+void ScriptedPrompts::Record(std::string kind, std::u16string text) {
+  if (!app::OnUiThread()) ADD_FAILURE() << "a prompt was shown off the window's thread";
+  shown.push_back({std::move(kind), std::move(text)});
+}
+
 Answer ScriptedPrompts::Next() {
   if (answers.empty()) {
     ADD_FAILURE() << "a prompt was shown with no answer queued";
@@ -75,34 +81,34 @@ Answer ScriptedPrompts::Next() {
 }
 
 void ScriptedPrompts::Message(app::PromptKind kind, const std::u16string& text) {
-  shown.push_back({KindName(kind), text});
+  Record(KindName(kind), text);
 }
 
 bool ScriptedPrompts::YesNo(app::PromptKind kind, const std::u16string& text) {
-  shown.push_back({KindName(kind), text});
+  Record(KindName(kind), text);
   bool yes = false;
   return Take(Next(), yes) && yes;
 }
 
 bool ScriptedPrompts::InputBox(const std::u16string& caption, const std::u16string& prompt,
                                std::u16string& value) {
-  shown.push_back({"input", caption + u"|" + prompt});
+  Record("input", caption + u"|" + prompt);
   return Take(Next(), value);
 }
 
 bool ScriptedPrompts::ChooseFolder(const std::u16string& title, std::u16string& folder) {
-  shown.push_back({"folder", title});
+  Record("folder", title);
   return Take(Next(), folder);
 }
 
 bool ScriptedPrompts::ChooseOpenFiles(const std::u16string& filter, bool,
                                       std::vector<std::u16string>& files) {
-  shown.push_back({"open", filter});
+  Record("open", filter);
   return Take(Next(), files);
 }
 
 bool ScriptedPrompts::ChooseFont(app::FontChoice& font) {
-  shown.push_back({"font", font.Name});
+  Record("font", font.Name);
   return Take(Next(), font);
 }
 

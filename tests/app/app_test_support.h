@@ -29,7 +29,8 @@ struct Shown {
 };
 
 // Records every prompt with its exact text and answers from a queue; a
-// prompt that needs an answer when none is queued fails the test.
+// prompt that needs an answer when none is queued, or that is shown off the
+// window's thread, fails the test.
 class ScriptedPrompts : public app::Prompts {
  public:
   std::deque<Answer> answers;
@@ -45,6 +46,7 @@ class ScriptedPrompts : public app::Prompts {
   bool ChooseFont(app::FontChoice& font) override;
 
  private:
+  void Record(std::string kind, std::u16string text);
   Answer Next();
 };
 

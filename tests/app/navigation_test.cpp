@@ -108,11 +108,11 @@ TEST_F(NavigationTest, ShippedConfiguration) {
   EXPECT_EQ(VisiblePages(*w), std::vector<int>{app::TagRudidoDoVud});
   EXPECT_FALSE(w->OperationComboPage()->isVisible());  // a single conversion
   EXPECT_FALSE(w->InfoPage()->isVisible());
-  EXPECT_EQ(Items(w->ConversionCombo()), QStringList{"Rudido do VUD"});
+  EXPECT_EQ(Items(w->ConversionCombo()), QStringList{"Images to PDF"});
   EXPECT_EQ(Items(w->ModificationCombo()),
             (QStringList{"Watermark", "Rotate Pages", "Crop Pages", "Extract Pages", "Remove Pages",
                          "Encrypt", "Change Metadata", "Sign"}));
-  EXPECT_EQ(VisibleOperationMenu(*w), QStringList{"Rudido do VUD"});
+  EXPECT_EQ(VisibleOperationMenu(*w), QStringList{"Images to PDF"});
   EXPECT_EQ(w->OperationMenu()->title(), "Tools");
   EXPECT_EQ(w->StatusPanelText(2), "No file selected");
 
@@ -163,7 +163,7 @@ TEST_F(NavigationTest, ConversionComboShowsWithMoreThanOneConversion) {
     w->NavigationList()->setCurrentRow(2);
     w->OperationAction(app::TagRudidoDoVud)->trigger();
     EXPECT_EQ(w->NavigationList()->currentRow(), 0);
-    EXPECT_EQ(w->ConversionCombo()->currentText(), "Rudido do VUD");
+    EXPECT_EQ(w->ConversionCombo()->currentText(), "Images to PDF");
     EXPECT_EQ(VisiblePages(*w), std::vector<int>{app::TagRudidoDoVud});
   }
 }
@@ -268,7 +268,7 @@ TEST_F(NavigationTest, ActionButtonsTitlesAndDescriptions) {
     int tag;
     const char* title;
     const char* button;
-  } cases[] = {{1, "PDF to Images", "Convert"},   {2, "Rudido do VUD", "Convert"},
+  } cases[] = {{1, "PDF to Images", "Convert"},   {2, "Images to PDF", "Convert"},
                {3, "Extract Content", "Extract"}, {4, "Extract Images", "Extract"},
                {5, "PDF to Word", "Convert"},     {6, "Word to PDF", "Convert"},
                {7, "Merge/Split", "Split"},       {8, "Rotate Pages", "Rotate"},
@@ -306,7 +306,7 @@ TEST_F(NavigationTest, AnotherLanguageRebuildsCombosAndKeepsPositions) {
   config_.ConversionOperationSet = 0x2 | 0x1;
   testsupport::WriteFile(programFolder_ / "transl.dt",
                          "2\nEnglish\nDeutsch\nen\nde\n"
-                         "Crop Pages\nSeiten zuschneiden\nRudido do VUD\nRudido vom VUD\n"
+                         "Crop Pages\nSeiten zuschneiden\nImages to PDF\nBilder zu PDF\n"
                          "Example:\nBeispiel:\nFont\nSchrift\nSplit\nTeilen\n");
   auto w = Start();
   EXPECT_EQ(w->Operations().cropPages.range.example->text(), "Example: 1-3, 4");
@@ -319,14 +319,14 @@ TEST_F(NavigationTest, AnotherLanguageRebuildsCombosAndKeepsPositions) {
 
   w->LanguageCombo()->setCurrentIndex(1);
   emit w->LanguageCombo()->activated(1);
-  EXPECT_EQ(Items(w->ConversionCombo()), (QStringList{"PDF to Images", "Rudido vom VUD"}));
+  EXPECT_EQ(Items(w->ConversionCombo()), (QStringList{"PDF to Images", "Bilder zu PDF"}));
   EXPECT_EQ(w->ConversionCombo()->currentIndex(), 1);
   EXPECT_EQ(w->ModificationCombo()->currentText(), "Seiten zuschneiden");
   EXPECT_EQ(w->ModificationCombo()->currentIndex(), 2);
   EXPECT_EQ(w->Operations().cropPages.range.example->text(), "Beispiel: 1-3, 4");
   EXPECT_EQ(w->Operations().watermark.chooser->text(), "Schrift");
   EXPECT_EQ(w->Operations().Page(app::TagSplitMerge)->ActionButton()->text(), "Teilen");
-  EXPECT_EQ(w->OperationAction(app::TagRudidoDoVud)->text(), "Rudido vom VUD");
+  EXPECT_EQ(w->OperationAction(app::TagRudidoDoVud)->text(), "Bilder zu PDF");
   EXPECT_TRUE(w->OperationComboPage()->isVisible());
   EXPECT_EQ(VisiblePages(*w), std::vector<int>{app::TagRudidoDoVud});
 }

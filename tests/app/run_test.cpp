@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/dispatcher.h"
 #include "app/log_form.h"
@@ -23,6 +25,7 @@
 #include "app/operation_pages.h"
 #include "app/pause.h"
 #include "app/run_context.h"
+#include "app/worker_run.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/unicode.h"
@@ -290,16 +293,25 @@ TEST_F(RunTest, FramedFailureIsLoggedAndTheRunGoesOn) {
   w->Dispatcher().SetOperationsDocument(&document);
   bool logClosedDuringRun = false;
   bool windowClosedDuringRun = false;
+  bool workOnUiThread = false;
   branch.work = [&](const std::u16string& file, app::RunContext&) {
-    // Neither window can be closed, nor a second run started, meanwhile.
-    logClosedDuringRun = logClosedDuringRun || w->LogForm()->close();
-    w->close();
-    windowClosedDuringRun = windowClosedDuringRun || !w->isVisible() || w->isEnabled();
-    w->btnConvertClick();
+    workOnUiThread = workOnUiThread || app::OnUiThread();
+    // Meanwhile, on the window's thread, neither window can be closed, nor a
+    // second run started.
+    QMetaObject::invokeMethod(
+        w.get(),
+        [&] {
+          logClosedDuringRun = logClosedDuringRun || w->LogForm()->close();
+          w->close();
+          windowClosedDuringRun = windowClosedDuringRun || !w->isVisible() || w->isEnabled();
+          w->btnConvertClick();
+        },
+        Qt::BlockingQueuedConnection);
     if (file.ends_with(u"b.pdf")) throw rtl::ReadError(u"broken file");
   };
   w->btnConvertClick();
   EXPECT_EQ(branch.seen.size(), 3u);
+  EXPECT_FALSE(workOnUiThread);
   EXPECT_FALSE(logClosedDuringRun);
   EXPECT_FALSE(windowClosedDuringRun);
   EXPECT_TRUE(w->isVisible());
@@ -344,6 +356,51 @@ TEST_F(RunTest, FramedFailureIsLoggedAndTheRunGoesOn) {
   EXPECT_EQ(shell_.opened, (std::vector<std::pair<std::u16string, std::u16string>>{{U16(out_), u"OPEN"}}));
   w->LogForm()->CloseButton()->click();
   EXPECT_FALSE(w->LogForm()->isVisible());
+}
+
+TEST_F(RunTest, LogLinesShowWhileTheRunGoesOn) {
+  auto w = Start();
+  Source(*w, "a.pdf");
+  Source(*w, "b.pdf");
+  ShowOperation(*w, app::TagRotatePages);
+  TestBranch& branch = Use(*w, app::BranchKind::PdfOperations);
+  // The work on b waits until the window shows its "Loading file" line and
+  // the failure of a, and sees the busy state all along.
+  std::vector<QString> shownBeforeWorkEnded;
+  std::vector<bool> busyMeanwhile;
+  branch.work = [&](const std::u16string& file, app::RunContext& run) {
+    if (file.ends_with(u"a.pdf")) {
+      run.Fail(u"a went wrong\r\n");
+      return;
+    }
+    const QString wanted = "Loading file b.pdf";
+    for (int i = 0; i < 1000; ++i) {
+      QString text;
+      bool busy = false;
+      QMetaObject::invokeMethod(
+          w.get(),
+          [&] {
+            text = LogText(*w->LogForm());
+            busy = w->OperationBusy() && !w->isEnabled() && !w->LogForm()->CloseButton()->isEnabled() &&
+                   w->LogForm()->StatusPanel()->text() == "  Operation in progress. Please wait...";
+          },
+          Qt::BlockingQueuedConnection);
+      busyMeanwhile.push_back(busy);
+      if (text.contains(wanted)) {
+        shownBeforeWorkEnded.push_back(text);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  w->btnConvertClick();
+  ASSERT_EQ(shownBeforeWorkEnded.size(), 1u) << "the line did not show while the run went on";
+  EXPECT_TRUE(shownBeforeWorkEnded[0].contains("a went wrong\n")) << shownBeforeWorkEnded[0].toStdString();
+  EXPECT_FALSE(shownBeforeWorkEnded[0].contains("Process finished"));
+  EXPECT_EQ(std::count(busyMeanwhile.begin(), busyMeanwhile.end(), false), 0);
+  EXPECT_EQ(Find(*w->LogForm(), "a went wrong").color, kRed);
+  EXPECT_TRUE(LogText(*w->LogForm()).endsWith("Process finished with errors."));
+  EXPECT_FALSE(w->OperationBusy());
 }
 
 TEST_F(RunTest, SuccessReportsAndOpensTheOutputFolderWhenAsked) {
@@ -547,6 +604,28 @@ TEST_F(RunTest, PasswordPromptNamesTheSourceBeingLoaded) {
   password.clear();
   EXPECT_FALSE(w->gtPDFDocument2Password(password));
   EXPECT_TRUE(password.empty());
+
+  // Asked by a run's worker, the prompt comes on the window's thread (the
+  // scripted prompts check) and the worker gets the answer.
+  Source(*w, "open.pdf");
+  Source(*w, "locked.pdf");
+  ShowOperation(*w, app::TagDecrypt);
+  TestBranch& branch = Use(*w, app::BranchKind::PdfOperations);
+  std::vector<std::u16string> passwords;
+  branch.work = [&](const std::u16string& file, app::RunContext& run) {
+    if (!file.ends_with(u"locked.pdf")) return;
+    run.SetCurrentSourceFile(file);
+    std::u16string typed;
+    if (w->gtPDFDocument2Password(typed)) passwords.push_back(typed);
+  };
+  prompts_.shown.clear();
+  prompts_.answers.push_back(std::u16string(u"from the worker"));
+  w->btnConvertClick();
+  EXPECT_EQ(passwords, std::vector<std::u16string>{u"from the worker"});
+  EXPECT_EQ(prompts_.shown,
+            (std::vector<Shown>{
+                {"input", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}}));
+  EXPECT_TRUE(LogText(*w->LogForm()).endsWith("Successfully complete."));
 }
 
 TEST_F(RunTest, HiddenStartFailureShowsTheSystemText) {
