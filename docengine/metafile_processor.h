@@ -69,6 +69,7 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   TgtRect MapRect(const TgtRect& r) const;
   void UpdateMappingFactors();
   double ScalePenWidth(double w) const;
+  double VerticalScale() const;
   static uint32_t ConvertColor(uint32_t color) { return color < 0x1000000 ? color : 0; }
   static double HeightToPointSize(double h);
 
@@ -118,6 +119,8 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   bool FClipRecatangle = false;
   // Object table size the header allows.
   uint32_t FHandleCount = 0;
+  // The picture draws only in EMF+ records.
+  bool FEmfPlusOnly = false;
 
   // --- image state of the bitmap records ----------------------------------------------------
   // The image being placed by the current record, until appended or freed.
