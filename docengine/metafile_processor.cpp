@@ -182,7 +182,8 @@ void TgtMetafileProcessor::Execute(std::string_view emf, double x, double y) {
   } catch (const gdi::EmfError&) {
     // Damaged: the replay below stops where the damage starts.
   }
-  if (!placed.empty()) emf = placed;
+  FPlaced = !placed.empty();
+  if (FPlaced) emf = placed;
   try {
     FHandleCount = gdi::ReadEnhMetaHeader(emf).nHandles;
     gdi::EnumEnhMetaFile(emf, [this](const gdi::EmfRecord& r) {
@@ -249,6 +250,21 @@ double TgtMetafileProcessor::ScalePenWidth(double w) const {
   // The length the transform gives a horizontal unit: a mirrored or turned
   // picture keeps its pen widths.
   return w * std::hypot(FXForm.eM11, FXForm.eM12);
+}
+
+// The escapement is a direction in logical units (counter-clockwise as a
+// y-down page shows it): a mapping that mirrors an axis, as every y-up
+// picture's does, turns it the other way on the page. Degrees in [0, 360).
+double TgtMetafileProcessor::PageAngle(double degrees) const {
+  const double a = degrees * kPi / 180.0;
+  const double lx = std::cos(a), ly = -std::sin(a);
+  const bool scaled = FMapMode == 7 || FMapMode == 8;
+  const double dx = (lx * FXForm.eM11 + ly * FXForm.eM21) * (scaled ? FMapMXmul : 1.0);
+  const double dy = (lx * FXForm.eM12 + ly * FXForm.eM22) * (scaled ? FMapMYmul : 1.0);
+  if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0)) return degrees;
+  double page = std::atan2(-dy, dx) * 180.0 / kPi;
+  if (page < 0) page += 360;
+  return std::fabs(page - 360) < 1e-9 ? 0 : page;
 }
 
 // The length the world transform gives a vertical unit (a y-up picture has
@@ -516,9 +532,11 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
       if (lf.lfStrikeOut) style.Include(graphics::FontStyle::fsStrikeOut);
       f.SetStyle(style);
       if (FMapMode == 7 || FMapMode == 8) {
-        // The height is a logical one: scaled like every vertical length.
+        // The height is a logical one: scaled like every vertical length,
+        // by the factor's size only (a y-up picture's is negative, its text
+        // is not upside down).
         const double ry = FEngine.FInputYRes > 0 ? static_cast<double>(ScreenDpi()) / FEngine.FInputYRes : 1.0;
-        const double h = lf.lfHeight * FMapMYmul * ry;
+        const double h = lf.lfHeight * std::fabs(FMapMYmul) * VerticalScale() * ry;
         f.FSize = HeightToPointSize(h);
         f.SetHeight(RoundInt(h));
       } else if (FMapMode == 0) {
@@ -526,7 +544,10 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
       } else {
         f.SetHeight(RoundInt(lf.lfHeight * VerticalScale()));
       }
-      if (FMapMode != 7 && FMapMode != 8 && f.FSize > 100 && (FIsTransApplied || FIsWindowsExt)) f.FSize /= 100;
+      // A placed picture's sizes have all been through its whole mapping:
+      // a large size there is a large font.
+      if (!FPlaced && FMapMode != 7 && FMapMode != 8 && f.FSize > 100 && (FIsTransApplied || FIsWindowsExt))
+        f.FSize /= 100;
       f.FRotateFont = lf.lfEscapement;
       StoreObject(rec.ihFont, std::move(o));
       break;
@@ -960,7 +981,7 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
   graphics::Font font = FCurrentFont;
   if (FCurrentFont.FSize != 0) font.SetSize(RoundInt(FCurrentFont.FSize));
   item->SetFont(font);
-  item->SetRotationAngle(RoundInt(FCurrentFont.FRotateFont / 10.0));
+  item->SetRotationAngle(RoundInt(PageAngle(FCurrentFont.FRotateFont / 10.0)));
 
   // 6. Spacing: the record's advances, or the font's where it gives none.
   const double factor =

@@ -35,7 +35,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PIPE = "emf_compare_%d" % os.getpid()
 OUR_TIMEOUT = 120
-LO_TIMEOUT = 120
+LO_TIMEOUT = 180
 RENDER_TIMEOUT = 60
 
 
@@ -64,7 +64,7 @@ def lo_convert_one(src, dst):
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
     ctx = None
-    for _ in range(60):
+    for _ in range(240):  # soffice may take a while to start on a busy machine
         try:
             ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % os.environ["EMF_COMPARE_PIPE"])
             break

@@ -555,6 +555,38 @@ TEST_F(Replay, BaselineTextMovesUpByTheFontSize) {
 
 // The opaque rectangle is painted in the background colour, with text or
 // without (how pictures paint plain backgrounds), whatever brush is selected.
+// A y-up picture (negative window extent): its text stays upright at its
+// size, sits on its baseline, and an escapement turns the other way on the
+// page; a y-down one keeps its angle.
+TEST_F(Replay, YUpPicturesKeepTextUprightOnItsBaseline) {
+  Run(EmfBuilder()
+          .Rec(kSetMapMode, {8})
+          .Rec(kSetWindowExt, {4000, -3000})
+          .Rec(kSetWindowOrg, {0, 3000})
+          .Rec(kSetViewportExt, {400, 300})
+          .Font(1, -320, u"Arial")
+          .Rec(kSelectObject, {1})
+          .Rec(kSetTextAlign, {24})
+          .ExtTextOutW(1200, 2500, u"x", {80})
+          .Font(2, -320, u"Arial", 400, 2700)
+          .Rec(kSelectObject, {2})
+          .ExtTextOutW(500, 1500, u"x", {80})
+          .Build());
+  auto texts = Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->Font().Size(), 24);  // 320 units of 0.1 pixel: 32 pixels
+  EXPECT_DOUBLE_EQ(texts[0]->X(), 120);
+  EXPECT_DOUBLE_EQ(texts[0]->Y(), 50 - 32);  // the baseline at y 50, the top an em above
+  EXPECT_EQ(texts[1]->RotationAngle(), 90);   // reads upwards, as 270 degrees do in y-up units
+  EXPECT_DOUBLE_EQ(texts[1]->X(), 50 - 32);  // the em lies to the left of an upward baseline
+  EXPECT_NEAR(texts[1]->Y(), 150, 1e-9);
+
+  Run(EmfBuilder().Font(1, -32, u"Arial", 400, 2700).Rec(kSelectObject, {1}).ExtTextOutW(0, 0, u"x", {8}).Build());
+  texts = Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[2]->RotationAngle(), 270);
+}
+
 TEST_F(Replay, OpaqueTextBackgroundIsAnOutlineFreeRectangle) {
   Run(EmfBuilder()
           .Rec(25, {0x00FF00})  // SETBKCOLOR
