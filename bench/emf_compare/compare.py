@@ -4,7 +4,8 @@
 For every .emf in the corpus folder: bench/images_to_pdf converts it to a PDF;
 LibreOffice Draw converts it to a PDF whose page has the picture's own size;
 page 1 of both is rendered with `pdftoppm -r 72 -scale-to 300 -gray` and the
-two renders are compared with SSIM (7 x 7 uniform windows, grey levels 0-255).
+two renders are compared with SSIM (the original definition: 11 x 11 Gaussian
+windows, sigma 1.5, grey levels 0-255).
 Prints one line per picture, then how many converted and how many reach the
 threshold (0.85 by default).
 
@@ -17,11 +18,12 @@ LibreOffice is no dependency of the project. Install its tools by hand
 Run it with the system Python (the one python3-uno and python3-numpy belong to):
 
     /usr/bin/python3 bench/emf_compare/compare.py [--bench PATH] [--corpus DIR] [--work DIR]
-                                                 [--threshold 0.85] [--jobs N] [--fresh-lo] [FILE...]
+                                                 [--threshold 0.85] [--jobs N] [--fresh-lo] [--no-ours] [FILE...]
 
 --bench defaults to build/release/bench/images_to_pdf/images_to_pdf, else the
 asan build's. LibreOffice renders are kept in the work folder and reused
-(--fresh-lo makes them again). Every outside tool runs under `timeout`.
+(--fresh-lo makes them again); --no-ours compares the renders of ours kept
+there from the last run. Every outside tool runs under `timeout`.
 """
 import argparse
 import concurrent.futures
@@ -162,15 +164,20 @@ def read_pgm(path):
         np.float64)
 
 
-def box_mean(a, k):
+def gaussian_filter(a, sigma=1.5, radius=5):
+    """a filtered with an 11 x 11 Gaussian (sigma 1.5), valid region only."""
     import numpy as np
-    s = np.pad(a, ((1, 0), (1, 0))).cumsum(0).cumsum(1)
-    return (s[k:, k:] - s[:-k, k:] - s[k:, :-k] + s[:-k, :-k]) / (k * k)
+    t = np.arange(-radius, radius + 1, dtype=np.float64)
+    g = np.exp(-t * t / (2 * sigma * sigma))
+    g /= g.sum()
+    n = 2 * radius + 1
+    rows = sum(g[i] * a[i:a.shape[0] - n + 1 + i, :] for i in range(n))
+    return sum(g[i] * rows[:, i:rows.shape[1] - n + 1 + i] for i in range(n))
 
 
-def ssim(x, y, k=7):
-    """Mean SSIM over k x k windows (sample covariance), as the common
-    reference implementations compute it by default."""
+def ssim(x, y):
+    """Mean SSIM as Wang, Bovik, Sheikh and Simoncelli define it (2004):
+    11 x 11 Gaussian windows of sigma 1.5, K1 = 0.01, K2 = 0.03, L = 255."""
     import numpy as np
     if x.shape != y.shape:
         # Pages of the same picture may differ by a pixel of rounding: resample
@@ -178,14 +185,13 @@ def ssim(x, y, k=7):
         rows = (np.arange(x.shape[0]) * y.shape[0] // x.shape[0]).clip(0, y.shape[0] - 1)
         cols = (np.arange(x.shape[1]) * y.shape[1] // x.shape[1]).clip(0, y.shape[1] - 1)
         y = y[rows][:, cols]
-    if min(x.shape) < k:
+    if min(x.shape) < 11:
         return 1.0 if np.array_equal(x, y) else 0.0
     c1, c2 = (0.01 * 255) ** 2, (0.03 * 255) ** 2
-    n = k * k
-    ux, uy = box_mean(x, k), box_mean(y, k)
-    vx = (box_mean(x * x, k) - ux * ux) * n / (n - 1)
-    vy = (box_mean(y * y, k) - uy * uy) * n / (n - 1)
-    vxy = (box_mean(x * y, k) - ux * uy) * n / (n - 1)
+    ux, uy = gaussian_filter(x), gaussian_filter(y)
+    vx = gaussian_filter(x * x) - ux * ux
+    vy = gaussian_filter(y * y) - uy * uy
+    vxy = gaussian_filter(x * y) - ux * uy
     s = ((2 * ux * uy + c1) * (2 * vxy + c2)) / ((ux * ux + uy * uy + c1) * (vx + vy + c2))
     return float(s.mean())
 
@@ -211,6 +217,12 @@ def ours(bench, src, work):
     return png, "" if png else "pdftoppm failed"
 
 
+def kept(bench, src, work):
+    base = os.path.splitext(os.path.basename(src))[0]
+    png = os.path.join(work, "ours", base + "-1.pgm")
+    return (png, "") if os.path.exists(png) else (None, "no render kept")
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--lo-one":
         lo_convert_one(sys.argv[2], sys.argv[3])
@@ -222,6 +234,7 @@ def main():
     ap.add_argument("--threshold", type=float, default=0.85)
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--fresh-lo", action="store_true")
+    ap.add_argument("--no-ours", action="store_true", help="compare the renders of ours already in the work folder")
     ap.add_argument("files", nargs="*")
     args = ap.parse_args()
     if not args.bench or not os.access(args.bench, os.X_OK):
@@ -235,13 +248,14 @@ def main():
                                  if f.lower().endswith(".emf"))
     for sub in ("ours", "lo"):
         folder = os.path.join(args.work, sub)
-        if sub == "ours" or args.fresh_lo:
+        if (sub == "ours" and not args.no_ours) or (sub == "lo" and args.fresh_lo):
             shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder, exist_ok=True)
 
     # Ours in parallel, LibreOffice one at a time beside them.
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
-        our_results = {f: pool.submit(ours, args.bench, f, args.work) for f in files}
+        convert = kept if args.no_ours else ours
+        our_results = {f: pool.submit(convert, args.bench, f, args.work) for f in files}
         office = Office(args.work)
         lo_results = {}
         try:
