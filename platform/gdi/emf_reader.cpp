@@ -567,11 +567,14 @@ bool Draws(uint32_t type) {
 bool IsEmfPlusOnly(std::string_view bytes) {
   constexpr uint32_t kEmfPlusIdentifier = 0x2B464D45;  // "EMF+"
   bool emfPlus = false, draws = false;
+  size_t index = 0;
   try {
     EnumEnhMetaFile(bytes, [&](const EmfRecord& r) {
       if (r.Type() == EMR_GDICOMMENT && r.Size() >= 16 && r.U32(12) == kEmfPlusIdentifier) emfPlus = true;
       if (Draws(r.Type())) draws = true;
-      return !draws;
+      // EMF+ records start right after the header, in the first comment:
+      // other files are told apart at their second record.
+      return !draws && (emfPlus || index++ == 0);
     });
   } catch (const EmfError&) {
     return false;
