@@ -666,6 +666,18 @@ TEST_F(Replay, BlitsWithoutBitmapFillOnlyForPatternOperations) {
   EXPECT_EQ(ItemCount(), 2u);  // the fill and the end-of-file item
 }
 
+// A picture drawn only in EMF+ records is known as such when it is replayed
+// (where its EMF+ playback belongs); its classic records still replay.
+TEST_F(Replay, EmfPlusOnlyPicturesAreRecognised) {
+  Bytes emfPlus;  // data size, "EMF+", an EMF+ header record
+  emfPlus.U32(32).U32(0x2B464D45).U32(0x00014001).U32(28).U32(16).U32(0xDBC01002).U32(1).U32(96).U32(96);
+  Run(EmfBuilder().Rec(kGdiComment, emfPlus).Rec(kIntersectClip, {0, 0, 10, 10}).Build());
+  EXPECT_TRUE(proc->FEmfPlusOnly);
+  EXPECT_EQ(Items<TgtClipItem>().size(), 1u);
+  Run(EmfBuilder().Rec(kGdiComment, emfPlus).Rec(kRectangle, {0, 0, 10, 10}).Build());
+  EXPECT_FALSE(proc->FEmfPlusOnly);
+}
+
 // --- metafiles from outside ------------------------------------------------------------------
 
 std::string PlaceableWmf() {
