@@ -7,6 +7,7 @@
 #include "docengine/utils.h"
 #include "docengine/wide_strings.h"
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/glyph_table.h"
 #include "platform/gdi/metafile_play.h"
 #include "platform/graphics/bitmap.h"
@@ -131,10 +132,59 @@ void TgtMetafileProcessor::Execute(const graphics::Metafile& metafile, double x,
   Execute(std::string_view(emf), x, y);
 }
 
+namespace {
+
+// The records count in device units of the picture's reference device, and
+// its frame need not start at the device's corner. Unless the device is the
+// screen and the frame starts at (0, 0), the picture is first played into a
+// recording on the screen the size of its frame, as the platform places a
+// picture in a rectangle: the frame then fills the page whatever device
+// recorded it, every mapping the picture sets up (metric modes included)
+// becomes a world transform, and device units are the page's pixels.
+// Empty when the picture needs no placing or cannot be placed.
+std::string PlacedOnScreen(std::string_view emf) {
+  const gdi::EnhMetaHeader h = gdi::ReadEnhMetaHeader(emf);
+  const int64_t fw = int64_t{h.rclFrame.right} - h.rclFrame.left;
+  const int64_t fh = int64_t{h.rclFrame.bottom} - h.rclFrame.top;
+  double px = 0, py = 0;
+  if (fw <= 0 || fh <= 0 || fw > INT32_MAX || fh > INT32_MAX || !gdi::ReferenceResolution(h, px, py)) return {};
+  const double s = ScreenDpi();
+  const double screen = s / 25.4;  // pixels per millimetre
+  const bool sameDevice = std::fabs(px / screen - 1) < 1e-3 && std::fabs(py / screen - 1) < 1e-3;
+  const bool atCorner = std::fabs(h.rclFrame.left * px / 100) < 0.5 && std::fabs(h.rclFrame.top * py / 100) < 0.5;
+  if (sameDevice && atCorner) return {};
+  // The page is as large as the picture says (its width and height).
+  const double w = std::round(fw * s / 2540), ht = std::round(fh * s / 2540);
+  if (w < 1 || ht < 1 || w > 1e6 || ht > 1e6) return {};
+  const gdi::Rect frame{0, 0, static_cast<int32_t>(fw), static_cast<int32_t>(fh)};
+  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+  if (!dc) return {};
+  try {
+    gdi::PlayEnhMetaFile(dc, emf, gdi::Rect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(ht)});
+  } catch (const rtl::Exception&) {
+    gdi::CloseEnhMetaFile(dc);
+    return {};  // damaged: replayed as it stands, up to the damage
+  }
+  return gdi::CloseEnhMetaFile(dc);
+}
+
+}  // namespace
+
 void TgtMetafileProcessor::Execute(std::string_view emf, double x, double y) {
   FStartX = x;
   FStartY = y;
   FFirstReplayItem = FEngine.FCurrentDocumentItemList ? FEngine.FCurrentDocumentItemList->size() : 0;
+  std::string placed;
+  try {
+    // EMF+ playback belongs here: such a picture's classic records draw
+    // nothing.
+    FEmfPlusOnly = gdi::IsEmfPlusOnly(emf);
+    placed = PlacedOnScreen(emf);
+  } catch (const gdi::EmfError&) {
+    // Damaged: the replay below stops where the damage starts.
+  }
+  FPlaced = !placed.empty();
+  if (FPlaced) emf = placed;
   try {
     FHandleCount = gdi::ReadEnhMetaHeader(emf).nHandles;
     gdi::EnumEnhMetaFile(emf, [this](const gdi::EmfRecord& r) {
@@ -199,8 +249,29 @@ double TgtMetafileProcessor::ScalePenWidth(double w) const {
     const double v = std::round(FViewPortExtent.cx / d);
     if (v != 0 && FWindowExtent.cx != 0) w = std::round(w / (FWindowExtent.cx / v) * d);
   }
-  return w * FXForm.eM11;
+  // The length the transform gives a horizontal unit: a mirrored or turned
+  // picture keeps its pen widths.
+  return w * std::hypot(FXForm.eM11, FXForm.eM12);
 }
+
+// The escapement is a direction in logical units (counter-clockwise as a
+// y-down page shows it): a mapping that mirrors an axis, as every y-up
+// picture's does, turns it the other way on the page. Degrees in [0, 360).
+double TgtMetafileProcessor::PageAngle(double degrees) const {
+  const double a = degrees * kPi / 180.0;
+  const double lx = std::cos(a), ly = -std::sin(a);
+  const bool scaled = FMapMode == 7 || FMapMode == 8;
+  const double dx = (lx * FXForm.eM11 + ly * FXForm.eM21) * (scaled ? FMapMXmul : 1.0);
+  const double dy = (lx * FXForm.eM12 + ly * FXForm.eM22) * (scaled ? FMapMYmul : 1.0);
+  if (!std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0)) return degrees;
+  double page = std::atan2(-dy, dx) * 180.0 / kPi;
+  if (page < 0) page += 360;
+  return std::fabs(page - 360) < 1e-9 ? 0 : page;
+}
+
+// The length the world transform gives a vertical unit (a y-up picture has
+// a negative scale, its text is upright all the same).
+double TgtMetafileProcessor::VerticalScale() const { return std::hypot(FXForm.eM21, FXForm.eM22); }
 
 double TgtMetafileProcessor::HeightToPointSize(double h) { return -h * 72.0 / ScreenDpi(); }
 
@@ -463,17 +534,22 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
       if (lf.lfStrikeOut) style.Include(graphics::FontStyle::fsStrikeOut);
       f.SetStyle(style);
       if (FMapMode == 7 || FMapMode == 8) {
-        // The height is a logical one: scaled like every vertical length.
+        // The height is a logical one: scaled like every vertical length,
+        // by the factor's size only (a y-up picture's is negative, its text
+        // is not upside down).
         const double ry = FEngine.FInputYRes > 0 ? static_cast<double>(ScreenDpi()) / FEngine.FInputYRes : 1.0;
-        const double h = lf.lfHeight * FMapMYmul * ry;
+        const double h = lf.lfHeight * std::fabs(FMapMYmul) * VerticalScale() * ry;
         f.FSize = HeightToPointSize(h);
         f.SetHeight(RoundInt(h));
       } else if (FMapMode == 0) {
-        f.FSize = HeightToPointSize(lf.lfHeight * FXForm.eM22);
+        f.FSize = HeightToPointSize(lf.lfHeight * VerticalScale());
       } else {
-        f.SetHeight(RoundInt(lf.lfHeight * FXForm.eM22));
+        f.SetHeight(RoundInt(lf.lfHeight * VerticalScale()));
       }
-      if (FMapMode != 7 && FMapMode != 8 && f.FSize > 100 && (FIsTransApplied || FIsWindowsExt)) f.FSize /= 100;
+      // A placed picture's sizes have all been through its whole mapping:
+      // a large size there is a large font.
+      if (!FPlaced && FMapMode != 7 && FMapMode != 8 && f.FSize > 100 && (FIsTransApplied || FIsWindowsExt))
+        f.FSize /= 100;
       f.FRotateFont = lf.lfEscapement;
       StoreObject(rec.ihFont, std::move(o));
       break;
@@ -654,7 +730,10 @@ void TgtMetafileProcessor::ShapeRecord(const gdi::EmfRecord& r) {
     case gdi::EMR_RECTANGLE: AddShape(stRectangle, {Shifted(p0), Shifted(p1)}); break;
     case gdi::EMR_ROUNDRECT: {
       const gdi::Point corner = r.PointL(24);
-      AddShape(stRoundRect, {Shifted(p0), Shifted(p1), TgtPoint{corner.x * FMapMXmul, corner.y * FMapMYmul}});
+      // The corner is a size: scaled like the box, never moved.
+      const TgtPoint o = MapSize(0, 0), cx = MapSize(corner.x, 0), cy = MapSize(0, corner.y);
+      AddShape(stRoundRect, {Shifted(p0), Shifted(p1),
+                             TgtPoint{std::hypot(cx.X - o.X, cx.Y - o.Y), std::hypot(cy.X - o.X, cy.Y - o.Y)}});
       break;
     }
     case gdi::EMR_ARC: case gdi::EMR_CHORD: case gdi::EMR_PIE: {
@@ -848,9 +927,11 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
   const gdi::EmrExtTextOut rec = gdi::ReadExtTextOut(r);
   const uint32_t n = rec.nChars;
 
-  // 1. The opaque background rectangle.
+  // 1. The opaque background rectangle: painted in the background colour
+  // whatever brush is selected, also without text (a record without
+  // characters is how pictures paint plain backgrounds).
   const bool noRect = rec.rcl == gdi::Rect{0, 0, -1, -1};
-  if (n != 0 && (rec.fOptions & gdi::ETO_OPAQUE) && !noRect && FProcessShape) {
+  if ((rec.fOptions & gdi::ETO_OPAQUE) && !noRect && FProcessShape) {
     TgtPoint p0 = MapPoint(rec.rcl.left, rec.rcl.top), p1 = MapPoint(rec.rcl.right, rec.rcl.bottom);
     p0 = TgtPoint{p0.X + FStartX, p0.Y + FStartY};
     p1 = TgtPoint{p1.X + FStartX, p1.Y + FStartY};
@@ -859,8 +940,8 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
     std::unique_ptr<TgtShapeItem> item;
     if (p0.X != p1.X && p0.Y != p1.Y) {
       item = std::make_unique<TgtShapeItem>(true, stRectangle);
-      if (brush.Style() != graphics::bsClear) brush.SetColor(FBKColor);
-      else brush.SetStyle(graphics::bsClear);
+      brush = graphics::Brush();
+      brush.SetColor(FBKColor);
       pen.SetStyle(graphics::psClear);
     } else {
       item = std::make_unique<TgtShapeItem>(true, stLine);
@@ -902,10 +983,11 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
   graphics::Font font = FCurrentFont;
   if (FCurrentFont.FSize != 0) font.SetSize(RoundInt(FCurrentFont.FSize));
   item->SetFont(font);
-  item->SetRotationAngle(RoundInt(FCurrentFont.FRotateFont / 10.0));
+  item->SetRotationAngle(RoundInt(PageAngle(FCurrentFont.FRotateFont / 10.0)));
 
   // 6. Spacing: the record's advances, or the font's where it gives none.
-  const double factor = FXForm.eM11 * ((FMapMode == 7 || FMapMode == 8) ? FMapMXmul : 1.0);
+  const double factor =
+      std::hypot(FXForm.eM11, FXForm.eM12) * ((FMapMode == 7 || FMapMode == 8) ? std::fabs(FMapMXmul) : 1.0);
   const size_t stride = (rec.fOptions & gdi::ETO_PDY) ? 2 : 1;
   const bool haveDx = rec.offDx != 0 && rec.dx.size() >= size_t{n} * stride;
   const std::u16string& measured = text;

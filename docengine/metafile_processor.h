@@ -71,6 +71,8 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   TgtRect MapRect(const TgtRect& r) const;
   void UpdateMappingFactors();
   double ScalePenWidth(double w) const;
+  double VerticalScale() const;
+  double PageAngle(double degrees) const;
   static uint32_t ConvertColor(uint32_t color) { return color < 0x1000000 ? color : 0; }
   static double HeightToPointSize(double h);
 
@@ -120,6 +122,11 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   bool FClipRecatangle = false;
   // Object table size the header allows.
   uint32_t FHandleCount = 0;
+  // The picture draws only in EMF+ records.
+  bool FEmfPlusOnly = false;
+  // The picture was first placed on the screen (another reference device,
+  // or a frame away from the device's corner).
+  bool FPlaced = false;
 
   // --- image state of the bitmap records ----------------------------------------------------
   // The image being placed by the current record, until appended or freed.

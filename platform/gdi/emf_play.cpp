@@ -5,6 +5,7 @@
 // transforms composed with the placement, clip regions moved to the outer
 // device, object indices moved to free outer entries, no reference to an
 // object the inner file did not create, and no restore past its own saves.
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -45,6 +46,22 @@ size_t UsedIndexOffset(uint32_t type) {
   }
 }
 
+// Where a record keeps its device bounds; 0 for none.
+size_t BoundsOffset(uint32_t type) {
+  switch (type) {
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYDRAW: case EMR_FILLRGN: case EMR_FRAMERGN:
+    case EMR_INVERTRGN: case EMR_PAINTRGN: case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT:
+    case EMR_PLGBLT: case EMR_SETDIBITSTODEVICE: case EMR_STRETCHDIBITS: case EMR_EXTTEXTOUTA:
+    case EMR_EXTTEXTOUTW: case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16:
+    case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16:
+    case EMR_POLYDRAW16: case EMR_POLYTEXTOUTA: case EMR_POLYTEXTOUTW: case EMR_ALPHABLEND:
+    case EMR_TRANSPARENTBLT: case EMR_GRADIENTFILL:
+      return 8;
+    default: return 0;
+  }
+}
+
 // The inner frame in the inner reference device's pixels: origin and size.
 struct PixelFrame {
   double x = 0, y = 0, w = 0, h = 0;
@@ -52,10 +69,10 @@ struct PixelFrame {
 
 PixelFrame FrameInPixels(const EnhMetaHeader& h) {
   // Pixels per 0.01 mm of the reference device; 96 dpi when the header has no device size.
-  const double px = h.szlMillimeters.cx > 0 && h.szlDevice.cx > 0
-                        ? double(h.szlDevice.cx) / (h.szlMillimeters.cx * 100.0) : 96.0 / 2540.0;
-  const double py = h.szlMillimeters.cy > 0 && h.szlDevice.cy > 0
-                        ? double(h.szlDevice.cy) / (h.szlMillimeters.cy * 100.0) : 96.0 / 2540.0;
+  double px = 96.0 / 25.4, py = 96.0 / 25.4;
+  ReferenceResolution(h, px, py);
+  px /= 100;
+  py /= 100;
   PixelFrame f{h.rclFrame.left * px, h.rclFrame.top * py, (double(h.rclFrame.right) - h.rclFrame.left) * px,
                (double(h.rclFrame.bottom) - h.rclFrame.top) * py};
   if (f.w <= 0 || f.h <= 0) {
@@ -64,6 +81,25 @@ PixelFrame FrameInPixels(const EnhMetaHeader& h) {
          double(h.rclBounds.bottom) - h.rclBounds.top + 1};
   }
   return f;
+}
+
+// Record bounds are inner device pixels: taken to the outer device through
+// the placement, which is the outer context's world transform. Empty bounds
+// stay empty.
+void MoveBounds(std::string& bytes, size_t at, DC& outer) {
+  if (bytes.size() < at + 16) return;
+  const EmfRecord r(bytes, 0);
+  const Rect in = r.RectL(at);
+  if (in.right < in.left || in.bottom < in.top) return;
+  double l = in.left, t = in.top, rr = in.right, b = in.bottom;
+  outer.ToDevice(l, t);
+  outer.ToDevice(rr, b);
+  const Rect out{RoundHalfUp(std::min(l, rr)), RoundHalfUp(std::min(t, b)), RoundHalfUp(std::max(l, rr)),
+                 RoundHalfUp(std::max(t, b))};
+  Patch32(bytes, at, static_cast<uint32_t>(out.left));
+  Patch32(bytes, at + 4, static_cast<uint32_t>(out.top));
+  Patch32(bytes, at + 8, static_cast<uint32_t>(out.right));
+  Patch32(bytes, at + 12, static_cast<uint32_t>(out.bottom));
 }
 
 XForm Multiply(const XForm& a, const XForm& b) {
@@ -84,13 +120,14 @@ class InnerMapping {
     ScreenDC screen;
     std::vector<int> caps(128);
     for (int i = 0; i < 128; ++i) caps[i] = screen.DeviceCaps(i);
-    if (h.szlDevice.cx > 0 && h.szlDevice.cy > 0 && h.szlMillimeters.cx > 0 && h.szlMillimeters.cy > 0) {
+    double px = 0, py = 0;
+    if (ReferenceResolution(h, px, py)) {
       caps[HORZRES] = h.szlDevice.cx;
       caps[VERTRES] = h.szlDevice.cy;
       caps[HORZSIZE] = h.szlMillimeters.cx;
       caps[VERTSIZE] = h.szlMillimeters.cy;
-      caps[LOGPIXELSX] = static_cast<int>(h.szlDevice.cx * 25.4 / h.szlMillimeters.cx + 0.5);
-      caps[LOGPIXELSY] = static_cast<int>(h.szlDevice.cy * 25.4 / h.szlMillimeters.cy + 0.5);
+      caps[LOGPIXELSX] = static_cast<int>(px * 25.4 + 0.5);
+      caps[LOGPIXELSY] = static_cast<int>(py * 25.4 + 0.5);
     }
     dc_ = new MetafileDC(std::move(caps), nullptr, u"");
     ObjectRegistry::Get().AddContext(dc_);
@@ -236,6 +273,19 @@ bool PlayOntoContext(HDC dc, const EnhMetaHeader& header, const std::vector<EmfR
 
 }  // namespace
 
+bool ReferenceResolution(const EnhMetaHeader& h, double& xPerMm, double& yPerMm) {
+  if (h.szlDevice.cx <= 0 || h.szlDevice.cy <= 0 || h.szlMillimeters.cx <= 0 || h.szlMillimeters.cy <= 0)
+    return false;
+  // Some writers fill the micrometre size with something else altogether:
+  // it counts only where it rounds to the millimetre size.
+  auto size = [](int32_t mm, int32_t um) {
+    return um > 0 && std::fabs(um / 1000.0 - mm) <= 1.0 ? um / 1000.0 : double(mm);
+  };
+  xPerMm = h.szlDevice.cx / size(h.szlMillimeters.cx, h.szlMicrometers.cx);
+  yPerMm = h.szlDevice.cy / size(h.szlMillimeters.cy, h.szlMicrometers.cy);
+  return true;
+}
+
 bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect) {
   const EnhMetaHeader header = ReadEnhMetaHeader(emf);
   // Every record is checked before anything is written, so a damaged file
@@ -303,6 +353,9 @@ bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect) {
       continue;
     }
     if (type == EMR_EXTSELECTCLIPRGN) bytes = MoveClipRegion(r, *dc);
+    // The context keeps the placement as its world transform throughout
+    // (the inner mapping goes to the recording only).
+    if (const size_t at = BoundsOffset(type)) MoveBounds(bytes, at, *dc);
     if (const size_t at = CreatedIndexOffset(type)) {
       const uint32_t inner = r.U32(at);
       auto found = indices.find(inner);

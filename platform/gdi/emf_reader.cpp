@@ -540,4 +540,46 @@ bool EnumEnhMetaFile(std::string_view bytes, const EmfRecordProc& proc) {
   throw EmfError("Invalid metafile: no end-of-file record");
 }
 
+namespace {
+
+// Records that put something on the page (as opposed to state, objects,
+// clipping, path construction and comments).
+bool Draws(uint32_t type) {
+  switch (type) {
+    case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+    case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_SETPIXELV: case EMR_ANGLEARC: case EMR_ELLIPSE:
+    case EMR_RECTANGLE: case EMR_ROUNDRECT: case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_EXTFLOODFILL:
+    case EMR_LINETO: case EMR_ARCTO: case EMR_POLYDRAW: case EMR_FILLPATH: case EMR_STROKEANDFILLPATH:
+    case EMR_STROKEPATH: case EMR_FILLRGN: case EMR_FRAMERGN: case EMR_INVERTRGN: case EMR_PAINTRGN:
+    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_PLGBLT: case EMR_SETDIBITSTODEVICE:
+    case EMR_STRETCHDIBITS: case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: case EMR_POLYBEZIER16:
+    case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16:
+    case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: case EMR_POLYDRAW16: case EMR_POLYTEXTOUTA:
+    case EMR_POLYTEXTOUTW: case EMR_ALPHABLEND: case EMR_TRANSPARENTBLT: case EMR_GRADIENTFILL:
+    case EMR_SMALLTEXTOUT:
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool IsEmfPlusOnly(std::string_view bytes) {
+  constexpr uint32_t kEmfPlusIdentifier = 0x2B464D45;  // "EMF+"
+  bool emfPlus = false, draws = false;
+  size_t index = 0;
+  try {
+    EnumEnhMetaFile(bytes, [&](const EmfRecord& r) {
+      if (r.Type() == EMR_GDICOMMENT && r.Size() >= 16 && r.U32(12) == kEmfPlusIdentifier) emfPlus = true;
+      if (Draws(r.Type())) draws = true;
+      // EMF+ records start right after the header, in the first comment:
+      // other files are told apart at their second record.
+      return !draws && (emfPlus || index++ == 0);
+    });
+  } catch (const EmfError&) {
+    return false;
+  }
+  return emfPlus && !draws;
+}
+
 }  // namespace gdi

@@ -105,6 +105,12 @@ EnhMetaHeader ReadEnhMetaHeader(std::string_view bytes);
 using EmfRecordProc = std::function<bool(const EmfRecord&)>;
 bool EnumEnhMetaFile(std::string_view bytes, const EmfRecordProc& proc);
 
+// A picture drawn only in EMF+ records: the comment after its header starts
+// the EMF+ records and no record outside comments draws anything (whatever
+// its EMF+ header claims: writers mark such files "dual" too). False for
+// damaged bytes.
+bool IsEmfPlusOnly(std::string_view bytes);
+
 // --- typed views -----------------------------------------------------------------------
 
 // POLYBEZIER .. POLYLINETO and their 16-bit forms (points widened to 32 bits).

@@ -17,12 +17,20 @@ class WmfError : public rtl::Exception {
   using rtl::Exception::Exception;
 };
 
+struct EnhMetaHeader;
+
+// The reference device's pixels per millimetre as an EMF header records
+// them: szlDevice over szlMicrometers where that agrees with szlMillimeters
+// (which is rounded to whole millimetres), else over szlMillimeters. False,
+// leaving both untouched, when the header names no device size.
+bool ReferenceResolution(const EnhMetaHeader& header, double& xPerMm, double& yPerMm);
+
 // Draws the enhanced metafile so that its frame fills rect (logical units of
 // dc). On a recorder the inner records are copied inside a SAVEDC/RESTOREDC
 // pair under a world transform, with their object indices moved to free
 // entries of the outer table; the inner mapping records become world
-// transforms and clip regions move to the outer device, so the inner page
-// transform cannot undo the placement. False for a dead context or an empty rect;
+// transforms and clip regions and record bounds move to the outer device,
+// so the inner page transform cannot undo the placement. False for a dead context or an empty rect;
 // EmfError for damaged bytes. On other contexts the records are drawn
 // through the context calls under the same placement.
 bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect);
@@ -61,7 +69,8 @@ std::string SetWinMetaFileBits(std::string_view wmf, int mapMode, int xExt, int 
 // of its window extent in pixels).
 std::string ConvertWmfToEmf(std::string_view wmf);
 
-// Lets graphics::Metafile convert the WMF files it loads; idempotent.
+// Lets graphics::Metafile convert the WMF files it loads; idempotent. Done
+// once when the program starts.
 void InitGraphicsHooks();
 
 }  // namespace gdi

@@ -656,4 +656,13 @@ std::string ConvertHook(std::string_view wmf) {
 
 void InitGraphicsHooks() { graphics::SetWmfConverter(&ConvertHook); }
 
+namespace {
+
+// A picture converts its WMF when it is loaded, so the converter must be in
+// place before the first picture loads, whatever loads it: installed when
+// the program starts (any program that links the record code).
+const bool kHooksInstalled = (InitGraphicsHooks(), true);
+
+}  // namespace
+
 }  // namespace gdi

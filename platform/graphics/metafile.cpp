@@ -34,6 +34,10 @@ void Put16(std::string& out, uint16_t v) {
   out += static_cast<char>(v >> 8);
 }
 
+void Put32At(std::string& out, size_t off, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[off + i] = static_cast<char>(v >> (8 * i));
+}
+
 int MulDivRound(int64_t a, int64_t b, int64_t c) {
   if (c == 0) return 0;
   return static_cast<int>(std::llround(static_cast<double>(a) * static_cast<double>(b) / static_cast<double>(c)));
@@ -250,6 +254,16 @@ void Metafile::LoadFromStream(rtl::Stream& stream) {
     for (size_t i = 0; i < 20; i += 2) checksum ^= U16(head, i);
     if (checksum != U16(head, 20)) Invalid();
     size_t total = WmfLength(head, kPlaceableSize);
+    // Some writers count the placeable header in the size field: the
+    // records then end 22 bytes before the field says. The size held is
+    // the records' own.
+    const bool countsPlaceable = head.size() + (total - kWmfHeaderSize) > static_cast<uint64_t>(available) &&
+                                 total >= kPlaceableSize + kWmfHeaderSize &&
+                                 head.size() + (total - kPlaceableSize - kWmfHeaderSize) <= static_cast<uint64_t>(available);
+    if (countsPlaceable) {
+      total -= kPlaceableSize;
+      Put32At(head, kPlaceableSize + 6, static_cast<uint32_t>(total / 2));
+    }
     readExactly(head, total - kWmfHeaderSize);
     int left = I16(head, 6), top = I16(head, 8), right = I16(head, 10), bottom = I16(head, 12);
     int inch = U16(head, 14);

@@ -33,7 +33,8 @@ class Metafile : public Graphic {
 
   // EMF, placeable WMF (22-byte header first) or plain WMF; raises
   // InvalidGraphic "Invalid metafile" for anything else or for a size
-  // field that runs past the stream. Reads exactly the metafile's bytes.
+  // field that runs past the stream (a placeable WMF's size field may count
+  // the placeable header too). Reads exactly the metafile's bytes.
   void LoadFromStream(rtl::Stream& stream) override;
   // EMF bytes as held, or a WMF with a placeable header (plain when Inch is
   // 0). Nothing is written for an empty metafile.

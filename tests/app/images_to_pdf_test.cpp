@@ -178,6 +178,26 @@ std::string GrayPng(uint32_t width, uint32_t height) {
          chunk("IDAT", z) + chunk("IEND", "");
 }
 
+// A WMF without placeable header: a window of 200 x 100 units (pixels of
+// the screen) and a black rectangle over its left half.
+void SavePlainWmf(const fs::path& path) {
+  auto u16 = [](std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  };
+  std::string body;
+  for (uint16_t w : {5, 0, 0x020B, 0, 0, 5, 0, 0x020C, 100, 200}) u16(body, w);  // SETWINDOWORG, SETWINDOWEXT (y, x)
+  for (uint16_t w : {7, 0, 0x02FC, 0, 0, 0, 0}) u16(body, w);                    // CREATEBRUSHINDIRECT black
+  for (uint16_t w : {4, 0, 0x012D, 0}) u16(body, w);                             // SELECTOBJECT it
+  for (uint16_t w : {7, 0, 0x041B, 100, 100, 0, 0}) u16(body, w);                // RECTANGLE bottom, right, top, left
+  for (uint16_t w : {3, 0, 0}) u16(body, w);                                     // EOF
+  std::string wmf;
+  const uint32_t words = static_cast<uint32_t>((18 + body.size()) / 2);
+  for (uint16_t w : {1, 9, 0x300, static_cast<int>(words & 0xFFFF), static_cast<int>(words >> 16), 1, 7, 0, 0})
+    u16(wmf, static_cast<uint16_t>(w));
+  testsupport::WriteFile(path, wmf + body);
+}
+
 const QColor kRed(0xFF, 0, 0), kNavy(0, 0, 0x80);
 
 class ImagesToPdfTest : public testing::Test {
@@ -743,6 +763,22 @@ TEST_F(ImagesToPdfTest, MetafileSourceIsSizedByItsFrameAndPreviewed) {
   w->AddSourceFile(U16(files_ / "broken.wmf"));
   w->PreviewSource(1);
   EXPECT_EQ(w->Preview().currentWidget(), w->Preview().NoPreviewItem());
+}
+
+// The WMF reader is in place before the first picture loads, whichever
+// picture comes first.
+TEST_F(ImagesToPdfTest, WmfWithoutPlaceableHeaderConvertsAsTheFirstPicture) {
+  SavePlainWmf(files_ / "first.wmf");
+  auto w = Start();
+  Convert(*w, {files_ / "first.wmf"});
+  EXPECT_TRUE(Log(*w).endsWith(" - Successfully complete.")) << Log(*w).toStdString();
+  const fs::path pdf = out_ / "new_converted.pdf";
+  ASSERT_TRUE(QpdfChecks(pdf));
+  EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{"150 x 75"});
+  const Raster r = Render(pdf, 1);
+  ASSERT_EQ(r.width, 200);
+  EXPECT_LE(Distance(r.At(50, 50), 0x000000), 3);
+  EXPECT_LE(Distance(r.At(150, 50), 0xFFFFFF), 3);
 }
 
 TEST_F(ImagesToPdfTest, MetafileSourceBecomesVectorContent) {

@@ -3,6 +3,7 @@
 // published format stores them), independent of the platform's recorder, so
 // tests can build exact and deliberately damaged files.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -127,6 +128,18 @@ class EmfBuilder {
     return Rec(76, b);
   }
 
+  // The header's picture frame (0.01 mm) and reference device: its size in
+  // pixels, in millimetres and in micrometres (0 writes the millimetres'
+  // value). The default is a 100-pixel square on the 96-dpi screen.
+  EmfBuilder& Frame(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    frame_ = {left, top, right, bottom};
+    return *this;
+  }
+  EmfBuilder& Device(int32_t cx, int32_t cy, int32_t mmx, int32_t mmy, int32_t umx = 0, int32_t umy = 0) {
+    device_ = {cx, cy, mmx, mmy, umx ? umx : mmx * 1000, umy ? umy : mmy * 1000};
+    return *this;
+  }
+
   // The whole file: header, the records, EOF.
   std::string Build(uint16_t handles = 16) const {
     std::string body;
@@ -135,15 +148,17 @@ class EmfBuilder {
     eof.U32(14).U32(20).U32(0).U32(16).U32(20);
     const uint32_t total = static_cast<uint32_t>(108 + body.size() + eof.s.size());
     Bytes h;
-    h.U32(1).U32(108).Words({0, 0, 100, 100}).Words({0, 0, 2646, 2646});
+    h.U32(1).U32(108).Words({0, 0, 100, 100}).Words({frame_[0], frame_[1], frame_[2], frame_[3]});
     h.U32(0x464D4520).U32(0x10000).U32(total).U32(static_cast<uint32_t>(records_.size() + 2));
     h.U16(handles).U16(0).U32(0).U32(0).U32(0);
-    h.Words({1920, 1440, 508, 381}).U32(0).U32(0).U32(0).Words({508000, 381000});
+    h.Words({device_[0], device_[1], device_[2], device_[3]}).U32(0).U32(0).U32(0).Words({device_[4], device_[5]});
     return h.s + body + eof.s;
   }
 
  private:
   std::vector<std::string> records_;
+  std::array<int32_t, 4> frame_{0, 0, 2646, 2646};
+  std::array<int32_t, 6> device_{1920, 1440, 508, 381, 508000, 381000};
 };
 
 }  // namespace emftest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +159,117 @@ TEST_F(Replay, ZeroExtentsAndDenominatorsKeepTheFactors) {
           .Build());
   EXPECT_DOUBLE_EQ(proc->FMapMXmul, 0.25);
   EXPECT_DOUBLE_EQ(proc->FMapMYmul, 0.5);
+}
+
+// --- reference device and frame ----------------------------------------------------------------
+
+// Pictures recorded on devices of 72 to 1200 dpi, with frames at and away
+// from the device's corner: a rectangle drawn over the whole frame covers
+// the whole page, as large as the frame says (100 x 50 mm: 378 x 189 px).
+TEST_F(Replay, TheFrameFillsThePageWhateverDeviceRecordedIt) {
+  struct Device {
+    const char* name;
+    int32_t cx, cy, mmx, mmy, umx, umy;
+  };
+  const Device devices[] = {
+      {"screen", 1920, 1440, 508, 381, 508000, 381000},   {"72 dpi", 1680, 1050, 593, 370, 592666, 370416},
+      {"300 dpi", 2480, 3508, 210, 297, 210000, 297000},  {"600 dpi", 4960, 7016, 210, 297, 0, 0},
+      {"1200 dpi", 10205, 13181, 216, 279, 216000, 279000},
+      // Micrometres that disagree with the millimetres are not taken.
+      {"96 dpi, odd micrometres", 1024, 768, 270, 203, 6619244, 4390944},
+  };
+  for (const Device& d : devices) {
+    const double perMmX = d.umx && std::abs(d.umx / 1000.0 - d.mmx) <= 1 ? d.cx * 1000.0 / d.umx : d.cx * 1.0 / d.mmx;
+    const double perMmY = d.umy && std::abs(d.umy / 1000.0 - d.mmy) <= 1 ? d.cy * 1000.0 / d.umy : d.cy * 1.0 / d.mmy;
+    for (auto [left, top] : {std::pair{0, 0}, {2000, 1000}, {0, -5000}}) {
+      const int32_t l = static_cast<int32_t>(std::lround(left / 100.0 * perMmX));
+      const int32_t t = static_cast<int32_t>(std::lround(top / 100.0 * perMmY));
+      const int32_t r = static_cast<int32_t>(std::lround((left + 10000) / 100.0 * perMmX));
+      const int32_t b = static_cast<int32_t>(std::lround((top + 5000) / 100.0 * perMmY));
+      const size_t before = Items<TgtShapeItem>().size();
+      Run(EmfBuilder()
+              .Device(d.cx, d.cy, d.mmx, d.mmy, d.umx, d.umy)
+              .Frame(left, top, left + 10000, top + 5000)
+              .Rec(kRectangle, {l, t, r, b})
+              .Build(),
+          5, 7);
+      auto shapes = Items<TgtShapeItem>();
+      ASSERT_EQ(shapes.size(), before + 1) << d.name;
+      const TgtPoints& p = shapes.back()->GetPoints();
+      ASSERT_EQ(p.size(), 2u);
+      const std::string where = std::string(d.name) + " frame at " + std::to_string(left) + "," + std::to_string(top);
+      // Within a device pixel's rounding.
+      EXPECT_NEAR(p[0].X, 5, 1) << where;
+      EXPECT_NEAR(p[0].Y, 7, 1) << where;
+      EXPECT_NEAR(p[1].X, 5 + 378, 1) << where;
+      EXPECT_NEAR(p[1].Y, 7 + 189, 1) << where;
+    }
+  }
+}
+
+// What a picture recorded at 300 dpi measures in device pixels reaches the
+// page at a quarter and a bit: font sizes, pen widths, text advances,
+// corners, and the device-unit bounds and clip regions.
+TEST_F(Replay, SizesOfAnotherDeviceAreTakenToThePage) {
+  const double k = 378 / (100 * 2480.0 / 210);  // page pixels per 300-dpi pixel: 100 mm fill 378
+  Run(EmfBuilder()
+          .Device(2480, 3508, 210, 297)
+          .Frame(0, 0, 10000, 5000)
+          .Font(1, -100, u"Arial")
+          .Rec(kSelectObject, {1})
+          .Pen(2, 0, 20, 0)
+          .Rec(kSelectObject, {2})
+          .Rec(kRoundRect, {0, 0, 400, 400, 80, 40})
+          .ExtTextOutW(400, 800, u"Ab", {100, 100})
+          .ClipRegion(5, {{400, 400, 800, 1200}})
+          .Build());
+  auto texts = Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Font().Size(), std::lround(100 * k * 72 / 96));  // 100 px at 300 dpi: 24 pt
+  ASSERT_EQ(texts[0]->FCharSpaceArray.size(), 2u);
+  EXPECT_NEAR(texts[0]->FCharSpaceArray[0], 100 * k, 0.01);
+  EXPECT_NEAR(texts[0]->X(), 400 * k, 0.01);
+  auto shapes = Items<TgtShapeItem>();
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(shapes[0]->Pen().Width(), std::lround(20 * k));
+  const TgtPoints& p = shapes[0]->GetPoints();
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_NEAR(p[1].X, 400 * k, 0.01);
+  EXPECT_NEAR(p[2].X, 80 * k, 0.01);
+  EXPECT_NEAR(p[2].Y, 40 * k, 0.01);
+  auto clips = Items<TgtClipItem>();
+  ASSERT_FALSE(clips.empty());
+  const TRect& c = clips[0]->FClipRects[0];
+  EXPECT_NEAR(c.Left, 400 * k, 1);
+  EXPECT_NEAR(c.Bottom, 1200 * k, 1);
+}
+
+// Metric and English map modes count in their own units on the recorded
+// device (here y up, on a 1200-dpi device: the picture lies above the
+// origin, its frame at negative device y).
+TEST_F(Replay, MetricMapModesFollowTheRecordedDevice) {
+  struct Case {
+    int mode;
+    double unitsPerMm;
+  };
+  for (const Case& c : {Case{2, 10}, Case{3, 100}, Case{4, 100 / 25.4}, Case{5, 1000 / 25.4}, Case{6, 1440 / 25.4}}) {
+    const size_t before = Items<TgtShapeItem>().size();
+    const int32_t w = static_cast<int32_t>(std::lround(100 * c.unitsPerMm));
+    const int32_t h = static_cast<int32_t>(std::lround(50 * c.unitsPerMm));
+    Run(EmfBuilder()
+            .Device(10205, 13181, 216, 279)
+            .Frame(0, -5000, 10000, 0)
+            .Rec(kSetMapMode, {c.mode})
+            .Rec(kRectangle, {0, h, w, 0})
+            .Build());
+    auto shapes = Items<TgtShapeItem>();
+    ASSERT_EQ(shapes.size(), before + 1) << c.mode;
+    const TgtPoints& p = shapes.back()->GetPoints();
+    EXPECT_NEAR(std::min(p[0].X, p[1].X), 0, 1) << c.mode;
+    EXPECT_NEAR(std::max(p[0].X, p[1].X), 378, 1) << c.mode;
+    EXPECT_NEAR(std::min(p[0].Y, p[1].Y), 0, 1) << c.mode;
+    EXPECT_NEAR(std::max(p[0].Y, p[1].Y), 189, 1) << c.mode;
+  }
 }
 
 // --- lines and polygons ----------------------------------------------------------------------
@@ -440,18 +553,58 @@ TEST_F(Replay, BaselineTextMovesUpByTheFontSize) {
   EXPECT_DOUBLE_EQ(texts[0]->X(), 10);
 }
 
+// The opaque rectangle is painted in the background colour, with text or
+// without (how pictures paint plain backgrounds), whatever brush is selected.
+// A y-up picture (negative window extent): its text stays upright at its
+// size, sits on its baseline, and an escapement turns the other way on the
+// page; a y-down one keeps its angle.
+TEST_F(Replay, YUpPicturesKeepTextUprightOnItsBaseline) {
+  Run(EmfBuilder()
+          .Rec(kSetMapMode, {8})
+          .Rec(kSetWindowExt, {4000, -3000})
+          .Rec(kSetWindowOrg, {0, 3000})
+          .Rec(kSetViewportExt, {400, 300})
+          .Font(1, -320, u"Arial")
+          .Rec(kSelectObject, {1})
+          .Rec(kSetTextAlign, {24})
+          .ExtTextOutW(1200, 2500, u"x", {80})
+          .Font(2, -320, u"Arial", 400, 2700)
+          .Rec(kSelectObject, {2})
+          .ExtTextOutW(500, 1500, u"x", {80})
+          .Build());
+  auto texts = Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->Font().Size(), 24);  // 320 units of 0.1 pixel: 32 pixels
+  EXPECT_DOUBLE_EQ(texts[0]->X(), 120);
+  EXPECT_DOUBLE_EQ(texts[0]->Y(), 50 - 32);  // the baseline at y 50, the top an em above
+  EXPECT_EQ(texts[1]->RotationAngle(), 90);   // reads upwards, as 270 degrees do in y-up units
+  EXPECT_DOUBLE_EQ(texts[1]->X(), 50 - 32);  // the em lies to the left of an upward baseline
+  EXPECT_NEAR(texts[1]->Y(), 150, 1e-9);
+
+  Run(EmfBuilder().Font(1, -32, u"Arial", 400, 2700).Rec(kSelectObject, {1}).ExtTextOutW(0, 0, u"x", {8}).Build());
+  texts = Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[2]->RotationAngle(), 270);
+}
+
 TEST_F(Replay, OpaqueTextBackgroundIsAnOutlineFreeRectangle) {
   Run(EmfBuilder()
           .Rec(25, {0x00FF00})  // SETBKCOLOR
           .ExtTextOutW(0, 0, u"a", {5}, gdi::ETO_OPAQUE | gdi::ETO_CLIPPED, {1, 2, 30, 40})
+          .Rec(kSelectObject, {static_cast<int32_t>(0x80000005)})  // the null brush
+          .ExtTextOutW(0, 0, u"", {}, gdi::ETO_OPAQUE, {3, 4, 50, 60})
           .Build());
   auto shapes = Items<TgtShapeItem>();
-  ASSERT_EQ(shapes.size(), 1u);
+  ASSERT_EQ(shapes.size(), 2u);
   ExpectPoints(shapes[0]->GetPoints(), {{1, 2}, {30, 40}});
-  EXPECT_EQ(shapes[0]->Brush()->GetColor(), 0x00FF00u);
-  EXPECT_EQ(shapes[0]->Pen().Style(), graphics::psClear);
+  ExpectPoints(shapes[1]->GetPoints(), {{3, 4}, {50, 60}});
+  for (TgtShapeItem* shape : shapes) {
+    EXPECT_EQ(shape->Brush()->GetColor(), 0x00FF00u);
+    EXPECT_EQ(shape->Brush()->Style(), graphics::bsSolid);
+    EXPECT_EQ(shape->Pen().Style(), graphics::psClear);
+  }
   auto texts = Items<TgtTextItem>();
-  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(texts[0]->IsClipRect());
   EXPECT_EQ(texts[0]->ClipRect(), (TgtRect{1, 2, 30, 40}));
 }
@@ -511,6 +664,18 @@ TEST_F(Replay, BlitsWithoutBitmapFillOnlyForPatternOperations) {
   EXPECT_EQ(shapes[0]->Brush()->GetColor(), 0x123456u);
   EXPECT_EQ(shapes[0]->Pen().Style(), graphics::psClear);
   EXPECT_EQ(ItemCount(), 2u);  // the fill and the end-of-file item
+}
+
+// A picture drawn only in EMF+ records is known as such when it is replayed
+// (where its EMF+ playback belongs); its classic records still replay.
+TEST_F(Replay, EmfPlusOnlyPicturesAreRecognised) {
+  Bytes emfPlus;  // data size, "EMF+", an EMF+ header record
+  emfPlus.U32(32).U32(0x2B464D45).U32(0x00014001).U32(28).U32(16).U32(0xDBC01002).U32(1).U32(96).U32(96);
+  Run(EmfBuilder().Rec(kGdiComment, emfPlus).Rec(kIntersectClip, {0, 0, 10, 10}).Build());
+  EXPECT_TRUE(proc->FEmfPlusOnly);
+  EXPECT_EQ(Items<TgtClipItem>().size(), 1u);
+  Run(EmfBuilder().Rec(kGdiComment, emfPlus).Rec(kRectangle, {0, 0, 10, 10}).Build());
+  EXPECT_FALSE(proc->FEmfPlusOnly);
 }
 
 // --- metafiles from outside ------------------------------------------------------------------

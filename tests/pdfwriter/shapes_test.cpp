@@ -624,7 +624,9 @@ TEST(PDFShapes, HatchedPictureFrame) {
 TEST(PDFShapes, RecordedPictureWithPathAndClip) {
   using namespace gdi;
   HBRUSH red = CreateSolidBrush(0x0000FF), blue = CreateSolidBrush(0xFF0000), green = CreateSolidBrush(0x00FF00);
-  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, u"");
+  // The frame starts at the device's corner, so the drawing keeps its place.
+  const Rect frame{0, 0, 460 * 2540 / 96, 80 * 2540 / 96};
+  HDC dc = CreateEnhMetaFileW(nullptr, &frame, u"");
   ASSERT_NE(dc, nullptr);
   SelectObject(dc, GetStockObject(NULL_PEN));
   SelectObject(dc, red);

@@ -8,6 +8,9 @@
 #include <optional>
 #include <set>
 
+#include <cairo.h>
+
+#include "platform/gdi/cairo_dc.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/emf_writer.h"
@@ -233,6 +236,60 @@ TEST(CanvasPlay, InnerMappingComposesWithThePlacement) {
   const auto clipRec = std::find_if(recs.begin(), recs.end(), [](const Rec& r) { return r.type == EMR_EXTSELECTCLIPRGN; });
   ASSERT_NE(clipRec, recs.end());
   EXPECT_EQ(ReadRegion(EmfRecord(clipRec->bytes, 0)).region.rects, (std::vector<Rect>{{110, 210, 120, 220}}));
+}
+
+// A picture recorded on a 300-dpi device (1000 px on 85 mm) whose frame
+// starts 10 mm in: drawn into a rectangle, its frame fills the rectangle and
+// the device bounds its records carry move with the drawing.
+TEST(CanvasPlay, AnotherDevicesPictureFillsTheRectangleWithItsBounds) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1000, 1000);
+  HDC device = CreateCairoSurfaceDC(surface, 300);
+  ASSERT_NE(device, nullptr);
+  ASSERT_EQ(GetDeviceCaps(device, HORZSIZE), 85);
+  const Rect frame{1000, 1000, 6000, 6000};  // 10 to 60 mm
+  HDC dc = CreateEnhMetaFileW(device, &frame, u"");
+  const double perMm = 1000.0 / 85;
+  const Point line[2] = {{static_cast<int32_t>(std::lround(10 * perMm)), static_cast<int32_t>(std::lround(10 * perMm))},
+                         {static_cast<int32_t>(std::lround(60 * perMm)), static_cast<int32_t>(std::lround(60 * perMm))}};
+  Polyline(dc, line, 2);
+  const std::string inner = CloseEnhMetaFile(dc);
+  DeleteDC(device);
+  cairo_surface_destroy(surface);
+
+  const auto recs = Records(OnCanvas(400, 400, [&](Canvas& c) { c.StretchDraw({100, 100, 300, 300}, Picture(inner)); }));
+  const auto poly = std::find_if(recs.begin(), recs.end(),
+                                 [](const Rec& r) { return r.type == EMR_POLYLINE16 || r.type == EMR_POLYLINE; });
+  ASSERT_NE(poly, recs.end());
+  EXPECT_NEAR(poly->I32(8), 100, 1);  // left, top, right, bottom
+  EXPECT_NEAR(poly->I32(12), 100, 1);
+  EXPECT_NEAR(poly->I32(16), 300, 1);
+  EXPECT_NEAR(poly->I32(20), 300, 1);
+}
+
+TEST(CanvasPlay, ReferenceResolutionPrefersAgreeingMicrometres) {
+  struct Case {
+    Size device, mm, um;
+    bool known;
+    double perMmX, perMmY;
+  };
+  const Case cases[] = {
+      {{1920, 1440}, {508, 381}, {508000, 381000}, true, 1920 / 508.0, 1440 / 381.0},
+      {{1680, 1050}, {593, 370}, {592666, 370416}, true, 1680 / 592.666, 1050 / 370.416},  // finer than mm
+      {{1024, 768}, {270, 203}, {6619244, 4390944}, true, 1024 / 270.0, 768 / 203.0},     // not a size at all
+      {{1024, 768}, {270, 203}, {0, 0}, true, 1024 / 270.0, 768 / 203.0},                 // short header
+      {{0, 0}, {270, 203}, {0, 0}, false, -1, -1},
+      {{1024, 768}, {0, 203}, {0, 0}, false, -1, -1},
+  };
+  for (const Case& c : cases) {
+    EnhMetaHeader h;
+    h.szlDevice = c.device;
+    h.szlMillimeters = c.mm;
+    h.szlMicrometers = c.um;
+    double x = -1, y = -1;
+    EXPECT_EQ(ReferenceResolution(h, x, y), c.known) << c.device.cx << " on " << c.mm.cx;
+    EXPECT_NEAR(x, c.perMmX, 1e-9) << c.device.cx << " on " << c.mm.cx;
+    EXPECT_NEAR(y, c.perMmY, 1e-9) << c.device.cx << " on " << c.mm.cx;
+  }
 }
 
 struct Expect {

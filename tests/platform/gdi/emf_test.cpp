@@ -743,6 +743,43 @@ TEST(EmfReader, DamagedFilesStopWithAClearError) {
   EXPECT_THROW(ReadEnhMetaHeader(std::string(40, '\0')), EmfError);
 }
 
+// A picture whose drawing is all in EMF+ records is told apart from one that
+// also draws with classic records; the EMF+ header's "dual" flag is not
+// trusted (such files set it too).
+TEST(EmfReader, EmfPlusOnlyPicturesAreRecognised) {
+  auto rec = [](uint32_t type, std::vector<uint32_t> words) {
+    std::string b(8 + 4 * words.size(), '\0');
+    Put32(b, 0, type);
+    Put32(b, 4, static_cast<uint32_t>(b.size()));
+    for (size_t i = 0; i < words.size(); ++i) Put32(b, 8 + 4 * i, words[i]);
+    return b;
+  };
+  // GDICOMMENT: data size, "EMF+", then an EMF+ header record (type 0x4001,
+  // flags 1 = dual, size 28, data size 16, version, flags, dpi x, dpi y).
+  const std::string emfPlusHeader = rec(EMR_GDICOMMENT, {32, 0x2B464D45, 0x00014001, 28, 16, 0xDBC01002, 1, 96, 96});
+  const std::string otherComment = rec(EMR_GDICOMMENT, {4, 0x12345678});
+  const std::string rectangle = rec(EMR_RECTANGLE, {0, 0, 10, 10});
+  const std::string selectClip = rec(EMR_INTERSECTCLIPRECT, {0, 0, 10, 10});
+  auto file = [&](const std::vector<std::string>& records) {
+    const Rect frame{0, 0, 100, 100};
+    HDC dc = CreateEnhMetaFileW(nullptr, &frame, u"");
+    std::string emf = CloseEnhMetaFile(dc);
+    std::string body;
+    for (const std::string& r : records) body += r;
+    emf.insert(At32(emf, 4), body);  // after the header
+    Put32(emf, 48, static_cast<uint32_t>(emf.size()));
+    Put32(emf, 52, At32(emf, 52) + static_cast<uint32_t>(records.size()));
+    return emf;
+  };
+  EXPECT_TRUE(IsEmfPlusOnly(file({emfPlusHeader, selectClip})));
+  EXPECT_FALSE(IsEmfPlusOnly(file({emfPlusHeader, rectangle})));
+  EXPECT_FALSE(IsEmfPlusOnly(file({otherComment})));
+  EXPECT_FALSE(IsEmfPlusOnly(file({})));
+  std::string damaged = file({emfPlusHeader});
+  damaged.resize(damaged.size() - 8);
+  EXPECT_FALSE(IsEmfPlusOnly(damaged));
+}
+
 TEST(EmfReader, ReadsSixteenBitFormsAndShortLogFont) {
   auto rec = [](uint32_t type, std::vector<uint32_t> words) {
     std::string b(8 + 4 * words.size(), '\0');

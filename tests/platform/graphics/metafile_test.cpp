@@ -79,6 +79,23 @@ TEST(Metafile, SizesFromEmfFrameAndWmfBoundingBox) {
   EXPECT_EQ(m.Height(), 96);
 }
 
+// Some writers count the placeable header in the WMF header's size field:
+// the file is read all the same, and kept with the records' own size.
+TEST(Metafile, PlaceableWmfWhoseSizeCountsThePlaceableHeader) {
+  const std::string records = WmfRecords(1440, 720);
+  std::string counted = records;
+  counted.replace(6, 4, U32(static_cast<uint32_t>((records.size() + 22) / 2)));
+  rtl::MemoryStream w(Placeable(1440, 720, 1440) + counted);
+  Metafile m;
+  m.LoadFromStream(w);
+  EXPECT_EQ(m.Width(), 96);
+  EXPECT_EQ(m.Height(), 48);
+  EXPECT_EQ(w.Position(), w.Size());
+  rtl::MemoryStream out;
+  m.SaveToStream(out);
+  EXPECT_EQ(out.Bytes(), Placeable(1440, 720, 1440) + records);
+}
+
 TEST(Metafile, DamagedDataRaisesInvalidGraphic) {
   std::string tooLong = Emf(10, 10);
   tooLong.replace(48, 4, U32(1000));  // nBytes past the end of the stream

@@ -1,0 +1,312 @@
+#!/usr/bin/python3
+"""Compares our EMF pages with LibreOffice Draw's rendering of the same pictures.
+
+For every .emf in the corpus folder: bench/images_to_pdf converts it to a PDF;
+LibreOffice Draw converts it to a PDF whose page has the picture's own size;
+page 1 of both is rendered with `pdftoppm -r 72 -scale-to 300 -gray` and the
+two renders are compared with SSIM (the original definition: 11 x 11 Gaussian
+windows, sigma 1.5, grey levels 0-255).
+Prints one line per picture, then how many converted and how many reach the
+threshold (0.85 by default).
+
+A comparison tool, not a test: nothing in the build or the tests runs it, and
+LibreOffice is no dependency of the project. Install its tools by hand
+(Debian 12):
+
+    apt-get install -y --no-install-recommends libreoffice-draw-nogui python3-uno python3-numpy poppler-utils
+
+Run it with the system Python (the one python3-uno and python3-numpy belong to):
+
+    /usr/bin/python3 bench/emf_compare/compare.py [--bench PATH] [--corpus DIR] [--work DIR]
+                                                 [--threshold 0.85] [--jobs N] [--fresh-lo] [--no-ours] [FILE...]
+
+--bench defaults to build/release/bench/images_to_pdf/images_to_pdf, else the
+asan build's. LibreOffice renders are kept in the work folder and reused
+(--fresh-lo makes them again); --no-ours compares the renders of ours kept
+there from the last run. Every outside tool runs under `timeout`.
+"""
+import argparse
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PIPE = "emf_compare_%d" % os.getpid()
+OUR_TIMEOUT = 120
+LO_TIMEOUT = 180
+RENDER_TIMEOUT = 60
+
+
+def run(cmd, timeout, **kwargs):
+    """Runs cmd under timeout(1); answers (exit code, stderr text)."""
+    p = subprocess.run(["timeout", "-k", "5", str(timeout)] + cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       **kwargs)
+    return p.returncode, p.stderr.decode("utf-8", "replace").strip()
+
+
+# --- LibreOffice -------------------------------------------------------------------------------
+
+def lo_convert_one(src, dst):
+    """Inside a child process: asks the running soffice to open src in Draw and
+    export it to dst with a page of the picture's size."""
+    import uno
+    from com.sun.star.beans import PropertyValue
+    from com.sun.star.awt import Point, Size
+
+    def prop(name, value):
+        p = PropertyValue()
+        p.Name = name
+        p.Value = value
+        return p
+
+    local = uno.getComponentContext()
+    resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+    ctx = None
+    for _ in range(240):  # soffice may take a while to start on a busy machine
+        try:
+            ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % os.environ["EMF_COMPARE_PIPE"])
+            break
+        except Exception:
+            time.sleep(0.5)
+    if ctx is None:
+        raise SystemExit("no soffice")
+    desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(src)), "_blank", 0,
+                                       (prop("Hidden", True),))
+    try:
+        page = doc.DrawPages.getByIndex(0)
+        if page.Count < 1:
+            raise SystemExit("no shape")
+        shape = page.getByIndex(0)
+        size = shape.Size
+        for name in ("BorderLeft", "BorderRight", "BorderTop", "BorderBottom"):
+            page.setPropertyValue(name, 0)
+        page.Width = max(size.Width, 1)
+        page.Height = max(size.Height, 1)
+        shape.Position = Point(0, 0)
+        doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(dst)), (prop("FilterName", "draw_pdf_Export"),))
+    finally:
+        doc.close(True)
+
+
+class Office:
+    """One headless soffice for the whole run, restarted after a conversion
+    that timed out."""
+
+    def __init__(self, work):
+        self.profile = os.path.join(work, "lo-profile")
+        self.proc = None
+
+    def start(self):
+        self.stop()
+        self.proc = subprocess.Popen(
+            ["timeout", "-k", "5", "3600", "soffice", "-env:UserInstallation=file://" + self.profile, "--headless",
+             "--invisible", "--norestore", "--nologo", "--accept=pipe,name=%s;urp;" % PIPE],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.proc = None
+
+    def convert(self, src, dst):
+        if not self.proc or self.proc.poll() is not None:
+            self.start()
+        env = dict(os.environ, EMF_COMPARE_PIPE=PIPE)
+        code, err = run([sys.executable, os.path.abspath(__file__), "--lo-one", src, dst], LO_TIMEOUT, env=env)
+        if code == 124 or code == 137:
+            self.start()
+        return code == 0 and os.path.exists(dst), err
+
+
+# --- rendering and SSIM ------------------------------------------------------------------------
+
+def render(pdf, prefix):
+    """Page 1 as a grey PGM; None when pdftoppm fails."""
+    code, _ = run(["pdftoppm", "-r", "72", "-scale-to", "300", "-gray", "-f", "1", "-l", "1", pdf, prefix],
+                  RENDER_TIMEOUT)
+    if code != 0:
+        return None
+    folder, base = os.path.split(prefix)
+    for name in sorted(os.listdir(folder or ".")):
+        if name.startswith(base + "-") and name.endswith(".pgm"):
+            return os.path.join(folder, name)
+    return None
+
+
+def read_pgm(path):
+    import numpy as np
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    width, height = int(fields[1]), int(fields[2])
+    return np.frombuffer(data, dtype=np.uint8, count=width * height, offset=pos).reshape(height, width).astype(
+        np.float64)
+
+
+def gaussian_filter(a, sigma=1.5, radius=5):
+    """a filtered with an 11 x 11 Gaussian (sigma 1.5), valid region only."""
+    import numpy as np
+    t = np.arange(-radius, radius + 1, dtype=np.float64)
+    g = np.exp(-t * t / (2 * sigma * sigma))
+    g /= g.sum()
+    n = 2 * radius + 1
+    rows = sum(g[i] * a[i:a.shape[0] - n + 1 + i, :] for i in range(n))
+    return sum(g[i] * rows[:, i:rows.shape[1] - n + 1 + i] for i in range(n))
+
+
+def ssim(x, y):
+    """Mean SSIM as Wang, Bovik, Sheikh and Simoncelli define it (2004):
+    11 x 11 Gaussian windows of sigma 1.5, K1 = 0.01, K2 = 0.03, L = 255."""
+    import numpy as np
+    if x.shape != y.shape:
+        # Pages of the same picture may differ by a pixel of rounding: resample
+        # the second to the first (nearest neighbour).
+        rows = (np.arange(x.shape[0]) * y.shape[0] // x.shape[0]).clip(0, y.shape[0] - 1)
+        cols = (np.arange(x.shape[1]) * y.shape[1] // x.shape[1]).clip(0, y.shape[1] - 1)
+        y = y[rows][:, cols]
+    if min(x.shape) < 11:
+        return 1.0 if np.array_equal(x, y) else 0.0
+    c1, c2 = (0.01 * 255) ** 2, (0.03 * 255) ** 2
+    ux, uy = gaussian_filter(x), gaussian_filter(y)
+    vx = gaussian_filter(x * x) - ux * ux
+    vy = gaussian_filter(y * y) - uy * uy
+    vxy = gaussian_filter(x * y) - ux * uy
+    s = ((2 * ux * uy + c1) * (2 * vxy + c2)) / ((ux * ux + uy * uy + c1) * (vx + vy + c2))
+    return float(s.mean())
+
+
+# --- the run -----------------------------------------------------------------------------------
+
+def default_bench():
+    for build in ("release", "asan"):
+        path = os.path.join(ROOT, "build", build, "bench", "images_to_pdf", "images_to_pdf")
+        if os.access(path, os.X_OK):
+            return path
+    return None
+
+
+def ours(bench, src, work):
+    base = os.path.splitext(os.path.basename(src))[0]
+    pdf = os.path.join(work, "ours", base + ".pdf")
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", QT_QPA_PLATFORM="offscreen")
+    code, err = run([bench, pdf, src], OUR_TIMEOUT, env=env)
+    if code != 0 or not os.path.exists(pdf):
+        return None, (err.splitlines() or ["exit %d" % code])[-1 if code != 0 else 0]
+    png = render(pdf, os.path.join(work, "ours", base))
+    return png, "" if png else "pdftoppm failed"
+
+
+def kept(bench, src, work):
+    base = os.path.splitext(os.path.basename(src))[0]
+    png = os.path.join(work, "ours", base + "-1.pgm")
+    return (png, "") if os.path.exists(png) else (None, "no render kept")
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--lo-one":
+        lo_convert_one(sys.argv[2], sys.argv[3])
+        return 0
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--bench", default=default_bench())
+    ap.add_argument("--corpus", default=os.path.join(os.path.dirname(ROOT), "shared", "corpus", "emf-libemf2svg"))
+    ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "emf_compare"))
+    ap.add_argument("--threshold", type=float, default=0.85)
+    ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--fresh-lo", action="store_true")
+    ap.add_argument("--no-ours", action="store_true", help="compare the renders of ours already in the work folder")
+    ap.add_argument("files", nargs="*")
+    args = ap.parse_args()
+    if not args.bench or not os.access(args.bench, os.X_OK):
+        print("no bench/images_to_pdf binary: build it or give --bench", file=sys.stderr)
+        return 2
+    for tool in ("soffice", "pdftoppm", "timeout"):
+        if not shutil.which(tool):
+            print("missing tool: " + tool, file=sys.stderr)
+            return 2
+    files = args.files or sorted(os.path.join(args.corpus, f) for f in os.listdir(args.corpus)
+                                 if f.lower().endswith(".emf"))
+    for sub in ("ours", "lo"):
+        folder = os.path.join(args.work, sub)
+        if (sub == "ours" and not args.no_ours) or (sub == "lo" and args.fresh_lo):
+            shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder, exist_ok=True)
+
+    # Ours in parallel, LibreOffice one at a time beside them.
+    with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
+        convert = kept if args.no_ours else ours
+        our_results = {f: pool.submit(convert, args.bench, f, args.work) for f in files}
+        office = Office(args.work)
+        lo_results = {}
+        try:
+            for f in files:
+                base = os.path.splitext(os.path.basename(f))[0]
+                pdf = os.path.join(args.work, "lo", base + ".pdf")
+                if not os.path.exists(pdf):
+                    ok, err = office.convert(f, pdf)
+                    if not ok:
+                        lo_results[f] = (None, (err.splitlines() or ["failed"])[-1])
+                        continue
+                for old in os.listdir(os.path.join(args.work, "lo")):
+                    if old.startswith(base + "-") and old.endswith(".pgm"):
+                        os.remove(os.path.join(args.work, "lo", old))
+                png = render(pdf, os.path.join(args.work, "lo", base))
+                lo_results[f] = (png, "" if png else "pdftoppm failed")
+        finally:
+            office.stop()
+        our_results = {f: r.result() for f, r in our_results.items()}
+
+    converted = passed = compared = 0
+    failures = []
+    print("%-16s %-9s %-9s %7s  %s" % ("file", "ours", "lo", "ssim", "note"))
+    for f in files:
+        name = os.path.basename(f)
+        our_png, our_err = our_results[f]
+        lo_png, lo_err = lo_results[f]
+        converted += our_png is not None
+        value, note = None, our_err or lo_err
+        if our_png and lo_png:
+            compared += 1
+            value = ssim(read_pgm(our_png), read_pgm(lo_png))
+            if value >= args.threshold:
+                passed += 1
+            else:
+                failures.append((name, value))
+        elif our_png is None:
+            failures.append((name, None))
+        print("%-16s %-9s %-9s %7s  %s" % (name, "ok" if our_png else "FAILED", "ok" if lo_png else "FAILED",
+                                           "%.3f" % value if value is not None else "-", note))
+    total = len(files)
+    print()
+    print("converted: %d of %d" % (converted, total))
+    print("compared:  %d (LibreOffice rendered both)" % compared)
+    print("pass (SSIM >= %.2f): %d of %d = %.1f%%" % (args.threshold, passed, total, 100.0 * passed / max(total, 1)))
+    if failures:
+        print("below the threshold or not converted: " +
+              ", ".join("%s (%s)" % (n, "%.3f" % v if v is not None else "no PDF") for n, v in failures))
+    print("renders kept in " + args.work)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
