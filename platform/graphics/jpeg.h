@@ -87,7 +87,10 @@ class JpegImage : public Graphic {
   bool smoothing_ = false;
 };
 
-// Encodes a bitmap of any pixel format as a baseline JPEG file.
-std::string EncodeJpeg(const Bitmap& bitmap, int quality, bool grayscale);
+// Encodes a bitmap of any pixel format as a baseline JPEG file. Colour is
+// stored with half-resolution chroma (4:2:0) unless fullChroma asks for
+// every sample (4:4:4). The same bitmap and settings always give the same
+// bytes, and the call touches nothing else, so it may run on any thread.
+std::string EncodeJpeg(const Bitmap& bitmap, int quality, bool grayscale, bool fullChroma = false);
 
 }  // namespace graphics

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "docengine/bitmap_ops.h"
 #include "docengine/settings.h"
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/png.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/rtl/streams.h"
@@ -23,6 +27,7 @@ class Engine : public RecordingEngine {
   }
   std::vector<TgtHashValue*>& Hashes() { return FImageResourceHashList; }
   using TgtCustomDocumentEngine::EncodeBitmapAsImage;
+  using TgtCustomDocumentEngine::GetImageItemBitmap;
 };
 
 // A picture class whose pictures cannot be copied into a new one.
@@ -236,6 +241,101 @@ TEST(Images, EncodeBitmapAsImageMakesOneRowBitmapsTwoHigh) {
   EXPECT_EQ(jpeg.Bitmap().Width(), 5);
   EXPECT_EQ(jpeg.Bitmap().Height(), 2);
   EXPECT_EQ(row.Height(), 1);  // the caller's bitmap is left alone
+}
+
+
+namespace {
+
+graphics::Bitmap Noise(graphics::PixelFormat format, int width, int height, uint32_t seed) {
+  graphics::Bitmap b(width, height, format);
+  for (int y = 0; y < height; ++y)
+    for (int i = 0; i < b.BytesPerLine(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      b.ScanLine(y)[i] = static_cast<uint8_t>(seed >> 24);
+    }
+  return b;
+}
+
+// Colour and alpha noise, with fully clear and fully opaque runs.
+graphics::PngImage NoisePng(int width, int height, bool alpha) {
+  graphics::PngImage png;
+  png.SetSize(width, height);
+  if (alpha) png.CreateAlpha();
+  uint32_t seed = 11;
+  for (int y = 0; y < height; ++y) {
+    for (int i = 0; i < 3 * width; ++i) png.Scanline(y)[i] = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    if (alpha)
+      for (int x = 0; x < width; ++x) png.AlphaScanline(y)[x] = x % 5 == 0 ? 0 : x % 5 == 1 ? 255 : static_cast<uint8_t>(seed >> (x % 24));
+  }
+  return png;
+}
+
+std::string Bytes(const graphics::Bitmap& b) {
+  return std::string(reinterpret_cast<const char*>(b.Bits()), size_t(b.BytesPerLine()) * size_t(b.Height()));
+}
+
+// What a canvas makes of the picture drawn at (0, 0) onto a bitmap.
+graphics::Bitmap Drawn(const graphics::Graphic& picture, graphics::PixelFormat format,
+                       std::optional<graphics::Color> fill) {
+  graphics::Bitmap out(picture.Width(), picture.Height(), format);
+  if (fill) out.Fill(*fill);
+  gdi::BitmapCanvas(out)->Draw(0, 0, picture);
+  return out;
+}
+
+}  // namespace
+
+TEST(Images, FlatteningOntoWhiteIsWhatACanvasDraws) {
+  graphics::Bitmap defined = Noise(graphics::pf32bit, 9, 4, 3), premultiplied = Noise(graphics::pf32bit, 9, 4, 4);
+  defined.SetAlphaFormat(graphics::afDefined);
+  premultiplied.SetAlphaFormat(graphics::afPremultiplied);
+  graphics::Bitmap keyed = Noise(graphics::pf8bit, 7, 3, 5);
+  keyed.SetTransparent(true);
+  const graphics::PngImage clear = NoisePng(13, 5, true), opaque = NoisePng(7, 3, false);
+  const graphics::Bitmap plain24 = Noise(graphics::pf24bit, 5, 4, 6), plain16 = Noise(graphics::pf16bit, 3, 2, 7);
+  graphics::JpegImage jpeg;
+  {
+    rtl::MemoryStream s(SmallJpeg(5, 3, 0x336699));
+    jpeg.LoadFromStream(s);
+  }
+  const std::pair<const char*, const graphics::Graphic*> cases[] = {
+      {"png with alpha", &clear}, {"opaque png", &opaque},       {"straight alpha", &defined},
+      {"premultiplied", &premultiplied}, {"transparent colour", &keyed}, {"24-bit", &plain24},
+      {"16-bit", &plain16},    {"jpeg", &jpeg}};
+  for (const auto& [name, picture] : cases) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<graphics::Bitmap> flat = FlattenOntoWhite(*picture);
+    ASSERT_EQ(flat->PixelFormat(), graphics::pf24bit);
+    EXPECT_EQ(Bytes(*flat), Bytes(Drawn(*picture, graphics::pf24bit, std::nullopt)));
+  }
+}
+
+TEST(Images, ItemBitmapAtItsOwnSizeIsWhatACanvasDraws) {
+  graphics::JpegImage jpeg;
+  {
+    rtl::MemoryStream s(SmallJpeg(9, 5, 0x3366CC));
+    jpeg.LoadFromStream(s);
+  }
+  const graphics::Bitmap b8 = Noise(graphics::pf8bit, 7, 3, 1), b15 = Noise(graphics::pf15bit, 5, 3, 2),
+                         b24 = Noise(graphics::pf24bit, 9, 4, 3), b32 = Noise(graphics::pf32bit, 3, 5, 4);
+  const graphics::PngImage png = NoisePng(11, 3, false);
+  const std::pair<const char*, const graphics::Graphic*> pictures[] = {
+      {"8-bit", &b8}, {"15-bit", &b15}, {"24-bit", &b24}, {"32-bit", &b32}, {"png", &png}, {"jpeg", &jpeg}};
+  for (graphics::PixelFormat target : {graphics::pf24bit, graphics::pf32bit, graphics::pf8bit, graphics::pf1bit}) {
+    for (const auto& [name, picture] : pictures) {
+      SCOPED_TRACE(::testing::Message() << name << " onto format " << target);
+      Engine e;
+      e.BeginDoc();
+      e.ImageSettings().SetImagePixelFormat(target);
+      e.DrawImage(0, 0, *picture);
+      auto items = e.Items<TgtImageItem>();
+      ASSERT_EQ(items.size(), 1u);
+      std::unique_ptr<graphics::Bitmap> bitmap = e.GetImageItemBitmap(*items[0]);
+      ASSERT_TRUE(bitmap);
+      EXPECT_EQ(Bytes(*bitmap), Bytes(Drawn(*picture, target, items[0]->FBrush.GetColor())));
+      e.EndDoc();
+    }
+  }
 }
 
 }  // namespace
