@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "docengine/bitmap_ops.h"
@@ -336,6 +338,123 @@ TEST(Images, ItemBitmapAtItsOwnSizeIsWhatACanvasDraws) {
       e.EndDoc();
     }
   }
+}
+
+
+TEST(Images, ResourcesOfWrittenPagesAreReleasedButStayRecognisable) {
+  // Pages processed one at a time: what only a written page drew goes, what
+  // a caller holds an index of or a band still draws stays.
+  Engine e;
+  e.SetCaps({ckText, ckImage, ckShape, ckImageReusable});
+  e.Preferences().SetProcessAfterEachPage(true);
+  e.BeginDoc();
+  const graphics::Bitmap kept = Noise(graphics::pf24bit, 5, 5, 1), logo = Noise(graphics::pf24bit, 6, 2, 2),
+                         first = Noise(graphics::pf24bit, 9, 7, 3);
+  EXPECT_EQ(e.AddImageAsResource(kept), 0);
+  e.BeginHeader();
+  e.DrawImage(0, 0, logo);  // resource 1, drawn by the header on every page
+  e.EndHeader();
+  e.DrawImage(0, 0, first);  // resource 2
+  const std::string jpeg = SmallJpeg(6, 4, 0x00FF00);
+  rtl::MemoryStream stream(jpeg);
+  e.DrawJPEGDirect(TgtRect{0, 0, 6, 4}, 6, 4, stream);  // resource 3, the caller's stream
+  ASSERT_EQ(e.ImageResourceCount(), 4u);
+  e.NewPage();
+  auto& r = e.ImageResources();
+  EXPECT_TRUE(r[0].Picture && r[1].Picture);
+  EXPECT_FALSE(r[0].Released || r[1].Released);
+  EXPECT_TRUE(r[2].Released && !r[2].Picture);
+  EXPECT_TRUE(r[3].Released && !r[3].Stream);
+  EXPECT_EQ(r[2].Width, 9);
+  EXPECT_EQ(r[3].Height, 4);
+  EXPECT_NE(e.Hashes()[2]->FHashValue, (std::array<uint8_t, 16>{}));  // its digest stays for reuse
+
+  // The same picture again takes its old place (and index) back, with a
+  // copy of its data for as long as its new page needs it.
+  e.DrawImage(10, 10, graphics::Bitmap(first));
+  EXPECT_EQ(e.ImageResourceCount(), 4u);
+  EXPECT_EQ(e.Items<TgtImageItem>().back()->FIndexNo, 2);
+  EXPECT_TRUE(r[2].Picture && !r[2].Released);
+  EXPECT_TRUE(e.Hashes()[2]->FEqual);
+  // A released resource drawn by index keeps its size.
+  e.DrawImage(TgtRect{0, 0, 100, 100}, 3);
+  EXPECT_EQ(e.Items<TgtImageItem>().back()->FWidth, 6);
+
+  // Many pages: at most one page's pictures are held at a time.
+  for (uint32_t page = 0; page < 20; ++page) {
+    e.NewPage();
+    e.DrawImage(0, 0, Noise(graphics::pf24bit, 8, 8, 100 + page));
+    size_t held = 0;
+    for (const TgtImageResource& resource : e.ImageResources()) held += resource.Picture ? 1 : 0;
+    EXPECT_EQ(held, 3u) << page;  // the kept one, the header's and this page's
+  }
+  e.EndDoc();
+
+  // Without pages processed one at a time every picture lives to the end.
+  Engine all;
+  all.BeginDoc();
+  all.DrawImage(0, 0, first);
+  all.NewPage();
+  all.DrawImage(0, 0, logo);
+  all.NewPage();
+  ASSERT_EQ(all.ImageResourceCount(), 2u);
+  EXPECT_TRUE(all.ImageResources()[0].Picture && all.ImageResources()[1].Picture);
+  all.EndDoc();
+}
+
+TEST(Images, ADocumentOfOnePictureIsNeverHashed) {
+  Engine e;
+  e.SetCaps({ckText, ckImage, ckShape, ckImageReusable});
+  e.BeginDoc();
+  const graphics::PngImage png = NoisePng(7, 5, true);
+  e.DrawImage(0, 0, png);
+  ASSERT_EQ(e.Hashes().size(), 1u);
+  EXPECT_EQ(e.Hashes()[0]->FHashValue, (std::array<uint8_t, 16>{}));
+  // A second picture could match: both get digests, and equal pixels match
+  // whatever object holds them.
+  graphics::PngImage same;
+  same.Assign(png);
+  e.DrawImage(0, 0, same);
+  EXPECT_NE(e.Hashes()[0]->FHashValue, (std::array<uint8_t, 16>{}));
+  EXPECT_EQ(e.ImageResourceCount(), 1u);
+  EXPECT_TRUE(e.Hashes()[0]->FEqual);
+  // Equal pixels drawn differently are different pictures.
+  graphics::Bitmap plain = Noise(graphics::pf24bit, 4, 4, 9), keyed = plain;
+  keyed.SetTransparent(true);
+  e.DrawImage(0, 0, plain);
+  e.DrawImage(0, 0, keyed);
+  EXPECT_EQ(e.ImageResourceCount(), 3u);
+  e.EndDoc();
+}
+
+TEST(Images, HighQualityKeepsEveryChromaSampleAndEncodingRepeatsOnAnyThread) {
+  const graphics::Bitmap picture = Noise(graphics::pf24bit, 33, 17, 8);
+  // The sampling factors of the frame header's three components.
+  auto sampling = [](const std::string& jpeg) {
+    std::string factors;
+    for (size_t at = 2; at + 4 < jpeg.size();) {
+      const uint8_t marker = static_cast<uint8_t>(jpeg[at + 1]);
+      const size_t length = static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]);
+      if (marker == 0xC0) {
+        for (int c = 0; c < 3; ++c) factors += std::to_string(static_cast<uint8_t>(jpeg[at + 11 + 3 * c]) >> 4) + "x" + std::to_string(static_cast<uint8_t>(jpeg[at + 11 + 3 * c]) & 15) + " ";
+        return factors;
+      }
+      at += 2 + length;
+    }
+    return factors;
+  };
+  EXPECT_EQ(sampling(EncodeJpegImageData(picture, 100)), "1x1 1x1 1x1 ");
+  EXPECT_EQ(sampling(EncodeJpegImageData(picture, 90)), "1x1 1x1 1x1 ");
+  EXPECT_EQ(sampling(EncodeJpegImageData(picture, 89)), "2x2 1x1 1x1 ");
+  Engine e;
+  EXPECT_EQ(e.EncodeBitmapAsImage(picture, ifJPEG, 95)->Bytes(), EncodeJpegImageData(picture, 95));
+
+  const std::string once = EncodeJpegImageData(picture, 92);
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (std::string& out : results) threads.emplace_back([&] { out = EncodeJpegImageData(picture, 92); });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& out : results) EXPECT_EQ(out, once);
 }
 
 }  // namespace
