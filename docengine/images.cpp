@@ -1,5 +1,5 @@
 // Image drawing calls, the image resources (each distinct picture stored
-// once, recognised by the MD5 of its saved bytes) and the image services of
+// once, recognised by a digest of its data) and the image services of
 // concrete engines.
 #include <algorithm>
 #include <cmath>
@@ -141,7 +141,7 @@ bool TgtCustomDocumentEngine::AnyDigestedResource() const {
   for (size_t i = 0; i < FImageResourceList.size() && i < FImageResourceHashList.size(); ++i) {
     const TgtImageResource& r = FImageResourceList[i];
     const TgtHashValue* h = FImageResourceHashList[i];
-    if (r.DigestPending || (h && h->FHashValue != TgtMD5Digest{})) return true;
+    if (r.DigestPending || (h && h->FHashValue != rtl::FastDigest{})) return true;
   }
   return false;
 }
