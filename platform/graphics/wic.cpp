@@ -123,7 +123,7 @@ WICImageFormat DetectImageFormat(const std::string& data) {
   return wifOther;
 }
 
-void DecodeTiff(const std::string& data, Bitmap& out) {
+void DecodeTiff(const std::string& data, Bitmap& out, int frame, int* frameCount) {
   TiffSource source{reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0, {}};
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) throw rtl::OutOfMemory(std::string_view("Out of memory"));
@@ -136,6 +136,11 @@ void DecodeTiff(const std::string& data, Bitmap& out) {
                             TiffMap, TiffUnmap, options);
   TIFFOpenOptionsFree(options);
   if (!h.tif) TiffFail(source.error);
+  // Counting walks the directory chain; libtiff stops at a loop.
+  const tdir_t count = TIFFNumberOfDirectories(h.tif);
+  if (frameCount) *frameCount = static_cast<int>(count);
+  if (frame < 0 || static_cast<tdir_t>(frame) >= count) TiffFail("no such frame");
+  if (frame > 0 && !TIFFSetDirectory(h.tif, static_cast<tdir_t>(frame))) TiffFail(source.error);
 
   uint32_t width = 0, height = 0;
   if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &height) ||
