@@ -135,16 +135,17 @@ void TiffWriter::AddFrame(const Bitmap& bitmap, bool pageFrame) {
   TIFFSetField(tif_, TIFFTAG_XRESOLUTION, bitmap.GetHorizontalResolution());
   TIFFSetField(tif_, TIFFTAG_YRESOLUTION, bitmap.GetVerticalResolution());
   if (pageFrame) TIFFSetField(tif_, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-  int samples = 3, bits = 8;
+  // Sizes first: libtiff sizes the colour map by the bits per sample.
+  const int samples = kind == Kind::Rgb ? 3 : kind == Kind::Rgba ? 4 : 1, bits = kind == Kind::Bilevel ? 1 : 8;
+  TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, bits);
   switch (kind) {
     case Kind::Bilevel:
-      samples = 1, bits = 1;
       TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
       TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
       break;
-    case Kind::Gray: samples = 1; TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK); break;
+    case Kind::Gray: TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK); break;
     case Kind::Palette: {
-      samples = 1;
       TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
       std::vector<uint16_t> r(256), g(256), b(256);
       for (size_t i = 0; i < palette.size() && i < 256; ++i)
@@ -154,15 +155,12 @@ void TiffWriter::AddFrame(const Bitmap& bitmap, bool pageFrame) {
     }
     case Kind::Rgb: TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB); break;
     case Kind::Rgba: {
-      samples = 4;
       TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
       const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
       TIFFSetField(tif_, TIFFTAG_EXTRASAMPLES, 1, &extra);
       break;
     }
   }
-  TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, bits);
   if (kind != Kind::Bilevel) TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   // One strip for G4 (its rows depend on the row above); about 8 KiB strips otherwise.
   TIFFSetField(tif_, TIFFTAG_ROWSPERSTRIP, kind == Kind::Bilevel ? h : TIFFDefaultStripSize(tif_, 0));
