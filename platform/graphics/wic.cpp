@@ -170,6 +170,15 @@ void DecodeTiff(const std::string& data, Bitmap& out, int frame, int* frameCount
   for (size_t i = 0, n = size_t{width} * height; i < n; ++i, p += 4) std::swap(p[0], p[2]);
   // libtiff hands alpha back premultiplied, whichever kind the file has.
   result.SetAlphaFormat(alpha ? afPremultiplied : afIgnored);
+  // The frame's resolution, kept as a BMP would keep it.
+  float xres = 0, yres = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(h.tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(h.tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(h.tif, TIFFTAG_YRESOLUTION, &yres) &&
+      xres > 0 && yres > 0 && xres < 1e6f && yres < 1e6f && unit != RESUNIT_NONE) {
+    const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : 39.370079;
+    result.SetPelsPerMeter(static_cast<int32_t>(xres * perMetre + 0.5), static_cast<int32_t>(yres * perMetre + 0.5));
+  }
   result.SetModified(false);
   out = std::move(result);
 }

@@ -62,6 +62,13 @@ class Quantizer {
   std::unordered_map<uint32_t, uint8_t> cache_;
 };
 
+// Pixels per metre are whole numbers: a whole dpi comes back within half a
+// pixel per metre (0.0127 dpi) and is taken as such.
+float DpiOf(int32_t pixelsPerMetre) {
+  const double dpi = pixelsPerMetre / 39.370079;
+  return static_cast<float>(std::abs(dpi - std::round(dpi)) <= 0.0128 ? std::round(dpi) : dpi);
+}
+
 }  // namespace
 
 struct Bitmap::Lock {
@@ -166,9 +173,6 @@ void Bitmap::Load(std::string data, int frame) {
   }
   if (decoded.Empty()) FailUnreadable();
   Assign(decoded);
-  const auto dpi = [](int32_t ppm) { return ppm > 0 ? static_cast<float>(std::round(ppm / 39.370079 * 100) / 100) : 96.0f; };
-  dpiX_ = dpi(decoded.XPelsPerMeter());
-  dpiY_ = dpi(decoded.YPelsPerMeter());
   source_ = std::move(data);
   frameCount_ = count;
   frame_ = frame;
@@ -209,8 +213,9 @@ void Bitmap::Assign(const graphics::Bitmap& src) {
     }
   }
   cairo_surface_mark_dirty(surface_);
-  if (src.XPelsPerMeter() > 0) dpiX_ = static_cast<float>(std::round(src.XPelsPerMeter() / 39.370079 * 100) / 100);
-  if (src.YPelsPerMeter() > 0) dpiY_ = static_cast<float>(std::round(src.YPelsPerMeter() / 39.370079 * 100) / 100);
+  dpiX_ = dpiY_ = 96;  // the screen's, unless the picture says otherwise
+  if (src.XPelsPerMeter() > 0) dpiX_ = DpiOf(src.XPelsPerMeter());
+  if (src.YPelsPerMeter() > 0) dpiY_ = DpiOf(src.YPelsPerMeter());
 }
 
 void Bitmap::SetResolution(float dpiX, float dpiY) {

@@ -124,12 +124,20 @@ Graphics::Graphics(gdi::DC* dc) : target_(std::make_unique<Target>()) {
   if (target_->metafile) {
     target_->bounds = {-32768, -32768, 32767, 32767};
   } else {
-    gdi::Rect box;
-    gdi::GetClipBox(dc, box);
-    gdi::Point corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
-    gdi::LPtoDP(dc, corners, 2);
-    target_->bounds = {std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
-                       std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+    // The pixels there are: the selected bitmap's, or the context's own.
+    gdi::Rect& b = target_->bounds;
+    if (const gdi::BitmapObject* bitmap = dc->State().bitmap)
+      b = {0, 0, std::abs(bitmap->width), std::abs(bitmap->height)};
+    else
+      b = {0, 0, gdi::GetDeviceCaps(dc, gdi::HORZRES), gdi::GetDeviceCaps(dc, gdi::VERTRES)};
+    if (dc->State().hasClip) {
+      gdi::Rect box;
+      gdi::GetClipBox(dc, box);
+      gdi::Point c[2] = {{box.left, box.top}, {box.right, box.bottom}};
+      gdi::LPtoDP(dc, c, 2);
+      b = {std::max(b.left, std::min(c[0].x, c[1].x)), std::max(b.top, std::min(c[0].y, c[1].y)),
+           std::min(b.right, std::max(c[0].x, c[1].x)), std::min(b.bottom, std::max(c[0].y, c[1].y))};
+    }
   }
   cairo_matrix_init_identity(&target_->base);
 }
@@ -268,6 +276,29 @@ void Graphics::DrawLine(const Pen& pen, PointF a, PointF b) {
 }
 
 void Graphics::Clear(Color color) {
+  if (target_->metafile) {
+    // A recording has no pixels: its clip box (the reference device's area
+    // when no clip is set) is filled instead.
+    gdi::Rect box;
+    gdi::GetClipBox(target_->dc, box);
+    gdi::Point corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    gdi::LPtoDP(target_->dc, corners, 2);
+    const Matrix world = world_;
+    const PixelOffsetMode offset = pixelOffset_;
+    world_.Reset();
+    pixelOffset_ = PixelOffsetMode::Half;
+    Path all;
+    all.AddRectangle({float(std::min(corners[0].x, corners[1].x)), float(std::min(corners[0].y, corners[1].y)),
+                      float(std::abs(corners[1].x - corners[0].x)), float(std::abs(corners[1].y - corners[0].y))});
+    try {
+      FillPath(SolidBrush(color), all);
+    } catch (...) {
+      world_ = world, pixelOffset_ = offset;
+      throw;
+    }
+    world_ = world, pixelOffset_ = offset;
+    return;
+  }
   Painter::Draw(*this, [&](cairo_t* cr) {
     // The whole clip: a rectangle over every device pixel there can be.
     cairo_save(cr);

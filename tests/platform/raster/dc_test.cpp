@@ -87,6 +87,23 @@ TEST(Contexts, MemoryContextMatchesABitmap) {
     for (int x = 0; x < kW; ++x) ASSERT_LE(Distance(mem.At(x, y), Ref(bitmap.GetPixel(x, y))), 1) << x << "," << y;
 }
 
+TEST(Contexts, MemoryContextBeyondTheScreenSizeAndUnderItsClip) {
+  gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP page = gdi::CreateCompatibleBitmap(dc, 2100, 1600);  // larger than the reference screen
+  gdi::HGDIOBJ old = gdi::SelectObject(dc, reinterpret_cast<gdi::HGDIOBJ>(page));
+  gdi::IntersectClipRect(dc, 0, 0, 2060, 1600);
+  {
+    Graphics g(dc);
+    g.FillRectangle(SolidBrush(Color(255, 0, 0)), {2040, 1550, 40, 10});
+  }
+  gdi::SelectClipRgn(dc, nullptr);
+  EXPECT_EQ(gdi::GetPixel(dc, 2050, 1555), 0x0000FFu);
+  EXPECT_EQ(gdi::GetPixel(dc, 2070, 1555), 0u);  // clipped: still the bitmap's black
+  gdi::SelectObject(dc, old);
+  gdi::DeleteObject(page);
+  gdi::DeleteDC(dc);
+}
+
 TEST(Contexts, CairoSurfaceContextAndBorrowedCairo) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, kH);
   cairo_t* cr = cairo_create(s);
@@ -186,6 +203,37 @@ TEST(Contexts, MetafileRecordsPathsImagesAndAlphaBlends) {
   MemoryDC shown;
   ASSERT_TRUE(gdi::PlayEnhMetaFile(shown.dc, translucent, {0, 0, kW, kH}));
   EXPECT_LE(Distance(shown.At(5, 5), 0x7F7FFF), 1);
+}
+
+TEST(Contexts, QuarterTurnedPictureOnAMetafileIsTurnedPixels) {
+  const gdi::Rect frame{0, 0, kW * 2540 / 96, kH * 2540 / 96};
+  const Bitmap picture = Picture();
+  const auto draw = [&](Graphics& g) {
+    g.SetPixelOffsetMode(PixelOffsetMode::Half);
+    g.SetInterpolationMode(InterpolationMode::NearestNeighbor);
+    g.Clear(Color(255, 255, 255));
+    g.TranslateTransform(20, 4);
+    g.RotateTransform(90);
+    g.DrawImage(picture, RectF{0, 0, 12, 8});  // lands at x 12..20, y 4..16
+  };
+  gdi::HDC mf = gdi::CreateEnhMetaFileW(nullptr, &frame, u"test\0\0");
+  {
+    Graphics g(mf);
+    draw(g);
+  }
+  const std::string emf = gdi::CloseEnhMetaFile(mf);
+  EXPECT_EQ(RecordTypes(emf).count(gdi::EMR_STRETCHDIBITS), 1u);
+  MemoryDC played, drawn;
+  ASSERT_TRUE(gdi::PlayEnhMetaFile(played.dc, emf, {0, 0, kW, kH}));
+  {
+    Graphics g(drawn.dc);
+    draw(g);
+  }
+  // The picture's top-left pixel now sits at the top right of the area.
+  EXPECT_EQ(drawn.At(19, 4), Ref(picture.GetPixel(0, 0)));
+  EXPECT_EQ(drawn.At(12, 4), Ref(picture.GetPixel(0, 3)));
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) ASSERT_LE(Distance(played.At(x, y), drawn.At(x, y)), 1) << x << "," << y;
 }
 
 TEST(Contexts, DeadContextIsRefused) {

@@ -207,6 +207,21 @@ Bitmap Page(int n, PixelFormat format) {
   return result;
 }
 
+TEST(Tiff, SinglePageFileCarriesTheResolution) {
+  Bitmap page = Page(3, PixelFormat24bppRGB);
+  page.SetResolution(300, 150);
+  const auto path = (testsupport::TempDir() / "single.tif").string();
+  page.Save(rtl::FromUtf8(path), "image/tiff");
+  const std::string info = Tiffinfo(path);
+  EXPECT_NE(info.find("Resolution: 300, 150 pixels/inch"), std::string::npos) << info;
+  EXPECT_EQ(info.find("multi-page"), std::string::npos) << info;
+  Bitmap back(rtl::FromUtf8(path));
+  EXPECT_EQ(back.GetFrameCount(FrameDimension::Page), 1);
+  EXPECT_EQ(back.GetHorizontalResolution(), 300);
+  EXPECT_EQ(back.GetVerticalResolution(), 150);
+  EXPECT_EQ(StatusOf([&] { page.Save(u"/nonexistent/dir/x.tif", "image/tiff"); }), "Win32Error");
+}
+
 TEST(Tiff, MultiFramePagesInOrderWithResolution) {
   rtl::MemoryStream out;
   out.WriteBytes("prefix");  // the file starts where the stream stands
