@@ -272,5 +272,31 @@ TEST(Tiff, MultiFramePagesInOrderWithResolution) {
   EXPECT_EQ(StatusOf([&] { back.SelectActiveFrame(FrameDimension::Page, 3); }), "InvalidParameter");
 }
 
+// Cut and damaged files of every format load or raise InvalidParameter.
+TEST(Bitmap, CutAndDamagedFilesNeverCrash) {
+  Bitmap sample = Sample(PixelFormat32bppARGB);
+  rtl::MemoryStream tiff;
+  const EncoderParameters multi{{EncoderValue::MultiFrame}};
+  sample.Save(tiff, "image/tiff", &multi);
+  sample.SaveAdd(Page(3, PixelFormat1bppIndexed), EncoderParameters{{EncoderValue::FrameDimensionPage}});
+  sample.SaveAdd(EncoderParameters{{EncoderValue::Flush}});
+  const std::string files[] = {tiff.Bytes(), Saved(sample, "image/png"), Saved(sample, "image/bmp"),
+                               Saved(sample, "image/jpeg")};
+  for (const std::string& file : files) {
+    for (size_t cut : {size_t{4}, size_t{9}, file.size() / 3, file.size() / 2, file.size() - 9}) {
+      for (bool flip : {false, true}) {
+        std::string data = file.substr(0, flip ? file.size() : cut);
+        if (flip) data[cut] = static_cast<char>(data[cut] ^ 0x5A);  // one damaged byte instead
+        rtl::MemoryStream in(data);
+        const std::string status = StatusOf([&] {
+          Bitmap b(in);
+          for (int i = 0; i < b.GetFrameCount(FrameDimension::Page); ++i) b.SelectActiveFrame(FrameDimension::Page, i);
+        });
+        EXPECT_TRUE(status == "Ok" || status == "InvalidParameter") << status << " at " << cut;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace raster
