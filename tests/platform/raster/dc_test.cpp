@@ -236,6 +236,38 @@ TEST(Contexts, QuarterTurnedPictureOnAMetafileIsTurnedPixels) {
     for (int x = 0; x < kW; ++x) ASSERT_LE(Distance(played.At(x, y), drawn.At(x, y)), 1) << x << "," << y;
 }
 
+TEST(Contexts, ClipsOnAMetafileAreClipPathsOrMasks) {
+  const gdi::Rect frame{0, 0, kW * 2540 / 96, kH * 2540 / 96};
+  const auto draw = [](Graphics& g, CombineMode second) {
+    g.SetPixelOffsetMode(PixelOffsetMode::Half);
+    g.SetClip(RectF{4, 4, 30, 20});
+    g.SetClip(RectF{10, 10, 8, 8}, second);
+    g.FillRectangle(SolidBrush(Color(0, 0, 200)), {0, 0, float(kW), float(kH)});
+  };
+  for (CombineMode mode : {CombineMode::Intersect, CombineMode::Exclude}) {
+    gdi::HDC mf = gdi::CreateEnhMetaFileW(nullptr, &frame, u"test\0\0");
+    {
+      Graphics g(mf);
+      draw(g, mode);
+    }
+    const std::string emf = gdi::CloseEnhMetaFile(mf);
+    const std::multiset<uint32_t> types = RecordTypes(emf);
+    // Intersections stay GDI clip paths; an excluded hole needs a rendered mask.
+    EXPECT_EQ(types.count(gdi::EMR_SELECTCLIPPATH), mode == CombineMode::Intersect ? 2u : 0u);
+    EXPECT_EQ(types.count(gdi::EMR_ALPHABLEND), mode == CombineMode::Intersect ? 0u : 1u);
+    MemoryDC played, drawn;
+    ASSERT_TRUE(gdi::PlayEnhMetaFile(played.dc, emf, {0, 0, kW, kH}));
+    {
+      Graphics g(drawn.dc);
+      draw(g, mode);
+    }
+    EXPECT_EQ(drawn.At(12, 12), mode == CombineMode::Intersect ? 0xC80000u : 0xFFFFFFu);
+    EXPECT_EQ(drawn.At(5, 5), mode == CombineMode::Intersect ? 0xFFFFFFu : 0xC80000u);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) ASSERT_LE(Distance(played.At(x, y), drawn.At(x, y)), 1) << x << "," << y;
+  }
+}
+
 TEST(Contexts, DeadContextIsRefused) {
   gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
   gdi::DeleteDC(dc);
