@@ -124,9 +124,8 @@ void InDeviceUnits(gdi::DC* dc, F&& fn) {
   gdi::SetMapMode(dc, gdi::MM_TEXT);
   gdi::SetWindowOrgEx(dc, 0, 0, nullptr);
   gdi::SetViewportOrgEx(dc, 0, 0, nullptr);
-  const int mode = gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
+  gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
   gdi::ModifyWorldTransform(dc, nullptr, gdi::MWT_IDENTITY);
-  (void)mode;
   fn();
   gdi::RestoreDC(dc, -1);
 }
@@ -260,24 +259,23 @@ cairo_surface_t* Painter::ImagePixels(const Bitmap& image, const ImageAttributes
 namespace {
 
 // GDI places pixel centres on whole coordinates, as the default offset mode does.
-gdi::Point GdiPoint(const Graphics& g, const Matrix& world, PointF p, bool half) {
+gdi::Point GdiPoint(const Matrix& world, PointF p, bool half) {
   const PointF d = world.Apply(p);
   const float o = half ? 0.5f : 0;
   return {static_cast<int32_t>(std::lround(d.X - o)), static_cast<int32_t>(std::lround(d.Y - o))};
-  (void)g;
 }
 
-void EmitPath(gdi::DC* dc, const Path& path, const Matrix& world, bool half, const Graphics& g) {
+void EmitPath(gdi::DC* dc, const Path& path, const Matrix& world, bool half) {
   const auto& pts = path.GetPathPoints();
   const auto& types = path.GetPathTypes();
   gdi::BeginPath(dc);
   for (size_t i = 0; i < pts.size(); ++i) {
     const uint8_t kind = types[i] & PathPointTypeMask;
-    const gdi::Point p = GdiPoint(g, world, pts[i], half);
+    const gdi::Point p = GdiPoint(world, pts[i], half);
     if (kind == PathPointTypeStart) {
       gdi::MoveToEx(dc, p.x, p.y, nullptr);
     } else if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
-      const gdi::Point c[3] = {p, GdiPoint(g, world, pts[i + 1], half), GdiPoint(g, world, pts[i + 2], half)};
+      const gdi::Point c[3] = {p, GdiPoint(world, pts[i + 1], half), GdiPoint(world, pts[i + 2], half)};
       gdi::PolyBezierTo(dc, c, 3);
       i += 2;
     } else {
@@ -306,7 +304,7 @@ bool Painter::WithGdiClip(Graphics& g, const std::function<void()>& fn) {
     }
     gdi::SaveDC(dc);
     for (const auto& e : g.clip_) {
-      EmitPath(dc, e.devicePath, Matrix(), Half(g), g);
+      EmitPath(dc, e.devicePath, Matrix(), Half(g));
       gdi::SelectClipPath(dc, gdi::RGN_AND);
     }
     fn();
@@ -325,7 +323,7 @@ bool Painter::RecordFill(Graphics& g, const Brush& brush, const Path& path) {
     gdi::HBRUSH oldBrush = gdi::SelectObject(dc, b);
     gdi::HGDIOBJ oldPen = gdi::SelectObject(dc, gdi::GetStockObject(gdi::NULL_PEN));
     const int oldMode = gdi::SetPolyFillMode(dc, path.GetFillMode() == FillMode::Winding ? gdi::WINDING : gdi::ALTERNATE);
-    EmitPath(dc, path, g.world_, Half(g), g);
+    EmitPath(dc, path, g.world_, Half(g));
     gdi::FillPath(dc);
     gdi::SetPolyFillMode(dc, oldMode);
     gdi::SelectObject(dc, oldPen);
@@ -359,7 +357,7 @@ bool Painter::RecordStroke(Graphics& g, const Pen& pen, const Path& path) {
       p = gdi::ExtCreatePen(gdi::PS_GEOMETRIC | gdi::PS_SOLID | cap | join, width, lb, 0, nullptr);
     }
     gdi::HPEN oldPen = gdi::SelectObject(dc, p);
-    EmitPath(dc, path, g.world_, Half(g), g);
+    EmitPath(dc, path, g.world_, Half(g));
     gdi::StrokePath(dc);
     gdi::SelectObject(dc, oldPen);
     gdi::DeleteObject(p);

@@ -142,11 +142,9 @@ void Path::Flatten(const Matrix* matrix, float flatness) {
   for (size_t i = 0; i < points_.size(); ++i) {
     const uint8_t kind = types_[i] & PathPointTypeMask;
     if (kind == PathPointTypeBezier && i + 2 < points_.size() && !pts.empty()) {
-      const size_t before = pts.size();
       FlattenCubic(pts.back(), points_[i], points_[i + 1], points_[i + 2], flatness, pts);
       types.resize(pts.size(), PathPointTypeLine);
       types.back() |= types_[i + 2] & PathPointTypeCloseSubpath;
-      (void)before;
       i += 2;
       continue;
     }
