@@ -1,9 +1,11 @@
 // Fills N anti-aliased Bézier paths on a 2550 x 3300 page through Graphics,
-// then the same paths through plain cairo calls, and prints both times.
+// then the same paths through plain cairo calls, and prints both times (the
+// best of three rounds each, so a busy machine disturbs the ratio less).
 //   raster OUT.png N
 #include <cairo.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int kW = 2550, kH = 3300;
+constexpr int kRounds = 3;
 
 struct Shape {
   raster::PointF p[7];  // start, two curves
@@ -55,9 +58,10 @@ int main(int argc, char** argv) {
   const std::vector<Shape> shapes = Shapes(n);
   try {
     raster::Bitmap page(kW, kH, raster::PixelFormat32bppARGB);
-    double ours;
-    {
+    double ours = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
       raster::Graphics g(page);
+      g.Clear(raster::Color(0, 0, 0, 0));
       g.SetSmoothingMode(raster::SmoothingMode::AntiAlias);
       const auto start = std::chrono::steady_clock::now();
       for (const Shape& s : shapes) {
@@ -67,7 +71,7 @@ int main(int argc, char** argv) {
         g.FillPath(raster::SolidBrush(s.color), path);
       }
       g.Flush();
-      ours = Ms(start);
+      ours = std::min(ours, Ms(start));
     }
     page.Save(rtl::FromUtf8(argv[1]), "image/png");
 
@@ -76,18 +80,25 @@ int main(int argc, char** argv) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_translate(cr, 0.5, 0.5);
-    const auto start = std::chrono::steady_clock::now();
-    for (const Shape& s : shapes) {
-      cairo_move_to(cr, s.p[0].X, s.p[0].Y);
-      cairo_curve_to(cr, s.p[1].X, s.p[1].Y, s.p[2].X, s.p[2].Y, s.p[3].X, s.p[3].Y);
-      cairo_curve_to(cr, s.p[4].X, s.p[4].Y, s.p[5].X, s.p[5].Y, s.p[6].X, s.p[6].Y);
-      cairo_close_path(cr);
-      cairo_set_source_rgba(cr, s.color.GetR() / 255.0, s.color.GetG() / 255.0, s.color.GetB() / 255.0,
-                            s.color.GetA() / 255.0);
-      cairo_fill(cr);
+    double plain = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+      cairo_save(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      const auto start = std::chrono::steady_clock::now();
+      for (const Shape& s : shapes) {
+        cairo_move_to(cr, s.p[0].X, s.p[0].Y);
+        cairo_curve_to(cr, s.p[1].X, s.p[1].Y, s.p[2].X, s.p[2].Y, s.p[3].X, s.p[3].Y);
+        cairo_curve_to(cr, s.p[4].X, s.p[4].Y, s.p[5].X, s.p[5].Y, s.p[6].X, s.p[6].Y);
+        cairo_close_path(cr);
+        cairo_set_source_rgba(cr, s.color.GetR() / 255.0, s.color.GetG() / 255.0, s.color.GetB() / 255.0,
+                              s.color.GetA() / 255.0);
+        cairo_fill(cr);
+      }
+      cairo_surface_flush(surface);
+      plain = std::min(plain, Ms(start));
     }
-    cairo_surface_flush(surface);
-    const double plain = Ms(start);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     std::printf("%d paths on %d x %d: Graphics %.1f ms, cairo %.1f ms, ratio %.3f\n", n, kW, kH, ours, plain,
