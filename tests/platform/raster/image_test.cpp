@@ -222,6 +222,31 @@ TEST(Tiff, SinglePageFileCarriesTheResolution) {
   EXPECT_EQ(StatusOf([&] { page.Save(u"/nonexistent/dir/x.tif", "image/tiff"); }), "Win32Error");
 }
 
+TEST(Tiff, EachFormatKeepsItsLayout) {
+  graphics::Bitmap gray(6, 4, graphics::pf8bit);  // made at 8 bits: the gray ramp
+  gray.ScanLine(1)[2] = 77;
+  struct Case {
+    Bitmap bitmap;
+    const char* photometric;
+    const char* compression;
+  };
+  Case cases[] = {{Page(4, PixelFormat24bppRGB), "RGB color", "LZW"},
+                  {Bitmap(gray), "min-is-black", "LZW"},
+                  {Page(4, PixelFormat8bppIndexed), "palette color", "LZW"},
+                  {Sample(PixelFormat32bppARGB), "RGB color", "LZW"},
+                  {Page(4, PixelFormat1bppIndexed), "min-is-white", "CCITT Group 4"}};
+  for (Case& c : cases) {
+    const auto path = (testsupport::TempDir() / "format.tif").string();
+    c.bitmap.Save(rtl::FromUtf8(path), "image/tiff");
+    const std::string info = Tiffinfo(path);
+    EXPECT_NE(info.find(std::string("Photometric Interpretation: ") + c.photometric), std::string::npos) << info;
+    EXPECT_NE(info.find(std::string("Compression Scheme: ") + c.compression), std::string::npos) << info;
+    Bitmap back(rtl::FromUtf8(path));
+    for (int y = 0; y < back.GetHeight(); ++y)
+      for (int x = 0; x < back.GetWidth(); ++x) ASSERT_EQ(back.GetPixel(x, y), c.bitmap.GetPixel(x, y)) << info;
+  }
+}
+
 TEST(Tiff, MultiFramePagesInOrderWithResolution) {
   rtl::MemoryStream out;
   out.WriteBytes("prefix");  // the file starts where the stream stands
