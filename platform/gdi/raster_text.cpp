@@ -12,6 +12,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_face.h"
+#include "platform/gdi/glyph_outline.h"
 #include "platform/gdi/raster.h"
 
 namespace gdi {
@@ -201,54 +202,24 @@ void RasterText(DC& dc, const Surface& s, int x, int y, uint32_t options, const 
 
 namespace {
 
-// Outline contours flattened into device figures around a glyph origin.
-struct OutlineSink {
-  DPoint origin;
-  std::vector<std::vector<DPoint>> figures;
-  DPoint last;
-
-  DPoint Map(const FT_Vector* v) const { return {origin.x + v->x / 64.0, origin.y - v->y / 64.0}; }
-  void Curve(const std::vector<DPoint>& c) {
-    // Eight steps per curve are finer than a pixel at text sizes.
-    for (int k = 1; k <= 8; ++k) {
-      const double t = k / 8.0, u = 1 - t;
-      DPoint p;
-      if (c.size() == 3) {
-        p = {u * u * c[0].x + 2 * u * t * c[1].x + t * t * c[2].x, u * u * c[0].y + 2 * u * t * c[1].y + t * t * c[2].y};
-      } else {
-        p = {u * u * u * c[0].x + 3 * u * u * t * c[1].x + 3 * u * t * t * c[2].x + t * t * t * c[3].x,
-             u * u * u * c[0].y + 3 * u * u * t * c[1].y + 3 * u * t * t * c[2].y + t * t * t * c[3].y};
+// A contour flattened into a device figure: eight steps per curve are finer
+// than a pixel at text sizes.
+std::vector<DPoint> Flattened(const GlyphContour& c) {
+  std::vector<DPoint> f{{c.start.x, c.start.y}};
+  DPoint last = f.back();
+  for (const GlyphContour::Segment& s : c.segments) {
+    if (s.cubic)
+      for (int k = 1; k <= 8; ++k) {
+        const double t = k / 8.0, u = 1 - t;
+        f.push_back({u * u * u * last.x + 3 * u * u * t * s.c1.x + 3 * u * t * t * s.c2.x + t * t * t * s.to.x,
+                     u * u * u * last.y + 3 * u * u * t * s.c1.y + 3 * u * t * t * s.c2.y + t * t * t * s.to.y});
       }
-      figures.back().push_back(p);
-    }
-    last = c.back();
+    else
+      f.push_back({s.to.x, s.to.y});
+    last = {s.to.x, s.to.y};
   }
-  static int MoveTo(const FT_Vector* to, void* user) {
-    auto* s = static_cast<OutlineSink*>(user);
-    s->last = s->Map(to);
-    s->figures.push_back({s->last});
-    return 0;
-  }
-  static int LineTo(const FT_Vector* to, void* user) {
-    auto* s = static_cast<OutlineSink*>(user);
-    if (s->figures.empty()) return 1;
-    s->last = s->Map(to);
-    s->figures.back().push_back(s->last);
-    return 0;
-  }
-  static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-    auto* s = static_cast<OutlineSink*>(user);
-    if (s->figures.empty()) return 1;
-    s->Curve({s->last, s->Map(control), s->Map(to)});
-    return 0;
-  }
-  static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    auto* s = static_cast<OutlineSink*>(user);
-    if (s->figures.empty()) return 1;
-    s->Curve({s->last, s->Map(c1), s->Map(c2), s->Map(to)});
-    return 0;
-  }
-};
+  return f;
+}
 
 }  // namespace
 
@@ -256,11 +227,6 @@ void RasterTextPath(DC& dc, int x, int y, std::u16string_view text, bool glyphIn
                     const std::vector<int32_t>& dx, size_t step) {
   TextPlace place;
   if (!place.Init(dc, x, y, text, dx, step)) return;
-  FT_Outline_Funcs funcs{};
-  funcs.move_to = &OutlineSink::MoveTo;
-  funcs.line_to = &OutlineSink::LineTo;
-  funcs.conic_to = &OutlineSink::ConicTo;
-  funcs.cubic_to = &OutlineSink::CubicTo;
   // Turned round about the middle of the run under a mirrored layout, as
   // rendered glyphs are. The hair's breadth keeps edges that pass through
   // pixel centres taking the pixels they take unmirrored (left edges do,
@@ -270,10 +236,10 @@ void RasterTextPath(DC& dc, int x, int y, std::u16string_view text, bool glyphIn
       flip ? double(ToPixel(place.At(dc, 0, 0).x + 0.5)) + ToPixel(place.At(dc, place.width, 0).x + 0.5) + 1e-6 : 0;
   ForEachGlyph(dc, place, text, glyphIndices, [&](FT_GlyphSlot g, DPoint o) {
     // Placed like the rendered glyph: on the pixel the origin rounds to.
-    OutlineSink sink;
-    sink.origin = {double(ToPixel(o.x + 0.5)), double(ToPixel(o.y + 0.5))};
-    if (FT_Outline_Decompose(&g->outline, &funcs, &sink) != 0) return;
-    for (auto& f : sink.figures) {
+    std::vector<GlyphContour> contours;
+    if (!DecomposeOutline(g->outline, {double(ToPixel(o.x + 0.5)), double(ToPixel(o.y + 0.5))}, contours)) return;
+    for (const GlyphContour& c : contours) {
+      std::vector<DPoint> f = Flattened(c);
       if (f.size() <= 2) continue;
       if (flip)
         for (DPoint& p : f) p.x = span - p.x;

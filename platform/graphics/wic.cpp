@@ -123,7 +123,7 @@ WICImageFormat DetectImageFormat(const std::string& data) {
   return wifOther;
 }
 
-void DecodeTiff(const std::string& data, Bitmap& out) {
+void DecodeTiff(const std::string& data, Bitmap& out, int frame, int* frameCount) {
   TiffSource source{reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0, {}};
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) throw rtl::OutOfMemory(std::string_view("Out of memory"));
@@ -136,6 +136,11 @@ void DecodeTiff(const std::string& data, Bitmap& out) {
                             TiffMap, TiffUnmap, options);
   TIFFOpenOptionsFree(options);
   if (!h.tif) TiffFail(source.error);
+  // Counting walks the directory chain; libtiff stops at a loop.
+  const tdir_t count = TIFFNumberOfDirectories(h.tif);
+  if (frameCount) *frameCount = static_cast<int>(count);
+  if (frame < 0 || static_cast<tdir_t>(frame) >= count) TiffFail("no such frame");
+  if (frame > 0 && !TIFFSetDirectory(h.tif, static_cast<tdir_t>(frame))) TiffFail(source.error);
 
   uint32_t width = 0, height = 0;
   if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &height) ||
@@ -165,6 +170,15 @@ void DecodeTiff(const std::string& data, Bitmap& out) {
   for (size_t i = 0, n = size_t{width} * height; i < n; ++i, p += 4) std::swap(p[0], p[2]);
   // libtiff hands alpha back premultiplied, whichever kind the file has.
   result.SetAlphaFormat(alpha ? afPremultiplied : afIgnored);
+  // The frame's resolution, kept as a BMP would keep it.
+  float xres = 0, yres = 0;
+  uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(h.tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (TIFFGetField(h.tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(h.tif, TIFFTAG_YRESOLUTION, &yres) &&
+      xres > 0 && yres > 0 && xres < 1e6f && yres < 1e6f && unit != RESUNIT_NONE) {
+    const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : 39.370079;
+    result.SetPelsPerMeter(static_cast<int32_t>(xres * perMetre + 0.5), static_cast<int32_t>(yres * perMetre + 0.5));
+  }
   result.SetModified(false);
   out = std::move(result);
 }

@@ -58,8 +58,9 @@ class WicImage : public Graphic {
 // (icons and cursors are wifOther too).
 WICImageFormat DetectImageFormat(const std::string& data);
 
-// Decodes the first frame of a TIFF file (either byte order) to pf32bit
-// B, G, R, A; raises InvalidGraphic for damaged data.
-void DecodeTiff(const std::string& data, Bitmap& out);
+// Decodes one frame (0 = the first) of a TIFF file (either byte order) to
+// pf32bit B, G, R, A; frameCount (may be null) gets the number of frames.
+// Raises InvalidGraphic for damaged data and for a frame beyond the count.
+void DecodeTiff(const std::string& data, Bitmap& out, int frame = 0, int* frameCount = nullptr);
 
 }  // namespace graphics

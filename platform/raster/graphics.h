@@ -1,0 +1,134 @@
+#pragma once
+// Drawing with paths, pens, brushes and images onto a Bitmap, a gdi device
+// context (a memory context with a bitmap, a cairo-surface context, or the
+// metafile recorder) or any cairo context. Everything is drawn by cairo; on
+// a raster context cairo draws into an ARGB32 layer that gdi::AlphaBlend lays
+// over the context's pixels; on a metafile context opaque paths are recorded
+// as GDI paths, opaque images as STRETCHDIBITS, and whatever needs alpha as
+// a rendered bitmap sent through ALPHABLEND.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/raster/image_attributes.h"
+#include "platform/raster/matrix.h"
+#include "platform/raster/path.h"
+#include "platform/raster/pen.h"
+#include "platform/raster/types.h"
+
+typedef struct _cairo cairo_t;
+
+namespace gdi {
+class DC;
+}
+
+namespace raster {
+
+class Bitmap;
+
+enum class SmoothingMode { Invalid = -1, Default = 0, HighSpeed = 1, HighQuality = 2, None = 3, AntiAlias = 4,
+                           AntiAlias8x8 = 5 };
+enum class InterpolationMode { Invalid = -1, Default = 0, LowQuality = 1, HighQuality = 2, Bilinear = 3, Bicubic = 4,
+                               NearestNeighbor = 5, HighQualityBilinear = 6, HighQualityBicubic = 7 };
+enum class PixelOffsetMode { Invalid = -1, Default = 0, HighSpeed = 1, HighQuality = 2, None = 3, Half = 4 };
+enum class TextRenderingHint { SystemDefault = 0, SingleBitPerPixelGridFit = 1, SingleBitPerPixel = 2,
+                               AntiAliasGridFit = 3, AntiAlias = 4, ClearTypeGridFit = 5 };
+using GraphicsState = uint32_t;
+
+class Graphics {
+ public:
+  // OutOfMemory for an indexed bitmap, as the platform answers: it has no
+  // way to hold drawn colours.
+  explicit Graphics(Bitmap& bitmap);
+  // A live memory context with a bitmap selected, a cairo-surface context or
+  // a metafile context; InvalidParameter otherwise.
+  explicit Graphics(gdi::DC* dc);
+  // Draws in the context's current user space; its state is restored when
+  // the Graphics goes.
+  explicit Graphics(cairo_t* cr);
+  ~Graphics();
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+
+  void SetSmoothingMode(SmoothingMode mode);
+  SmoothingMode GetSmoothingMode() const { return smoothing_; }
+  void SetInterpolationMode(InterpolationMode mode);
+  InterpolationMode GetInterpolationMode() const { return interpolation_; }
+  void SetPixelOffsetMode(PixelOffsetMode mode);
+  PixelOffsetMode GetPixelOffsetMode() const { return pixelOffset_; }
+  void SetTextRenderingHint(TextRenderingHint hint) { textHint_ = hint; }
+  TextRenderingHint GetTextRenderingHint() const { return textHint_; }
+  // 0 to 12; InvalidParameter otherwise.
+  void SetTextContrast(unsigned contrast);
+  unsigned GetTextContrast() const { return textContrast_; }
+  // Only Pixel (and World, its synonym here) are drawn; NotImplemented otherwise.
+  void SetPageUnit(Unit unit);
+  Unit GetPageUnit() const { return pageUnit_; }
+
+  // Tokens of saved states (transform, clip, settings); Restore drops the
+  // state and every later one. An unknown token is ignored.
+  GraphicsState Save();
+  void Restore(GraphicsState state);
+
+  void SetTransform(const Matrix& m) { world_ = m; }
+  Matrix GetTransform() const { return world_; }
+  void ResetTransform() { world_.Reset(); }
+  void MultiplyTransform(const Matrix& m, MatrixOrder order = MatrixOrder::Prepend) { world_.Multiply(m, order); }
+  void TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrder::Prepend) {
+    world_.Translate(dx, dy, order);
+  }
+  void ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrder::Prepend) { world_.Scale(sx, sy, order); }
+  void RotateTransform(float degrees, MatrixOrder order = MatrixOrder::Prepend) { world_.Rotate(degrees, order); }
+
+  // The clip is kept in device space: the transform at the time of the call
+  // places it.
+  void SetClip(const RectF& rect, CombineMode mode = CombineMode::Replace);
+  void SetClip(const Path& path, CombineMode mode = CombineMode::Replace);
+  void ResetClip();
+  bool IsClipEmpty() const;
+
+  void FillPath(const Brush& brush, const Path& path);
+  void DrawPath(const Pen& pen, const Path& path);
+  void FillRectangle(const Brush& brush, const RectF& rect);
+  void DrawLine(const Pen& pen, PointF a, PointF b);
+  // Every pixel under the clip becomes the colour (not blended).
+  void Clear(Color color);
+
+  void DrawImage(const Bitmap& image, const RectF& dest);
+  // Upper left, upper right and lower left corners of the destination.
+  void DrawImage(const Bitmap& image, const PointF (&points)[3]);
+  void DrawImage(const Bitmap& image, const RectF& dest, const RectF& source, Unit sourceUnit = Unit::Pixel,
+                 const ImageAttributes* attributes = nullptr);
+  void DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source, Unit sourceUnit = Unit::Pixel,
+                 const ImageAttributes* attributes = nullptr);
+
+  // Pending drawing reaches the target (cairo surfaces are flushed).
+  void Flush();
+
+  struct Target;
+  struct ClipEntry {
+    Path devicePath;
+    CombineMode mode;
+  };
+
+ private:
+  struct Saved;
+  void ApplySettings(cairo_t* cr) const;
+  void SetDeviceMatrix(cairo_t* cr) const;
+
+  std::unique_ptr<Target> target_;
+  Matrix world_;
+  SmoothingMode smoothing_ = SmoothingMode::None;
+  InterpolationMode interpolation_ = InterpolationMode::Bilinear;
+  PixelOffsetMode pixelOffset_ = PixelOffsetMode::None;
+  TextRenderingHint textHint_ = TextRenderingHint::SystemDefault;
+  unsigned textContrast_ = 4;
+  Unit pageUnit_ = Unit::Display;
+  std::vector<ClipEntry> clip_;
+  std::vector<Saved> saved_;
+  GraphicsState nextToken_ = 1;
+
+  friend struct Painter;  // the drawing routines of graphics_target.cpp
+};
+
+}  // namespace raster

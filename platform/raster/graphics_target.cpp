@@ -1,0 +1,421 @@
+// Drawing through clips and layers, and the GDI records of the metafile target.
+#include "platform/raster/graphics_target.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/graphics/graphic.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/pixels.h"
+#include "platform/raster/status.h"
+
+namespace raster {
+
+namespace {
+
+void AppendDevicePath(cairo_t* cr, const Path& path) {
+  const auto& pts = path.GetPathPoints();
+  const auto& types = path.GetPathTypes();
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const uint8_t kind = types[i] & PathPointTypeMask;
+    if (kind == PathPointTypeStart) cairo_move_to(cr, pts[i].X, pts[i].Y);
+    else if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
+      cairo_curve_to(cr, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
+      i += 2;
+    } else cairo_line_to(cr, pts[i].X, pts[i].Y);
+    if (types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+  }
+}
+
+bool SimpleClip(const std::vector<Graphics::ClipEntry>& clip) {
+  return std::all_of(clip.begin(), clip.end(), [](const auto& e) { return e.mode == CombineMode::Intersect; });
+}
+
+// Region clips are aliased, as the platform's are.
+void ClipSimple(cairo_t* cr, const std::vector<Graphics::ClipEntry>& clip) {
+  const cairo_antialias_t aa = cairo_get_antialias(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  for (const auto& e : clip) {
+    cairo_new_path(cr);
+    AppendDevicePath(cr, e.devicePath);
+    cairo_set_fill_rule(cr, e.devicePath.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                             : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+  }
+  cairo_new_path(cr);
+  cairo_set_antialias(cr, aa);
+}
+
+// Clips combined otherwise than by intersection: an A8 mask over the
+// target's pixels, built with cairo's operators.
+cairo_surface_t* ClipMask(const std::vector<Graphics::ClipEntry>& clip, int width, int height,
+                          const cairo_matrix_t& device) {
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_t* m = cairo_create(mask);
+  cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
+  cairo_set_source_rgba(m, 0, 0, 0, 1);
+  cairo_paint(m);  // no clip yet: everything
+  cairo_set_matrix(m, &device);
+  for (const auto& e : clip) {
+    static constexpr cairo_operator_t kOps[] = {CAIRO_OPERATOR_SOURCE, CAIRO_OPERATOR_DEST_IN, CAIRO_OPERATOR_OVER,
+                                                CAIRO_OPERATOR_XOR, CAIRO_OPERATOR_DEST_OUT, CAIRO_OPERATOR_OUT};
+    cairo_set_operator(m, kOps[static_cast<int>(e.mode)]);
+    cairo_new_path(m);
+    AppendDevicePath(m, e.devicePath);
+    cairo_set_fill_rule(m, e.devicePath.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
+                                                                            : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(m);
+  }
+  cairo_destroy(m);
+  return mask;
+}
+
+}  // namespace
+
+// Draws the shape on cr (whose device matrix is device), clipped.
+void Painter::DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int width, int height,
+                     const Shape& shape) {
+  cairo_save(cr);
+  cairo_matrix_t offset = device;
+  const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
+  if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);
+  cairo_set_matrix(cr, &offset);
+  cairo_surface_t* mask = nullptr;
+  if (SimpleClip(g.clip_)) ClipSimple(cr, g.clip_);
+  else if (width > 0 && height > 0) mask = ClipMask(g.clip_, width, height, offset);
+  else Fail(Status::NotImplemented);
+  const cairo_matrix_t world = {g.world_.GetElements()[0], g.world_.GetElements()[1], g.world_.GetElements()[2],
+                                g.world_.GetElements()[3], g.world_.GetElements()[4], g.world_.GetElements()[5]};
+  cairo_transform(cr, &world);
+  g.ApplySettings(cr);
+  if (mask) cairo_push_group(cr);
+  const bool stroke = shape(cr);
+  if (stroke) cairo_stroke(cr);
+  else cairo_fill(cr);
+  if (mask) {
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
+    cairo_mask_surface(cr, mask, 0, 0);
+    cairo_surface_destroy(mask);
+  }
+  cairo_restore(cr);
+}
+
+namespace {
+
+// Runs fn with the context's mapping at the identity (device = logical), as
+// the layers and records are placed in device pixels.
+template <class F>
+void InDeviceUnits(gdi::DC* dc, F&& fn) {
+  gdi::Point wo, vo;
+  gdi::XForm xf;
+  gdi::GetWindowOrgEx(dc, wo);
+  gdi::GetViewportOrgEx(dc, vo);
+  gdi::GetWorldTransform(dc, xf);
+  const bool identity = gdi::GetMapMode(dc) == gdi::MM_TEXT && wo == gdi::Point{} && vo == gdi::Point{} &&
+                        xf == gdi::XForm{};
+  if (identity) {
+    fn();
+    return;
+  }
+  gdi::SaveDC(dc);
+  gdi::SetMapMode(dc, gdi::MM_TEXT);
+  gdi::SetWindowOrgEx(dc, 0, 0, nullptr);
+  gdi::SetViewportOrgEx(dc, 0, 0, nullptr);
+  gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
+  gdi::ModifyWorldTransform(dc, nullptr, gdi::MWT_IDENTITY);
+  fn();
+  gdi::RestoreDC(dc, -1);
+}
+
+void Put32(std::string& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+
+std::string InfoHeader(int width, int height, int bitCount) {
+  std::string bmi(40, '\0');
+  Put32(bmi, 0, 40);
+  Put32(bmi, 4, static_cast<uint32_t>(width));
+  Put32(bmi, 8, static_cast<uint32_t>(height));
+  Put32(bmi, 12, 1u | static_cast<uint32_t>(bitCount) << 16);
+  return bmi;
+}
+
+// The layer's premultiplied pixels laid over the context with per-pixel alpha.
+void Composite(gdi::DC* dc, cairo_surface_t* layer, int x, int y) {
+  cairo_surface_flush(layer);
+  const int w = cairo_image_surface_get_width(layer), h = cairo_image_surface_get_height(layer);
+  const int stride = cairo_image_surface_get_stride(layer);
+  std::string bits(size_t(w) * 4 * h, '\0');
+  const uint8_t* data = cairo_image_surface_get_data(layer);
+  for (int r = 0; r < h; ++r) std::memcpy(&bits[size_t(r) * w * 4], data + size_t(r) * stride, size_t(w) * 4);
+  gdi::HBITMAP bmp = gdi::CreateDIBitmap(InfoHeader(w, -h, 32), bits);
+  if (!bmp) Fail(Status::OutOfMemory);
+  gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP old = gdi::SelectObject(mem, bmp);
+  gdi::BlendFunction blend;
+  blend.AlphaFormat = gdi::AC_SRC_ALPHA;
+  InDeviceUnits(dc, [&] { gdi::AlphaBlend(dc, x, y, w, h, mem, 0, 0, w, h, blend); });
+  gdi::SelectObject(mem, old);
+  gdi::DeleteDC(mem);
+  gdi::DeleteObject(bmp);
+}
+
+}  // namespace
+
+void Painter::Draw(Graphics& g, const Shape& shape) {
+  Graphics::Target& t = *g.target_;
+  if (t.cr) {
+    int w = 0, h = 0;
+    cairo_surface_t* s = cairo_get_target(t.cr);
+    if (cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
+      w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    DrawOn(g, t.cr, t.base, w, h, shape);
+    return;
+  }
+  // The device box the drawing can touch: its extents within the clip and
+  // the target's bounds.
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  cairo_matrix_t offset;
+  cairo_matrix_init_identity(&offset);
+  const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
+  if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);
+  double cx0 = t.bounds.left, cy0 = t.bounds.top, cx1 = t.bounds.right, cy1 = t.bounds.bottom;
+  if (SimpleClip(g.clip_) && !g.clip_.empty()) {
+    // Clip extents in device space, without the 1 x 1 surface's own limit.
+    for (const auto& e : g.clip_) {
+      const RectF b = e.devicePath.GetBounds();
+      const double o = half ? 0 : 0.5;
+      cx0 = std::max(cx0, double(b.X) + o), cy0 = std::max(cy0, double(b.Y) + o);
+      cx1 = std::min(cx1, double(b.GetRight()) + o), cy1 = std::min(cy1, double(b.GetBottom()) + o);
+    }
+  }
+  cairo_set_matrix(cr, &offset);
+  const auto e = g.world_.GetElements();
+  const cairo_matrix_t world{e[0], e[1], e[2], e[3], e[4], e[5]};
+  cairo_transform(cr, &world);
+  const bool stroke = shape(cr);
+  double x0, y0, x1, y1;
+  if (stroke) cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+  else cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+  double xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+  for (int i = 0; i < 4; ++i) cairo_user_to_device(cr, &xs[i], &ys[i]);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  const double dx0 = std::max(*std::min_element(xs, xs + 4) - 1, cx0), dy0 = std::max(*std::min_element(ys, ys + 4) - 1, cy0);
+  const double dx1 = std::min(*std::max_element(xs, xs + 4) + 1, cx1), dy1 = std::min(*std::max_element(ys, ys + 4) + 1, cy1);
+  if (!(dx0 < dx1 && dy0 < dy1)) return;
+  const int lx = static_cast<int>(std::floor(dx0)), ly = static_cast<int>(std::floor(dy0));
+  const int lw = static_cast<int>(std::ceil(dx1)) - lx, lh = static_cast<int>(std::ceil(dy1)) - ly;
+  if (int64_t{lw} * lh > graphics::kMaxPixelCount || lw > 32767 || lh > 32767) Fail(Status::OutOfMemory);
+  cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, lw, lh);
+  if (cairo_surface_status(layer) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(layer);
+    Fail(Status::OutOfMemory);
+  }
+  cairo_t* lcr = cairo_create(layer);
+  cairo_matrix_t device;
+  cairo_matrix_init_translate(&device, -lx, -ly);
+  try {
+    DrawOn(g, lcr, device, lw, lh, shape);
+  } catch (...) {
+    cairo_destroy(lcr);
+    cairo_surface_destroy(layer);
+    throw;
+  }
+  cairo_destroy(lcr);
+  Composite(t.dc, layer, lx, ly);
+  cairo_surface_destroy(layer);
+}
+
+cairo_surface_t* Painter::ImagePixels(const Bitmap& image, const ImageAttributes* attributes) {
+  if (!attributes || !attributes->GetColorMatrix()) return cairo_surface_reference(image.Surface());
+  const auto& m = attributes->GetColorMatrix()->m;
+  const int w = image.GetWidth(), h = image.GetHeight();
+  cairo_surface_t* src = image.Surface();
+  cairo_surface_flush(src);
+  const bool alpha = cairo_image_surface_get_format(src) == CAIRO_FORMAT_ARGB32;
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = PixelAt(src, x, y);
+      const uint32_t s = alpha ? Unpremultiply(p) : (p | 0xFF000000u);
+      const float in[5] = {(s >> 16 & 0xFF) / 255.0f, (s >> 8 & 0xFF) / 255.0f, (s & 0xFF) / 255.0f, (s >> 24) / 255.0f, 1};
+      uint32_t c[4];
+      for (int j = 0; j < 4; ++j) {
+        float v = 0;
+        for (int i = 0; i < 5; ++i) v += in[i] * m[i][j];
+        c[j] = static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+      }
+      PixelAt(out, x, y) = Premultiply(c[3], c[0], c[1], c[2]);
+    }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
+// --- the metafile's own records -------------------------------------------------------------
+
+namespace {
+
+// GDI places pixel centres on whole coordinates, as the default offset mode does.
+gdi::Point GdiPoint(const Matrix& world, PointF p, bool half) {
+  const PointF d = world.Apply(p);
+  const float o = half ? 0.5f : 0;
+  return {static_cast<int32_t>(std::lround(d.X - o)), static_cast<int32_t>(std::lround(d.Y - o))};
+}
+
+void EmitPath(gdi::DC* dc, const Path& path, const Matrix& world, bool half) {
+  const auto& pts = path.GetPathPoints();
+  const auto& types = path.GetPathTypes();
+  gdi::BeginPath(dc);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const uint8_t kind = types[i] & PathPointTypeMask;
+    const gdi::Point p = GdiPoint(world, pts[i], half);
+    if (kind == PathPointTypeStart) {
+      gdi::MoveToEx(dc, p.x, p.y, nullptr);
+    } else if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
+      const gdi::Point c[3] = {p, GdiPoint(world, pts[i + 1], half), GdiPoint(world, pts[i + 2], half)};
+      gdi::PolyBezierTo(dc, c, 3);
+      i += 2;
+    } else {
+      gdi::LineTo(dc, p.x, p.y);
+    }
+    if (types[i] & PathPointTypeCloseSubpath) gdi::CloseFigure(dc);
+  }
+  gdi::EndPath(dc);
+}
+
+bool Half(const Graphics& g) {
+  return g.GetPixelOffsetMode() == PixelOffsetMode::Half || g.GetPixelOffsetMode() == PixelOffsetMode::HighQuality;
+}
+
+}  // namespace
+
+// Runs fn inside SaveDC/RestoreDC with the clip recorded as clip paths;
+// false (nothing done) for clips GDI records cannot express.
+bool Painter::WithGdiClip(Graphics& g, const std::function<void()>& fn) {
+  if (!SimpleClip(g.clip_)) return false;
+  gdi::DC* dc = g.target_->dc;
+  InDeviceUnits(dc, [&] {
+    if (g.clip_.empty()) {
+      fn();
+      return;
+    }
+    gdi::SaveDC(dc);
+    for (const auto& e : g.clip_) {
+      EmitPath(dc, e.devicePath, Matrix(), Half(g));
+      gdi::SelectClipPath(dc, gdi::RGN_AND);
+    }
+    fn();
+    gdi::RestoreDC(dc, -1);
+  });
+  return true;
+}
+
+bool Painter::RecordFill(Graphics& g, const Brush& brush, const Path& path) {
+  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  if (!solid || !solid->IsOpaque()) return false;
+  gdi::DC* dc = g.target_->dc;
+  return WithGdiClip(g, [&] {
+    const Color c = solid->GetColor();
+    gdi::HBRUSH b = gdi::CreateSolidBrush(uint32_t{c.GetR()} | uint32_t{c.GetG()} << 8 | uint32_t{c.GetB()} << 16);
+    gdi::HBRUSH oldBrush = gdi::SelectObject(dc, b);
+    gdi::HGDIOBJ oldPen = gdi::SelectObject(dc, gdi::GetStockObject(gdi::NULL_PEN));
+    const int oldMode = gdi::SetPolyFillMode(dc, path.GetFillMode() == FillMode::Winding ? gdi::WINDING : gdi::ALTERNATE);
+    EmitPath(dc, path, g.world_, Half(g));
+    gdi::FillPath(dc);
+    gdi::SetPolyFillMode(dc, oldMode);
+    gdi::SelectObject(dc, oldPen);
+    gdi::SelectObject(dc, oldBrush);
+    gdi::DeleteObject(b);
+  });
+}
+
+bool Painter::RecordStroke(Graphics& g, const Pen& pen, const Path& path) {
+  if (pen.GetColor().GetA() != 255 || pen.GetDashStyle() != DashStyle::Solid) return false;
+  gdi::DC* dc = g.target_->dc;
+  return WithGdiClip(g, [&] {
+    const Color c = pen.GetColor();
+    const uint32_t ref = uint32_t{c.GetR()} | uint32_t{c.GetG()} << 8 | uint32_t{c.GetB()} << 16;
+    gdi::HPEN p;
+    if (pen.GetWidth() <= 0) {
+      p = gdi::CreatePen(gdi::PS_SOLID, 0, ref);
+    } else {
+      const auto e = g.world_.GetElements();
+      const double scale = std::sqrt(std::abs(double(e[0]) * e[3] - double(e[1]) * e[2]));
+      const uint32_t width = static_cast<uint32_t>(std::max(1L, std::lround(pen.GetWidth() * scale)));
+      const uint32_t cap = pen.GetStartCap() == LineCap::Round    ? gdi::PS_ENDCAP_ROUND
+                           : pen.GetStartCap() == LineCap::Square ? gdi::PS_ENDCAP_SQUARE
+                                                                  : gdi::PS_ENDCAP_FLAT;
+      const uint32_t join = pen.GetLineJoin() == LineJoin::Round   ? gdi::PS_JOIN_ROUND
+                            : pen.GetLineJoin() == LineJoin::Bevel ? gdi::PS_JOIN_BEVEL
+                                                                   : gdi::PS_JOIN_MITER;
+      gdi::LogBrush lb;
+      lb.lbStyle = gdi::BS_SOLID;
+      lb.lbColor = ref;
+      p = gdi::ExtCreatePen(gdi::PS_GEOMETRIC | gdi::PS_SOLID | cap | join, width, lb, 0, nullptr);
+    }
+    gdi::HPEN oldPen = gdi::SelectObject(dc, p);
+    EmitPath(dc, path, g.world_, Half(g));
+    gdi::StrokePath(dc);
+    gdi::SelectObject(dc, oldPen);
+    gdi::DeleteObject(p);
+  });
+}
+
+bool Painter::RecordImage(Graphics& g, const Bitmap&, cairo_surface_t* pixels, const Matrix& placement,
+                          const RectF& source) {
+  // Opaque pixels only; a translucent one goes through ALPHABLEND.
+  cairo_surface_flush(pixels);
+  const int iw = cairo_image_surface_get_width(pixels), ih = cairo_image_surface_get_height(pixels);
+  const int sx0 = static_cast<int>(std::floor(source.X)), sy0 = static_cast<int>(std::floor(source.Y));
+  const int sw = static_cast<int>(std::lround(source.Width)), sh = static_cast<int>(std::lround(source.Height));
+  if (sx0 < 0 || sy0 < 0 || sx0 + sw > iw || sy0 + sh > ih || sw < 1 || sh < 1 || sx0 != source.X || sy0 != source.Y ||
+      sw != source.Width || sh != source.Height)
+    return false;
+  if (cairo_image_surface_get_format(pixels) == CAIRO_FORMAT_ARGB32)
+    for (int y = sy0; y < sy0 + sh; ++y)
+      for (int x = sx0; x < sx0 + sw; ++x)
+        if ((PixelAt(pixels, x, y) >> 24) != 255) return false;
+  // Only quarter turns and mirrors: the replays place pictures by their
+  // mapped top-left corner, so the pixels are turned here.
+  Matrix device = placement;
+  device.Multiply(g.world_, MatrixOrder::Append);
+  const auto m = device.GetElements();
+  const bool straight = m[1] == 0 && m[2] == 0, turned = m[0] == 0 && m[3] == 0;
+  if (!straight && !turned) return false;
+  const int ow = straight ? sw : sh, oh = straight ? sh : sw;
+  const size_t stride = (size_t(ow) * 3 + 3) / 4 * 4;
+  std::string bits(stride * oh, '\0');
+  for (int v = 0; v < oh; ++v)
+    for (int u = 0; u < ow; ++u) {
+      int sx, sy;
+      if (straight) {
+        sx = m[0] > 0 ? u : sw - 1 - u;
+        sy = m[3] > 0 ? v : sh - 1 - v;
+      } else {
+        sy = m[2] > 0 ? u : sh - 1 - u;
+        sx = m[1] > 0 ? v : sw - 1 - v;
+      }
+      const uint32_t p = PixelAt(pixels, sx0 + sx, sy0 + sy);
+      char* d = &bits[size_t(oh - 1 - v) * stride + size_t(u) * 3];  // bottom-up rows
+      d[0] = static_cast<char>(p & 0xFF), d[1] = static_cast<char>(p >> 8 & 0xFF), d[2] = static_cast<char>(p >> 16 & 0xFF);
+    }
+  PointF corners[4] = {{source.X, source.Y}, {source.GetRight(), source.Y}, {source.X, source.GetBottom()},
+                       {source.GetRight(), source.GetBottom()}};
+  device.TransformPoints(corners, 4);
+  float l = corners[0].X, t = corners[0].Y, r = l, b = t;
+  for (const PointF& c : corners) l = std::min(l, c.X), t = std::min(t, c.Y), r = std::max(r, c.X), b = std::max(b, c.Y);
+  const float o = Half(g) ? 0 : 0.5f;  // to cairo's pixel edges
+  const int x = static_cast<int>(std::lround(l + o)), y = static_cast<int>(std::lround(t + o));
+  const int w = static_cast<int>(std::lround(r + o)) - x, h = static_cast<int>(std::lround(b + o)) - y;
+  if (w < 1 || h < 1) return false;
+  const std::string bmi = InfoHeader(ow, oh, 24);
+  gdi::DC* dc = g.target_->dc;
+  return WithGdiClip(g, [&] {
+    gdi::StretchDIBits(dc, x, y, w, h, 0, 0, ow, oh, bits, bmi, gdi::DIB_RGB_COLORS, gdi::SRCCOPY);
+  });
+}
+
+}  // namespace raster

@@ -1,0 +1,45 @@
+#pragma once
+// internal: the drawing targets of Graphics and the routine every drawing
+// call goes through.
+#include <cairo.h>
+
+#include <functional>
+
+#include "platform/gdi/gdi.h"
+#include "platform/raster/graphics.h"
+
+namespace raster {
+
+struct Graphics::Target {
+  // Drawn on directly: a bitmap's surface or a borrowed context.
+  cairo_t* cr = nullptr;
+  bool borrowed = false;
+  cairo_matrix_t base{};  // device space of the context
+  cairo_surface_t* surface = nullptr;
+  // Reached through layers (or records): a gdi context and its device
+  // bounds (the clip box of a raster context).
+  gdi::DC* dc = nullptr;
+  bool metafile = false;
+  gdi::Rect bounds;
+};
+
+struct Painter {
+  // Builds the path and source on the context (world space set) and says
+  // whether to stroke (true) or fill it.
+  using Shape = std::function<bool(cairo_t*)>;
+  static void Draw(Graphics& g, const Shape& shape);
+  // GDI records on a metafile target; false when the drawing needs alpha
+  // (or a clip GDI cannot record), so it goes through a layer instead.
+  static bool RecordFill(Graphics& g, const Brush& brush, const Path& path);
+  static bool RecordStroke(Graphics& g, const Pen& pen, const Path& path);
+  static bool RecordImage(Graphics& g, const Bitmap& image, cairo_surface_t* pixels, const Matrix& placement,
+                          const RectF& source);
+  // The image's surface, or a new one with the colour matrix applied (a
+  // new reference either way).
+  static void DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int width, int height,
+                     const Shape& shape);
+  static bool WithGdiClip(Graphics& g, const std::function<void()>& fn);
+  static cairo_surface_t* ImagePixels(const Bitmap& image, const ImageAttributes* attributes);
+};
+
+}  // namespace raster
