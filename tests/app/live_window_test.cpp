@@ -235,7 +235,7 @@ TEST_F(LiveWindowTest, RunThatFailsMidWayLeavesTheWindowUsable) {
     bool abort;  // the branch is aborted instead of the engine failing
     const char* redLine;
   } cases[] = {
-      {"engine fails on the second page", false, "Error: cannot process. disk full"},
+      {"engine fails on the second page", false, "Error: cannot process. p1.jpg: disk full"},
       {"run aborted", true, nullptr},
   };
   for (const auto& c : cases) {
