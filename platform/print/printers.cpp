@@ -172,6 +172,10 @@ std::optional<PrinterCapabilities> PrinterCaps(const std::u16string& name) {
   const std::string utf8 = rtl::ToUtf8(name);
   cups_dest_t* dest = cupsGetNamedDest(cups.Http(), utf8.c_str(), nullptr);
   if (!dest) return std::nullopt;
+  if (utf8 != dest->name) {  // CUPS finds names whatever their case; ours are exact
+    cupsFreeDests(1, dest);
+    return std::nullopt;
+  }
   PrinterCapabilities caps = ReadCaps(cups.Http(), dest, utf8);
   cupsFreeDests(1, dest);
   return caps;
