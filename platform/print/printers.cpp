@@ -77,6 +77,7 @@ PrinterCapabilities ReadCaps(http_t* http, cups_dest_t* dest, const std::string&
   if (ipp_attribute_t* o = cupsFindDestSupported(http, dest, di, CUPS_ORIENTATION))
     for (int i = 0; i < ippGetCount(o); ++i)
       if (ippGetInteger(o, i) == IPP_ORIENT_LANDSCAPE) c.landscape = true;
+  // Colour is what the printer's default job asks for, not what it could do.
   ipp_attribute_t* color = cupsFindDestDefault(http, dest, di, CUPS_PRINT_COLOR_MODE);
   const char* colorMode = color ? ippGetString(color, 0, nullptr) : nullptr;
   c.color = colorMode && std::string(colorMode) == CUPS_PRINT_COLOR_MODE_COLOR;

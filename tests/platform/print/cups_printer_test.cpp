@@ -63,12 +63,24 @@ TEST_F(RealCups, ListsTheQueueAndReadsItsCapabilities) {
   EXPECT_NE(std::find(caps->paperNames.begin(), caps->paperNames.end(), u"iso_a4_210x297mm"), caps->paperNames.end());
   for (const std::u16string& name : caps->paperNames) EXPECT_LE(name.size(), 64u);
   EXPECT_TRUE(caps->duplex);
-  EXPECT_GT(caps->dpi, 0);
-  EXPECT_LE(caps->dpi, 600);
   // The PPD's imageable area leaves margins on the default paper.
   const Paper& p = caps->defaultPaper;
   EXPECT_GT(p.width, 0);
   EXPECT_GT(p.left + p.right + p.top + p.bottom, 0) << p.name;
+  // A4's imageable area in the PPD is "18 36 577 806" points.
+  const auto a4 = std::find_if(caps->papers.begin(), caps->papers.end(),
+                               [](const Paper& x) { return x.name == "iso_a4_210x297mm"; });
+  ASSERT_NE(a4, caps->papers.end());
+  EXPECT_EQ(std::lround(a4->width * 72 / 2540.0), 595);
+  EXPECT_EQ(std::lround(a4->length * 72 / 2540.0), 842);
+  EXPECT_EQ(a4->left, 635);
+  EXPECT_EQ(a4->bottom, 1270);
+  EXPECT_EQ(a4->right, 635);
+  EXPECT_EQ(a4->top, 1270);
+  EXPECT_EQ(caps->dpi, 600);  // the PPD's default resolution
+  EXPECT_FALSE(caps->color);  // the queue's default colour mode is monochrome
+  EXPECT_TRUE(caps->landscape);
+  EXPECT_TRUE(caps->bins.empty());  // the PPD has no input slots
 
   EXPECT_FALSE(PrinterCaps(u"q").has_value());
   EXPECT_TRUE(SelectPrinter(-1));

@@ -124,7 +124,7 @@ TEST_F(FilePrinter, TwoPageJobThroughGdiAndCairo) {
 // Cairo drawing lands above GDI drawing made before it and below GDI drawing
 // made after it.
 TEST_F(FilePrinter, DrawingOrderHoldsBetweenGdiAndCairo) {
-  PrintJob job(u"", A4(), u"Order");
+  PrintJob job(u"File", A4(), u"Order");
   gdi::HDC dc = job.BeginDoc();
   gdi::HBRUSH black = static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::BLACK_BRUSH));
   gdi::FillRect(dc, gdi::Rect{0, 0, 600, 600}, black);
