@@ -20,6 +20,7 @@ constexpr size_t kPaperNameChars = 64;
 constexpr size_t kBinNameChars = 24;
 constexpr int kMaxDpi = 600;
 constexpr int kConnectTimeoutMs = 5000;
+constexpr double kAnswerTimeoutS = 60;
 
 std::u16string Cut(const std::string& utf8, size_t chars) {
   std::u16string s = rtl::FromUtf8(utf8);
@@ -137,7 +138,10 @@ const char* PrintToDir() {
 
 CupsConnection::CupsConnection()
     : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         kConnectTimeoutMs, nullptr)) {}
+                         kConnectTimeoutMs, nullptr)) {
+  // A server that stops answering ends the request instead of hanging it.
+  if (http_) httpSetTimeout(http_, kAnswerTimeoutS, nullptr, nullptr);
+}
 
 CupsConnection::~CupsConnection() {
   if (http_) httpClose(http_);
