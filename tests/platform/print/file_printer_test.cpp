@@ -134,7 +134,17 @@ TEST_F(FilePrinter, DrawingOrderHoldsBetweenGdiAndCairo) {
   cairo_fill(cr);
   gdi::HBRUSH blue = gdi::CreateSolidBrush(0xFF0000);
   gdi::FillRect(dc, gdi::Rect{600, 0, 1200, 600}, blue);
+  // Text through the layer too: a row of full blocks, 150 px high, below the band.
+  gdi::LogFont lf;
+  lf.lfHeight = -150;
+  lf.SetFaceName(u"Arial");
+  gdi::HFONT font = gdi::CreateFontIndirect(lf);
+  gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
+  gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  EXPECT_TRUE(gdi::TextOutW(dc, 0, 900, u"\u2588\u2588\u2588\u2588"));
+  gdi::SelectObject(dc, oldFont);
   ASSERT_TRUE(job.EndDoc());
+  gdi::DeleteObject(font);
   gdi::DeleteObject(blue);
 
   const Raster r = Render(job.OutputFile(), 1, 72);
@@ -145,6 +155,7 @@ TEST_F(FilePrinter, DrawingOrderHoldsBetweenGdiAndCairo) {
   EXPECT_TRUE(Blue(r.At(18 + 180, 50)));    // later GDI over cairo
   EXPECT_TRUE(Blue(r.At(18 + 230, 50)));
   EXPECT_TRUE(Light(r.At(18 + 300, 50)));
+  EXPECT_TRUE(Dark(r.At(18 + 30, 18 + 240)));  // inside the first block: y (900 + 100) * 72 / 300
 }
 
 TEST_F(FilePrinter, JobsAreNumberedAndAbortWritesNothing) {
