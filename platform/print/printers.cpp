@@ -21,6 +21,8 @@ constexpr size_t kBinNameChars = 24;
 constexpr int kMaxDpi = 600;
 constexpr int kConnectTimeoutMs = 5000;
 constexpr double kAnswerTimeoutS = 60;
+// The paper of a printer that names none.
+const Paper kFallbackPaper{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0};
 
 std::u16string Cut(const std::string& utf8, size_t chars) {
   std::u16string s = rtl::FromUtf8(utf8);
@@ -57,6 +59,7 @@ Paper FromCupsSize(const cups_size_t& s) {
 PrinterCapabilities ReadCaps(http_t* http, cups_dest_t* dest, const std::string& name) {
   PrinterCapabilities c;
   c.name = rtl::FromUtf8(name);
+  c.defaultPaper = kFallbackPaper;
   std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)> info(cupsCopyDestInfo(http, dest),
                                                                    cupsFreeDestInfo);
   if (!info) return c;
@@ -92,7 +95,6 @@ PrinterCapabilities ReadCaps(http_t* http, cups_dest_t* dest, const std::string&
   cups_size_t def{};
   if (cupsGetDestMediaDefault(http, dest, di, 0, &def)) c.defaultPaper = FromCupsSize(def);
   else if (!c.papers.empty()) c.defaultPaper = c.papers.front();
-  else c.defaultPaper = Paper{"iso_a4_210x297mm", 21000, 29700, 0, 0, 0, 0};
   return c;
 }
 
