@@ -3,8 +3,10 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rtl/unicode.h"
 
@@ -39,20 +41,63 @@ std::string FoldAscii(std::string_view name) {
   return folded;
 }
 
-std::string ReadWhole(rtl::Stream& stream) {
-  const int64_t saved = stream.Position();
-  std::string bytes;
-  try {
-    const int64_t size = stream.Size();
-    stream.SetPosition(0);
-    bytes.resize(static_cast<size_t>(size));
-    if (size) stream.ReadBuffer(bytes.data(), size);
-  } catch (...) {
-    stream.SetPosition(saved);
-    throw;
+// A copy of an archive's bytes, shared by the readers opened over the same
+// stream while any of them lives: a DOCX package opens a reader per part,
+// and a copy per reader made that quadratic in the package's size.
+struct Snapshot {
+  std::unique_ptr<char[]> bytes;
+  int64_t size = 0;
+  static constexpr int64_t kTail = 64 * 1024;
+  // The end holds the central directory; comparing it catches another
+  // archive of the same size at the same address.
+  std::string_view Tail() const {
+    const int64_t n = std::min(size, kTail);
+    return {bytes.get() + (size - n), static_cast<size_t>(n)};
   }
-  stream.SetPosition(saved);
-  return bytes;
+};
+
+// Reads from the stream's start and puts its position back, also on errors.
+class StreamReader {
+ public:
+  explicit StreamReader(rtl::Stream& stream) : stream_(stream), saved_(stream.Position()) {}
+  ~StreamReader() { stream_.SetPosition(saved_); }
+  void Read(int64_t from, char* to, int64_t count) {
+    stream_.SetPosition(from);
+    if (count) stream_.ReadBuffer(to, count);
+  }
+
+ private:
+  rtl::Stream& stream_;
+  int64_t saved_;
+};
+
+std::shared_ptr<const Snapshot> TakeSnapshot(rtl::Stream& stream) {
+  struct Shared {
+    const rtl::Stream* stream;
+    int64_t size;
+    std::weak_ptr<const Snapshot> snapshot;
+  };
+  static std::mutex mutex;
+  static std::vector<Shared> shared;
+
+  StreamReader reader(stream);
+  const int64_t size = stream.Size();
+  std::lock_guard lock(mutex);
+  std::erase_if(shared, [](const Shared& s) { return s.snapshot.expired(); });
+  for (const Shared& s : shared) {
+    if (s.stream != &stream || s.size != size) continue;
+    std::shared_ptr<const Snapshot> snapshot = s.snapshot.lock();
+    const std::string_view tail = snapshot->Tail();
+    std::string now(tail.size(), '\0');
+    reader.Read(size - static_cast<int64_t>(tail.size()), now.data(), static_cast<int64_t>(now.size()));
+    if (now == tail) return snapshot;
+  }
+  auto snapshot = std::make_shared<Snapshot>();
+  snapshot->bytes.reset(new char[static_cast<size_t>(std::max<int64_t>(size, 1))]);  // no zero-filling
+  snapshot->size = size;
+  reader.Read(0, snapshot->bytes.get(), size);
+  shared.push_back({&stream, size, snapshot});
+  return snapshot;
 }
 
 struct FileCloser {
@@ -63,7 +108,7 @@ using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
 }  // namespace
 
 struct ZipReader::Archive {
-  std::string bytes;  // libzip reads from here; must outlive zip
+  std::shared_ptr<const Snapshot> snapshot;  // libzip reads from here; must outlive zip
   zip_t* zip = nullptr;
   std::unordered_map<std::string, zip_uint64_t> index;  // folded name -> first entry
 
@@ -72,10 +117,11 @@ struct ZipReader::Archive {
   }
 
   void Open() {
-    if (bytes.empty()) NotAZip(ErrorText(ZIP_ER_NOZIP));  // libzip takes it for an empty archive
+    if (snapshot->size == 0) NotAZip(ErrorText(ZIP_ER_NOZIP));  // libzip takes it for an empty archive
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(snapshot->bytes.get(), static_cast<zip_uint64_t>(snapshot->size), 0, &error);
     if (source) zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip) {
       if (source) zip_source_free(source);
@@ -100,8 +146,10 @@ struct ZipReader::Archive {
     return it->second;
   }
 
-  // The entry's bytes, all or nothing.
-  std::string Read(zip_uint64_t entry, const std::string& name, const ZipLimits& limits, int64_t extracted) const {
+  // Appends the entry's bytes to out, all or nothing: on an error out is
+  // cut back to its old size. Returns the number of bytes.
+  int64_t AppendTo(zip_uint64_t entry, const std::string& name, const ZipLimits& limits, int64_t extracted,
+                   rtl::MemoryStream& out) const {
     auto fail = [&](const std::string& why) -> ZipError {
       return ZipError("Cannot extract ZIP entry \"" + name + "\": " + why);
     };
@@ -117,35 +165,48 @@ struct ZipReader::Archive {
     if (st.size > static_cast<zip_uint64_t>(limits.maxEntrySize))
       throw fail("its size of " + std::to_string(st.size) + " bytes exceeds the limit of " +
                  std::to_string(limits.maxEntrySize));
-    if (static_cast<int64_t>(st.size) > limits.maxTotalSize - extracted)
+    const auto size = static_cast<int64_t>(st.size);
+    if (size > limits.maxTotalSize - extracted)
       throw fail("the archive's extracted total would exceed the limit of " + std::to_string(limits.maxTotalSize) +
                  " bytes");
 
     FilePtr file(zip_fopen_index(zip, entry, 0));
     if (!file) throw fail(ErrorText(zip_get_error(zip)));
-    std::string data;
-    data.reserve(static_cast<size_t>(std::min(st.size, st.comp_size * kMaxDeflateRatio + kChunk)));
-    // Never more than declared: libzip checks the CRC and the size only once
-    // it reaches the end of the data, so a last read must find that end.
-    while (data.size() < st.size) {
-      const size_t have = data.size();
-      const size_t want = static_cast<size_t>(std::min<zip_uint64_t>(kChunk, st.size - have));
-      data.resize(have + want);
-      const zip_int64_t n = zip_fread(file.get(), data.data() + have, want);
+    const int64_t start = out.Size();
+    try {
+      // Room for what the compressed size can plausibly give; more only as
+      // the data really comes.
+      int64_t room = static_cast<int64_t>(std::min(st.size, st.comp_size * kMaxDeflateRatio + kChunk));
+      out.SetSize(start + room);
+      int64_t have = 0;
+      while (have < size) {  // never more than declared
+        if (have == room) {
+          room = std::min(size, room + std::max(room, kChunk));
+          out.SetSize(start + room);
+        }
+        const zip_int64_t n =
+            zip_fread(file.get(), out.Memory() + start + have, static_cast<zip_uint64_t>(room - have));
+        if (n < 0) throw fail(ErrorText(zip_file_get_error(file.get())));
+        if (n == 0) throw fail("the data is shorter than declared");
+        have += n;
+      }
+      // libzip checks the CRC and the size only once it reaches the end of
+      // the data, so a last read must find that end.
+      char probe;
+      const zip_int64_t n = zip_fread(file.get(), &probe, 1);
       if (n < 0) throw fail(ErrorText(zip_file_get_error(file.get())));
-      data.resize(have + static_cast<size_t>(n));
-      if (n == 0) throw fail("the data is shorter than declared");
+      if (n > 0) throw fail("the data is longer than declared");
+    } catch (...) {
+      out.SetSize(start);
+      throw;
     }
-    char probe;
-    const zip_int64_t n = zip_fread(file.get(), &probe, 1);
-    if (n < 0) throw fail(ErrorText(zip_file_get_error(file.get())));
-    if (n > 0) throw fail("the data is longer than declared");
-    return data;
+    out.SetPosition(start + size);
+    return size;
   }
 };
 
 ZipReader::ZipReader(rtl::Stream& archive, ZipLimits limits) : archive_(std::make_unique<Archive>()), limits_(limits) {
-  archive_->bytes = ReadWhole(archive);
+  archive_->snapshot = TakeSnapshot(archive);
   archive_->Open();
 }
 
@@ -156,9 +217,16 @@ bool ZipReader::Exists(std::u16string_view name) const { return archive_->Find(n
 void ZipReader::Extract(std::u16string_view name, rtl::MemoryStream& out) {
   const std::optional<zip_uint64_t> entry = archive_->Find(name);
   if (!entry) return;
-  const std::string data = archive_->Read(*entry, rtl::ToUtf8(name), limits_, extracted_);
-  out.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
-  extracted_ += static_cast<int64_t>(data.size());
+  const std::string utf8 = rtl::ToUtf8(name);
+  if (out.Position() == out.Size()) {
+    extracted_ += archive_->AppendTo(*entry, utf8, limits_, extracted_, out);
+    return;
+  }
+  // Inside the stream (or past its end): through a buffer, so that a
+  // failure overwrites nothing.
+  rtl::MemoryStream part;
+  extracted_ += archive_->AppendTo(*entry, utf8, limits_, extracted_, part);
+  out.WriteBuffer(part.Memory(), part.Size());
 }
 
 }  // namespace ziparchive

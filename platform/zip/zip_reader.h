@@ -1,8 +1,9 @@
 #pragma once
 // Reads the entries of a ZIP archive held in a stream (DOCX and other OPC
 // packages): open, test whether an entry exists, extract an entry into a
-// memory stream. Built on libzip; every reader works on its own snapshot of
-// the archive's bytes, so the caller's stream is only read while opening.
+// memory stream. Built on libzip. A reader works on a copy of the archive's
+// bytes, taken when it opens (readers opened over one unchanged stream share
+// that copy), so the caller's stream is only read while opening.
 #include <cstdint>
 #include <memory>
 #include <string>

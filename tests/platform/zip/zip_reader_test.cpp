@@ -83,6 +83,13 @@ TEST(ZipExtract, WritesTheStoredBytesAtTheOutputsPosition) {
     zip.Extract(u"_rels/.rels", out);
     EXPECT_EQ(out.Bytes(), "head" + kRels);
     EXPECT_EQ(out.Position(), static_cast<int64_t>(4 + kRels.size()));
+
+    const std::string filler(1000, 'x');
+    rtl::MemoryStream inside(filler);
+    inside.SetPosition(10);
+    zip.Extract(u"_rels/.rels", inside);
+    EXPECT_EQ(inside.Bytes(), filler.substr(0, 10) + kRels + filler.substr(10 + kRels.size()));
+    EXPECT_EQ(inside.Position(), static_cast<int64_t>(10 + kRels.size()));
   }
 }
 
@@ -111,9 +118,27 @@ TEST(ZipReader, ReadersOpenedInTurnLeaveTheCallersStreamAsItWas) {
   EXPECT_EQ(stream.Position(), 7);
   EXPECT_TRUE(stream.Bytes() == bytes);
 
-  // Each reader holds its own copy: the stream is not read after opening.
+  // The readers hold a copy: the stream is not read after opening.
   stream.Clear();
   EXPECT_EQ(ExtractBytes(second, u"_rels/.rels"), kRels);
+}
+
+// Readers over one stream share their copy; a stream that now holds another
+// archive, of the same size or not, must not get the old one.
+TEST(ZipReader, AReaderOverAChangedStreamSeesTheNewArchive) {
+  const std::string one = LibzipArchive({{"a.txt", "one"}});
+  const std::string two = LibzipArchive({{"a.txt", "two"}});
+  const std::string longer = LibzipArchive({{"a.txt", "three"}});
+  ASSERT_EQ(one.size(), two.size());
+  rtl::MemoryStream stream(one);
+  ZipReader first(stream);
+  for (const auto& [bytes, text] : {std::pair{two, "two"}, std::pair{longer, "three"}}) {
+    stream.Clear();
+    stream.WriteBytes(bytes);
+    ZipReader next(stream);
+    EXPECT_EQ(ExtractBytes(next, u"a.txt"), text);
+  }
+  EXPECT_EQ(ExtractBytes(first, u"a.txt"), "one");
 }
 
 TEST(ZipReader, ReadsBackADocxWrittenByPythonsZipfile) {
@@ -237,16 +262,18 @@ TEST(ZipBadInput, DamagedEntriesRaiseAndWriteNothing) {
     rtl::MemoryStream stream(c.archive);
     ZipReader zip(stream, c.limits);
     EXPECT_TRUE(zip.Exists(u"bad"));
-    rtl::MemoryStream out(std::string("keep"));
-    out.SetPosition(2);
-    try {
-      zip.Extract(u"bad", out);
-      ADD_FAILURE() << "extracted";
-    } catch (const ZipError& e) {
-      EXPECT_NE(std::string(e.what()).find("\"bad\""), std::string::npos) << e.what();
+    for (int64_t position : {2, 4}) {  // inside the output, at its end
+      rtl::MemoryStream out(std::string("keep"));
+      out.SetPosition(position);
+      try {
+        zip.Extract(u"bad", out);
+        ADD_FAILURE() << "extracted";
+      } catch (const ZipError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"bad\""), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(out.Bytes(), "keep");
+      EXPECT_EQ(out.Position(), position);
     }
-    EXPECT_EQ(out.Bytes(), "keep");
-    EXPECT_EQ(out.Position(), 2);
     EXPECT_EQ(ExtractBytes(zip, u"ok.txt"), "fine");
   }
 }
