@@ -100,9 +100,11 @@ int Run(int argc, char** argv) {
   const double perPart = Seconds(t);
 
   int64_t singleBytes = 0;
+  double open = 0;
   t = Clock::now();
   {
     ziparchive::ZipReader reader(archive);
+    open = Seconds(t);
     for (const std::u16string& name : names) {
       rtl::MemoryStream out;
       reader.Extract(name, out);
@@ -114,7 +116,7 @@ int Run(int argc, char** argv) {
 
   std::printf("archive:       %s, %lld bytes, %zu entries, %lld bytes extracted, loaded in %.3f s\n", path.c_str(),
               static_cast<long long>(archive.Size()), names.size(), static_cast<long long>(singleBytes), load);
-  std::printf("single reader: %.3f s\n", single);
+  std::printf("single reader: %.3f s, of which opening (the archive's copy) %.3f s\n", single, open);
   std::printf("per entry:     %.3f s (%.2f x single reader)\n", perPart, perPart / single);
   if (compare) std::printf("unzip -p:      %.3f s, peak RSS %ld MiB; single reader / unzip = %.2f\n", peer, peerPeak, single / peer);
   std::printf("zip: wall %.3f s, peak RSS %ld MiB\n", Seconds(wall), PeakMiB(RUSAGE_SELF));

@@ -1,8 +1,11 @@
 #include "platform/zip/zip_reader.h"
 
+#include <sys/mman.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -44,8 +47,29 @@ std::string FoldAscii(std::string_view name) {
 // A copy of an archive's bytes, shared by the readers opened over the same
 // stream while any of them lives: a DOCX package opens a reader per part,
 // and a copy per reader made that quadratic in the package's size.
+struct Free {
+  void operator()(char* p) const { std::free(p); }
+};
+
+// Uninitialised room for a copy. Filling a large fresh block costs more in
+// first-touch page faults than in copying; huge pages cut their number by
+// 512 where the kernel grants them.
+std::unique_ptr<char, Free> AllocateCopy(size_t size) {
+  constexpr size_t kHugePage = size_t{2} << 20;
+  void* p = nullptr;
+  if (size >= 4 * kHugePage) {
+    const size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    p = std::aligned_alloc(kHugePage, rounded);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+  } else {
+    p = std::malloc(std::max<size_t>(size, 1));
+  }
+  if (!p) throw std::bad_alloc();
+  return std::unique_ptr<char, Free>(static_cast<char*>(p));
+}
+
 struct Snapshot {
-  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<char, Free> bytes;
   int64_t size = 0;
   static constexpr int64_t kTail = 64 * 1024;
   // The end holds the central directory; comparing it catches another
@@ -93,7 +117,7 @@ std::shared_ptr<const Snapshot> TakeSnapshot(rtl::Stream& stream) {
     if (now == tail) return snapshot;
   }
   auto snapshot = std::make_shared<Snapshot>();
-  snapshot->bytes.reset(new char[static_cast<size_t>(std::max<int64_t>(size, 1))]);  // no zero-filling
+  snapshot->bytes = AllocateCopy(static_cast<size_t>(size));
   snapshot->size = size;
   reader.Read(0, snapshot->bytes.get(), size);
   shared.push_back({&stream, size, snapshot});
