@@ -1,14 +1,15 @@
 // Extracts every entry of a ZIP archive into memory through the ZIP reader,
 // twice: once with one reader per entry beside the package's own, as a DOCX
 // package opens the archive again for every part, and once with a single
-// reader. The archive is loaded
-// into a memory stream first, as packages are. Prints both times; with
+// reader; each road runs twice and its best time counts. The archive is
+// loaded into a memory stream first, as packages are. Prints both times; with
 // --compare, also `unzip -p ARCHIVE > /dev/null` on the same file.
 //
 //   zip [--compare] ARCHIVE
 #include <sys/resource.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,32 +87,42 @@ int Run(int argc, char** argv) {
 
   // The package keeps its own reader for the whole load; each part opens
   // another over the same stream and extracts itself.
-  int64_t perPartBytes = 0;
-  t = Clock::now();
-  {
+  auto perPartRoad = [&](int64_t& bytes) {
     ziparchive::ZipReader package(archive);
     for (const std::u16string& name : names) {
       ziparchive::ZipReader part(archive);
       rtl::MemoryStream out;
       part.Extract(name, out);
-      perPartBytes += out.Size();
+      bytes += out.Size();
     }
-  }
-  const double perPart = Seconds(t);
-
-  int64_t singleBytes = 0;
-  double open = 0;
-  t = Clock::now();
-  {
+  };
+  auto singleRoad = [&](int64_t& bytes, double& open) {
+    const auto start = Clock::now();
     ziparchive::ZipReader reader(archive);
-    open = Seconds(t);
+    open = Seconds(start);
     for (const std::u16string& name : names) {
       rtl::MemoryStream out;
       reader.Extract(name, out);
-      singleBytes += out.Size();
+      bytes += out.Size();
+    }
+  };
+  // Each road twice, in turn, the best time of each: the first run also
+  // pays for the heap's first growth.
+  double perPart = 1e300, single = 1e300, open = 0;
+  int64_t perPartBytes = 0, singleBytes = 0;
+  for (int round = 0; round < 2; ++round) {
+    perPartBytes = singleBytes = 0;
+    t = Clock::now();
+    perPartRoad(perPartBytes);
+    perPart = std::min(perPart, Seconds(t));
+    double opened = 0;
+    t = Clock::now();
+    singleRoad(singleBytes, opened);
+    if (Seconds(t) < single) {
+      single = Seconds(t);
+      open = opened;
     }
   }
-  const double single = Seconds(t);
   if (perPartBytes != singleBytes) throw rtl::Exception("the two roads extracted different byte counts");
 
   std::printf("archive:       %s, %lld bytes, %zu entries, %lld bytes extracted, loaded in %.3f s\n", path.c_str(),

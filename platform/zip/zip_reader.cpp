@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -18,9 +18,9 @@ namespace ziparchive {
 namespace {
 
 constexpr int64_t kChunk = 256 * 1024;
-// Deflate cannot expand data more than about 1032 times; the output buffer is
-// reserved up to that from the compressed size, never from the declared size
-// alone, so a small entry that claims to be huge costs nothing up front.
+// Deflate cannot expand data more than about 1032 times; the output is sized
+// up to that from the compressed size, never from the declared size alone,
+// so a small entry that claims to be huge costs nothing up front.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
 std::string ErrorText(zip_error_t* error) { return zip_error_strerror(error); }
@@ -44,9 +44,6 @@ std::string FoldAscii(std::string_view name) {
   return folded;
 }
 
-// A copy of an archive's bytes, shared by the readers opened over the same
-// stream while any of them lives: a DOCX package opens a reader per part,
-// and a copy per reader made that quadratic in the package's size.
 struct Free {
   void operator()(char* p) const { std::free(p); }
 };
@@ -68,23 +65,13 @@ std::unique_ptr<char, Free> AllocateCopy(size_t size) {
   return std::unique_ptr<char, Free>(static_cast<char*>(p));
 }
 
-struct Snapshot {
-  std::unique_ptr<char, Free> bytes;
-  int64_t size = 0;
-  static constexpr int64_t kTail = 64 * 1024;
-  // The end holds the central directory; comparing it catches another
-  // archive of the same size at the same address.
-  std::string_view Tail() const {
-    const int64_t n = std::min(size, kTail);
-    return {bytes.get() + (size - n), static_cast<size_t>(n)};
-  }
-};
-
-// Reads from the stream's start and puts its position back, also on errors.
+// Reads from the stream and puts its position back, also on errors.
 class StreamReader {
  public:
   explicit StreamReader(rtl::Stream& stream) : stream_(stream), saved_(stream.Position()) {}
   ~StreamReader() { stream_.SetPosition(saved_); }
+  StreamReader(const StreamReader&) = delete;
+  StreamReader& operator=(const StreamReader&) = delete;
   void Read(int64_t from, char* to, int64_t count) {
     stream_.SetPosition(from);
     if (count) stream_.ReadBuffer(to, count);
@@ -95,35 +82,6 @@ class StreamReader {
   int64_t saved_;
 };
 
-std::shared_ptr<const Snapshot> TakeSnapshot(rtl::Stream& stream) {
-  struct Shared {
-    const rtl::Stream* stream;
-    int64_t size;
-    std::weak_ptr<const Snapshot> snapshot;
-  };
-  static std::mutex mutex;
-  static std::vector<Shared> shared;
-
-  StreamReader reader(stream);
-  const int64_t size = stream.Size();
-  std::lock_guard lock(mutex);
-  std::erase_if(shared, [](const Shared& s) { return s.snapshot.expired(); });
-  for (const Shared& s : shared) {
-    if (s.stream != &stream || s.size != size) continue;
-    std::shared_ptr<const Snapshot> snapshot = s.snapshot.lock();
-    const std::string_view tail = snapshot->Tail();
-    std::string now(tail.size(), '\0');
-    reader.Read(size - static_cast<int64_t>(tail.size()), now.data(), static_cast<int64_t>(now.size()));
-    if (now == tail) return snapshot;
-  }
-  auto snapshot = std::make_shared<Snapshot>();
-  snapshot->bytes = AllocateCopy(static_cast<size_t>(size));
-  snapshot->size = size;
-  reader.Read(0, snapshot->bytes.get(), size);
-  shared.push_back({&stream, size, snapshot});
-  return snapshot;
-}
-
 struct FileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
@@ -131,21 +89,36 @@ using FilePtr = std::unique_ptr<zip_file_t, FileCloser>;
 
 }  // namespace
 
+// An opened archive: a copy of its bytes, libzip's handle over the copy and
+// the name index. Readers opened over one unchanged stream share it, since
+// a DOCX package opens a reader per part and a copy and parse per reader
+// made that quadratic in the package's size. Lookups read only the index;
+// extractions take the mutex, as libzip's handle is not thread-safe.
 struct ZipReader::Archive {
-  std::shared_ptr<const Snapshot> snapshot;  // libzip reads from here; must outlive zip
+  std::unique_ptr<char, Free> bytes;
+  int64_t size = 0;
   zip_t* zip = nullptr;
   std::unordered_map<std::string, zip_uint64_t> index;  // folded name -> first entry
+  std::mutex mutex;
+
+  static constexpr int64_t kTail = 64 * 1024;
 
   ~Archive() {
     if (zip) zip_discard(zip);
   }
 
+  // The end holds the central directory: comparing it catches another
+  // archive of the same size in the same stream object.
+  std::string_view Tail() const {
+    const int64_t n = std::min(size, kTail);
+    return {bytes.get() + (size - n), static_cast<size_t>(n)};
+  }
+
   void Open() {
-    if (snapshot->size == 0) NotAZip(ErrorText(ZIP_ER_NOZIP));  // libzip takes it for an empty archive
+    if (size == 0) NotAZip(ErrorText(ZIP_ER_NOZIP));  // libzip takes it for an empty archive
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_buffer_create(snapshot->bytes.get(), static_cast<zip_uint64_t>(snapshot->size), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(bytes.get(), static_cast<zip_uint64_t>(size), 0, &error);
     if (source) zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!zip) {
       if (source) zip_source_free(source);
@@ -173,10 +146,11 @@ struct ZipReader::Archive {
   // Appends the entry's bytes to out, all or nothing: on an error out is
   // cut back to its old size. Returns the number of bytes.
   int64_t AppendTo(zip_uint64_t entry, const std::string& name, const ZipLimits& limits, int64_t extracted,
-                   rtl::MemoryStream& out) const {
+                   rtl::MemoryStream& out) {
     auto fail = [&](const std::string& why) -> ZipError {
       return ZipError("Cannot extract ZIP entry \"" + name + "\": " + why);
     };
+    std::lock_guard lock(mutex);
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, entry, 0, &st) != 0) throw fail(ErrorText(zip_get_error(zip)));
@@ -227,12 +201,40 @@ struct ZipReader::Archive {
     out.SetPosition(start + size);
     return size;
   }
+
+  // The archive opened over this stream by a living reader, else a new one.
+  static std::shared_ptr<Archive> Share(rtl::Stream& stream) {
+    struct Entry {
+      const rtl::Stream* stream;
+      int64_t size;
+      std::weak_ptr<Archive> archive;
+    };
+    static std::mutex mutex;
+    static std::vector<Entry> opened;
+
+    StreamReader reader(stream);
+    const int64_t size = stream.Size();
+    std::lock_guard lock(mutex);
+    std::erase_if(opened, [](const Entry& e) { return e.archive.expired(); });
+    for (const Entry& e : opened) {
+      if (e.stream != &stream || e.size != size) continue;
+      std::shared_ptr<Archive> archive = e.archive.lock();
+      const std::string_view tail = archive->Tail();
+      std::string now(tail.size(), '\0');
+      reader.Read(size - static_cast<int64_t>(now.size()), now.data(), static_cast<int64_t>(now.size()));
+      if (now == tail) return archive;
+    }
+    auto archive = std::make_shared<Archive>();
+    archive->bytes = AllocateCopy(static_cast<size_t>(size));
+    archive->size = size;
+    reader.Read(0, archive->bytes.get(), size);
+    archive->Open();
+    opened.push_back({&stream, size, archive});
+    return archive;
+  }
 };
 
-ZipReader::ZipReader(rtl::Stream& archive, ZipLimits limits) : archive_(std::make_unique<Archive>()), limits_(limits) {
-  archive_->snapshot = TakeSnapshot(archive);
-  archive_->Open();
-}
+ZipReader::ZipReader(rtl::Stream& archive, ZipLimits limits) : archive_(Archive::Share(archive)), limits_(limits) {}
 
 ZipReader::~ZipReader() = default;
 

@@ -32,7 +32,8 @@ class ZipReader {
   // Reads the whole archive from the stream's start and puts the stream's
   // position back where it was; the stream stays the caller's and is not
   // used again. Raises ZipError "Not a valid ZIP archive: <reason>" for an
-  // empty, damaged or non-ZIP stream and for more than kMaxEntries entries.
+  // empty, damaged or non-ZIP stream and for more than kMaxEntries entries;
+  // the stream's own errors (rtl::StreamError) pass through.
   explicit ZipReader(rtl::Stream& archive, ZipLimits limits = {});
   ~ZipReader();
   ZipReader(const ZipReader&) = delete;
@@ -51,8 +52,8 @@ class ZipReader {
   void Extract(std::u16string_view name, rtl::MemoryStream& out);
 
  private:
-  struct Archive;
-  std::unique_ptr<Archive> archive_;
+  struct Archive;  // shared by the readers over one unchanged stream
+  std::shared_ptr<Archive> archive_;
   ZipLimits limits_;
   int64_t extracted_ = 0;  // counted against maxTotalSize
 };

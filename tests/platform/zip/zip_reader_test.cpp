@@ -167,24 +167,34 @@ TEST(ZipReader, ReadsBackADocxWrittenByPythonsZipfile) {
     testsupport::WriteFile(dir / "parts" / name, bytes);
     names += " '" + name + "'";
   }
+  // "stream": written to a pipe-like target, so sizes and CRCs follow the
+  // data in descriptors, as streaming writers do; with an archive comment.
   testsupport::WriteFile(dir / "pack.py",
-                         "import os, sys, zipfile\n"
-                         "parts, out = sys.argv[1], sys.argv[2]\n"
-                         "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                         "    for name in sys.argv[3:]:\n"
-                         "        method = zipfile.ZIP_STORED if name.startswith('word/media/') else zipfile.ZIP_DEFLATED\n"
-                         "        z.write(os.path.join(parts, name), name, method)\n");
-  const auto docx = dir / "sample.docx";
-  ASSERT_EQ(testsupport::RunTool("timeout 60 /usr/bin/python3 " + (dir / "pack.py").string() + " " +
-                                 (dir / "parts").string() + " " + docx.string() + names),
-            0);
-
-  rtl::FileStream file(docx.string(), rtl::fmOpenRead);
-  ZipReader zip(file);
-  for (const auto& [name, bytes] : parts) {
-    const std::u16string name16 = rtl::FromUtf8(name);
-    EXPECT_TRUE(zip.Exists(name16)) << name;
-    EXPECT_TRUE(ExtractBytes(zip, name16) == bytes) << name;
+                         "import io, os, sys, zipfile\n"
+                         "parts, out, mode = sys.argv[1], sys.argv[2], sys.argv[3]\n"
+                         "class Pipe(io.RawIOBase):\n"
+                         "    def __init__(self, f): self.f = f\n"
+                         "    def writable(self): return True\n"
+                         "    def write(self, b): return self.f.write(b)\n"
+                         "with open(out, 'wb') as f:\n"
+                         "    with zipfile.ZipFile(f if mode == 'file' else Pipe(f), 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                         "        if mode == 'stream': z.comment = b'written as a stream'\n"
+                         "        for name in sys.argv[4:]:\n"
+                         "            method = zipfile.ZIP_STORED if name.startswith('word/media/') else zipfile.ZIP_DEFLATED\n"
+                         "            z.write(os.path.join(parts, name), name, method)\n");
+  for (const std::string mode : {"file", "stream"}) {
+    SCOPED_TRACE(mode);
+    const auto docx = dir / (mode + ".docx");
+    ASSERT_EQ(testsupport::RunTool("timeout 60 /usr/bin/python3 " + (dir / "pack.py").string() + " " +
+                                   (dir / "parts").string() + " " + docx.string() + " " + mode + names),
+              0);
+    rtl::FileStream file(docx.string(), rtl::fmOpenRead);
+    ZipReader zip(file);
+    for (const auto& [name, bytes] : parts) {
+      const std::u16string name16 = rtl::FromUtf8(name);
+      EXPECT_TRUE(zip.Exists(name16)) << name;
+      EXPECT_TRUE(ExtractBytes(zip, name16) == bytes) << name;
+    }
   }
 }
 
