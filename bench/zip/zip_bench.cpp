@@ -129,7 +129,9 @@ int Run(int argc, char** argv) {
               static_cast<long long>(archive.Size()), names.size(), static_cast<long long>(singleBytes), load);
   std::printf("single reader: %.3f s, of which opening (the archive's copy) %.3f s\n", single, open);
   std::printf("per entry:     %.3f s (%.2f x single reader)\n", perPart, perPart / single);
-  if (compare) std::printf("unzip -p:      %.3f s, peak RSS %ld MiB; single reader / unzip = %.2f\n", peer, peerPeak, single / peer);
+  if (compare)
+    std::printf("unzip -p:      %.3f s, peak RSS %ld MiB; single reader / unzip = %.2f\n", peer, peerPeak,
+                single / peer);
   std::printf("zip: wall %.3f s, peak RSS %ld MiB\n", Seconds(wall), PeakMiB(RUSAGE_SELF));
   return 0;
 }

@@ -35,8 +35,7 @@ std::string LibzipArchive(const std::vector<Entry>& entries) {
 }
 
 uint32_t Crc32(const std::string& data) {
-  return static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 std::string Noise(size_t size, uint32_t seed) {

@@ -65,7 +65,8 @@ TEST(ZipNames, FoldOnlyAsciiLettersAndKeepTheNameAsStored) {
 TEST(ZipExtract, WritesTheStoredBytesAtTheOutputsPosition) {
   const std::string image = "\x89PNG\r\n\x1a\n" + Noise(600 * 1024);  // several read chunks
   std::string document;
-  while (document.size() < 2'000'000) document += "<w:p><w:r><w:t>Some text " + std::to_string(document.size()) + "</w:t></w:r></w:p>";
+  while (document.size() < 2'000'000)
+    document += "<w:p><w:r><w:t>Some text " + std::to_string(document.size()) + "</w:t></w:r></w:p>";
   for (bool deflate : {false, true}) {
     SCOPED_TRACE(deflate ? "deflated" : "stored");
     rtl::MemoryStream archive(LibzipArchive({{"_rels/.rels", kRels, deflate},
@@ -180,7 +181,8 @@ TEST(ZipReader, ReadsBackADocxWrittenByPythonsZipfile) {
                          "    with zipfile.ZipFile(f if mode == 'file' else Pipe(f), 'w', zipfile.ZIP_DEFLATED) as z:\n"
                          "        if mode == 'stream': z.comment = b'written as a stream'\n"
                          "        for name in sys.argv[4:]:\n"
-                         "            method = zipfile.ZIP_STORED if name.startswith('word/media/') else zipfile.ZIP_DEFLATED\n"
+                         "            stored = name.startswith('word/media/')\n"
+                         "            method = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED\n"
                          "            z.write(os.path.join(parts, name), name, method)\n");
   for (const std::string mode : {"file", "stream"}) {
     SCOPED_TRACE(mode);
@@ -290,8 +292,7 @@ TEST(ZipBadInput, DamagedEntriesRaiseAndWriteNothing) {
 
 TEST(ZipLimits, EntryAndTotalSizesAreCappedPerReader) {
   const std::string hundred(100, 'x');
-  rtl::MemoryStream stream(
-      LibzipArchive({{"a", hundred}, {"b", hundred + "y"}, {"c", hundred}}));
+  rtl::MemoryStream stream(LibzipArchive({{"a", hundred}, {"b", hundred + "y"}, {"c", hundred}}));
   ZipReader zip(stream, ZipLimits{100, 250});
   EXPECT_EQ(ExtractBytes(zip, u"a"), hundred);
   EXPECT_THROW(ExtractBytes(zip, u"b"), ZipError);
