@@ -212,9 +212,9 @@ struct ZipReader::Archive {
     static std::mutex mutex;
     static std::vector<Entry> opened;
 
+    std::lock_guard lock(mutex);
     StreamReader reader(stream);
     const int64_t size = stream.Size();
-    std::lock_guard lock(mutex);
     std::erase_if(opened, [](const Entry& e) { return e.archive.expired(); });
     for (const Entry& e : opened) {
       if (e.stream != &stream || e.size != size) continue;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "archives.h"
 #include "platform/rtl/unicode.h"
@@ -140,6 +141,23 @@ TEST(ZipReader, AReaderOverAChangedStreamSeesTheNewArchive) {
     EXPECT_EQ(ExtractBytes(next, u"a.txt"), text);
   }
   EXPECT_EQ(ExtractBytes(first, u"a.txt"), "one");
+}
+
+// The two readers share one opened archive; extractions on two threads must
+// not step on each other inside it.
+TEST(ZipReader, ReadersOverOneStreamExtractOnTwoThreads) {
+  const std::string a = Noise(100'000, 11), b = Noise(100'000, 12);
+  rtl::MemoryStream stream(LibzipArchive({{"a.bin", a}, {"b.bin", b, false}}));
+  ZipReader first(stream), second(stream);
+  auto run = [](ZipReader& zip, std::u16string name, const std::string& expected, int& good) {
+    for (int i = 0; i < 200; ++i) good += ExtractBytes(zip, name) == expected;
+  };
+  int goodA = 0, goodB = 0;
+  std::thread other(run, std::ref(first), u"a.bin", std::cref(a), std::ref(goodA));
+  run(second, u"b.bin", b, goodB);
+  other.join();
+  EXPECT_EQ(goodA, 200);
+  EXPECT_EQ(goodB, 200);
 }
 
 TEST(ZipReader, ReadsBackADocxWrittenByPythonsZipfile) {
