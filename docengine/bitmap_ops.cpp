@@ -7,6 +7,8 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/raster.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/graphics/png.h"
 
 namespace docengine {
 
@@ -104,6 +106,118 @@ void NarrowUnchanged(graphics::Bitmap& unchanged, const graphics::Bitmap& source
       const bool inside = x < source.Width() && y < source.Height();
       if (inside && !LeavesDestination(rop, p, ToPixel(source.Pixel(x, y)))) unchanged.SetPixel(x, y, 0);
     }
+}
+
+bool DrawsAsPlainCopy(const graphics::Bitmap& picture) {
+  const bool alpha = picture.AlphaFormat() != graphics::afIgnored && picture.BitsPerPixel() == 32;
+  // 15- and 16-bit pixels are widened differently when drawn (rounded, not
+  // bit-repeated), so they go through the platform's drawing.
+  const graphics::PixelFormat f = picture.PixelFormat();
+  const bool widened = f == graphics::pf15bit || f == graphics::pf16bit || f == graphics::pfCustom;
+  return !alpha && !widened && !picture.Transparent() && !picture.Empty();
+}
+
+void CopyColours(const graphics::Bitmap& source, graphics::Bitmap& target) {
+  const int w = std::min(source.Width(), target.Width()), h = std::min(source.Height(), target.Height());
+  if (w <= 0 || h <= 0) return;
+  const graphics::PixelFormat from = source.PixelFormat(), to = target.PixelFormat();
+  if (from == to && from == graphics::pf24bit) {
+    for (int y = 0; y < h; ++y) std::memcpy(target.ScanLine(y), source.ScanLine(y), size_t(w) * 3);
+    return;
+  }
+  std::vector<uint32_t> row(static_cast<size_t>(source.Width()));
+  std::vector<uint32_t> kept(static_cast<size_t>(target.Width()));
+  const bool wide = to == graphics::pf32bit || to == graphics::pfDevice;
+  for (int y = 0; y < h; ++y) {
+    source.GetRow(y, row.data());
+    if (wide) {
+      // A canvas leaves every pixel it painted opaque.
+      auto* out = reinterpret_cast<uint32_t*>(target.ScanLine(y));
+      for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | row[static_cast<size_t>(x)];
+      continue;
+    }
+    if (w < target.Width()) {
+      // Pixels right of the picture keep their colours.
+      target.GetRow(y, kept.data());
+      std::copy(row.begin(), row.begin() + w, kept.begin());
+      target.SetRow(y, kept.data());
+    } else {
+      target.SetRow(y, row.data());
+    }
+  }
+}
+
+namespace {
+
+// c over white with straight alpha a, in the integer steps of a canvas
+// blend: premultiplied and rounded, then the white that shows through.
+inline uint8_t OverWhite(unsigned c, unsigned a) { return static_cast<uint8_t>((c * a + 127) / 255 + (255 - a)); }
+
+std::unique_ptr<graphics::Bitmap> FlattenPng(const graphics::PngImage& png) {
+  const int w = png.Width(), h = png.Height();
+  auto out = std::make_unique<graphics::Bitmap>(w, h, graphics::pf24bit);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* rgb = png.Scanline(y);
+    uint8_t* to = out->ScanLine(y);
+    const uint8_t* alpha = png.AlphaScanline(y);
+    if (!alpha) {
+      std::memcpy(to, rgb, size_t(w) * 3);
+      continue;
+    }
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) to[3 * x + c] = OverWhite(rgb[3 * x + c], alpha[x]);
+  }
+  return out;
+}
+
+std::unique_ptr<graphics::Bitmap> FlattenAlphaBitmap(const graphics::Bitmap& bitmap) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const bool premultiplied = bitmap.AlphaFormat() == graphics::afPremultiplied;
+  auto out = std::make_unique<graphics::Bitmap>(w, h, graphics::pf24bit);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* from = bitmap.ScanLine(y);
+    uint8_t* to = out->ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      const unsigned a = from[4 * x + 3];
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = from[4 * x + c];
+        to[3 * x + c] = premultiplied ? static_cast<uint8_t>(std::min(255u, v + (255 - a))) : OverWhite(v, a);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<graphics::Bitmap> FlattenOntoWhite(const graphics::Graphic& picture) {
+  if (const auto* png = dynamic_cast<const graphics::PngImage*>(&picture); png && !png->Empty())
+    return FlattenPng(*png);
+  if (const auto* bitmap = dynamic_cast<const graphics::Bitmap*>(&picture); bitmap && !bitmap->Empty()) {
+    // Alpha wins over a transparent colour, as in drawing.
+    if (bitmap->AlphaFormat() != graphics::afIgnored && bitmap->BitsPerPixel() == 32)
+      return FlattenAlphaBitmap(*bitmap);
+    if (DrawsAsPlainCopy(*bitmap)) {
+      auto out = std::make_unique<graphics::Bitmap>(bitmap->Width(), bitmap->Height(), graphics::pf24bit);
+      CopyColours(*bitmap, *out);
+      return out;
+    }
+  }
+  // Everything else (transparent colours, codec and vector pictures) is
+  // drawn as the platform draws it.
+  auto out = std::make_unique<graphics::Bitmap>(picture.Width(), picture.Height(), graphics::pf24bit);
+  if (!out->Empty()) gdi::BitmapCanvas(*out)->Draw(0, 0, picture);
+  return out;
+}
+
+std::string EncodeJpegImageData(const graphics::Bitmap& bitmap, int quality) {
+  const bool fullChroma = quality >= 90;
+  if (bitmap.Height() == 1) {
+    graphics::Bitmap taller(bitmap);
+    taller.SetSize(taller.Width(), 2);
+    return graphics::EncodeJpeg(taller, quality, false, fullChroma);
+  }
+  return graphics::EncodeJpeg(bitmap, quality, false, fullChroma);
 }
 
 }  // namespace docengine

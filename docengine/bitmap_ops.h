@@ -3,11 +3,13 @@
 // with the platform's rules for monochrome targets.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/graphics/color.h"
 
 namespace graphics {
 class Bitmap;
+class Graphic;
 }
 
 namespace docengine {
@@ -45,5 +47,27 @@ RasterResult ApplyOnWhite(const graphics::Bitmap& source, uint32_t rop, graphics
 // with source at (0, 0): a pixel stays white only when both leave it.
 void NarrowUnchanged(graphics::Bitmap& unchanged, const graphics::Bitmap& source, uint32_t rop,
                      graphics::Color brush);
+
+// Whether drawing the picture onto a bitmap just copies the colours that
+// Pixel gives: no alpha to blend, no transparent colour to leave out, and
+// not 15 or 16 bits (drawing widens those by rounding).
+bool DrawsAsPlainCopy(const graphics::Bitmap& picture);
+
+// Gives target (of the same size, any pixel format) the colours of source,
+// row by row: what drawing source at (0, 0) with SRCCOPY on a canvas of
+// target gives when DrawsAsPlainCopy(source) holds.
+void CopyColours(const graphics::Bitmap& source, graphics::Bitmap& target);
+
+// The picture drawn onto a white pf24bit bitmap of its size, as a canvas
+// draws it (alpha blended, a transparent colour left white), in one pass
+// over the rows for PNG pictures and bitmaps.
+std::unique_ptr<graphics::Bitmap> FlattenOntoWhite(const graphics::Graphic& picture);
+
+// The JPEG data the engine writes for a bitmap (EncodeBitmapAsImage): a
+// one-row bitmap is made two rows high, and at quality 90 and above colour
+// keeps every chroma sample (4:4:4), so that drawings and screenshots get
+// no colour fringes. Reads only its arguments and always gives the same
+// bytes for them: pictures may be encoded on worker threads.
+std::string EncodeJpegImageData(const graphics::Bitmap& bitmap, int quality);
 
 }  // namespace docengine

@@ -298,7 +298,11 @@ void TgtCustomDocumentEngine::NewPage() {
       ReplayMetafile(*FMetafile, 0, 0);
     }
   }
-  if (afterEachPage && current) RenderPage();
+  if (afterEachPage && current) {
+    RenderPage();
+    // Memory holds one page: pictures of the written page go now.
+    ReleaseFinishedResources();
+  }
 
   ++FPageCount;
   FCurrentPage = FPageCount;

@@ -135,6 +135,17 @@ struct TgtImageResource {
   std::unique_ptr<graphics::Graphic> Picture;
   rtl::Stream* Stream = nullptr;
   std::unique_ptr<rtl::Stream> OwnedStream;
+  // Made by a drawing call that gives its caller no index. With pages
+  // processed one at a time such a resource is released once the page that
+  // drew it is written and no band draws it: the picture or stream goes,
+  // its digest and written objects stay for reuse.
+  bool Releasable = false;
+  bool Released = false;
+  // Pixel size, kept when released.
+  int Width = 0;
+  int Height = 0;
+  // The digest is worked out only once another picture could match it.
+  bool DigestPending = false;
 };
 
 using TgtNotifyEvent = std::function<void(rtl::Object* sender)>;
@@ -446,7 +457,13 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   // Takes the picture over as a new resource that is never reused; its hash
   // entry has no digest, so both lists keep one entry per resource.
   int AddUnhashedResource(std::unique_ptr<graphics::Graphic> picture);
+  // Sets the hash value's digest from the whole stream and answers the
+  // index of a resource with that digest whose data is still held, or -1.
   int FindImageByHash(rtl::Stream& stream, TgtHashValue& hashValue);
+  // With pages processed one at a time: releases the data of every
+  // releasable resource that no band item draws (called once a page has
+  // been written and freed).
+  void ReleaseFinishedResources();
   // Notes that the resource at index is drawn again: its hash entry is marked
   // equal and given its object number; returns index.
   int MarkResourceReused(int index);
@@ -569,6 +586,15 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   void CopyStateFrom(const EngineState& state);
   void DeleteListedFiles();
   void FreePages();
+  // Digests of resources waiting for one; the index of the first resource
+  // with the digest (released ones too when asked), or -1.
+  void SettleDigests();
+  int FindDigest(const std::array<uint8_t, 16>& digest, bool includeReleased) const;
+  bool AnyDigestedResource() const;
+  // Marks the resource the last drawing call appended as releasable.
+  void MarkAppendedReleasable(size_t countBefore, int index);
+  // The same for a stream resource, which also keeps the pixel size given.
+  void KeepStreamResourceSize(size_t countBefore, int index, int width, int height);
   // Frees everything the open document holds, without restoring a state.
   void ReleaseDocument();
   TgtPageItem* CurrentPageItem() const { return GetPageItem(FCurrentPage - 1); }

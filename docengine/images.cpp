@@ -1,5 +1,5 @@
 // Image drawing calls, the image resources (each distinct picture stored
-// once, recognised by the MD5 of its saved bytes) and the image services of
+// once, recognised by a digest of its data) and the image services of
 // concrete engines.
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/jpeg.h"
+#include "platform/graphics/png.h"
+#include "platform/rtl/fast_hash.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 
@@ -72,21 +74,110 @@ std::unique_ptr<graphics::Bitmap> LoadBitmap(rtl::Stream& stream) {
   return bitmap;
 }
 
+// Drawn at its own size over the whole target with a plain copy, a picture
+// gives the target its colours: copied row by row instead of through a
+// canvas. False (target untouched) for pictures that blend or leave a
+// colour out.
+bool CopyOneToOne(const graphics::Graphic& picture, graphics::Bitmap& target) {
+  const graphics::Bitmap* pixels = dynamic_cast<const graphics::Bitmap*>(&picture);
+  graphics::Bitmap decoded;
+  if (const auto* jpeg = dynamic_cast<const graphics::JpegImage*>(&picture)) {
+    pixels = &jpeg->Bitmap();
+  } else if (dynamic_cast<const graphics::PngImage*>(&picture) && !picture.Transparent()) {
+    decoded.Assign(picture);
+    pixels = &decoded;
+  }
+  if (!pixels || pixels->Width() != target.Width() || pixels->Height() != target.Height() ||
+      !DrawsAsPlainCopy(*pixels))
+    return false;
+  CopyColours(*pixels, target);
+  return true;
+}
+
 }  // namespace
 
 // --- resources -----------------------------------------------------------------------------------
 
-int TgtCustomDocumentEngine::FindImageByHash(rtl::Stream& stream, TgtHashValue& hashValue) {
-  if (!FCapabilities.Has(ckImageReusable) || !FPreferences->UseImagesAsResources()) return -1;
-  FMD5ImageHash->Initilize();
-  TgtMD5Digest digest;
-  FMD5ImageHash->GetHash(stream, digest);
-  hashValue.FHashValue = digest;
+namespace {
+
+// The digest that recognises a picture drawn again: of the bytes it would be
+// saved as, except where saving is costly (a PNG is compressed anew, a
+// bitmap copied whole): there of its pixels and what else drawing reads.
+rtl::FastDigest PictureDigest(const graphics::Graphic& picture) {
+  if (const auto* jpeg = dynamic_cast<const graphics::JpegImage*>(&picture)) return rtl::FastDigestOf(jpeg->Data());
+  rtl::FastHash hash;
+  if (const auto* png = dynamic_cast<const graphics::PngImage*>(&picture)) {
+    hash.Update("png");
+    hash.UpdateNumber(png->Width());
+    hash.UpdateNumber(png->Height());
+    hash.UpdateNumber(png->HasAlpha());
+    if (png->Empty()) return hash.Digest();
+    const size_t w = static_cast<size_t>(png->Width()), h = static_cast<size_t>(png->Height());
+    hash.Update(png->Scanline(0), w * 3 * h);
+    if (png->HasAlpha()) hash.Update(png->AlphaScanline(0), w * h);
+    return hash.Digest();
+  }
+  if (const auto* bitmap = dynamic_cast<const graphics::Bitmap*>(&picture)) {
+    hash.Update("bmp");
+    for (int64_t v : {int64_t{bitmap->Width()}, int64_t{bitmap->Height()}, int64_t{bitmap->PixelFormat()},
+                      int64_t{bitmap->XPelsPerMeter()}, int64_t{bitmap->YPelsPerMeter()},
+                      int64_t{bitmap->Transparent()}, int64_t{bitmap->TransparentMode()},
+                      int64_t{bitmap->TransparentColor()}, int64_t{bitmap->AlphaFormat()},
+                      int64_t{bitmap->CopyMode()}})
+      hash.UpdateNumber(v);
+    hash.UpdateNumber(static_cast<int64_t>(bitmap->Palette().size()));
+    for (graphics::Color c : bitmap->Palette()) hash.UpdateNumber(c);
+    if (!bitmap->Empty()) hash.Update(bitmap->Bits(), size_t(bitmap->BytesPerLine()) * size_t(bitmap->Height()));
+    return hash.Digest();
+  }
+  rtl::MemoryStream saved;
+  picture.SaveToStream(saved);
+  return rtl::FastDigestOf(saved.Bytes());
+}
+
+}  // namespace
+
+bool TgtCustomDocumentEngine::AnyDigestedResource() const {
+  for (size_t i = 0; i < FImageResourceList.size() && i < FImageResourceHashList.size(); ++i) {
+    const TgtImageResource& r = FImageResourceList[i];
+    const TgtHashValue* h = FImageResourceHashList[i];
+    if (r.DigestPending || (h && h->FHashValue != rtl::FastDigest{})) return true;
+  }
+  return false;
+}
+
+void TgtCustomDocumentEngine::SettleDigests() {
+  for (size_t i = 0; i < FImageResourceList.size() && i < FImageResourceHashList.size(); ++i) {
+    TgtImageResource& r = FImageResourceList[i];
+    if (!r.DigestPending || !FImageResourceHashList[i]) continue;
+    if (r.Picture) {
+      FImageResourceHashList[i]->FHashValue = PictureDigest(*r.Picture);
+    } else if (r.Stream) {
+      const int64_t position = r.Stream->Position();
+      FImageResourceHashList[i]->FHashValue = rtl::FastDigestOf(*r.Stream);
+      r.Stream->SetPosition(position);
+    }
+    r.DigestPending = false;
+  }
+}
+
+int TgtCustomDocumentEngine::FindDigest(const std::array<uint8_t, 16>& digest, bool includeReleased) const {
   for (size_t i = 0; i < FImageResourceHashList.size(); ++i) {
     const TgtHashValue* entry = FImageResourceHashList[i];
-    if (entry && entry->FHashValue == digest) return static_cast<int>(i);
+    if (!entry || entry->FHashValue != digest) continue;
+    if (i < FImageResourceList.size() && FImageResourceList[i].Released && !includeReleased) continue;
+    return static_cast<int>(i);
   }
   return -1;
+}
+
+int TgtCustomDocumentEngine::FindImageByHash(rtl::Stream& stream, TgtHashValue& hashValue) {
+  if (!FCapabilities.Has(ckImageReusable) || !FPreferences->UseImagesAsResources()) return -1;
+  SettleDigests();
+  // A fast digest in place of MD5: it never leaves the engine, and hashing
+  // must not cost more than drawing.
+  hashValue.FHashValue = rtl::FastDigestOf(stream);
+  return FindDigest(hashValue.FHashValue, false);
 }
 
 int TgtCustomDocumentEngine::MarkResourceReused(int index) {
@@ -100,14 +191,31 @@ int TgtCustomDocumentEngine::AddGraphicResource(std::unique_ptr<graphics::Graphi
   FHashValueList.push_back(std::make_unique<TgtHashValue>());
   TgtHashValue* hash = FHashValueList.back().get();
   int found = -1;
+  bool pending = false;
   if (FCapabilities.Has(ckImageReusable) && FPreferences->UseImagesAsResources()) {
-    rtl::MemoryStream saved;
-    picture->SaveToStream(saved);
-    found = FindImageByHash(saved, *hash);
+    if (!AnyDigestedResource()) {
+      // Nothing to compare with yet: a document of one picture never hashes.
+      pending = true;
+    } else {
+      SettleDigests();
+      hash->FHashValue = PictureDigest(*picture);
+      found = FindDigest(hash->FHashValue, true);
+    }
   }
-  if (found >= 0) return MarkResourceReused(found);
+  if (found >= 0) {
+    TgtImageResource& existing = FImageResourceList[static_cast<size_t>(found)];
+    if (existing.Released) {
+      // Drawn again after its data went: this copy takes its place.
+      existing.Picture = std::move(picture);
+      existing.Released = false;
+    }
+    return MarkResourceReused(found);
+  }
   TgtImageResource resource;
+  resource.Width = picture->Width();
+  resource.Height = picture->Height();
   resource.Picture = std::move(picture);
+  resource.DigestPending = pending;
   FImageResourceList.push_back(std::move(resource));
   FImageResourceHashList.push_back(hash);
   return static_cast<int>(FImageResourceList.size()) - 1;
@@ -118,14 +226,74 @@ int TgtCustomDocumentEngine::AddStreamResource(rtl::Stream* stream, std::unique_
   if (!stream) return -1;
   FHashValueList.push_back(std::make_unique<TgtHashValue>());
   TgtHashValue* hash = FHashValueList.back().get();
-  const int found = FindImageByHash(*stream, *hash);
-  if (found >= 0) return MarkResourceReused(found);
+  int found = -1;
+  bool pending = false;
+  if (FCapabilities.Has(ckImageReusable) && FPreferences->UseImagesAsResources()) {
+    // A borrowed stream is read now: later its caller may have let it go.
+    if (owned && !AnyDigestedResource()) {
+      pending = true;
+    } else {
+      SettleDigests();
+      hash->FHashValue = rtl::FastDigestOf(*stream);
+      found = FindDigest(hash->FHashValue, true);
+    }
+  }
+  if (found >= 0) {
+    TgtImageResource& existing = FImageResourceList[static_cast<size_t>(found)];
+    if (existing.Released) {
+      existing.Stream = stream;
+      existing.OwnedStream = std::move(owned);
+      existing.Released = false;
+    }
+    return MarkResourceReused(found);
+  }
   TgtImageResource resource;
   resource.Stream = stream;
   resource.OwnedStream = std::move(owned);
+  resource.DigestPending = pending;
   FImageResourceList.push_back(std::move(resource));
   FImageResourceHashList.push_back(hash);
   return static_cast<int>(FImageResourceList.size()) - 1;
+}
+
+void TgtCustomDocumentEngine::MarkAppendedReleasable(size_t countBefore, int index) {
+  if (index < 0 || FImageResourceList.size() <= countBefore || static_cast<size_t>(index) != FImageResourceList.size() - 1)
+    return;
+  FImageResourceList.back().Releasable = true;
+}
+
+void TgtCustomDocumentEngine::KeepStreamResourceSize(size_t countBefore, int index, int width, int height) {
+  if (index < 0 || FImageResourceList.size() <= countBefore ||
+      static_cast<size_t>(index) != FImageResourceList.size() - 1)
+    return;
+  MarkAppendedReleasable(countBefore, index);
+  FImageResourceList.back().Width = width;
+  FImageResourceList.back().Height = height;
+}
+
+void TgtCustomDocumentEngine::ReleaseFinishedResources() {
+  if (!FPreferences->ProcessAfterEachPage()) return;
+  std::vector<bool> drawn(FImageResourceList.size(), false);
+  for (const BandItem* band : {FHeaderItem.get(), FFooterItem.get(), FWatermarkItem.get(), FStampItem.get()}) {
+    if (!band) continue;
+    for (const TgtDocumentItem* item : band->FDocumentItems)
+      if (const auto* image = dynamic_cast<const TgtImageItem*>(item);
+          image && image->FIndexNo >= 0 && static_cast<size_t>(image->FIndexNo) < drawn.size())
+        drawn[static_cast<size_t>(image->FIndexNo)] = true;
+  }
+  for (size_t i = 0; i < FImageResourceList.size(); ++i) {
+    TgtImageResource& r = FImageResourceList[i];
+    if (!r.Releasable || r.Released || drawn[i]) continue;
+    if (r.DigestPending) SettleDigests();  // a later picture may still match it
+    if (r.Picture) {
+      r.Width = r.Picture->Width();
+      r.Height = r.Picture->Height();
+    }
+    r.Picture.reset();
+    r.Stream = nullptr;
+    r.OwnedStream.reset();
+    r.Released = true;
+  }
 }
 
 int TgtCustomDocumentEngine::AddUnhashedResource(std::unique_ptr<graphics::Graphic> picture) {
@@ -170,7 +338,10 @@ void TgtCustomDocumentEngine::AddImageItem(const TgtRect& rect, int index) {
   item->SetSettings(*FImageSettings);
   const TgtImageSettings& s = *FImageSettings;
   double w = 0, h = 0;
-  if (resource->Picture) {
+  if (resource->Released) {
+    w = resource->Width;
+    h = resource->Height;
+  } else if (resource->Picture) {
     w = resource->Picture->Width();
     h = resource->Picture->Height();
   } else if (resource->Stream) {
@@ -216,8 +387,10 @@ void TgtCustomDocumentEngine::AddImageItem(const TgtRect& rect, int index) {
 void TgtCustomDocumentEngine::DrawImage(double x, double y, const graphics::Graphic& graphic) {
   if (!ImageGate()) return;
   const double x0 = ToNativeX(x), y0 = ToNativeY(y);
+  const size_t before = FImageResourceList.size();
   const int index = RegisterImageResource(graphic, FPreferences->UseImagesAsResources());
   if (index < 0) return;
+  MarkAppendedReleasable(before, index);
   const double s = ScreenDpi();
   const double xres = FInputXRes > 0 ? FInputXRes : s, yres = FInputYRes > 0 ? FInputYRes : s;
   AddImageItem(TgtRect{x0, y0, x0 + graphic.Width() * s / xres, y0 + graphic.Height() * s / yres}, index);
@@ -225,8 +398,11 @@ void TgtCustomDocumentEngine::DrawImage(double x, double y, const graphics::Grap
 
 void TgtCustomDocumentEngine::DrawImage(const TgtRect& imageRect, const graphics::Graphic& graphic) {
   if (!ImageGate()) return;
+  const size_t before = FImageResourceList.size();
   const int index = RegisterImageResource(graphic, FPreferences->UseImagesAsResources());
-  if (index >= 0) AddImageItem(ToNativeRect(imageRect), index);
+  if (index < 0) return;
+  MarkAppendedReleasable(before, index);
+  AddImageItem(ToNativeRect(imageRect), index);
 }
 
 void TgtCustomDocumentEngine::DrawImage(const TgtRect& imageRect, int index) {
@@ -239,7 +415,9 @@ void TgtCustomDocumentEngine::DrawJPEGDirect(const TgtRect& rect, int imagePixel
   const TgtRect r = ToNativeRect(rect);
   auto item = std::make_unique<TgtImageStream>(r.Left, r.Top, r.Right, r.Bottom);
   stream.SetPosition(0);
+  const size_t before = FImageResourceList.size();
   item->FIndexNo = AddStreamResource(&stream);
+  KeepStreamResourceSize(before, item->FIndexNo, imagePixelWidth, imagePixelHeight);
   stream.SetPosition(0);
   item->Stream().WriteBytes(stream.ReadAll());
   item->FImageWidth = imagePixelWidth;
@@ -257,7 +435,9 @@ void TgtCustomDocumentEngine::DrawJPEGDirect(const TgtRect& imageRect, const gra
   item->Stream().WriteBytes(saved->Bytes());
   // The resource outlives the item (it is freed with its page), so it keeps
   // its own copy of the bytes.
+  const size_t before = FImageResourceList.size();
   item->FIndexNo = AddStreamResource(nullptr, std::move(saved));
+  KeepStreamResourceSize(before, item->FIndexNo, graphic.Width(), graphic.Height());
   item->FImageWidth = graphic.Width();
   item->FImageHeight = graphic.Height();
   item->SetSettings(*FImageSettings);
@@ -383,17 +563,9 @@ std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(co
   std::unique_ptr<graphics::Graphic> transient;
   if (dynamic_cast<const graphics::JpegImage*>(&picture)) transient = picture.Clone();
   const graphics::Graphic& source = transient ? *transient : picture;
-  if (transient && !stretch && px == 0 && py == 0 && copyMode == graphics::cmSrcCopy &&
-      bitmap->PixelFormat() == graphics::pf24bit && bitmap->Width() == w && bitmap->Height() == h) {
-    // Drawn at its own size over the whole picture: the copy through a
-    // canvas would give back exactly the decoded pixels.
-    graphics::Bitmap decoded;
-    decoded.Assign(source);
-    if (decoded.PixelFormat() == graphics::pf24bit && decoded.Width() == w && decoded.Height() == h) {
-      *bitmap = std::move(decoded);
-      return bitmap;
-    }
-  }
+  if (!stretch && px == 0 && py == 0 && copyMode == graphics::cmSrcCopy && bitmap->Width() == w &&
+      bitmap->Height() == h && CopyOneToOne(source, *bitmap))
+    return bitmap;
   std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
   canvas->SetCopyMode(copyMode);
   if (stretch) {
@@ -409,15 +581,7 @@ std::unique_ptr<rtl::MemoryStream> TgtCustomDocumentEngine::EncodeBitmapAsImage(
                                                                                 TgtOutputImageFormat format,
                                                                                 int quality) {
   (void)format;  // always JPEG
-  auto out = std::make_unique<rtl::MemoryStream>();
-  if (bitmap.Height() == 1) {
-    // A one-row JPEG is made two rows high.
-    graphics::Bitmap taller(bitmap);
-    taller.SetSize(taller.Width(), 2);
-    out->WriteBytes(graphics::EncodeJpeg(taller, quality, false));
-  } else {
-    out->WriteBytes(graphics::EncodeJpeg(bitmap, quality, false));
-  }
+  auto out = std::make_unique<rtl::MemoryStream>(EncodeJpegImageData(bitmap, quality));
   out->SetPosition(0);
   return out;
 }

@@ -110,16 +110,23 @@ void TgtCustomPDFEngine::RenderImageItem(TgtImageItem& item) {
     }
     hash.FFirstTime = true;
   }
-  if (!picture || (!item.FIsFromMetafile && picture->Empty())) return;
+  // A released resource (its page long written) can still be drawn by
+  // one of its written objects; there are no pixels for a new one.
+  const bool released = resource && resource->Released;
+  if (!picture && !released) return;
+  if (picture && !item.FIsFromMetafile && picture->Empty()) return;
+  const int pictureWidth = picture ? picture->Width() : resource->Width;
+  const int pictureHeight = picture ? picture->Height() : resource->Height;
 
   if (FImageSettings.size() < static_cast<size_t>(index) + 1) FImageSettings.resize(index + 1);
   auto& list = FImageSettings[index];
   for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i]->IsEqual(item.Settings(), item.FWidth, item.FHeight, picture->Width(), picture->Height())) {
+    if (list[i]->IsEqual(item.Settings(), item.FWidth, item.FHeight, pictureWidth, pictureHeight)) {
       ContentStream().WriteBytes(PlaceImage(ImageNameSuffix(index, static_cast<int>(i)), item));
       return;
     }
   }
+  if (!picture) return;
 
   const docengine::TgtOutputImageFormat format = item.Settings().OutputImageFormat();
   const bool ccitt = format == docengine::ifCCITT3 || format == docengine::ifCCITT4;
@@ -170,7 +177,10 @@ void TgtCustomPDFEngine::RenderImageStream(docengine::TgtImageStream& item) {
   if (index < 0) return;
   const std::string& data = item.Stream().Bytes();
   JpegHeaderInfo info;
-  if (!ReadJpegHeader(data, info)) throw graphics::InvalidGraphic(u"JPEG image is not valid");
+  // Data a DCT image cannot carry as it is (12-bit, lossless, arithmetic
+  // coded) would make an image no reader shows.
+  if (!ReadJpegHeader(data, info) || !JpegPassesThrough(info))
+    throw graphics::InvalidGraphic(u"JPEG image is not valid");
 
   // Never reused, and never in place of an earlier object of the same
   // resource: each stream item is an object of its own with its own name.
@@ -264,6 +274,8 @@ void TgtCustomPDFEngine::RenderTransparentPNG(TgtImageItem& item) {
     bitmap->SetCopyMode(modes[k]);
     docengine::TgtImageResource resource;
     resource.Picture = std::move(bitmap);
+    // Written at once below and never drawn by index again.
+    resource.Releasable = true;
     FImageResourceList.push_back(std::move(resource));
     // One hash entry per resource keeps both lists aligned.
     FHashValueList.push_back(std::make_unique<docengine::TgtHashValue>());

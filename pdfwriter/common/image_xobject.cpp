@@ -48,6 +48,8 @@ bool ReadJpegHeader(std::string_view data, JpegHeaderInfo& info) {
     // Frame headers are C0..CF except DHT (C4), JPG (C8) and DAC (CC).
     if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
       if (length < 8) return false;
+      info.Frame = marker;
+      info.Precision = byte(body);
       info.Height = (byte(body + 1) << 8) | byte(body + 2);
       info.Width = (byte(body + 3) << 8) | byte(body + 4);
       info.Components = byte(body + 5);
@@ -67,6 +69,12 @@ std::string JpegColorSpace(const JpegHeaderInfo& info) {
 
 std::string JpegDecodeEntry(const JpegHeaderInfo& info) {
   return info.Components == 4 && info.Adobe ? "/Decode [1 0 1 0 1 0 1 0]" : std::string();
+}
+
+bool JpegPassesThrough(const JpegHeaderInfo& info) {
+  const bool huffman = info.Frame == 0xC0 || info.Frame == 0xC1 || info.Frame == 0xC2;
+  const bool components = info.Components == 1 || info.Components == 3 || info.Components == 4;
+  return huffman && components && info.Precision == 8 && info.Width > 0 && info.Height > 0;
 }
 
 }  // namespace pdfwriter

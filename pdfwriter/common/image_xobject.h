@@ -31,6 +31,8 @@ struct JpegHeaderInfo {
   int Components = 0;  // 1 gray, 3 colour, 4 CMYK or YCCK
   // An Adobe APP14 marker: such 4-component files hold inverted values.
   bool Adobe = false;
+  int Precision = 0;     // bits per sample
+  uint8_t Frame = 0;     // the frame header's marker: 0xC0 baseline, 0xC2 progressive...
 };
 
 // Reads the markers up to the first frame header. False when the data is
@@ -42,5 +44,11 @@ bool ReadJpegHeader(std::string_view data, JpegHeaderInfo& info);
 // "DeviceCMYK".
 std::string JpegColorSpace(const JpegHeaderInfo& info);
 std::string JpegDecodeEntry(const JpegHeaderInfo& info);
+
+// Whether a DCT image can carry the data as it is: 8-bit samples, one,
+// three or four components, a size in the frame header, Huffman coded
+// (baseline, extended or progressive). Other JPEG files (12-bit, lossless,
+// arithmetic coded) are decoded and encoded again instead.
+bool JpegPassesThrough(const JpegHeaderInfo& info);
 
 }  // namespace pdfwriter

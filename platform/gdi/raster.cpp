@@ -794,6 +794,34 @@ void RasterBlit(DC& dc, const Surface& s, const Rect& d, const Image& src, const
   const int x0 = std::min(d.left, d.right), x1 = std::max(d.left, d.right);
   const int y0 = std::min(d.top, d.bottom), y1 = std::max(d.top, d.bottom);
   const uint32_t fore = rop & 0xFFFFFF, back = (rop >> 8 & 0xFF0000) | (rop & 0xFFFF);
+  if (!mask && dw > 0 && dh > 0 && dw == sr.right - sr.left && dh == sr.bottom - sr.top) {
+    // Unstretched and unmasked (pictures drawn at their own size): whole
+    // rows, each source pixel found by an offset, no sampling.
+    const bool copy = (rop & 0xFFFFFF) == (SRCCOPY & 0xFFFFFF);
+    for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y) {
+      const int sy = sr.top + (y - d.top);
+      if (sy < 0 || sy >= src.height) continue;
+      const uint32_t* from = &src.px[size_t(sy) * size_t(src.width)];
+      // Columns whose source pixel lies inside the picture.
+      const int first = std::max(x0, d.left - sr.left), last = std::min(x1, d.left - sr.left + src.width);
+      ForSpan(dc, s, y, first, last, [&](uint32_t* row, int a, int b) {
+        const uint32_t* sp = from + (a + sr.left - d.left);
+        uint32_t* out = row + a;
+        const int n = b - a;
+        if (copy && key < 0) {
+          for (int i = 0; i < n; ++i) out[i] = 0xFF000000u | sp[i];
+          return;
+        }
+        for (int i = 0; i < n; ++i) {
+          if (key >= 0 && (sp[i] & 0xFFFFFF) == key) continue;
+          uint32_t p = 0;
+          if (!copy && !paint.At(a + i, y, p)) p = 0;
+          out[i] = 0xFF000000u | (Rop3(fore, p, sp[i], out[i]) & 0xFFFFFF);
+        }
+      });
+    }
+    return;
+  }
   for (int y = std::max(y0, 0); y < std::min(y1, s.height); ++y) {
     ForSpan(dc, s, y, x0, x1, [&](uint32_t* row, int a, int b) {
       for (int x = a; x < b; ++x) {

@@ -25,7 +25,9 @@ class BitmapCanvasImpl : public Canvas {
       if (direct) {
         std::memcpy(row, bitmap.ScanLine(y), size_t(s.width) * 4);
       } else {
-        for (int x = 0; x < s.width; ++x) row[x] = PixelOf(static_cast<COLORREF>(bitmap.Pixel(x, y)));
+        // A whole row at a time: the words are already 0x..RRGGBB.
+        bitmap.GetRow(y, row);
+        for (int x = 0; x < s.width; ++x) row[x] |= 0xFF000000u;
       }
     }
   }
@@ -41,7 +43,7 @@ class BitmapCanvasImpl : public Canvas {
         if (direct) {
           std::memcpy(bitmap_.ScanLine(y), row, size_t(s.width) * 4);
         } else {
-          for (int x = 0; x < s.width; ++x) bitmap_.SetPixel(x, y, static_cast<graphics::Color>(ColorOf(row[x])));
+          bitmap_.SetRow(y, row);
         }
       }
     }

@@ -408,6 +408,40 @@ void Bitmap::SetPixel(int x, int y, Color color) {
   modified_ = true;
 }
 
+void Bitmap::GetRow(int y, uint32_t* words) const {
+  DecodeRow(format_, ScanLine(y), width_, palette_, words);
+}
+
+void Bitmap::SetRow(int y, const uint32_t* words) {
+  uint8_t* row = ScanLine(y);
+  if (Indexed(format_)) {
+    // The nearest entry of the bitmap's own palette, as SetPixel picks it
+    // (a 1-bit bitmap too: its palette need not be black and white).
+    NearestIndex nearest(palette_);
+    for (int x = 0; x < width_; ++x) {
+      const uint8_t index = palette_.empty() ? 0 : nearest(words[x]);
+      if (format_ == pf8bit) {
+        row[x] = index;
+      } else if (format_ == pf4bit) {
+        const int shift = (x & 1) ? 0 : 4;
+        row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & ~(0xF << shift)) | (index << shift));
+      } else {
+        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+        row[x >> 3] = index ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+      }
+    }
+  } else if (format_ == pf32bit || format_ == pfCustom) {
+    for (int x = 0; x < width_; ++x) {
+      row[4 * x] = static_cast<uint8_t>(words[x]);
+      row[4 * x + 1] = static_cast<uint8_t>(words[x] >> 8);
+      row[4 * x + 2] = static_cast<uint8_t>(words[x] >> 16);
+    }
+  } else {
+    EncodeRow(format_, words, width_, nullptr, row);
+  }
+  modified_ = true;
+}
+
 void Bitmap::Fill(Color color) {
   if (Empty()) return;
   std::vector<uint32_t> line(static_cast<size_t>(width_), Bgra(color, 0));

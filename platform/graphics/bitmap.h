@@ -119,6 +119,13 @@ class Bitmap : public Graphic {
   // SetPixel does nothing.
   Color Pixel(int x, int y) const;
   void SetPixel(int x, int y, Color color);
+  // Row y as Width() words 0xAARRGGBB (B, G, R, A bytes in memory): the
+  // colours Pixel gives, with the alpha byte of 32-bit pixels (0 for other
+  // formats). SetRow writes each word as SetPixel writes its colour (the
+  // alpha byte is ignored, a 32-bit pixel keeps its own). Both raise
+  // InvalidGraphicOperation ("Scan line index out of range") for a bad y.
+  void GetRow(int y, uint32_t* words) const;
+  void SetRow(int y, const uint32_t* words);
   // Paints every pixel with the colour.
   void Fill(Color color);
 

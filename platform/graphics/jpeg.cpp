@@ -236,7 +236,7 @@ struct Compressor {
 
 }  // namespace
 
-std::string EncodeJpeg(const Bitmap& source, int quality, bool grayscale) {
+std::string EncodeJpeg(const Bitmap& source, int quality, bool grayscale, bool fullChroma) {
   if (source.Empty()) throw InvalidGraphic(std::string_view("Cannot compress an empty picture to JPEG"));
   const Bitmap* bitmap = &source;
   std::optional<Bitmap> converted;
@@ -273,6 +273,11 @@ std::string EncodeJpeg(const Bitmap& source, int quality, bool grayscale) {
     jpeg_set_defaults(&c);
     if (grayscale) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
     jpeg_set_quality(&c, quality, TRUE);
+    if (fullChroma && !grayscale)
+      for (int i = 0; i < c.num_components; ++i) {
+        c.comp_info[i].h_samp_factor = 1;
+        c.comp_info[i].v_samp_factor = 1;
+      }
     c.dct_method = JDCT_ISLOW;
     jpeg_start_compress(&c, TRUE);
     JSAMPROW rows[16];

@@ -91,8 +91,11 @@ class JpegImage : public Graphic {
   bool smoothing_ = false;
 };
 
-// Encodes a bitmap of any pixel format as a baseline JPEG file.
-std::string EncodeJpeg(const Bitmap& bitmap, int quality, bool grayscale);
+// Encodes a bitmap of any pixel format as a baseline JPEG file. Colour is
+// stored with half-resolution chroma (4:2:0) unless fullChroma asks for
+// every sample (4:4:4). The same bitmap and settings always give the same
+// bytes, and the call touches nothing else, so it may run on any thread.
+std::string EncodeJpeg(const Bitmap& bitmap, int quality, bool grayscale, bool fullChroma = false);
 
 // The pixels of bitmap as they are seen with the EXIF orientation applied
 // (5 to 8 swap width and height), in pf24bit; 1 and values out of range

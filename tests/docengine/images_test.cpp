@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "docengine/bitmap_ops.h"
 #include "docengine/settings.h"
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/png.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/rtl/streams.h"
@@ -23,6 +29,7 @@ class Engine : public RecordingEngine {
   }
   std::vector<TgtHashValue*>& Hashes() { return FImageResourceHashList; }
   using TgtCustomDocumentEngine::EncodeBitmapAsImage;
+  using TgtCustomDocumentEngine::GetImageItemBitmap;
 };
 
 // A picture class whose pictures cannot be copied into a new one.
@@ -236,6 +243,218 @@ TEST(Images, EncodeBitmapAsImageMakesOneRowBitmapsTwoHigh) {
   EXPECT_EQ(jpeg.Bitmap().Width(), 5);
   EXPECT_EQ(jpeg.Bitmap().Height(), 2);
   EXPECT_EQ(row.Height(), 1);  // the caller's bitmap is left alone
+}
+
+
+namespace {
+
+graphics::Bitmap Noise(graphics::PixelFormat format, int width, int height, uint32_t seed) {
+  graphics::Bitmap b(width, height, format);
+  for (int y = 0; y < height; ++y)
+    for (int i = 0; i < b.BytesPerLine(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      b.ScanLine(y)[i] = static_cast<uint8_t>(seed >> 24);
+    }
+  return b;
+}
+
+// Colour and alpha noise, with fully clear and fully opaque runs.
+graphics::PngImage NoisePng(int width, int height, bool alpha) {
+  graphics::PngImage png;
+  png.SetSize(width, height);
+  if (alpha) png.CreateAlpha();
+  uint32_t seed = 11;
+  for (int y = 0; y < height; ++y) {
+    for (int i = 0; i < 3 * width; ++i) png.Scanline(y)[i] = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+    if (alpha)
+      for (int x = 0; x < width; ++x) png.AlphaScanline(y)[x] = x % 5 == 0 ? 0 : x % 5 == 1 ? 255 : static_cast<uint8_t>(seed >> (x % 24));
+  }
+  return png;
+}
+
+std::string Bytes(const graphics::Bitmap& b) {
+  return std::string(reinterpret_cast<const char*>(b.Bits()), size_t(b.BytesPerLine()) * size_t(b.Height()));
+}
+
+// What a canvas makes of the picture drawn at (0, 0) onto a bitmap.
+graphics::Bitmap Drawn(const graphics::Graphic& picture, graphics::PixelFormat format,
+                       std::optional<graphics::Color> fill) {
+  graphics::Bitmap out(picture.Width(), picture.Height(), format);
+  if (fill) out.Fill(*fill);
+  gdi::BitmapCanvas(out)->Draw(0, 0, picture);
+  return out;
+}
+
+}  // namespace
+
+TEST(Images, FlatteningOntoWhiteIsWhatACanvasDraws) {
+  graphics::Bitmap defined = Noise(graphics::pf32bit, 9, 4, 3), premultiplied = Noise(graphics::pf32bit, 9, 4, 4);
+  defined.SetAlphaFormat(graphics::afDefined);
+  premultiplied.SetAlphaFormat(graphics::afPremultiplied);
+  graphics::Bitmap keyed = Noise(graphics::pf8bit, 7, 3, 5);
+  keyed.SetTransparent(true);
+  const graphics::PngImage clear = NoisePng(13, 5, true), opaque = NoisePng(7, 3, false);
+  const graphics::Bitmap plain24 = Noise(graphics::pf24bit, 5, 4, 6), plain16 = Noise(graphics::pf16bit, 3, 2, 7);
+  graphics::JpegImage jpeg;
+  {
+    rtl::MemoryStream s(SmallJpeg(5, 3, 0x336699));
+    jpeg.LoadFromStream(s);
+  }
+  const std::pair<const char*, const graphics::Graphic*> cases[] = {
+      {"png with alpha", &clear}, {"opaque png", &opaque},       {"straight alpha", &defined},
+      {"premultiplied", &premultiplied}, {"transparent colour", &keyed}, {"24-bit", &plain24},
+      {"16-bit", &plain16},    {"jpeg", &jpeg}};
+  for (const auto& [name, picture] : cases) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<graphics::Bitmap> flat = FlattenOntoWhite(*picture);
+    ASSERT_EQ(flat->PixelFormat(), graphics::pf24bit);
+    EXPECT_EQ(Bytes(*flat), Bytes(Drawn(*picture, graphics::pf24bit, std::nullopt)));
+  }
+}
+
+TEST(Images, ItemBitmapAtItsOwnSizeIsWhatACanvasDraws) {
+  graphics::JpegImage jpeg;
+  {
+    rtl::MemoryStream s(SmallJpeg(9, 5, 0x3366CC));
+    jpeg.LoadFromStream(s);
+  }
+  const graphics::Bitmap b8 = Noise(graphics::pf8bit, 7, 3, 1), b15 = Noise(graphics::pf15bit, 5, 3, 2),
+                         b24 = Noise(graphics::pf24bit, 9, 4, 3), b32 = Noise(graphics::pf32bit, 3, 5, 4);
+  const graphics::PngImage png = NoisePng(11, 3, false);
+  const std::pair<const char*, const graphics::Graphic*> pictures[] = {
+      {"8-bit", &b8}, {"15-bit", &b15}, {"24-bit", &b24}, {"32-bit", &b32}, {"png", &png}, {"jpeg", &jpeg}};
+  for (graphics::PixelFormat target : {graphics::pf24bit, graphics::pf32bit, graphics::pf8bit, graphics::pf1bit}) {
+    for (const auto& [name, picture] : pictures) {
+      SCOPED_TRACE(::testing::Message() << name << " onto format " << target);
+      Engine e;
+      e.BeginDoc();
+      e.ImageSettings().SetImagePixelFormat(target);
+      e.DrawImage(0, 0, *picture);
+      auto items = e.Items<TgtImageItem>();
+      ASSERT_EQ(items.size(), 1u);
+      std::unique_ptr<graphics::Bitmap> bitmap = e.GetImageItemBitmap(*items[0]);
+      ASSERT_TRUE(bitmap);
+      EXPECT_EQ(Bytes(*bitmap), Bytes(Drawn(*picture, target, items[0]->FBrush.GetColor())));
+      e.EndDoc();
+    }
+  }
+}
+
+
+TEST(Images, ResourcesOfWrittenPagesAreReleasedButStayRecognisable) {
+  // Pages processed one at a time: what only a written page drew goes, what
+  // a caller holds an index of or a band still draws stays.
+  Engine e;
+  e.SetCaps({ckText, ckImage, ckShape, ckImageReusable});
+  e.Preferences().SetProcessAfterEachPage(true);
+  e.BeginDoc();
+  const graphics::Bitmap kept = Noise(graphics::pf24bit, 5, 5, 1), logo = Noise(graphics::pf24bit, 6, 2, 2),
+                         first = Noise(graphics::pf24bit, 9, 7, 3);
+  EXPECT_EQ(e.AddImageAsResource(kept), 0);
+  e.BeginHeader();
+  e.DrawImage(0, 0, logo);  // resource 1, drawn by the header on every page
+  e.EndHeader();
+  e.DrawImage(0, 0, first);  // resource 2
+  const std::string jpeg = SmallJpeg(6, 4, 0x00FF00);
+  rtl::MemoryStream stream(jpeg);
+  e.DrawJPEGDirect(TgtRect{0, 0, 6, 4}, 6, 4, stream);  // resource 3, the caller's stream
+  ASSERT_EQ(e.ImageResourceCount(), 4u);
+  e.NewPage();
+  auto& r = e.ImageResources();
+  EXPECT_TRUE(r[0].Picture && r[1].Picture);
+  EXPECT_FALSE(r[0].Released || r[1].Released);
+  EXPECT_TRUE(r[2].Released && !r[2].Picture);
+  EXPECT_TRUE(r[3].Released && !r[3].Stream);
+  EXPECT_EQ(r[2].Width, 9);
+  EXPECT_EQ(r[3].Height, 4);
+  EXPECT_NE(e.Hashes()[2]->FHashValue, (std::array<uint8_t, 16>{}));  // its digest stays for reuse
+
+  // The same picture again takes its old place (and index) back, with a
+  // copy of its data for as long as its new page needs it.
+  e.DrawImage(10, 10, graphics::Bitmap(first));
+  EXPECT_EQ(e.ImageResourceCount(), 4u);
+  EXPECT_EQ(e.Items<TgtImageItem>().back()->FIndexNo, 2);
+  EXPECT_TRUE(r[2].Picture && !r[2].Released);
+  EXPECT_TRUE(e.Hashes()[2]->FEqual);
+  // A released resource drawn by index keeps its size.
+  e.DrawImage(TgtRect{0, 0, 100, 100}, 3);
+  EXPECT_EQ(e.Items<TgtImageItem>().back()->FWidth, 6);
+
+  // Many pages: at most one page's pictures are held at a time.
+  for (uint32_t page = 0; page < 20; ++page) {
+    e.NewPage();
+    e.DrawImage(0, 0, Noise(graphics::pf24bit, 8, 8, 100 + page));
+    size_t held = 0;
+    for (const TgtImageResource& resource : e.ImageResources()) held += resource.Picture ? 1 : 0;
+    EXPECT_EQ(held, 3u) << page;  // the kept one, the header's and this page's
+  }
+  e.EndDoc();
+
+  // Without pages processed one at a time every picture lives to the end.
+  Engine all;
+  all.BeginDoc();
+  all.DrawImage(0, 0, first);
+  all.NewPage();
+  all.DrawImage(0, 0, logo);
+  all.NewPage();
+  ASSERT_EQ(all.ImageResourceCount(), 2u);
+  EXPECT_TRUE(all.ImageResources()[0].Picture && all.ImageResources()[1].Picture);
+  all.EndDoc();
+}
+
+TEST(Images, ADocumentOfOnePictureIsNeverHashed) {
+  Engine e;
+  e.SetCaps({ckText, ckImage, ckShape, ckImageReusable});
+  e.BeginDoc();
+  const graphics::PngImage png = NoisePng(7, 5, true);
+  e.DrawImage(0, 0, png);
+  ASSERT_EQ(e.Hashes().size(), 1u);
+  EXPECT_EQ(e.Hashes()[0]->FHashValue, (std::array<uint8_t, 16>{}));
+  // A second picture could match: both get digests, and equal pixels match
+  // whatever object holds them.
+  graphics::PngImage same;
+  same.Assign(png);
+  e.DrawImage(0, 0, same);
+  EXPECT_NE(e.Hashes()[0]->FHashValue, (std::array<uint8_t, 16>{}));
+  EXPECT_EQ(e.ImageResourceCount(), 1u);
+  EXPECT_TRUE(e.Hashes()[0]->FEqual);
+  // Equal pixels drawn differently are different pictures.
+  graphics::Bitmap plain = Noise(graphics::pf24bit, 4, 4, 9), keyed = plain;
+  keyed.SetTransparent(true);
+  e.DrawImage(0, 0, plain);
+  e.DrawImage(0, 0, keyed);
+  EXPECT_EQ(e.ImageResourceCount(), 3u);
+  e.EndDoc();
+}
+
+TEST(Images, HighQualityKeepsEveryChromaSampleAndEncodingRepeatsOnAnyThread) {
+  const graphics::Bitmap picture = Noise(graphics::pf24bit, 33, 17, 8);
+  // The sampling factors of the frame header's three components.
+  auto sampling = [](const std::string& jpeg) {
+    std::string factors;
+    for (size_t at = 2; at + 4 < jpeg.size();) {
+      const uint8_t marker = static_cast<uint8_t>(jpeg[at + 1]);
+      const size_t length = static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]);
+      if (marker == 0xC0) {
+        for (int c = 0; c < 3; ++c) factors += std::to_string(static_cast<uint8_t>(jpeg[at + 11 + 3 * c]) >> 4) + "x" + std::to_string(static_cast<uint8_t>(jpeg[at + 11 + 3 * c]) & 15) + " ";
+        return factors;
+      }
+      at += 2 + length;
+    }
+    return factors;
+  };
+  EXPECT_EQ(sampling(EncodeJpegImageData(picture, 100)), "1x1 1x1 1x1 ");
+  EXPECT_EQ(sampling(EncodeJpegImageData(picture, 90)), "1x1 1x1 1x1 ");
+  EXPECT_EQ(sampling(EncodeJpegImageData(picture, 89)), "2x2 1x1 1x1 ");
+  Engine e;
+  EXPECT_EQ(e.EncodeBitmapAsImage(picture, ifJPEG, 95)->Bytes(), EncodeJpegImageData(picture, 95));
+
+  const std::string once = EncodeJpegImageData(picture, 92);
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (std::string& out : results) threads.emplace_back([&] { out = EncodeJpegImageData(picture, 92); });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& out : results) EXPECT_EQ(out, once);
 }
 
 }  // namespace

@@ -2,8 +2,14 @@
 #include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstdio>  // before jpeglib.h, which needs FILE
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <vector>
+
+#include <jpeglib.h>
 
 #include "docengine/settings.h"
 #include "docengine/items.h"
@@ -204,6 +210,111 @@ TEST(PDFImages, ReuseOfWrittenObjects) {
   EXPECT_EQ(Count(content, "/Img01 Do"), 1u);
   EXPECT_EQ(Count(content, "/Img10 Do"), 1u);
   EXPECT_EQ(Count(content, "/Img11 Do"), 1u);
+}
+
+// A 4-component JPEG as Adobe's programs write it (an APP14 marker and
+// inverted values), filled with one CMYK ink mix.
+std::string AdobeCmykJpeg(int width, int height, const uint8_t (&ink)[4]) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = static_cast<JDIMENSION>(width);
+  c.image_height = static_cast<JDIMENSION>(height);
+  c.input_components = 4;
+  c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);
+  c.write_Adobe_marker = TRUE;
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  for (int x = 0; x < width; ++x)
+    for (int k = 0; k < 4; ++k) row[static_cast<size_t>(x) * 4 + k] = static_cast<uint8_t>(255 - ink[k]);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string data(reinterpret_cast<const char*>(out), size);
+  jpeg_destroy_compress(&c);
+  free(out);
+  return data;
+}
+
+TEST(PDFImages, JpegDataPassesThroughInItsOwnColourSpace) {
+  graphics::Bitmap orange(24, 16, graphics::pf24bit);
+  orange.Fill(0x0080FF);  // 0x00BBGGRR: R 255, G 128, B 0
+  const uint8_t cyan[4] = {255, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::string jpeg;
+    const char* entries;
+    graphics::Color expected;
+  } cases[] = {
+      {"gray", graphics::EncodeJpeg(orange, 90, true), "/ColorSpace/DeviceGray/Filter/DCTDecode", 0x9B9B9B},
+      {"rgb", graphics::EncodeJpeg(orange, 90, false), "/ColorSpace/DeviceRGB/Filter/DCTDecode", 0x0080FF},
+      {"adobe cmyk", AdobeCmykJpeg(24, 16, cyan), "/ColorSpace/DeviceCMYK/Decode [1 0 1 0 1 0 1 0]/Filter/DCTDecode",
+       0xFFFF00},
+  };
+  const fs::path dir = testsupport::MakeTempDir();
+  Engine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "direct").string()));
+  engine.PageSize(24, 16);
+  engine.BeginDoc();
+  std::vector<std::unique_ptr<rtl::MemoryStream>> streams;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    if (i) engine.NewPage();
+    streams.push_back(std::make_unique<rtl::MemoryStream>(cases[i].jpeg));
+    engine.DrawJPEGDirect(docengine::TgtRect{0, 0, 24, 16}, 24, 16, *streams.back());
+  }
+  engine.EndDoc();
+  const std::string pdf = testsupport::ReadFile(dir / "direct.pdf");
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_NE(pdf.find(cases[i].jpeg), std::string::npos);  // stored unchanged
+    const int object = ObjectHolding(pdf, cases[i].jpeg);
+    EXPECT_NE(Dictionary(pdf, object).find(cases[i].entries), std::string::npos) << Dictionary(pdf, object);
+    const Raster page = Render(dir / "direct.pdf", static_cast<int>(i) + 1);
+    ASSERT_GT(page.width, 0);
+    EXPECT_LE(Distance(page.At(page.width / 2, page.height / 2), cases[i].expected), 40);
+  }
+}
+
+TEST(PDFImages, JpegDataADctImageCannotCarryIsRefused) {
+  Engine engine;
+  engine.ToMemory();
+  engine.BeginDoc();
+  // A lossless frame (SOF3) in place of the baseline one.
+  std::string lossless = graphics::EncodeJpeg(Gradient(8, 8), 90, false);
+  const size_t sof = lossless.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  lossless[sof + 1] = '\xC3';
+  rtl::MemoryStream stream(lossless);
+  engine.DrawJPEGDirect(docengine::TgtRect{0, 0, 8, 8}, 8, 8, stream);
+  EXPECT_THROW(engine.Finish(), graphics::InvalidGraphic);
+}
+
+TEST(PDFImages, PagesProcessedOneAtATimeStillReuseWrittenPictures) {
+  const graphics::Bitmap p = Noise(32, 24, 5), q = Noise(32, 24, 6);
+  Engine engine;
+  engine.ToMemory();
+  engine.Preferences().SetUseImagesAsResources(true);
+  engine.Preferences().SetProcessAfterEachPage(true);
+  engine.BeginDoc();
+  engine.DrawImage(0, 0, p);
+  engine.NewPage();  // p's pixels are released here
+  engine.DrawImage(0, 0, q);
+  engine.NewPage();
+  engine.DrawImage(0, 0, graphics::Bitmap(p));                       // the written object again
+  engine.DrawImage(docengine::TgtRect{40, 0, 56, 12}, graphics::Bitmap(p));  // a new size needs the pixels
+  const std::string pdf = engine.Finish();
+  EXPECT_EQ(Count(pdf, "/Subtype/Image"), 3u);
+  const std::string content = AllContent(pdf);
+  EXPECT_EQ(Count(content, "/Img00 Do"), 2u);
+  EXPECT_EQ(Count(content, "/Img01 Do"), 1u);
+  EXPECT_NE(pdf.find("/Name/Img01/Width 16/Height 12"), std::string::npos);
 }
 
 TEST(PDFImages, TransparentPngBecomesMaskedPair) {

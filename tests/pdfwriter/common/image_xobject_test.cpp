@@ -91,5 +91,31 @@ TEST(ImageXObject, JpegHeaderRejectsDamage) {
   }
 }
 
+TEST(ImageXObject, OnlyJpegDataADctImageCarriesPassesThrough) {
+  const std::string soi = "\xFF\xD8";
+  auto precision = [](std::string frame, int bits) {
+    frame[0] = static_cast<char>(bits);
+    return frame;
+  };
+  const struct {
+    std::string data;
+    bool passes;
+  } cases[] = {
+      {soi + Segment(0xC0, Frame(5, 6, 1)), true},                     // baseline gray
+      {soi + Segment(0xC1, Frame(5, 6, 3)), true},                     // extended sequential
+      {soi + Segment(0xC2, Frame(5, 6, 4)), true},                     // progressive CMYK
+      {soi + Segment(0xC0, Frame(5, 6, 2)), false},                    // two components
+      {soi + Segment(0xC0, Frame(5, 0, 3)), false},                    // height left to a DNL marker
+      {soi + Segment(0xC0, precision(Frame(5, 6, 3), 12)), false},     // 12-bit samples
+      {soi + Segment(0xC3, Frame(5, 6, 3)), false},                    // lossless
+      {soi + Segment(0xC9, Frame(5, 6, 3)), false},                    // arithmetic coded
+  };
+  for (const auto& c : cases) {
+    JpegHeaderInfo info;
+    ASSERT_TRUE(ReadJpegHeader(c.data, info)) << testing::PrintToString(c.data);
+    EXPECT_EQ(JpegPassesThrough(info), c.passes) << testing::PrintToString(c.data);
+  }
+}
+
 }  // namespace
 }  // namespace pdfwriter

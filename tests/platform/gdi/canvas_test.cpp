@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -397,6 +398,77 @@ TEST(CanvasMetafile, FrameIsTheMetafileSizeAndTheCanvasCleansUp) {
   for (size_t i = 0; i < recs.size(); ++i) check.Apply(recs[i], i);
   EXPECT_EQ(check.errors, std::vector<std::string>{});
   EXPECT_EQ(check.live, std::set<uint32_t>{});  // every canvas object deleted before the end
+}
+
+// Pseudo-random rows in the format (a short palette for indexed ones).
+graphics::Bitmap Noise(graphics::PixelFormat format, int width, int height, uint32_t seed) {
+  graphics::Bitmap b(width, height, format);
+  if (format == graphics::pf4bit || format == graphics::pf8bit) {
+    std::vector<graphics::Color> palette;
+    for (uint32_t i = 0; i < (format == graphics::pf4bit ? 16u : 256u); ++i)
+      palette.push_back(static_cast<graphics::Color>((i * 0x2F1D3Bu + 0x10) & 0xFFFFFF));
+    b.SetPalette(palette);
+  }
+  for (int y = 0; y < height; ++y)
+    for (int i = 0; i < b.BytesPerLine(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      b.ScanLine(y)[i] = static_cast<uint8_t>(seed >> 24);
+    }
+  return b;
+}
+
+std::string Bytes(const graphics::Bitmap& b) {
+  return std::string(reinterpret_cast<const char*>(b.Bits()), size_t(b.BytesPerLine()) * size_t(b.Height()));
+}
+
+TEST(BitmapCanvas, RoundTripOfEveryFormatIsThePixelByPixelOne) {
+  using namespace graphics;
+  for (PixelFormat f : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+    for (int w : {1, 5, 7, 13}) {
+      SCOPED_TRACE(::testing::Message() << "format " << f << " width " << w);
+      Bitmap b = Noise(f, w, 4, 31u * w + f), expected = b;
+      // What the canvas did pixel by pixel: each colour read and written back.
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < w; ++x) expected.SetPixel(x, y, b.Pixel(x, y));
+      if (f == pf32bit)
+        for (int y = 0; y < 4; ++y) std::memcpy(expected.ScanLine(y), b.ScanLine(y), size_t(w) * 4);
+      BitmapCanvas(b);
+      EXPECT_EQ(Bytes(b), Bytes(expected));
+    }
+  }
+}
+
+TEST(BitmapCanvas, UnstretchedPicturesLandPixelForPixelWhereverTheyAreClipped) {
+  using namespace graphics;
+  struct Case {
+    int x, y;
+    uint32_t rop;
+    bool clip;
+  };
+  const Bitmap picture = Noise(pf24bit, 13, 7, 5);
+  for (const Case& c : {Case{0, 0, SRCCOPY, false}, Case{-3, 2, SRCCOPY, false}, Case{4, -5, SRCCOPY, false},
+                        Case{6, 1, SRCCOPY, true}, Case{-2, -1, SRCINVERT, false}, Case{1, 3, SRCPAINT, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " rop " << std::hex << c.rop << " clip " << c.clip);
+    Bitmap target = Noise(pf24bit, 11, 9, 77);
+    const Bitmap before = target;
+    {
+      std::unique_ptr<Canvas> canvas = BitmapCanvas(target);
+      if (c.clip) IntersectClipRect(canvas->Handle(), 2, 1, 9, 6);
+      canvas->SetCopyMode(c.rop);
+      canvas->Draw(c.x, c.y, picture);
+    }
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 11; ++x) {
+        Color want = before.Pixel(x, y);
+        const bool inside = x - c.x >= 0 && x - c.x < 13 && y - c.y >= 0 && y - c.y < 7;
+        const bool clipped = c.clip && !(x >= 2 && x < 9 && y >= 1 && y < 6);
+        if (inside && !clipped) {
+          const Color s = picture.Pixel(x - c.x, y - c.y);
+          want = c.rop == SRCCOPY ? s : c.rop == SRCINVERT ? (want ^ s) : (want | s);
+        }
+        ASSERT_EQ(target.Pixel(x, y), want) << x << "," << y;
+      }
+  }
 }
 
 TEST(CanvasErrors, NoContextOrNoPixelsIsAClearError) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/brush.h"
 #include "platform/rtl/streams.h"
@@ -156,4 +159,66 @@ TEST(Brush, ColourMakesClearBrushSolid) {
   brush.SetStyle(bsDiagCross);
   brush.SetColor(clBlue);
   EXPECT_EQ(brush.Style(), bsDiagCross);
+}
+
+namespace {
+
+// A bitmap of every byte pattern the format can hold (random rows, a
+// palette shorter than the format allows so that some indices have none).
+Bitmap Scrambled(PixelFormat format, int width, int height, uint32_t seed) {
+  Bitmap b(width, height, format);
+  if (format == pf1bit || format == pf4bit || format == pf8bit) {
+    std::vector<Color> palette;
+    const size_t n = format == pf1bit ? 2 : format == pf4bit ? 11 : 200;
+    for (size_t i = 0; i < n; ++i) palette.push_back(static_cast<Color>((i * 0x3B1F27u + seed) & 0xFFFFFF));
+    b.SetPalette(palette);
+  }
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int i = 0; i < b.BytesPerLine(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      row[i] = static_cast<uint8_t>(seed >> 24);
+    }
+  }
+  return b;
+}
+
+}  // namespace
+
+TEST(Bitmap, RowsReadAndWriteAsPixelsDoInEveryFormatAndOddWidth) {
+  for (PixelFormat f : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+    for (int w : {1, 3, 5, 7, 9, 13}) {
+      SCOPED_TRACE(::testing::Message() << "format " << f << " width " << w);
+      const Bitmap source = Scrambled(f, w, 3, 17u * w + f);
+      std::vector<uint32_t> words(static_cast<size_t>(w));
+      for (int y = 0; y < 3; ++y) {
+        source.GetRow(y, words.data());
+        for (int x = 0; x < w; ++x) {
+          const Color c = source.Pixel(x, y);
+          const uint32_t rgb = GetBValue(c) | GetGValue(c) << 8 | uint32_t{GetRValue(c)} << 16;
+          ASSERT_EQ(words[x] & 0xFFFFFF, rgb) << x << "," << y;
+          ASSERT_EQ(words[x] >> 24, f == pf32bit ? source.ScanLine(y)[4 * x + 3] : 0u);
+        }
+      }
+      // Writing: every word lands as SetPixel puts its colour (nearest
+      // palette entry, the 32-bit alpha byte kept).
+      Bitmap byRow = Scrambled(f, w, 3, 5u * w + f), byPixel = byRow;
+      const Bitmap colours = Scrambled(pf32bit, w, 3, 99u + w);
+      for (int y = 0; y < 3; ++y) {
+        colours.GetRow(y, words.data());
+        byRow.SetRow(y, words.data());
+        for (int x = 0; x < w; ++x) {
+          const uint32_t v = words[x];
+          byPixel.SetPixel(x, y, RGB(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)));
+        }
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(byRow.ScanLine(y)), byRow.BytesPerLine()),
+                  std::string(reinterpret_cast<const char*>(byPixel.ScanLine(y)), byPixel.BytesPerLine()))
+            << "row " << y;
+      }
+    }
+  }
+  Bitmap b(2, 2, pf24bit);
+  uint32_t row[2] = {0, 0};
+  EXPECT_THROW(b.GetRow(2, row), InvalidGraphicOperation);
+  EXPECT_THROW(b.SetRow(-1, row), InvalidGraphicOperation);
 }
