@@ -254,7 +254,8 @@ class Preparer {
   Preparer(std::vector<PreparedPicture>& pictures, const PictureRecipe& recipe, int threads)
       : pictures_(pictures), recipe_(recipe), done_(pictures.size(), false) {
     if (threads <= 1) return;
-    ahead_ = static_cast<size_t>(threads) * 2;
+    // Enough waiting work for every thread, and no more pictures held.
+    ahead_ = static_cast<size_t>(threads) + 2;
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
   }
   ~Preparer() {

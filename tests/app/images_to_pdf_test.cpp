@@ -786,8 +786,12 @@ TEST_F(ImagesToPdfTest, MetafileSourceBecomesVectorContent) {
 std::string WithoutTimes(std::string pdf) {
   const size_t id = pdf.rfind("/ID [<");
   if (id != std::string::npos) pdf.erase(id, pdf.find(']', id) + 1 - id);
-  for (size_t at = pdf.find("(D:"); at != std::string::npos; at = pdf.find("(D:", at + 1))
-    pdf.erase(at + 3, pdf.find(')', at) - at - 3);
+  for (const std::string key : {"/CreationDate ", "/ModDate "}) {
+    const size_t at = pdf.find(key);
+    if (at == std::string::npos) continue;
+    const size_t from = at + key.size() + 1;
+    pdf.erase(from, pdf.find_first_of(">)", from) - from);
+  }
   return pdf;
 }
 
