@@ -61,15 +61,16 @@ class ImagesToPdfBranch : public OperationBranch {
   void SetUpEngine();
   void OneFile(const std::vector<std::u16string>& files, RunContext& run);
   void FilePerImage(const std::vector<std::u16string>& files, RunContext& run);
-  // Loads the file into picture and checks that its page can be made; a
-  // picture that cannot be loaded is reported in red and answers false.
-  // A worker's result taken in; metafiles are loaded and checked here.
+  // Takes in a picture as a worker prepared it (a metafile is loaded and
+  // its page checked here); one that cannot be loaded is reported in red
+  // and answers false.
   bool Load(PreparedPicture& prepared, RunContext& run);
   void CheckMetafile(const graphics::Picture& picture);
   // A page of the picture's size, within the largest page side: the first
   // begins the document.
   void StartPage(const PreparedPicture& prepared, bool first);
   void Draw(PreparedPicture& prepared);
+  // JPEG data placed on the page, turned as the picture asks.
   void DrawJpegData(PreparedPicture& prepared);
   PictureRecipe Recipe() const;
   int ThreadCount() const;
