@@ -1,15 +1,22 @@
 #include "app/images_to_pdf.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "app/run_context.h"
+#include "docengine/bitmap_ops.h"
 #include "docengine/plain_sheet.h"
 #include "docengine/settings.h"
 #include "docengine/utils.h"
+#include "pdfwriter/common/image_xobject.h"
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/settings.h"
 #include "platform/gdi/canvas.h"
@@ -20,6 +27,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 
 namespace app {
@@ -35,9 +43,9 @@ constexpr double kMaxPageSidePoints = 14400;
 
 // The factor (at most 1) that brings a picture's page within the largest
 // page side, keeping its aspect.
-double PageScale(const graphics::Picture& picture) {
+double PageScale(int width, int height) {
   const double limit = kMaxPageSidePoints * docengine::ScreenDpi() / 72;
-  const double side = std::max(picture.Width(), picture.Height());
+  const double side = std::max(width, height);
   return side > limit ? limit / side : 1.0;
 }
 
@@ -119,6 +127,203 @@ class PendingOutput {
 
 }  // namespace
 
+// How the workers make a page's picture: read once from the engine's
+// settings when a run starts, so that they never touch the engine.
+struct PictureRecipe {
+  graphics::PixelFormat pixelFormat = graphics::pf24bit;
+  int quality = 100;
+  // The engine writes pictures as JPEG of the pixels as the settings give
+  // them: the workers can compress them in its place.
+  bool compress = true;
+};
+
+// One source made ready for its page.
+struct PreparedPicture {
+  std::u16string file;
+  // What went wrong preparing it: the file's red line.
+  std::exception_ptr error;
+  // A metafile: loaded and checked by the branch itself, which replays it
+  // with the engine.
+  bool metafile = false;
+  std::unique_ptr<graphics::Picture> picture;
+  // JPEG data for the page (the file's own, or the pixels compressed as
+  // the engine compresses them), stored width x height; turned clockwise by
+  // a multiple of 90 degrees when placed.
+  std::string jpeg;
+  int width = 0;
+  int height = 0;
+  int turn = 0;
+  // Pixels for the engine to draw, when it does not write JPEG.
+  std::unique_ptr<graphics::Bitmap> pixels;
+
+  // The size of the page the picture fills, before any scaling.
+  int PageWidth() const { return turn % 180 ? height : width; }
+  int PageHeight() const { return turn % 180 ? width : height; }
+};
+
+namespace {
+
+// The quarter turns that show a photo as its camera's EXIF orientation
+// says; -1 for the mirrored ones, which a placement cannot show.
+int TurnOf(int exifOrientation) {
+  switch (exifOrientation) {
+    case 1: return 0;
+    case 3: return 180;
+    case 6: return 90;
+    case 8: return 270;
+    default: return -1;
+  }
+}
+
+// A JPEG file goes into the document as it is when compressing it again
+// could give nothing the settings ask for: colours kept as they are and the
+// highest quality. The data must be of a kind a PDF reader decodes.
+bool PassesThrough(const graphics::JpegImage& jpeg, const PictureRecipe& recipe) {
+  if (!recipe.compress || recipe.quality < 100) return false;
+  if (recipe.pixelFormat != graphics::pf24bit && recipe.pixelFormat != graphics::pfDevice) return false;
+  if (TurnOf(jpeg.ExifOrientation()) < 0) return false;
+  pdfwriter::JpegHeaderInfo info;
+  return pdfwriter::ReadJpegHeader(jpeg.Data(), info) && pdfwriter::JpegPassesThrough(info);
+}
+
+// Reads, checks and prepares one raster picture. Touches nothing but its
+// arguments, so it runs on any thread.
+void PrepareRaster(PreparedPicture& out, const PictureRecipe& recipe) {
+  graphics::Picture picture;
+  picture.LoadFromFile(out.file);
+  if (picture.Width() <= 0 || picture.Height() <= 0) throw rtl::Exception(u"The picture has no size.");
+  const graphics::Graphic* graphic = picture.GetGraphic();
+  std::unique_ptr<graphics::Bitmap> upright;
+  if (const auto* jpeg = dynamic_cast<const graphics::JpegImage*>(graphic)) {
+    if (PassesThrough(*jpeg, recipe)) {
+      // All of the coded data is read, so that damage shows now, as the
+      // file's error, and not while the document is written.
+      graphics::CheckJpegData(jpeg->Data());
+      out.jpeg = jpeg->Data();
+      out.width = jpeg->Width();
+      out.height = jpeg->Height();
+      out.turn = TurnOf(jpeg->ExifOrientation());
+      return;
+    }
+    // A camera's photo is shown as the camera held it, as the preview
+    // shows it.
+    if (const int orientation = jpeg->ExifOrientation(); orientation != 1) {
+      upright = std::make_unique<graphics::Bitmap>(graphics::Oriented(jpeg->Bitmap(), orientation));
+      graphic = upright.get();
+    } else {
+      graphic = &jpeg->Bitmap();
+    }
+  }
+  // An opaque picture: what the picture leaves transparent is white, with
+  // soft edges blended.
+  std::unique_ptr<graphics::Bitmap> flat = docengine::FlattenOntoWhite(*graphic);
+  upright.reset();
+  picture.SetGraphic(std::unique_ptr<graphics::Graphic>());
+  out.width = flat->Width();
+  out.height = flat->Height();
+  if (!recipe.compress) {
+    out.pixels = std::move(flat);
+    return;
+  }
+  // The pixels as the engine draws them at the chosen colour depth, then
+  // compressed as it compresses them.
+  if (recipe.pixelFormat != graphics::pf24bit) {
+    auto converted = std::make_unique<graphics::Bitmap>(flat->Width(), flat->Height(), recipe.pixelFormat);
+    docengine::CopyColours(*flat, *converted);
+    flat = std::move(converted);
+  }
+  out.jpeg = docengine::EncodeJpegImageData(*flat, recipe.quality);
+}
+
+void Prepare(PreparedPicture& out, const PictureRecipe& recipe) {
+  try {
+    PrepareRaster(out, recipe);
+  } catch (...) {
+    out.jpeg.clear();
+    out.pixels.reset();
+    out.error = std::current_exception();
+  }
+}
+
+// Prepares pictures on a few threads, each a bounded number ahead of the
+// one the branch takes next, so that memory holds a handful of pictures
+// whatever their count. With one thread the branch prepares each picture
+// itself when it takes it.
+class Preparer {
+ public:
+  Preparer(std::vector<PreparedPicture>& pictures, const PictureRecipe& recipe, int threads)
+      : pictures_(pictures), recipe_(recipe), done_(pictures.size(), false) {
+    if (threads <= 1) return;
+    // Enough waiting work for every thread, and no more pictures held.
+    ahead_ = static_cast<size_t>(threads) + 2;
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~Preparer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  Preparer(const Preparer&) = delete;
+  Preparer& operator=(const Preparer&) = delete;
+
+  // The picture at index, prepared; indexes are taken in order.
+  PreparedPicture& Take(size_t index) {
+    PreparedPicture& p = pictures_[index];
+    if (workers_.empty()) {
+      if (!p.metafile) Prepare(p, recipe_);
+      return p;
+    }
+    std::unique_lock lock(mutex_);
+    taken_ = index;
+    wake_.notify_all();
+    ready_.wait(lock, [&] { return done_[index]; });
+    return p;
+  }
+
+ private:
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || (next_ < pictures_.size() && next_ < taken_ + ahead_); });
+      if (stop_) return;
+      const size_t index = next_++;
+      if (!pictures_[index].metafile) {
+        lock.unlock();
+        Prepare(pictures_[index], recipe_);
+        lock.lock();
+      }
+      done_[index] = true;
+      ready_.notify_all();
+    }
+  }
+
+  std::vector<PreparedPicture>& pictures_;
+  const PictureRecipe recipe_;
+  std::vector<bool> done_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_, ready_;
+  size_t next_ = 0;
+  size_t taken_ = 0;
+  size_t ahead_ = 0;
+  bool stop_ = false;
+};
+
+// The pictures of a run, each noted as a metafile or not by its name.
+std::vector<PreparedPicture> Sources(const std::vector<std::u16string>& files) {
+  std::vector<PreparedPicture> pictures(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    pictures[i].file = files[i];
+    pictures[i].metafile = IsMetafileName(rtl::Lower(rtl::ExtractFileExt(files[i])));
+  }
+  return pictures;
+}
+
+}  // namespace
+
 ImagesToPdfBranch::ImagesToPdfBranch(pdfwriter::TgtPDFEngine& engine, const ImagesToPdfOptions& options)
     : engine_(engine), options_(options) {}
 
@@ -165,26 +370,50 @@ void ImagesToPdfBranch::SetUpEngine() {
   engine_.ImageSettings().SetJPEGQuality(options_.quality);
 }
 
+PictureRecipe ImagesToPdfBranch::Recipe() const {
+  const docengine::TgtImageSettings& s = engine_.ImageSettings();
+  PictureRecipe recipe;
+  recipe.pixelFormat = s.ImagePixelFormat();
+  recipe.quality = s.JPEGQuality();
+  // Settings under which the engine does more than compress the pixels
+  // leave the drawing to it.
+  recipe.compress = s.OutputImageFormat() == docengine::ifJPEG && !s.Transparent() && s.Inclination() == 0 &&
+                    s.Opacity() >= 100 && !s.IsFrame();
+  return recipe;
+}
+
+int ImagesToPdfBranch::ThreadCount() const {
+  if (options_.threads > 0) return options_.threads;
+  // A few are enough to keep the writer busy; more only add memory.
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
 void ImagesToPdfBranch::OneFile(const std::vector<std::u16string>& files, RunContext& run) {
   const std::u16string name = run.ConfirmOutputName(run.Prefix() + u"converted.pdf", false);
   PendingOutput output(engine_, rtl::IncludeTrailingPathDelimiter(run.OutputFolder()), name);
+  std::vector<PreparedPicture> pictures = Sources(files);
+  Preparer preparer(pictures, Recipe(), ThreadCount());
   bool begun = false;
   // The picture whose page is written next: with a page written when the
   // next one begins, a failure while writing belongs to the one before.
   std::u16string unwritten;
   try {
-    for (const std::u16string& file : files) {
-      graphics::Picture picture;
-      if (!Load(file, picture, run)) continue;
-      StartPage(picture, !begun);
-      begun = true;
-      unwritten = file;
-      Draw(file, picture, true);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      PreparedPicture& picture = preparer.Take(i);
+      if (Load(picture, run)) {
+        StartPage(picture, !begun);
+        begun = true;
+        unwritten = picture.file;
+        Draw(picture);
+      }
+      // Its pixels or data are the engine's now.
+      picture = PreparedPicture{};
     }
     if (begun) {
       engine_.EndDoc();
       output.Commit();
     }
+    lent_.clear();
   } catch (const rtl::Abort&) {
     Abandon();
     throw;
@@ -196,9 +425,15 @@ void ImagesToPdfBranch::OneFile(const std::vector<std::u16string>& files, RunCon
 
 void ImagesToPdfBranch::FilePerImage(const std::vector<std::u16string>& files, RunContext& run) {
   const std::u16string folder = rtl::IncludeTrailingPathDelimiter(run.OutputFolder());
-  for (const std::u16string& file : files) {
-    graphics::Picture picture;
-    if (!Load(file, picture, run)) continue;
+  std::vector<PreparedPicture> pictures = Sources(files);
+  Preparer preparer(pictures, Recipe(), ThreadCount());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    PreparedPicture& picture = preparer.Take(i);
+    if (!Load(picture, run)) {
+      picture = PreparedPicture{};
+      continue;
+    }
+    const std::u16string file = picture.file;
     // The question about an existing output names the file as it will be
     // written, so that it is asked about the real file; the engine drops the
     // ".pdf" and adds its own.
@@ -206,8 +441,10 @@ void ImagesToPdfBranch::FilePerImage(const std::vector<std::u16string>& files, R
     PendingOutput output(engine_, folder, run.ConfirmOutputName(base + u".pdf", false));
     try {
       StartPage(picture, true);
-      Draw(file, picture, false);
+      Draw(picture);
+      picture = PreparedPicture{};
       engine_.EndDoc();
+      lent_.clear();
       output.Commit();
     } catch (const rtl::Abort&) {
       Abandon();
@@ -226,96 +463,122 @@ void ImagesToPdfBranch::ThrowNamingFile(const std::u16string& file, const std::e
   throw rtl::Exception(rtl::ExtractFileName(file) + u": " + ExceptionMessage(e));
 }
 
-bool ImagesToPdfBranch::Load(const std::u16string& file, graphics::Picture& picture, RunContext& run) {
+bool ImagesToPdfBranch::Load(PreparedPicture& prepared, RunContext& run) {
   try {
-    picture.LoadFromFile(file);
-    // A camera's photo is shown as the camera held it, as the preview shows
-    // it.
-    if (const auto* jpeg = dynamic_cast<const graphics::JpegImage*>(picture.GetGraphic())) {
-      if (const int orientation = jpeg->ExifOrientation(); orientation != 1) {
-        picture.SetGraphic(std::make_unique<graphics::Bitmap>(graphics::Oriented(jpeg->Bitmap(), orientation)));
-      }
+    if (prepared.error) std::rethrow_exception(prepared.error);
+    if (prepared.metafile) {
+      prepared.picture = std::make_unique<graphics::Picture>();
+      graphics::Picture& picture = *prepared.picture;
+      picture.LoadFromFile(prepared.file);
+      // A page needs a size; a metafile without one (a WMF without its
+      // placeable header) cannot give it.
+      if (picture.Width() <= 0 || picture.Height() <= 0) throw rtl::Exception(u"The picture has no size.");
+      CheckMetafile(picture);
+      prepared.width = picture.Width();
+      prepared.height = picture.Height();
     }
-    // A page needs a size; a metafile without one (a WMF without its
-    // placeable header) cannot give it.
-    if (picture.Width() <= 0 || picture.Height() <= 0) throw rtl::Exception(u"The picture has no size.");
-    Check(picture);
     return true;
   } catch (const rtl::Abort&) {
     throw;
   } catch (const std::exception& e) {
     run.LogTimeStamp();
-    run.Fail(run.Translate(u"Error: cannot load.") + u" " + rtl::ExtractFileName(file) + u": " + ExceptionMessage(e) +
-             u"\r\n");
+    run.Fail(run.Translate(u"Error: cannot load.") + u" " + rtl::ExtractFileName(prepared.file) + u": " +
+             ExceptionMessage(e) + u"\r\n");
     return false;
   }
 }
 
-void ImagesToPdfBranch::Check(const graphics::Picture& picture) {
+void ImagesToPdfBranch::CheckMetafile(const graphics::Picture& picture) {
   // Everything the page needs is decoded now, so that a damaged picture is
-  // reported here and not when the engine writes its page; the pixels are
-  // not kept, since the engine holds its copy of every picture until the
-  // document ends.
-  const graphics::Graphic* graphic = picture.GetGraphic();
-  if (const auto* jpeg = dynamic_cast<const graphics::JpegImage*>(graphic)) {
-    // An eighth of the size reads all of the coded data in a fraction of
-    // the time.
-    graphics::JpegImage probe(*jpeg);
-    probe.SetScale(graphics::jsEighth);
-    probe.Bitmap();
-  } else if (const auto* metafile = dynamic_cast<const graphics::Metafile*>(graphic)) {
+  // reported here and not when the engine writes its page.
+  if (const auto* metafile = dynamic_cast<const graphics::Metafile*>(picture.GetGraphic())) {
     ReplayProbe(engine_).Check(*metafile, picture.Width(), picture.Height());
   }
 }
 
-void ImagesToPdfBranch::StartPage(const graphics::Picture& picture, bool first) {
+void ImagesToPdfBranch::StartPage(const PreparedPicture& prepared, bool first) {
   docengine::TgtPageSettings& page = engine_.Page();
   page.SetPaperSize(docengine::TgtPaperSize::Custom);
-  const double scale = PageScale(picture);
-  page.SetWidth(picture.Width() * scale);
-  page.SetHeight(picture.Height() * scale);
+  const int width = prepared.PageWidth(), height = prepared.PageHeight();
+  const double scale = PageScale(width, height);
+  page.SetWidth(width * scale);
+  page.SetHeight(height * scale);
   if (first) {
     engine_.BeginDoc();
   } else {
     engine_.NewPage();
   }
+  // The page before is written: the data it borrowed may go.
+  if (lent_.size() > 1) lent_.erase(lent_.begin(), lent_.end() - 1);
 }
 
-void ImagesToPdfBranch::Draw(const std::u16string& file, const graphics::Picture& picture, bool flattenPng) {
-  const std::u16string ext = rtl::Lower(rtl::ExtractFileExt(file));
-  const graphics::Graphic& graphic = *picture.GetGraphic();
-  const double scale = PageScale(picture);
-  // A page made smaller than its picture is filled by it.
-  const docengine::TgtRect page{0, 0, graphic.Width() * scale, graphic.Height() * scale};
-  if (IsMetafileName(ext)) {
-    if (const auto* metafile = dynamic_cast<const graphics::Metafile*>(&graphic)) {
-      if (scale < 1) {
-        engine_.PlayMetafile(page, *metafile);
-      } else {
-        engine_.PlayMetafile(*metafile);
-      }
-      return;
-    }
-  }
-  const auto drawImage = [&](const graphics::Graphic& image) {
-    if (scale < 1) {
-      engine_.DrawImage(page, image);
-    } else {
-      engine_.DrawImage(0, 0, image);
-    }
-  };
-  if (flattenPng && ext == u".png") {
-    // An opaque picture: what the PNG leaves transparent is white.
-    graphics::Bitmap opaque(graphic.Width(), graphic.Height(), graphics::pf24bit);
-    gdi::BitmapCanvas(opaque)->Draw(0, 0, graphic);
-    drawImage(opaque);
+void ImagesToPdfBranch::Draw(PreparedPicture& prepared) {
+  if (!prepared.jpeg.empty()) {
+    DrawJpegData(prepared);
     return;
   }
-  drawImage(graphic);
+  const double scale = PageScale(prepared.PageWidth(), prepared.PageHeight());
+  // A page made smaller than its picture is filled by it.
+  const docengine::TgtRect page{0, 0, prepared.width * scale, prepared.height * scale};
+  const graphics::Graphic* graphic = prepared.picture ? prepared.picture->GetGraphic() : nullptr;
+  if (const auto* metafile = dynamic_cast<const graphics::Metafile*>(graphic)) {
+    if (scale < 1) {
+      engine_.PlayMetafile(page, *metafile);
+    } else {
+      engine_.PlayMetafile(*metafile);
+    }
+    return;
+  }
+  if (!prepared.pixels) return;
+  if (scale < 1) {
+    engine_.DrawImage(page, *prepared.pixels);
+  } else {
+    engine_.DrawImage(0, 0, *prepared.pixels);
+  }
+}
+
+void ImagesToPdfBranch::DrawJpegData(PreparedPicture& prepared) {
+  const double scale = PageScale(prepared.PageWidth(), prepared.PageHeight());
+  const double w = prepared.width * scale, h = prepared.height * scale;
+  // The placement turns the picture about its rectangle's top-left corner,
+  // counter-clockwise by the inclination: the rectangle is put where the
+  // turned picture covers the page.
+  docengine::TgtRect rect{0, 0, w, h};
+  int inclination = 0;
+  switch (prepared.turn) {
+    case 90:
+      rect = {h, 0, h + w, h};
+      inclination = 270;
+      break;
+    case 180:
+      rect = {w, h, 2 * w, 2 * h};
+      inclination = 180;
+      break;
+    case 270:
+      rect = {0, w, w, w + h};
+      inclination = 90;
+      break;
+    default:
+      break;
+  }
+  lent_.push_back(std::make_unique<rtl::MemoryStream>(std::move(prepared.jpeg)));
+  docengine::TgtImageSettings& settings = engine_.ImageSettings();
+  const int before = settings.Inclination();
+  settings.SetInclination(inclination);
+  try {
+    engine_.DrawJPEGDirect(rect, prepared.width, prepared.height, *lent_.back());
+  } catch (...) {
+    settings.SetInclination(before);
+    throw;
+  }
+  settings.SetInclination(before);
 }
 
 void ImagesToPdfBranch::Abandon() {
-  if (!engine_.IsDocumentStarted()) return;
+  if (!engine_.IsDocumentStarted()) {
+    lent_.clear();
+    return;
+  }
   // Ending the document with the abort flag deletes its file; nothing needs
   // drawing for that, and drawing again could fail as before.
   const docengine::TgtItemsToRender items = engine_.ItemsToRender();
@@ -328,6 +591,7 @@ void ImagesToPdfBranch::Abandon() {
   }
   engine_.SetAbortCreation(false);
   engine_.SetItemsToRender(items);
+  lent_.clear();
 }
 
 }  // namespace app

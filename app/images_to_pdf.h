@@ -4,7 +4,13 @@
 // viewers open), in one file for all of them or one file per picture. A file
 // gets its name only once it is complete. Free of widgets, so it also runs
 // without the window.
+//
+// Pictures are read, checked, flattened and compressed on worker threads,
+// a few ahead of the page being written; the engine itself is only ever
+// called from the thread that runs the branch, in the order of the files,
+// so the document is the same whatever the number of threads.
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +22,14 @@ class Picture;
 namespace pdfwriter {
 class TgtPDFEngine;
 }
+namespace rtl {
+class MemoryStream;
+}
 
 namespace app {
+
+struct PreparedPicture;
+struct PictureRecipe;
 
 // The options of the page, read when a run starts; the defaults are the
 // page's own.
@@ -30,6 +42,9 @@ struct ImagesToPdfOptions {
   bool slideshow = false;
   int duration = 5;
   bool separateFiles = false;
+  // Threads that prepare pictures: 0 for one per core (a few at most), 1
+  // for none beside the branch's own.
+  int threads = 0;
   bool operator==(const ImagesToPdfOptions&) const = default;
 };
 
@@ -46,14 +61,19 @@ class ImagesToPdfBranch : public OperationBranch {
   void SetUpEngine();
   void OneFile(const std::vector<std::u16string>& files, RunContext& run);
   void FilePerImage(const std::vector<std::u16string>& files, RunContext& run);
-  // Loads the file into picture and checks that its page can be made; a
-  // picture that cannot be loaded is reported in red and answers false.
-  bool Load(const std::u16string& file, graphics::Picture& picture, RunContext& run);
-  void Check(const graphics::Picture& picture);
+  // Takes in a picture as a worker prepared it (a metafile is loaded and
+  // its page checked here); one that cannot be loaded is reported in red
+  // and answers false.
+  bool Load(PreparedPicture& prepared, RunContext& run);
+  void CheckMetafile(const graphics::Picture& picture);
   // A page of the picture's size, within the largest page side: the first
   // begins the document.
-  void StartPage(const graphics::Picture& picture, bool first);
-  void Draw(const std::u16string& file, const graphics::Picture& picture, bool flattenPng);
+  void StartPage(const PreparedPicture& prepared, bool first);
+  void Draw(PreparedPicture& prepared);
+  // JPEG data placed on the page, turned as the picture asks.
+  void DrawJpegData(PreparedPicture& prepared);
+  PictureRecipe Recipe() const;
+  int ThreadCount() const;
   // Ends an open document whose run failed, deleting its partial file.
   void Abandon();
   // Raises e again, its message naming the picture being written.
@@ -61,6 +81,9 @@ class ImagesToPdfBranch : public OperationBranch {
 
   pdfwriter::TgtPDFEngine& engine_;
   ImagesToPdfOptions options_;
+  // JPEG data the engine borrowed for the pages not yet released: the
+  // current page's and the one before.
+  std::vector<std::unique_ptr<rtl::MemoryStream>> lent_;
 };
 
 }  // namespace app

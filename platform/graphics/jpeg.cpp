@@ -534,4 +534,25 @@ std::unique_ptr<Graphic> JpegImage::NewSame() const { return std::make_unique<Jp
 
 std::unique_ptr<Graphic> NewJpegImage() { return std::make_unique<JpegImage>(); }
 
+void CheckJpegData(const std::string& data) {
+  Decompressor d(data);
+  jpeg_decompress_struct& c = d.cinfo;
+  d.ReadHeader();
+  // At an eighth of the size the last row costs next to nothing; the rows
+  // above it are skipped, which reads their coded blocks (with the same
+  // view of damage as decoding) without turning them into pixels.
+  c.scale_num = 1;
+  c.scale_denom = 8;
+  d.Run([&] { jpeg_calc_output_dimensions(&c); });
+  std::vector<uint8_t> row(size_t{c.output_width} * static_cast<size_t>(std::max(c.out_color_components, 1)));
+  uint8_t* rowBytes = row.data();
+  d.Run([&] {
+    jpeg_start_decompress(&c);
+    if (c.output_height > 1) jpeg_skip_scanlines(&c, c.output_height - 1);
+    JSAMPROW rows[1] = {rowBytes};
+    while (c.output_scanline < c.output_height) jpeg_read_scanlines(&c, rows, 1);
+    jpeg_finish_decompress(&c);
+  });
+}
+
 }  // namespace graphics

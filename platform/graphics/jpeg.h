@@ -102,4 +102,9 @@ std::string EncodeJpeg(const Bitmap& bitmap, int quality, bool grayscale, bool f
 // give an unturned copy.
 graphics::Bitmap Oriented(const graphics::Bitmap& bitmap, int exifOrientation);
 
+// Reads all of the JPEG data, its entropy-coded blocks included, as
+// decoding would, but makes next to no pixels: raises InvalidGraphic where
+// decoding would (damaged or truncated data, a picture too large).
+void CheckJpegData(const std::string& data);
+
 }  // namespace graphics

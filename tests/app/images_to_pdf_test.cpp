@@ -342,15 +342,27 @@ TEST_F(ImagesToPdfTest, PageOptionsReachTheDocument) {
 
 TEST_F(ImagesToPdfTest, TransparentPngPixelsComeOutWhite) {
   SaveHalfTransparentPng(files_ / "t.png", 40, 20);
+  // Black at half coverage: a soft edge is blended with the white page, in
+  // both modes.
+  graphics::PngImage soft;
+  soft.Assign(Solid(40, 20, 0x000000));
+  soft.CreateAlpha();
+  for (int y = 0; y < 20; ++y) std::fill_n(soft.AlphaScanline(y), 40, uint8_t{128});
+  soft.SaveToFile((files_ / "soft.png").string());
   for (bool separate : {false, true}) {
+    SCOPED_TRACE(separate ? "separate files" : "one file");
     auto w = Start();
     Page(*w).separateFiles->setChecked(separate);
-    Convert(*w, {files_ / "t.png"});
+    Convert(*w, {files_ / "t.png", files_ / "soft.png"});
     const fs::path pdf = out_ / (separate ? "t.pdf" : "new_converted.pdf");
-    ASSERT_TRUE(QpdfChecks(pdf)) << separate;
+    ASSERT_TRUE(QpdfChecks(pdf));
     const Raster r = Render(pdf, 1);
-    EXPECT_LE(Distance(r.At(5, 10), 0xFFFFFF), 3) << separate;
-    EXPECT_LE(Distance(r.At(35, 10), 0x0000FF), 3) << separate;
+    EXPECT_LE(Distance(r.At(5, 10), 0xFFFFFF), 3);
+    EXPECT_LE(Distance(r.At(35, 10), 0x0000FF), 3);
+    const Raster g = Render(separate ? out_ / "soft.pdf" : pdf, separate ? 1 : 2);
+    EXPECT_LE(Distance(g.At(20, 10), 0x7F7F7F), 4);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
   }
 }
 
@@ -551,6 +563,7 @@ TEST_F(ImagesToPdfTest, CameraPhotosComeOutAsTheCameraHeldThem) {
       {3, true, "30 x 15", {35, 10}, {5, 10}},  // turned half round
       {6, false, "15 x 30", {10, 5}, {10, 35}},  // turned right: the left edge is on top
       {8, true, "15 x 30", {10, 35}, {10, 5}},
+      {2, false, "30 x 15", {35, 10}, {5, 10}},  // mirrored: no turn shows it, the pixels are turned
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.orientation);
@@ -668,7 +681,18 @@ class FailingEngine : public pdfwriter::TgtPDFEngine {
   std::vector<std::string> seenWhileWriting;
 
  protected:
+  // JPEG files go in as they are, other pictures as drawn images.
+  void RenderImageStreamItem(docengine::TgtImageStream& item) override {
+    Writing();
+    TgtPDFEngine::RenderImageStreamItem(item);
+  }
   void RenderImageItem(docengine::TgtImageItem& item) override {
+    Writing();
+    TgtPDFEngine::RenderImageItem(item);
+  }
+
+ private:
+  void Writing() {
     for (const auto& e : fs::directory_iterator(folder)) {
       seenWhileWriting.push_back(e.path().filename().string() + "=" + std::to_string(fs::file_size(e.path())));
     }
@@ -677,10 +701,8 @@ class FailingEngine : public pdfwriter::TgtPDFEngine {
       throw rtl::Exception(u"disk full");
     }
     ++written_;
-    TgtPDFEngine::RenderImageItem(item);
   }
 
- private:
   int written_ = 0;
 };
 
@@ -793,6 +815,114 @@ TEST_F(ImagesToPdfTest, MetafileSourceBecomesVectorContent) {
   ASSERT_EQ(r.width, 200);
   EXPECT_LE(Distance(r.At(70, 35), 0x0000FF), 3);
   EXPECT_LE(Distance(r.At(150, 80), 0xFFFFFF), 3);
+}
+
+// The document without what tells when it was written: its dates and its
+// /ID, which is made from the time.
+std::string WithoutTimes(std::string pdf) {
+  const size_t id = pdf.rfind("/ID [<");
+  if (id != std::string::npos) pdf.erase(id, pdf.find(']', id) + 1 - id);
+  for (const std::string key : {"/CreationDate ", "/ModDate "}) {
+    const size_t at = pdf.find(key);
+    if (at == std::string::npos) continue;
+    const size_t from = at + key.size() + 1;
+    pdf.erase(from, pdf.find_first_of(">)", from) - from);
+  }
+  return pdf;
+}
+
+TEST_F(ImagesToPdfTest, JpegFilesGoIntoTheDocumentUnchangedAtTheDefaultSettings) {
+  graphics::Bitmap noise(48, 32, graphics::pf24bit);
+  uint32_t seed = 11;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 48; ++x) noise.SetPixel(x, y, (seed = seed * 1664525 + 1013904223) >> 8);
+  graphics::JpegImage rgb;
+  rgb.SetCompressionQuality(75);
+  rgb.Assign(noise);
+  rgb.SaveToFile((files_ / "rgb.jpg").string());
+  graphics::JpegImage gray;
+  gray.Assign(noise);
+  gray.SetGrayscale(true);
+  gray.SaveToFile((files_ / "gray.jpg").string());
+  SaveJpegWithOrientation(files_ / "turned.jpg", noise, 6, false);
+  const std::vector<std::u16string> files = {U16(files_ / "rgb.jpg"), U16(files_ / "gray.jpg"),
+                                             U16(files_ / "turned.jpg")};
+  const struct {
+    int colorDepth, quality;
+    bool unchanged;
+  } cases[] = {{6, 100, true}, {0, 100, true}, {6, 90, false}, {3, 100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth entry " << c.colorDepth << ", quality " << c.quality);
+    app::ImagesToPdfOptions options;
+    options.colorDepth = c.colorDepth;
+    options.quality = c.quality;
+    RecordingRun run(U16(out_));
+    pdfwriter::TgtPDFEngine engine;
+    app::ImagesToPdfBranch(engine, options).Run(files, run);
+    EXPECT_EQ(run.log, u"");
+    const fs::path pdf = out_ / "new_converted.pdf";
+    ASSERT_TRUE(QpdfChecks(pdf));
+    const std::string bytes = testsupport::ReadFile(pdf);
+    for (const std::u16string& file : files) {
+      const bool found = bytes.find(testsupport::ReadFile(rtl::ToUtf8(file))) != std::string::npos;
+      EXPECT_EQ(found, c.unchanged) << rtl::ToUtf8(file);
+    }
+    if (c.unchanged) {
+      EXPECT_NE(bytes.find("/ColorSpace/DeviceGray"), std::string::npos);
+      EXPECT_EQ(PageSizes(pdf).at(2), "24 x 36");
+      // The first page shows the file's pixels, the third the photo's
+      // pixels turned as the camera held it.
+      graphics::JpegImage first, third;
+      first.LoadFromFile((files_ / "rgb.jpg").string());
+      third.LoadFromFile((files_ / "turned.jpg").string());
+      const graphics::Bitmap upright = graphics::Oriented(third.Bitmap(), 6);
+      for (const auto& [page, expected] : {std::pair{1, &first.Bitmap()}, std::pair{3, &upright}}) {
+        const Raster r = testsupport::RenderPage(pdf, page, testsupport::Renderer::Mutool);
+        ASSERT_EQ(r.width, expected->Width());
+        ASSERT_EQ(r.height, expected->Height());
+        int worst = 0;
+        for (int y = 0; y < r.height; ++y)
+          for (int x = 0; x < r.width; ++x) worst = std::max(worst, Distance(r.At(x, y), expected->Pixel(x, y)));
+        EXPECT_LE(worst, 16) << "page " << page;
+      }
+    }
+    fs::remove(pdf);
+  }
+}
+
+TEST_F(ImagesToPdfTest, PicturesPreparedOnSeveralThreadsMakeTheSameDocument) {
+  SaveJpeg(files_ / "a.jpg", Solid(64, 48, 0x3366CC));
+  SaveJpegWithOrientation(files_ / "b.jpg", Solid(30, 50, 0x00A000), 8, true);
+  SaveHalfTransparentPng(files_ / "c.png", 40, 20);
+  Solid(48, 64, 0x0080FF).SaveToFile((files_ / "d.bmp").string());
+  SaveEmf(files_ / "e.emf", 50, 40, {5, 5, 30, 30}, 0x0000FF);
+  const std::string jpeg = testsupport::ReadFile(files_ / "a.jpg");
+  testsupport::WriteFile(files_ / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  std::vector<std::u16string> files;
+  for (int round = 0; round < 3; ++round)
+    for (const char* name : {"a.jpg", "cut.jpg", "b.jpg", "c.png", "d.bmp", "e.emf"})
+      files.push_back(U16(files_ / name));
+  for (int quality : {100, 60}) {
+    SCOPED_TRACE(quality);
+    std::vector<std::string> documents;
+    std::vector<std::u16string> logs;
+    for (int threads : {1, 4}) {
+      app::ImagesToPdfOptions options;
+      options.quality = quality;
+      options.threads = threads;
+      RecordingRun run(U16(out_));
+      pdfwriter::TgtPDFEngine engine;
+      app::ImagesToPdfBranch(engine, options).Run(files, run);
+      documents.push_back(WithoutTimes(testsupport::ReadFile(out_ / "new_converted.pdf")));
+      logs.push_back(run.log);
+      ASSERT_TRUE(QpdfChecks(out_ / "new_converted.pdf"));
+      fs::remove(out_ / "new_converted.pdf");
+    }
+    EXPECT_TRUE(documents[0] == documents[1]);
+    EXPECT_EQ(logs[0], logs[1]);
+    // Each damaged copy has its own red line, in the order of the files.
+    EXPECT_EQ(QString::fromStdU16String(logs[1]).count("[red]Error: cannot load. cut.jpg: "), 3);
+  }
 }
 
 }  // namespace
