@@ -672,7 +672,8 @@ void TgtMetafileProcessor::AddTurnedFigure(uint32_t type, const gdi::Rect& box, 
   // page pixel from the curve.
   const TgtPoint o = MapSize(0, 0), ux = MapSize(1, 0), uy = MapSize(0, 1);
   const double radius = std::max(rx * std::hypot(ux.X - o.X, ux.Y - o.Y), ry * std::hypot(uy.X - o.X, uy.Y - o.Y));
-  const double full = std::clamp(std::ceil(kPi * std::sqrt(5 * std::max(radius, 0.0))), 16.0, 2048.0);
+  const double need = std::ceil(kPi * std::sqrt(5 * radius));
+  const double full = std::isfinite(need) ? std::clamp(need, 16.0, 2048.0) : 2048.0;
   // Points of the ellipse around (ex, ey) from angle `from`, `sweep`
   // radians on (negative: counter-clockwise as the page shows it).
   std::vector<TgtPoint> pts;
@@ -690,7 +691,9 @@ void TgtMetafileProcessor::AddTurnedFigure(uint32_t type, const gdi::Rect& box, 
       AddOutline(pts, true, false);
       return;
     case gdi::EMR_ROUNDRECT: {
-      const double cw = std::min(std::fabs(static_cast<double>(a.x)) / 2, rx), ch = std::min(std::fabs(static_cast<double>(a.y)) / 2, ry);
+      // The corner is the size of the ellipse that rounds it.
+      const double cw = std::min(std::fabs(static_cast<double>(a.x)) / 2, rx);
+      const double ch = std::min(std::fabs(static_cast<double>(a.y)) / 2, ry);
       arc(rt - cw, t + ch, cw, ch, -kPi / 2, kPi / 2);
       arc(rt - cw, bm - ch, cw, ch, 0, kPi / 2);
       arc(l + cw, bm - ch, cw, ch, kPi / 2, kPi / 2);
