@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <optional>
 #include <utility>
 
@@ -302,6 +303,10 @@ void TgtMetafileProcessor::NoteXorSource(const graphics::Bitmap& bitmap, bool wi
 // --- records ---------------------------------------------------------------------------------
 
 void TgtMetafileProcessor::BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrBlt& rec) {
+  if (PlaceTurnedBitmap(r, rec)) {
+    FImageItem.reset();
+    return;
+  }
   switch (r.Type()) {
     case gdi::EMR_BITBLT: PlaceBitBlt(rec); break;
     case gdi::EMR_STRETCHBLT: if (FProcessImage) PlaceStretchBlt(rec); break;
@@ -311,6 +316,71 @@ void TgtMetafileProcessor::BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrB
     default: break;
   }
   FImageItem.reset();  // an image not appended by now is not part of the page
+}
+
+bool TgtMetafileProcessor::PlaceTurnedBitmap(const gdi::EmfRecord& r, const gdi::EmrBlt& rec) {
+  const uint32_t type = r.Type();
+  if (type == gdi::EMR_SETDIBITSTODEVICE || !MappingTurns()) return false;
+  if (type != gdi::EMR_BITBLT && !FProcessImage) return true;
+  // The destination's corners: its top edge gives the angle and the width.
+  const double x0 = rec.xDest, y0 = rec.yDest;
+  TgtPoint q = ShiftedAt(x0, y0);
+  const TgtPoint pu = ShiftedAt(x0 + static_cast<double>(rec.cxDest), y0), pv = ShiftedAt(x0, y0 + static_cast<double>(rec.cyDest));
+  const double ux = pu.X - q.X, uy = pu.Y - q.Y;
+  double vx = pv.X - q.X, vy = pv.Y - q.Y;
+  const double w = std::hypot(ux, uy);
+  double cross = ux * vy - uy * vx;
+  if (!std::isfinite(w) || !std::isfinite(cross) || w <= 0 || cross == 0) return true;  // nothing to see
+  // A mirroring mapping: the picture is flipped top to bottom and drawn from
+  // its other edge, which leaves a turn.
+  const bool mirrored = cross < 0;
+  if (mirrored) {
+    q = pv;
+    vx = -vx;
+    vy = -vy;
+    cross = -cross;
+  }
+  // A shear keeps the area: the height across the top edge.
+  const double h = cross / w;
+  double degrees = std::atan2(-uy, ux) * 180.0 / std::numbers::pi;
+  if (degrees < 0) degrees += 360;
+  const int inclination = RoundInt(degrees) % 360;
+
+  TgtImageItem& item = NewImageItem();
+  item.FX = q.X;
+  item.FY = q.Y;
+  item.FWidth = w;
+  item.FHeight = h;
+  item.FDisplayRect = TgtRect{q.X, q.Y, q.X + w, q.Y + h};
+  item.Settings().SetStretch(true);
+  item.Settings().SetCenter(false);
+  item.Settings().SetInclination(inclination);
+
+  auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  if (mirrored) {
+    std::unique_ptr<graphics::Bitmap> bitmap = DecodeBitmap(*bmp);
+    graphics::Bitmap flipped(*bitmap);
+    const size_t bytes = static_cast<size_t>(flipped.BytesPerLine());
+    for (int y = 0; y < flipped.Height(); ++y)
+      std::memcpy(flipped.ScanLine(y), bitmap->ScanLine(flipped.Height() - 1 - y), bytes);
+    bmp = std::make_unique<rtl::MemoryStream>();
+    flipped.SaveToStream(*bmp);
+  }
+  std::unique_ptr<graphics::Bitmap> mask;
+  if (type == gdi::EMR_MASKBLT && rec.mask.Present() && (rec.dwRop >> 24 & 0xFF) != (rec.dwRop >> 16 & 0xFF)) {
+    const auto maskBmp = BuildBitmapStream(rec.mask.bmi, rec.mask.bits);
+    mask = DecodeBitmap(*maskBmp);
+  }
+  FBltMask = mask.get();
+  FBltMaskOrigin = gdi::Point{rec.xMask, rec.yMask};
+  try {
+    StoreImageResource(rec.dwRop, item.FIndexNo, *bmp);
+  } catch (...) {
+    FBltMask = nullptr;
+    throw;
+  }
+  FBltMask = nullptr;
+  return true;
 }
 
 void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {

@@ -236,6 +236,20 @@ TgtPoint TgtMetafileProcessor::Shifted(const gdi::Point& p) const {
   return TgtPoint{m.X + FStartX, m.Y + FStartY};
 }
 
+TgtPoint TgtMetafileProcessor::ShiftedAt(double x, double y) const {
+  const TgtPoint m = MapPoint(x, y);
+  return TgtPoint{m.X + FStartX, m.Y + FStartY};
+}
+
+bool TgtMetafileProcessor::MappingTurns() const {
+  const TgtPoint o = MapSize(0, 0), ux = MapSize(1, 0), uy = MapSize(0, 1);
+  const double ax = ux.X - o.X, ay = ux.Y - o.Y, bx = uy.X - o.X, by = uy.Y - o.Y;
+  const double scale = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by)});
+  if (!std::isfinite(scale) || scale <= 0) return false;
+  // Single-precision transforms leave crumbs off the axes: those are not a turn.
+  return std::fabs(ay) > 1e-6 * scale || std::fabs(bx) > 1e-6 * scale;
+}
+
 void TgtMetafileProcessor::UpdateMappingFactors() {
   if (FMapMode != 7 && FMapMode != 8) return;
   // A zero extent would divide by zero: that factor keeps its value.
@@ -617,6 +631,92 @@ void TgtMetafileProcessor::AddShape(TgtShapeType type, const std::vector<TgtPoin
   Append(std::move(item));
 }
 
+void TgtMetafileProcessor::AddOutline(const std::vector<TgtPoint>& points, bool closed, bool rectangle) {
+  if (points.size() < 2) return;
+  if (FInPath) {
+    // A figure of its own in the path: moved to, and closed when the shape is.
+    auto item = std::make_unique<TgtPolyDrawItem>();
+    item->FNoPoints = static_cast<int32_t>(points.size() + (closed ? 1 : 0));
+    item->SetPoints();
+    for (size_t k = 0; k < points.size(); ++k) {
+      item->FPoints[k] = points[k];
+      item->FOperations[k] = k == 0 ? 6 : 2;
+    }
+    if (closed) {
+      item->FPoints.back() = points[0];
+      item->FOperations.back() = 3;
+    }
+    item->FPen = FCurrentPen;
+    item->FBrush = FCurrentBrush;
+    Append(std::move(item));
+    return;
+  }
+  auto item = std::make_unique<TgtShapeItem>(true, closed ? stPolygon : stPolyLine);
+  item->SetPoints(points);
+  item->SetPen(FCurrentPen);
+  item->SetBrush(FCurrentBrush);
+  if (rectangle && FROP2 == 11) item->FPen.SetColor(FBKColor);
+  Append(std::move(item));
+}
+
+void TgtMetafileProcessor::AddTurnedFigure(uint32_t type, const gdi::Rect& box, const gdi::Point& a,
+                                           const gdi::Point& b) {
+  const double l = std::min(box.left, box.right), rt = std::max(box.left, box.right);
+  const double t = std::min(box.top, box.bottom), bm = std::max(box.top, box.bottom);
+  if (type == gdi::EMR_RECTANGLE) {
+    AddOutline({ShiftedAt(l, t), ShiftedAt(rt, t), ShiftedAt(rt, bm), ShiftedAt(l, bm)}, true, true);
+    return;
+  }
+  const double cx = (l + rt) / 2, cy = (t + bm) / 2, rx = (rt - l) / 2, ry = (bm - t) / 2;
+  // Curves become lines short enough that they stray less than a tenth of a
+  // page pixel from the curve.
+  const TgtPoint o = MapSize(0, 0), ux = MapSize(1, 0), uy = MapSize(0, 1);
+  const double radius = std::max(rx * std::hypot(ux.X - o.X, ux.Y - o.Y), ry * std::hypot(uy.X - o.X, uy.Y - o.Y));
+  const double need = std::ceil(kPi * std::sqrt(5 * radius));
+  const double full = std::isfinite(need) ? std::clamp(need, 16.0, 2048.0) : 2048.0;
+  // Points of the ellipse around (ex, ey) from angle `from`, `sweep`
+  // radians on (negative: counter-clockwise as the page shows it).
+  std::vector<TgtPoint> pts;
+  auto arc = [&](double ex, double ey, double ax, double ay, double from, double sweep) {
+    const int steps = std::max(2, static_cast<int>(std::ceil(full * std::fabs(sweep) / (2 * kPi))));
+    for (int k = 0; k <= steps; ++k) {
+      const double angle = from + sweep * k / steps;
+      pts.push_back(ShiftedAt(ex + ax * std::cos(angle), ey + ay * std::sin(angle)));
+    }
+  };
+  switch (type) {
+    case gdi::EMR_ELLIPSE:
+      arc(cx, cy, rx, ry, 0, 2 * kPi);
+      pts.pop_back();
+      AddOutline(pts, true, false);
+      return;
+    case gdi::EMR_ROUNDRECT: {
+      // The corner is the size of the ellipse that rounds it.
+      const double cw = std::min(std::fabs(static_cast<double>(a.x)) / 2, rx);
+      const double ch = std::min(std::fabs(static_cast<double>(a.y)) / 2, ry);
+      arc(rt - cw, t + ch, cw, ch, -kPi / 2, kPi / 2);
+      arc(rt - cw, bm - ch, cw, ch, 0, kPi / 2);
+      arc(l + cw, bm - ch, cw, ch, kPi / 2, kPi / 2);
+      arc(l + cw, t + ch, cw, ch, kPi, kPi / 2);
+      AddOutline(pts, true, false);
+      return;
+    }
+    default: {
+      // From the start radial to the end radial, counter-clockwise.
+      auto angleOf = [&](const gdi::Point& p) {
+        return std::atan2((p.y - cy) / (ry > 0 ? ry : 1), (p.x - cx) / (rx > 0 ? rx : 1));
+      };
+      const double from = angleOf(a);
+      double sweep = from - angleOf(b);
+      while (sweep <= 1e-9) sweep += 2 * kPi;
+      arc(cx, cy, rx, ry, from, -sweep);
+      if (type == gdi::EMR_PIE) pts.push_back(ShiftedAt(cx, cy));
+      AddOutline(pts, type != gdi::EMR_ARC, false);
+      return;
+    }
+  }
+}
+
 void TgtMetafileProcessor::AppendClipReset() {
   FClipRect = TgtRect{};
   auto clip = std::make_unique<TgtClipItem>();
@@ -725,6 +825,16 @@ void TgtMetafileProcessor::ShapeRecord(const gdi::EmfRecord& r) {
   // Box figures and lines.
   const gdi::Rect box = type == gdi::EMR_LINETO ? gdi::Rect{} : r.RectL(8);
   const gdi::Point p0{box.left, box.top}, p1{box.right, box.bottom};
+  if (type != gdi::EMR_LINETO && MappingTurns()) {
+    const gdi::Point a = type == gdi::EMR_ROUNDRECT || type == gdi::EMR_ARC || type == gdi::EMR_CHORD ||
+                                 type == gdi::EMR_PIE
+                             ? r.PointL(24)
+                             : gdi::Point{};
+    const gdi::Point b = type == gdi::EMR_ARC || type == gdi::EMR_CHORD || type == gdi::EMR_PIE ? r.PointL(32)
+                                                                                               : gdi::Point{};
+    AddTurnedFigure(type, box, a, b);
+    return;
+  }
   switch (type) {
     case gdi::EMR_ELLIPSE: AddShape(stEllipse, {Shifted(p0), Shifted(p1)}); break;
     case gdi::EMR_RECTANGLE: AddShape(stRectangle, {Shifted(p0), Shifted(p1)}); break;
@@ -765,14 +875,14 @@ void TgtMetafileProcessor::PathOrClipRecord(const gdi::EmfRecord& r) {
   if (type >= gdi::EMR_BEGINPATH && type <= gdi::EMR_ABORTPATH) {
     auto item = std::make_unique<TgtPathItem>();
     switch (type) {
-      case gdi::EMR_BEGINPATH: item->FPathOperation = poBeginPath; break;
-      case gdi::EMR_ENDPATH: item->FPathOperation = poEndPath; break;
+      case gdi::EMR_BEGINPATH: item->FPathOperation = poBeginPath; FInPath = true; break;
+      case gdi::EMR_ENDPATH: item->FPathOperation = poEndPath; FInPath = false; break;
       case gdi::EMR_CLOSEFIGURE: item->FPathOperation = poCloseFigure; break;
       case gdi::EMR_FILLPATH: item->FPathOperation = poFillPath; break;
       case gdi::EMR_STROKEANDFILLPATH: item->FPathOperation = poStrokeAndFillPath; break;
       case gdi::EMR_STROKEPATH: item->FPathOperation = poStrokePath; break;
       case gdi::EMR_SELECTCLIPPATH: item->FPathOperation = poSelectClipPath; item->FMode = r.U32(8); break;
-      case gdi::EMR_ABORTPATH: item->FPathOperation = poAbortPath; break;
+      case gdi::EMR_ABORTPATH: item->FPathOperation = poAbortPath; FInPath = false; break;
       default: return;  // flatten and widen are not replayed
     }
     if (type == gdi::EMR_FILLPATH || type == gdi::EMR_STROKEANDFILLPATH) item->FFillAlternate = FillAlternate();
@@ -847,6 +957,17 @@ void TgtMetafileProcessor::BlitFill(const gdi::EmfRecord& r) {
   if (!FProcessShape) return;
   if (r.Type() == gdi::EMR_BITBLT) {
     if (!IsFillRop(rec.dwRop)) return;
+    if (MappingTurns() && !FCurrentBrush.Bitmap()) {
+      const double x0 = rec.xDest, y0 = rec.yDest, x1 = x0 + static_cast<double>(rec.cxDest), y1 = y0 + static_cast<double>(rec.cyDest);
+      auto item = std::make_unique<TgtShapeItem>(true, stPolygon);
+      item->SetPoints({ShiftedAt(x0, y0), ShiftedAt(x1, y0), ShiftedAt(x1, y1), ShiftedAt(x0, y1)});
+      graphics::Pen pen = FCurrentPen;
+      pen.SetStyle(graphics::psClear);
+      item->SetPen(pen);
+      item->SetBrush(FCurrentBrush);
+      Append(std::move(item));
+      return;
+    }
     auto item = std::make_unique<TgtShapeItem>(true, stRectangle);
     const TgtPoint a = Shifted(gdi::Point{rec.xDest, rec.yDest});
     const TgtPoint b = Shifted(gdi::Point{static_cast<int32_t>(int64_t{rec.xDest} + rec.cxDest),
@@ -938,7 +1059,19 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
     graphics::Pen pen = FCurrentPen;
     graphics::Brush brush = FCurrentBrush;
     std::unique_ptr<TgtShapeItem> item;
-    if (p0.X != p1.X && p0.Y != p1.Y) {
+    if (MappingTurns() && rec.rcl.left != rec.rcl.right && rec.rcl.top != rec.rcl.bottom) {
+      const gdi::Rect& q = rec.rcl;
+      item = std::make_unique<TgtShapeItem>(true, stPolygon);
+      p0 = ShiftedAt(q.left, q.top);
+      p1 = ShiftedAt(q.right, q.bottom);
+      item->SetPoints({p0, ShiftedAt(q.right, q.top), p1, ShiftedAt(q.left, q.bottom)});
+      brush = graphics::Brush();
+      brush.SetColor(FBKColor);
+      pen.SetStyle(graphics::psClear);
+      item->SetPen(pen);
+      item->SetBrush(brush);
+      Append(std::move(item));
+    } else if (p0.X != p1.X && p0.Y != p1.Y) {
       item = std::make_unique<TgtShapeItem>(true, stRectangle);
       brush = graphics::Brush();
       brush.SetColor(FBKColor);
@@ -947,10 +1080,12 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
       item = std::make_unique<TgtShapeItem>(true, stLine);
       pen.SetColor(FCurrentBrush.GetColor());
     }
-    item->SetPoints({p0, p1});
-    item->SetPen(pen);
-    item->SetBrush(brush);
-    Append(std::move(item));
+    if (item) {
+      item->SetPoints({p0, p1});
+      item->SetPen(pen);
+      item->SetBrush(brush);
+      Append(std::move(item));
+    }
   }
 
   // 2-3. The string.

@@ -127,6 +127,8 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   // The picture was first placed on the screen (another reference device,
   // or a frame away from the device's corner).
   bool FPlaced = false;
+  // Between BEGINPATH and ENDPATH (or ABORTPATH): figures become path parts.
+  bool FInPath = false;
 
   // --- image state of the bitmap records ----------------------------------------------------
   // The image being placed by the current record, until appended or freed.
@@ -210,6 +212,21 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   TgtPoint Shifted(const gdi::Point& p) const;
   bool FillAlternate() const { return FPolyFillMode == 1 || FPolyFillMode == 0; }
   void AddShape(TgtShapeType type, const std::vector<TgtPoint>& points);
+  // The mapping turns or shears the picture: box figures and bitmaps can
+  // no longer be placed by two corners.
+  bool MappingTurns() const;
+  // A logical point to the page, fractions kept.
+  TgtPoint ShiftedAt(double x, double y) const;
+  // A box figure (rectangle, ellipse, round rect, arc, chord, pie) under a
+  // turning mapping: its outline in logical units, mapped point by point.
+  void AddTurnedFigure(uint32_t type, const gdi::Rect& box, const gdi::Point& a, const gdi::Point& b);
+  // Appends a mapped outline: a shape of its own, or a part of the path
+  // being built.
+  void AddOutline(const std::vector<TgtPoint>& points, bool closed, bool rectangle);
+  // A bitmap record under a turning mapping: placed turned by the angle of
+  // its top edge (mirrored pictures flipped first). False when the record
+  // is left to the axis-aligned placement.
+  bool PlaceTurnedBitmap(const gdi::EmfRecord& r, const gdi::EmrBlt& rec);
   TgtDocumentItem* Append(std::unique_ptr<TgtDocumentItem> item);
   std::u16string GlyphIndicesToText(const std::u16string& glyphs);
 };

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <numbers>
+#include <cmath>
 
 #include "app/log_form.h"
 #include "app/main_window.h"
@@ -922,6 +924,51 @@ TEST_F(ImagesToPdfTest, PicturesPreparedOnSeveralThreadsMakeTheSameDocument) {
     EXPECT_EQ(logs[0], logs[1]);
     // Each damaged copy has its own red line, in the order of the files.
     EXPECT_EQ(QString::fromStdU16String(logs[1]).count("[red]Error: cannot load. cut.jpg: "), 3);
+  }
+}
+
+TEST_F(ImagesToPdfTest, TurnedMetafileTurnsItsRectanglesAndBitmaps) {
+  // 30 degrees counter-clockwise about the middle of a 200 x 200 picture.
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+  auto at = [&](double x, double y) {
+    return std::pair<int, int>{static_cast<int>(std::lround(100 + (x - 100) * c + (y - 100) * s)),
+                               static_cast<int>(std::lround(100 - (x - 100) * s + (y - 100) * c))};
+  };
+  graphics::Metafile metafile;
+  metafile.SetMMWidth(200 * 2540 / 96);
+  metafile.SetMMHeight(200 * 2540 / 96);
+  {
+    gdi::MetafileCanvas canvas(metafile);
+    gdi::SetGraphicsMode(canvas.Handle(), gdi::GM_ADVANCED);
+    gdi::SetWorldTransform(canvas.Handle(),
+                           gdi::XForm{static_cast<float>(c), static_cast<float>(-s), static_cast<float>(s),
+                                      static_cast<float>(c), static_cast<float>(100 - 100 * c - 100 * s),
+                                      static_cast<float>(100 + 100 * s - 100 * c)});
+    canvas.Brush().SetColor(0xFF0000);
+    canvas.Pen().SetColor(0xFF0000);
+    canvas.Rectangle({40, 80, 160, 120});
+    canvas.StretchDraw({60, 130, 140, 170}, Solid(8, 4, 0x0000FF));
+  }
+  metafile.SaveToFile((files_ / "turned.emf").string());
+  auto w = Start();
+  Convert(*w, {files_ / "turned.emf"});
+  const fs::path pdf = out_ / "new_converted.pdf";
+  ASSERT_TRUE(QpdfChecks(pdf));
+  const Raster r = Render(pdf, 1);
+  ASSERT_EQ(r.width, 200);
+  const struct {
+    double x, y;  // logical
+    graphics::Color expected;
+  } probes[] = {
+      {50, 100, 0xFF0000}, {150, 100, 0xFF0000}, {100, 85, 0xFF0000},  // inside the rectangle
+      {60, 70, 0xFFFFFF},                                              // above it: an upright box covered this
+      {65, 135, 0x0000FF}, {135, 165, 0x0000FF}, {100, 150, 0x0000FF},  // the bitmap's corners and middle
+      {150, 150, 0xFFFFFF}, {100, 180, 0xFFFFFF},                       // beside and below it
+  };
+  for (const auto& p : probes) {
+    const auto [x, y] = at(p.x, p.y);
+    EXPECT_LE(Distance(r.At(x, y), p.expected), 40) << p.x << "," << p.y << " -> " << x << "," << y << ": " << std::hex
+                                                    << r.At(x, y);
   }
 }
 

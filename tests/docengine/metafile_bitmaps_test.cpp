@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -645,6 +647,72 @@ TEST_F(BitmapReplay, PatternFillsRecordedByThePlatformAreTiled) {
     EXPECT_EQ(tile->Width(), 8);
     EXPECT_EQ(tile->Pixel(1, 0), kBlack);
     EXPECT_EQ(tile->Pixel(0, 0), kWhite);
+  }
+}
+
+// --- turning mappings ------------------------------------------------------------------------
+
+// A world transform of 30 degrees (counter-clockwise as the page shows it),
+// plain and mirrored: the box figures become outlines through the turned
+// corners, and the bitmap is placed turned, its corners where the transform
+// puts the destination's.
+TEST_F(BitmapReplay, TurningWorldTransformTurnsBoxFiguresAndBitmaps) {
+  const double c = std::cos(std::numbers::pi / 6), s = std::sin(std::numbers::pi / 6);
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "turned");
+    const double m = mirrored ? -1 : 1;  // the mirror flips logical y first
+    auto at = [&](double x, double y) { return TgtPoint{100 + x * c + m * y * s, 200 - x * s + m * y * c}; };
+    auto expectNear = [](const TgtPoint& p, const TgtPoint& q, const char* what) {
+      EXPECT_NEAR(p.X, q.X, 1e-3) << what;
+      EXPECT_NEAR(p.Y, q.Y, 1e-3) << what;
+    };
+    Bytes xf;
+    xf.F32(static_cast<float>(c)).F32(static_cast<float>(-s)).F32(static_cast<float>(m * s));
+    xf.F32(static_cast<float>(m * c)).F32(100).F32(200);
+    EmfBuilder e;
+    e.Rec(35, xf).Rec(43, {0, 0, 40, 20}).Rec(42, {0, 0, 40, 20});
+    StretchDIBits(e, 0, 30, 40, 20, kCopy, MakeDib(4, 2, 24, [](int, int y) { return y == 0 ? kRed : kBlue; }), 4, 2);
+    if (engine.IsDocumentStarted()) engine.EndDoc();
+    Run(e.Build());
+
+    const auto shapes = engine.Items<TgtShapeItem>();
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0]->ShapeType(), stPolygon);
+    const TgtPoints& box = shapes[0]->GetPoints();
+    ASSERT_EQ(box.size(), 4u);
+    expectNear(box[0], at(0, 0), "rectangle top left");
+    expectNear(box[1], at(40, 0), "rectangle top right");
+    expectNear(box[2], at(40, 20), "rectangle bottom right");
+    expectNear(box[3], at(0, 20), "rectangle bottom left");
+    // Every outline point of the ellipse lies on it, back in logical units.
+    EXPECT_EQ(shapes[1]->ShapeType(), stPolygon);
+    EXPECT_GE(shapes[1]->GetPoints().size(), 16u);
+    for (const TgtPoint& p : shapes[1]->GetPoints()) {
+      const double dx = p.X - 100, dy = p.Y - 200;
+      const double x = dx * c - dy * s, y = m * (dx * s + dy * c);
+      EXPECT_NEAR(std::hypot((x - 20) / 20, (y - 10) / 10), 1, 1e-3) << p.X << "," << p.Y;
+    }
+
+    const auto images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    const TgtImageItem& image = *images[0];
+    EXPECT_EQ(image.Settings().Inclination(), 30);
+    // The output engine turns the picture about its display rectangle's top
+    // left corner, counter-clockwise by the inclination.
+    const double w = image.FWidth, h = image.FHeight;
+    const TgtPoint o{image.FDisplayRect.Left, image.FDisplayRect.Top};
+    EXPECT_DOUBLE_EQ(o.X, image.FX);
+    EXPECT_DOUBLE_EQ(o.Y, image.FY);
+    // Mirrored, the picture's last row is drawn first: it is flipped.
+    const TgtPoint top0 = mirrored ? at(0, 50) : at(0, 30), top1 = mirrored ? at(40, 50) : at(40, 30);
+    const TgtPoint bottom0 = mirrored ? at(0, 30) : at(0, 50);
+    expectNear(o, top0, "picture top left");
+    expectNear(TgtPoint{o.X + w * c, o.Y - w * s}, top1, "picture top right");
+    expectNear(TgtPoint{o.X + h * s, o.Y + h * c}, bottom0, "picture bottom left");
+    const graphics::Bitmap* slot = Slot(static_cast<size_t>(image.FIndexNo));
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->Pixel(0, 0), mirrored ? kBlue : kRed);
+    EXPECT_EQ(slot->Pixel(0, 1), mirrored ? kRed : kBlue);
   }
 }
 
