@@ -27,7 +27,7 @@ TgtASCIIHexDecode::~TgtASCIIHexDecode() { TgtStreamRef(FStream).reset(); }
 
 int TgtASCIIHexDecode::NextNonWhite() {
   int c;
-  do c = FStream->GetChar();
+  do c = FInput.Next(*FStream);
   while (c >= 0 && IsWhite(c));
   return c;
 }
@@ -75,6 +75,7 @@ void TgtASCIIHexDecode::Reset() {
   }
   FBuffer = -1;
   FEof = false;
+  FInput.Clear();
 }
 
 uint32_t TgtASCIIHexEncode::Write(TgtStream& OutStream, uint32_t Count) {
@@ -95,7 +96,7 @@ uint32_t TgtASCIIHexEncode::Write(TgtStream& OutStream, uint32_t Count) {
 
 int TgtASCII85Decode::NextNonWhite() {
   int c;
-  do c = FStream->GetChar();
+  do c = FInput.Next(*FStream);
   while (c >= 0 && IsWhite(c));
   return c;
 }
@@ -155,6 +156,16 @@ void TgtASCII85Decode::Reset() {
   }
   Findex = Fn = 0;
   FEof = false;
+  FInput.Clear();
+}
+
+uint32_t TgtASCII85Decode::Read(uint8_t* Buffer, uint32_t Count) {
+  uint32_t n = 0;
+  while (n < Count) {
+    if (Findex >= Fn && !ReadGroup()) break;
+    Buffer[n++] = FBinaryIn[Findex++];
+  }
+  return n;
 }
 
 uint32_t TgtASCII85Encode::WriteChars(TgtStream& AStream, const uint8_t* Chars, int32_t Count) {

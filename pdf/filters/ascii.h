@@ -23,6 +23,7 @@ class TgtASCIIHexDecode : public TgtDecode {
   TgtStream* FStream;
   int FBuffer = -1;
   bool FEof = false;
+  TgtSourceBuffer FInput;
 };
 
 class TgtASCIIHexEncode : public TgtEncode {
@@ -44,6 +45,7 @@ class TgtASCII85Decode : public TgtDecode {
   int GetChar() override;
   int64_t GetPosition() override;
   void Reset() override;
+  uint32_t Read(uint8_t* Buffer, uint32_t Count) override;
 
  private:
   int NextNonWhite();
@@ -53,6 +55,7 @@ class TgtASCII85Decode : public TgtDecode {
   uint8_t FBinaryIn[4] = {};
   int32_t Findex = 0, Fn = 0;
   bool FEof = false;
+  TgtSourceBuffer FInput;
 };
 
 // Writes the four-byte groups as they fill; Write finishes with the last

@@ -113,6 +113,27 @@ class TgtEOFStream : public TgtFilterStream {
   TgtStreamType GetType() override { return stWeird; }
 };
 
+// Source bytes read ahead in blocks, for decoders that take their input a
+// byte at a time.
+class TgtSourceBuffer {
+ public:
+  void Clear() { pos_ = end_ = 0; }
+  // The next source byte, or -1 at its end.
+  int Next(TgtStream& ASource) {
+    if (pos_ == end_ && !Fill(ASource)) return -1;
+    return buf_[pos_++];
+  }
+
+ private:
+  bool Fill(TgtStream& ASource) {
+    pos_ = 0;
+    end_ = ASource.Read(buf_, sizeof buf_);
+    return end_ > 0;
+  }
+  uint8_t buf_[4096];
+  uint32_t pos_ = 0, end_ = 0;
+};
+
 // The most that one whole-stream read collects (font programs, CMaps, joined
 // contents, image data copies).
 inline constexpr size_t kMaxWholeStream = size_t{256} << 20;
