@@ -109,6 +109,9 @@ void TgtFlateDecode::Reset() {
   FCompressedBlock = false;
   FEndOfBlock = FEof = true;
   FInputPos = FInputEnd = 0;
+  // A distance reaching before the data reads zeros on every pass, not the
+  // previous pass's bytes.
+  FBuffer.fill(0);
   if (FStreamPred) FStreamPred->Reset();
   FStream->Reset();
   const int cmf = NextByte();

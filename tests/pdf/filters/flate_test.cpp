@@ -143,6 +143,18 @@ TEST(Flate, BlockEdgeCases) {
   bad.Code(0, 7);
   EXPECT_EQ(Inflate(bad.Done() + std::string(8, '\0')), "CD");
 
+  // A distance reaching before the data copies zeros, on every pass (the
+  // helper reads twice).
+  BitWriter early;
+  early.Put(1, 1);
+  early.Put(1, 2);
+  early.Code(0x30 + 'E', 8);
+  early.Code(0x01, 7);  // length 3
+  early.Code(4, 5);     // distance 5..6
+  early.Put(0, 1);
+  early.Code(0, 7);
+  EXPECT_EQ(Inflate(early.Done() + std::string(8, '\0')), Bytes({'E', 0, 0, 0}));
+
   // Block type 3 ends the data.
   BitWriter reserved;
   reserved.Put(1, 1);
