@@ -388,7 +388,7 @@ TEST(FilterCorpus, StreamsDecodeToQpdfsBytes) {
   std::cout << tally.files << " unencrypted files (" << tally.encrypted << " encrypted skipped), " << tally.compared
             << " streams compared, " << tally.matched << " equal, " << tally.allowed << " different by a rule of ours, " << tally.warned
             << " decoded only (qpdf warned or left them encoded), " << tally.large << " over "
-            << (kMaxDecoded >> 20) << " MB decoded only\n";
+            << (kMaxDecoded >> 20) << " MB left out\n";
   for (const std::string& m : tally.mismatches) ADD_FAILURE() << m;
   EXPECT_GT(tally.compared, 1000);
 }
