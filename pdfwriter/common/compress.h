@@ -1,5 +1,6 @@
 #pragma once
-// zlib deflate at zlib's default level: every stream the writers compress
+// zlib deflate at zlib's default level, through the program's deflate loop
+// (platform/rtl/deflate.h): every stream the writers compress
 // goes through here, whatever their compression settings say.
 #include <cstdint>
 #include <string>

@@ -1,0 +1,34 @@
+#pragma once
+// The program's one deflate loop (zlib format: header, deflate data,
+// Adler-32 trailer). Every compressor of the program calls it with the
+// level it needs.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/exceptions.h"
+
+namespace rtl {
+
+// zlib's own level choice.
+inline constexpr int kDeflateDefaultLevel = -1;
+
+// A failure inside zlib: the message is zlib's, the code zlib's return code.
+class DeflateError : public StreamError {
+ public:
+  DeflateError(std::u16string message, int code) : StreamError(std::move(message)), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Deflates input at level (0..9, or kDeflateDefaultLevel) and hands each
+// filled output block to sink, so the compressed bytes are never held twice.
+// Raises DeflateError; zlib's state is released on every path, also when
+// sink throws.
+void Deflate(std::string_view input, int level, const std::function<void(const char*, size_t)>& sink);
+std::string DeflateBytes(std::string_view input, int level);
+
+}  // namespace rtl
