@@ -85,13 +85,21 @@ class FailingEngine : public pdfwriter::TgtPDFEngine {
   bool fail = true;
 
  protected:
+  // JPEG files go in as they are, other pictures as drawn images.
+  void RenderImageStreamItem(docengine::TgtImageStream& item) override {
+    Writing();
+    TgtPDFEngine::RenderImageStreamItem(item);
+  }
   void RenderImageItem(docengine::TgtImageItem& item) override {
-    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) throw rtl::Exception(u"disk full");
-    ++written_;
+    Writing();
     TgtPDFEngine::RenderImageItem(item);
   }
 
  private:
+  void Writing() {
+    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) throw rtl::Exception(u"disk full");
+    ++written_;
+  }
   int written_ = 0;
 };
 
