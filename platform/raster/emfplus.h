@@ -7,10 +7,6 @@
 
 #include "platform/raster/types.h"
 
-namespace gdi {
-class DC;
-}
-
 namespace raster {
 
 class Graphics;
@@ -39,8 +35,9 @@ std::string_view EmfPlusRecordName(uint16_t type);
 // the play stops with GdipError (Aborted).
 EmfPlusPlayResult PlayEmfPlus(Graphics& graphics, std::string_view emf, const RectF& dest);
 
-// For gdi::SetEmfPlusPlayer: plays an EMF+-only picture onto a raster
-// context (a memory context with a bitmap or a cairo-surface context).
-bool PlayEmfPlusOntoDC(gdi::DC* dc, std::string_view emf, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// Lets gdi::PlayEnhMetaFile draw EMF+-only pictures onto raster contexts
+// (memory contexts with a bitmap, cairo-surface contexts) through
+// PlayEmfPlus. Programs that preview or print pictures call it once at start.
+void InstallEmfPlusPlayer();
 
 }  // namespace raster

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile_play.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/emfplus.h"
@@ -890,11 +891,21 @@ EmfPlusPlayResult PlayEmfPlus(Graphics& graphics, std::string_view emf, const Re
   return result;
 }
 
-bool PlayEmfPlusOntoDC(gdi::DC* dc, std::string_view emf, int32_t left, int32_t top, int32_t right,
-                       int32_t bottom) {
+namespace {
+
+bool PlayOntoDC(gdi::DC* dc, std::string_view emf, const gdi::Rect& rect) {
+  // The rectangle is in the context's logical units; Graphics draws in its pixels.
+  gdi::Point corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  gdi::LPtoDP(dc, corners, 2);
   Graphics g(dc);
-  PlayEmfPlus(g, emf, RectF{float(left), float(top), float(right) - float(left), float(bottom) - float(top)});
+  PlayEmfPlus(g, emf,
+              RectF{float(corners[0].x), float(corners[0].y), float(corners[1].x) - float(corners[0].x),
+                    float(corners[1].y) - float(corners[0].y)});
   return true;
 }
+
+}  // namespace
+
+void InstallEmfPlusPlayer() { gdi::SetEmfPlusPlayer(&PlayOntoDC); }
 
 }  // namespace raster

@@ -270,6 +270,27 @@ TEST(EmfPlusPlay, DamagedRecordsEndThePlay) {
   }
 }
 
+// Once installed, the context-level player draws EMF+-only pictures onto
+// raster contexts, where their classic records would draw nothing; a file
+// with classic drawing still plays its classic records.
+TEST(EmfPlusPlay, ContextPlaybackDrawsEmfPlusOnlyPictures) {
+  InstallEmfPlusPlayer();
+  gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(dc, 60, 60);
+  gdi::HGDIOBJ old = gdi::SelectObject(dc, reinterpret_cast<gdi::HGDIOBJ>(bitmap));
+  const gdi::Rect all{0, 0, 60, 60};
+  gdi::FillRect(dc, all, reinterpret_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
+  gdi::SetViewportOrgEx(dc, 10, 10, nullptr);  // logical (0, 0) is pixel (10, 10)
+  const std::string emf = Page(FillRect(0xFFFF0000, 0, 0, 50, 100));
+  ASSERT_TRUE(gdi::PlayEnhMetaFile(dc, emf, gdi::Rect{0, 0, 40, 40}));
+  EXPECT_EQ(gdi::GetPixel(dc, 5, 5), 0x0000FFu);     // 0x00BBGGRR; (15, 15) in pixels
+  EXPECT_EQ(gdi::GetPixel(dc, 25, 5), 0xFFFFFFu);   // right of the half the rectangle covers
+  EXPECT_EQ(gdi::GetPixel(dc, -5, -5), 0xFFFFFFu);  // outside the placed picture
+  gdi::SelectObject(dc, old);
+  gdi::DeleteObject(bitmap);
+  gdi::DeleteDC(dc);
+}
+
 // A page of every kind of record, mutated at random: each copy plays to the
 // end, or stops with GdipError or EmfError; never a crash (ASan).
 TEST(EmfPlusPlay, MutatedPagesNeverCrash) {
@@ -337,7 +358,9 @@ TEST(EmfPlusCorpus, EmfPlusPicturesPaint) {
     for (int y = 0; y < 200; y += 2)
       for (int x = 0; x < 200; x += 2) painted += bitmap.GetPixel(x, y) != kWhite;
     // test-068 draws in GDI records after GetDC: nothing of it is EMF+.
-    if (gdi::IsEmfPlusOnly(emf)) EXPECT_GT(painted, 0);
+    if (gdi::IsEmfPlusOnly(emf)) {
+      EXPECT_GT(painted, 0);
+    }
   }
 }
 
