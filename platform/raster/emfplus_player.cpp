@@ -188,6 +188,8 @@ struct Font {
   int style = 0;
 };
 
+struct Region;
+
 struct Slot {
   uint32_t type = 0;
   std::unique_ptr<Brush> brush;
@@ -195,6 +197,7 @@ struct Slot {
   std::unique_ptr<Path> path;
   std::unique_ptr<Bitmap> image;
   std::unique_ptr<Font> font;
+  std::unique_ptr<Region> region;
 };
 
 // The path object's point flags.
@@ -242,6 +245,107 @@ std::unique_ptr<Path> ReadPath(Reader& r) {
     if (types[i] & PathPointTypeCloseSubpath) path->CloseFigure();
   }
   return path;
+}
+
+// The arc of the ellipse in rect from startAngle over sweepAngle (degrees,
+// clockwise on a y-down page), as Béziers continuing the path's figure. The
+// angles are those of rays from the centre, not the ellipse's parameter.
+void AddArc(Path& path, const RectF& rect, float startAngle, float sweepAngle, bool pie) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double a = rect.Width / 2.0, b = rect.Height / 2.0;
+  const double cx = rect.X + a, cy = rect.Y + b;
+  auto param = [&](double degrees) {
+    const double t = degrees * kPi / 180;
+    return std::atan2(a * std::sin(t), b * std::cos(t));
+  };
+  double t0 = param(startAngle), t1;
+  if (std::fabs(sweepAngle) >= 360) {
+    t1 = t0 + (sweepAngle > 0 ? 2 : -2) * kPi;
+  } else {
+    t1 = param(double(startAngle) + sweepAngle);
+    if (sweepAngle > 0) {
+      while (t1 < t0) t1 += 2 * kPi;
+    } else if (sweepAngle < 0) {
+      while (t1 > t0) t1 -= 2 * kPi;
+    } else {
+      t1 = t0;
+    }
+  }
+  auto at = [&](double t) { return PointF{float(cx + a * std::cos(t)), float(cy + b * std::sin(t))}; };
+  path.StartFigure();
+  if (pie) path.AddLine(PointF{float(cx), float(cy)}, at(t0));
+  const int segments = std::max(1, static_cast<int>(std::ceil(std::fabs(t1 - t0) / (kPi / 2) - 1e-9)));
+  const double dt = (t1 - t0) / segments, k = 4.0 / 3.0 * std::tan(dt / 4);
+  for (int i = 0; i < segments; ++i) {
+    const double s0 = t0 + i * dt, s1 = s0 + dt;
+    const PointF p0 = at(s0), p3 = at(s1);
+    const PointF c1{float(p0.X - k * a * std::sin(s0)), float(p0.Y + k * b * std::cos(s0))};
+    const PointF c2{float(p3.X + k * a * std::sin(s1)), float(p3.Y - k * b * std::cos(s1))};
+    path.AddBezier(p0, c1, c2, p3);
+  }
+  if (pie) path.CloseFigure();
+}
+
+// A region as the clip calls build it: the first area, then each further
+// one combined with what came before. Regions whose tree is not of that
+// shape (a combination on the right of another) are not built.
+struct Region {
+  struct Area {
+    bool infinite = false;
+    Path path;
+  };
+  std::vector<std::pair<CombineMode, Area>> steps;  // the first step's mode is Replace
+};
+
+std::unique_ptr<Path> ReadPath(Reader& r);
+
+bool ReadRegionLeaf(Reader& r, uint32_t type, Region::Area& area) {
+  switch (type) {
+    case 0x10000000: area.path.AddRectangle(ReadRect(r, false)); return true;
+    case 0x10000001: {
+      Reader inner(r.Bytes(r.U32()));
+      std::unique_ptr<Path> p = ReadPath(inner);
+      area.path.AddPath(*p, false);
+      area.path.SetFillMode(p->GetFillMode());
+      return true;
+    }
+    case 0x10000002: return true;  // empty: no figures
+    case 0x10000003: area.infinite = true; return true;
+    default: return false;
+  }
+}
+
+// Left-deep trees only; depth is bounded by the node count read.
+void ReadRegionNode(Reader& r, Region& region, bool& unsupported, int depth) {
+  if (depth > 256) Damaged();
+  const uint32_t type = r.U32();
+  if (type >= 1 && type <= 5) {
+    ReadRegionNode(r, region, unsupported, depth + 1);
+    const uint32_t right = r.U32();
+    Region::Area area;
+    if (!ReadRegionLeaf(r, right, area)) {
+      if (right < 1 || right > 5) Damaged();
+      unsupported = true;
+      Region ignored;
+      ReadRegionNode(r, ignored, unsupported, depth + 1);  // the right combination, read past
+      ReadRegionNode(r, ignored, unsupported, depth + 1);
+      return;
+    }
+    region.steps.emplace_back(static_cast<CombineMode>(type), std::move(area));
+    return;
+  }
+  Region::Area area;
+  if (!ReadRegionLeaf(r, type, area)) Damaged();
+  region.steps.emplace_back(CombineMode::Replace, std::move(area));
+}
+
+std::unique_ptr<Region> ReadRegion(Reader& r, bool& unsupported) {
+  r.U32();  // version
+  r.U32();  // node count
+  auto region = std::make_unique<Region>();
+  ReadRegionNode(r, *region, unsupported, 0);
+  if (unsupported) return nullptr;
+  return region;
 }
 
 std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported);
@@ -497,6 +601,36 @@ struct Player {
     if (id >= kObjectCount) Damaged();
     return objects[id].type == PenObject ? objects[id].pen.get() : nullptr;
   }
+  const Region* RegionOf(uint32_t id) {
+    if (id >= kObjectCount) Damaged();
+    return objects[id].type == RegionObject ? objects[id].region.get() : nullptr;
+  }
+  // The device transform undone, for figures meant in device space.
+  Matrix Inverse() const {
+    Matrix m = g.GetTransform();
+    if (!m.IsInvertible()) return Matrix(0, 0, 0, 0, 0, 0);
+    m.Invert();
+    return m;
+  }
+  // Combines the region with the clip; false (clip unchanged for the
+  // supported cases) when the region cannot be expressed as clip calls:
+  // for Replace the steps run in order, otherwise only a single area goes.
+  bool ClipTo(const Region& region, CombineMode mode) {
+    if (region.steps.empty()) return false;
+    if (mode != CombineMode::Replace && region.steps.size() != 1) return false;
+    for (size_t i = 0; i < region.steps.size(); ++i) {
+      const auto& [stepMode, area] = region.steps[i];
+      const CombineMode m = i == 0 ? mode : stepMode;
+      Spend(area.path.GetPointCount() + 1);
+      if (area.infinite) {
+        if (m == CombineMode::Replace || m == CombineMode::Union) g.ResetClip();
+        else if (m != CombineMode::Intersect) return false;
+      } else {
+        g.SetClip(area.path, m);
+      }
+    }
+    return true;
+  }
   const Path* PathOf(uint32_t id) {
     if (id >= kObjectCount) Damaged();
     return objects[id].type == PathObject ? objects[id].path.get() : nullptr;
@@ -553,7 +687,8 @@ struct Player {
       case PathObject: slot.path = ReadPath(r); break;
       case ImageObject: slot.image = ReadImage(r, unsupported); break;
       case FontObject: slot.font = ReadFont(r); break;
-      case RegionObject: case StringFormatObject: case ImageAttributesObject: case 9:
+      case RegionObject: slot.region = ReadRegion(r, unsupported); break;
+      case StringFormatObject: case ImageAttributesObject: case 9:
         unsupported = true;
         break;
       default:
@@ -649,6 +784,39 @@ struct Player {
         path.AddEllipse(ReadRect(r, flags & kCompressed));
         if (type == FillEllipse) Fill(type, BrushOf(flags, brush, solid), path);
         else Stroke(type, PenOf(flags & 0xFF), path);
+        break;
+      }
+      case FillPie: case DrawPie: case DrawArc: {
+        const uint32_t brush = type == FillPie ? r.U32() : 0;
+        const float start = r.F32(), sweep = r.F32();
+        Path path;
+        AddArc(path, ReadRect(r, flags & kCompressed), start, sweep, type != DrawArc);
+        if (type == FillPie) Fill(type, BrushOf(flags, brush, solid), path);
+        else Stroke(type, PenOf(flags & 0xFF), path);
+        break;
+      }
+      case FillRegion: {
+        const uint32_t brush = r.U32();
+        const Region* region = RegionOf(flags & 0xFF);
+        // One area is filled as it stands; combinations are not drawn.
+        if (!region || region->steps.size() != 1) return Skip(type);
+        const Region::Area& area = region->steps.front().second;
+        if (area.infinite) {
+          Path everything;
+          everything.AddRectangle(RectF{-kMaxCoordinate / 4, -kMaxCoordinate / 4, kMaxCoordinate / 2,
+                                        kMaxCoordinate / 2});
+          everything.Transform(Inverse());
+          Fill(type, BrushOf(flags, brush, solid), everything);
+        } else {
+          Fill(type, BrushOf(flags, brush, solid), area.path);
+        }
+        break;
+      }
+      case SetClipRegion: {
+        const uint32_t mode = flags >> 8 & 0x0F;
+        if (mode > 5) Damaged();
+        const Region* region = RegionOf(flags & 0xFF);
+        if (!region || !ClipTo(*region, static_cast<CombineMode>(mode))) Skip(type);
         break;
       }
       case FillPath: {

@@ -144,6 +144,10 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
   gradient.u32(kVersion).u32(4).u32(0).u32(0).rect(0, 0, 100, 100).u32(0xFF000000).u32(0xFFFFFFFF).u32(0).u32(0);
   Bytes relative;  // a triangle from (10, 10): +40 in one byte, then two-byte -40 / +80
   relative.u32(0xFFFF0000).u32(3).u8(10).u8(10).u8(40).u8(0).u8(0xFF).u8(0xD8).u8(0x80).u8(80);
+  Bytes widePen;
+  widePen.u32(kVersion).u32(0).u32(0).u32(0).f32(6).add(SolidBrush(0xFF0000FF));
+  Bytes exclusion;  // everything but the left half
+  exclusion.u32(kVersion).u32(3).u32(4).u32(0x10000000).rect(0, 0, 100, 100).u32(0x10000000).rect(0, 0, 50, 100);
   const Case cases[] = {
       {"solid rectangle", FillRect(0xFFFF0000, 10, 10, 20, 20), 15, 15, kRed, 35, 15},
       {"path with half-alpha brush object",
@@ -176,6 +180,16 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
        Obj(4, 5, image) + Rec(0x401B, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 2, 1).u32(3)
                                              .f32(100).f32(0).f32(0).f32(0).f32(100).f32(100).b),
        80, 50, kRed, -1, -1},
+      {"pie", Rec(0x4010, 0x8000, Bytes().u32(0xFFFF0000).f32(0).f32(90).rect(0, 0, 100, 100).b), 70, 70, kRed, 30,
+       30},
+      {"arc", Obj(1, 2, widePen.b) + Rec(0x4012, 1, Bytes().f32(180).f32(180).rect(10, 10, 80, 80).b), 50, 10, kBlue,
+       50, 90},
+      {"clip region", Obj(6, 4, exclusion.b) + Rec(0x4034, 6, {}) + FillRect(0xFFFF0000, 0, 0, 100, 100), 75, 50, kRed,
+       25, 50},
+      {"fill region",
+       Obj(6, 4, Bytes().u32(kVersion).u32(1).u32(0x10000000).rect(10, 10, 20, 20).b) +
+           Rec(0x4013, 0x8006, Bytes().u32(0xFFFF0000).b),
+       15, 15, kRed, 35, 15},
       {"clear under a clip", Rec(0x4032, 0, Bytes().rect(50, 0, 50, 100).b) + Rec(0x4009, 0, Bytes().u32(0x00000000).b),
        75, 50, Color(0, 0, 0, 0), 25, 50},
   };
@@ -217,12 +231,12 @@ TEST(EmfPlusPlay, ContinuedObjectsAndPlacement) {
 TEST(EmfPlusPlay, LackingRecordsAndObjectsAreReported) {
   Bytes hatch;
   hatch.u32(kVersion).u32(1).u32(0).u32(0xFF000000).u32(0xFFFFFFFF);
-  const Played p = Play(Page(Rec(0x4010, 0x8000, Bytes().u32(0xFF000000).f32(0).f32(90).rect(0, 0, 50, 50).b) +
+  const Played p = Play(Page(Rec(0x4018, 0, Bytes().f32(0.5f).u32(0).u32(1).u32(2).rect(0, 0, 9, 9).b) +
                              Obj(1, 1, hatch.b) + Rec(0x400A, 0, Bytes().u32(1).u32(1).rect(0, 0, 9, 9).b) +
                              FillRect(0xFFFF0000, 50, 50, 10, 10)));
   std::vector<std::string_view> names;
   for (uint16_t t : p.result.skipped) names.push_back(EmfPlusRecordName(t));
-  EXPECT_EQ(names, (std::vector<std::string_view>{"FillPie", "Object", "FillRects"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"DrawCurve", "Object", "FillRects"}));
   EXPECT_TRUE(Near(p.at(55, 55), kRed));  // drawing goes on after them
   EXPECT_FALSE(HasEmfPlus(Emf({})));
   EXPECT_TRUE(HasEmfPlus(Page("")));
