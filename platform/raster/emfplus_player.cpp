@@ -286,6 +286,26 @@ void AddArc(Path& path, const RectF& rect, float startAngle, float sweepAngle, b
   if (pie) path.CloseFigure();
 }
 
+// Segments first .. first + segments - 1 of the cardinal spline through
+// the points (closed: wrapping round), as Béziers whose tangents are the
+// tension times the chord of the neighbours.
+void AddCurve(Path& path, const std::vector<PointF>& p, float tension, bool closed, size_t first, size_t segments) {
+  const size_t n = p.size();
+  auto at = [&](ptrdiff_t i) {
+    if (closed) return p[static_cast<size_t>((i % ptrdiff_t(n) + ptrdiff_t(n)) % ptrdiff_t(n))];
+    return p[static_cast<size_t>(std::clamp<ptrdiff_t>(i, 0, ptrdiff_t(n) - 1))];
+  };
+  const float k = tension / 3;
+  path.StartFigure();
+  for (size_t s = first; s < first + segments; ++s) {
+    const ptrdiff_t i = ptrdiff_t(s);
+    const PointF a = at(i), b = at(i + 1), before = at(i - 1), after = at(i + 2);
+    path.AddBezier(a, {a.X + k * (b.X - before.X), a.Y + k * (b.Y - before.Y)},
+                   {b.X - k * (after.X - a.X), b.Y - k * (after.Y - a.Y)}, b);
+  }
+  if (closed) path.CloseFigure();
+}
+
 // A region as the clip calls build it: the first area, then each further
 // one combined with what came before. Regions whose tree is not of that
 // shape (a combination on the right of another) are not built.
@@ -792,6 +812,28 @@ struct Player {
         Path path;
         AddArc(path, ReadRect(r, flags & kCompressed), start, sweep, type != DrawArc);
         if (type == FillPie) Fill(type, BrushOf(flags, brush, solid), path);
+        else Stroke(type, PenOf(flags & 0xFF), path);
+        break;
+      }
+      case DrawCurve: {
+        const float tension = r.F32();
+        const uint32_t offset = r.U32(), segments = r.U32(), count = r.U32();
+        std::vector<PointF> pts = ReadPoints(r, count, flags & kCompressed, flags & kRelative);
+        if (count < 2 || offset >= count || segments > count - 1 - offset) Damaged();
+        Path path;
+        AddCurve(path, pts, tension, false, offset, segments);
+        Stroke(type, PenOf(flags & 0xFF), path);
+        break;
+      }
+      case FillClosedCurve: case DrawClosedCurve: {
+        const uint32_t brush = type == FillClosedCurve ? r.U32() : 0;
+        const float tension = r.F32();
+        const uint32_t count = r.U32();
+        std::vector<PointF> pts = ReadPoints(r, count, flags & kCompressed, flags & kRelative);
+        if (count < 2) Damaged();
+        Path path(type == FillClosedCurve && flags & 0x2000 ? FillMode::Winding : FillMode::Alternate);
+        AddCurve(path, pts, tension, true, 0, count);
+        if (type == FillClosedCurve) Fill(type, BrushOf(flags, brush, solid), path);
         else Stroke(type, PenOf(flags & 0xFF), path);
         break;
       }

@@ -190,6 +190,14 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
        Obj(6, 4, Bytes().u32(kVersion).u32(1).u32(0x10000000).rect(10, 10, 20, 20).b) +
            Rec(0x4013, 0x8006, Bytes().u32(0xFFFF0000).b),
        15, 15, kRed, 35, 15},
+      {"closed curve through four points",
+       Rec(0x4016, 0x8000, Bytes().u32(0xFFFF0000).f32(0.5f).u32(4).f32(50).f32(10).f32(90).f32(50).f32(50).f32(90)
+                               .f32(10).f32(50).b),
+       50, 50, kRed, 15, 15},
+      {"curve segment by offset",
+       Obj(1, 2, widePen.b) + Rec(0x4018, 1, Bytes().f32(0.5f).u32(1).u32(1).u32(3).f32(0).f32(20).f32(50).f32(20)
+                                                 .f32(100).f32(20).b),
+       75, 20, kBlue, 25, 20},
       {"clear under a clip", Rec(0x4032, 0, Bytes().rect(50, 0, 50, 100).b) + Rec(0x4009, 0, Bytes().u32(0x00000000).b),
        75, 50, Color(0, 0, 0, 0), 25, 50},
   };
@@ -266,6 +274,8 @@ TEST(EmfPlusPlay, DamagedRecordsEndThePlay) {
        Obj(1, 5, Bytes().u32(kVersion).u32(1).u32(4).u32(1).u32(4).u32(PixelFormat32bppARGB).u32(0).u32(0).b)},
       {"NaN coordinate", Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1).u32(0x7FC00000).f32(0).f32(1).f32(1).b)},
       {"continued object above the cap", Rec(0x4008, 0x8101, Bytes().u32(0x7FFFFFFF).u32(0).b)},
+      {"curve segments past the points",
+       Rec(0x4018, 0, Bytes().f32(0.5f).u32(1).u32(5).u32(3).f32(0).f32(0).f32(1).f32(1).f32(2).f32(2).b)},
       {"clip combine mode 9", Rec(0x4032, 0x0900, Bytes().rect(0, 0, 1, 1).b)},
   };
   for (const auto& [name, record] : cases) {
