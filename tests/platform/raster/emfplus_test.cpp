@@ -388,5 +388,44 @@ TEST(EmfPlusCorpus, EmfPlusPicturesPaint) {
   }
 }
 
+// Every corpus picture plays onto a raster context of its frame at 96 dpi
+// through the context call, EMF+-only ones through this player, without
+// crash or hang; damage may end a play with an exception.
+TEST(EmfPlusCorpus, EveryPicturePlaysOntoAContext) {
+  const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
+  if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
+  InstallEmfPlusPlayer();
+  int files = 0, emfPlusOnly = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".emf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string emf = s.str();
+    emfPlusOnly += gdi::IsEmfPlusOnly(emf);
+    int w = 100, h = 100;
+    try {
+      const gdi::EnhMetaHeader header = gdi::ReadEnhMetaHeader(emf);
+      w = std::clamp(static_cast<int>((int64_t{header.rclFrame.right} - header.rclFrame.left) * 96 / 2540), 1, 1500);
+      h = std::clamp(static_cast<int>((int64_t{header.rclFrame.bottom} - header.rclFrame.top) * 96 / 2540), 1, 1500);
+    } catch (const gdi::EmfError&) {
+    }
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(dc, w, h);
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, reinterpret_cast<gdi::HGDIOBJ>(bitmap));
+    try {
+      gdi::PlayEnhMetaFile(dc, emf, gdi::Rect{0, 0, w, h});
+    } catch (const rtl::Exception&) {
+    }
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(bitmap);
+    gdi::DeleteDC(dc);
+  }
+  EXPECT_EQ(files, 75);
+  EXPECT_GE(emfPlusOnly, 1);
+}
+
 }  // namespace
 }  // namespace raster
