@@ -294,6 +294,31 @@ TEST(EmfPlusPlay, DamagedRecordsEndThePlay) {
   }
 }
 
+// The recorder carries EMF+ records in comments: the file enumerates as
+// header, comments, EOF, counts as EMF+ only, and plays.
+TEST(EmfPlusPlay, RecordedCommentsCarryEmfPlus) {
+  const gdi::Rect frame{0, 0, 2000, 1000};
+  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+  ASSERT_TRUE(gdi::GdiComment(dc, Bytes().u32(0x2B464D45).add(Header()).b));
+  ASSERT_TRUE(gdi::GdiComment(dc, Bytes().u32(0x2B464D45).add(Rec(0x4009, 0, Bytes().u32(0xFF00FF00).b))
+                                      .add(Rec(0x4002, 0)).b));
+  ASSERT_TRUE(gdi::GdiComment(dc, "odd"));  // padded to four bytes, data size kept
+  const std::string emf = gdi::CloseEnhMetaFile(dc);
+  std::vector<uint32_t> types;
+  std::vector<uint32_t> sizes;
+  gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& r) {
+    types.push_back(r.Type());
+    if (r.Type() == gdi::EMR_GDICOMMENT) sizes.push_back(r.U32(8));
+    return true;
+  });
+  EXPECT_EQ(types, (std::vector<uint32_t>{gdi::EMR_HEADER, gdi::EMR_GDICOMMENT, gdi::EMR_GDICOMMENT,
+                                          gdi::EMR_GDICOMMENT, gdi::EMR_EOF}));
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{32, 4 + 16 + 12, 3}));
+  EXPECT_TRUE(gdi::IsEmfPlusOnly(emf));
+  EXPECT_TRUE(Near(Play(emf).at(50, 50), Color(0, 255, 0)));
+  EXPECT_FALSE(gdi::GdiComment(nullptr, "x"));
+}
+
 // Once installed, the context-level player draws EMF+-only pictures onto
 // raster contexts, where their classic records would draw nothing; a file
 // with classic drawing still plays its classic records.
