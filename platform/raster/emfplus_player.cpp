@@ -516,40 +516,67 @@ std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
     }
   }
   if (kind != 0 || width <= 0 || height <= 0 || stride <= 0) Damaged();
-  int bytesPerPixel = 0;
-  if (format == PixelFormat32bppARGB || format == kPixelFormat32bppPARGB || format == PixelFormat32bppRGB) {
-    bytesPerPixel = 4;
-  } else if (format == PixelFormat24bppRGB) {
-    bytesPerPixel = 3;
-  } else {
-    unsupported = true;  // indexed and 16-bit pixels
+  // Indexed formats carry their palette first.
+  std::vector<uint32_t> palette;
+  if (format & 0x00010000) {
+    r.U32();  // palette flags
+    const uint32_t count = r.U32();
+    if (count > 256) Damaged();
+    for (uint32_t i = 0; i < count; ++i) palette.push_back(r.U32());
+  }
+  const int bits = format >> 8 & 0xFF;
+  const bool known = format == PixelFormat32bppARGB || format == kPixelFormat32bppPARGB ||
+                     format == PixelFormat32bppRGB || format == PixelFormat24bppRGB ||
+                     format == PixelFormat8bppIndexed || format == 0x00030402 || format == PixelFormat1bppIndexed ||
+                     format == 0x00021005 || format == 0x00021006 || format == 0x00061007;
+  if (!known) {
+    unsupported = true;  // 16-bit grey, 48 and 64-bit pixels
     return nullptr;
   }
-  if (int64_t{width} * bytesPerPixel > stride) Damaged();
+  if ((int64_t{width} * bits + 7) / 8 > stride) Damaged();
   std::string_view rows = r.Bytes(uint64_t(stride) * uint64_t(height));
   std::unique_ptr<Bitmap> image;
   try {
-    image = std::make_unique<Bitmap>(width, height,
-                                     format == PixelFormat24bppRGB ? PixelFormat24bppRGB : PixelFormat32bppARGB);
+    image = std::make_unique<Bitmap>(width, height, PixelFormat32bppARGB);
   } catch (const GdipError&) {
     unsupported = true;  // beyond the pixel cap
     return nullptr;
   }
+  auto expand5 = [](uint32_t v) { return (v << 3 | v >> 2) & 0xFF; };
   BitmapData data;
-  const PixelFormat lockFormat = format == PixelFormat24bppRGB ? PixelFormat24bppRGB : PixelFormat32bppARGB;
-  image->LockBits(Rect{0, 0, width, height}, ImageLockModeWrite, lockFormat, data);
+  image->LockBits(Rect{0, 0, width, height}, ImageLockModeWrite, PixelFormat32bppARGB, data);
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* src = reinterpret_cast<const uint8_t*>(rows.data()) + int64_t{y} * stride;
     uint8_t* dst = static_cast<uint8_t*>(data.Scan0) + int64_t{y} * data.Stride;
-    std::memcpy(dst, src, size_t(width) * bytesPerPixel);
-    if (format == PixelFormat32bppRGB) {
-      for (int32_t x = 0; x < width; ++x) dst[x * 4 + 3] = 0xFF;
-    } else if (format == kPixelFormat32bppPARGB) {
-      for (int32_t x = 0; x < width; ++x) {
-        uint8_t* p = dst + x * 4;
-        if (p[3] == 0) continue;
-        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::min(255, (p[c] * 255 + p[3] / 2) / p[3]));
+    for (int32_t x = 0; x < width; ++x) {
+      uint32_t argb = 0;
+      const uint8_t* p = src + int64_t{x} * bits / 8;
+      if (bits == 32) {
+        argb = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+        if (format == PixelFormat32bppRGB) argb |= 0xFF000000u;
+        if (format == kPixelFormat32bppPARGB && argb >> 24) {
+          const uint32_t a = argb >> 24;
+          uint32_t c[3];
+          for (int i = 0; i < 3; ++i) c[i] = std::min<uint32_t>(255, ((argb >> (8 * i) & 0xFF) * 255 + a / 2) / a);
+          argb = a << 24 | c[2] << 16 | c[1] << 8 | c[0];
+        }
+      } else if (bits == 24) {
+        argb = 0xFF000000u | uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+      } else if (bits == 16) {
+        const uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8;
+        if (format == 0x00021006) {
+          argb = 0xFF000000u | expand5(v >> 11 & 0x1F) << 16 | ((v >> 5 & 0x3F) << 2 | (v >> 9 & 3)) << 8 |
+                 expand5(v & 0x1F);
+        } else {
+          const uint32_t a = format == 0x00061007 && !(v & 0x8000) ? 0 : 0xFF;
+          argb = a << 24 | expand5(v >> 10 & 0x1F) << 16 | expand5(v >> 5 & 0x1F) << 8 | expand5(v & 0x1F);
+        }
+      } else {
+        const int bit = int(int64_t{x} * bits % 8);
+        const uint32_t index = (*p >> (8 - bits - bit)) & ((1u << bits) - 1);
+        argb = index < palette.size() ? palette[index] : 0xFF000000u;
       }
+      std::memcpy(dst + x * 4, &argb, 4);
     }
   }
   image->UnlockBits(data);
@@ -893,7 +920,8 @@ struct Player {
           std::vector<PointF> pts = ReadPoints(r, 3, flags & kCompressed, flags & kRelative);
           std::copy(pts.begin(), pts.end(), corners);
         }
-        if (!image || unit != 2 || source.Width <= 0 || source.Height <= 0) return Skip(type);
+        // World, display and pixel source units all count the image's pixels.
+        if (!image || unit < 0 || unit > 2 || source.Width <= 0 || source.Height <= 0) return Skip(type);
         if (attributes < kObjectCount && objects[attributes].type == ImageAttributesObject) Skip(type);
         Spend(uint64_t(std::min(source.Width * source.Height, 1e9f)) / 64 + 4);
         try {

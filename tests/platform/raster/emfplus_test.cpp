@@ -198,6 +198,16 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
        Obj(1, 2, widePen.b) + Rec(0x4018, 1, Bytes().f32(0.5f).u32(1).u32(1).u32(3).f32(0).f32(20).f32(50).f32(20)
                                                  .f32(100).f32(20).b),
        75, 20, kBlue, 25, 20},
+      {"8-bit indexed image",
+       Obj(4, 5, Bytes().u32(kVersion).u32(1).u32(2).u32(1).u32(4).u32(PixelFormat8bppIndexed).u32(0).u32(0).u32(2)
+                     .u32(0xFF0000FF).u32(0xFFFF0000).u8(1).u8(0).u16(0).b) +
+           Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(0).rect(0, 0, 2, 1).rect(0, 0, 100, 100).b),
+       20, 50, kRed, -1, -1},
+      {"1-bit indexed image, high bit first",
+       Obj(4, 5, Bytes().u32(kVersion).u32(1).u32(2).u32(1).u32(4).u32(PixelFormat1bppIndexed).u32(0).u32(0).u32(2)
+                     .u32(0xFF0000FF).u32(0xFFFF0000).u8(0x40).u8(0).u16(0).b) +
+           Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 2, 1).rect(0, 0, 100, 100).b),
+       80, 50, kRed, -1, -1},
       {"clear under a clip", Rec(0x4032, 0, Bytes().rect(50, 0, 50, 100).b) + Rec(0x4009, 0, Bytes().u32(0x00000000).b),
        75, 50, Color(0, 0, 0, 0), 25, 50},
   };
