@@ -329,6 +329,35 @@ TEST(EmfPlusPlay, RecordedCommentsCarryEmfPlus) {
   EXPECT_FALSE(gdi::GdiComment(nullptr, "x"));
 }
 
+// Text is filled as glyph outlines of the font's family at its size; a
+// family that is not installed is reported, not guessed.
+TEST(EmfPlusPlay, StringsAreFilledAsGlyphOutlines) {
+  auto font = [](std::u16string_view family) {
+    Bytes f;
+    f.u32(kVersion).f32(40).u32(2).u32(0).u32(0).u32(static_cast<uint32_t>(family.size()));
+    for (char16_t c : family) f.u16(c);
+    return Obj(2, 6, f.b);
+  };
+  auto text = [](std::u16string_view t) {
+    Bytes d;
+    d.u32(0xFF000000).u32(0xFFFFFFFF).u32(static_cast<uint32_t>(t.size())).rect(0, 20, 100, 60);
+    for (char16_t c : t) d.u16(c);
+    return Rec(0x401C, 0x8002, d.b);
+  };
+  const Played hello = Play(Page(font(u"Arial") + text(u"Hello")));
+  EXPECT_TRUE(hello.result.skipped.empty());
+  int dark = 0, outside = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const bool ink = hello.at(x, y).GetR() < 128;
+      (y >= 20 && y < 70 ? dark : outside) += ink;
+    }
+  EXPECT_GT(dark, 100);
+  EXPECT_EQ(outside, 0);
+  const Played missing = Play(Page(font(u"No Such Family 54") + text(u"Hello")));
+  EXPECT_EQ(missing.result.skipped, (std::vector<uint16_t>{0x401C}));
+}
+
 // Once installed, the context-level player draws EMF+-only pictures onto
 // raster contexts, where their classic records would draw nothing; a file
 // with classic drawing still plays its classic records.
