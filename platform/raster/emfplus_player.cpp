@@ -627,7 +627,13 @@ struct Player {
       result.skipped.push_back(type);
   }
 
-  void Apply() { g.SetTransform(Product(Product(Product(world, container), page), place)); }
+  // Transforms that blow coordinates past any device (or to infinity) are damage.
+  void Apply() {
+    const Matrix m = Product(Product(Product(world, container), page), place);
+    for (float e : m.GetElements())
+      if (!std::isfinite(e) || std::fabs(e) > 1e8f) Damaged();
+    g.SetTransform(m);
+  }
 
   void Spend(uint64_t n) {
     points += n;

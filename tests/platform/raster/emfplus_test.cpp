@@ -286,6 +286,8 @@ TEST(EmfPlusPlay, DamagedRecordsEndThePlay) {
       {"continued object above the cap", Rec(0x4008, 0x8101, Bytes().u32(0x7FFFFFFF).u32(0).b)},
       {"curve segments past the points",
        Rec(0x4018, 0, Bytes().f32(0.5f).u32(1).u32(5).u32(3).f32(0).f32(0).f32(1).f32(1).f32(2).f32(2).b)},
+      {"transform beyond any device",
+       Rec(0x402E, 0, Bytes().f32(1e6f).f32(1e6f).b) + Rec(0x402E, 0, Bytes().f32(1e6f).f32(1e6f).b)},
       {"clip combine mode 9", Rec(0x4032, 0x0900, Bytes().rect(0, 0, 1, 1).b)},
   };
   for (const auto& [name, record] : cases) {
