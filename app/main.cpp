@@ -5,10 +5,12 @@
 #include "app/program.h"
 #include "app/qt_prompts.h"
 #include "app/shell.h"
+#include "platform/raster/emfplus.h"
 #include "platform/rtl/paths.h"
 
 int main(int argc, char** argv) {
   app::KeepLargeBlocksForReuse();
+  raster::InstallEmfPlusPlayer();  // pictures drawn only in EMF+ records show in previews
   auto application = app::CreateApplication(argc, argv);
   const app::ProductConfiguration config = app::ShippedConfiguration();
   app::QtPrompts prompts(config.ProductTitle);

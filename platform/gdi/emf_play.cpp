@@ -5,6 +5,7 @@
 // transforms composed with the placement, clip regions moved to the outer
 // device, object indices moved to free outer entries, no reference to an
 // object the inner file did not create, and no restore past its own saves.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -286,8 +287,24 @@ bool ReferenceResolution(const EnhMetaHeader& h, double& xPerMm, double& yPerMm)
   return true;
 }
 
+namespace {
+std::atomic<EmfPlusPlayer> emfPlusPlayer{nullptr};
+}
+
+void SetEmfPlusPlayer(EmfPlusPlayer player) { emfPlusPlayer = player; }
+
 bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect) {
   const EnhMetaHeader header = ReadEnhMetaHeader(emf);
+  if (EmfPlusPlayer player = emfPlusPlayer.load(); player && IsEmfPlusOnly(emf)) {
+    bool recorder;
+    {
+      ObjectRegistry& registry = ObjectRegistry::Get();
+      RegistryLock guard(registry.lock);
+      if (!registry.Live(dc)) return false;
+      recorder = dc->AsMetafile() != nullptr;
+    }
+    if (!recorder) return player(dc, emf, rect);
+  }
   // Every record is checked before anything is written, so a damaged file
   // leaves the outer recording as it was.
   std::vector<EmfRecord> records;

@@ -357,6 +357,10 @@ HDC CreateEnhMetaFileW(HDC ref, const Rect* frame, std::u16string_view descripti
 // Finishes the recording and frees the context; the EMF bytes, or empty
 // when dc is no live metafile context.
 std::string CloseEnhMetaFile(HDC dc);
+// Records the bytes as an EMR_GDICOMMENT (data size, then the data, padded
+// to four bytes) on a metafile context; other live contexts ignore it.
+// False for a dead context or data too long for one record.
+bool GdiComment(HDC dc, std::string_view data);
 
 // Coordinate spaces.
 int SetGraphicsMode(HDC dc, int mode);

@@ -262,4 +262,16 @@ std::string CloseEnhMetaFile(HDC dc) {
   return bytes;
 }
 
+bool GdiComment(HDC dc, std::string_view data) {
+  ObjectRegistry& r = ObjectRegistry::Get();
+  RegistryLock guard(r.lock);
+  if (!r.Live(dc) || data.size() > (uint32_t{1} << 30)) return false;
+  if (MetafileDC* m = dc->AsMetafile()) {
+    EmfRecordBuilder b(EMR_GDICOMMENT);
+    b.U32(static_cast<uint32_t>(data.size())).Bytes(data);
+    m->Record(b.Finish());
+  }
+  return true;
+}
+
 }  // namespace gdi

@@ -35,6 +35,13 @@ bool ReferenceResolution(const EnhMetaHeader& header, double& xPerMm, double& yP
 // through the context calls under the same placement.
 bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect);
 
+// Draws an EMF+-only picture (IsEmfPlusOnly) onto a context other than a
+// recorder, rect as for PlayEnhMetaFile. Those pictures draw nothing in
+// their classic records, so PlayEnhMetaFile hands them to this player once
+// one is set; the drawing layer that has it is built above this one.
+using EmfPlusPlayer = bool (*)(HDC dc, std::string_view emf, const Rect& rect);
+void SetEmfPlusPlayer(EmfPlusPlayer player);
+
 // The placeable header of a WMF: bounding box in logical units and the
 // units per inch.
 struct WmfPlaceable {

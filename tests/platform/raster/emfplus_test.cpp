@@ -1,0 +1,497 @@
+// EMF+ playback onto bitmaps: small files built byte by byte, checked by
+// their pixels; damaged and mutated files end with GdipError, never a crash.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "platform/gdi/emf_records.h"
+#include "platform/gdi/metafile_dc.h"
+#include "platform/gdi/metafile_play.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/emfplus.h"
+#include "platform/raster/graphics.h"
+#include "platform/raster/status.h"
+#include "tests/support/test_support.h"
+
+namespace raster {
+namespace {
+
+// Little-endian fields appended in order.
+struct Bytes {
+  std::string b;
+  Bytes& u8(uint8_t v) { return b.push_back(static_cast<char>(v)), *this; }
+  Bytes& u16(uint16_t v) { return u8(v & 0xFF).u8(v >> 8); }
+  Bytes& u32(uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+  Bytes& i16(int16_t v) { return u16(static_cast<uint16_t>(v)); }
+  Bytes& f32(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return u32(v);
+  }
+  Bytes& rect(float x, float y, float w, float h) { return f32(x).f32(y).f32(w).f32(h); }
+  Bytes& add(const std::string& s) { return b += s, *this; }
+};
+
+constexpr uint32_t kVersion = 0xDBC01002;
+
+// One EMF+ record: type, flags, size, data size, data.
+std::string Rec(uint16_t type, uint16_t flags, const std::string& data = {}) {
+  std::string padded = data;
+  padded.resize((data.size() + 3) / 4 * 4, '\0');
+  Bytes r;
+  r.u16(type).u16(flags).u32(12 + static_cast<uint32_t>(padded.size())).u32(static_cast<uint32_t>(data.size()));
+  return r.b + padded;
+}
+
+std::string Header() { return Rec(0x4001, 0, Bytes().u32(kVersion).u32(1).u32(96).u32(96).b); }
+
+std::string SolidBrush(uint32_t argb) { return Bytes().u32(kVersion).u32(0).u32(argb).b; }
+
+// A path object of lines (each figure closed when close is set).
+std::string PathObject(const std::vector<PointF>& pts, bool close) {
+  Bytes p;
+  p.u32(kVersion).u32(static_cast<uint32_t>(pts.size())).u32(0);
+  for (PointF q : pts) p.f32(q.X).f32(q.Y);
+  for (size_t i = 0; i < pts.size(); ++i)
+    p.u8(i == 0 ? 0 : (i + 1 == pts.size() && close ? 0x81 : 1));
+  while (p.b.size() % 4) p.u8(0);
+  return p.b;
+}
+
+std::string Obj(uint8_t id, uint8_t type, const std::string& data) {
+  return Rec(0x4008, static_cast<uint16_t>(type << 8 | id), data);
+}
+
+std::string FillRect(uint32_t argb, float x, float y, float w, float h) {
+  return Rec(0x400A, 0x8000, Bytes().u32(argb).u32(1).rect(x, y, w, h).b);
+}
+
+// An EMF of a 100 x 100 pixel frame (a reference device of 100 dpi) whose
+// records after the header are EMR_GDICOMMENT "EMF+" records, one per string.
+std::string Emf(const std::vector<std::string>& comments) {
+  const gdi::Rect frame{0, 0, 2540, 2540};
+  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+  std::string emf = gdi::CloseEnhMetaFile(dc);
+  auto put = [&](size_t at, uint32_t v) { std::memcpy(&emf[at], &v, 4); };
+  auto at = [&](size_t off) {
+    uint32_t v;
+    std::memcpy(&v, &emf[off], 4);
+    return v;
+  };
+  put(72, 1000), put(76, 1000), put(80, 254), put(84, 254), put(100, 254000), put(104, 254000);
+  std::string body;
+  for (const std::string& c : comments) {
+    Bytes r;
+    r.u32(gdi::EMR_GDICOMMENT).u32(static_cast<uint32_t>(16 + c.size())).u32(static_cast<uint32_t>(4 + c.size()));
+    r.u32(0x2B464D45).add(c);
+    body += r.b;
+  }
+  emf.insert(at(4), body);
+  put(48, static_cast<uint32_t>(emf.size()));
+  put(52, at(52) + static_cast<uint32_t>(comments.size()));
+  return emf;
+}
+
+std::string Page(const std::string& records) { return Emf({Header() + records + Rec(0x4002, 0)}); }
+
+struct Played {
+  std::unique_ptr<Bitmap> bitmap;
+  EmfPlusPlayResult result;
+  Color at(int x, int y) const { return bitmap->GetPixel(x, y); }
+};
+
+Played Play(const std::string& emf) {
+  Played p{std::make_unique<Bitmap>(100, 100), {}};
+  Graphics g(*p.bitmap);
+  g.Clear(Color(255, 255, 255));
+  p.result = PlayEmfPlus(g, emf, RectF{0, 0, 100, 100});
+  return p;
+}
+
+::testing::AssertionResult Near(Color got, Color want, int tolerance = 2) {
+  auto d = [](int a, int b) { return std::abs(a - b); };
+  if (d(got.GetR(), want.GetR()) <= tolerance && d(got.GetG(), want.GetG()) <= tolerance &&
+      d(got.GetB(), want.GetB()) <= tolerance && d(got.GetA(), want.GetA()) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << std::hex << "got 0x" << got.GetValue() << ", want 0x" << want.GetValue();
+}
+
+constexpr Color kWhite(255, 255, 255), kRed(255, 0, 0), kBlue(0, 0, 255);
+
+// Each case's records, a pixel that must be painted and one that must not.
+struct Case {
+  const char* name;
+  std::string records;
+  int x, y;
+  Color inside;
+  int ox, oy;
+};
+
+TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
+  const std::string square = PathObject({{20, 20}, {60, 20}, {60, 60}, {20, 60}}, true);
+  // A 2 x 1 image, 32-bit ARGB rows: opaque red, then half-transparent blue.
+  const std::string image = Bytes().u32(kVersion).u32(1).u32(2).u32(1).u32(8).u32(PixelFormat32bppARGB).u32(0)
+                                .u32(0xFFFF0000).u32(0x800000FF).b;
+  Bytes dashedPen;
+  dashedPen.u32(kVersion).u32(0).u32(0x0020).u32(0).f32(4).u32(1).add(SolidBrush(0xFF0000FF));
+  Bytes gradient;
+  gradient.u32(kVersion).u32(4).u32(0).u32(0).rect(0, 0, 100, 100).u32(0xFF000000).u32(0xFFFFFFFF).u32(0).u32(0);
+  Bytes relative;  // a triangle from (10, 10): +40 in one byte, then two-byte -40 / +80
+  relative.u32(0xFFFF0000).u32(3).u8(10).u8(10).u8(40).u8(0).u8(0xFF).u8(0xD8).u8(0x80).u8(80);
+  Bytes widePen;
+  widePen.u32(kVersion).u32(0).u32(0).u32(0).f32(6).add(SolidBrush(0xFF0000FF));
+  Bytes exclusion;  // everything but the left half
+  exclusion.u32(kVersion).u32(3).u32(4).u32(0x10000000).rect(0, 0, 100, 100).u32(0x10000000).rect(0, 0, 50, 100);
+  const Case cases[] = {
+      {"solid rectangle", FillRect(0xFFFF0000, 10, 10, 20, 20), 15, 15, kRed, 35, 15},
+      {"path with half-alpha brush object",
+       Obj(1, 3, square) + Obj(2, 1, SolidBrush(0x800000FF)) + Rec(0x4014, 1, Bytes().u32(2).b), 40, 40,
+       Color(127, 127, 255), 70, 40},
+      {"dashed pen stroke",
+       Obj(0, 3, PathObject({{0, 50}, {100, 50}}, false)) + Obj(1, 2, dashedPen.b) + Rec(0x4015, 0, Bytes().u32(1).b),
+       2, 50, kBlue, 14, 50},
+      {"linear gradient", Obj(3, 1, gradient.b) + Rec(0x400A, 0, Bytes().u32(3).u32(1).rect(0, 0, 100, 100).b), 50,
+       50, Color(127, 127, 127), -1, -1},
+      {"compressed ellipse", Rec(0x400E, 0xC000, Bytes().u32(0xFFFF0000).i16(20).i16(20).i16(60).i16(60).b), 50, 50,
+       kRed, 22, 22},
+      {"relative polygon points", Rec(0x400C, 0x8800, relative.b), 40, 25, kRed, 60, 80},
+      {"world transform", Rec(0x402D, 0, Bytes().f32(50).f32(0).b) + FillRect(0xFFFF0000, 0, 0, 10, 10), 55, 5, kRed,
+       5, 5},
+      {"save and restore",
+       Rec(0x4025, 0, Bytes().u32(7).b) + Rec(0x402E, 0, Bytes().f32(4).f32(4).b) + Rec(0x4026, 0, Bytes().u32(7).b) +
+           FillRect(0xFFFF0000, 0, 0, 10, 10),
+       5, 5, kRed, 15, 15},
+      {"page transform in inches", Rec(0x4030, 4, Bytes().f32(0.5f).b) + FillRect(0xFFFF0000, 0, 0, 1, 1), 40, 40,
+       kRed, 52, 52},
+      {"clip rectangle", Rec(0x4032, 0, Bytes().rect(0, 0, 50, 100).b) + FillRect(0xFFFF0000, 0, 0, 100, 100), 25, 50,
+       kRed, 75, 50},
+      {"clip path", Obj(5, 3, square) + Rec(0x4033, 5, {}) + FillRect(0xFFFF0000, 0, 0, 100, 100), 30, 30, kRed, 10,
+       10},
+      {"image with alpha", Obj(4, 5, image) + Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 2, 1)
+                                                                 .rect(0, 0, 100, 100).b),
+       20, 50, kRed, -1, -1},
+      {"image through three points",
+       Obj(4, 5, image) + Rec(0x401B, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 2, 1).u32(3)
+                                             .f32(100).f32(0).f32(0).f32(0).f32(100).f32(100).b),
+       80, 50, kRed, -1, -1},
+      {"pie", Rec(0x4010, 0x8000, Bytes().u32(0xFFFF0000).f32(0).f32(90).rect(0, 0, 100, 100).b), 70, 70, kRed, 30,
+       30},
+      {"arc", Obj(1, 2, widePen.b) + Rec(0x4012, 1, Bytes().f32(180).f32(180).rect(10, 10, 80, 80).b), 50, 10, kBlue,
+       50, 90},
+      {"clip region", Obj(6, 4, exclusion.b) + Rec(0x4034, 6, {}) + FillRect(0xFFFF0000, 0, 0, 100, 100), 75, 50, kRed,
+       25, 50},
+      {"fill region",
+       Obj(6, 4, Bytes().u32(kVersion).u32(1).u32(0x10000000).rect(10, 10, 20, 20).b) +
+           Rec(0x4013, 0x8006, Bytes().u32(0xFFFF0000).b),
+       15, 15, kRed, 35, 15},
+      {"closed curve through four points",
+       Rec(0x4016, 0x8000, Bytes().u32(0xFFFF0000).f32(0.5f).u32(4).f32(50).f32(10).f32(90).f32(50).f32(50).f32(90)
+                               .f32(10).f32(50).b),
+       50, 50, kRed, 15, 15},
+      {"curve segment by offset",
+       Obj(1, 2, widePen.b) + Rec(0x4018, 1, Bytes().f32(0.5f).u32(1).u32(1).u32(3).f32(0).f32(20).f32(50).f32(20)
+                                                 .f32(100).f32(20).b),
+       75, 20, kBlue, 25, 20},
+      {"8-bit indexed image",
+       Obj(4, 5, Bytes().u32(kVersion).u32(1).u32(2).u32(1).u32(4).u32(PixelFormat8bppIndexed).u32(0).u32(0).u32(2)
+                     .u32(0xFF0000FF).u32(0xFFFF0000).u8(1).u8(0).u16(0).b) +
+           Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(0).rect(0, 0, 2, 1).rect(0, 0, 100, 100).b),
+       20, 50, kRed, -1, -1},
+      {"1-bit indexed image, high bit first",
+       Obj(4, 5, Bytes().u32(kVersion).u32(1).u32(2).u32(1).u32(4).u32(PixelFormat1bppIndexed).u32(0).u32(0).u32(2)
+                     .u32(0xFF0000FF).u32(0xFFFF0000).u8(0x40).u8(0).u16(0).b) +
+           Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 2, 1).rect(0, 0, 100, 100).b),
+       80, 50, kRed, -1, -1},
+      {"clear under a clip", Rec(0x4032, 0, Bytes().rect(50, 0, 50, 100).b) + Rec(0x4009, 0, Bytes().u32(0x00000000).b),
+       75, 50, Color(0, 0, 0, 0), 25, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Played p = Play(Page(c.records));
+    EXPECT_TRUE(p.result.emfPlus);
+    EXPECT_TRUE(p.result.skipped.empty()) << EmfPlusRecordName(p.result.skipped.front());
+    EXPECT_TRUE(Near(p.at(c.x, c.y), c.inside, 3));
+    if (c.ox >= 0) {
+      EXPECT_TRUE(Near(p.at(c.ox, c.oy), kWhite));
+    }
+  }
+  // The image's second pixel: half-transparent blue over white.
+  EXPECT_TRUE(Near(Play(Page(cases[11].records)).at(80, 50), Color(127, 127, 255), 3));
+}
+
+// An object split over records is joined before it is read; a frame places
+// the picture wherever it is drawn.
+TEST(EmfPlusPlay, ContinuedObjectsAndPlacement) {
+  const std::string path = PathObject({{0, 0}, {50, 0}, {50, 50}, {0, 50}}, true);
+  const uint32_t total = static_cast<uint32_t>(path.size());
+  const std::string split = Rec(0x4008, 0x8300 | 9, Bytes().u32(total).add(path.substr(0, 10)).b) +
+                            Rec(0x4008, 0x8300 | 9, Bytes().u32(total).add(path.substr(10)).b);
+  const std::string emf = Page(split + Rec(0x4014, 0x8000 | 9, Bytes().u32(0xFFFF0000).b));
+  EXPECT_TRUE(Near(Play(emf).at(25, 25), kRed));
+
+  Bitmap bitmap(100, 100);
+  Graphics g(bitmap);
+  g.Clear(kWhite);
+  g.TranslateTransform(10, 0);
+  PlayEmfPlus(g, emf, RectF{40, 40, 50, 50});  // half size, at (50, 40) in pixels
+  EXPECT_TRUE(Near(bitmap.GetPixel(60, 50), kRed));
+  EXPECT_TRUE(Near(bitmap.GetPixel(45, 50), kWhite));
+  EXPECT_TRUE(Near(bitmap.GetPixel(80, 50), kWhite));
+  EXPECT_EQ(g.GetTransform(), Matrix(1, 0, 0, 1, 10, 0));  // the caller's state is back
+}
+
+TEST(EmfPlusPlay, LackingRecordsAndObjectsAreReported) {
+  Bytes hatch;
+  hatch.u32(kVersion).u32(1).u32(0).u32(0xFF000000).u32(0xFFFFFFFF);
+  const Played p = Play(Page(Rec(0x4018, 0, Bytes().f32(0.5f).u32(0).u32(1).u32(2).rect(0, 0, 9, 9).b) +
+                             Obj(1, 1, hatch.b) + Rec(0x400A, 0, Bytes().u32(1).u32(1).rect(0, 0, 9, 9).b) +
+                             FillRect(0xFFFF0000, 50, 50, 10, 10)));
+  std::vector<std::string_view> names;
+  for (uint16_t t : p.result.skipped) names.push_back(EmfPlusRecordName(t));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"DrawCurve", "Object", "FillRects"}));
+  EXPECT_TRUE(Near(p.at(55, 55), kRed));  // drawing goes on after them
+  EXPECT_FALSE(HasEmfPlus(Emf({})));
+  EXPECT_TRUE(HasEmfPlus(Page("")));
+}
+
+// Damage ends the play with GdipError; what came before stays drawn.
+TEST(EmfPlusPlay, DamagedRecordsEndThePlay) {
+  const std::string before = FillRect(0xFFFF0000, 0, 0, 10, 10);
+  std::string shortSize = Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1).rect(0, 0, 5, 5).b);
+  shortSize[4] = 8;  // size below the record header
+  std::string pastComment = Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1).rect(0, 0, 5, 5).b);
+  pastComment[4] = 100;
+  Bytes badTypes;
+  badTypes.u32(kVersion).u32(2).u32(0).f32(0).f32(0).f32(1).f32(1).u8(0).u8(5).u16(0);
+  const std::pair<const char*, std::string> cases[] = {
+      {"size below the header", shortSize},
+      {"size past the comment", pastComment},
+      {"count past the record", Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1000).rect(0, 0, 5, 5).b)},
+      {"object id 64", Obj(64, 1, SolidBrush(0xFF000000))},
+      {"path id 70 in FillPath", Rec(0x4014, 70, Bytes().u32(0xFF000000).b)},
+      {"brush id 64", Rec(0x400A, 0, Bytes().u32(64).u32(1).rect(0, 0, 5, 5).b)},
+      {"unknown object type", Obj(1, 0x55, SolidBrush(0xFF000000))},
+      {"path point type 5", Obj(1, 3, badTypes.b)},
+      {"image rows past the data",
+       Obj(1, 5, Bytes().u32(kVersion).u32(1).u32(4).u32(4).u32(16).u32(PixelFormat32bppARGB).u32(0).b)},
+      {"stride below the width",
+       Obj(1, 5, Bytes().u32(kVersion).u32(1).u32(4).u32(1).u32(4).u32(PixelFormat32bppARGB).u32(0).u32(0).b)},
+      {"NaN coordinate", Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1).u32(0x7FC00000).f32(0).f32(1).f32(1).b)},
+      {"continued object above the cap", Rec(0x4008, 0x8101, Bytes().u32(0x7FFFFFFF).u32(0).b)},
+      {"curve segments past the points",
+       Rec(0x4018, 0, Bytes().f32(0.5f).u32(1).u32(5).u32(3).f32(0).f32(0).f32(1).f32(1).f32(2).f32(2).b)},
+      {"transform beyond any device",
+       Rec(0x402E, 0, Bytes().f32(1e6f).f32(1e6f).b) + Rec(0x402E, 0, Bytes().f32(1e6f).f32(1e6f).b)},
+      {"clip combine mode 9", Rec(0x4032, 0x0900, Bytes().rect(0, 0, 1, 1).b)},
+  };
+  for (const auto& [name, record] : cases) {
+    SCOPED_TRACE(name);
+    Bitmap bitmap(100, 100);
+    Graphics g(bitmap);
+    g.Clear(kWhite);
+    try {
+      PlayEmfPlus(g, Page(before + record + FillRect(0xFF0000FF, 50, 50, 10, 10)), RectF{0, 0, 100, 100});
+      ADD_FAILURE() << "played to the end";
+    } catch (const GdipError& e) {
+      EXPECT_EQ(e.GetStatus(), Status::InvalidParameter);
+    }
+    EXPECT_TRUE(Near(bitmap.GetPixel(5, 5), kRed));
+    EXPECT_TRUE(Near(bitmap.GetPixel(55, 55), kWhite));
+  }
+}
+
+// The recorder carries EMF+ records in comments: the file enumerates as
+// header, comments, EOF, counts as EMF+ only, and plays.
+TEST(EmfPlusPlay, RecordedCommentsCarryEmfPlus) {
+  const gdi::Rect frame{0, 0, 2000, 1000};
+  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+  ASSERT_TRUE(gdi::GdiComment(dc, Bytes().u32(0x2B464D45).add(Header()).b));
+  ASSERT_TRUE(gdi::GdiComment(dc, Bytes().u32(0x2B464D45).add(Rec(0x4009, 0, Bytes().u32(0xFF00FF00).b))
+                                      .add(Rec(0x4002, 0)).b));
+  ASSERT_TRUE(gdi::GdiComment(dc, "odd"));  // padded to four bytes, data size kept
+  const std::string emf = gdi::CloseEnhMetaFile(dc);
+  std::vector<uint32_t> types;
+  std::vector<uint32_t> sizes;
+  gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& r) {
+    types.push_back(r.Type());
+    if (r.Type() == gdi::EMR_GDICOMMENT) sizes.push_back(r.U32(8));
+    return true;
+  });
+  EXPECT_EQ(types, (std::vector<uint32_t>{gdi::EMR_HEADER, gdi::EMR_GDICOMMENT, gdi::EMR_GDICOMMENT,
+                                          gdi::EMR_GDICOMMENT, gdi::EMR_EOF}));
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{32, 4 + 16 + 12, 3}));
+  EXPECT_TRUE(gdi::IsEmfPlusOnly(emf));
+  EXPECT_TRUE(Near(Play(emf).at(50, 50), Color(0, 255, 0)));
+  EXPECT_FALSE(gdi::GdiComment(nullptr, "x"));
+}
+
+// Text is filled as glyph outlines of the font's family at its size; a
+// family that is not installed is reported, not guessed.
+TEST(EmfPlusPlay, StringsAreFilledAsGlyphOutlines) {
+  auto font = [](std::u16string_view family) {
+    Bytes f;
+    f.u32(kVersion).f32(40).u32(2).u32(0).u32(0).u32(static_cast<uint32_t>(family.size()));
+    for (char16_t c : family) f.u16(c);
+    return Obj(2, 6, f.b);
+  };
+  auto text = [](std::u16string_view t) {
+    Bytes d;
+    d.u32(0xFF000000).u32(0xFFFFFFFF).u32(static_cast<uint32_t>(t.size())).rect(0, 20, 100, 60);
+    for (char16_t c : t) d.u16(c);
+    return Rec(0x401C, 0x8002, d.b);
+  };
+  const Played hello = Play(Page(font(u"Arial") + text(u"Hello")));
+  EXPECT_TRUE(hello.result.skipped.empty());
+  int dark = 0, outside = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      const bool ink = hello.at(x, y).GetR() < 128;
+      (y >= 20 && y < 70 ? dark : outside) += ink;
+    }
+  EXPECT_GT(dark, 100);
+  EXPECT_EQ(outside, 0);
+  const Played missing = Play(Page(font(u"No Such Family 54") + text(u"Hello")));
+  EXPECT_EQ(missing.result.skipped, (std::vector<uint16_t>{0x401C}));
+}
+
+// Once installed, the context-level player draws EMF+-only pictures onto
+// raster contexts, where their classic records would draw nothing; a file
+// with classic drawing still plays its classic records.
+TEST(EmfPlusPlay, ContextPlaybackDrawsEmfPlusOnlyPictures) {
+  InstallEmfPlusPlayer();
+  gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(dc, 60, 60);
+  gdi::HGDIOBJ old = gdi::SelectObject(dc, reinterpret_cast<gdi::HGDIOBJ>(bitmap));
+  const gdi::Rect all{0, 0, 60, 60};
+  gdi::FillRect(dc, all, reinterpret_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
+  gdi::SetViewportOrgEx(dc, 10, 10, nullptr);  // logical (0, 0) is pixel (10, 10)
+  const std::string emf = Page(FillRect(0xFFFF0000, 0, 0, 50, 100));
+  ASSERT_TRUE(gdi::PlayEnhMetaFile(dc, emf, gdi::Rect{0, 0, 40, 40}));
+  EXPECT_EQ(gdi::GetPixel(dc, 5, 5), 0x0000FFu);     // 0x00BBGGRR; (15, 15) in pixels
+  EXPECT_EQ(gdi::GetPixel(dc, 25, 5), 0xFFFFFFu);   // right of the half the rectangle covers
+  EXPECT_EQ(gdi::GetPixel(dc, -5, -5), 0xFFFFFFu);  // outside the placed picture
+  gdi::SelectObject(dc, old);
+  gdi::DeleteObject(bitmap);
+  gdi::DeleteDC(dc);
+}
+
+// A page of every kind of record, mutated at random: each copy plays to the
+// end, or stops with GdipError or EmfError; never a crash (ASan).
+TEST(EmfPlusPlay, MutatedPagesNeverCrash) {
+  const std::string square = PathObject({{20, 20}, {60, 20}, {60, 60}, {20, 60}}, true);
+  Bytes pen;
+  pen.u32(kVersion).u32(0).u32(0x01A0).u32(0).f32(3).u32(5).f32(1).u32(2).f32(2).f32(1).add(SolidBrush(0xFF00FF00));
+  const std::string image = Bytes().u32(kVersion).u32(1).u32(2).u32(2).u32(8).u32(PixelFormat32bppARGB).u32(0)
+                                .u32(0xFFFF0000).u32(0x800000FF).u32(0xFF00FF00).u32(0).b;
+  const std::string page =
+      Page(Rec(0x4009, 0, Bytes().u32(0xFFFFFFFF).b) + Obj(1, 3, square) + Obj(2, 2, pen.b) +
+           Obj(3, 1, SolidBrush(0x80FF0000)) + Obj(4, 5, image) + Rec(0x4025, 0, Bytes().u32(1).b) +
+           Rec(0x402F, 0, Bytes().f32(30).b) + Rec(0x4033, 0x0101, {}) + Rec(0x4014, 1, Bytes().u32(3).b) +
+           Rec(0x4015, 1, Bytes().u32(2).b) + Rec(0x4026, 0, Bytes().u32(1).b) +
+           Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 2, 2).rect(10, 10, 30, 30).b) +
+           Rec(0x400D, 0x2002, Bytes().u32(3).f32(0).f32(0).f32(90).f32(10).f32(50).f32(90).b));
+  std::mt19937 random(54);
+  uint32_t start;  // the EMF header is left whole: its own reader is tested elsewhere
+  std::memcpy(&start, &page[4], 4);
+  int ended = 0;
+  for (int i = 0; i < 300; ++i) {
+    std::string copy = page;
+    const int changes = 1 + static_cast<int>(random() % 8);
+    for (int c = 0; c < changes; ++c) {
+      const size_t at = start + random() % (copy.size() - start);
+      copy[at] = static_cast<char>(random() % 4 == 0 ? 0xFF : random());
+    }
+    Bitmap bitmap(64, 64);
+    Graphics g(bitmap);
+    try {
+      PlayEmfPlus(g, copy, RectF{0, 0, 64, 64});
+    } catch (const GdipError&) {
+      ++ended;
+    } catch (const gdi::EmfError&) {
+      ++ended;
+    }
+  }
+  EXPECT_GT(ended, 0);
+}
+
+// The corpus's EMF+ pictures play through this player; the EMF+-only one
+// paints something.
+TEST(EmfPlusCorpus, EmfPlusPicturesPaint) {
+  const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
+  if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
+  for (const char* name : {"test-000.emf", "test-038.emf", "test-068.emf"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(dir / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string emf = s.str();
+    ASSERT_TRUE(HasEmfPlus(emf));
+    Bitmap bitmap(200, 200);
+    Graphics g(bitmap);
+    g.Clear(kWhite);
+    EmfPlusPlayResult result;
+    try {
+      result = PlayEmfPlus(g, emf, RectF{0, 0, 200, 200});
+    } catch (const GdipError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    std::string skipped;
+    for (uint16_t t : result.skipped) skipped += std::string(EmfPlusRecordName(t)) + " ";
+    std::cout << name << " skipped: " << (skipped.empty() ? "none" : skipped) << "\n";
+    int painted = 0;
+    for (int y = 0; y < 200; y += 2)
+      for (int x = 0; x < 200; x += 2) painted += bitmap.GetPixel(x, y) != kWhite;
+    // test-068 draws in GDI records after GetDC: nothing of it is EMF+.
+    if (gdi::IsEmfPlusOnly(emf)) {
+      EXPECT_GT(painted, 0);
+    }
+  }
+}
+
+// Every corpus picture plays onto a raster context of its frame at 96 dpi
+// through the context call, EMF+-only ones through this player, without
+// crash or hang; damage may end a play with an exception.
+TEST(EmfPlusCorpus, EveryPicturePlaysOntoAContext) {
+  const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
+  if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
+  InstallEmfPlusPlayer();
+  int files = 0, emfPlusOnly = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".emf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string emf = s.str();
+    emfPlusOnly += gdi::IsEmfPlusOnly(emf);
+    int w = 100, h = 100;
+    try {
+      const gdi::EnhMetaHeader header = gdi::ReadEnhMetaHeader(emf);
+      w = std::clamp(static_cast<int>((int64_t{header.rclFrame.right} - header.rclFrame.left) * 96 / 2540), 1, 1500);
+      h = std::clamp(static_cast<int>((int64_t{header.rclFrame.bottom} - header.rclFrame.top) * 96 / 2540), 1, 1500);
+    } catch (const gdi::EmfError&) {
+    }
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(dc, w, h);
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, reinterpret_cast<gdi::HGDIOBJ>(bitmap));
+    try {
+      gdi::PlayEnhMetaFile(dc, emf, gdi::Rect{0, 0, w, h});
+    } catch (const rtl::Exception&) {
+    }
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(bitmap);
+    gdi::DeleteDC(dc);
+  }
+  EXPECT_EQ(files, 75);
+  EXPECT_GE(emfPlusOnly, 1);
+}
+
+}  // namespace
+}  // namespace raster
