@@ -327,40 +327,48 @@ TgtPDObjectPtr TgtPDParser::ParseStream(std::unique_ptr<TgtPDDictionary>& dict) 
       known = L >= 0 && S + L <= size;
     }
   }
+  // Where the lexer goes on after the object; the data stream is made
+  // before it gets there, since a memory stream's sub-stream moves it.
+  int64_t resume = 0;
   bool ok = false;
   if (known) {
     FLexer->SetPosition(static_cast<uint32_t>(S + L));
     Refill();
-    if (FBufObject1->IsCommand("endstream")) {
-      Shift();
-      ok = true;
-    }
+    ok = FBufObject1->IsCommand("endstream");
+    resume = S + L;
   }
   if (!ok) {
     // Searching the bytes, not tokens: a "(" in binary data would swallow
-    // the keyword.
-    rtl::Stream* platform = stream->GetTStream();
-    const int64_t at = platform ? FindEndstream(*platform, S) : -1;
+    // the keyword. The last search's answer holds for any start between its
+    // start and its hit, so a file of many broken streams is scanned once,
+    // not once per stream.
+    int64_t at = -1;
+    if (FSearchFrom >= 0 && S >= FSearchFrom && (FSearchHit < 0 || FSearchHit >= S)) {
+      at = FSearchHit;
+    } else if (rtl::Stream* platform = stream->GetTStream()) {
+      at = FindEndstream(*platform, S);
+      FSearchFrom = S;
+      FSearchHit = at;
+    }
     if (at >= 0) {
       L = at + 9 - S - 10;
-      FLexer->SetPosition(static_cast<uint32_t>(at + 9));
+      resume = at + 9;
     } else {
       L = std::max<int64_t>(L, 0) + 5000;
-      FLexer->SetPosition(static_cast<uint32_t>(size));
+      resume = size;
     }
-    Refill();
   }
   L = std::clamp<int64_t>(L, 0, std::max<int64_t>(size - S, 0));
 
-  auto* base = dynamic_cast<TgtBaseStream*>(stream->GetBaseStream());
-  if (!base) return nullptr;
-  TgtStream* data = base->MakeSubStream(S, L, true);
-  data->Reset();
-  std::unique_ptr<TgtPDStream> result = TgtPDFilterManager::GetFilter(dict, data);
-  if (!result) {
-    TgtStreamRef drop(data);
-    return nullptr;
+  std::unique_ptr<TgtPDStream> result;
+  if (auto* base = dynamic_cast<TgtBaseStream*>(stream->GetBaseStream())) {
+    TgtStream* data = base->MakeSubStream(S, L, true);
+    result = TgtPDFilterManager::GetFilter(dict, data);
+    if (!result) TgtStreamRef drop(data);
   }
+  FLexer->SetPosition(static_cast<uint32_t>(resume));
+  Refill();
+  if (ok) Shift();  // past "endstream"
   return result;
 }
 

@@ -81,6 +81,9 @@ class TgtPDParser : public TgtObject {
   int32_t FInlineImage = 0;
   bool FAllowStreams;
   uint32_t FOffset1 = 0, FOffset2 = 0, FOffset3 = 0;
+  // Where the last search for "endstream" started and what it found (-1:
+  // nothing up to the end).
+  int64_t FSearchFrom = -1, FSearchHit = -1;
 };
 
 }  // namespace pdf

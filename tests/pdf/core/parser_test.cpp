@@ -239,6 +239,24 @@ TEST(PdfParser, StreamObjects) {
   EXPECT_EQ(r.data, "abcdef");
   EXPECT_EQ(r.after, "");
 
+  // Broken streams one after another each find their own "endstream".
+  TgtPDParser parser(nullptr,
+                     LexerOver("<< /Length 1 >>\nstream\nAAAA\nendstream\n<< /Length 99 >>\nstream\nBB\nendstream\n"
+                               "<< >>\nstream\nC\nendstream\nend"),
+                     true);
+  // (A memory stream's sub-streams share its position: the data is read
+  // once the parser is done.)
+  std::vector<TgtPDObjectPtr> objects;
+  for (int i = 0; i < 3; ++i) objects.push_back(parser.GetObject());
+  EXPECT_EQ(Describe(*parser.GetObject()), "kend");
+  const char* want[] = {"AAAA", "BB", "C"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(objects[i]->IsStream()) << want[i] << " got " << Describe(*objects[i]);
+    auto* s = static_cast<TgtPDStream*>(objects[i].get());
+    s->Reset();
+    EXPECT_EQ(ReadAll(*s), want[i]);
+  }
+
   // Without streams allowed, the dictionary comes back alone.
   EXPECT_EQ(ParseAll("<< /Length 1 >> stream", false), "<< /Length i1 >> kstream");
 }

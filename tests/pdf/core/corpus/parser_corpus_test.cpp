@@ -34,8 +34,10 @@ struct Outcome {
 Outcome ScanFile(const fs::path& file) {
   Outcome out;
   const auto start = std::chrono::steady_clock::now();
-  auto* mem = new rtl::MemoryStream(testsupport::ReadFile(file));
-  TgtPDParser parser(nullptr, new TgtPDLexer(new TgtMemoryStream(mem, true), true), true);
+  // A file stream's sub-streams keep positions of their own, so stream data
+  // can be read while the parser goes on.
+  rtl::MemoryStream mem(testsupport::ReadFile(file));
+  TgtPDParser parser(nullptr, new TgtPDLexer(new TgtFileStream(mem, 0, mem.Size(), false), true), true);
   uint8_t buf[4096];
   try {
     for (;;) {
