@@ -1,0 +1,375 @@
+#include "pdf/core/parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "pdf/core/base_doc.h"
+#include "pdf/core/pd_stream.h"
+#include "pdf/core/xref.h"
+#include "pdf/filters/filter_manager.h"
+
+namespace pdf {
+
+namespace {
+
+enum : uint8_t { kRegular = 0, kWhite = 1, kDelim = 2 };
+
+struct CharClasses {
+  uint8_t c[256] = {};
+  constexpr CharClasses() {
+    for (int b : {0, 9, 10, 12, 13, 32}) c[b] = kWhite;
+    for (char b : {'%', '(', ')', '/', '<', '>', '[', ']', '{', '}'}) c[static_cast<uint8_t>(b)] = kDelim;
+  }
+};
+constexpr CharClasses kClasses;
+
+inline bool IsRegular(int c) { return c >= 0 && kClasses.c[c] == kRegular; }
+inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// ---- lexer ----------------------------------------------------------------
+
+TgtPDLexer::TgtPDLexer(TgtStream* AStream, bool Owned) : FStream(AStream), FOwned(Owned) {}
+
+TgtPDLexer::~TgtPDLexer() {
+  if (FOwned) TgtStreamRef drop(FStream);
+}
+
+void TgtPDLexer::SkiptoNextLine() {
+  for (;;) {
+    const int c = FStream->GetChar();
+    if (c < 0 || c == '\n') return;
+    if (c == '\r') {
+      if (FStream->LookChar() == '\n') FStream->GetChar();
+      return;
+    }
+  }
+}
+
+std::string_view TgtPDLexer::ReadRegular(int first) {
+  size_t n = 0;
+  if (first >= 0) FTokenBuf[n++] = static_cast<char>(first);
+  while (IsRegular(FStream->LookChar())) {
+    const int c = FStream->GetChar();
+    if (n == 127) break;  // the 128th byte ends the token and is lost
+    FTokenBuf[n++] = static_cast<char>(c);
+  }
+  return std::string_view(FTokenBuf, n);
+}
+
+TgtPDObjectPtr TgtPDLexer::GetObject() {
+  int c;
+  for (;;) {
+    c = FStream->GetChar();
+    if (c < 0) return std::make_unique<TgtPDEOF>();
+    if (c == '%') {
+      do c = FStream->GetChar();
+      while (c >= 0 && c != '\r' && c != '\n');
+      if (c < 0) return std::make_unique<TgtPDEOF>();
+      continue;
+    }
+    if (kClasses.c[c] != kWhite) break;
+  }
+  FOffset = static_cast<uint32_t>(FStream->GetPosition());
+  switch (c) {
+    case '(':
+      return ReadLiteralString();
+    case '/':
+      return std::make_unique<TgtPDName>(ReadRegular(-1));
+    case '<':
+      if (FStream->LookChar() == '<') {
+        FStream->GetChar();
+        return std::make_unique<TgtPDCommand>("<<");
+      }
+      return ReadHexString();
+    case '>':
+      if (FStream->LookChar() == '>') {
+        FStream->GetChar();
+        return std::make_unique<TgtPDCommand>(">>");
+      }
+      return std::make_unique<TgtPDError>();
+    case '[':
+      return std::make_unique<TgtPDCommand>("[");
+    case ']':
+      return std::make_unique<TgtPDCommand>("]");
+    case '{':
+    case '}':
+      return std::make_unique<TgtPDError>();
+    default:
+      break;
+  }
+  if (c == '-' || c == '.' || IsDigit(c)) return ReadNumber(c);
+  const std::string_view word = ReadRegular(c);
+  if (word == "true") return std::make_unique<TgtPDBoolean>(true);
+  if (word == "false") return std::make_unique<TgtPDBoolean>(false);
+  if (word == "null") return std::make_unique<TgtPDNull>();
+  return std::make_unique<TgtPDCommand>(word);
+}
+
+TgtPDObjectPtr TgtPDLexer::ReadNumber(int first) {
+  // Unsigned accumulation: long digit runs wrap instead of overflowing.
+  bool negative = false;
+  uint64_t value = 0;
+  if (first == '-')
+    negative = true;
+  else if (first != '.')
+    value = static_cast<uint64_t>(first - '0');
+  if (first != '.') {
+    while (IsDigit(FStream->LookChar())) value = value * 10 + static_cast<uint64_t>(FStream->GetChar() - '0');
+    if (FStream->LookChar() != '.') {
+      uint64_t v = negative ? 0 - value : value;
+      if (v == 4294967295u) v = 0;
+      return std::make_unique<TgtPDInteger>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+    }
+    FStream->GetChar();
+  } else {
+    negative = false;
+  }
+  double r = static_cast<int32_t>(static_cast<uint32_t>(value));
+  double scale = 0.1;
+  for (int c = FStream->LookChar(); IsDigit(c) || c == '-'; c = FStream->LookChar()) {
+    FStream->GetChar();
+    if (c == '-') continue;
+    r += (c - '0') * scale;
+    scale *= 0.1;
+  }
+  return std::make_unique<TgtPDReal>(negative ? -r : r);
+}
+
+TgtPDObjectPtr TgtPDLexer::ReadLiteralString() {
+  std::string out;
+  int depth = 1;
+  for (;;) {
+    int c = FStream->GetChar();
+    if (c < 0) break;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth == 0) break;
+    } else if (c == '\\') {
+      c = FStream->GetChar();
+      if (c < 0) break;
+      switch (c) {
+        case 'n': c = 10; break;
+        case 'r': c = 13; break;
+        case 't': c = 9; break;
+        case 'b': c = 8; break;
+        case 'f': c = 12; break;
+        case '\n':
+          continue;
+        case '\r':
+          if (FStream->LookChar() == '\n') FStream->GetChar();
+          continue;
+        default:
+          if (c >= '0' && c <= '7') {
+            int v = c - '0';
+            for (int i = 0; i < 2; ++i) {
+              const int d = FStream->LookChar();
+              if (d < '0' || d > '7') break;
+              FStream->GetChar();
+              v = v * 8 + (d - '0');
+            }
+            c = v & 0xFF;
+          }
+          break;
+      }
+    }
+    out += static_cast<char>(c);
+  }
+  return std::make_unique<TgtPDString>(out, false);
+}
+
+TgtPDObjectPtr TgtPDLexer::ReadHexString() {
+  std::string out;
+  for (int c = FStream->GetChar(); c >= 0 && c != '>'; c = FStream->GetChar())
+    if (kClasses.c[c] != kWhite) out += static_cast<char>(c);
+  return std::make_unique<TgtPDString>(out, true);
+}
+
+// ---- parser ---------------------------------------------------------------
+
+TgtPDParser::TgtPDParser(TgtPDXRef* AXRef, TgtPDLexer* ALexer, bool AAllowStreams)
+    : FXRef(AXRef), FLexer(ALexer), FAllowStreams(AAllowStreams) {
+  FLexer->GetStream()->Reset();
+  Refill();
+}
+
+TgtPDParser::~TgtPDParser() { delete FLexer; }
+
+TgtPDBaseDoc* TgtPDParser::Doc() const { return FXRef ? FXRef->GetParentDoc() : nullptr; }
+
+void TgtPDParser::Refill() {
+  FBufObject1 = FLexer->GetObject();
+  FOffset2 = FLexer->GetCurrentObjOffset();
+  FBufObject2 = FLexer->GetObject();
+  FOffset3 = FLexer->GetCurrentObjOffset();
+  FInlineImage = 0;
+}
+
+void TgtPDParser::Shift() {
+  if (FInlineImage > 0) {
+    FInlineImage = FInlineImage == 1 ? 2 : 0;
+  } else if (FBufObject2->IsCommand("ID")) {
+    FLexer->SkipChar();  // the white space after the operator
+    FInlineImage = 1;
+  }
+  FOffset1 = FOffset2;
+  FOffset2 = FOffset3;
+  FBufObject1 = std::move(FBufObject2);
+  // Inline image data follows: stand-ins until the caller has read it.
+  FBufObject2 = FInlineImage > 0 ? std::make_unique<TgtPDNull>() : FLexer->GetObject();
+  FOffset3 = FLexer->GetCurrentObjOffset();
+}
+
+TgtPDObjectPtr TgtPDParser::GetObject(std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
+  return GetObjectAt(0, AFileKey, AObjNum, AGenNum);
+}
+
+TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
+  if (FInlineImage == 2) Refill();
+  TgtPDBaseObject* cur = FBufObject1.get();
+  const bool isArray = cur->IsCommand("[");
+  const bool isDict = !isArray && cur->IsCommand("<<");
+  if ((isArray || isDict) && depth >= kMaxDepth) {
+    Shift();
+    return std::make_unique<TgtPDError>();
+  }
+  if (isArray) {
+    Shift();
+    auto array = std::make_unique<TgtPDArray>(Doc());
+    while (!FBufObject1->IsCommand("]") && !FBufObject1->IsEOF())
+      array->Add(GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
+    Shift();
+    array->SetIsChanged(false);
+    return array;
+  }
+  if (isDict) {
+    Shift();
+    auto dict = std::make_unique<TgtPDDictionary>(Doc());
+    while (!FBufObject1->IsCommand(">>") && !FBufObject1->IsEOF()) {
+      if (!FBufObject1->IsName()) {
+        Shift();
+        continue;
+      }
+      const std::string key = static_cast<TgtPDName*>(FBufObject1.get())->GetValue();
+      Shift();
+      if (FBufObject1->IsEOF() || FBufObject1->IsError()) break;
+      dict->Add(key, GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
+    }
+    dict->SetIsChanged(false);
+    if (FAllowStreams && FBufObject1->IsCommand(">>") && FBufObject2->IsCommand("stream")) {
+      TgtPDObjectPtr s = ParseStream(dict);
+      if (s) return s;
+      return std::make_unique<TgtPDError>();
+    }
+    Shift();
+    return dict;
+  }
+  if (cur->IsInteger()) {
+    const int64_t v = static_cast<TgtPDInteger*>(cur)->GetValue();
+    Shift();
+    if (FBufObject1->IsInteger() && FBufObject2->IsCommand("R")) {
+      const int64_t g = static_cast<TgtPDInteger*>(FBufObject1.get())->GetValue();
+      Shift();
+      Shift();
+      return std::make_unique<TgtPDIndirectRef>(static_cast<int32_t>(v), static_cast<int32_t>(g));
+    }
+    return std::make_unique<TgtPDInteger>(v);
+  }
+  TgtPDObjectPtr result = cur->Clone();
+  Shift();
+  return result;
+}
+
+namespace {
+
+// Offset of the first "endstream" at or after From in the platform stream,
+// -1 when there is none. Reads block by block, keeping a word cut in two.
+int64_t FindEndstream(rtl::Stream& s, int64_t From) {
+  static constexpr std::string_view kWord = "endstream";
+  constexpr int64_t kBlock = 1 << 16;
+  std::string buf(static_cast<size_t>(kBlock + kWord.size()), '\0');
+  size_t carried = 0;
+  int64_t bufStart = From;
+  s.SetPosition(From);
+  for (;;) {
+    const int64_t got = s.Read(buf.data() + carried, kBlock);
+    if (got <= 0) return -1;
+    const size_t len = carried + static_cast<size_t>(got);
+    const size_t at = std::string_view(buf.data(), len).find(kWord);
+    if (at != std::string_view::npos) return bufStart + static_cast<int64_t>(at);
+    const size_t keep = std::min(len, kWord.size() - 1);
+    std::memmove(buf.data(), buf.data() + len - keep, keep);
+    bufStart += static_cast<int64_t>(len - keep);
+    carried = keep;
+  }
+}
+
+}  // namespace
+
+TgtPDObjectPtr TgtPDParser::ParseStream(std::unique_ptr<TgtPDDictionary>& dict) {
+  TgtStream* stream = FLexer->GetStream();
+  if (!stream) return nullptr;
+  FLexer->SkiptoNextLine();  // "stream" was read into the look-ahead
+  const int64_t S = stream->GetPosition();
+  const int64_t size = stream->GetSize();
+
+  // A /Length that is not a non-negative integer within the file is wrong;
+  // an indirect one resolves through the document.
+  int64_t L = -1;
+  bool known = false;
+  {
+    TgtPDObjectPtr len = dict->LookUpClone("Length");
+    if (len->IsInteger()) {
+      L = static_cast<TgtPDInteger*>(len.get())->GetValue();
+      known = L >= 0 && S + L <= size;
+    }
+  }
+  // Where the lexer goes on after the object; the data stream is made
+  // before it gets there, since a memory stream's sub-stream moves it.
+  int64_t resume = 0;
+  bool ok = false;
+  if (known) {
+    FLexer->SetPosition(static_cast<uint32_t>(S + L));
+    Refill();
+    ok = FBufObject1->IsCommand("endstream");
+    resume = S + L;
+  }
+  if (!ok) {
+    // Searching the bytes, not tokens: a "(" in binary data would swallow
+    // the keyword. The last search's answer holds for any start between its
+    // start and its hit, so a file of many broken streams is scanned once,
+    // not once per stream.
+    int64_t at = -1;
+    if (FSearchFrom >= 0 && S >= FSearchFrom && (FSearchHit < 0 || FSearchHit >= S)) {
+      at = FSearchHit;
+    } else if (rtl::Stream* platform = stream->GetTStream()) {
+      at = FindEndstream(*platform, S);
+      FSearchFrom = S;
+      FSearchHit = at;
+    }
+    if (at >= 0) {
+      L = at + 9 - S - 10;
+      resume = at + 9;
+    } else {
+      L = std::max<int64_t>(L, 0) + 5000;
+      resume = size;
+    }
+  }
+  L = std::clamp<int64_t>(L, 0, std::max<int64_t>(size - S, 0));
+
+  std::unique_ptr<TgtPDStream> result;
+  if (auto* base = dynamic_cast<TgtBaseStream*>(stream->GetBaseStream())) {
+    TgtStream* data = base->MakeSubStream(S, L, true);
+    result = TgtPDFilterManager::GetFilter(dict, data);
+    if (!result) TgtStreamRef drop(data);
+  }
+  FLexer->SetPosition(static_cast<uint32_t>(resume));
+  Refill();
+  if (ok) Shift();  // past "endstream"
+  return result;
+}
+
+}  // namespace pdf

@@ -1,0 +1,89 @@
+#pragma once
+// The lexer turns the bytes of a stream into tokens, each a PDF object; the
+// parser assembles tokens into complete objects: arrays, dictionaries,
+// indirect references and stream objects. Malformed input yields objects
+// (error, end-of-data, stray commands), never exceptions.
+#include <cstdint>
+#include <string_view>
+
+#include "pdf/core/containers.h"
+#include "pdf/core/objects.h"
+#include "pdf/core/streams.h"
+
+namespace pdf {
+
+class TgtPDXRef;
+
+class TgtPDLexer : public TgtObject {
+ public:
+  // Reads from the stream's current position; Owned drops the creator's
+  // reference to the stream when the lexer goes.
+  TgtPDLexer(TgtStream* AStream, bool Owned);
+  ~TgtPDLexer() override;
+  TgtPDLexer(const TgtPDLexer&) = delete;
+  TgtPDLexer& operator=(const TgtPDLexer&) = delete;
+
+  // The next token, owned by the caller; TgtPDEOF at the end of data.
+  TgtPDObjectPtr GetObject();
+  // The stream position just after the first byte of the last token read.
+  uint32_t GetCurrentObjOffset() const { return FOffset; }
+  uint32_t GetPosition() { return static_cast<uint32_t>(FStream->GetPosition()); }
+  void SetPosition(uint32_t APosition) { FStream->SetPosition(APosition, rtl::SeekOrigin::Beginning); }
+  void SkipChar() { FStream->GetChar(); }
+  // Past the next LF, or CR and the LF right after it.
+  void SkiptoNextLine();
+  TgtStream* GetStream() const { return FStream; }
+
+ private:
+  TgtPDObjectPtr ReadNumber(int first);
+  TgtPDObjectPtr ReadLiteralString();
+  TgtPDObjectPtr ReadHexString();
+  // The first byte (if any) and the regular bytes after it, at most 127
+  // kept; a 128th is dropped.
+  std::string_view ReadRegular(int first);
+
+  TgtStream* FStream;
+  char FTokenBuf[128];
+  bool FOwned;
+  uint32_t FOffset = 0;
+};
+
+class TgtPDParser : public TgtObject {
+ public:
+  // Containers nested deeper than this end there as an error object.
+  static constexpr int kMaxDepth = 512;
+
+  // Takes over the lexer; AXRef may be null (no document behind the bytes).
+  // Resets the lexer's stream and reads two tokens of look-ahead.
+  TgtPDParser(TgtPDXRef* AXRef, TgtPDLexer* ALexer, bool AAllowStreams);
+  ~TgtPDParser() override;
+  TgtPDParser(const TgtPDParser&) = delete;
+  TgtPDParser& operator=(const TgtPDParser&) = delete;
+
+  // The next complete object, owned by the caller. AObjNum and AGenNum name
+  // the indirect object being read; a non-empty AFileKey asks for string
+  // decryption, which unencrypted documents do not need.
+  TgtPDObjectPtr GetObject(std::string_view AFileKey = {}, int32_t AObjNum = -1, int32_t AGenNum = -1);
+  TgtStream* GetStream() const { return FLexer->GetStream(); }
+  // Just after the look-ahead, not after the current token.
+  int64_t GetPosition() { return FLexer->GetPosition(); }
+
+ private:
+  void Shift();
+  void Refill();
+  TgtPDObjectPtr GetObjectAt(int depth, std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum);
+  TgtPDObjectPtr ParseStream(std::unique_ptr<TgtPDDictionary>& dict);
+  TgtPDBaseDoc* Doc() const;
+
+  TgtPDXRef* FXRef;
+  TgtPDLexer* FLexer;
+  TgtPDObjectPtr FBufObject1, FBufObject2;
+  int32_t FInlineImage = 0;
+  bool FAllowStreams;
+  uint32_t FOffset1 = 0, FOffset2 = 0, FOffset3 = 0;
+  // Where the last search for "endstream" started and what it found (-1:
+  // nothing up to the end).
+  int64_t FSearchFrom = -1, FSearchHit = -1;
+};
+
+}  // namespace pdf
