@@ -36,6 +36,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/failing_engine.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -673,40 +674,7 @@ class RecordingRun : public app::RunContext {
   std::u16string prefix_ = u"new_";
 };
 
-// Once one picture is written, writing any other fails, as on a full disk.
-// Notes what the output folder holds while the document is written.
-class FailingEngine : public pdfwriter::TgtPDFEngine {
- public:
-  bool fail = true;
-  bool outOfMemory = false;
-  fs::path folder;
-  std::vector<std::string> seenWhileWriting;
-
- protected:
-  // JPEG files go in as they are, other pictures as drawn images.
-  void RenderImageStreamItem(docengine::TgtImageStream& item) override {
-    Writing();
-    TgtPDFEngine::RenderImageStreamItem(item);
-  }
-  void RenderImageItem(docengine::TgtImageItem& item) override {
-    Writing();
-    TgtPDFEngine::RenderImageItem(item);
-  }
-
- private:
-  void Writing() {
-    for (const auto& e : fs::directory_iterator(folder)) {
-      seenWhileWriting.push_back(e.path().filename().string() + "=" + std::to_string(fs::file_size(e.path())));
-    }
-    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) {
-      if (outOfMemory) throw std::bad_alloc();
-      throw rtl::Exception(u"disk full");
-    }
-    ++written_;
-  }
-
-  int written_ = 0;
-};
+using apptest::FailingEngine;
 
 TEST_F(ImagesToPdfTest, EngineFailureMidDocumentLeavesNoPartialFile) {
   for (int i = 0; i < 3; ++i) SaveJpeg(files_ / ("p" + std::to_string(i) + ".jpg"), Solid(20, 10, 0x3366CC));

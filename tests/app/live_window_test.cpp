@@ -42,6 +42,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/system/settings.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/failing_engine.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -79,29 +80,7 @@ void SavePicture(const fs::path& path, int width, int height, uint32_t seed) {
   jpeg.SaveToFile(path.string());
 }
 
-// Once one picture is written, writing any other fails, as on a full disk.
-class FailingEngine : public pdfwriter::TgtPDFEngine {
- public:
-  bool fail = true;
-
- protected:
-  // JPEG files go in as they are, other pictures as drawn images.
-  void RenderImageStreamItem(docengine::TgtImageStream& item) override {
-    Writing();
-    TgtPDFEngine::RenderImageStreamItem(item);
-  }
-  void RenderImageItem(docengine::TgtImageItem& item) override {
-    Writing();
-    TgtPDFEngine::RenderImageItem(item);
-  }
-
- private:
-  void Writing() {
-    if (fail && written_ > 0 && ItemsToRender().Has(docengine::irImage)) throw rtl::Exception(u"disk full");
-    ++written_;
-  }
-  int written_ = 0;
-};
+using apptest::FailingEngine;
 
 // Counts the paint events a widget gets while a run is busy.
 class PaintCounter : public QObject {
