@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/net/http.h"
+
 namespace testsupport {
 std::filesystem::path& TempDirStorage();
 }
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
   // Text measures depend on the fonts: tests see only the ones setup installs.
   setenv("QUIRELLE_FONT_SET", "pinned", 1);
   testsupport::TempDirStorage() = root / "tmp";
+  // No test may reach past this machine, whatever URL it is handed.
+  net::SetLoopbackOnly(true);
 
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
