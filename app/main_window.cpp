@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/about_form.h"
+#include "app/update_form.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -183,6 +186,7 @@ void TForm2::BuildWindow() {
   BuildMenus();
   BuildStatusBar();
   BuildRunMachinery();
+  BuildUpdateMachinery();
 }
 
 void TForm2::PlaceWindow() {
@@ -355,7 +359,9 @@ void TForm2::FormCreate() {
     navigation_->item(NavPrint)->setHidden(true);
     printAction_->setVisible(false);
   }
-  updateUrl_ = SiteAddress(config_, config_.UpdatePagePath);
+  // The update page is read over HTTPS with certificate checks: what it
+  // names is downloaded and opened.
+  if (!config_.WebSiteHost.empty()) updateUrl_ = u"https://www." + config_.WebSiteHost + config_.UpdatePagePath;
   openDialogFilter_ = u"All|" + config_.SourceFileFilter;
   setAcceptDrops(true);
 
@@ -447,6 +453,7 @@ void TForm2::FormShow() {
   ShowOperationPage_info();
   UpdateStatusBar();
   SetStatusText(TranslateText(u"No file selected"));
+  if (!updateUrl_.empty()) updaterForm_->StartCheck(updateUrl_, config_.ProductVersion);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

@@ -50,6 +50,8 @@ class SourceList;
 class SourcePreview;
 struct SourceInfo;
 class TLogForm;
+class TFormAbout;
+class Tupdaterform;
 class OperationDispatcher;
 struct ImagesToPdfOptions;
 
@@ -90,6 +92,16 @@ class TForm2 : public QMainWindow {
   const std::u16string& DefaultOutputFolder() const { return defaultOutputFolder_; }
   bool OverwriteAsk() const { return overwriteAsk_; }
   const std::u16string& UpdateUrl() const { return updateUrl_; }
+  // Points the update check elsewhere; takes effect when the window is first
+  // shown.
+  void SetUpdateUrl(std::u16string url) { updateUrl_ = std::move(url); }
+  // What ends the program after an update was downloaded and handed on
+  // (the application's quit by default).
+  void SetQuitRequest(std::function<void()> quit) { quitRequest_ = std::move(quit); }
+  // Help > "About": fills the about box and shows it modally.
+  void ABout1Click();
+  TFormAbout* AboutForm() const { return aboutForm_.get(); }
+  Tupdaterform* UpdaterForm() const { return updaterForm_.get(); }
   const std::u16string& OpenDialogFilter() const { return openDialogFilter_; }
   const std::u16string& OverwriteQuestionHead() const { return overwriteQuestionHead_; }
   const std::u16string& OverwriteQuestionTail() const { return overwriteQuestionTail_; }
@@ -256,6 +268,8 @@ class TForm2 : public QMainWindow {
   QWidget* BuildPreferencesPage(QWidget* parent);
   void BuildMenus();
   void BuildStatusBar();
+  // The about box and the update window, made after the log window.
+  void BuildUpdateMachinery();
   // The operations, output-file, sources panel and operation area.
   void BuildOperationWidgets(QWidget* sourcesPage, QWidget* operationsPage, QWidget* outputFilePage);
   void BuildOperationMenu();
@@ -373,6 +387,9 @@ class TForm2 : public QMainWindow {
   std::unique_ptr<TLogForm> logForm_;
   std::unique_ptr<pdfwriter::TgtPDFEngine> gtPDFEngine1_;
   std::unique_ptr<OperationDispatcher> dispatcher_;
+  std::unique_ptr<TFormAbout> aboutForm_;
+  std::unique_ptr<Tupdaterform> updaterForm_;
+  std::function<void()> quitRequest_;
 };
 
 }  // namespace app

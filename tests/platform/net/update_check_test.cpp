@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "http_server.h"
+#include "tests/support/http_server.h"
 #include "platform/net/http.h"
 #include "platform/net/update_check.h"
 #include "platform/rtl/unicode.h"

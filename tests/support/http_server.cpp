@@ -1,4 +1,4 @@
-#include "http_server.h"
+#include "tests/support/http_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -116,6 +116,8 @@ void HttpServer::Serve(int fd) {
     while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return;
   }
+  for (int waited = 0; waited < answer.delayMs && !stop_; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " " + Reason(answer.status) + "\r\n";
   if (!answer.location.empty()) head += "Location: " + answer.location + "\r\n";
   if (answer.sendLength) head += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";

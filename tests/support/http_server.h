@@ -21,6 +21,7 @@ struct Answer {
   size_t chunk = 0;               // 0: the body at once
   int chunkDelayMs = 0;
   bool silent = false;            // reads the request and never answers
+  int delayMs = 0;                // waits this long before answering
 
   static Answer Ok(std::string b) {
     Answer a;
@@ -41,6 +42,7 @@ struct Answer {
   Answer& Unsized() { sendLength = false; return *this; }
   Answer& Chunks(size_t size, int delayMs) { chunk = size; chunkDelayMs = delayMs; return *this; }
   Answer& DropAfter(size_t bytes) { closeAfter = bytes; return *this; }
+  Answer& Delay(int ms) { delayMs = ms; return *this; }
 };
 
 class HttpServer {
