@@ -144,6 +144,15 @@ void TgtCustomPDFEngine::CloseDocument() {
   FPageList.clear();
   FLastStartedPage = 0;
   FAnnots.clear();
+  FSignDoc = false;
+  FSignature = nullptr;
+  FSigObjNumber = 0;
+  FSigPageObjNumber = 0;
+  FSigDictObjNumber = 0;
+  FTmpSigOffset1 = 0;
+  FTmpSigOffset2 = 0;
+  FSigHoleDigits = kSignatureHoleDigits;
+  FSigDictionaryBlanks = kSignatureDictionaryBlanks;
   FOutputStream = nullptr;
   FOwnedOutput.reset();  // closes the file
 }
@@ -177,6 +186,15 @@ void TgtCustomPDFEngine::FinishDocument() {
 
   const int64_t xref = FWriter->WriteXRefTable();
   FWriter->WriteTrailer(GetTrailerEntries(), xref);
+  // A plain engine asked to sign has no placeholder: nothing to complete.
+  if (FDigitalSignature->Enabled() && FTmpSigOffset1 > 0) {
+    try {
+      CompleteSignature();
+    } catch (...) {
+      CloseDocument();
+      throw;
+    }
+  }
   CloseDocument();
 }
 
@@ -302,6 +320,7 @@ void TgtCustomPDFEngine::StartPage() {
   FContentsObjNo = NextObjectNumber();
   FAnnots.clear();
   FLengthObjNo = NextObjectNumber();
+  if (FSignDoc && FCurrentPage == FSigPageNumber) WriteSignatureFieldObjects();
 
   FContentStream->WriteBytes(PageBackground(width, height));
 }

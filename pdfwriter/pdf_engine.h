@@ -16,6 +16,7 @@
 #include "pdfwriter/common/enums.h"
 #include "pdfwriter/common/ext_gstate.h"
 #include "pdfwriter/common/patterns.h"
+#include "pdfwriter/common/signature_hole.h"
 #include "pdfwriter/common/text_analysis.h"
 
 namespace rtl {
@@ -34,6 +35,7 @@ class TgtCompression;
 class TgtDigitalSignature;
 class TgtPDFFont;
 class TgtPDFImageSettings;
+class TgtSignature;
 struct TgtRunStore;
 class TgtViewerPreferences;
 struct TgtMaskedImagetobeEncoded;
@@ -262,6 +264,30 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   bool FIsClipPath = false;
   std::string FCreationTime;
   double FPixelToPointMultiplier = 0.75;
+
+  // --- signing the file (pdf_signature.cpp) ----------------------------------------------
+  // The placeholder of the signature dictionary, the appearance form when the
+  // field is visible, and the widget, whose reference joins FAnnots.
+  void WriteSignatureFieldObjects();
+  void WriteSignatureAppearance(int32_t number);
+  // After "%%EOF": the dictionary, the byte range and the signature value
+  // over the finished file.
+  void CompleteSignature();
+  // A signature field was requested; its settings, name, rectangle (engine
+  // pixels) and page.
+  bool FSignDoc = false;
+  TgtSignature* FSignature = nullptr;
+  std::u16string FSigFieldName;
+  docengine::TgtRect FRect;
+  int32_t FSigPageNumber = 0;
+  int32_t FSigObjNumber = 0;
+  int32_t FSigPageObjNumber = 0;
+  int32_t FSigDictObjNumber = 0;
+  // Offset just after the placeholder's "<<", and the file's length.
+  int64_t FTmpSigOffset1 = 0;
+  int64_t FTmpSigOffset2 = 0;
+  size_t FSigHoleDigits = kSignatureHoleDigits;
+  size_t FSigDictionaryBlanks = kSignatureDictionaryBlanks;
 
  private:
   void OpenOutput();

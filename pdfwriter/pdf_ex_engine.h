@@ -1,13 +1,37 @@
 #pragma once
 // The engine with the interactive and encoding additions on top of the
 // file-writing engine, and the component class the application creates.
+#include "pdfwriter/common/enums.h"
 #include "pdfwriter/pdf_engine.h"
+#include "platform/rtl/datetime.h"
 
 namespace pdfwriter {
+
+class TgtPDFFormSignatureField;
 
 class TgtExPDFEngine : public TgtCustomPDFEngine {
  public:
   explicit TgtExPDFEngine(rtl::Component* owner = nullptr);
+  ~TgtExPDFEngine() override;
+
+  // The signature field of the document being written: rect is in the
+  // engine's measurement unit relative to the page band; font (may be null)
+  // is copied. Called by the document start while signing is enabled.
+  void SetSignatureField(const std::u16string& Author, const std::u16string& CertFileName,
+                         const std::u16string& CertPassword, const std::u16string& FieldName,
+                         const std::u16string& Reason, const std::u16string& Location,
+                         const std::u16string& ContactInfo, rtl::TDateTime DateTime, int32_t PageNo,
+                         const docengine::TgtRect& Rect, graphics::Color BackColor,
+                         TgtSigFieldAppearenceOptions AppearanceOptions, const graphics::Font* Font);
+  // The same with the rectangle (0, 0, 0, 0) and the field's default font.
+  void SetSignatureField(const std::u16string& Author, const std::u16string& CertFileName,
+                         const std::u16string& CertPassword, const std::u16string& FieldName,
+                         const std::u16string& Reason, const std::u16string& Location,
+                         const std::u16string& ContactInfo, rtl::TDateTime DateTime, graphics::Color BackColor,
+                         TgtSigFieldAppearenceOptions AppearanceOptions, int32_t PageNo);
+  // The field's rectangle and page become the signature's.
+  void ApplySigFieldPosition();
+  TgtPDFFormSignatureField* SigFormField() const { return FSigFormField.get(); }
 
   // CCITT fax data of the bitmap: one-dimensional coding for ifCCITT3,
   // two-dimensional for any other format. The bitmap is left unchanged.
@@ -15,6 +39,17 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
                                                       docengine::TgtOutputImageFormat format) override;
 
   std::u16string ClassName() const override { return u"TgtExPDFEngine"; }
+
+ protected:
+  void StartDocument() override;
+  void FinishDocument() override;
+  std::string GetCatalogEntries() override;
+
+  int32_t FAcroForms = 0;
+  std::unique_ptr<TgtPDFFormSignatureField> FSigFormField;
+
+ private:
+  void PrepareSignature();
 };
 
 // The component the application drives.

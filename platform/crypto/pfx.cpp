@@ -3,12 +3,15 @@
 #include <openssl/objects.h>
 #include <openssl/pkcs12.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/crypto/internal.h"
 #include "platform/crypto/store.h"
+#include "platform/rtl/unicode.h"
 
 namespace crypto {
 namespace detail {
@@ -170,6 +173,20 @@ std::optional<Store> ImportPfx(std::string_view bytes, std::u16string_view passw
   } catch (const std::exception&) {
     return std::nullopt;  // out of memory: no store, as for any unreadable file
   }
+}
+
+std::optional<Store> ImportPfxFile(std::u16string_view fileName, std::u16string_view password) {
+  std::string bytes;
+  try {
+    std::ifstream in(rtl::ToUtf8(fileName), std::ios::binary);
+    if (!in) return std::nullopt;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a folder, or a read error half way
+  }
+  if (!IsPfx(bytes)) return std::nullopt;
+  return ImportPfx(bytes, password);
 }
 
 }  // namespace crypto

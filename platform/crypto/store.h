@@ -44,6 +44,9 @@ bool IsPfx(std::string_view bytes);
 // wrong password, a damaged file (a bad MAC included) or other bytes. The
 // password is converted to UTF-8 in a copy that is wiped after use.
 std::optional<Store> ImportPfx(std::string_view bytes, std::u16string_view password);
+// The same for a file: none also when the file cannot be read (a folder
+// included) or holds no PFX.
+std::optional<Store> ImportPfxFile(std::u16string_view fileName, std::u16string_view password);
 
 // The current user's system certificate stores, by name (letter case does
 // not matter). "ROOT" and "CA" hold the system's trusted certificates in
