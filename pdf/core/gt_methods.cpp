@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/crypto/store.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/hex.h"
@@ -446,6 +447,31 @@ uint32_t HashStream(rtl::Stream& Stream, uint32_t Seed) {
   h *= m;
   h ^= h >> 15;
   return h;
+}
+
+const crypto::Certificate* FindCertificateInStore(const crypto::Store& Store, std::u16string_view CertName) {
+  if (CertName.empty() || CertName.back() != u']') return nullptr;
+  const size_t open = CertName.rfind(u'[');
+  if (open == std::u16string_view::npos) return nullptr;
+  // The one character before "[" is the separating blank.
+  const std::u16string_view subject = CertName.substr(0, open == 0 ? 0 : open - 1);
+  const std::u16string_view digits = CertName.substr(open + 1, CertName.size() - open - 2);
+  std::string serial;
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    int value = 0;
+    for (size_t j = i; j < std::min(i + 2, digits.size()); ++j) {
+      const char16_t c = digits[j];
+      const int v = c < 128 ? HexValue(static_cast<char>(c)) : -1;
+      if (v < 0) return nullptr;
+      value = value * 16 + v;
+    }
+    serial += static_cast<char>(value);
+  }
+  const crypto::Certificate* found = nullptr;
+  while ((found = Store.FindBySubject(subject, found)) != nullptr) {
+    if (found->SerialBytes() == serial) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace pdf::gtMethods

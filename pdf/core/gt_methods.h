@@ -12,6 +12,11 @@
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 
+namespace crypto {
+class Certificate;
+class Store;
+}  // namespace crypto
+
 namespace pdf::gtMethods {
 
 // ---- numbers ---------------------------------------------------------------
@@ -110,5 +115,12 @@ int64_t FindTagEnd(rtl::MemoryStream& Stream);
 bool IsPDFWhiteSpace(int Value);
 // 32-bit MurmurHash2 of the whole stream; its position is restored.
 uint32_t HashStream(rtl::Stream& Stream, uint32_t Seed);
+
+// The certificate a signer names as "subject text [SERIAL]": the first one
+// whose subject contains the text and whose serial bytes (in the order
+// crypto::Certificate::SerialBytes gives, two hex digits a byte, an odd last
+// digit a byte of its own) are exactly the bracketed ones. None for a name
+// without the final "]" or without "[", or with other than hex digits.
+const crypto::Certificate* FindCertificateInStore(const crypto::Store& Store, std::u16string_view CertName);
 
 }  // namespace pdf::gtMethods

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 
 #include <random>
@@ -13,34 +12,6 @@ using namespace cryptotest;
 using testsupport::ReadFile;
 
 namespace {
-
-// A PFX of the CA certificate followed by the signer's certificate and the
-// signer's key (the command-line tool always puts the keyed certificate
-// first, so this order is built with the library).
-std::string CaFirstPfx(const char* password) {
-  const Pki& pki = Pki::Get();
-  auto readCert = [](const fs::path& p) {
-    FILE* f = fopen(p.c_str(), "r");
-    X509* c = PEM_read_X509(f, nullptr, nullptr, nullptr);
-    fclose(f);
-    return c;
-  };
-  FILE* f = fopen(pki.signerKey.c_str(), "r");
-  EVP_PKEY* key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
-  fclose(f);
-  STACK_OF(X509)* certs = sk_X509_new_null();
-  sk_X509_push(certs, readCert(pki.caCert));
-  sk_X509_push(certs, readCert(pki.signerCert));
-  PKCS12* p12 = PKCS12_create(password, nullptr, key, nullptr, certs, 0, 0, 0, 0, 0);
-  unsigned char* der = nullptr;
-  const int n = p12 ? i2d_PKCS12(p12, &der) : 0;
-  std::string bytes(reinterpret_cast<char*>(der), n > 0 ? n : 0);
-  OPENSSL_free(der);
-  PKCS12_free(p12);
-  sk_X509_pop_free(certs, X509_free);
-  EVP_PKEY_free(key);
-  return bytes;
-}
 
 std::string PemAsDer(const fs::path& pem) {
   const fs::path der = pem.string() + ".der";

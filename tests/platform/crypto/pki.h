@@ -29,6 +29,10 @@ struct Pki {
 // `openssl pkcs12 -export` of the files with the password and extra options.
 fs::path ExportPfx(const std::string& name, const std::string& options, const std::string& password);
 
+// A PFX of the CA certificate followed by the signer's certificate and the
+// signer's key.
+std::string CaFirstPfx(const char* password);
+
 // The certificate with its key, imported from a PFX of the signer files.
 crypto::Certificate Signer();
 
