@@ -9,20 +9,6 @@ namespace pdf {
 
 namespace {
 
-// A number element or value; false for anything else (nullptr included).
-bool ReadNumber(const TgtPDBaseObject* o, double& out) {
-  if (!o) return false;
-  if (o->IsInteger()) {
-    out = static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
-    return true;
-  }
-  if (o->IsReal()) {
-    out = static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
-    return true;
-  }
-  return false;
-}
-
 const TgtPDArray* ArrayOf(const TgtPDBaseObject* o) {
   return o && o->IsArray() ? static_cast<const TgtPDArray*>(o) : nullptr;
 }
@@ -34,7 +20,7 @@ int32_t ReadPairs(const TgtPDArray& a, std::array<std::array<double, 2>, 32>& pa
   if (count > 32) return -1;
   for (int32_t i = 0; i < a.GetLength(); ++i) {
     double v;
-    if (!ReadNumber(a.Get(i), v)) return -1;
+    if (!TgtPDFunction::NumberValue(a.Get(i), v)) return -1;
     if (i < 2 * count) pairs[static_cast<size_t>(i / 2)][static_cast<size_t>(i % 2)] = v;
   }
   return count;
@@ -43,6 +29,19 @@ int32_t ReadPairs(const TgtPDArray& a, std::array<std::array<double, 2>, 32>& pa
 }  // namespace
 
 // ---- base ----
+
+bool TgtPDFunction::NumberValue(const TgtPDBaseObject* o, double& out) {
+  if (!o) return false;
+  if (o->IsInteger()) {
+    out = static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
+    return true;
+  }
+  if (o->IsReal()) {
+    out = static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
+    return true;
+  }
+  return false;
+}
 
 void TgtPDFunction::Transform(const TgtDoubleArray&, TgtDoubleArray&) const {}
 
@@ -133,7 +132,7 @@ bool TgtPDExponentialFunction::ReadC(const TgtPDDictionary* ADict, const char* A
   }
   if (a->GetLength() > 32) return false;
   for (int32_t i = 0; i < a->GetLength(); ++i)
-    if (!ReadNumber(a->Get(i), AC[static_cast<size_t>(i)])) return false;
+    if (!NumberValue(a->Get(i), AC[static_cast<size_t>(i)])) return false;
   FN = a->GetLength();
   return true;
 }
@@ -150,7 +149,7 @@ bool TgtPDExponentialFunction::Build(const TgtPDDictionary* ADict) {
   const TgtPDArray* c1 = ArrayOf(ADict->LookUp("C1"));
   if (c1 ? FHasRange && c1->GetLength() != rangeCount : FN != 1) return false;
   if (!ReadC(ADict, "C1", FC1, 1)) return false;
-  return ReadNumber(ADict->LookUp("N"), FE);
+  return NumberValue(ADict->LookUp("N"), FE);
 }
 
 std::unique_ptr<TgtPDFunction> TgtPDExponentialFunction::Copy() const {
@@ -207,7 +206,7 @@ bool TgtPDStitchingFunction::Build(const TgtPDDictionary* ADict, TgtPDFunctionBu
     FBounds.assign(static_cast<size_t>(k - 1), 0.0);
     for (int32_t i = 0; i < k - 1; ++i) {
       const TgtPDBaseObject* e = bounds->Get(i);
-      if (e && !ReadNumber(e, FBounds[static_cast<size_t>(i)])) return false;
+      if (e && !NumberValue(e, FBounds[static_cast<size_t>(i)])) return false;
     }
   } else if (k != 1) {
     return false;
@@ -217,7 +216,7 @@ bool TgtPDStitchingFunction::Build(const TgtPDDictionary* ADict, TgtPDFunctionBu
   if (!encode || encode->GetLength() != 2 * k) return false;
   FEncode.assign(static_cast<size_t>(2 * k), 0.0);
   for (int32_t i = 0; i < 2 * k; ++i)
-    if (!ReadNumber(encode->Get(i), FEncode[static_cast<size_t>(i)])) return false;
+    if (!NumberValue(encode->Get(i), FEncode[static_cast<size_t>(i)])) return false;
   FK = k;
   return true;
 }

@@ -62,6 +62,8 @@ class TgtPDFunction : public TgtObject {
   // Element 0 is AYmin + (Ax - AXmin) * (AYmax - AYmin) / (AXmax - AXmin),
   // or 0 when AXmax - AXmin is not greater than 0; the rest are 0.
   static TgtDoubleArray Interpolate(double Ax, double AXmin, double AXmax, double AYmin, double AYmax);
+  // The value of an integer or real; false for anything else (nullptr too).
+  static bool NumberValue(const TgtPDBaseObject* o, double& out);
 
  protected:
   using Pairs = std::array<std::array<double, 2>, 32>;
@@ -134,8 +136,8 @@ class TgtPDExponentialFunction : public TgtPDFunction {
   // A new empty function that is not OK.
   std::unique_ptr<TgtPDFunction> Copy() const override;
   uint8_t GetType() const override { return ftExponential; }
-  // A result that is NaN (a negative x with a fractional N) becomes 0; a
-  // Range then clamps it, and an infinite one (x = 0 with N < 0).
+  // A NaN result (a negative x with a fractional N) becomes 0; a Range then
+  // clamps every result, an infinite one (x = 0 with N < 0) included.
   void Transform(const TgtDoubleArray& AInput, TgtDoubleArray& AOutput) const override;
   bool IsOk() const override { return FOk; }
 

@@ -1,6 +1,7 @@
 // FunctionType 0. The sample table is bounded before anything is allocated:
 // only the widths PDF allows, at most TgtPDFunctionBudget::kMaxSamples values,
 // and only the samples the data really holds are stored.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -11,19 +12,6 @@ namespace pdf {
 
 namespace {
 
-bool ReadNumber(const TgtPDBaseObject* o, double& out) {
-  if (!o) return false;
-  if (o->IsInteger()) {
-    out = static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
-    return true;
-  }
-  if (o->IsReal()) {
-    out = static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
-    return true;
-  }
-  return false;
-}
-
 // Encode or Decode: an array of exactly 2 * count numbers fills the pairs;
 // another length, or another object, leaves them as they are (the caller
 // set (0, 0) or, for an absent entry, the default). False for a non-number
@@ -33,7 +21,8 @@ bool ReadCodingPairs(const TgtPDBaseObject* o, int32_t count, std::array<std::ar
   const auto& a = static_cast<const TgtPDArray&>(*o);
   if (a.GetLength() != 2 * count) return true;
   for (int32_t i = 0; i < 2 * count; ++i)
-    if (!ReadNumber(a.Get(i), pairs[static_cast<size_t>(i / 2)][static_cast<size_t>(i % 2)])) return false;
+    if (!TgtPDFunction::NumberValue(a.Get(i), pairs[static_cast<size_t>(i / 2)][static_cast<size_t>(i % 2)]))
+      return false;
   return true;
 }
 
