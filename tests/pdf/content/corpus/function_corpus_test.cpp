@@ -11,10 +11,11 @@
 // numbers the file has not given directly.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -37,8 +38,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace pdf;
 
-// Generous for sanitizer builds; catches a hang.
+// Processor time of our own work on one file (qpdf's is not counted), so a
+// machine busy with other builds does not trip it; generous for sanitizer
+// builds, it catches a hang.
 constexpr double kSecondsPerFile = 10.0;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // ---- the file's objects ------------------------------------------------------
 
@@ -190,10 +199,10 @@ void CheckValues(const TgtPDFunction& f, int type, const std::string& where, Out
 
 Outcome RunFile(const fs::path& pdf, const fs::path& work) {
   Outcome out;
-  const auto start = std::chrono::steady_clock::now();
   const std::string name = pdf.filename().string();
   bool qpdfOk = false;
   const std::map<int32_t, int> expected = QpdfFunctionTypes(pdf, work, qpdfOk);
+  const double start = ThreadSeconds();
   try {
     ObjectScan scan(testsupport::ReadFile(pdf));
     scan.Run();
@@ -227,7 +236,7 @@ Outcome RunFile(const fs::path& pdf, const fs::path& work) {
   } catch (const std::exception& e) {
     out.failures.push_back(name + ": " + e.what());
   }
-  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out.seconds = ThreadSeconds() - start;
   if (out.seconds > kSecondsPerFile) out.failures.push_back(name + ": " + std::to_string(out.seconds) + " s");
   return out;
 }
