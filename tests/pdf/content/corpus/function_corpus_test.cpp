@@ -1,0 +1,293 @@
+// Every function object of the shared corpus's PDF files: ours reads the
+// file's objects, MakeFunction makes each one, and qpdf's JSON says which
+// objects carry which /FunctionType. Types 0, 2 and 3 must be made and be of
+// that kind, type 4 must not; made functions evaluated at the ends and the
+// middle of their Domain give finite values, inside their Range for types 0
+// and 2; nothing raises.
+//
+// The objects are read without the document reader: the parser runs over
+// the file from its first byte, each "n g obj" keeps its object (a later one
+// of the same number replaces an earlier), and object streams give the
+// numbers the file has not given directly.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "pdf/content/function.h"
+#include "pdf/core/base_doc.h"
+#include "pdf/core/collection.h"
+#include "pdf/core/parser.h"
+#include "pdf/core/pd_stream.h"
+#include "pdf/core/xref.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pdf;
+
+// Processor time of our own work on one file (qpdf's is not counted), so a
+// machine busy with other builds does not trip it; generous for sanitizer
+// builds, it catches a hang.
+constexpr double kSecondsPerFile = 10.0;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// ---- the file's objects ------------------------------------------------------
+
+class ObjectScan {
+ public:
+  explicit ObjectScan(const std::string& bytes) : mem_(bytes), xref_(&doc_, nullptr) {}
+
+  void Run() {
+    // A file stream's sub-streams keep positions of their own, so stream
+    // data can be read after the parser has gone on.
+    TgtPDParser parser(&xref_, new TgtPDLexer(new TgtFileStream(mem_, 0, mem_.Size(), false), true), true);
+    std::vector<TgtPDObjectPtr> last;  // the two tokens before "obj"
+    for (;;) {
+      TgtPDObjectPtr o = parser.GetObject();
+      if (o->IsEOF()) break;
+      if (o->IsCommand("obj") && last.size() == 2 && last[0]->IsInteger() && last[1]->IsInteger()) {
+        const auto n = static_cast<int32_t>(static_cast<TgtPDInteger*>(last[0].get())->GetValue());
+        TgtPDObjectPtr value = parser.GetObject();
+        if (value->IsEOF()) break;
+        Keep(n, std::move(value), true);
+        last.clear();
+        continue;
+      }
+      last.push_back(std::move(o));
+      if (last.size() > 2) last.erase(last.begin());
+    }
+    const std::set<int32_t> direct = numbers_;
+    for (int32_t n : direct) {
+      TgtPDBaseObject* o = doc_.GetObject(n);
+      if (!o || !o->IsStream() || !static_cast<TgtPDStream*>(o)->Isof("ObjStm")) continue;
+      try {
+        Unpack(*static_cast<TgtPDStream*>(o));
+      } catch (const std::exception&) {
+        // Data that fails to decode gives no objects.
+      }
+    }
+  }
+
+  TgtPDBaseDoc& Doc() { return doc_; }
+  const std::set<int32_t>& Numbers() const { return numbers_; }
+
+ private:
+  void Keep(int32_t n, TgtPDObjectPtr value, bool replace) {
+    if (n <= 0 || value->IsError()) return;
+    if (numbers_.count(n)) {
+      if (!replace) return;
+      doc_.GetCollection()->Extract(n);
+    }
+    value->SetObjNumber(n);
+    value->SetGenNumber(0);
+    doc_.AddToCollection(std::move(value));
+    numbers_.insert(n);
+  }
+
+  void Unpack(TgtPDStream& s) {
+    const TgtPDBaseObject* first = s.GetDict()->LookUp("First");
+    if (!first || !first->IsInteger()) return;
+    const int64_t start = static_cast<const TgtPDInteger*>(first)->GetValue();
+    std::string data;
+    s.Reset();
+    uint8_t buf[4096];
+    for (uint32_t got; (got = s.Read(buf, sizeof buf)) > 0 && data.size() < (64u << 20);)
+      data.append(reinterpret_cast<char*>(buf), got);
+    if (start < 0 || static_cast<size_t>(start) > data.size()) return;
+    std::istringstream header(data.substr(0, static_cast<size_t>(start)));
+    rtl::MemoryStream objects(std::move(data));
+    int64_t n, offset;
+    while (header >> n >> offset) {
+      if (offset < 0 || start + offset >= objects.Size()) continue;
+      // From the object's offset to the end of the data.
+      auto* text = new TgtMemoryStream(&objects, start + offset, 0, false, false);
+      TgtPDParser parser(&xref_, new TgtPDLexer(text, true), false);
+      Keep(static_cast<int32_t>(n), parser.GetObject(), false);
+    }
+  }
+
+  rtl::MemoryStream mem_;
+  TgtPDBaseDoc doc_;
+  TgtPDXRef xref_;
+  std::set<int32_t> numbers_;
+};
+
+// ---- qpdf's function objects -------------------------------------------------
+
+// Object number to /FunctionType, from qpdf's JSON of the file's objects.
+// The keys of an object's own dictionary sit at a fixed indentation
+// (10 spaces for a value, 12 for a stream's dictionary), which tells them
+// from the keys of dictionaries nested inside it. Empty when qpdf fails.
+std::map<int32_t, int> QpdfFunctionTypes(const fs::path& pdf, const fs::path& work, bool& ok) {
+  std::map<int32_t, int> types;
+  const fs::path json = work / (pdf.filename().string() + ".json");
+  const int rc = testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf '" + pdf.string() + "' '" +
+                                      json.string() + "'");
+  ok = (rc == 0 || rc == 3) && fs::exists(json);
+  if (!ok) return types;
+  std::istringstream in(testsupport::ReadFile(json));
+  static constexpr std::string_view kObject = "      \"obj:", kStream = "        \"stream\": {",
+                                    kType = "\"/FunctionType\": ";
+  int32_t current = -1;
+  bool stream = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(kObject, 0) == 0) {
+      current = std::atoi(line.c_str() + kObject.size());
+      stream = false;
+    } else if (line.rfind(kStream, 0) == 0) {
+      stream = true;
+    } else if (const size_t indent = stream ? 12 : 10;
+               current >= 0 && line.size() > indent && line.compare(indent, kType.size(), kType) == 0 &&
+               line.find_first_not_of(' ') == indent) {
+      types[current] = std::atoi(line.c_str() + indent + kType.size());
+    }
+  }
+  return types;
+}
+
+// ---- the run -----------------------------------------------------------------
+
+uint8_t KindOf(int functionType) {
+  switch (functionType) {
+    case 0: return TgtPDFunction::ftSampled;
+    case 2: return TgtPDFunction::ftExponential;
+    case 3: return TgtPDFunction::ftStitching;
+    default: return 0xff;
+  }
+}
+
+struct Outcome {
+  double seconds = 0;
+  std::map<int, int> made, refused;  // by qpdf's FunctionType
+  std::vector<std::string> failures;
+};
+
+// At the low end, the middle and the high end of every input's Domain.
+void CheckValues(const TgtPDFunction& f, int type, const std::string& where, Outcome& out) {
+  for (double t : {0.0, 0.5, 1.0}) {
+    TgtDoubleArray in{}, res{};
+    for (int32_t i = 0; i < f.GetInputSize() && i < 32; ++i)
+      in[static_cast<size_t>(i)] = f.GetDomainMin(i) + t * (f.GetDomainMax(i) - f.GetDomainMin(i));
+    f.Transform(in, res);
+    for (int32_t j = 0; j < f.GetOutputSize(); ++j) {
+      const double y = res[static_cast<size_t>(j)];
+      const bool inRange = !f.HasRange() || (y >= f.GetRangeMin(j) && y <= f.GetRangeMax(j));
+      if (!std::isfinite(y) || ((type == 0 || type == 2) && !inRange))
+        out.failures.push_back(where + ": output " + std::to_string(j) + " at " + std::to_string(t) + " is " +
+                               std::to_string(y));
+    }
+  }
+}
+
+Outcome RunFile(const fs::path& pdf, const fs::path& work) {
+  Outcome out;
+  const std::string name = pdf.filename().string();
+  bool qpdfOk = false;
+  const std::map<int32_t, int> expected = QpdfFunctionTypes(pdf, work, qpdfOk);
+  const double start = ThreadSeconds();
+  try {
+    ObjectScan scan(testsupport::ReadFile(pdf));
+    scan.Run();
+    for (const auto& [n, type] : expected) {
+      const std::string where = name + " object " + std::to_string(n) + " (type " + std::to_string(type) + ")";
+      TgtPDBaseObject* o = scan.Doc().GetObject(n);
+      if (!o) {
+        out.failures.push_back(where + ": not found");
+        continue;
+      }
+      auto f = TgtPDFunction::MakeFunction(o);
+      (f ? out.made : out.refused)[type]++;
+      if (type == 4 || KindOf(type) == 0xff) {
+        if (f) out.failures.push_back(where + ": made");
+        continue;
+      }
+      if (!f) {
+        out.failures.push_back(where + ": not made");
+        continue;
+      }
+      if (f->GetType() != KindOf(type)) out.failures.push_back(where + ": kind " + std::to_string(f->GetType()));
+      CheckValues(*f, type, where, out);
+    }
+    // Objects qpdf did not list (or all of them when qpdf failed) are only
+    // made and evaluated.
+    for (int32_t n : scan.Numbers()) {
+      if (expected.count(n)) continue;
+      TgtPDBaseObject* o = scan.Doc().GetObject(n);
+      if (auto f = TgtPDFunction::MakeFunction(o)) CheckValues(*f, -1, name + " object " + std::to_string(n), out);
+    }
+  } catch (const std::exception& e) {
+    out.failures.push_back(name + ": " + e.what());
+  }
+  out.seconds = ThreadSeconds() - start;
+  if (out.seconds > kSecondsPerFile) out.failures.push_back(name + ": " + std::to_string(out.seconds) + " s");
+  return out;
+}
+
+TEST(PdfFunctionCorpus, EveryFunctionObjectIsMadeOrRefusedAsItsTypeSays) {
+  const fs::path corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  // Only files whose bytes name a function type or hold object streams (in
+  // which function dictionaries may hide) can have function objects.
+  std::vector<fs::path> files;
+  for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"}) {
+    if (!fs::is_directory(corpus / folder)) continue;
+    for (const auto& e : fs::directory_iterator(corpus / folder)) {
+      std::string ext = e.path().extension().string();
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (!e.is_regular_file() || ext != ".pdf") continue;
+      const std::string bytes = testsupport::ReadFile(e.path());
+      if (bytes.find("FunctionType") != std::string::npos || bytes.find("/ObjStm") != std::string::npos)
+        files.push_back(e.path());
+    }
+  }
+  if (files.empty()) GTEST_SKIP() << "no corpus files";
+  std::sort(files.begin(), files.end());
+
+  const fs::path work = testsupport::MakeTempDir("functions");
+  std::atomic<size_t> next{0};
+  std::mutex m;
+  std::map<int, int> made, refused;
+  std::map<int, std::set<std::string>> filesByType;
+  std::vector<std::string> failures;
+  auto worker = [&] {
+    for (size_t i; (i = next++) < files.size();) {
+      Outcome o = RunFile(files[i], work);
+      std::lock_guard<std::mutex> lock(m);
+      for (const auto& [t, c] : o.made) made[t] += c, filesByType[t].insert(files[i].filename().string());
+      for (const auto& [t, c] : o.refused) refused[t] += c, filesByType[t].insert(files[i].filename().string());
+      failures.insert(failures.end(), o.failures.begin(), o.failures.end());
+    }
+  };
+  const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
+  for (auto& t : threads) t.join();
+
+  for (int type : {0, 2, 3, 4})
+    std::printf("FunctionType %d: %d made, %d refused, in %zu files\n", type, made[type], refused[type],
+                filesByType[type].size());
+  for (const char* name : {"shading_extend.pdf", "tracemonkey.pdf", "issue7821.pdf"})
+    EXPECT_TRUE(filesByType[0].count(name) || filesByType[2].count(name) || filesByType[3].count(name)) << name;
+  EXPECT_TRUE(filesByType[4].count("postscript_type4_many_outputs.pdf"));
+  for (const auto& f : failures) ADD_FAILURE() << f;
+}
+
+}  // namespace
