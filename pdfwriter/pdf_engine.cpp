@@ -102,7 +102,12 @@ int TgtCustomPDFEngine::RunSetupDialog() {
 
 // --- lifecycle ---------------------------------------------------------------------------
 
-void TgtCustomPDFEngine::BeginDoc() { TgtCustomPlainSheetEngine::BeginDoc(); }
+void TgtCustomPDFEngine::BeginDoc() {
+  TgtCustomPlainSheetEngine::BeginDoc();
+  FAttachDocumemetFileList.clear();
+  FAttachDocumemetDescriptionList.clear();
+  FAttachFiles = false;
+}
 
 void TgtCustomPDFEngine::EndDoc() { TgtCustomPlainSheetEngine::EndDoc(); }
 
@@ -166,7 +171,9 @@ void TgtCustomPDFEngine::FinishDocument() {
   TgtCustomPlainSheetEngine::FinishDocument();
   if (!FWriter) return;
 
+  FOutlines = 0;
   WriteObject(GetCatalogEntries() + kCRLF, 1, true);
+  if (FOutlines > 0) WriteOutlines();
 
   std::string kids;
   int count = 0;
@@ -200,8 +207,13 @@ void TgtCustomPDFEngine::FinishDocument() {
 
 std::string TgtCustomPDFEngine::GetCatalogEntries() {
   const TgtViewerPreferences& v = *FViewerPreferences;
-  return "/Type/Catalog/Pages " + ObjectReference(2) +
-         v.GetViewerPreferences(v.PageMode(), v.PageLayout(), v.NonFullScreenPageMode(), v.HideToolBar(),
+  std::string text = "/Type/Catalog/Pages " + ObjectReference(2);
+  if (FAttachFiles) text += " /Names " + ObjectReference(WriteAttachments());
+  if (TOCItemList() && !TOCItemList()->empty()) {
+    FOutlines = NextObjectNumber();
+    text += "/Outlines " + ObjectReference(FOutlines);
+  }
+  return text + v.GetViewerPreferences(v.PageMode(), v.PageLayout(), v.NonFullScreenPageMode(), v.HideToolBar(),
                                 v.HideMenuBar(), v.HideWindowUI(), v.FitWindow(), v.CenterWindow());
 }
 

@@ -94,6 +94,12 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // Copies the names; the engine keeps its own list.
   void SetFontEmbedExcludeList(const rtl::StringList& names);
 
+  // A file to embed: folder holds it, name is the file's and the
+  // attachment's name. Ignored unless every text is non-empty; attachments
+  // are given after BeginDoc, which forgets earlier ones.
+  void AttachFile(const std::u16string& folder, const std::u16string& name, const std::u16string& description);
+  void AttachFile(const std::u16string& folder, const std::u16string& name);
+
   bool IsImageFormatSupported(docengine::TgtOutputImageFormat format, std::u16string& description) override;
   // Recorded by the document engine as one text item per character.
   void TextOutV(double x, double y, const std::u16string& text, bool topDown) override;
@@ -264,6 +270,17 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   bool FIsClipPath = false;
   std::string FCreationTime;
   double FPixelToPointMultiplier = 0.75;
+
+  // --- outlines and attachments (pdf_outlines.cpp) -------------------------------------------
+  // The attachments' objects; answers the names dictionary's number.
+  int32_t WriteAttachments();
+  // The outline items and the root (FOutlines).
+  void WriteOutlines();
+  int32_t FOutlines = 0;
+  bool FAttachFiles = false;
+  // name -> folder, name -> description, in the order given.
+  std::vector<std::pair<std::u16string, std::u16string>> FAttachDocumemetFileList;
+  std::vector<std::pair<std::u16string, std::u16string>> FAttachDocumemetDescriptionList;
 
   // --- signing the file (pdf_signature.cpp) ----------------------------------------------
   // The placeholder of the signature dictionary, the appearance form when the

@@ -114,7 +114,7 @@ void TgtCustomPDFEngine::WriteSignatureFieldObjects() {
                            FormatNumber(FRect.Right * toPoints) + " " +
                            FormatNumber(pageHeight - FRect.Bottom * toPoints) + " ]";
   const std::u16string name = FSigFieldName.empty() ? u"Signature" : FSigFieldName;
-  const std::string title = EscapeLiteralBytes(EncryptObjectString(SignatureTextBytes(name), FSigObjNumber, 0));
+  const std::string title = EscapeLiteralBytes(EncryptObjectString(TextStringBytes(name), FSigObjNumber, 0));
   FWriter->WriteObject("/Type /Annot /Subtype /Widget " + rect + GetBorderStyle() + GetWidgetColors() + appearance +
                            " /FT /Sig /P " + ObjectReference(FSigPageObjNumber) + " /V " +
                            ObjectReference(FSigDictObjNumber) + " /T (" + title + ") /Ff 0 /F 4" + kCRLF,
@@ -191,7 +191,7 @@ void TgtCustomPDFEngine::CompleteSignature() {
   FTmpSigOffset2 = out.Size();
 
   auto literal = [&](const std::u16string& text) {
-    return "(" + EscapeLiteralBytes(EncryptObjectString(SignatureTextBytes(text), FSigDictObjNumber, 0)) + ")";
+    return "(" + EscapeLiteralBytes(EncryptObjectString(TextStringBytes(text), FSigDictObjNumber, 0)) + ")";
   };
   std::string entries = "/Type /Sig /Filter /" + rtl::WideToAnsi(signature.FFilter) + " /SubFilter /" +
                         rtl::WideToAnsi(signature.FSubFilter);

@@ -23,12 +23,6 @@ inline size_t SignatureDictionaryBlanks(size_t holeDigits) {
   return kSignatureDictionaryBlanks + (holeDigits > kSignatureHoleDigits ? holeDigits - kSignatureHoleDigits : 0);
 }
 
-// A text of a signature dictionary as the bytes of a literal string body:
-// Latin-1 when every character fits, else UTF-16BE with its byte-order mark.
-std::string SignatureTextBytes(std::u16string_view text);
-// Bytes escaped for a literal string: \ ( ) and the line ends.
-std::string EscapeLiteralBytes(std::string_view bytes);
-
 // The dictionary's entries written over the reserved blanks, ending with the
 // hole and the byte range: "... /Contents<" digits blanks ">/ByteRange [0 p1
 // p2 rest]". dictionaryStart is the file offset of the first reserved blank,

@@ -21,6 +21,12 @@ std::string FormatXRefEntry(int64_t offset, int32_t generation, char kind);
 // its two upper-case hexadecimal digits ("A/B" -> "A#2FB").
 std::string EscapeFontName(std::string_view name);
 
+// A text as the bytes of a literal string: Latin-1 when every character
+// fits, else UTF-16BE with its byte-order mark.
+std::string TextStringBytes(std::u16string_view text);
+// Bytes escaped for a literal string body: \ ( ) and the line ends.
+std::string EscapeLiteralBytes(std::string_view bytes);
+
 inline constexpr const char* kCRLF = "\r\n";
 
 }  // namespace pdfwriter

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pdfwriter/pdf_engine.h"
+#include "platform/rtl/unicode.h"
+#include "tests/pdfwriter/written_pdf.h"
+#include "tests/support/test_support.h"
+
+namespace pdfwriter {
+namespace {
+
+namespace fs = std::filesystem;
+using test_helpers::Count;
+using testsupport::ReadFile;
+using testsupport::RunTool;
+using testsupport::WriteFile;
+
+std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+// The output of a command, run with a time limit.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
+  char buffer[4096];
+  size_t n;
+  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  if (pipe) pclose(pipe);
+  return out;
+}
+
+TEST(Outlines, LevelsCountsDestinationsAndLinks) {
+  const fs::path dir = testsupport::MakeTempDir("outlines");
+  test_helpers::LetterPixelEngine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "out").string()));
+  engine.BeginDoc();
+  engine.NewPage();
+  engine.NewPage();
+  const int a = engine.AddTOCItem(u"A", -1, 1, 100);
+  engine.AddTOCItem(u"B", -1, 2, 200);
+  engine.AddTOCItem(u"C (web)", -1, u"  https://example.org/c  ");
+  engine.AddTOCItem(u"S03", a, 3, 50);
+  EXPECT_EQ(engine.AddTOCItem(u"no such page", -1, 4, 0), -1);
+  engine.EndDoc();
+  const fs::path file = dir / "out.pdf";
+  const std::string pdf = ReadFile(file);
+  EXPECT_EQ(RunTool("qpdf --check " + Q(file)), 0);
+
+  const std::string tree = Output("mutool show " + Q(file) + " outline");
+  const size_t pa = tree.find("\"A\""), ps = tree.find("\"S03\""), pb = tree.find("\"B\""), pc = tree.find("C (web)");
+  ASSERT_NE(pa, std::string::npos) << tree;
+  ASSERT_NE(ps, std::string::npos) << tree;
+  EXPECT_LT(pa, ps);
+  EXPECT_LT(ps, pb);
+  EXPECT_LT(pb, pc);
+  const std::string json = Output("qpdf --json --json-key=outlines " + Q(file));
+  EXPECT_NE(json.find("\"title\": \"S03\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"destpageposfrom1\": 3"), std::string::npos) << json;
+
+  // The root counts the three top-level items; A holds S03 (open: A is top-level).
+  EXPECT_NE(pdf.find("/Count 3\r\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/Count 1\r\n"), std::string::npos);
+  const size_t web = pdf.find("/Title <FEFF0043");
+  ASSERT_NE(web, std::string::npos);
+  const std::string webItem = pdf.substr(web, pdf.find("endobj", web) - web);
+  EXPECT_NE(webItem.find("/A <</S /URI /URI<" + std::string("68747470733A2F2F6578616D706C652E6F72672F63") + "> >>"),
+            std::string::npos)
+      << webItem;
+  EXPECT_EQ(webItem.find("/Dest"), std::string::npos);
+  EXPECT_EQ(Count(pdf, "/XYZ"), 3u);
+}
+
+TEST(Attachments, EmbeddedFilesListAndExtractIdentically) {
+  const fs::path dir = testsupport::MakeTempDir("attach");
+  const fs::path src = dir / "src";
+  fs::create_directories(src);
+  std::string binary(5000, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 31);
+  WriteFile(src / "data.bin", binary);
+  WriteFile(src / "a(b).txt", "parenthesised\r\nname\\");
+  WriteFile(src / "early.txt", "given before the document");
+
+  test_helpers::LetterPixelEngine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "att").string()));
+  const std::u16string folder = rtl::FromUtf8(src.string());
+  engine.AttachFile(folder, u"early.txt");  // forgotten by BeginDoc
+  engine.BeginDoc();
+  engine.AttachFile(folder, u"data.bin", u"Binary (raw) data");
+  engine.AttachFile(folder, u"a(b).txt");
+  engine.AttachFile(folder, u"missing.txt");  // left out
+  engine.AttachFile(folder, u"data.bin", u"");  // an empty description adds nothing
+  engine.EndDoc();
+  const fs::path file = dir / "att.pdf";
+  EXPECT_EQ(RunTool("qpdf --check " + Q(file)), 0);
+
+  const std::string list = Output("pdfdetach -list " + Q(file));
+  EXPECT_NE(list.find("2 embedded files"), std::string::npos) << list;
+  EXPECT_NE(list.find("data.bin"), std::string::npos) << list;
+  EXPECT_NE(list.find("a(b).txt"), std::string::npos) << list;
+  EXPECT_EQ(list.find("early.txt"), std::string::npos) << list;
+  const fs::path out = dir / "saved";
+  fs::create_directories(out);
+  EXPECT_EQ(RunTool("pdfdetach -saveall -o " + Q(out) + " " + Q(file)), 0);
+  EXPECT_EQ(ReadFile(out / "data.bin"), binary);
+  EXPECT_EQ(ReadFile(out / "a(b).txt"), ReadFile(src / "a(b).txt"));
+  const std::string pdf = ReadFile(file);
+  EXPECT_NE(pdf.find("/Desc(Binary \\(raw\\) data)"), std::string::npos);
+  EXPECT_NE(pdf.find("/F(a\\(b\\).txt)"), std::string::npos);
+  EXPECT_EQ(Count(pdf, "/Desc"), 1u);
+}
+
+}  // namespace
+}  // namespace pdfwriter
