@@ -51,6 +51,15 @@ inline std::string CompositeGlyph(const std::vector<Component>& parts) {
   return out;
 }
 
+// 'head' with long loca offsets and the box (0, -16, 1000, 900).
+inline std::string Head(int unitsPerEm) {
+  return U32(0x00010000) + U32(0) + U32(0) + U32(0x5F0F3CF5) + U16(0) + U16(unitsPerEm) + std::string(16, '\0') +
+         U16(0) + U16(0xFFF0) + U16(1000) + U16(900) + U16(0) + U16(8) + U16(2) + U16(1) + U16(0);
+}
+inline std::string Maxp(int numGlyphs, int maxComponentDepth = 2) {
+  return U32(0x00010000) + U16(numGlyphs) + std::string(24, '\0') + U16(maxComponentDepth);
+}
+
 class FontBuilder {
  public:
   FontBuilder& Table(const std::string& tag, std::string bytes) {
@@ -67,11 +76,8 @@ class FontBuilder {
       while (glyf.size() % 4) glyf.push_back('\0');
     }
     loca += U32(glyf.size());
-    Table("head", U32(0x00010000) + U32(0) + U32(0) + U32(0x5F0F3CF5) + U16(0) + U16(unitsPerEm) +
-                      std::string(16, '\0') + U16(0) + U16(0xFFF0) + U16(1000) + U16(900) + U16(0) + U16(8) +
-                      U16(2) + U16(1) + U16(0));
-    Table("maxp", U32(0x00010000) + U16(numGlyphs < 0 ? glyphs.size() : numGlyphs) + std::string(24, '\0') +
-                      U16(maxComponentDepth));
+    Table("head", Head(unitsPerEm));
+    Table("maxp", Maxp(numGlyphs < 0 ? static_cast<int>(glyphs.size()) : numGlyphs, maxComponentDepth));
     Table("loca", loca);
     Table("glyf", glyf);
     return *this;
