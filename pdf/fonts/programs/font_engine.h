@@ -3,6 +3,7 @@
 // format in a fixed order and keeps the handler that accepts it. Handlers
 // answer glyph questions and give outlines as lists of drawing instructions
 // in device units (y grows downwards, origin at the glyph origin).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -58,8 +59,19 @@ class TgtGlyphDrawingData {
   // Appends a copy of every instruction of `other`, in order; `other` keeps its own.
   void Add(const TgtGlyphDrawingData& other);
   const TgtGlyphDrawingInstruction& GetItem(int index) const { return items_.at(static_cast<size_t>(index)); }
+  TgtGlyphDrawingInstruction& Item(int index) { return items_.at(static_cast<size_t>(index)); }
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }
+  // Room for `count` instructions in all, growing geometrically.
+  void Reserve(int count) {
+    if (static_cast<size_t>(count) > items_.capacity())
+      items_.reserve(std::max(static_cast<size_t>(count), 2 * items_.capacity()));
+  }
+  // Appends a record and returns it, its arguments zero.
+  TgtGlyphDrawingInstruction& Append(TgtGlyphDrawingCommand command) {
+    items_.push_back({command, {}});
+    return items_.back();
+  }
   const std::vector<TgtGlyphDrawingInstruction>& Items() const { return items_; }
 
  private:

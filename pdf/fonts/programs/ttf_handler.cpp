@@ -1,7 +1,7 @@
 #include "pdf/fonts/programs/ttf_handler.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstring>
 
 #include "platform/rtl/numbers.h"
 
@@ -12,6 +12,9 @@ namespace {
 // Nested composites deeper than this are refused: a composite that names
 // itself, directly or through others, would otherwise never end.
 constexpr int kMaxComponentDepth = 16;
+// A composite may name the same large component thousands of times, at every
+// level; real glyphs stay far below this many instructions.
+constexpr int kMaxOutlineInstructions = 1 << 18;
 
 const std::u16string kTag[] = {u"name", u"hhea", u"head", u"maxp"};
 
@@ -42,11 +45,6 @@ std::u16string Int(int64_t v) { return rtl::IntToStr(v); }
 std::u16string Real(double v) { return rtl::FloatToTextDot(v); }
 
 }  // namespace
-
-struct TgtTTFHandler::Point {
-  float x = 0, y = 0;
-  bool on = false;
-};
 
 // Big-endian reads over one glyph's bytes. At the end of the stream, bytes
 // read as 0 and words raise, as through the stream reader; at the end of
@@ -194,17 +192,12 @@ const TgtGlyphDrawingData* TgtTTFHandler::GetOutlineForGlyphName(const std::u16s
   return GetShapeForGlyphIndex(id, AFontsize, Adpi, true);
 }
 
-std::string TgtTTFHandler::CacheKey(int32_t glyphId, float size) {
-  if (size != FKeySize) {
-    FKeySize = size;
-    FKeySizeText = rtl::FloatToTextDotA(size);
-  }
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, glyphId).ptr;
-  std::string key(digits, end);
-  key += '_';
-  key += FKeySizeText;
-  return key;
+uint64_t TgtTTFHandler::CacheKey(int32_t glyphId, float size) {
+  uint32_t bits = 0;
+  static_assert(sizeof bits == sizeof size);
+  std::memcpy(&bits, &size, sizeof bits);
+  if (size == 0) bits = 0;  // 0 and -0 have one text
+  return uint64_t{static_cast<uint32_t>(glyphId)} << 32 | bits;
 }
 
 int TgtTTFHandler::ComponentDepthLimit() const {
@@ -214,23 +207,19 @@ int TgtTTFHandler::ComponentDepthLimit() const {
 
 const TgtGlyphDrawingData* TgtTTFHandler::GetShapeForGlyphIndex(int32_t AGlyphId, float AFontsize, int32_t Adpi,
                                                                 bool ACanAddShape) {
-  std::string key = CacheKey(AGlyphId, AFontsize);
+  const uint64_t key = CacheKey(AGlyphId, AFontsize);
   if (ACanAddShape)
-    if (auto it = FCache.find(key); it != FCache.end()) return it->second.get();
-  std::unique_ptr<TgtGlyphDrawingData> shape;
+    if (auto it = FCache.find(key); it != FCache.end()) return &it->second.outline;
+  TgtGlyphDrawingData shape;
   try {
-    shape = BuildShape(AGlyphId, AFontsize, Adpi, ACanAddShape, 0);
+    if (!BuildShape(AGlyphId, AFontsize, Adpi, ACanAddShape, 0, shape)) return nullptr;
   } catch (...) {
     return nullptr;  // damaged glyph data: nothing is drawn
   }
-  if (!shape) return nullptr;
-  auto [it, inserted] = FCache.try_emplace(std::move(key));
-  if (inserted) {
-    it->second = std::move(shape);
-    return it->second.get();
-  }
+  auto [it, inserted] = FCache.try_emplace(key, CacheEntry{std::move(shape), !ACanAddShape});
+  if (inserted) return &it->second.outline;
   FUncached = std::move(shape);
-  return FUncached.get();
+  return &FUncached;
 }
 
 bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& out, uint32_t& start) {
@@ -253,8 +242,8 @@ bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::strin
   return true;
 }
 
-std::unique_ptr<TgtGlyphDrawingData> TgtTTFHandler::BuildShape(int32_t glyphId, float size, int32_t dpi,
-                                                               bool canAddShape, int depth) {
+bool TgtTTFHandler::BuildShape(int32_t glyphId, float size, int32_t dpi, bool canAddShape, int depth,
+                               TgtGlyphDrawingData& out) {
   if (depth > ComponentDepthLimit()) throw ExFontProgram(std::u16string(u"Composite glyph nested too deep"));
   const uint16_t unitsPerEm = FHeadTable ? FHeadTable->FUnitsPerEm : 0;
   if (unitsPerEm == 0) throw ExFontProgram(std::u16string(u"Division by zero"));
@@ -262,34 +251,36 @@ std::unique_ptr<TgtGlyphDrawingData> TgtTTFHandler::BuildShape(int32_t glyphId, 
   std::string& bytes = FGlyphScratch[static_cast<size_t>(depth)];
   for (bool toStreamEnd : {false, true}) {
     uint32_t start = 0;
-    if (!ReadGlyphBytes(glyphId, toStreamEnd, bytes, start)) return nullptr;
+    if (!ReadGlyphBytes(glyphId, toStreamEnd, bytes, start)) return false;
     GlyphBytes g(bytes, toStreamEnd || int64_t{start} + static_cast<int64_t>(bytes.size()) >= FStream->Size());
+    out = TgtGlyphDrawingData();
     try {
       const int16_t contours = g.S16();
       g.Skip(8);  // the bounding box
-      auto out = std::make_unique<TgtGlyphDrawingData>();
-      if (contours == 0) return nullptr;
+      if (contours == 0) return false;
       if (contours > 0) {
-        DrawSimple(g, contours, unit, canAddShape, *out);
-      } else {
-        DrawComposite(g, size, dpi, unit, depth, *out);
-        if (out->Empty()) return nullptr;
+        DrawSimple(g, contours, unit, canAddShape, out);
+        return true;
       }
-      return out;
+      DrawComposite(g, size, dpi, unit, depth, out);
+      return !out.Empty();
     } catch (const Overrun&) {
       // read again, to the end of the stream
     }
   }
-  return nullptr;
+  return false;
 }
 
 void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool canAddShape, TgtGlyphDrawingData& out) {
-  std::vector<uint16_t> ends(static_cast<size_t>(contours));
+  std::vector<uint16_t>& ends = FEnds;
+  ends.resize(static_cast<size_t>(contours));
   for (auto& e : ends) e = g.U16();
   g.Skip(g.U16());  // instructions are not interpreted
   const size_t count = size_t{ends.back()} + 1;
-  std::vector<Point> pts(count);
-  std::vector<uint8_t> flags(count);
+  std::vector<Point>& pts = FPoints;
+  std::vector<uint8_t>& flags = FFlags;
+  pts.resize(count);
+  flags.resize(count);
   for (size_t i = 0; i < count;) {
     const uint8_t flag = g.U8();
     flags[i++] = flag;
@@ -319,14 +310,19 @@ void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool ca
   }
 
   using C = TgtGlyphDrawingCommand;
-  auto line = [&](const Point& a, const Point& b) { out.Add(Instruction(C::otLineTo, {a.x, a.y, b.x, b.y})); };
+  auto line = [&](const Point& a, const Point& b) {
+    auto& A = out.Append(C::otLineTo).Arguments;
+    A[0] = a.x, A[1] = a.y, A[2] = b.x, A[3] = b.y;
+  };
   // The quadratic segment (s, q, e) as the cubic that draws the same curve.
   auto curve = [&](double sx, double sy, const Point& q, double ex, double ey) {
-    out.Add(Instruction(C::otCurveTo, {sx, sy, sx + 2.0 / 3.0 * (q.x - sx), sy + 2.0 / 3.0 * (q.y - sy),
-                                       ex + 2.0 / 3.0 * (q.x - ex), ey + 2.0 / 3.0 * (q.y - ey), ex, ey}));
+    auto& A = out.Append(C::otCurveTo).Arguments;
+    A = {sx, sy, sx + 2.0 / 3.0 * (q.x - sx), sy + 2.0 / 3.0 * (q.y - sy),
+         ex + 2.0 / 3.0 * (q.x - ex), ey + 2.0 / 3.0 * (q.y - ey), ex, ey};
   };
+  out.Reserve(static_cast<int>(count) + 2 * contours + 1);
   size_t first = 0;
-  std::vector<Point> ring;
+  std::vector<Point>& ring = FRing;
   for (int c = 0; c < contours; ++c) {
     const size_t last = ends[static_cast<size_t>(c)];
     if (last < first) continue;  // no points
@@ -348,7 +344,7 @@ void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool ca
                                         static_cast<float>((static_cast<double>(z.y) + ring.front().y) / 2), true});
       }
     }
-    out.Add(Instruction(C::otClosePath));
+    out.Append(C::otClosePath);
     double cx = ring[0].x, cy = ring[0].y;
     for (size_t i = 1; i < ring.size(); ++i) {
       const Point& p = ring[i];
@@ -366,14 +362,14 @@ void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool ca
     }
     const Point& end = ring.back();
     if (end.on) {
-      if (end.x != ring[0].x || end.y != ring[0].y) out.Add(Instruction(C::otClosePath));
+      if (end.x != ring[0].x || end.y != ring[0].y) out.Append(C::otClosePath);
     } else {
       // Back to the first point from where the outline stands.
       curve(cx, cy, end, ring[0].x, ring[0].y);
-      out.Add(Instruction(C::otClosePath));
+      out.Append(C::otClosePath);
     }
   }
-  if (canAddShape) out.Add(Instruction(C::otAddShape));
+  if (canAddShape) out.Append(C::otAddShape);
 }
 
 void TgtTTFHandler::DrawComposite(GlyphBytes& g, float size, int32_t dpi, double unit, int depth,
@@ -410,27 +406,38 @@ void TgtTTFHandler::DrawComposite(GlyphBytes& g, float size, int32_t dpi, double
     // instead of offsets is not done.
     const double dx = (flags & kArgsAreXY) ? arg1 : 0, dy = (flags & kArgsAreXY) ? arg2 : 0;
 
-    std::string key = CacheKey(component, size);
-    FCache.erase(key);
-    std::unique_ptr<TgtGlyphDrawingData> shape = BuildShape(component, size, dpi, false, depth + 1);
-    if (!shape || shape->Empty()) {
+    // A component is made again in its component form, replacing what the
+    // cache holds under its key; an entry already in that form is the same.
+    const uint64_t key = CacheKey(component, size);
+    auto cached = FCache.find(key);
+    if (cached != FCache.end() && !cached->second.component) {
+      FCache.erase(cached);
+      cached = FCache.end();
+    }
+    TgtGlyphDrawingData made;
+    if (cached == FCache.end() && BuildShape(component, size, dpi, false, depth + 1, made))
+      cached = FCache.try_emplace(key, CacheEntry{std::move(made), true}).first;
+    if (cached == FCache.end() || cached->second.outline.Empty()) {
       out = TgtGlyphDrawingData();
       return;  // a component without outline: the composite has none
     }
+    const TgtGlyphDrawingData& shape = cached->second.outline;
     // In device space y points down, which flips the signs of b and c.
     const std::array<double, 6> m = {a, -b, -c, d, dx * unit, -(dy * unit)};
+    if (out.Count() + shape.Count() > kMaxOutlineInstructions)
+      throw ExFontProgram(std::u16string(u"Composite glyph too large"));
+    out.Reserve(out.Count() + shape.Count() + 2);
     out.Add(Instruction(TgtGlyphDrawingCommand::otTransform, {m[0], m[1], m[2], m[3], m[4], m[5]}));
+    const int from = out.Count();
+    out.Add(shape);
     // A nested composite carries its own transforms: they take this one on.
-    for (const auto& ins : shape->Items()) {
-      if (ins.Command != TgtGlyphDrawingCommand::otTransform) {
-        out.Add(ins);
-        continue;
-      }
+    for (int i = from; i < out.Count(); ++i) {
+      auto& ins = out.Item(i);
+      if (ins.Command != TgtGlyphDrawingCommand::otTransform) continue;
       const auto t = Compose(m, ins.Arguments);
-      out.Add(Instruction(TgtGlyphDrawingCommand::otTransform, {t[0], t[1], t[2], t[3], t[4], t[5]}));
+      std::copy(t.begin(), t.end(), ins.Arguments.begin());
     }
     out.Add(Instruction(TgtGlyphDrawingCommand::otAddShape));
-    FCache.try_emplace(std::move(key), std::move(shape));
   } while (flags & kMoreComponents);
 }
 

@@ -104,18 +104,27 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   float Fixed();
   void SeekTo(uint32_t offset);
 
-  struct Point;
+  struct Point {
+    float x = 0, y = 0;
+    bool on = false;
+  };
   class GlyphBytes;
-  std::unique_ptr<TgtGlyphDrawingData> BuildShape(int32_t glyphId, float size, int32_t dpi, bool canAddShape,
-                                                  int depth);
+  // False when the glyph has no outline; damaged data raises.
+  bool BuildShape(int32_t glyphId, float size, int32_t dpi, bool canAddShape, int depth, TgtGlyphDrawingData& out);
   bool ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& out, uint32_t& start);
   void DrawSimple(GlyphBytes& g, int contours, double unit, bool canAddShape, TgtGlyphDrawingData& out);
   void DrawComposite(GlyphBytes& g, float size, int32_t dpi, double unit, int depth, TgtGlyphDrawingData& out);
-  std::string CacheKey(int32_t glyphId, float size);
+  // The glyph ID and the size, which the text "ID_size" of the size in
+  // general format names as well: every size has a text of its own.
+  static uint64_t CacheKey(int32_t glyphId, float size);
   int ComponentDepthLimit() const;
 
-  std::unordered_map<std::string, std::unique_ptr<TgtGlyphDrawingData>> FCache;
-  std::unique_ptr<TgtGlyphDrawingData> FUncached;  // handed out when its key was taken
+  struct CacheEntry {
+    TgtGlyphDrawingData outline;
+    bool component = false;  // made without otAddShape, as a composite's part
+  };
+  std::unordered_map<uint64_t, CacheEntry> FCache;  // entries never move
+  TgtGlyphDrawingData FUncached;  // handed out when its key was taken
   uint32_t FTTCOffset = 0;
   std::unique_ptr<TgtBinaryReader> FBinaryReader;
   TgtFontType FTypeOfFont = TgtFontType::ftTrueType;
@@ -148,8 +157,10 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   std::vector<uint32_t> FLocaRaw;  // loca as stored, for each glyph's byte extent
   std::vector<TgtFontEncoding> FEncodingList;
   std::vector<float> FGlyphWIdths;  // stays empty
-  std::string FKeySizeText;         // the size text of the last key made
-  float FKeySize = -1;
+  // Working space of simple glyphs, kept between outlines.
+  std::vector<uint16_t> FEnds;
+  std::vector<uint8_t> FFlags;
+  std::vector<Point> FPoints, FRing;
   std::vector<std::string> FGlyphScratch;  // glyph bytes, one buffer per component depth
 };
 
