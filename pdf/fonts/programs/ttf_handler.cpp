@@ -333,8 +333,10 @@ void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool ca
     // A contour must start on the outline. One that starts off it starts at
     // its last point when that is on the outline, else at the midpoint of
     // its last and first points.
-    ring.assign(pts.begin() + static_cast<std::ptrdiff_t>(begin), pts.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    if (!ring.front().on) {
+    const Point* r = &pts[begin];
+    size_t n = last - begin + 1;
+    if (!r[0].on) {
+      ring.assign(r, r + n);
       if (ring.back().on) {
         ring.insert(ring.begin(), ring.back());
         ring.pop_back();
@@ -343,12 +345,14 @@ void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool ca
         ring.insert(ring.begin(), Point{static_cast<float>((static_cast<double>(z.x) + ring.front().x) / 2),
                                         static_cast<float>((static_cast<double>(z.y) + ring.front().y) / 2), true});
       }
+      r = ring.data();
+      n = ring.size();
     }
     out.Append(C::otClosePath);
-    double cx = ring[0].x, cy = ring[0].y;
-    for (size_t i = 1; i < ring.size(); ++i) {
-      const Point& p = ring[i];
-      const Point& q = ring[i - 1];
+    double cx = r[0].x, cy = r[0].y;
+    for (size_t i = 1; i < n; ++i) {
+      const Point& p = r[i];
+      const Point& q = r[i - 1];
       if (p.on && q.on) {
         line(q, p);
       } else if (p.on) {
@@ -360,12 +364,12 @@ void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool ca
       }
       if (p.on) cx = p.x, cy = p.y;
     }
-    const Point& end = ring.back();
+    const Point& end = r[n - 1];
     if (end.on) {
-      if (end.x != ring[0].x || end.y != ring[0].y) out.Append(C::otClosePath);
+      if (end.x != r[0].x || end.y != r[0].y) out.Append(C::otClosePath);
     } else {
       // Back to the first point from where the outline stands.
-      curve(cx, cy, end, ring[0].x, ring[0].y);
+      curve(cx, cy, end, r[0].x, r[0].y);
       out.Append(C::otClosePath);
     }
   }
