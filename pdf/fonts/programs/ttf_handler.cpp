@@ -15,6 +15,8 @@ constexpr int kMaxComponentDepth = 16;
 // A composite may name the same large component thousands of times, at every
 // level; real glyphs stay far below this many instructions.
 constexpr int kMaxOutlineInstructions = 1 << 18;
+// Point counts, flags and coordinates of one glyph fit in this many bytes.
+constexpr int64_t kMaxGlyphBytes = int64_t{1} << 20;
 
 const std::u16string kTag[] = {u"name", u"hhea", u"head", u"maxp"};
 
@@ -230,10 +232,15 @@ bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::strin
   const int64_t from = int64_t{static_cast<uint32_t>(FGlyfTableOffset)} + offset;
   if (from > size) return false;
   int64_t to = size;
-  if (!toStreamEnd && static_cast<size_t>(glyphId) + 1 < FLocaRaw.size()) {
-    const uint32_t next = FLocaRaw[static_cast<size_t>(glyphId) + 1];
-    if (next > FLocaRaw[static_cast<size_t>(glyphId)])
-      to = std::min(size, int64_t{static_cast<uint32_t>(FGlyfTableOffset)} + next);
+  if (!toStreamEnd) {
+    // The glyph ends where the next begins; without a later start in loca,
+    // a first read takes what any glyph can hold.
+    to = std::min(size, from + kMaxGlyphBytes);
+    if (static_cast<size_t>(glyphId) + 1 < FLocaRaw.size()) {
+      const uint32_t next = FLocaRaw[static_cast<size_t>(glyphId) + 1];
+      if (next > FLocaRaw[static_cast<size_t>(glyphId)])
+        to = std::min(size, int64_t{static_cast<uint32_t>(FGlyfTableOffset)} + next);
+    }
   }
   out.resize(static_cast<size_t>(to - from));
   FStream->SetPosition(from);

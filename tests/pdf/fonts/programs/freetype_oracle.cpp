@@ -154,18 +154,22 @@ std::string Difference(const TgtOutlinePath& ours, const TgtOutlinePath& theirs,
 // FreeType puts a glyph's left side bearing from 'hmtx' at the origin,
 // moving the outline by lsb - xMin; our outlines keep the glyph's own
 // coordinates. The font units FreeType moved the glyph by.
-double BearingShift(FT_Face face, pdf::TgtBaseFontHandler& handler, FT_Long gid) {
+std::string Hmtx(FT_Face face) {
+  FT_ULong length = 0;
+  if (FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, nullptr, &length) || length == 0) return {};
+  std::string hmtx(length, '\0');
+  FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, reinterpret_cast<FT_Byte*>(hmtx.data()), &length);
+  return hmtx;
+}
+
+double BearingShift(FT_Face face, const std::string& hmtx, pdf::TgtBaseFontHandler& handler, FT_Long gid) {
   auto* ttf = dynamic_cast<pdf::TgtTTFHandler*>(&handler);
   const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   const pdf::TgtTrueTypeGlyfInfo* info = ttf ? ttf->GlyfInfo(static_cast<int32_t>(gid)) : nullptr;
   if (!hhea || !info || info->FOffset == 0xFFFFFFFF) return 0;
-  FT_ULong length = 0;
-  if (FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, nullptr, &length) || length == 0) return 0;
-  std::string hmtx(length, '\0');
-  FT_Load_Sfnt_Table(face, TTAG_hmtx, 0, reinterpret_cast<FT_Byte*>(hmtx.data()), &length);
   const FT_Long metrics = hhea->number_Of_HMetrics;
   const FT_Long at = gid < metrics ? gid * 4 + 2 : metrics * 4 + (gid - metrics) * 2;
-  if (metrics == 0 || at + 2 > static_cast<FT_Long>(length)) return 0;
+  if (metrics == 0 || at + 2 > static_cast<FT_Long>(hmtx.size())) return 0;
   const int16_t lsb = static_cast<int16_t>(static_cast<uint8_t>(hmtx[at]) << 8 | static_cast<uint8_t>(hmtx[at + 1]));
   return lsb - info->FXMin;
 }
@@ -183,6 +187,7 @@ OracleResult CompareWithFreeType(const std::string& program, pdf::TgtBaseFontHan
     r.opened = true;
     const double unit = 50.0 * 72 / 72 / face->units_per_EM;
     FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    const std::string hmtx = Hmtx(face);
     for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
       if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) ||
           face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
@@ -191,7 +196,7 @@ OracleResult CompareWithFreeType(const std::string& program, pdf::TgtBaseFontHan
       }
       FT_Outline& o = face->glyph->outline;
       for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
-      Collector theirs{unit, BearingShift(face, handler, gid), {}};
+      Collector theirs{unit, BearingShift(face, hmtx, handler, gid), {}};
       FT_Outline_Decompose(&o, &funcs, &theirs);
       const pdf::TgtGlyphDrawingData* outline =
           handler.GetOutlineForGlyphID(static_cast<int32_t>(gid), 50, 72, pdf::TgtFontEncoding::None);

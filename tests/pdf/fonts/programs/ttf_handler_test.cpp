@@ -259,6 +259,21 @@ TEST(TrueTypeHandler, CmapLookups) {
   EXPECT_THROW(n->GetOutlineForCharCode(0x41, 50, 72, TgtFontEncoding::None), EPDFProcessor);
 }
 
+TEST(TrueTypeHandler, CmapFormat2MapsOneAndTwoByteCodes) {
+  // Subheader 0 maps the single byte 0x41; subheader 1, for lead byte 0x81,
+  // maps 0x8140 and 0x8141 through idRangeOffset into the glyph array.
+  std::string keys;
+  for (int i = 0; i < 256; ++i) keys += U16(i == 0x81 ? 8 : 0);
+  const std::string sub = U16(0x41) + U16(1) + U16(0) + U16(10) + U16(0x40) + U16(2) + U16(1) + U16(4);
+  const std::string glyphs = U16(1) + U16(1) + U16(0);
+  const std::string format2 = U16(2) + U16(static_cast<uint16_t>(6 + keys.size() + sub.size() + glyphs.size())) + U16(0) + keys + sub + glyphs;
+  Font f(FontBuilder().Glyphs({kSquare, kSquare, kSquare, kSquare}).Table("cmap", Cmap({{3, 2, format2}})).Build());
+  TgtTTFHandler* h = f.Open();
+  ASSERT_NE(h, nullptr);
+  const std::pair<int32_t, int32_t> cases[] = {{0x41, 1}, {0x42, 0}, {0x8140, 2}, {0x8141, 0}, {0x8142, 0}, {0x81, 0}};
+  for (const auto& [code, glyph] : cases) EXPECT_EQ(h->GetGlyphID(code, TgtFontEncoding::Microsoft_ShiftJIS), glyph) << std::hex << code;
+}
+
 TEST(TrueTypeHandler, EncodingIdsOutsideTheMapsAreErrors) {
   for (const auto& [platform, encoding] : {std::pair{1, 32}, {3, 7}, {3, 11}}) {
     Font f(FontBuilder().Glyphs({kSquare}).Table("cmap", Cmap({{static_cast<uint16_t>(platform), static_cast<uint16_t>(encoding), Format6(0, {0})}})).Build());
