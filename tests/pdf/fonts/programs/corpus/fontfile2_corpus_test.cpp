@@ -92,8 +92,12 @@ void RunProgram(const std::string& name, const std::string& program, Tally& tall
 }
 
 void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
-  fs::create_directories(work);
   ++tally.files;
+  // Only a file that names /FontFile2 in its plain bytes, or keeps objects
+  // in object streams, can hold one: the others spare qpdf's JSON.
+  const std::string bytes = testsupport::ReadFile(pdf);
+  if (bytes.find("FontFile2") == std::string::npos && bytes.find("ObjStm") == std::string::npos) return;
+  fs::create_directories(work);
   for (const std::string& object : FontFile2Objects(pdf, work)) {
     const fs::path out = work / ("font-" + object);
     // In parentheses: RunTool discards the command's own output.
