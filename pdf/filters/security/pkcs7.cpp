@@ -1,12 +1,8 @@
 #include "pdf/filters/security/pkcs7.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "pdf/core/exceptions.h"
 #include "pdf/core/gt_methods.h"
 #include "platform/crypto/pkcs7.h"
-#include "platform/rtl/unicode.h"
 
 namespace pdf {
 
@@ -38,18 +34,7 @@ std::string TgtSignerBase::SignMessage(const TgtCertContext& cert, std::string_v
 }
 
 TgtCertStore TgtPKCS7::GetPFXCertStore(const std::u16string& pfxFileName, std::u16string_view password) const {
-  // Any failure to read the file counts as "no PFX" (a folder included).
-  std::string bytes;
-  try {
-    std::ifstream in(rtl::ToUtf8(pfxFileName), std::ios::binary);
-    if (!in) return std::nullopt;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-  if (!crypto::IsPfx(bytes)) return std::nullopt;
-  return crypto::ImportPfx(bytes, password);
+  return crypto::ImportPfxFile(pfxFileName, password);
 }
 
 TgtCertContext TgtPKCS7::GetPFXCertWithPvtKey(const std::u16string& pfxFileName,
