@@ -80,23 +80,33 @@ TgtIRegion& RegionOf(TgtSegmentHeader& header) {
 void TgtJBIG2Page::ComposeNormal(TgtPageInformation& info) {
   FFinalWidth = info.GetWidth();
   FFinalHieght = info.GetHeight();
+  const std::vector<TgtSegmentHeader*> regions = RegionsAndStripes(false);
+  // One generic region over the whole of a white page: its bitmap becomes
+  // the page, and no blank page is made first.
+  bool whole = false;
+  if (regions.size() == 1 && info.GetDefaultPixelValue() == 0 &&
+      (regions[0]->GetSegmentType() == stImmediateGenericRegion ||
+       regions[0]->GetSegmentType() == stImmediateLosslessGenericRegion)) {
+    TgtIRegion& region = RegionOf(*regions[0]);
+    const TgtRegionSegmentInformation* ri = region.GetRegionInfo();
+    const int op = RegionOperator(info, region);
+    whole = ri && ri->GetXLocation() == 0 && ri->GetYLocation() == 0 && ri->GetBitmapWidth() == FFinalWidth &&
+            ri->GetBitmapHeight() == FFinalHieght && op != coAND && op != coXNOR;
+  }
+  if (whole) {
+    // The size check of a bitmap comes before any decoding.
+    TgtImageBitmap* bitmap = RegionOf(*regions[0]).GetRegionBitmap();
+    FPageBitmap = std::make_unique<TgtImageBitmap>(std::move(*bitmap));
+    regions[0]->ReleaseSegmentData();
+    return;
+  }
   FPageBitmap = std::make_unique<TgtImageBitmap>(FFinalWidth, FFinalHieght);
   if (info.GetDefaultPixelValue() == 1) FPageBitmap->SetByteArray(0xFF);
-  const std::vector<TgtSegmentHeader*> regions = RegionsAndStripes(false);
   for (TgtSegmentHeader* header : regions) {
     TgtIRegion& region = RegionOf(*header);
-    TgtImageBitmap* bitmap = region.GetRegionBitmap();
+    const TgtImageBitmap* bitmap = region.GetRegionBitmap();
     const TgtRegionSegmentInformation* ri = region.GetRegionInfo();
-    const int64_t x = ri ? ri->GetXLocation() : 0, y = ri ? ri->GetYLocation() : 0;
-    const int op = RegionOperator(info, region);
-    // One region over the whole of a white page: its bitmap is the page.
-    const bool whole = regions.size() == 1 && info.GetDefaultPixelValue() == 0 && x == 0 && y == 0 &&
-                       bitmap->GetWidth() == FPageBitmap->GetWidth() &&
-                       bitmap->GetHeight() == FPageBitmap->GetHeight() && op != coAND && op != coXNOR;
-    if (whole)
-      *FPageBitmap = std::move(*bitmap);
-    else
-      FPageBitmap->Blit(*bitmap, x, y, op);
+    FPageBitmap->Blit(*bitmap, ri ? ri->GetXLocation() : 0, ri ? ri->GetYLocation() : 0, RegionOperator(info, region));
     if (header->GetSegmentType() == stImmediateGenericRegion) header->ReleaseSegmentData();
   }
 }

@@ -35,23 +35,25 @@ void TgtJBIG2Decoder::DecodeOnce() {
   // A failed decode is not retried: the error comes out of this first read
   // and later reads find no data.
   FIsDecoded = true;
-  const TgtImageBitmap& bitmap = Fjbig.GetDecodedBitmap();
-  const std::vector<uint8_t>& bytes = bitmap.GetByteArray();
-  FbyteArray.resize(bytes.size());
-  const uint8_t flip = FIsBlackHigh ? 0x00 : 0xFF;
-  for (size_t i = 0; i < bytes.size(); ++i) FbyteArray[i] = static_cast<char>(bytes[i] ^ flip);
+  TgtImageBitmap& bitmap = Fjbig.GetDecodedBitmap();
+  FWidth = bitmap.GetWidth();
+  FHeight = bitmap.GetHeight();
+  // The page is done: its bytes are taken over and inverted where they lie.
+  FbyteArray = std::move(bitmap.GetByteArray());
+  if (!FIsBlackHigh)
+    for (uint8_t& b : FbyteArray) b = static_cast<uint8_t>(~b);
 }
 
 int TgtJBIG2Decoder::GetChar() {
   DecodeOnce();
   if (FBytePos >= static_cast<int64_t>(FbyteArray.size())) return -1;
-  return static_cast<uint8_t>(FbyteArray[static_cast<size_t>(FBytePos++)]);
+  return FbyteArray[static_cast<size_t>(FBytePos++)];
 }
 
 int TgtJBIG2Decoder::LookChar() {
   DecodeOnce();
   if (FBytePos >= static_cast<int64_t>(FbyteArray.size())) return -1;
-  return static_cast<uint8_t>(FbyteArray[static_cast<size_t>(FBytePos)]);
+  return FbyteArray[static_cast<size_t>(FBytePos)];
 }
 
 uint32_t TgtJBIG2Decoder::Read(uint8_t* Buffer, uint32_t Count) {

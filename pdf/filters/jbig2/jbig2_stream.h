@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/filters/filter_stream.h"
 #include "pdf/filters/jbig2/document.h"
@@ -30,6 +31,9 @@ class TgtJBIG2Decoder {
   void Reset() { FBytePos = 0; }
   int64_t GetPosition() const { return FBytePos; }
   bool IsDecoded() const { return FIsDecoded; }
+  // The decoded page's size; 0 before the first read.
+  int32_t GetWidth() const { return FWidth; }
+  int32_t GetHeight() const { return FHeight; }
 
  private:
   void DecodeOnce();
@@ -39,8 +43,9 @@ class TgtJBIG2Decoder {
   bool FIsBlackHigh = false;
   bool FIsDecoded = false;
   TgtJBIG2 Fjbig;
-  std::string FbyteArray;  // the output bytes, already inverted
+  std::vector<uint8_t> FbyteArray;  // the output bytes, already inverted
   int64_t FBytePos = 0;
+  int32_t FWidth = 0, FHeight = 0;
 };
 
 class TgtJBIG2Stream : public TgtFilterStream {
@@ -66,6 +71,8 @@ class TgtJBIG2Stream : public TgtFilterStream {
   void setGlobalCtx(TgtStream* Astream) { globalCtx = Astream; }
   // Resets the encoded stream and answers it.
   TgtStream* Stream();
+  // Null for a stream built without a decoder.
+  const TgtJBIG2Decoder* GetJBIG2Decoder() const { return FJBIG2Decoder.get(); }
 
  private:
   std::unique_ptr<TgtJBIG2Decoder> FJBIG2Decoder;
