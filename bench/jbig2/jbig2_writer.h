@@ -178,6 +178,67 @@ inline std::string EncodeGeneric(const Picture& p, int tmpl, const std::vector<A
   return mq.Finish();
 }
 
+// The refinement context of pixel (x, y) over the reference (T.88
+// 6.3.5.3), pixel by pixel; reference pixel (x, y) lies at (x - dx, y - dy).
+inline uint32_t RefinementContext(const Picture& p, const Picture& r, int tmpl, const std::vector<At>& grat, int dx,
+                                  int dy, int x, int y) {
+  const int rx = x - dx, ry = y - dy;
+  if (tmpl == 0)
+    return static_cast<uint32_t>(p.At(x + grat[0].x, y + grat[0].y) << 12 | p.At(x, y - 1) << 11 |
+                                 p.At(x + 1, y - 1) << 10 | p.At(x - 1, y) << 9 |
+                                 r.At(rx + grat[1].x, ry + grat[1].y) << 8 | r.At(rx, ry - 1) << 7 |
+                                 r.At(rx + 1, ry - 1) << 6 | r.At(rx - 1, ry) << 5 | r.At(rx, ry) << 4 |
+                                 r.At(rx + 1, ry) << 3 | r.At(rx - 1, ry + 1) << 2 | r.At(rx, ry + 1) << 1 |
+                                 r.At(rx + 1, ry + 1));
+  return static_cast<uint32_t>(p.At(x - 1, y - 1) << 9 | p.At(x, y - 1) << 8 | p.At(x + 1, y - 1) << 7 |
+                               p.At(x - 1, y) << 6 | r.At(rx, ry - 1) << 5 | r.At(rx - 1, ry) << 4 |
+                               r.At(rx, ry) << 3 | r.At(rx + 1, ry) << 2 | r.At(rx, ry + 1) << 1 |
+                               r.At(rx + 1, ry + 1));
+}
+
+// Refinement region data (T.88 6.3.5) for the picture over the reference,
+// with typical prediction when asked.
+inline std::string EncodeRefinement(const Picture& p, const Picture& r, int tmpl, const std::vector<At>& grat,
+                                    bool tpgron, int dx = 0, int dy = 0) {
+  std::vector<uint8_t> stats(8192, 0);
+  MQEncoder mq;
+  int ltp = 0;
+  // -1: the reference neighbourhood is mixed; else its one colour.
+  const auto uniform = [&](int x, int y) {
+    int sum = 0;
+    for (int j = -1; j <= 1; ++j)
+      for (int i = -1; i <= 1; ++i) sum += r.At(x - dx + i, y - dy + j);
+    return sum == 0 ? 0 : sum == 9 ? 1 : -1;
+  };
+  for (int y = 0; y < p.height; ++y) {
+    if (tpgron) {
+      bool typical = true;
+      for (int x = 0; x < p.width && typical; ++x) {
+        const int u = uniform(x, y);
+        typical = u < 0 || u == p.At(x, y);
+      }
+      mq.Encode(typical != static_cast<bool>(ltp), stats[tmpl == 0 ? 0x0100 : 0x0080]);
+      ltp = typical;
+    }
+    for (int x = 0; x < p.width; ++x) {
+      if (ltp && uniform(x, y) >= 0) continue;
+      mq.Encode(p.At(x, y), stats[RefinementContext(p, r, tmpl, grat, dx, dy, x, y)]);
+    }
+  }
+  return mq.Finish();
+}
+
+// Refinement region data: region information, flags, GRAT bytes (template
+// 0), coded data.
+inline std::string RefinementRegion(const std::string& regionInfo, int tmpl, bool tpgron, const std::vector<At>& grat,
+                                    const std::string& coded) {
+  std::string s = regionInfo;
+  s += static_cast<char>(tmpl | (tpgron ? 2 : 0));
+  if (tmpl == 0)
+    for (const At& a : grat) s += static_cast<char>(static_cast<int8_t>(a.x)), s += static_cast<char>(static_cast<int8_t>(a.y));
+  return s + coded;
+}
+
 // A segment header (short or long referred-to form by count) and its data.
 inline std::string Segment(uint32_t number, int type, uint32_t page, const std::string& data,
                            const std::vector<uint32_t>& referred = {}, bool unknownLength = false) {
