@@ -148,10 +148,15 @@ inline uint32_t GenericContext(const Picture& p, int tmpl, const std::vector<At>
       {{-3, -1, 9}, {-2, -1, 8}, {-1, -1, 7}, {0, -1, 6}, {1, -1, 5}, {-4, 0, 3}, {-3, 0, 2}, {-2, 0, 1},
        {-1, 0, 0}}};
   static const std::vector<int> atBits[4] = {{4, 10, 11, 15}, {3}, {2}, {4}};
+  // The extended template 0: four fixed pixels, and twelve AT pixels whose
+  // nominal places are template 0's other pixels, each on its bit.
+  static const std::vector<Px> extFixed = {{-1, -1, 8}, {0, -1, 7}, {1, -1, 6}, {-1, 0, 0}};
+  static const std::vector<int> extBits = {1, 13, 9, 14, 12, 5, 2, 3, 11, 4, 15, 10};
+  const bool ext = tmpl == 0 && at.size() == 12;
   uint32_t ctx = 0;
-  for (const Px& q : fixed[tmpl]) ctx |= static_cast<uint32_t>(p.At(x + q.dx, y + q.dy)) << q.bit;
+  for (const Px& q : ext ? extFixed : fixed[tmpl]) ctx |= static_cast<uint32_t>(p.At(x + q.dx, y + q.dy)) << q.bit;
   for (size_t i = 0; i < at.size(); ++i)
-    ctx |= static_cast<uint32_t>(p.At(x + at[i].x, y + at[i].y)) << atBits[tmpl][i];
+    ctx |= static_cast<uint32_t>(p.At(x + at[i].x, y + at[i].y)) << (ext ? extBits : atBits[tmpl])[i];
   return ctx;
 }
 
@@ -287,11 +292,12 @@ inline std::string RegionInfo(uint32_t w, uint32_t h, uint32_t x, uint32_t y, in
   return s;
 }
 
-// Generic region data: region information, flags, AT pairs, coded data.
+// Generic region data: region information, flags, AT pairs, coded data;
+// twelve AT pairs set EXTTEMPLATE.
 inline std::string GenericRegion(const std::string& regionInfo, bool mmr, int tmpl, bool tpgdon,
                                  const std::vector<At>& at, const std::string& coded) {
   std::string s = regionInfo;
-  s += static_cast<char>((mmr ? 1 : 0) | (tmpl << 1) | (tpgdon ? 8 : 0));
+  s += static_cast<char>((mmr ? 1 : 0) | (tmpl << 1) | (tpgdon ? 8 : 0) | (at.size() == 12 ? 16 : 0));
   if (!mmr)
     for (const At& a : at) s += static_cast<char>(static_cast<int8_t>(a.x)), s += static_cast<char>(static_cast<int8_t>(a.y));
   return s + coded;

@@ -31,9 +31,15 @@ TEST(GenericRegion, TemplatesRoundTripOnTheFastAndSlowPaths) {
       {1, {{-2, 0}}, true},
       {2, {{5, -4}}, false},
       {3, {{-7, 0}}, true},
+      // The extended template 0, at its nominal places and with three moved.
+      {0, {{-2, 0}, {0, -2}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}, {-3, 0}, {-4, 0}, {2, -2}, {3, -1}, {-2, -2}, {-3, -1}},
+       true},
+      {0, {{-2, 0}, {0, -3}, {-2, -1}, {-1, -2}, {1, -2}, {2, -1}, {-5, 0}, {-4, 0}, {2, -2}, {3, -1}, {-2, -2}, {-6, -1}},
+       false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "template " << c.tmpl << " tpgdon " << c.tpgdon << " at " << c.at[0].x);
+    SCOPED_TRACE(testing::Message() << "template " << c.tmpl << " tpgdon " << c.tpgdon << " at " << c.at[0].x
+                                      << " of " << c.at.size());
     const std::string coded = jbig2writer::EncodeGeneric(picture, c.tmpl, c.at, c.tpgdon);
     const std::string region = jbig2writer::GenericRegion(jbig2writer::RegionInfo(203, 61, 0, 0), false, c.tmpl,
                                                           c.tpgdon, c.at, coded);

@@ -1,7 +1,10 @@
 // Segment headers, page composition and the filter stream's reads.
 #include <gtest/gtest.h>
 
+#include "pdf/core/base_doc.h"
 #include "pdf/core/containers.h"
+#include "pdf/core/pd_stream.h"
+#include "pdf/filters/filter_manager.h"
 #include "pdf/core/objects.h"
 #include "pdf/filters/jbig2/document.h"
 #include "pdf/filters/jbig2/exception.h"
@@ -123,6 +126,41 @@ TEST(JBIG2Page, GlobalsAreFoundThroughThePage) {
   const std::string data = w::Segment(0, 48, 1, w::PageInfo(24, 16)) +
                            w::Segment(8, 42, 1, w::RefinementRegion(w::RegionInfo(24, 16, 0, 0), 0, false, grat, refined), {7});
   EXPECT_EQ(Decode(data, &globals), Inverted(target));
+}
+
+TEST(JBIG2Stream, ChainBuildsTheFilterWithItsGlobals) {
+  // /Filter /JBIG2Decode /DecodeParms [<< /JBIG2Globals 7 0 R >>]: the page
+  // refines a region that object 7 holds.
+  const w::Picture reference = TextPicture(24, 16, 4), target = TextPicture(24, 16, 5);
+  const std::string globals = w::Segment(
+      7, 36, 0,
+      w::GenericRegion(w::RegionInfo(24, 16, 0, 0), false, 0, false, w::NominalAt(0),
+                       w::EncodeGeneric(reference, 0, w::NominalAt(0), false)));
+  const std::vector<w::At> grat = {{-1, -1}, {-1, -1}};
+  const std::string data =
+      w::Segment(0, 48, 1, w::PageInfo(24, 16)) +
+      w::Segment(8, 42, 1,
+                 w::RefinementRegion(w::RegionInfo(24, 16, 0, 0), 0, false, grat,
+                                     w::EncodeRefinement(target, reference, 0, grat, false)),
+                 {7});
+  TgtPDBaseDoc doc;
+  doc.AddToCollection(std::make_unique<TgtPDStream>(
+      TgtStreamRef(new TgtMemoryStream(new rtl::MemoryStream(globals), true)),
+      std::make_unique<TgtPDDictionary>(&doc), 7, 0));
+  auto dict = std::make_unique<TgtPDDictionary>(&doc);
+  dict->Add("Filter", std::make_unique<TgtPDName>("JBIG2Decode"));
+  auto parms = std::make_unique<TgtPDArray>(&doc);
+  auto first = std::make_unique<TgtPDDictionary>(&doc);
+  first->Add("JBIG2Globals", std::make_unique<TgtPDIndirectRef>(7, 0));
+  parms->Add(std::move(first));
+  dict->Add("DecodeParms", std::move(parms));
+  std::unique_ptr<TgtPDStream> stream =
+      TgtPDFilterManager::GetFilter(dict, new TgtMemoryStream(new rtl::MemoryStream(data), true));
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->GetStream()->GetType(), stJBIG2);
+  std::string out;
+  for (int c = stream->GetChar(); c >= 0; c = stream->GetChar()) out += static_cast<char>(c);
+  EXPECT_EQ(out, Inverted(target));
 }
 
 TEST(JBIG2Stream, ReadsEndThenRepeatAfterReset) {
