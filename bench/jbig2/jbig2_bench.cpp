@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     if (peers) {
       const fs::path peerDir = outDir / ("pdfimages-" + file.stem().string());
       fs::create_directories(peerDir);
-      const std::string cmd = "timeout 120 pdfimages " + Quote(file) + " " + Quote(peerDir / "img") + " >/dev/null 2>&1";
+      const std::string cmd = "timeout 30 pdfimages " + Quote(file) + " " + Quote(peerDir / "img") + " >/dev/null 2>&1";
       double peer = 1e30;
       int rc = 0;
       for (int run = 0; run < 3; ++run) {

@@ -4,9 +4,12 @@
 // bitmap-symbol.pdf. qpdf cuts the raw image and globals streams out.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
+#include <vector>
 #include <string>
 
+#include "pdf/core/exceptions.h"
 #include "pdf/core/streams.h"
 #include "pdf/filters/jbig2/jbig2_stream.h"
 #include "tests/support/test_support.h"
@@ -51,31 +54,51 @@ const Pbm& Reference() {
   return ref;
 }
 
-// The raw data of the file's JBIG2 image and of its globals (empty when
-// there are none).
-bool CutStreams(const fs::path& file, std::string& data, std::string& globals) {
+struct Image {
+  std::string data, globals;
+};
+
+// The raw data of every JBIG2 image of the file and of its globals (empty
+// when there are none).
+std::vector<Image> CutStreams(const fs::path& file) {
+  std::vector<Image> images;
   const fs::path dir = testsupport::MakeTempDir("qpdf");
   const fs::path json = dir / "out.json";
-  if (testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf --decode-level=none --json-stream-data=file "
-                           "--json-stream-prefix='" + (dir / "s").string() + "' '" + file.string() + "' '" +
-                           json.string() + "'") != 0)
-    return false;
+  testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf --decode-level=none --json-stream-data=file "
+                       "--json-stream-prefix='" + (dir / "s").string() + "' '" + file.string() + "' '" +
+                       json.string() + "'");
   const std::string text = testsupport::ReadFile(json);
-  const size_t filter = text.find("\"/Filter\": \"/JBIG2Decode\"");
-  if (filter == std::string::npos) return false;
-  const size_t datafile = text.rfind("\"datafile\": \"", filter);
-  const size_t start = datafile + 13;
-  data = testsupport::ReadFile(text.substr(start, text.find('"', start) - start));
-  const size_t nextObj = text.find("\"obj:", filter);
-  std::smatch m;
-  const std::string rest = text.substr(filter, nextObj == std::string::npos ? std::string::npos : nextObj - filter);
-  if (std::regex_search(rest, m, std::regex(R"re("/JBIG2Globals": "(\d+) 0 R")re"))) {
-    std::smatch g;
-    const std::regex obj("\"obj:" + m[1].str() + R"re( 0 R": \{\s*"stream": \{\s*"datafile": "([^"]+)")re");
-    if (!std::regex_search(text, g, obj)) return false;
-    globals = testsupport::ReadFile(g[1].str());
+  static const std::regex globalsRef(R"re("/JBIG2Globals": "(\d+) 0 R")re");
+  for (size_t filter = text.find("\"/Filter\": \"/JBIG2Decode\""); filter != std::string::npos;
+       filter = text.find("\"/Filter\": \"/JBIG2Decode\"", filter + 1)) {
+    const size_t datafile = text.rfind("\"datafile\": \"", filter);
+    if (datafile == std::string::npos) continue;
+    const size_t start = datafile + 13;
+    Image image;
+    image.data = testsupport::ReadFile(text.substr(start, text.find('"', start) - start));
+    const size_t objStart = text.rfind("\"obj:", filter), objEnd = text.find("\"obj:", filter);
+    const std::string object =
+        text.substr(objStart, objEnd == std::string::npos ? std::string::npos : objEnd - objStart);
+    std::smatch m, g;
+    if (std::regex_search(object, m, globalsRef) &&
+        std::regex_search(text, g, std::regex("\"obj:" + m[1].str() +
+                                              R"re( 0 R": \{\s*"stream": \{\s*"datafile": "([^"]+)")re")))
+      image.globals = testsupport::ReadFile(g[1].str());
+    images.push_back(std::move(image));
   }
-  return true;
+  return images;
+}
+
+// Everything our filter gives for the image.
+std::string DecodeImage(const Image& image) {
+  auto* source = new TgtMemoryStream(new rtl::MemoryStream(image.data), true);
+  TgtMemoryStream* globals =
+      image.globals.empty() ? nullptr : new TgtMemoryStream(new rtl::MemoryStream(image.globals), true);
+  TgtJBIG2Stream stream(source, globals, true, true);
+  if (globals) TgtStreamRef(globals).reset();
+  std::string out;
+  for (int c = stream.GetChar(); c >= 0; c = stream.GetChar()) out += static_cast<char>(c);
+  return out;
 }
 
 class CorpusPicture : public testing::TestWithParam<const char*> {};
@@ -87,14 +110,9 @@ TEST_P(CorpusPicture, DecodesToTheReference) {
   ASSERT_EQ(ref.height, 400);
   ASSERT_EQ(CountBlack(ref), 10950);
 
-  std::string data, globals;
-  ASSERT_TRUE(CutStreams(testsupport::CorpusDir() / "pdf-pdfjs" / GetParam(), data, globals));
-  auto* source = new TgtMemoryStream(new rtl::MemoryStream(data), true);
-  TgtMemoryStream* globalStream = globals.empty() ? nullptr : new TgtMemoryStream(new rtl::MemoryStream(globals), true);
-  TgtJBIG2Stream stream(source, globalStream, true, true);
-  if (globalStream) TgtStreamRef(globalStream).reset();
-  std::string out;
-  for (int c = stream.GetChar(); c >= 0; c = stream.GetChar()) out += static_cast<char>(c);
+  const std::vector<Image> images = CutStreams(testsupport::CorpusDir() / "pdf-pdfjs" / GetParam());
+  ASSERT_EQ(images.size(), 1u);
+  const std::string out = DecodeImage(images[0]);
   ASSERT_EQ(out.size(), ref.rows.size());
   // Ours is inverted (1 white); padding bits take no part.
   const int stride = (ref.width + 7) / 8;
@@ -119,5 +137,28 @@ INSTANTIATE_TEST_SUITE_P(GenericRefinementComposition, CorpusPicture,
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// Every JBIG2 image of the corpus decodes, or fails with a clear error
+// (symbol, text, pattern and halftone segments, pages over the pixel cap).
+TEST(JBIG2Corpus, EveryImageDecodesOrFailsClearly) {
+  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  int decoded = 0, refused = 0;
+  for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"})
+    for (const auto& entry : fs::directory_iterator(testsupport::CorpusDir() / folder)) {
+      if (entry.path().extension() != ".pdf" ||
+          testsupport::ReadFile(entry.path()).find("/JBIG2Decode") == std::string::npos)
+        continue;
+      for (const Image& image : CutStreams(entry.path())) {
+        try {
+          DecodeImage(image);
+          ++decoded;
+        } catch (const EPDFProcessor&) {
+          ++refused;
+        }
+      }
+    }
+  EXPECT_GE(decoded, 8);
+  std::printf("%d JBIG2 images decoded, %d refused\n", decoded, refused);
+}
 
 }  // namespace
