@@ -9,14 +9,18 @@
 namespace pdf {
 
 TgtImageBitmap::TgtImageBitmap(int64_t Awidth, int64_t Aheight) {
-  if (Awidth < 0 || Aheight < 0 || Awidth > graphics::kMaxPixelCount ||
-      (Awidth > 0 && Aheight > graphics::kMaxPixelCount / Awidth))
-    throw TgtJBIG2Exception("JBIG2 bitmap of " + std::to_string(Awidth) + " x " + std::to_string(Aheight) +
-                            " pixels is too large");
+  CheckSize(Awidth, Aheight);
   Fwidth = static_cast<int32_t>(Awidth);
   Fheight = static_cast<int32_t>(Aheight);
   FrowStride = static_cast<int32_t>((Awidth + 7) / 8);
   FbyteArray.assign(static_cast<size_t>(FrowStride) * static_cast<size_t>(Fheight), 0);
+}
+
+void TgtImageBitmap::CheckSize(int64_t Awidth, int64_t Aheight) {
+  if (Awidth < 0 || Aheight < 0 || Awidth > graphics::kMaxPixelCount ||
+      (Awidth > 0 && Aheight > graphics::kMaxPixelCount / Awidth))
+    throw TgtJBIG2Exception("JBIG2 bitmap of " + std::to_string(Awidth) + " x " + std::to_string(Aheight) +
+                            " pixels is too large");
 }
 
 void TgtImageBitmap::SetPixel(int64_t Ax, int64_t Ay, int AValue) {

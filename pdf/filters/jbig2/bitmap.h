@@ -21,6 +21,8 @@ struct TgtJBIG2Rect {
 class TgtImageBitmap {
  public:
   TgtImageBitmap(int64_t Awidth, int64_t Aheight);
+  // Raises what the constructor raises for a size it refuses.
+  static void CheckSize(int64_t Awidth, int64_t Aheight);
 
   int32_t GetWidth() const { return Fwidth; }
   int32_t GetHeight() const { return Fheight; }

@@ -107,7 +107,8 @@ void TgtJBIG2Page::ComposeNormal(TgtPageInformation& info) {
     const TgtImageBitmap* bitmap = region.GetRegionBitmap();
     const TgtRegionSegmentInformation* ri = region.GetRegionInfo();
     FPageBitmap->Blit(*bitmap, ri ? ri->GetXLocation() : 0, ri ? ri->GetYLocation() : 0, RegionOperator(info, region));
-    if (header->GetSegmentType() == stImmediateGenericRegion) header->ReleaseSegmentData();
+    // Nothing refers to an immediate region: its bitmap goes at once.
+    header->ReleaseSegmentData();
   }
 }
 
@@ -130,7 +131,7 @@ void TgtJBIG2Page::ComposeStriped(TgtPageInformation& info) {
     const TgtImageBitmap* bitmap = region.GetRegionBitmap();
     const TgtRegionSegmentInformation* ri = region.GetRegionInfo();
     FPageBitmap->Blit(*bitmap, ri ? ri->GetXLocation() : 0, stripeTop, RegionOperator(info, region));
-    if (header->GetSegmentType() == stImmediateGenericRegion) header->ReleaseSegmentData();
+    header->ReleaseSegmentData();
   }
 }
 
@@ -165,6 +166,12 @@ TgtJBIG2Page* TgtJBIG2Document::GetPage(int64_t APageNumber) const {
 
 TgtSegmentHeader* TgtJBIG2Document::GetGlobalSegment(int64_t ASegmentNr) const {
   return FglobalSegments ? FglobalSegments->GetSegment(ASegmentNr) : nullptr;
+}
+
+void TgtJBIG2Document::ChargeRegionPixels(int64_t APixels) {
+  if (APixels < 0 || APixels > kRegionPixelBudget - FRegionPixels)
+    throw TgtJBIG2Exception("JBIG2 regions of more than " + std::to_string(kRegionPixelBudget) + " pixels in all");
+  FRegionPixels += APixels;
 }
 
 void TgtJBIG2Document::StreamParse() {

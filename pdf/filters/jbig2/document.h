@@ -73,6 +73,12 @@ class TgtJBIG2Document {
   TgtSegmentHeader* GetGlobalSegment(int64_t ASegmentNr) const;
   TgtJBIG2Globals* GetGlobalSegments() const { return FglobalSegments; }
   int64_t GetAmountOfPages() const { return static_cast<int64_t>(FPages.size()); }
+  // Region decoding is charged here before it starts: all the regions of
+  // one document together may decode at most kRegionPixelBudget pixels, so
+  // that a small file cannot ask for hours of decoding. Raises
+  // TgtJBIG2Exception past the budget.
+  static constexpr int64_t kRegionPixelBudget = int64_t{1} << 30;
+  void ChargeRegionPixels(int64_t APixels);
   bool IsAmountOfPagesUnknown() const { return FamountOfPagesUnknown; }
 
  private:
@@ -86,6 +92,7 @@ class TgtJBIG2Document {
   std::unique_ptr<TgtJBIG2Globals> FownGlobals;
   TgtJBIG2Globals* FglobalSegments;
   std::unique_ptr<TgtIOStream> FIOStream;
+  int64_t FRegionPixels = 0;
 };
 
 // The decoder object behind the filter: the page data, the globals, and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pdf/filters/jbig2/document.h"
 #include "pdf/filters/jbig2/mmr.h"
 
 namespace pdf {
@@ -66,7 +67,8 @@ TgtGenericRegion::TgtGenericRegion(TgtIOStream* AsubInputStream)
     : FsubInputStream(AsubInputStream), FregionInfo(AsubInputStream) {}
 TgtGenericRegion::~TgtGenericRegion() = default;
 
-void TgtGenericRegion::Init(TgtSegmentHeader&, std::unique_ptr<TgtIOStream> AIOStream) {
+void TgtGenericRegion::Init(TgtSegmentHeader& AHeader, std::unique_ptr<TgtIOStream> AIOStream) {
+  FDocument = AHeader.GetDocument();
   FownStream = std::move(AIOStream);
   FsubInputStream = FownStream.get();
   FregionInfo = TgtRegionSegmentInformation(FsubInputStream);
@@ -112,6 +114,11 @@ void TgtGenericRegion::ResetBitmap() { FregionBitmap.reset(); }
 
 TgtImageBitmap* TgtGenericRegion::GetRegionBitmap() {
   if (!FregionBitmap) {
+    if (FDocument) {
+      // A size checked first fails as too large, not as over the budget.
+      TgtImageBitmap::CheckSize(FregionInfo.GetBitmapWidth(), FregionInfo.GetBitmapHeight());
+      FDocument->ChargeRegionPixels(FregionInfo.GetBitmapWidth() * FregionInfo.GetBitmapHeight());
+    }
     if (FisMMREncoded)
       DecodeMMR();
     else

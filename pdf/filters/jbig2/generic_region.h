@@ -12,6 +12,7 @@
 
 namespace pdf {
 
+class TgtJBIG2Document;
 class TgtMMRDecompressor;
 
 class TgtGenericRegion : public TgtIRegion {
@@ -61,6 +62,7 @@ class TgtGenericRegion : public TgtIRegion {
   template <int Template>
   void DecodeRows(TgtArithmeticDecoder& decoder, TgtCX& cx);
 
+  TgtJBIG2Document* FDocument = nullptr;  // charged for the pixels decoded
   std::unique_ptr<TgtIOStream> FownStream;
   TgtIOStream* FsubInputStream = nullptr;
   int64_t FdataHeaderOffset = 0, FdataHeaderLength = 0, FdataOffset = 0, FdataLength = 0;

@@ -52,9 +52,33 @@ void TgtGenericRefinementRegion::ResolveReference() {
   FreferenceDX = FreferenceDY = 0;
 }
 
+namespace {
+
+// Refinements of refinements resolve their references recursively; data
+// may chain them only this deep.
+constexpr int kMaxReferenceDepth = 64;
+thread_local int referenceDepth = 0;
+
+struct DepthGuard {
+  DepthGuard() {
+    if (++referenceDepth > kMaxReferenceDepth) {
+      --referenceDepth;
+      throw TgtJBIG2Exception("JBIG2 refinement regions chained too deep");
+    }
+  }
+  ~DepthGuard() { --referenceDepth; }
+};
+
+}  // namespace
+
 TgtImageBitmap* TgtGenericRefinementRegion::GetRegionBitmap() {
   if (!FregionBitmap) {
+    const DepthGuard guard;
     ResolveReference();
+    if (TgtJBIG2Document* doc = FsegmentHeader ? FsegmentHeader->GetDocument() : nullptr) {
+      TgtImageBitmap::CheckSize(FregionInfo.GetBitmapWidth(), FregionInfo.GetBitmapHeight());
+      doc->ChargeRegionPixels(FregionInfo.GetBitmapWidth() * FregionInfo.GetBitmapHeight());
+    }
     Decode();
   }
   return FregionBitmap.get();

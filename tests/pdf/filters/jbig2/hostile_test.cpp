@@ -62,6 +62,23 @@ TEST(JBIG2Hostile, ClearErrors) {
   for (const Case& c : cases) EXPECT_NE(Failure(c.data).find(c.text), std::string::npos) << c.what << ": " << Failure(c.data);
 }
 
+TEST(JBIG2Hostile, WorkIsBounded) {
+  // Regions of the largest size, over and over: the document's pixel budget
+  // stops them (each would be a second of decoding).
+  std::string many = w::Segment(0, 48, 1, w::PageInfo(16, 8));
+  for (uint32_t i = 1; i <= 9; ++i)
+    many += w::Segment(i, 38, 1, w::GenericRegion(w::RegionInfo(11585, 11585, 0, 0), true, 0, false, {}, "\x00\x00"));
+  EXPECT_NE(Failure(many).find("pixels in all"), std::string::npos) << Failure(many);
+
+  // Refinements of refinements, each resolving the one before.
+  std::string chain = w::Segment(0, 48, 1, w::PageInfo(4, 4)) +
+                      w::Segment(1, 36, 1, w::GenericRegion(w::RegionInfo(4, 4, 0, 0), true, 0, false, {}, ""));
+  for (uint32_t i = 2; i <= 100; ++i)
+    chain += w::Segment(i, 40, 1, w::RefinementRegion(w::RegionInfo(4, 4, 0, 0), 1, false, {}, "\x00\x00"), {i - 1});
+  chain += w::Segment(101, 42, 1, w::RefinementRegion(w::RegionInfo(4, 4, 0, 0), 1, false, {}, "\x00\x00"), {100});
+  EXPECT_NE(Failure(chain).find("chained too deep"), std::string::npos) << Failure(chain);
+}
+
 TEST(JBIG2Hostile, TruncatedDataGivesADamagedPictureOrAnError) {
   const w::Picture p = TextPicture(61, 23, 8);
   const std::string data = w::Segment(0, 48, 1, w::PageInfo(61, 23)) + w::Segment(1, 38, 1, Region(p)) +
