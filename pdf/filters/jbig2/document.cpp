@@ -81,6 +81,7 @@ void TgtJBIG2Page::ComposeNormal(TgtPageInformation& info) {
   FFinalWidth = info.GetWidth();
   FFinalHieght = info.GetHeight();
   const std::vector<TgtSegmentHeader*> regions = RegionsAndStripes(false);
+  if (FDocument) FDocument->CheckRegionBudget(regions);
   // One generic region over the whole of a white page: its bitmap becomes
   // the page, and no blank page is made first.
   bool whole = false;
@@ -114,6 +115,10 @@ void TgtJBIG2Page::ComposeNormal(TgtPageInformation& info) {
 
 void TgtJBIG2Page::ComposeStriped(TgtPageInformation& info) {
   const std::vector<TgtSegmentHeader*> items = RegionsAndStripes(true);
+  std::vector<TgtSegmentHeader*> regions;
+  for (TgtSegmentHeader* header : items)
+    if (header->GetSegmentType() != stEndOfStripe) regions.push_back(header);
+  if (FDocument) FDocument->CheckRegionBudget(regions);
   FFinalHieght = 0;
   for (TgtSegmentHeader* header : items)
     if (header->GetSegmentType() == stEndOfStripe)
@@ -172,6 +177,19 @@ void TgtJBIG2Document::ChargeRegionPixels(int64_t APixels) {
   if (APixels < 0 || APixels > kRegionPixelBudget - FRegionPixels)
     throw TgtJBIG2Exception("JBIG2 regions of more than " + std::to_string(kRegionPixelBudget) + " pixels in all");
   FRegionPixels += APixels;
+}
+
+void TgtJBIG2Document::CheckRegionBudget(const std::vector<TgtSegmentHeader*>& ARegions) {
+  int64_t total = FRegionPixels;
+  for (TgtSegmentHeader* header : ARegions) {
+    auto* region = dynamic_cast<TgtIRegion*>(header->GetSegmentData());
+    const TgtRegionSegmentInformation* ri = region ? region->GetRegionInfo() : nullptr;
+    if (!ri) continue;
+    TgtImageBitmap::CheckSize(ri->GetBitmapWidth(), ri->GetBitmapHeight());
+    total += ri->GetBitmapWidth() * ri->GetBitmapHeight();
+    if (total > kRegionPixelBudget)
+      throw TgtJBIG2Exception("JBIG2 regions of more than " + std::to_string(kRegionPixelBudget) + " pixels in all");
+  }
 }
 
 void TgtJBIG2Document::StreamParse() {

@@ -79,6 +79,9 @@ class TgtJBIG2Document {
   // TgtJBIG2Exception past the budget.
   static constexpr int64_t kRegionPixelBudget = int64_t{1} << 30;
   void ChargeRegionPixels(int64_t APixels);
+  // Raises the same error at once when the regions' sizes already add up
+  // to more than the budget, before any of them is decoded.
+  void CheckRegionBudget(const std::vector<TgtSegmentHeader*>& ARegions);
   bool IsAmountOfPagesUnknown() const { return FamountOfPagesUnknown; }
 
  private:
