@@ -1,9 +1,9 @@
 #include "pdfwriter/pdf_ex_engine.h"
 
-#include "pdfwriter/common/ccitt.h"
 #include "pdfwriter/common/syntax.h"
 #include "pdfwriter/form_fields.h"
 #include "pdfwriter/settings.h"
+#include "platform/graphics/ccitt.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
@@ -16,7 +16,7 @@ TgtExPDFEngine::~TgtExPDFEngine() = default;
 
 std::unique_ptr<rtl::MemoryStream> TgtExPDFEngine::EncodeCCITTImage(const graphics::Bitmap& bitmap,
                                                                     docengine::TgtOutputImageFormat format) {
-  return std::make_unique<rtl::MemoryStream>(EncodeFaxBitmap(bitmap, format != docengine::ifCCITT3));
+  return std::make_unique<rtl::MemoryStream>(graphics::EncodeFaxBitmap(bitmap, format != docengine::ifCCITT3));
 }
 
 void TgtExPDFEngine::StartDocument() {

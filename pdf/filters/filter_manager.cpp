@@ -3,6 +3,7 @@
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/ascii.h"
 #include "pdf/filters/flate.h"
+#include "pdf/filters/jbig2/jbig2_stream.h"
 #include "pdf/filters/lzw.h"
 #include "pdf/filters/run_length.h"
 
@@ -94,8 +95,8 @@ TgtFilterStream* TgtPDFilterManager::MakeFilter(std::string_view AName, const Tg
   }
   if (Named(AName, "JPXDecode", "")) return TgtEOFStream::Over(ASource);
   if (Named(AName, "JBIG2Decode", "")) {
-    [[maybe_unused]] TgtStream* globals = ADict ? FindJBIG2Globals(*ADict) : nullptr;
-    return TgtEOFStream::Over(ASource);
+    TgtStream* globals = ADict ? FindJBIG2Globals(*ADict) : nullptr;
+    return new TgtJBIG2Stream(ASource, globals, true, true);
   }
   return TgtEOFStream::Over(ASource);
 }

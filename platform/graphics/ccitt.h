@@ -9,10 +9,8 @@
 #include <string>
 
 namespace graphics {
-class Bitmap;
-}
 
-namespace pdfwriter {
+class Bitmap;
 
 // Collects codes most significant bit first.
 class BitWriter {
@@ -62,4 +60,16 @@ std::string EncodeFaxTwoDimensional(const MonoRows& rows);
 // two-dimensionally.
 std::string EncodeFaxBitmap(const graphics::Bitmap& bitmap, bool twoDimensional);
 
-}  // namespace pdfwriter
+// The run-length code tables of ITU-T T.4 as the standard prints them ("0"
+// and "1" characters), for decoders that build their look-up tables from
+// the same table the encoder writes with.
+struct FaxCodeTexts {
+  const char* const* whiteTerminating;  // runs 0..63
+  const char* const* blackTerminating;
+  const char* const* whiteMakeUp;  // runs 64..1728 in steps of 64
+  const char* const* blackMakeUp;
+  const char* const* extendedMakeUp;  // runs 1792..2560, both colours
+};
+const FaxCodeTexts& FaxCodes();
+
+}  // namespace graphics

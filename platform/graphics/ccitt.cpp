@@ -1,4 +1,4 @@
-#include "pdfwriter/common/ccitt.h"
+#include "platform/graphics/ccitt.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "platform/graphics/bitmap.h"
 
-namespace pdfwriter {
+namespace graphics {
 
 namespace {
 
@@ -213,18 +213,18 @@ std::string EncodeFaxTwoDimensional(const MonoRows& rows) {
   return std::move(out.Bytes());
 }
 
-std::string EncodeFaxBitmap(const graphics::Bitmap& bitmap, bool twoDimensional) {
-  const graphics::Bitmap* source = &bitmap;
-  graphics::Bitmap converted;
-  if (bitmap.PixelFormat() != graphics::pf1bit) {
+std::string EncodeFaxBitmap(const Bitmap& bitmap, bool twoDimensional) {
+  const Bitmap* source = &bitmap;
+  Bitmap converted;
+  if (bitmap.PixelFormat() != pf1bit) {
     converted = bitmap;
-    converted.SetPixelFormat(graphics::pf1bit);
+    converted.SetPixelFormat(pf1bit);
     source = &converted;
   }
   const auto isBlack = [&](size_t index) {
-    const std::vector<graphics::Color>& palette = source->Palette();
-    const graphics::Color c = index < palette.size() ? palette[index] : graphics::clBlack;
-    return (graphics::GetRValue(c) * 77 + graphics::GetGValue(c) * 150 + graphics::GetBValue(c) * 29) >> 8 < 128;
+    const std::vector<Color>& palette = source->Palette();
+    const Color c = index < palette.size() ? palette[index] : clBlack;
+    return (GetRValue(c) * 77 + GetGValue(c) * 150 + GetBValue(c) * 29) >> 8 < 128;
   };
   const bool black0 = isBlack(0), black1 = isBlack(1);
   const int width = source->Width(), height = source->Height();
@@ -242,4 +242,9 @@ std::string EncodeFaxBitmap(const graphics::Bitmap& bitmap, bool twoDimensional)
   return twoDimensional ? EncodeFaxTwoDimensional(rows) : EncodeFaxOneDimensional(rows);
 }
 
-}  // namespace pdfwriter
+const FaxCodeTexts& FaxCodes() {
+  static const FaxCodeTexts codes{kWhiteTerminating, kBlackTerminating, kWhiteMakeUp, kBlackMakeUp, kExtendedMakeUp};
+  return codes;
+}
+
+}  // namespace graphics

@@ -1,0 +1,164 @@
+// The JBIG2 pictures of the shared corpus that need only generic and
+// refinement regions decode, through the filter stream, to the one picture
+// the suite draws in every file: the PBM that pdfimages writes for
+// bitmap-symbol.pdf. qpdf cuts the raw image and globals streams out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <vector>
+#include <string>
+
+#include "pdf/core/exceptions.h"
+#include "pdf/core/streams.h"
+#include "pdf/filters/jbig2/jbig2_stream.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pdf;
+
+struct Pbm {
+  int width = 0, height = 0;
+  std::string rows;
+};
+
+Pbm ReadPbm(const std::string& bytes) {
+  Pbm p;
+  std::smatch m;
+  static const std::regex header(R"(^P4\s+(\d+)\s+(\d+)\s)");
+  if (!std::regex_search(bytes, m, header)) return p;
+  p.width = std::stoi(m[1]);
+  p.height = std::stoi(m[2]);
+  p.rows = bytes.substr(static_cast<size_t>(m.length(0)));
+  return p;
+}
+
+int64_t CountBlack(const Pbm& p) {
+  int64_t n = 0;
+  const int stride = (p.width + 7) / 8;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) n += (p.rows[static_cast<size_t>(y * stride + x / 8)] >> (7 - x % 8)) & 1;
+  return n;
+}
+
+// The reference picture, made once.
+const Pbm& Reference() {
+  static const Pbm ref = [] {
+    const fs::path dir = testsupport::MakeTempDir("ref");
+    const fs::path pdf = testsupport::CorpusDir() / "pdf-pdfjs" / "bitmap-symbol.pdf";
+    testsupport::RunTool("timeout 60 pdfimages '" + pdf.string() + "' '" + (dir / "img").string() + "'");
+    return ReadPbm(testsupport::ReadFile(dir / "img-000.pbm"));
+  }();
+  return ref;
+}
+
+struct Image {
+  std::string data, globals;
+};
+
+// The raw data of every JBIG2 image of the file and of its globals (empty
+// when there are none).
+std::vector<Image> CutStreams(const fs::path& file) {
+  std::vector<Image> images;
+  const fs::path dir = testsupport::MakeTempDir("qpdf");
+  const fs::path json = dir / "out.json";
+  testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf --decode-level=none --json-stream-data=file "
+                       "--json-stream-prefix='" + (dir / "s").string() + "' '" + file.string() + "' '" +
+                       json.string() + "'");
+  const std::string text = testsupport::ReadFile(json);
+  static const std::regex globalsRef(R"re("/JBIG2Globals": "(\d+) 0 R")re");
+  for (size_t filter = text.find("\"/Filter\": \"/JBIG2Decode\""); filter != std::string::npos;
+       filter = text.find("\"/Filter\": \"/JBIG2Decode\"", filter + 1)) {
+    const size_t datafile = text.rfind("\"datafile\": \"", filter);
+    if (datafile == std::string::npos) continue;
+    const size_t start = datafile + 13;
+    Image image;
+    image.data = testsupport::ReadFile(text.substr(start, text.find('"', start) - start));
+    const size_t objStart = text.rfind("\"obj:", filter), objEnd = text.find("\"obj:", filter);
+    const std::string object =
+        text.substr(objStart, objEnd == std::string::npos ? std::string::npos : objEnd - objStart);
+    std::smatch m, g;
+    if (std::regex_search(object, m, globalsRef) &&
+        std::regex_search(text, g, std::regex("\"obj:" + m[1].str() +
+                                              R"re( 0 R": \{\s*"stream": \{\s*"datafile": "([^"]+)")re")))
+      image.globals = testsupport::ReadFile(g[1].str());
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+// Everything our filter gives for the image.
+std::string DecodeImage(const Image& image) {
+  auto* source = new TgtMemoryStream(new rtl::MemoryStream(image.data), true);
+  TgtMemoryStream* globals =
+      image.globals.empty() ? nullptr : new TgtMemoryStream(new rtl::MemoryStream(image.globals), true);
+  TgtJBIG2Stream stream(source, globals, true, true);
+  if (globals) TgtStreamRef(globals).reset();
+  std::string out;
+  for (int c = stream.GetChar(); c >= 0; c = stream.GetChar()) out += static_cast<char>(c);
+  return out;
+}
+
+class CorpusPicture : public testing::TestWithParam<const char*> {};
+
+TEST_P(CorpusPicture, DecodesToTheReference) {
+  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  const Pbm& ref = Reference();
+  ASSERT_EQ(ref.width, 399);
+  ASSERT_EQ(ref.height, 400);
+  ASSERT_EQ(CountBlack(ref), 10950);
+
+  const std::vector<Image> images = CutStreams(testsupport::CorpusDir() / "pdf-pdfjs" / GetParam());
+  ASSERT_EQ(images.size(), 1u);
+  const std::string out = DecodeImage(images[0]);
+  ASSERT_EQ(out.size(), ref.rows.size());
+  // Ours is inverted (1 white); padding bits take no part.
+  const int stride = (ref.width + 7) / 8;
+  const uint8_t pad = static_cast<uint8_t>(0xFF << (stride * 8 - ref.width));
+  int differing = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t mask = (i % static_cast<size_t>(stride)) == static_cast<size_t>(stride - 1) ? pad : 0xFF;
+    if (((static_cast<uint8_t>(out[i]) ^ 0xFF) & mask) != (static_cast<uint8_t>(ref.rows[i]) & mask)) ++differing;
+  }
+  EXPECT_EQ(differing, 0) << "bytes differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(GenericRefinementComposition, CorpusPicture,
+                         testing::Values("bitmap-template2-customat.pdf", "bitmap-template3-customat-tpgdon.pdf",
+                                         "bitmap-trailing-7fff-stripped.pdf", "bitmap-p32-eof.pdf",
+                                         "bitmap-composite-and-xnor.pdf", "bitmap-composite-or-xor-replace.pdf",
+                                         "bitmap-refine-template1.pdf", "bitmap-refine-lossless.pdf"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name = name.substr(7, name.size() - 11);
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+// Every JBIG2 image of the corpus decodes, or fails with a clear error
+// (symbol, text, pattern and halftone segments, pages over the pixel cap).
+TEST(JBIG2Corpus, EveryImageDecodesOrFailsClearly) {
+  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  int decoded = 0, refused = 0;
+  for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"})
+    for (const auto& entry : fs::directory_iterator(testsupport::CorpusDir() / folder)) {
+      if (entry.path().extension() != ".pdf" ||
+          testsupport::ReadFile(entry.path()).find("/JBIG2Decode") == std::string::npos)
+        continue;
+      for (const Image& image : CutStreams(entry.path())) {
+        try {
+          DecodeImage(image);
+          ++decoded;
+        } catch (const EPDFProcessor&) {
+          ++refused;
+        }
+      }
+    }
+  EXPECT_GE(decoded, 8);
+  std::printf("%d JBIG2 images decoded, %d refused\n", decoded, refused);
+}
+
+}  // namespace
