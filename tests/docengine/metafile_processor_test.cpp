@@ -666,8 +666,8 @@ TEST_F(Replay, BlitsWithoutBitmapFillOnlyForPatternOperations) {
   EXPECT_EQ(ItemCount(), 2u);  // the fill and the end-of-file item
 }
 
-// A picture drawn only in EMF+ records is known as such when it is replayed
-// (where its EMF+ playback belongs); its classic records still replay.
+// A picture drawn only in EMF+ records is known as such when it is replayed;
+// without an EMF+ player its classic records replay as they are.
 TEST_F(Replay, EmfPlusOnlyPicturesAreRecognised) {
   Bytes emfPlus;  // data size, "EMF+", an EMF+ header record
   emfPlus.U32(32).U32(0x2B464D45).U32(0x00014001).U32(28).U32(16).U32(0xDBC01002).U32(1).U32(96).U32(96);
