@@ -621,6 +621,7 @@ struct Player {
   };
   std::vector<Saved> saved;
   bool ended = false;
+  bool gdiFollows = false;  // a GetDC record: the GDI records up to the next EMF+ record draw
 
   void Skip(uint16_t type) {
     if (std::find(result.skipped.begin(), result.skipped.end(), type) == result.skipped.end())
@@ -801,6 +802,7 @@ struct Player {
         break;
       }
       case EndOfFile: ended = true; break;
+      case GetDC: gdiFollows = true; break;
       case Comment: case SetCompositingQuality: case SetRenderingOrigin: break;
       case Object: ReadObject(flags, data); break;
       case Clear: g.Clear(ReadColor(r)); break;
@@ -1082,6 +1084,40 @@ struct StateGuard {
 
 }  // namespace
 
+std::vector<uint16_t> EmfPlusTypesNotPlayed(std::string_view emf) {
+  static constexpr uint16_t kPlayed[] = {
+      Header, EndOfFile, Comment, GetDC, Object, Clear, FillRects, DrawRects, FillPolygon, DrawLines, FillEllipse,
+      DrawEllipse, FillPie, DrawPie, DrawArc, FillRegion, FillPath, DrawPath, FillClosedCurve, DrawClosedCurve,
+      DrawCurve, DrawBeziers, DrawImage, DrawImagePoints, DrawString, SetRenderingOrigin, SetAntiAliasMode,
+      SetTextRenderingHint, SetTextContrast, SetInterpolationMode, SetPixelOffsetMode, SetCompositingQuality, Save,
+      Restore, BeginContainer, BeginContainerNoParams, EndContainer, SetWorldTransform, ResetWorldTransform,
+      MultiplyWorldTransform, TranslateWorldTransform, ScaleWorldTransform, RotateWorldTransform, SetPageTransform,
+      ResetClip, SetClipRect, SetClipPath, SetClipRegion};
+  std::vector<uint16_t> missing;
+  try {
+    gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& rec) {
+      if (rec.Type() != gdi::EMR_GDICOMMENT || rec.Size() < 16) return true;
+      const uint32_t dataSize = rec.U32(8);
+      if (dataSize < 4 || dataSize > rec.Size() - 12 || rec.U32(12) != kEmfPlusSignature) return true;
+      std::string_view data = rec.Bytes().substr(16, dataSize - 4);
+      while (data.size() >= 12) {
+        uint16_t type;
+        uint32_t size;
+        std::memcpy(&type, data.data(), 2);
+        std::memcpy(&size, data.data() + 4, 4);
+        if (size < 12 || size > data.size()) break;
+        if (std::find(std::begin(kPlayed), std::end(kPlayed), type) == std::end(kPlayed) &&
+            std::find(missing.begin(), missing.end(), type) == missing.end())
+          missing.push_back(type);
+        data.remove_prefix(size);
+      }
+      return true;
+    });
+  } catch (const gdi::EmfError&) {
+  }
+  return missing;
+}
+
 std::string_view EmfPlusRecordName(uint16_t type) {
   if (type >= Header && type <= SetTSClip) return kNames[type - Header];
   return "Unknown";
@@ -1123,14 +1159,54 @@ EmfPlusPlayResult PlayEmfPlus(Graphics& graphics, std::string_view emf, const Re
   p.place = Product(Matrix(float(sx), 0, 0, float(sy), float(dest.X - fx * sx), float(dest.Y - fy * sy)),
                     guard.transform);
   p.Apply();
+  // GDI records after a GetDC record draw as they are, gathered into a
+  // picture of the same header until the next EMF+ record.
+  std::string gdiRecords;
+  uint32_t gdiCount = 0;
+  const PointF corners[3] = {{dest.X, dest.Y}, {dest.GetRight(), dest.Y}, {dest.X, dest.GetBottom()}};
+  auto drawGdi = [&] {
+    if (gdiRecords.empty()) return;
+    const uint32_t headerSize = [&] {
+      uint32_t v;
+      std::memcpy(&v, emf.data() + 4, 4);
+      return v;
+    }();
+    std::string sub(emf.substr(0, headerSize));
+    sub += gdiRecords;
+    const uint32_t eof[5] = {gdi::EMR_EOF, 20, 0, 16, 20};
+    sub.append(reinterpret_cast<const char*>(eof), 20);
+    const uint32_t bytes = static_cast<uint32_t>(sub.size()), count = gdiCount + 2;
+    std::memcpy(&sub[48], &bytes, 4);
+    std::memcpy(&sub[52], &count, 4);
+    gdiRecords.clear();
+    gdiCount = 0;
+    const Matrix now = graphics.GetTransform();
+    graphics.SetTransform(guard.transform);
+    try {
+      graphics.DrawEmfRecords(sub, corners);
+    } catch (const rtl::Exception&) {
+      // A GDI part that cannot be drawn leaves the EMF+ drawing going on.
+    }
+    graphics.SetTransform(now);
+  };
   gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& rec) {
-    if (rec.Type() != gdi::EMR_GDICOMMENT || rec.Size() < 16) return true;
-    const uint32_t dataSize = rec.U32(8);
-    if (dataSize < 4 || dataSize > rec.Size() - 12 || rec.U32(12) != kEmfPlusSignature) return true;
+    const bool plus = rec.Type() == gdi::EMR_GDICOMMENT && rec.Size() >= 16 && rec.U32(8) >= 4 &&
+                      rec.U32(8) <= rec.Size() - 12 && rec.U32(12) == kEmfPlusSignature;
+    if (!plus) {
+      if (p.gdiFollows && rec.Type() != gdi::EMR_HEADER && rec.Type() != gdi::EMR_EOF &&
+          gdiRecords.size() + rec.Size() <= kMaxObjectBytes) {
+        gdiRecords.append(rec.Bytes());
+        ++gdiCount;
+      }
+      return true;
+    }
+    drawGdi();
+    p.gdiFollows = false;
     result.emfPlus = true;
-    PlayComment(p, rec.Bytes().substr(16, dataSize - 4));
+    PlayComment(p, rec.Bytes().substr(16, rec.U32(8) - 4));
     return !p.ended;
   });
+  drawGdi();
   graphics.Flush();
   return result;
 }
