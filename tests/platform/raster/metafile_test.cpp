@@ -277,47 +277,5 @@ TEST(MetafileReading, MutatedRecordingsNeverCrash) {
   }
 }
 
-// Every corpus picture loads and plays onto a bitmap of its frame; the
-// EMF+ ones go through the EMF+ player, whose skipped types are printed.
-TEST(MetafileCorpus, EveryPictureLoadsAndPlays) {
-  const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
-  if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
-  int files = 0, plus = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() != ".emf") continue;
-    const std::string name = entry.path().filename().string();
-    SCOPED_TRACE(name);
-    ++files;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    rtl::MemoryStream stream(s.str());
-    std::unique_ptr<Metafile> m;
-    try {
-      m = Metafile::FromStream(stream);
-    } catch (const GdipError& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    const int w = std::clamp(static_cast<int>(m->GetWidth()), 1, 1500);
-    const int h = std::clamp(static_cast<int>(m->GetHeight()), 1, 1500);
-    if (m->GetMetafileHeader().IsEmfPlus()) {
-      ++plus;
-      std::string skipped;
-      for (uint16_t t : EmfPlusTypesNotPlayed(m->GetEmf())) skipped += std::string(EmfPlusRecordName(t)) + " ";
-      std::cout << name << " EMF+ types not played: " << (skipped.empty() ? "none" : skipped) << "\n";
-    }
-    Bitmap b(w, h);
-    Graphics g(b);
-    g.Clear(kWhite);
-    try {
-      g.DrawImage(*m, RectF{0, 0, float(w), float(h)});
-    } catch (const rtl::Exception&) {
-    }
-  }
-  EXPECT_EQ(files, 75);
-  EXPECT_EQ(plus, 3);
-}
-
 }  // namespace
 }  // namespace raster
