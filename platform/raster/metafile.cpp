@@ -170,8 +170,11 @@ void Graphics::DrawImage(const Metafile& image, const PointF (&points)[3]) {
   if (image.IsRecording() || &image == recording_) Fail(Status::WrongState);
   const std::string& emf = image.GetEmf();
   const MetafileType type = image.header_.Type;
+  // A dual file whose classic records draw nothing (some writers flag
+  // every file dual) is played through EMF+ whatever it holds.
   const bool plus = type == MetafileType::EmfPlusOnly ||
-                    (type == MetafileType::EmfPlusDual && EmfPlusTypesNotPlayed(emf).empty());
+                    (type == MetafileType::EmfPlusDual &&
+                     (EmfPlusTypesNotPlayed(emf).empty() || gdi::IsEmfPlusOnly(emf)));
   if (!plus) {
     DrawEmfRecords(emf, points);
     return;

@@ -2,6 +2,7 @@
 // reading them back and drawing them onto bitmaps, contexts and recordings.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -243,6 +244,46 @@ TEST(MetafileDrawing, GdiPicturesInsideEmfPlusGoAfterGetDC) {
   auto b = Played(emf);
   EXPECT_EQ(b->GetPixel(20, 40), Color(255, 0, 0));
   EXPECT_EQ(b->GetPixel(100, 40), Color(0, 0, 255));
+}
+
+// A dual file whose EMF+ part holds a record type the player lacks draws
+// its GDI records instead; without such a record its EMF+ records draw.
+TEST(MetafileDrawing, DualFilesWithUnplayedTypesFallBackToGdi) {
+  auto rec = [](uint16_t type, uint16_t flags, std::string data) {
+    data.resize((data.size() + 3) / 4 * 4, '\0');
+    std::string r(12, '\0');
+    const uint32_t size = 12 + static_cast<uint32_t>(data.size()), dataSize = static_cast<uint32_t>(data.size());
+    std::memcpy(&r[0], &type, 2);
+    std::memcpy(&r[2], &flags, 2);
+    std::memcpy(&r[4], &size, 4);
+    std::memcpy(&r[8], &dataSize, 4);
+    return r + data;
+  };
+  auto u32s = [](std::initializer_list<uint32_t> v) {
+    std::string s;
+    for (uint32_t x : v) s.append(reinterpret_cast<const char*>(&x), 4);
+    return s;
+  };
+  const float full[4] = {0, 0, 100, 80};
+  const std::string blueFill =
+      rec(0x400A, 0x8000, u32s({0xFF0000FF, 1}) + std::string(reinterpret_cast<const char*>(full), 16));
+  for (bool lacking : {false, true}) {
+    SCOPED_TRACE(lacking ? "with a DrawDriverString record" : "EMF+ records all played");
+    const gdi::Rect frame{0, 0, 2646, 2117};
+    gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+    std::string plus = rec(0x4001, 1, u32s({0xDBC01002, 1, 96, 96}));
+    if (lacking) plus += rec(0x4036, 0x8000, u32s({0, 0, 0, 0}));
+    gdi::GdiComment(dc, "EMF+" + plus + blueFill + rec(0x4002, 0, {}));
+    gdi::HBRUSH red = gdi::CreateSolidBrush(0x0000FF);
+    gdi::FillRect(dc, gdi::Rect{0, 0, 100, 80}, red);
+    gdi::DeleteObject(red);
+    Metafile m(gdi::CloseEnhMetaFile(dc));
+    EXPECT_EQ(m.GetMetafileHeader().Type, MetafileType::EmfPlusDual);
+    Bitmap b(100, 80);
+    Graphics g(b);
+    g.DrawImage(m, RectF{0, 0, 100, 80});
+    EXPECT_EQ(b.GetPixel(50, 40), lacking ? Color(255, 0, 0) : Color(0, 0, 255));
+  }
 }
 
 TEST(MetafileReading, BadInputIsRefused) {
