@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 
+#include <cairo.h>
+
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/font_face.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile_play.h"
 #include "platform/raster/bitmap.h"
@@ -370,6 +373,96 @@ std::unique_ptr<Region> ReadRegion(Reader& r, bool& unsupported) {
 
 std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported);
 
+// An 8 x 8 pixel pattern in two colours, repeated from the device origin
+// (world units of the moment it is read).
+class HatchBrush : public Brush {
+ public:
+  HatchBrush(uint32_t style, Color fore, Color back) : style_(style), fore_(fore), back_(back) {}
+  std::unique_ptr<Brush> Clone() const override { return std::make_unique<HatchBrush>(*this); }
+  bool IsOpaque() const override { return fore_.GetA() == 255 && back_.GetA() == 255; }
+  cairo_pattern_t* MakePattern() const override {
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_surface_flush(tile);
+    unsigned char* data = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    auto premultiplied = [](Color c) {
+      const uint32_t a = c.GetA();
+      auto m = [&](uint32_t v) { return (v * a + 127) / 255; };
+      return a << 24 | m(c.GetR()) << 16 | m(c.GetG()) << 8 | m(c.GetB());
+    };
+    const uint32_t f = premultiplied(fore_), b = premultiplied(back_);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const uint32_t v = On(x, y) ? f : b;
+        std::memcpy(data + y * stride + x * 4, &v, 4);
+      }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    return p;
+  }
+
+ private:
+  // Whether the pixel of the 8 x 8 cell is in the foreground colour. The
+  // line and grid styles are drawn as named; the percentage styles spread
+  // their share of pixels evenly; the rest, decorative patterns, are drawn
+  // as a 50 percent pattern.
+  bool On(int x, int y) const {
+    switch (style_) {
+      case 0: return y == 0;                        // horizontal
+      case 1: return x == 0;                        // vertical
+      case 2: return x == y;                        // forward diagonal
+      case 3: return x == 7 - y;                    // backward diagonal
+      case 4: return x == 0 || y == 0;              // cross
+      case 5: return x == y || x == 7 - y;          // diagonal cross
+      default: break;
+    }
+    if (style_ >= 6 && style_ <= 13) {
+      static constexpr int kShare[] = {3, 6, 13, 19, 26, 38, 48, 58};  // of 64: 5 % to 90 %
+      static constexpr int kOrder[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                           {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                           {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                           {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+      return kOrder[y][x] < kShare[style_ - 6];
+    }
+    return (x + y) % 2 == 0;
+  }
+  uint32_t style_;
+  Color fore_, back_;
+};
+
+// A path gradient drawn as a radial ramp from its centre colour to its
+// (first) surrounding colour at the boundary's farthest point; outside that
+// circle it paints nothing, as outside the boundary.
+class CentreGradientBrush : public Brush {
+ public:
+  CentreGradientBrush(PointF centre, float radius, Color inner, Color outer, const Matrix& m)
+      : centre_(centre), radius_(radius), inner_(inner), outer_(outer), transform_(m) {}
+  std::unique_ptr<Brush> Clone() const override { return std::make_unique<CentreGradientBrush>(*this); }
+  bool IsOpaque() const override { return false; }
+  cairo_pattern_t* MakePattern() const override {
+    cairo_pattern_t* p = cairo_pattern_create_radial(centre_.X, centre_.Y, 0, centre_.X, centre_.Y, radius_);
+    for (auto [at, c] : {std::pair{0.0, inner_}, std::pair{1.0, outer_}})
+      cairo_pattern_add_color_stop_rgba(p, at, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
+                                        c.GetA() / 255.0);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_NONE);
+    if (!transform_.IsIdentity()) {
+      const auto e = transform_.GetElements();
+      cairo_matrix_t cm{e[0], e[1], e[2], e[3], e[4], e[5]};
+      if (cairo_matrix_invert(&cm) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(p, &cm);
+    }
+    return p;
+  }
+
+ private:
+  PointF centre_;
+  float radius_;
+  Color inner_, outer_;
+  Matrix transform_;
+};
+
 std::unique_ptr<Brush> ReadBrush(Reader& r, bool& unsupported) {
   r.U32();  // version
   const uint32_t type = r.U32();
@@ -422,8 +515,47 @@ std::unique_ptr<Brush> ReadBrush(Reader& r, bool& unsupported) {
       brush->SetTransform(m);
       return brush;
     }
+    case 1: {  // hatch
+      const uint32_t style = r.U32();
+      const Color fore = ReadColor(r), back = ReadColor(r);
+      if (style > 52) Damaged();
+      if (style > 13) unsupported = true;  // decorative patterns: drawn as 50 percent
+      return std::make_unique<HatchBrush>(style, fore, back);
+    }
+    case 3: {  // path gradient
+      const uint32_t flags = r.U32();
+      r.I32();  // wrap mode
+      const Color centre = ReadColor(r);
+      const PointF at{r.F32(), r.F32()};
+      const uint32_t colors = r.U32();
+      if (colors > (1u << 20)) Damaged();
+      r.Need(uint64_t{colors} * 4);
+      Color surround = centre;
+      for (uint32_t i = 0; i < colors; ++i) {
+        const Color c = ReadColor(r);
+        if (i == 0) surround = c;
+      }
+      std::vector<PointF> boundary;
+      if (flags & 0x01) {
+        const uint32_t size = r.U32();
+        Reader inner(r.Bytes(size));
+        std::unique_ptr<Path> p = ReadPath(inner);
+        boundary = p->GetPathPoints();
+      } else {
+        const uint32_t count = r.U32();
+        boundary = ReadPoints(r, count, false, false);
+      }
+      Matrix m;
+      if (flags & 0x02) m = ReadMatrix(r);
+      if (flags & 0x0C) unsupported = true;  // preset colours and blend factors: the plain ramp
+      float radius = 0;
+      for (PointF p : boundary) radius = std::max(radius, std::hypot(p.X - at.X, p.Y - at.Y));
+      if (colors > 1) unsupported = true;  // one colour per boundary point: the first for all
+      if (!(radius > 0)) return std::make_unique<SolidBrush>(Color(0));
+      return std::make_unique<CentreGradientBrush>(at, radius, centre, surround, m);
+    }
     default:
-      unsupported = true;  // hatch and path gradients
+      unsupported = true;
       return nullptr;
   }
 }
@@ -786,6 +918,7 @@ struct Player {
   }
 
   void DrawText(uint16_t type, uint16_t flags, Reader& r);
+  void DrawGlyphs(uint16_t type, uint16_t flags, Reader& r);
 
   void Record(uint16_t type, uint16_t flags, std::string_view data) {
     if (++records > kMaxRecords) Fail(Status::Aborted);
@@ -940,6 +1073,12 @@ struct Player {
         break;
       }
       case DrawString: DrawText(type, flags, r); break;
+      case DrawDriverString: DrawGlyphs(type, flags, r); break;
+      case OffsetClip: {
+        const float dx = r.F32(), dy = r.F32();
+        g.TranslateClip(dx, dy);
+        break;
+      }
       case SetAntiAliasMode:
         g.SetSmoothingMode(flags & 1 ? SmoothingMode::AntiAlias : SmoothingMode::None);
         break;
@@ -1058,6 +1197,49 @@ void Player::DrawText(uint16_t type, uint16_t flags, Reader& r) {
   }
 }
 
+// Glyphs (or characters) each at its own position, or from the first one
+// by their advances; a matrix, when present, acts on the whole run.
+void Player::DrawGlyphs(uint16_t type, uint16_t flags, Reader& r) {
+  const uint32_t brushId = r.U32();
+  const uint32_t options = r.U32();
+  const uint32_t matrixPresent = r.U32();
+  const uint32_t count = r.U32();
+  r.Need(uint64_t{count} * 10);
+  std::vector<uint16_t> glyphs(count);
+  for (auto& gl : glyphs) gl = r.U16();
+  std::vector<PointF> positions = ReadPoints(r, count, false, false);
+  Matrix m;
+  if (matrixPresent) m = ReadMatrix(r);
+  const uint32_t fontId = flags & 0xFF;
+  if (fontId >= kObjectCount) Damaged();
+  std::unique_ptr<Brush> solid;
+  const Brush* brush = BrushOf(flags, brushId, solid);
+  const Font* font = objects[fontId].type == FontObject ? objects[fontId].font.get() : nullptr;
+  if (!brush || !font) return Skip(type);
+  const auto e = page.GetElements();
+  float em = font->emSize * UnitFactor(font->unit, false);
+  if (font->unit != 0 && e[3] != 0) em /= e[3];
+  if (!(em > 0) || em > kMaxCoordinate) return Skip(type);
+  Spend(uint64_t{count} * 64);
+  try {
+    const FontFamily family(font->family);
+    const int style = font->style & 3;
+    const gdi::FaceData& face = family.FaceFor(style);
+    Path path;
+    PointF pen = count ? positions[0] : PointF{};
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint16_t glyph = options & 0x1 ? face.Glyph(glyphs[i]) : glyphs[i];
+      const PointF at = options & 0x4 ? pen : positions[i];
+      pen.X = at.X + path.AddGlyph(family, style, glyph, em, at);
+      pen.Y = at.Y;
+    }
+    if (matrixPresent) path.Transform(m);
+    g.FillPath(*brush, path);
+  } catch (const GdipError&) {
+    Skip(type);  // a family that is not installed is not replaced
+  }
+}
+
 // The comment's EMF+ records, each checked against the comment's bytes.
 void PlayComment(Player& p, std::string_view data) {
   Reader r(data);
@@ -1092,7 +1274,7 @@ std::vector<uint16_t> EmfPlusTypesNotPlayed(std::string_view emf) {
       SetTextRenderingHint, SetTextContrast, SetInterpolationMode, SetPixelOffsetMode, SetCompositingQuality, Save,
       Restore, BeginContainer, BeginContainerNoParams, EndContainer, SetWorldTransform, ResetWorldTransform,
       MultiplyWorldTransform, TranslateWorldTransform, ScaleWorldTransform, RotateWorldTransform, SetPageTransform,
-      ResetClip, SetClipRect, SetClipPath, SetClipRegion};
+      ResetClip, SetClipRect, SetClipPath, SetClipRegion, OffsetClip, DrawDriverString};
   std::vector<uint16_t> missing;
   try {
     gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& rec) {

@@ -241,6 +241,7 @@ void EmfPlusWriter::SetClipPath(const Path& path, CombineMode mode) {
 }
 
 void EmfPlusWriter::ResetClip() { Record(0x4031, 0); }
+void EmfPlusWriter::OffsetClip(float dx, float dy) { Record(0x4035, 0, Out().F32(dx).F32(dy).b); }
 
 void EmfPlusWriter::SetAntiAliasMode(SmoothingMode mode) {
   const bool smooth = mode == SmoothingMode::AntiAlias || mode == SmoothingMode::HighQuality ||

@@ -35,6 +35,7 @@ class EmfPlusWriter {
   void SetClipRect(const RectF& rect, CombineMode mode);
   void SetClipPath(const Path& path, CombineMode mode);
   void ResetClip();
+  void OffsetClip(float dx, float dy);
   void SetAntiAliasMode(SmoothingMode mode);
   void SetInterpolationMode(InterpolationMode mode);
   void SetPixelOffsetMode(PixelOffsetMode mode);

@@ -315,6 +315,14 @@ void Graphics::ResetClip() {
   if (writer_) writer_->ResetClip();
 }
 
+void Graphics::TranslateClip(float dx, float dy) {
+  PointF v{dx, dy};
+  world_.TransformVectors(&v, 1);
+  const Matrix shift(1, 0, 0, 1, v.X, v.Y);
+  for (ClipEntry& e : clip_) e.devicePath.Transform(shift);
+  if (writer_) writer_->OffsetClip(dx, dy);
+}
+
 bool Graphics::IsClipEmpty() const {
   for (const ClipEntry& e : clip_)
     if (e.mode == CombineMode::Intersect && e.devicePath.GetPointCount() == 0) return true;

@@ -92,6 +92,8 @@ class Graphics {
   void SetClip(const RectF& rect, CombineMode mode = CombineMode::Replace);
   void SetClip(const Path& path, CombineMode mode = CombineMode::Replace);
   void ResetClip();
+  // Moves the clip by (dx, dy) world units.
+  void TranslateClip(float dx, float dy);
   bool IsClipEmpty() const;
 
   void FillPath(const Brush& brush, const Path& path);

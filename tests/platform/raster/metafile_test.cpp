@@ -268,11 +268,11 @@ TEST(MetafileDrawing, DualFilesWithUnplayedTypesFallBackToGdi) {
   const std::string blueFill =
       rec(0x400A, 0x8000, u32s({0xFF0000FF, 1}) + std::string(reinterpret_cast<const char*>(full), 16));
   for (bool lacking : {false, true}) {
-    SCOPED_TRACE(lacking ? "with a DrawDriverString record" : "EMF+ records all played");
+    SCOPED_TRACE(lacking ? "with a SerializableObject record" : "EMF+ records all played");
     const gdi::Rect frame{0, 0, 2646, 2117};
     gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
     std::string plus = rec(0x4001, 1, u32s({0xDBC01002, 1, 96, 96}));
-    if (lacking) plus += rec(0x4036, 0x8000, u32s({0, 0, 0, 0}));
+    if (lacking) plus += rec(0x4038, 0, u32s({0, 0, 0, 0, 0}));
     gdi::GdiComment(dc, "EMF+" + plus + blueFill + rec(0x4002, 0, {}));
     gdi::HBRUSH red = gdi::CreateSolidBrush(0x0000FF);
     gdi::FillRect(dc, gdi::Rect{0, 0, 100, 80}, red);
