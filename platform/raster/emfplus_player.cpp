@@ -18,6 +18,8 @@
 #include "platform/raster/emfplus.h"
 #include "platform/raster/font_family.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/image_attributes.h"
+#include "platform/raster/metafile.h"
 #include "platform/raster/path.h"
 #include "platform/raster/pen.h"
 #include "platform/raster/status.h"
@@ -201,7 +203,38 @@ struct Slot {
   std::unique_ptr<Bitmap> image;
   std::unique_ptr<Font> font;
   std::unique_ptr<Region> region;
+  std::unique_ptr<Metafile> metafile;
+  std::unique_ptr<ImageAttributes> attributes;
 };
+
+// Metafiles inside metafiles are played this many levels deep at most.
+constexpr int kMaxMetafileDepth = 4;
+thread_local int metafileDepth = 0;
+
+std::unique_ptr<Metafile> ReadMetafileImage(Reader r, bool& unsupported) {
+  r.U32();  // version
+  if (r.U32() != 2) return nullptr;
+  const uint32_t type = r.U32();
+  const uint32_t size = r.U32();
+  const std::string_view data = r.Bytes(size);
+  if (type < 1 || type > 5) Damaged();
+  try {
+    return std::make_unique<Metafile>(data);
+  } catch (const GdipError&) {
+    unsupported = true;
+    return nullptr;
+  }
+}
+
+std::unique_ptr<ImageAttributes> ReadImageAttributes(Reader& r) {
+  r.U32();  // version
+  r.U32();
+  const int32_t wrap = r.I32();
+  const Color clamp = ReadColor(r);
+  auto a = std::make_unique<ImageAttributes>();
+  if (wrap >= 0 && wrap <= 4) a->SetWrapMode(static_cast<WrapMode>(wrap), clamp);
+  return a;
+}
 
 // The path object's point flags.
 constexpr uint32_t kPathCompressed = 0x4000, kPathRle = 0x1000, kPathRelative = 0x0800;
@@ -631,7 +664,7 @@ constexpr int32_t kPixelFormat32bppPARGB = 0x000E200B;
 std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
   r.U32();  // version
   const uint32_t type = r.U32();
-  if (type != 1) {  // metafiles inside pictures are not played
+  if (type != 1) {  // unknown kinds of picture
     unsupported = true;
     return nullptr;
   }
@@ -871,10 +904,14 @@ struct Player {
       case BrushObject: slot.brush = ReadBrush(r, unsupported); break;
       case PenObject: slot.pen = ReadPen(r, unsupported); break;
       case PathObject: slot.path = ReadPath(r); break;
-      case ImageObject: slot.image = ReadImage(r, unsupported); break;
+      case ImageObject:
+        slot.metafile = ReadMetafileImage(r, unsupported);
+        if (!slot.metafile && !unsupported) slot.image = ReadImage(r, unsupported);
+        break;
+      case ImageAttributesObject: slot.attributes = ReadImageAttributes(r); break;
       case FontObject: slot.font = ReadFont(r); break;
       case RegionObject: slot.region = ReadRegion(r, unsupported); break;
-      case StringFormatObject: case ImageAttributesObject: case 9:
+      case StringFormatObject: case 9:
         unsupported = true;
         break;
       default:
@@ -919,6 +956,31 @@ struct Player {
 
   void DrawText(uint16_t type, uint16_t flags, Reader& r);
   void DrawGlyphs(uint16_t type, uint16_t flags, Reader& r);
+
+  // The source rectangle (in the picture's frame pixels) onto the corners:
+  // the whole frame is placed accordingly and clipped to the corners.
+  void DrawPicture(uint16_t type, const Metafile& picture, const RectF& source, const PointF (&corners)[3]) {
+    if (metafileDepth >= kMaxMetafileDepth) return Skip(type);
+    const Matrix m(source, corners);
+    PointF frame[3] = {{0, 0}, {picture.GetWidth(), 0}, {0, picture.GetHeight()}};
+    m.TransformPoints(frame, 3);
+    Path area;
+    const PointF quad[4] = {corners[0], corners[1],
+                            {corners[1].X + corners[2].X - corners[0].X, corners[1].Y + corners[2].Y - corners[0].Y},
+                            corners[2]};
+    area.AddLines(quad, 4);
+    area.CloseFigure();
+    const GraphicsState state = g.Save();
+    ++metafileDepth;
+    try {
+      g.SetClip(area, CombineMode::Intersect);
+      g.DrawImage(picture, frame);
+    } catch (const rtl::Exception&) {
+      Skip(type);  // the inner picture's damage ends only its own play
+    }
+    --metafileDepth;
+    g.Restore(state);
+  }
 
   void Record(uint16_t type, uint16_t flags, std::string_view data) {
     if (++records > kMaxRecords) Fail(Status::Aborted);
@@ -1050,6 +1112,7 @@ struct Player {
         const int32_t unit = r.I32();
         const RectF source = ReadRect(r, false);
         const Bitmap* image = objects[id].type == ImageObject ? objects[id].image.get() : nullptr;
+        const Metafile* picture = objects[id].type == ImageObject ? objects[id].metafile.get() : nullptr;
         PointF corners[3];
         if (type == DrawImage) {
           const RectF d = ReadRect(r, flags & kCompressed);
@@ -1062,11 +1125,18 @@ struct Player {
           std::copy(pts.begin(), pts.end(), corners);
         }
         // World, display and pixel source units all count the image's pixels.
-        if (!image || unit < 0 || unit > 2 || source.Width <= 0 || source.Height <= 0) return Skip(type);
-        if (attributes < kObjectCount && objects[attributes].type == ImageAttributesObject) Skip(type);
+        if ((!image && !picture) || unit < 0 || unit > 2 || source.Width <= 0 || source.Height <= 0)
+          return Skip(type);
+        const ImageAttributes* attrs = attributes < kObjectCount && objects[attributes].type == ImageAttributesObject
+                                           ? objects[attributes].attributes.get()
+                                           : nullptr;
+        if (picture) {
+          DrawPicture(type, *picture, source, corners);
+          break;
+        }
         Spend(uint64_t(std::min(source.Width * source.Height, 1e9f)) / 64 + 4);
         try {
-          g.DrawImage(*image, corners, source, Unit::Pixel);
+          g.DrawImage(*image, corners, source, Unit::Pixel, attrs);
         } catch (const GdipError&) {
           Skip(type);
         }

@@ -223,6 +223,17 @@ void EmfPlusWriter::DrawImage(const Bitmap& image, const PointF (&points)[3], co
   }
 }
 
+void EmfPlusWriter::DrawMetafile(std::string_view emf, uint32_t type, const PointF (&points)[3],
+                                 const RectF& source) {
+  Out image;
+  image.U32(kVersion).U32(2).U32(type).U32(static_cast<uint32_t>(emf.size())).Raw(emf).Pad();
+  const uint8_t imageId = Object(ImageObject, image.b);
+  Out o;
+  o.U32(0xFFFFFFFF).I32(static_cast<int32_t>(Unit::Pixel)).Rect(source).U32(3);
+  for (PointF p : points) o.Point(p);
+  Record(0x401B, imageId, o.b);
+}
+
 void EmfPlusWriter::SetWorldTransform(const Matrix& m) { Record(0x402A, 0, Out().Mat(m).b); }
 void EmfPlusWriter::ResetWorldTransform() { Record(0x402B, 0); }
 void EmfPlusWriter::MultiplyWorldTransform(const Matrix& m, MatrixOrder order) {

@@ -27,6 +27,9 @@ class EmfPlusWriter {
   // upper right and lower left corners.
   void DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source,
                  const ImageAttributes* attributes);
+  // An EMF (type 3, 4 or 5 as its header says) as a metafile image whose
+  // frame, source pixels wide and high, goes onto the points.
+  void DrawMetafile(std::string_view emf, uint32_t type, const PointF (&points)[3], const RectF& source);
   void SetWorldTransform(const Matrix& m);
   void ResetWorldTransform();
   void MultiplyWorldTransform(const Matrix& m, MatrixOrder order);

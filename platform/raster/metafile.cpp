@@ -170,6 +170,31 @@ void Graphics::DrawImage(const Metafile& image, const PointF (&points)[3]) {
   if (image.IsRecording() || &image == recording_) Fail(Status::WrongState);
   const std::string& emf = image.GetEmf();
   const MetafileType type = image.header_.Type;
+  if (writer_) {
+    // A metafile image in the EMF+ records; a dual recording also gets the
+    // picture's drawing as GDI records.
+    writer_->DrawMetafile(emf, static_cast<uint32_t>(type == MetafileType::Wmf || type == MetafileType::WmfPlaceable
+                                                         ? MetafileType::Emf
+                                                         : type),
+                          points, RectF{0, 0, image.GetWidth(), image.GetHeight()});
+    PointF d[4] = {points[0], points[1], points[2],
+                   {points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y}};
+    world_.TransformPoints(d, 4);
+    float l = d[0].X, t = d[0].Y, r = l, b = t;
+    for (const PointF& q : d) l = std::min(l, q.X), t = std::min(t, q.Y), r = std::max(r, q.X), b = std::max(b, q.Y);
+    NoteBounds({l, t, r - l, b - t});
+    if (!drawsGdi_) return;
+    writer_->Flush();
+    std::unique_ptr<EmfPlusWriter> writer = std::move(writer_);
+    try {
+      DrawImage(image, points);
+    } catch (...) {
+      writer_ = std::move(writer);
+      throw;
+    }
+    writer_ = std::move(writer);
+    return;
+  }
   // A dual file whose classic records draw nothing (some writers flag
   // every file dual) is played through EMF+ whatever it holds.
   const bool plus = type == MetafileType::EmfPlusOnly ||

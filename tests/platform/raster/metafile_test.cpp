@@ -228,22 +228,34 @@ TEST(MetafileDrawing, PlainEmfOntoARecordingKeepsItsRecords) {
   EXPECT_EQ(b->GetPixel(30, 20), kWhite);
 }
 
-// A picture without EMF+ drawn into an EMF+ recording arrives after a GetDC
-// record, and the player draws those GDI records.
-TEST(MetafileDrawing, GdiPicturesInsideEmfPlusGoAfterGetDC) {
+// A picture drawn into an EMF+ recording is kept as a metafile image; GDI
+// drawing on the recording's context arrives after a GetDC record. The
+// player draws both.
+TEST(MetafileDrawing, PicturesAndContextDrawingInsideEmfPlus) {
   const gdi::Rect frame{0, 0, 2646, 2117};
   gdi::HDC src = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
   gdi::HBRUSH red = gdi::CreateSolidBrush(0x0000FF);
   gdi::FillRect(src, gdi::Rect{0, 0, 50, 80}, red);
-  gdi::DeleteObject(red);
   Metafile plain(gdi::CloseEnhMetaFile(src));
-  const std::string emf = Record(EmfType::EmfPlusOnly, nullptr, [&](Graphics& g) {
-    g.FillRectangle(SolidBrush(Color(0, 0, 255)), {0, 0, 120, 80});
-    g.DrawImage(plain, RectF{0, 0, 120, 80});
+  const std::string image = Record(EmfType::EmfPlusOnly, nullptr, [&](Graphics& g) {
+    g.FillRectangle(SolidBrush(Color(0, 0, 255)), {0, 0, 120, 96});
+    g.DrawImage(plain, RectF{0, 0, 120, 96});
   });
-  auto b = Played(emf);
+  EXPECT_TRUE(gdi::IsEmfPlusOnly(image));
+  auto b = Played(image);
   EXPECT_EQ(b->GetPixel(20, 40), Color(255, 0, 0));
   EXPECT_EQ(b->GetPixel(100, 40), Color(0, 0, 255));
+
+  const std::string context = Record(EmfType::EmfPlusOnly, nullptr, [&](Graphics& g) {
+    g.FillRectangle(SolidBrush(Color(0, 0, 255)), {0, 0, 120, 96});
+    gdi::DC* dc = g.GetHDC();
+    gdi::FillRect(dc, gdi::Rect{0, 0, 60, 96}, red);
+    g.ReleaseHDC(dc);
+  });
+  b = Played(context);
+  EXPECT_EQ(b->GetPixel(20, 40), Color(255, 0, 0));
+  EXPECT_EQ(b->GetPixel(100, 40), Color(0, 0, 255));
+  gdi::DeleteObject(red);
 }
 
 // A dual file whose EMF+ part holds a record type the player lacks draws
