@@ -214,7 +214,7 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
            Rec(0x400A, 0, Bytes().u32(1).u32(1).rect(0, 0, 100, 100).b),
        50, 50, kRed, -1, -1},
       {"image attributes: tiled beyond the picture",
-       Obj(7, 8, Bytes().u32(kVersion).u32(0).u32(0).u32(0).u32(0).u32(0).b) + Obj(4, 5, image) +
+       Rec(0x4021, 5) + Obj(7, 8, Bytes().u32(kVersion).u32(0).u32(0).u32(0).u32(0).u32(0).b) + Obj(4, 5, image) +
            Rec(0x401A, 4, Bytes().u32(7).u32(2).rect(0, 0, 4, 1).rect(0, 0, 100, 100).b),
        60, 50, kRed, -1, -1},
       {"offset clip",
