@@ -298,6 +298,27 @@ TEST(MetafileDrawing, DualFilesWithUnplayedTypesFallBackToGdi) {
   }
 }
 
+// A placeable WMF loads through its conversion to EMF and keeps its kind.
+TEST(MetafileReading, WmfFilesLoadAndDraw) {
+  std::string wmf;
+  auto u16 = [&](uint16_t v) { wmf.append(reinterpret_cast<const char*>(&v), 2); };
+  auto u32 = [&](uint32_t v) { wmf.append(reinterpret_cast<const char*>(&v), 4); };
+  u32(0x9AC6CDD7), u16(0), u16(0), u16(0), u16(96), u16(96), u16(96), u32(0);  // 1 x 1 inch at 96 per inch
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 20; i += 2) sum ^= static_cast<uint16_t>(uint8_t(wmf[i]) | uint8_t(wmf[i + 1]) << 8);
+  u16(sum);
+  u16(1), u16(9), u16(0x300), u32(9 + 7 + 3), u16(0), u32(7), u16(0);
+  u32(7), u16(0x041B), u16(60), u16(60), u16(20), u16(20);  // rectangle: bottom, right, top, left
+  u32(3), u16(0);
+  rtl::MemoryStream in(wmf);
+  auto m = Metafile::FromStream(in);
+  EXPECT_EQ(m->GetMetafileHeader().Type, MetafileType::WmfPlaceable);
+  auto b = Played(m->GetEmf(), 96, 96);
+  EXPECT_EQ(b->GetPixel(20, 40), Color(0, 0, 0));  // the rectangle's left edge
+  EXPECT_EQ(b->GetPixel(40, 40), kWhite);          // its default white fill
+  EXPECT_EQ(b->GetPixel(80, 80), kWhite);
+}
+
 TEST(MetafileReading, BadInputIsRefused) {
   EXPECT_THROW(Metafile(std::string_view("not a picture at all")), GdipError);
   rtl::MemoryStream empty;
