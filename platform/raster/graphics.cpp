@@ -175,6 +175,14 @@ void Graphics::EndRecording() {
   }
   writer_.reset();
   m->EndRecording();
+  // The context is gone: a Graphics that outlives its metafile draws on
+  // into a scratch pixel.
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  target_->cr = cairo_create(scratch);
+  cairo_surface_destroy(scratch);
+  target_->dc = nullptr;
+  target_->metafile = false;
+  drawsGdi_ = true;
 }
 
 void Graphics::NoteBounds(const RectF& d) {

@@ -326,10 +326,15 @@ TEST(MetafileReading, BadInputIsRefused) {
   rtl::MemoryStream out;
   const RectF none{0, 0, 0, 10};
   EXPECT_THROW(Metafile(out, nullptr, &none, MetafileFrameUnit::Pixel, EmfType::EmfPlusOnly), GdipError);
-  Metafile recording(out, nullptr, nullptr, MetafileFrameUnit::Gdi, EmfType::EmfPlusOnly);
-  EXPECT_THROW(recording.GetMetafileHeader(), GdipError);
-  Graphics g(recording);
-  EXPECT_THROW(Graphics second(recording), GdipError);
+  auto recording = std::make_unique<Metafile>(out, nullptr, nullptr, MetafileFrameUnit::Gdi, EmfType::EmfPlusDual);
+  EXPECT_THROW(recording->GetMetafileHeader(), GdipError);
+  Graphics g(*recording);
+  EXPECT_THROW(Graphics second(*recording), GdipError);
+  // A metafile deleted before its Graphics ends the recording; drawing
+  // after that reaches nothing.
+  recording.reset();
+  EXPECT_GT(out.Size(), 0);
+  g.FillRectangle(SolidBrush(Color(0, 0, 0)), {0, 0, 10, 10});
 }
 
 // Randomly damaged copies of a recorded page end with GdipError or draw a
