@@ -601,7 +601,13 @@ std::unique_ptr<Pen> ReadPen(Reader& r, bool& unsupported) {
   const float width = r.F32();
   auto pen = std::make_unique<Pen>(Color(0xFF000000), width);
   auto cap = [](int32_t v) { return v >= 0 && v <= 3 ? static_cast<LineCap>(v) : LineCap::Flat; };
-  if (flags & 0x0001) ReadMatrix(r);  // pen transforms are not drawn
+  if (flags & 0x0001) {
+    // The pen's own transform: its scale widens the line (a shear or an
+    // uneven scale is drawn as the even scale of the same area).
+    const auto e = ReadMatrix(r).GetElements();
+    const float scale = std::sqrt(std::fabs(e[0] * e[3] - e[1] * e[2]));
+    if (std::isfinite(scale)) pen->SetWidth(width * scale);
+  }
   if (flags & 0x0002) pen->SetStartCap(cap(r.I32()));
   if (flags & 0x0004) pen->SetEndCap(cap(r.I32()));
   if (flags & 0x0008) {

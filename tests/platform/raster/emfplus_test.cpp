@@ -217,6 +217,12 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
        Rec(0x4021, 5) + Obj(7, 8, Bytes().u32(kVersion).u32(0).u32(0).u32(0).u32(0).u32(0).b) + Obj(4, 5, image) +
            Rec(0x401A, 4, Bytes().u32(7).u32(2).rect(0, 0, 4, 1).rect(0, 0, 100, 100).b),
        60, 50, kRed, -1, -1},
+      {"pen transform widens the line",
+       Obj(0, 3, PathObject({{0, 50}, {100, 50}}, false)) +
+           Obj(1, 2, Bytes().u32(kVersion).u32(0).u32(1).u32(0).f32(2).f32(5).f32(0).f32(0).f32(5).f32(0).f32(0)
+                         .add(SolidBrush(0xFF0000FF)).b) +
+           Rec(0x4015, 0, Bytes().u32(1).b),
+       50, 54, kBlue, 50, 57},
       {"offset clip",
        Rec(0x4032, 0, Bytes().rect(0, 0, 50, 100).b) + Rec(0x4035, 0, Bytes().f32(50).f32(0).b) +
            FillRect(0xFFFF0000, 0, 0, 100, 100),
