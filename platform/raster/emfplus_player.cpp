@@ -842,7 +842,14 @@ struct Player {
   // for Replace the steps run in order, otherwise only a single area goes.
   bool ClipTo(const Region& region, CombineMode mode) {
     if (region.steps.empty()) return false;
-    if (mode != CombineMode::Replace && region.steps.size() != 1) return false;
+    // Intersecting with a region built by intersections and exclusions
+    // distributes over its steps; other combinations do not.
+    const bool distributes =
+        mode == CombineMode::Intersect &&
+        std::all_of(region.steps.begin() + 1, region.steps.end(), [](const auto& step) {
+          return step.first == CombineMode::Intersect || step.first == CombineMode::Exclude;
+        });
+    if (mode != CombineMode::Replace && region.steps.size() != 1 && !distributes) return false;
     for (size_t i = 0; i < region.steps.size(); ++i) {
       const auto& [stepMode, area] = region.steps[i];
       const CombineMode m = i == 0 ? mode : stepMode;
@@ -1076,8 +1083,23 @@ struct Player {
       case FillRegion: {
         const uint32_t brush = r.U32();
         const Region* region = RegionOf(flags & 0xFF);
-        // One area is filled as it stands; combinations are not drawn.
-        if (!region || region->steps.size() != 1) return Skip(type);
+        if (!region) return Skip(type);
+        if (region->steps.size() != 1) {
+          // Combinations are filled through the region as a clip, where
+          // the clip can hold it.
+          const GraphicsState state = g.Save();
+          if (ClipTo(*region, CombineMode::Intersect)) {
+            Path everything;
+            everything.AddRectangle(RectF{-kMaxCoordinate / 4, -kMaxCoordinate / 4, kMaxCoordinate / 2,
+                                          kMaxCoordinate / 2});
+            everything.Transform(Inverse());
+            Fill(type, BrushOf(flags, brush, solid), everything);
+          } else {
+            Skip(type);
+          }
+          g.Restore(state);
+          break;
+        }
         const Region::Area& area = region->steps.front().second;
         if (area.infinite) {
           Path everything;

@@ -223,6 +223,8 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
                          .add(SolidBrush(0xFF0000FF)).b) +
            Rec(0x4015, 0, Bytes().u32(1).b),
        50, 54, kBlue, 50, 57},
+      {"fill region: a rectangle less another",
+       Obj(6, 4, exclusion.b) + Rec(0x4013, 0x8006, Bytes().u32(0xFFFF0000).b), 75, 50, kRed, 25, 50},
       {"offset clip",
        Rec(0x4032, 0, Bytes().rect(0, 0, 50, 100).b) + Rec(0x4035, 0, Bytes().f32(50).f32(0).b) +
            FillRect(0xFFFF0000, 0, 0, 100, 100),
