@@ -134,6 +134,36 @@ void TgtMetafileProcessor::Execute(const graphics::Metafile& metafile, double x,
 
 namespace {
 
+// The EMF+ picture drawn onto a white bitmap at twice the page's
+// resolution (less for very large pages), recorded as one STRETCHBLT that
+// fills the page. Empty when no bitmap can be made.
+std::string EmfPlusOnBitmap(std::string_view emf, const gdi::Rect& frame, const gdi::Rect& page) {
+  constexpr int64_t kMaxPixels = 32 << 20;
+  int k = 2;
+  while (k > 1 && int64_t{page.right} * k * page.bottom * k > kMaxPixels) --k;
+  if (int64_t{page.right} * page.bottom > kMaxPixels) return {};
+  const int W = page.right * k, H = page.bottom * k;
+  gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
+  gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(mem, W, H);
+  if (!mem || !bitmap) {
+    if (mem) gdi::DeleteDC(mem);
+    return {};
+  }
+  gdi::HBITMAP old = gdi::SelectObject(mem, bitmap);
+  gdi::PatBlt(mem, 0, 0, W, H, gdi::WHITENESS);
+  try {
+    gdi::PlayEnhMetaFile(mem, emf, gdi::Rect{0, 0, W, H});
+  } catch (const rtl::Exception&) {
+    // What was drawn before the damage stays.
+  }
+  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+  if (dc) gdi::StretchBlt(dc, 0, 0, page.right, page.bottom, mem, 0, 0, W, H, gdi::SRCCOPY);
+  gdi::SelectObject(mem, old);
+  gdi::DeleteObject(bitmap);
+  gdi::DeleteDC(mem);
+  return dc ? gdi::CloseEnhMetaFile(dc) : std::string();
+}
+
 // The records count in device units of the picture's reference device, and
 // its frame need not start at the device's corner. Unless the device is the
 // screen and the frame starts at (0, 0), the picture is first played into a
@@ -142,7 +172,14 @@ namespace {
 // recorded it, every mapping the picture sets up (metric modes included)
 // becomes a world transform, and device units are the page's pixels.
 // Empty when the picture needs no placing or cannot be placed.
-std::string PlacedOnScreen(std::string_view emf) {
+//
+// A picture drawn only in EMF+ records is always played this way when the
+// program has installed an EMF+ player: the player records its drawing as
+// classic records, opaque shapes as paths and pictures as bitmaps. What
+// needs alpha comes out as ALPHABLEND layers, which the page cannot show
+// over what lies below them, so such a picture is drawn instead onto a
+// white bitmap at twice the page's resolution, placed as one picture.
+std::string PlacedOnScreen(std::string_view emf, bool emfPlus) {
   const gdi::EnhMetaHeader h = gdi::ReadEnhMetaHeader(emf);
   const int64_t fw = int64_t{h.rclFrame.right} - h.rclFrame.left;
   const int64_t fh = int64_t{h.rclFrame.bottom} - h.rclFrame.top;
@@ -152,20 +189,36 @@ std::string PlacedOnScreen(std::string_view emf) {
   const double screen = s / 25.4;  // pixels per millimetre
   const bool sameDevice = std::fabs(px / screen - 1) < 1e-3 && std::fabs(py / screen - 1) < 1e-3;
   const bool atCorner = std::fabs(h.rclFrame.left * px / 100) < 0.5 && std::fabs(h.rclFrame.top * py / 100) < 0.5;
-  if (sameDevice && atCorner) return {};
+  if (sameDevice && atCorner && !emfPlus) return {};
   // The page is as large as the picture says (its width and height).
   const double w = std::round(fw * s / 2540), ht = std::round(fh * s / 2540);
   if (w < 1 || ht < 1 || w > 1e6 || ht > 1e6) return {};
   const gdi::Rect frame{0, 0, static_cast<int32_t>(fw), static_cast<int32_t>(fh)};
+  const gdi::Rect page{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(ht)};
   gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
   if (!dc) return {};
   try {
-    gdi::PlayEnhMetaFile(dc, emf, gdi::Rect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(ht)});
+    gdi::PlayEnhMetaFile(dc, emf, page);
   } catch (const rtl::Exception&) {
-    gdi::CloseEnhMetaFile(dc);
-    return {};  // damaged: replayed as it stands, up to the damage
+    // Damaged: a classic picture is replayed as it stands, up to the
+    // damage; the EMF+ player keeps what it drew before the damage.
+    if (!emfPlus) {
+      gdi::CloseEnhMetaFile(dc);
+      return {};
+    }
   }
-  return gdi::CloseEnhMetaFile(dc);
+  std::string placed = gdi::CloseEnhMetaFile(dc);
+  if (!emfPlus) return placed;
+  bool layered = false;
+  try {
+    gdi::EnumEnhMetaFile(placed, [&](const gdi::EmfRecord& r) {
+      layered = r.Type() == gdi::EMR_ALPHABLEND;
+      return !layered;
+    });
+  } catch (const gdi::EmfError&) {
+  }
+  if (!layered) return placed;
+  return EmfPlusOnBitmap(emf, frame, page);
 }
 
 }  // namespace
@@ -176,10 +229,9 @@ void TgtMetafileProcessor::Execute(std::string_view emf, double x, double y) {
   FFirstReplayItem = FEngine.FCurrentDocumentItemList ? FEngine.FCurrentDocumentItemList->size() : 0;
   std::string placed;
   try {
-    // EMF+ playback belongs here: such a picture's classic records draw
-    // nothing.
+    // A picture drawn only in EMF+ records is played into classic ones.
     FEmfPlusOnly = gdi::IsEmfPlusOnly(emf);
-    placed = PlacedOnScreen(emf);
+    placed = PlacedOnScreen(emf, FEmfPlusOnly && gdi::HasEmfPlusPlayer());
   } catch (const gdi::EmfError&) {
     // Damaged: the replay below stops where the damage starts.
   }

@@ -19,6 +19,7 @@
 #include "app/operation_branch.h"
 #include "app/run_context.h"
 #include "pdfwriter/pdf_engine.h"
+#include "platform/raster/emfplus.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 
@@ -100,6 +101,7 @@ int Run(int argc, char** argv) {
   }
 
   app::KeepLargeBlocksForReuse();  // as the program does
+  raster::InstallEmfPlusPlayer();
   app::ImagesToPdfOptions options;
   options.separateFiles = separate;
   ConsoleRun run(rtl::FromUtf8((separate ? out : out.parent_path()).string()),

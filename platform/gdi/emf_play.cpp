@@ -292,18 +292,17 @@ std::atomic<EmfPlusPlayer> emfPlusPlayer{nullptr};
 }
 
 void SetEmfPlusPlayer(EmfPlusPlayer player) { emfPlusPlayer = player; }
+bool HasEmfPlusPlayer() { return emfPlusPlayer.load() != nullptr; }
 
 bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect) {
   const EnhMetaHeader header = ReadEnhMetaHeader(emf);
   if (EmfPlusPlayer player = emfPlusPlayer.load(); player && IsEmfPlusOnly(emf)) {
-    bool recorder;
     {
       ObjectRegistry& registry = ObjectRegistry::Get();
       RegistryLock guard(registry.lock);
       if (!registry.Live(dc)) return false;
-      recorder = dc->AsMetafile() != nullptr;
     }
-    if (!recorder) return player(dc, emf, rect);
+    return player(dc, emf, rect);
   }
   // Every record is checked before anything is written, so a damaged file
   // leaves the outer recording as it was.

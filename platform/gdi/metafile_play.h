@@ -35,12 +35,15 @@ bool ReferenceResolution(const EnhMetaHeader& header, double& xPerMm, double& yP
 // through the context calls under the same placement.
 bool PlayEnhMetaFile(HDC dc, std::string_view emf, const Rect& rect);
 
-// Draws an EMF+-only picture (IsEmfPlusOnly) onto a context other than a
-// recorder, rect as for PlayEnhMetaFile. Those pictures draw nothing in
-// their classic records, so PlayEnhMetaFile hands them to this player once
-// one is set; the drawing layer that has it is built above this one.
+// Draws an EMF+-only picture (IsEmfPlusOnly) onto a context, rect as for
+// PlayEnhMetaFile; on a recorder its drawing becomes classic records (so the
+// replays that read only those see the picture). Those pictures draw
+// nothing in their classic records, so PlayEnhMetaFile hands them to this
+// player once one is set; the drawing layer that has it is built above this
+// one.
 using EmfPlusPlayer = bool (*)(HDC dc, std::string_view emf, const Rect& rect);
 void SetEmfPlusPlayer(EmfPlusPlayer player);
+bool HasEmfPlusPlayer();
 
 // The placeable header of a WMF: bounding box in logical units and the
 // units per inch.

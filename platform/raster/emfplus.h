@@ -20,12 +20,17 @@ struct EmfPlusPlayResult {
 // True when the file's first record after the header is an EMF+ comment.
 bool HasEmfPlus(std::string_view emf);
 
+// The EMF+ record types of the file this player does not draw, each once,
+// in order of meeting.
+std::vector<uint16_t> EmfPlusTypesNotPlayed(std::string_view emf);
+
 // The record type's name ("FillPath", "DrawString", ...); "Unknown" otherwise.
 std::string_view EmfPlusRecordName(uint16_t type);
 
 // Draws the EMF+ records so that the metafile's frame fills dest (in the
 // graphics' current world units); the graphics' transform, clip and
-// settings are as before afterwards. The GDI records are not played. A
+// settings are as before afterwards. The GDI records are not played, except
+// those after a GetDC record (up to the next EMF+ record). A
 // damaged record (sizes that run outside their comment or the file, bad
 // object ids, bad object data) ends the play with GdipError
 // (InvalidParameter), leaving what was drawn; EmfError from the file's own

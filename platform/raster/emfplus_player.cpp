@@ -8,13 +8,18 @@
 #include <memory>
 #include <string>
 
+#include <cairo.h>
+
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/font_face.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile_play.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/emfplus.h"
 #include "platform/raster/font_family.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/image_attributes.h"
+#include "platform/raster/metafile.h"
 #include "platform/raster/path.h"
 #include "platform/raster/pen.h"
 #include "platform/raster/status.h"
@@ -198,7 +203,38 @@ struct Slot {
   std::unique_ptr<Bitmap> image;
   std::unique_ptr<Font> font;
   std::unique_ptr<Region> region;
+  std::unique_ptr<Metafile> metafile;
+  std::unique_ptr<ImageAttributes> attributes;
 };
+
+// Metafiles inside metafiles are played this many levels deep at most.
+constexpr int kMaxMetafileDepth = 4;
+thread_local int metafileDepth = 0;
+
+std::unique_ptr<Metafile> ReadMetafileImage(Reader r, bool& unsupported) {
+  r.U32();  // version
+  if (r.U32() != 2) return nullptr;
+  const uint32_t type = r.U32();
+  const uint32_t size = r.U32();
+  const std::string_view data = r.Bytes(size);
+  if (type < 1 || type > 5) Damaged();
+  try {
+    return std::make_unique<Metafile>(data);
+  } catch (const GdipError&) {
+    unsupported = true;
+    return nullptr;
+  }
+}
+
+std::unique_ptr<ImageAttributes> ReadImageAttributes(Reader& r) {
+  r.U32();  // version
+  r.U32();
+  const int32_t wrap = r.I32();
+  const Color clamp = ReadColor(r);
+  auto a = std::make_unique<ImageAttributes>();
+  if (wrap >= 0 && wrap <= 4) a->SetWrapMode(static_cast<WrapMode>(wrap), clamp);
+  return a;
+}
 
 // The path object's point flags.
 constexpr uint32_t kPathCompressed = 0x4000, kPathRle = 0x1000, kPathRelative = 0x0800;
@@ -370,6 +406,96 @@ std::unique_ptr<Region> ReadRegion(Reader& r, bool& unsupported) {
 
 std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported);
 
+// An 8 x 8 pixel pattern in two colours, repeated from the device origin
+// (world units of the moment it is read).
+class HatchBrush : public Brush {
+ public:
+  HatchBrush(uint32_t style, Color fore, Color back) : style_(style), fore_(fore), back_(back) {}
+  std::unique_ptr<Brush> Clone() const override { return std::make_unique<HatchBrush>(*this); }
+  bool IsOpaque() const override { return fore_.GetA() == 255 && back_.GetA() == 255; }
+  cairo_pattern_t* MakePattern() const override {
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_surface_flush(tile);
+    unsigned char* data = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    auto premultiplied = [](Color c) {
+      const uint32_t a = c.GetA();
+      auto m = [&](uint32_t v) { return (v * a + 127) / 255; };
+      return a << 24 | m(c.GetR()) << 16 | m(c.GetG()) << 8 | m(c.GetB());
+    };
+    const uint32_t f = premultiplied(fore_), b = premultiplied(back_);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const uint32_t v = On(x, y) ? f : b;
+        std::memcpy(data + y * stride + x * 4, &v, 4);
+      }
+    cairo_surface_mark_dirty(tile);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+    return p;
+  }
+
+ private:
+  // Whether the pixel of the 8 x 8 cell is in the foreground colour. The
+  // line and grid styles are drawn as named; the percentage styles spread
+  // their share of pixels evenly; the rest, decorative patterns, are drawn
+  // as a 50 percent pattern.
+  bool On(int x, int y) const {
+    switch (style_) {
+      case 0: return y == 0;                        // horizontal
+      case 1: return x == 0;                        // vertical
+      case 2: return x == y;                        // forward diagonal
+      case 3: return x == 7 - y;                    // backward diagonal
+      case 4: return x == 0 || y == 0;              // cross
+      case 5: return x == y || x == 7 - y;          // diagonal cross
+      default: break;
+    }
+    if (style_ >= 6 && style_ <= 13) {
+      static constexpr int kShare[] = {3, 6, 13, 19, 26, 38, 48, 58};  // of 64: 5 % to 90 %
+      static constexpr int kOrder[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                           {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                           {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                           {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+      return kOrder[y][x] < kShare[style_ - 6];
+    }
+    return (x + y) % 2 == 0;
+  }
+  uint32_t style_;
+  Color fore_, back_;
+};
+
+// A path gradient drawn as a radial ramp from its centre colour to its
+// (first) surrounding colour at the boundary's farthest point; outside that
+// circle it paints nothing, as outside the boundary.
+class CentreGradientBrush : public Brush {
+ public:
+  CentreGradientBrush(PointF centre, float radius, Color inner, Color outer, const Matrix& m)
+      : centre_(centre), radius_(radius), inner_(inner), outer_(outer), transform_(m) {}
+  std::unique_ptr<Brush> Clone() const override { return std::make_unique<CentreGradientBrush>(*this); }
+  bool IsOpaque() const override { return false; }
+  cairo_pattern_t* MakePattern() const override {
+    cairo_pattern_t* p = cairo_pattern_create_radial(centre_.X, centre_.Y, 0, centre_.X, centre_.Y, radius_);
+    for (auto [at, c] : {std::pair{0.0, inner_}, std::pair{1.0, outer_}})
+      cairo_pattern_add_color_stop_rgba(p, at, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0,
+                                        c.GetA() / 255.0);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_NONE);
+    if (!transform_.IsIdentity()) {
+      const auto e = transform_.GetElements();
+      cairo_matrix_t cm{e[0], e[1], e[2], e[3], e[4], e[5]};
+      if (cairo_matrix_invert(&cm) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(p, &cm);
+    }
+    return p;
+  }
+
+ private:
+  PointF centre_;
+  float radius_;
+  Color inner_, outer_;
+  Matrix transform_;
+};
+
 std::unique_ptr<Brush> ReadBrush(Reader& r, bool& unsupported) {
   r.U32();  // version
   const uint32_t type = r.U32();
@@ -422,8 +548,47 @@ std::unique_ptr<Brush> ReadBrush(Reader& r, bool& unsupported) {
       brush->SetTransform(m);
       return brush;
     }
+    case 1: {  // hatch
+      const uint32_t style = r.U32();
+      const Color fore = ReadColor(r), back = ReadColor(r);
+      if (style > 52) Damaged();
+      if (style > 13) unsupported = true;  // decorative patterns: drawn as 50 percent
+      return std::make_unique<HatchBrush>(style, fore, back);
+    }
+    case 3: {  // path gradient
+      const uint32_t flags = r.U32();
+      r.I32();  // wrap mode
+      const Color centre = ReadColor(r);
+      const PointF at{r.F32(), r.F32()};
+      const uint32_t colors = r.U32();
+      if (colors > (1u << 20)) Damaged();
+      r.Need(uint64_t{colors} * 4);
+      Color surround = centre;
+      for (uint32_t i = 0; i < colors; ++i) {
+        const Color c = ReadColor(r);
+        if (i == 0) surround = c;
+      }
+      std::vector<PointF> boundary;
+      if (flags & 0x01) {
+        const uint32_t size = r.U32();
+        Reader inner(r.Bytes(size));
+        std::unique_ptr<Path> p = ReadPath(inner);
+        boundary = p->GetPathPoints();
+      } else {
+        const uint32_t count = r.U32();
+        boundary = ReadPoints(r, count, false, false);
+      }
+      Matrix m;
+      if (flags & 0x02) m = ReadMatrix(r);
+      if (flags & 0x0C) unsupported = true;  // preset colours and blend factors: the plain ramp
+      float radius = 0;
+      for (PointF p : boundary) radius = std::max(radius, std::hypot(p.X - at.X, p.Y - at.Y));
+      if (colors > 1) unsupported = true;  // one colour per boundary point: the first for all
+      if (!(radius > 0)) return std::make_unique<SolidBrush>(Color(0));
+      return std::make_unique<CentreGradientBrush>(at, radius, centre, surround, m);
+    }
     default:
-      unsupported = true;  // hatch and path gradients
+      unsupported = true;
       return nullptr;
   }
 }
@@ -436,7 +601,13 @@ std::unique_ptr<Pen> ReadPen(Reader& r, bool& unsupported) {
   const float width = r.F32();
   auto pen = std::make_unique<Pen>(Color(0xFF000000), width);
   auto cap = [](int32_t v) { return v >= 0 && v <= 3 ? static_cast<LineCap>(v) : LineCap::Flat; };
-  if (flags & 0x0001) ReadMatrix(r);  // pen transforms are not drawn
+  if (flags & 0x0001) {
+    // The pen's own transform: its scale widens the line (a shear or an
+    // uneven scale is drawn as the even scale of the same area).
+    const auto e = ReadMatrix(r).GetElements();
+    const float scale = std::sqrt(std::fabs(e[0] * e[3] - e[1] * e[2]));
+    if (std::isfinite(scale)) pen->SetWidth(width * scale);
+  }
   if (flags & 0x0002) pen->SetStartCap(cap(r.I32()));
   if (flags & 0x0004) pen->SetEndCap(cap(r.I32()));
   if (flags & 0x0008) {
@@ -499,7 +670,7 @@ constexpr int32_t kPixelFormat32bppPARGB = 0x000E200B;
 std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
   r.U32();  // version
   const uint32_t type = r.U32();
-  if (type != 1) {  // metafiles inside pictures are not played
+  if (type != 1) {  // unknown kinds of picture
     unsupported = true;
     return nullptr;
   }
@@ -621,6 +792,7 @@ struct Player {
   };
   std::vector<Saved> saved;
   bool ended = false;
+  bool gdiFollows = false;  // a GetDC record: the GDI records up to the next EMF+ record draw
 
   void Skip(uint16_t type) {
     if (std::find(result.skipped.begin(), result.skipped.end(), type) == result.skipped.end())
@@ -670,7 +842,14 @@ struct Player {
   // for Replace the steps run in order, otherwise only a single area goes.
   bool ClipTo(const Region& region, CombineMode mode) {
     if (region.steps.empty()) return false;
-    if (mode != CombineMode::Replace && region.steps.size() != 1) return false;
+    // Intersecting with a region built by intersections and exclusions
+    // distributes over its steps; other combinations do not.
+    const bool distributes =
+        mode == CombineMode::Intersect &&
+        std::all_of(region.steps.begin() + 1, region.steps.end(), [](const auto& step) {
+          return step.first == CombineMode::Intersect || step.first == CombineMode::Exclude;
+        });
+    if (mode != CombineMode::Replace && region.steps.size() != 1 && !distributes) return false;
     for (size_t i = 0; i < region.steps.size(); ++i) {
       const auto& [stepMode, area] = region.steps[i];
       const CombineMode m = i == 0 ? mode : stepMode;
@@ -738,10 +917,14 @@ struct Player {
       case BrushObject: slot.brush = ReadBrush(r, unsupported); break;
       case PenObject: slot.pen = ReadPen(r, unsupported); break;
       case PathObject: slot.path = ReadPath(r); break;
-      case ImageObject: slot.image = ReadImage(r, unsupported); break;
+      case ImageObject:
+        slot.metafile = ReadMetafileImage(r, unsupported);
+        if (!slot.metafile && !unsupported) slot.image = ReadImage(r, unsupported);
+        break;
+      case ImageAttributesObject: slot.attributes = ReadImageAttributes(r); break;
       case FontObject: slot.font = ReadFont(r); break;
       case RegionObject: slot.region = ReadRegion(r, unsupported); break;
-      case StringFormatObject: case ImageAttributesObject: case 9:
+      case StringFormatObject: case 9:
         unsupported = true;
         break;
       default:
@@ -785,6 +968,32 @@ struct Player {
   }
 
   void DrawText(uint16_t type, uint16_t flags, Reader& r);
+  void DrawGlyphs(uint16_t type, uint16_t flags, Reader& r);
+
+  // The source rectangle (in the picture's frame pixels) onto the corners:
+  // the whole frame is placed accordingly and clipped to the corners.
+  void DrawPicture(uint16_t type, const Metafile& picture, const RectF& source, const PointF (&corners)[3]) {
+    if (metafileDepth >= kMaxMetafileDepth) return Skip(type);
+    const Matrix m(source, corners);
+    PointF frame[3] = {{0, 0}, {picture.GetWidth(), 0}, {0, picture.GetHeight()}};
+    m.TransformPoints(frame, 3);
+    Path area;
+    const PointF quad[4] = {corners[0], corners[1],
+                            {corners[1].X + corners[2].X - corners[0].X, corners[1].Y + corners[2].Y - corners[0].Y},
+                            corners[2]};
+    area.AddLines(quad, 4);
+    area.CloseFigure();
+    const GraphicsState state = g.Save();
+    ++metafileDepth;
+    try {
+      g.SetClip(area, CombineMode::Intersect);
+      g.DrawImage(picture, frame);
+    } catch (const rtl::Exception&) {
+      Skip(type);  // the inner picture's damage ends only its own play
+    }
+    --metafileDepth;
+    g.Restore(state);
+  }
 
   void Record(uint16_t type, uint16_t flags, std::string_view data) {
     if (++records > kMaxRecords) Fail(Status::Aborted);
@@ -801,6 +1010,7 @@ struct Player {
         break;
       }
       case EndOfFile: ended = true; break;
+      case GetDC: gdiFollows = true; break;
       case Comment: case SetCompositingQuality: case SetRenderingOrigin: break;
       case Object: ReadObject(flags, data); break;
       case Clear: g.Clear(ReadColor(r)); break;
@@ -873,8 +1083,23 @@ struct Player {
       case FillRegion: {
         const uint32_t brush = r.U32();
         const Region* region = RegionOf(flags & 0xFF);
-        // One area is filled as it stands; combinations are not drawn.
-        if (!region || region->steps.size() != 1) return Skip(type);
+        if (!region) return Skip(type);
+        if (region->steps.size() != 1) {
+          // Combinations are filled through the region as a clip, where
+          // the clip can hold it.
+          const GraphicsState state = g.Save();
+          if (ClipTo(*region, CombineMode::Intersect)) {
+            Path everything;
+            everything.AddRectangle(RectF{-kMaxCoordinate / 4, -kMaxCoordinate / 4, kMaxCoordinate / 2,
+                                          kMaxCoordinate / 2});
+            everything.Transform(Inverse());
+            Fill(type, BrushOf(flags, brush, solid), everything);
+          } else {
+            Skip(type);
+          }
+          g.Restore(state);
+          break;
+        }
         const Region::Area& area = region->steps.front().second;
         if (area.infinite) {
           Path everything;
@@ -915,6 +1140,7 @@ struct Player {
         const int32_t unit = r.I32();
         const RectF source = ReadRect(r, false);
         const Bitmap* image = objects[id].type == ImageObject ? objects[id].image.get() : nullptr;
+        const Metafile* picture = objects[id].type == ImageObject ? objects[id].metafile.get() : nullptr;
         PointF corners[3];
         if (type == DrawImage) {
           const RectF d = ReadRect(r, flags & kCompressed);
@@ -927,17 +1153,30 @@ struct Player {
           std::copy(pts.begin(), pts.end(), corners);
         }
         // World, display and pixel source units all count the image's pixels.
-        if (!image || unit < 0 || unit > 2 || source.Width <= 0 || source.Height <= 0) return Skip(type);
-        if (attributes < kObjectCount && objects[attributes].type == ImageAttributesObject) Skip(type);
+        if ((!image && !picture) || unit < 0 || unit > 2 || source.Width <= 0 || source.Height <= 0)
+          return Skip(type);
+        const ImageAttributes* attrs = attributes < kObjectCount && objects[attributes].type == ImageAttributesObject
+                                           ? objects[attributes].attributes.get()
+                                           : nullptr;
+        if (picture) {
+          DrawPicture(type, *picture, source, corners);
+          break;
+        }
         Spend(uint64_t(std::min(source.Width * source.Height, 1e9f)) / 64 + 4);
         try {
-          g.DrawImage(*image, corners, source, Unit::Pixel);
+          g.DrawImage(*image, corners, source, Unit::Pixel, attrs);
         } catch (const GdipError&) {
           Skip(type);
         }
         break;
       }
       case DrawString: DrawText(type, flags, r); break;
+      case DrawDriverString: DrawGlyphs(type, flags, r); break;
+      case OffsetClip: {
+        const float dx = r.F32(), dy = r.F32();
+        g.TranslateClip(dx, dy);
+        break;
+      }
       case SetAntiAliasMode:
         g.SetSmoothingMode(flags & 1 ? SmoothingMode::AntiAlias : SmoothingMode::None);
         break;
@@ -1056,6 +1295,49 @@ void Player::DrawText(uint16_t type, uint16_t flags, Reader& r) {
   }
 }
 
+// Glyphs (or characters) each at its own position, or from the first one
+// by their advances; a matrix, when present, acts on the whole run.
+void Player::DrawGlyphs(uint16_t type, uint16_t flags, Reader& r) {
+  const uint32_t brushId = r.U32();
+  const uint32_t options = r.U32();
+  const uint32_t matrixPresent = r.U32();
+  const uint32_t count = r.U32();
+  r.Need(uint64_t{count} * 10);
+  std::vector<uint16_t> glyphs(count);
+  for (auto& gl : glyphs) gl = r.U16();
+  std::vector<PointF> positions = ReadPoints(r, count, false, false);
+  Matrix m;
+  if (matrixPresent) m = ReadMatrix(r);
+  const uint32_t fontId = flags & 0xFF;
+  if (fontId >= kObjectCount) Damaged();
+  std::unique_ptr<Brush> solid;
+  const Brush* brush = BrushOf(flags, brushId, solid);
+  const Font* font = objects[fontId].type == FontObject ? objects[fontId].font.get() : nullptr;
+  if (!brush || !font) return Skip(type);
+  const auto e = page.GetElements();
+  float em = font->emSize * UnitFactor(font->unit, false);
+  if (font->unit != 0 && e[3] != 0) em /= e[3];
+  if (!(em > 0) || em > kMaxCoordinate) return Skip(type);
+  Spend(uint64_t{count} * 64);
+  try {
+    const FontFamily family(font->family);
+    const int style = font->style & 3;
+    const gdi::FaceData& face = family.FaceFor(style);
+    Path path;
+    PointF pen = count ? positions[0] : PointF{};
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint16_t glyph = options & 0x1 ? face.Glyph(glyphs[i]) : glyphs[i];
+      const PointF at = options & 0x4 ? pen : positions[i];
+      pen.X = at.X + path.AddGlyph(family, style, glyph, em, at);
+      pen.Y = at.Y;
+    }
+    if (matrixPresent) path.Transform(m);
+    g.FillPath(*brush, path);
+  } catch (const GdipError&) {
+    Skip(type);  // a family that is not installed is not replaced
+  }
+}
+
 // The comment's EMF+ records, each checked against the comment's bytes.
 void PlayComment(Player& p, std::string_view data) {
   Reader r(data);
@@ -1081,6 +1363,40 @@ struct StateGuard {
 };
 
 }  // namespace
+
+std::vector<uint16_t> EmfPlusTypesNotPlayed(std::string_view emf) {
+  static constexpr uint16_t kPlayed[] = {
+      Header, EndOfFile, Comment, GetDC, Object, Clear, FillRects, DrawRects, FillPolygon, DrawLines, FillEllipse,
+      DrawEllipse, FillPie, DrawPie, DrawArc, FillRegion, FillPath, DrawPath, FillClosedCurve, DrawClosedCurve,
+      DrawCurve, DrawBeziers, DrawImage, DrawImagePoints, DrawString, SetRenderingOrigin, SetAntiAliasMode,
+      SetTextRenderingHint, SetTextContrast, SetInterpolationMode, SetPixelOffsetMode, SetCompositingQuality, Save,
+      Restore, BeginContainer, BeginContainerNoParams, EndContainer, SetWorldTransform, ResetWorldTransform,
+      MultiplyWorldTransform, TranslateWorldTransform, ScaleWorldTransform, RotateWorldTransform, SetPageTransform,
+      ResetClip, SetClipRect, SetClipPath, SetClipRegion, OffsetClip, DrawDriverString};
+  std::vector<uint16_t> missing;
+  try {
+    gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& rec) {
+      if (rec.Type() != gdi::EMR_GDICOMMENT || rec.Size() < 16) return true;
+      const uint32_t dataSize = rec.U32(8);
+      if (dataSize < 4 || dataSize > rec.Size() - 12 || rec.U32(12) != kEmfPlusSignature) return true;
+      std::string_view data = rec.Bytes().substr(16, dataSize - 4);
+      while (data.size() >= 12) {
+        uint16_t type;
+        uint32_t size;
+        std::memcpy(&type, data.data(), 2);
+        std::memcpy(&size, data.data() + 4, 4);
+        if (size < 12 || size > data.size()) break;
+        if (std::find(std::begin(kPlayed), std::end(kPlayed), type) == std::end(kPlayed) &&
+            std::find(missing.begin(), missing.end(), type) == missing.end())
+          missing.push_back(type);
+        data.remove_prefix(size);
+      }
+      return true;
+    });
+  } catch (const gdi::EmfError&) {
+  }
+  return missing;
+}
 
 std::string_view EmfPlusRecordName(uint16_t type) {
   if (type >= Header && type <= SetTSClip) return kNames[type - Header];
@@ -1123,14 +1439,54 @@ EmfPlusPlayResult PlayEmfPlus(Graphics& graphics, std::string_view emf, const Re
   p.place = Product(Matrix(float(sx), 0, 0, float(sy), float(dest.X - fx * sx), float(dest.Y - fy * sy)),
                     guard.transform);
   p.Apply();
+  // GDI records after a GetDC record draw as they are, gathered into a
+  // picture of the same header until the next EMF+ record.
+  std::string gdiRecords;
+  uint32_t gdiCount = 0;
+  const PointF corners[3] = {{dest.X, dest.Y}, {dest.GetRight(), dest.Y}, {dest.X, dest.GetBottom()}};
+  auto drawGdi = [&] {
+    if (gdiRecords.empty()) return;
+    const uint32_t headerSize = [&] {
+      uint32_t v;
+      std::memcpy(&v, emf.data() + 4, 4);
+      return v;
+    }();
+    std::string sub(emf.substr(0, headerSize));
+    sub += gdiRecords;
+    const uint32_t eof[5] = {gdi::EMR_EOF, 20, 0, 16, 20};
+    sub.append(reinterpret_cast<const char*>(eof), 20);
+    const uint32_t bytes = static_cast<uint32_t>(sub.size()), count = gdiCount + 2;
+    std::memcpy(&sub[48], &bytes, 4);
+    std::memcpy(&sub[52], &count, 4);
+    gdiRecords.clear();
+    gdiCount = 0;
+    const Matrix now = graphics.GetTransform();
+    graphics.SetTransform(guard.transform);
+    try {
+      graphics.DrawEmfRecords(sub, corners);
+    } catch (const rtl::Exception&) {
+      // A GDI part that cannot be drawn leaves the EMF+ drawing going on.
+    }
+    graphics.SetTransform(now);
+  };
   gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& rec) {
-    if (rec.Type() != gdi::EMR_GDICOMMENT || rec.Size() < 16) return true;
-    const uint32_t dataSize = rec.U32(8);
-    if (dataSize < 4 || dataSize > rec.Size() - 12 || rec.U32(12) != kEmfPlusSignature) return true;
+    const bool plus = rec.Type() == gdi::EMR_GDICOMMENT && rec.Size() >= 16 && rec.U32(8) >= 4 &&
+                      rec.U32(8) <= rec.Size() - 12 && rec.U32(12) == kEmfPlusSignature;
+    if (!plus) {
+      if (p.gdiFollows && rec.Type() != gdi::EMR_HEADER && rec.Type() != gdi::EMR_EOF &&
+          gdiRecords.size() + rec.Size() <= kMaxObjectBytes) {
+        gdiRecords.append(rec.Bytes());
+        ++gdiCount;
+      }
+      return true;
+    }
+    drawGdi();
+    p.gdiFollows = false;
     result.emfPlus = true;
-    PlayComment(p, rec.Bytes().substr(16, dataSize - 4));
+    PlayComment(p, rec.Bytes().substr(16, rec.U32(8) - 4));
     return !p.ended;
   });
+  drawGdi();
   graphics.Flush();
   return result;
 }

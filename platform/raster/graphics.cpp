@@ -14,8 +14,11 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/metafile_dc.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/emfplus_writer.h"
 #include "platform/raster/graphics_target.h"
+#include "platform/raster/metafile.h"
 #include "platform/raster/pixels.h"
 #include "platform/raster/status.h"
 
@@ -142,7 +145,56 @@ Graphics::Graphics(gdi::DC* dc) : target_(std::make_unique<Target>()) {
   cairo_matrix_init_identity(&target_->base);
 }
 
+Graphics::Graphics(Metafile& metafile) : target_(std::make_unique<Target>()) {
+  if (!metafile.IsRecording() || metafile.graphicsMade_) Fail(Status::WrongState);
+  target_->dc = metafile.dc_;
+  target_->metafile = true;
+  target_->bounds = {-32768, -32768, 32767, 32767};
+  cairo_matrix_init_identity(&target_->base);
+  if (metafile.type_ != EmfType::EmfOnly) {
+    writer_ = std::make_unique<EmfPlusWriter>(metafile.dc_, metafile.type_ == EmfType::EmfPlusDual,
+                                              static_cast<float>(gdi::GetDeviceCaps(metafile.dc_, gdi::LOGPIXELSX)),
+                                              static_cast<float>(gdi::GetDeviceCaps(metafile.dc_, gdi::LOGPIXELSY)));
+  }
+  drawsGdi_ = metafile.type_ != EmfType::EmfPlusOnly;
+  recording_ = &metafile;
+  metafile.graphics_ = this;
+  metafile.graphicsMade_ = true;
+}
+
+std::unique_ptr<Graphics> Graphics::FromImage(Metafile& metafile) { return std::make_unique<Graphics>(metafile); }
+
+void Graphics::EndRecording() {
+  if (!recording_) return;
+  Metafile* m = recording_;
+  recording_ = nullptr;
+  m->graphics_ = nullptr;
+  try {
+    if (writer_) writer_->Finish();
+  } catch (...) {
+  }
+  writer_.reset();
+  m->EndRecording();
+  // The context is gone: a Graphics that outlives its metafile draws on
+  // into a scratch pixel.
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  target_->cr = cairo_create(scratch);
+  cairo_surface_destroy(scratch);
+  target_->dc = nullptr;
+  target_->metafile = false;
+  drawsGdi_ = true;
+}
+
+void Graphics::NoteBounds(const RectF& d) {
+  if (!recording_ || drawsGdi_ || !(d.Width >= 0 && d.Height >= 0)) return;
+  auto clampi = [](double v) { return static_cast<int32_t>(std::clamp(v, -1e9, 1e9)); };
+  const gdi::Rect box{clampi(std::floor(d.X)), clampi(std::floor(d.Y)), clampi(std::ceil(d.GetRight()) - 1),
+                      clampi(std::ceil(d.GetBottom()) - 1)};
+  if (gdi::MetafileDC* m = target_->dc->AsMetafile()) m->AddBounds(box);
+}
+
 Graphics::~Graphics() {
+  EndRecording();
   if (target_->cr) {
     if (target_->borrowed) cairo_restore(target_->cr);
     cairo_surface_flush(cairo_get_target(target_->cr));
@@ -159,37 +211,79 @@ void Graphics::Flush() {
 void Graphics::SetSmoothingMode(SmoothingMode mode) {
   if (mode < SmoothingMode::Default || mode > SmoothingMode::AntiAlias8x8) Fail(Status::InvalidParameter);
   smoothing_ = mode;
+  if (writer_) writer_->SetAntiAliasMode(mode);
 }
 
 void Graphics::SetInterpolationMode(InterpolationMode mode) {
   if (mode < InterpolationMode::Default || mode > InterpolationMode::HighQualityBicubic) Fail(Status::InvalidParameter);
   interpolation_ = mode;
+  if (writer_) writer_->SetInterpolationMode(mode);
 }
 
 void Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
   if (mode < PixelOffsetMode::Default || mode > PixelOffsetMode::Half) Fail(Status::InvalidParameter);
   pixelOffset_ = mode;
+  if (writer_) writer_->SetPixelOffsetMode(mode);
+}
+
+void Graphics::SetTextRenderingHint(TextRenderingHint hint) {
+  textHint_ = hint;
+  if (writer_) writer_->SetTextRenderingHint(hint);
 }
 
 void Graphics::SetTextContrast(unsigned contrast) {
   if (contrast > 12) Fail(Status::InvalidParameter);
   textContrast_ = contrast;
+  if (writer_) writer_->SetTextContrast(contrast);
 }
 
 void Graphics::SetPageUnit(Unit unit) {
   if (unit != Unit::Pixel && unit != Unit::World && unit != Unit::Display) Fail(Status::NotImplemented);
   pageUnit_ = unit;
+  // Each of them counts device pixels here.
+  if (writer_) writer_->SetPageTransform(Unit::Pixel, 1);
+}
+
+void Graphics::SetTransform(const Matrix& m) {
+  world_ = m;
+  if (writer_) writer_->SetWorldTransform(m);
+}
+
+void Graphics::ResetTransform() {
+  world_.Reset();
+  if (writer_) writer_->ResetWorldTransform();
+}
+
+void Graphics::MultiplyTransform(const Matrix& m, MatrixOrder order) {
+  world_.Multiply(m, order);
+  if (writer_) writer_->MultiplyWorldTransform(m, order);
+}
+
+void Graphics::TranslateTransform(float dx, float dy, MatrixOrder order) {
+  MultiplyTransform(Matrix(1, 0, 0, 1, dx, dy), order);
+}
+
+void Graphics::ScaleTransform(float sx, float sy, MatrixOrder order) {
+  MultiplyTransform(Matrix(sx, 0, 0, sy, 0, 0), order);
+}
+
+void Graphics::RotateTransform(float degrees, MatrixOrder order) {
+  Matrix m;
+  m.Rotate(degrees);
+  MultiplyTransform(m, order);
 }
 
 GraphicsState Graphics::Save() {
   saved_.push_back({nextToken_, world_, clip_, smoothing_, interpolation_, pixelOffset_, textHint_, textContrast_,
                     pageUnit_});
+  if (writer_) writer_->Save(nextToken_);
   return nextToken_++;
 }
 
 void Graphics::Restore(GraphicsState state) {
   auto it = std::find_if(saved_.begin(), saved_.end(), [&](const Saved& s) { return s.token == state; });
   if (it == saved_.end()) return;
+  if (writer_) writer_->Restore(state);
   world_ = it->world;
   clip_ = it->clip;
   smoothing_ = it->smoothing;
@@ -204,20 +298,38 @@ void Graphics::Restore(GraphicsState state) {
 // --- clip ----------------------------------------------------------------------------------
 
 void Graphics::SetClip(const RectF& rect, CombineMode mode) {
+  if (mode < CombineMode::Replace || mode > CombineMode::Complement) Fail(Status::InvalidParameter);
+  if (writer_) writer_->SetClipRect(rect, mode);
   Path p;
   p.AddRectangle(rect);
-  SetClip(p, mode);
+  SetDeviceClip(p, mode);
 }
 
 void Graphics::SetClip(const Path& path, CombineMode mode) {
   if (mode < CombineMode::Replace || mode > CombineMode::Complement) Fail(Status::InvalidParameter);
+  if (writer_) writer_->SetClipPath(path, mode);
+  SetDeviceClip(path, mode);
+}
+
+void Graphics::SetDeviceClip(const Path& path, CombineMode mode) {
   Path device(path);
   device.Transform(world_);
   if (mode == CombineMode::Replace) clip_.clear();
   clip_.push_back({std::move(device), mode == CombineMode::Replace ? CombineMode::Intersect : mode});
 }
 
-void Graphics::ResetClip() { clip_.clear(); }
+void Graphics::ResetClip() {
+  clip_.clear();
+  if (writer_) writer_->ResetClip();
+}
+
+void Graphics::TranslateClip(float dx, float dy) {
+  PointF v{dx, dy};
+  world_.TransformVectors(&v, 1);
+  const Matrix shift(1, 0, 0, 1, v.X, v.Y);
+  for (ClipEntry& e : clip_) e.devicePath.Transform(shift);
+  if (writer_) writer_->OffsetClip(dx, dy);
+}
 
 bool Graphics::IsClipEmpty() const {
   for (const ClipEntry& e : clip_)
@@ -243,6 +355,16 @@ void Graphics::ApplySettings(cairo_t* cr) const {
 }
 
 void Graphics::FillPath(const Brush& brush, const Path& path) {
+  if (writer_) {
+    writer_->FillPath(brush, path);
+    NoteBounds(path.GetBounds(&world_));
+    if (!drawsGdi_) return;
+    writer_->Flush();
+  }
+  PaintFill(brush, path);
+}
+
+void Graphics::PaintFill(const Brush& brush, const Path& path) {
   if (target_->metafile && Painter::RecordFill(*this, brush, path)) return;
   Painter::Draw(*this, [&](cairo_t* cr) {
     AppendPath(cr, path);
@@ -255,6 +377,12 @@ void Graphics::FillPath(const Brush& brush, const Path& path) {
 }
 
 void Graphics::DrawPath(const Pen& pen, const Path& path) {
+  if (writer_) {
+    writer_->DrawPath(pen, path);
+    NoteBounds(path.GetBounds(&world_, &pen));
+    if (!drawsGdi_) return;
+    writer_->Flush();
+  }
   if (target_->metafile && Painter::RecordStroke(*this, pen, path)) return;
   Painter::Draw(*this, [&](cairo_t* cr) {
     AppendPath(cr, path);
@@ -266,7 +394,13 @@ void Graphics::DrawPath(const Pen& pen, const Path& path) {
 void Graphics::FillRectangle(const Brush& brush, const RectF& rect) {
   Path p;
   p.AddRectangle(rect);
-  FillPath(brush, p);
+  if (writer_) {
+    writer_->FillRects(brush, rect);
+    NoteBounds(p.GetBounds(&world_));
+    if (!drawsGdi_) return;
+    writer_->Flush();
+  }
+  PaintFill(brush, p);
 }
 
 void Graphics::DrawLine(const Pen& pen, PointF a, PointF b) {
@@ -276,6 +410,11 @@ void Graphics::DrawLine(const Pen& pen, PointF a, PointF b) {
 }
 
 void Graphics::Clear(Color color) {
+  if (writer_) {
+    writer_->Clear(color);
+    if (!drawsGdi_) return;
+    writer_->Flush();
+  }
   if (target_->metafile) {
     // A recording has no pixels: its clip box (the reference device's area
     // when no clip is set) is filled instead.
@@ -291,7 +430,7 @@ void Graphics::Clear(Color color) {
     all.AddRectangle({float(std::min(corners[0].x, corners[1].x)), float(std::min(corners[0].y, corners[1].y)),
                       float(std::abs(corners[1].x - corners[0].x)), float(std::abs(corners[1].y - corners[0].y))});
     try {
-      FillPath(SolidBrush(color), all);
+      PaintFill(SolidBrush(color), all);
     } catch (...) {
       world_ = world, pixelOffset_ = offset;
       throw;
@@ -330,6 +469,17 @@ void Graphics::DrawImage(const Bitmap& image, const PointF (&points)[3], const R
   if (unit != Unit::Pixel) Fail(Status::NotImplemented);
   if (source.Width <= 0 || source.Height <= 0) Fail(Status::InvalidParameter);
   const Matrix placement(source, points);  // source pixels to world
+  if (writer_) {
+    writer_->DrawImage(image, points, source, attributes);
+    PointF c[4] = {points[0], points[1], points[2],
+                   {points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y}};
+    world_.TransformPoints(c, 4);
+    float l = c[0].X, t = c[0].Y, r = l, b = t;
+    for (const PointF& q : c) l = std::min(l, q.X), t = std::min(t, q.Y), r = std::max(r, q.X), b = std::max(b, q.Y);
+    NoteBounds({l, t, r - l, b - t});
+    if (!drawsGdi_) return;
+    writer_->Flush();
+  }
   cairo_surface_t* pixels = Painter::ImagePixels(image, attributes);
   struct Release {
     cairo_surface_t* s;

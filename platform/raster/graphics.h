@@ -8,6 +8,7 @@
 // a rendered bitmap sent through ALPHABLEND.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/raster/image_attributes.h"
@@ -25,6 +26,8 @@ class DC;
 namespace raster {
 
 class Bitmap;
+class EmfPlusWriter;
+class Metafile;
 
 enum class SmoothingMode { Invalid = -1, Default = 0, HighSpeed = 1, HighQuality = 2, None = 3, AntiAlias = 4,
                            AntiAlias8x8 = 5 };
@@ -46,6 +49,12 @@ class Graphics {
   // Draws in the context's current user space; its state is restored when
   // the Graphics goes.
   explicit Graphics(cairo_t* cr);
+  // Records onto a metafile that is recording (WrongState otherwise, or
+  // when it already has its Graphics): EMF+ records, the GDI drawing of a
+  // metafile context, or both, as the metafile's type says. Deleting the
+  // Graphics ends the recording.
+  explicit Graphics(Metafile& metafile);
+  static std::unique_ptr<Graphics> FromImage(Metafile& metafile);
   ~Graphics();
   Graphics(const Graphics&) = delete;
   Graphics& operator=(const Graphics&) = delete;
@@ -56,7 +65,7 @@ class Graphics {
   InterpolationMode GetInterpolationMode() const { return interpolation_; }
   void SetPixelOffsetMode(PixelOffsetMode mode);
   PixelOffsetMode GetPixelOffsetMode() const { return pixelOffset_; }
-  void SetTextRenderingHint(TextRenderingHint hint) { textHint_ = hint; }
+  void SetTextRenderingHint(TextRenderingHint hint);
   TextRenderingHint GetTextRenderingHint() const { return textHint_; }
   // 0 to 12; InvalidParameter otherwise.
   void SetTextContrast(unsigned contrast);
@@ -70,21 +79,21 @@ class Graphics {
   GraphicsState Save();
   void Restore(GraphicsState state);
 
-  void SetTransform(const Matrix& m) { world_ = m; }
+  void SetTransform(const Matrix& m);
   Matrix GetTransform() const { return world_; }
-  void ResetTransform() { world_.Reset(); }
-  void MultiplyTransform(const Matrix& m, MatrixOrder order = MatrixOrder::Prepend) { world_.Multiply(m, order); }
-  void TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrder::Prepend) {
-    world_.Translate(dx, dy, order);
-  }
-  void ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrder::Prepend) { world_.Scale(sx, sy, order); }
-  void RotateTransform(float degrees, MatrixOrder order = MatrixOrder::Prepend) { world_.Rotate(degrees, order); }
+  void ResetTransform();
+  void MultiplyTransform(const Matrix& m, MatrixOrder order = MatrixOrder::Prepend);
+  void TranslateTransform(float dx, float dy, MatrixOrder order = MatrixOrder::Prepend);
+  void ScaleTransform(float sx, float sy, MatrixOrder order = MatrixOrder::Prepend);
+  void RotateTransform(float degrees, MatrixOrder order = MatrixOrder::Prepend);
 
   // The clip is kept in device space: the transform at the time of the call
   // places it.
   void SetClip(const RectF& rect, CombineMode mode = CombineMode::Replace);
   void SetClip(const Path& path, CombineMode mode = CombineMode::Replace);
   void ResetClip();
+  // Moves the clip by (dx, dy) world units.
+  void TranslateClip(float dx, float dy);
   bool IsClipEmpty() const;
 
   void FillPath(const Brush& brush, const Path& path);
@@ -102,8 +111,26 @@ class Graphics {
   void DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source, Unit sourceUnit = Unit::Pixel,
                  const ImageAttributes* attributes = nullptr);
 
+  // The metafile's frame onto the rectangle or parallelogram. EMF+ records
+  // are drawn through this Graphics (so a recording records them again);
+  // a picture without them, and a dual one holding EMF+ record types the
+  // player lacks, draws its GDI records (after a GetDC record when this
+  // Graphics records EMF+). WrongState for a metafile still recording.
+  void DrawImage(const Metafile& image, const RectF& dest);
+  void DrawImage(const Metafile& image, const PointF (&points)[3]);
+
+  // The context under a Graphics on one (a recording's context, after a
+  // GetDC record when EMF+ is recorded); NotImplemented for bitmaps and
+  // cairo contexts. ReleaseHDC ends its use.
+  gdi::DC* GetHDC();
+  void ReleaseHDC(gdi::DC* dc);
+
   // Pending drawing reaches the target (cairo surfaces are flushed).
   void Flush();
+
+  // internal: the GDI records of an EMF drawn with its frame on the
+  // parallelogram (world units), under this Graphics' transform and clip.
+  void DrawEmfRecords(std::string_view emf, const PointF (&points)[3]);
 
   struct Target;
   struct ClipEntry {
@@ -115,6 +142,11 @@ class Graphics {
   struct Saved;
   void ApplySettings(cairo_t* cr) const;
   void SetDeviceMatrix(cairo_t* cr) const;
+  void SetDeviceClip(const Path& path, CombineMode mode);
+  void PaintFill(const Brush& brush, const Path& path);
+  // A recording without GDI drawing widens the metafile's bounds itself.
+  void NoteBounds(const RectF& device);
+  void EndRecording();
 
   std::unique_ptr<Target> target_;
   Matrix world_;
@@ -127,8 +159,12 @@ class Graphics {
   std::vector<ClipEntry> clip_;
   std::vector<Saved> saved_;
   GraphicsState nextToken_ = 1;
+  std::unique_ptr<EmfPlusWriter> writer_;  // when EMF+ records are written
+  Metafile* recording_ = nullptr;
+  bool drawsGdi_ = true;  // false for an EMF+-only recording
 
   friend struct Painter;  // the drawing routines of graphics_target.cpp
+  friend class Metafile;  // ends its recording Graphics
 };
 
 }  // namespace raster

@@ -53,6 +53,10 @@ class Path {
   void AddString(std::u16string_view text, const FontFamily& family, int style, float emSize, PointF origin,
                  bool genericTypographic);
 
+  // internal: one glyph of the family's face for the style (by glyph
+  // index) with its baseline origin at origin; its advance in world units.
+  float AddGlyph(const FontFamily& family, int style, uint16_t glyph, float emSize, PointF origin);
+
   size_t GetPointCount() const { return points_.size(); }
   const std::vector<PointF>& GetPathPoints() const { return points_; }
   const std::vector<uint8_t>& GetPathTypes() const { return types_; }

@@ -51,6 +51,10 @@ class LinearGradientBrush : public Brush {
   WrapMode GetWrapMode() const { return wrap_; }
   void SetTransform(const Matrix& m) { transform_ = m; }
   const Matrix& GetTransform() const { return transform_; }
+  PointF GetStartPoint() const { return p1_; }
+  PointF GetEndPoint() const { return p2_; }
+  const std::vector<Color>& GetColors() const { return colors_; }
+  const std::vector<float>& GetPositions() const { return positions_; }
   std::unique_ptr<Brush> Clone() const override { return std::make_unique<LinearGradientBrush>(*this); }
   bool IsOpaque() const override;
   cairo_pattern_t* MakePattern() const override;
@@ -77,6 +81,7 @@ class TextureBrush : public Brush {
     transform_.Translate(dx, dy, order);
   }
   const Matrix& GetTransform() const { return transform_; }
+  const Bitmap& GetImage() const { return *image_; }
   std::unique_ptr<Brush> Clone() const override { return std::make_unique<TextureBrush>(*this); }
   bool IsOpaque() const override;
   cairo_pattern_t* MakePattern() const override;

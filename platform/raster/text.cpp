@@ -20,6 +20,31 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
          });
 }
 
+// The glyph's outline as closed figures around the baseline origin (x, y).
+void OutlineGlyph(Path& path, const gdi::FaceData& data, const gdi::Face& face, uint16_t glyph, double emSize,
+                  double x, double y) {
+  // Outlines are read at the em size FreeType takes (at most 16384 pixels) and scaled from there.
+  const double ppem = std::clamp<double>(emSize, 1, 16384);
+  const double k = emSize / ppem;
+  std::vector<gdi::GlyphContour> contours;
+  if (!gdi::GlyphOutline(data, glyph, ppem, face.simulateBold, face.simulateOblique, contours)) return;
+  const auto at = [&](gdi::OutlinePoint p) { return PointF{float(x + p.x * k), float(y + p.y * k)}; };
+  for (const gdi::GlyphContour& c : contours) {
+    if (c.segments.empty()) continue;
+    path.StartFigure();
+    PointF last = at(c.start);
+    for (const auto& s : c.segments) {
+      if (s.cubic) {
+        path.AddBezier(last, at(s.c1), at(s.c2), at(s.to));
+      } else {
+        path.AddLine(last, at(s.to));
+      }
+      last = at(s.to);
+    }
+    path.CloseFigure();
+  }
+}
+
 }  // namespace
 
 FontFamily::FontFamily(std::u16string_view name) : name_(name) {
@@ -73,9 +98,6 @@ void Path::AddString(std::u16string_view text, const FontFamily& family, int sty
   double x = left;
   double baseline = origin.Y + data.usWinAscent * scale;
   const double lineStep = family.GetLineSpacing(style) * scale;
-  // Outlines are read at the em size FreeType takes (at most 16384 pixels) and scaled from there.
-  const double ppem = std::clamp<double>(emSize, 1, 16384);
-  const double k = emSize / ppem;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
@@ -87,26 +109,19 @@ void Path::AddString(std::u16string_view text, const FontFamily& family, int sty
     }
     if (cp == u'\r') continue;
     const uint16_t glyph = data.Glyph(cp);
-    std::vector<gdi::GlyphContour> contours;
-    if (gdi::GlyphOutline(data, glyph, ppem, face.simulateBold, face.simulateOblique, contours)) {
-      const auto at = [&](gdi::OutlinePoint p) { return PointF{float(x + p.x * k), float(baseline + p.y * k)}; };
-      for (const gdi::GlyphContour& c : contours) {
-        if (c.segments.empty()) continue;
-        StartFigure();
-        PointF last = at(c.start);
-        for (const auto& s : c.segments) {
-          if (s.cubic) {
-            AddBezier(last, at(s.c1), at(s.c2), at(s.to));
-          } else {
-            AddLine(last, at(s.to));
-          }
-          last = at(s.to);
-        }
-        CloseFigure();
-      }
-    }
+    OutlineGlyph(*this, data, face, glyph, emSize, x, baseline);
     x += (glyph < data.advances.size() ? data.advances[glyph] : 0) * scale;
   }
+}
+
+float Path::AddGlyph(const FontFamily& family, int style, uint16_t glyph, float emSize, PointF origin) {
+  if (!family.IsAvailable()) Fail(Status::FontFamilyNotFound);
+  if (!(emSize > 0)) Fail(Status::InvalidParameter);
+  const gdi::Face face = family.ResolveFace(style);
+  const gdi::FaceData& data = family.FaceFor(style);
+  OutlineGlyph(*this, data, face, glyph, emSize, origin.X, origin.Y);
+  const double em = data.unitsPerEm ? data.unitsPerEm : 2048;
+  return static_cast<float>((glyph < data.advances.size() ? data.advances[glyph] : 0) * emSize / em);
 }
 
 }  // namespace raster

@@ -11,7 +11,11 @@
 #include "docengine/utils.h"
 #include "docengine/wide_strings.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/metafile_play.h"
 #include "platform/graphics/metafile.h"
+#include "platform/raster/emfplus.h"
+#include "platform/raster/graphics.h"
+#include "platform/raster/metafile.h"
 #include "platform/rtl/streams.h"
 #include "tests/docengine/emf_builder.h"
 #include "tests/docengine/recording_engine.h"
@@ -666,8 +670,8 @@ TEST_F(Replay, BlitsWithoutBitmapFillOnlyForPatternOperations) {
   EXPECT_EQ(ItemCount(), 2u);  // the fill and the end-of-file item
 }
 
-// A picture drawn only in EMF+ records is known as such when it is replayed
-// (where its EMF+ playback belongs); its classic records still replay.
+// A picture drawn only in EMF+ records is known as such when it is replayed;
+// without an EMF+ player its classic records replay as they are.
 TEST_F(Replay, EmfPlusOnlyPicturesAreRecognised) {
   Bytes emfPlus;  // data size, "EMF+", an EMF+ header record
   emfPlus.U32(32).U32(0x2B464D45).U32(0x00014001).U32(28).U32(16).U32(0xDBC01002).U32(1).U32(96).U32(96);
@@ -676,6 +680,39 @@ TEST_F(Replay, EmfPlusOnlyPicturesAreRecognised) {
   EXPECT_EQ(Items<TgtClipItem>().size(), 1u);
   Run(EmfBuilder().Rec(kGdiComment, emfPlus).Rec(kRectangle, {0, 0, 10, 10}).Build());
   EXPECT_FALSE(proc->FEmfPlusOnly);
+}
+
+// With the EMF+ player installed (as the program does), an EMF+-only
+// picture replays as the classic records its drawing becomes: opaque fills
+// as paths, and a picture needing alpha as one bitmap the size of the page.
+TEST_F(Replay, EmfPlusOnlyPicturesAreDrawn) {
+  auto record = [](raster::Color fill) {
+    rtl::MemoryStream out;
+    const raster::RectF frame{0, 0, 96, 48};
+    {
+      raster::Metafile m(out, nullptr, &frame, raster::MetafileFrameUnit::Pixel, raster::EmfType::EmfPlusOnly);
+      raster::Graphics g(m);
+      g.FillRectangle(raster::SolidBrush(fill), {10, 10, 40, 20});
+    }
+    return out.Bytes();
+  };
+  raster::InstallEmfPlusPlayer();
+  Run(record(raster::Color(255, 0, 0)));
+  EXPECT_TRUE(proc->FEmfPlusOnly);
+  auto paths = Items<TgtPathItem>();
+  const auto fill = std::find_if(paths.begin(), paths.end(), [](auto* p) { return p->FPathOperation == poFillPath; });
+  ASSERT_NE(fill, paths.end());
+  ASSERT_NE((*fill)->Brush(), nullptr);
+  EXPECT_EQ((*fill)->Brush()->GetColor(), 0x0000FFu);  // red as a COLORREF
+  EXPECT_TRUE(Items<TgtImageItem>().empty());
+
+  engine.BeginDoc();
+  Run(record(raster::Color(128, 255, 0, 0)));
+  auto images = Items<TgtImageItem>();
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_NEAR(images[0]->FWidth, 96, 0.5);
+  EXPECT_NEAR(images[0]->FHeight, 48, 0.5);
+  gdi::SetEmfPlusPlayer(nullptr);
 }
 
 // --- metafiles from outside ------------------------------------------------------------------

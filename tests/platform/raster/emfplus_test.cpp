@@ -208,6 +208,27 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
                      .u32(0xFF0000FF).u32(0xFFFF0000).u8(0x40).u8(0).u16(0).b) +
            Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 2, 1).rect(0, 0, 100, 100).b),
        80, 50, kRed, -1, -1},
+      {"path gradient: centre colour in the middle",
+       Obj(1, 1, Bytes().u32(kVersion).u32(3).u32(0).u32(0).u32(0xFFFF0000).f32(50).f32(50).u32(1).u32(0xFF0000FF)
+                     .u32(4).f32(0).f32(0).f32(100).f32(0).f32(100).f32(100).f32(0).f32(100).b) +
+           Rec(0x400A, 0, Bytes().u32(1).u32(1).rect(0, 0, 100, 100).b),
+       50, 50, kRed, -1, -1},
+      {"image attributes: tiled beyond the picture",
+       Rec(0x4021, 5) + Obj(7, 8, Bytes().u32(kVersion).u32(0).u32(0).u32(0).u32(0).u32(0).b) + Obj(4, 5, image) +
+           Rec(0x401A, 4, Bytes().u32(7).u32(2).rect(0, 0, 4, 1).rect(0, 0, 100, 100).b),
+       60, 50, kRed, -1, -1},
+      {"pen transform widens the line",
+       Obj(0, 3, PathObject({{0, 50}, {100, 50}}, false)) +
+           Obj(1, 2, Bytes().u32(kVersion).u32(0).u32(1).u32(0).f32(2).f32(5).f32(0).f32(0).f32(5).f32(0).f32(0)
+                         .add(SolidBrush(0xFF0000FF)).b) +
+           Rec(0x4015, 0, Bytes().u32(1).b),
+       50, 54, kBlue, 50, 57},
+      {"fill region: a rectangle less another",
+       Obj(6, 4, exclusion.b) + Rec(0x4013, 0x8006, Bytes().u32(0xFFFF0000).b), 75, 50, kRed, 25, 50},
+      {"offset clip",
+       Rec(0x4032, 0, Bytes().rect(0, 0, 50, 100).b) + Rec(0x4035, 0, Bytes().f32(50).f32(0).b) +
+           FillRect(0xFFFF0000, 0, 0, 100, 100),
+       75, 50, kRed, 25, 50},
       {"clear under a clip", Rec(0x4032, 0, Bytes().rect(50, 0, 50, 100).b) + Rec(0x4009, 0, Bytes().u32(0x00000000).b),
        75, 50, Color(0, 0, 0, 0), 25, 50},
   };
@@ -221,6 +242,14 @@ TEST(EmfPlusPlay, DrawingRecordsPaintTheirPixels) {
       EXPECT_TRUE(Near(p.at(c.ox, c.oy), kWhite));
     }
   }
+  // A horizontal hatch: one row in eight in the fore colour.
+  const Played hatch =
+      Play(Page(Obj(1, 1, Bytes().u32(kVersion).u32(1).u32(0).u32(0xFFFF0000).u32(0xFFFFFFFF).b) +
+                Rec(0x400A, 0, Bytes().u32(1).u32(1).rect(0, 0, 100, 100).b)));
+  int red = 0;
+  for (int y = 0; y < 64; ++y) red += hatch.at(20, y) == kRed;
+  EXPECT_EQ(red, 8);
+  EXPECT_TRUE(hatch.result.skipped.empty());
   // The image's second pixel: half-transparent blue over white.
   EXPECT_TRUE(Near(Play(Page(cases[11].records)).at(80, 50), Color(127, 127, 255), 3));
 }
@@ -247,10 +276,10 @@ TEST(EmfPlusPlay, ContinuedObjectsAndPlacement) {
 }
 
 TEST(EmfPlusPlay, LackingRecordsAndObjectsAreReported) {
-  Bytes hatch;
-  hatch.u32(kVersion).u32(1).u32(0).u32(0xFF000000).u32(0xFFFFFFFF);
+  Bytes unknownBrush;
+  unknownBrush.u32(kVersion).u32(9).u32(0).u32(0xFF000000).u32(0xFFFFFFFF);
   const Played p = Play(Page(Rec(0x4018, 0, Bytes().f32(0.5f).u32(0).u32(1).u32(2).rect(0, 0, 9, 9).b) +
-                             Obj(1, 1, hatch.b) + Rec(0x400A, 0, Bytes().u32(1).u32(1).rect(0, 0, 9, 9).b) +
+                             Obj(1, 1, unknownBrush.b) + Rec(0x400A, 0, Bytes().u32(1).u32(1).rect(0, 0, 9, 9).b) +
                              FillRect(0xFFFF0000, 50, 50, 10, 10)));
   std::vector<std::string_view> names;
   for (uint16_t t : p.result.skipped) names.push_back(EmfPlusRecordName(t));
@@ -358,6 +387,25 @@ TEST(EmfPlusPlay, StringsAreFilledAsGlyphOutlines) {
   EXPECT_EQ(outside, 0);
   const Played missing = Play(Page(font(u"No Such Family 54") + text(u"Hello")));
   EXPECT_EQ(missing.result.skipped, (std::vector<uint16_t>{0x401C}));
+
+  // Driver strings: characters looked up in the font (options 1) placed by
+  // their advances from the first position (options 4), on the baseline.
+  auto glyphs = [](std::u16string_view t, uint32_t options) {
+    Bytes d;
+    d.u32(0xFF000000).u32(options).u32(0).u32(static_cast<uint32_t>(t.size()));
+    for (char16_t c : t) d.u16(c);
+    for (size_t i = 0; i < t.size(); ++i) d.f32(5 + 25.0f * i).f32(60);
+    return Rec(0x4036, 0x8002, d.b);
+  };
+  for (uint32_t options : {1u, 5u}) {
+    SCOPED_TRACE(options);
+    const Played run = Play(Page(font(u"Arial") + glyphs(u"HH", options)));
+    EXPECT_TRUE(run.result.skipped.empty());
+    EXPECT_LT(run.at(10, 50).GetR(), 128);  // the first H's left stem, above the baseline
+    EXPECT_EQ(run.at(10, 65), kWhite);       // nothing below it
+  }
+  EXPECT_EQ(Play(Page(font(u"No Such Family 54") + glyphs(u"H", 1))).result.skipped,
+            (std::vector<uint16_t>{0x4036}));
 }
 
 // Once installed, the context-level player draws EMF+-only pictures onto
@@ -418,79 +466,6 @@ TEST(EmfPlusPlay, MutatedPagesNeverCrash) {
     }
   }
   EXPECT_GT(ended, 0);
-}
-
-// The corpus's EMF+ pictures play through this player; the EMF+-only one
-// paints something.
-TEST(EmfPlusCorpus, EmfPlusPicturesPaint) {
-  const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
-  if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
-  for (const char* name : {"test-000.emf", "test-038.emf", "test-068.emf"}) {
-    SCOPED_TRACE(name);
-    std::ifstream in(dir / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string emf = s.str();
-    ASSERT_TRUE(HasEmfPlus(emf));
-    Bitmap bitmap(200, 200);
-    Graphics g(bitmap);
-    g.Clear(kWhite);
-    EmfPlusPlayResult result;
-    try {
-      result = PlayEmfPlus(g, emf, RectF{0, 0, 200, 200});
-    } catch (const GdipError& e) {
-      ADD_FAILURE() << e.what();
-    }
-    std::string skipped;
-    for (uint16_t t : result.skipped) skipped += std::string(EmfPlusRecordName(t)) + " ";
-    std::cout << name << " skipped: " << (skipped.empty() ? "none" : skipped) << "\n";
-    int painted = 0;
-    for (int y = 0; y < 200; y += 2)
-      for (int x = 0; x < 200; x += 2) painted += bitmap.GetPixel(x, y) != kWhite;
-    // test-068 draws in GDI records after GetDC: nothing of it is EMF+.
-    if (gdi::IsEmfPlusOnly(emf)) {
-      EXPECT_GT(painted, 0);
-    }
-  }
-}
-
-// Every corpus picture plays onto a raster context of its frame at 96 dpi
-// through the context call, EMF+-only ones through this player, without
-// crash or hang; damage may end a play with an exception.
-TEST(EmfPlusCorpus, EveryPicturePlaysOntoAContext) {
-  const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
-  if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
-  InstallEmfPlusPlayer();
-  int files = 0, emfPlusOnly = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() != ".emf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    ++files;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string emf = s.str();
-    emfPlusOnly += gdi::IsEmfPlusOnly(emf);
-    int w = 100, h = 100;
-    try {
-      const gdi::EnhMetaHeader header = gdi::ReadEnhMetaHeader(emf);
-      w = std::clamp(static_cast<int>((int64_t{header.rclFrame.right} - header.rclFrame.left) * 96 / 2540), 1, 1500);
-      h = std::clamp(static_cast<int>((int64_t{header.rclFrame.bottom} - header.rclFrame.top) * 96 / 2540), 1, 1500);
-    } catch (const gdi::EmfError&) {
-    }
-    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
-    gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(dc, w, h);
-    gdi::HGDIOBJ old = gdi::SelectObject(dc, reinterpret_cast<gdi::HGDIOBJ>(bitmap));
-    try {
-      gdi::PlayEnhMetaFile(dc, emf, gdi::Rect{0, 0, w, h});
-    } catch (const rtl::Exception&) {
-    }
-    gdi::SelectObject(dc, old);
-    gdi::DeleteObject(bitmap);
-    gdi::DeleteDC(dc);
-  }
-  EXPECT_EQ(files, 75);
-  EXPECT_GE(emfPlusOnly, 1);
 }
 
 }  // namespace

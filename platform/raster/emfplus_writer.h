@@ -1,0 +1,67 @@
+#pragma once
+// internal: the EMF+ records a recording Graphics writes, gathered and put
+// into the metafile as EMR_GDICOMMENT records that begin "EMF+".
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/raster/graphics.h"
+
+namespace gdi {
+class DC;
+}
+
+namespace raster {
+
+class EmfPlusWriter {
+ public:
+  // Writes the EMF+ header at once; dual says the GDI records draw the
+  // same page.
+  EmfPlusWriter(gdi::DC* dc, bool dual, float dpiX, float dpiY);
+
+  void FillPath(const Brush& brush, const Path& path);
+  void DrawPath(const Pen& pen, const Path& path);
+  void FillRects(const Brush& brush, const RectF& rect);
+  void Clear(Color color);
+  // The image as a PNG file; the points are its destination's upper left,
+  // upper right and lower left corners.
+  void DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source,
+                 const ImageAttributes* attributes);
+  // An EMF (type 3, 4 or 5 as its header says) as a metafile image whose
+  // frame, source pixels wide and high, goes onto the points.
+  void DrawMetafile(std::string_view emf, uint32_t type, const PointF (&points)[3], const RectF& source);
+  void SetWorldTransform(const Matrix& m);
+  void ResetWorldTransform();
+  void MultiplyWorldTransform(const Matrix& m, MatrixOrder order);
+  void Save(uint32_t index);
+  void Restore(uint32_t index);
+  void SetClipRect(const RectF& rect, CombineMode mode);
+  void SetClipPath(const Path& path, CombineMode mode);
+  void ResetClip();
+  void OffsetClip(float dx, float dy);
+  void SetAntiAliasMode(SmoothingMode mode);
+  void SetInterpolationMode(InterpolationMode mode);
+  void SetPixelOffsetMode(PixelOffsetMode mode);
+  void SetTextRenderingHint(TextRenderingHint hint);
+  void SetTextContrast(unsigned contrast);
+  void SetPageTransform(Unit unit, float scale);
+  // The GDI records that follow (until the next EMF+ record) draw as they
+  // are: a picture without EMF+ records drawn into this one.
+  void GetDC();
+  // Pending records reach the metafile (before GDI records are written).
+  void Flush();
+  // EndOfFile, flushed.
+  void Finish();
+
+ private:
+  void Record(uint16_t type, uint16_t flags, std::string_view data = {});
+  // The object under a fresh id (0-63, in turn), split over several
+  // records when large; the id.
+  uint8_t Object(uint8_t type, const std::string& data);
+
+  gdi::DC* dc_;
+  std::string pending_;
+  uint8_t nextId_ = 0;
+};
+
+}  // namespace raster
