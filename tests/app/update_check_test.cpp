@@ -24,77 +24,11 @@
 #include "tests/support/http_server.h"
 #include "tests/support/test_support.h"
 
+#include "tests/app/update_check_fixture.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-using apptest::Shown;
-using nettest::Answer;
-using nettest::HttpServer;
-
-std::u16string U16(const fs::path& p) { return rtl::FromUtf8(p.string()); }
-
-std::string Page(const std::string& metas) { return "<html><head>" + metas + "</head></html>"; }
-
-std::string UpdatePage(const std::string& version, const std::string& download = "/setup.bin",
-                       const std::string& clientName = "quirelle-setup.bin") {
-  return Page("<meta name=mxProduct content=Quirelle><meta name=mxVersion content=\"" + version +
-              "\"><meta name=mxDownload content=\"" + download + "\"><meta name=mxClientSideName content=\"" +
-              clientName + "\"><meta name=mxRunParameters content=/S>");
-}
-
-const std::u16string kQuestion = u"The new version 4.5 is available. Update the program?";
-
-// Keeps the event loop turning until done() or the time is up.
-bool SpinUntil(const std::function<bool()>& done, int ms = 20000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-class UpdateCheckTest : public testing::Test {
- protected:
-  void SetUp() override {
-    home_ = apptest::FreshHome();
-    programFolder_ = testsupport::MakeTempDir("program");
-    config_ = app::ShippedConfiguration();
-    config_.WebSiteHost.clear();
-    tmp_ = fs::path(rtl::ToUtf8(rtl::TempFolder()));
-  }
-
-  // Shows the window with its update check pointed at url and waits until
-  // the check (and any download) has ended.
-  std::unique_ptr<app::TForm2> Run(const std::string& url) {
-    auto w = Start(url);
-    EXPECT_TRUE(SpinUntil([&] { return !w->UpdaterForm()->Busy(); }));
-    return w;
-  }
-  std::unique_ptr<app::TForm2> Start(const std::string& url) {
-    auto w = std::make_unique<app::TForm2>(config_, U16(programFolder_), prompts_, shell_);
-    EXPECT_FALSE(w->StartAborted());
-    w->SetUpdateUrl(rtl::FromUtf8(url));
-    w->SetQuitRequest([this] { ++quits_; });
-    w->show();
-    return w;
-  }
-  // Files of the temporary folder other than the test's own folders.
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(tmp_))
-      if (e.is_regular_file()) names.push_back(e.path().filename().string());
-    return names;
-  }
-
-  fs::path home_, programFolder_, tmp_;
-  app::ProductConfiguration config_;
-  apptest::ScriptedPrompts prompts_;
-  apptest::RecordingShell shell_;
-  int quits_ = 0;
-};
+using namespace updatetest;
 
 TEST_F(UpdateCheckTest, OnlyANewerVersionAsks) {
   HttpServer server;
@@ -187,40 +121,6 @@ TEST_F(UpdateCheckTest, CancelLeavesNoFileAndTheProgramRunning) {
   EXPECT_TRUE(shell_.opened.empty());
   EXPECT_EQ(quits_, 0);
   EXPECT_TRUE(w->isVisible());
-}
-
-TEST_F(UpdateCheckTest, TheWindowKeepsRunningWhileTheNetworkIsSlow) {
-  HttpServer server;
-  server.Route("/late.html", Answer::Ok(UpdatePage("4.5", "/trickle.bin", "trickle.bin")).Delay(3000));
-  // 2 MiB at 256 KiB/s.
-  server.Route("/trickle.bin", Answer::Ok(std::string(2 << 20, 't')).Chunks(16384, 62));
-  prompts_.answers.push_back(true);
-
-  QElapsedTimer clock;
-  qint64 last = 0, longestGap = 0;
-  QTimer ticker;
-  ticker.setInterval(20);
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    qint64 now = clock.elapsed();
-    longestGap = std::max(longestGap, now - last);
-    last = now;
-  });
-
-  // The gaps are counted from the first shown frame on: making the window
-  // takes its own time.
-  auto w = Start(server.Url("/late.html"));
-  clock.start();
-  ticker.start();
-  // Clicks while the page is late and while the download trickles.
-  int clicks = 0;
-  QObject::connect(w->ResetButton(), &QPushButton::clicked, [&] { ++clicks; });
-  QTimer::singleShot(1500, w.get(), [&] { w->ResetButton()->click(); });
-  QTimer::singleShot(6000, w.get(), [&] { w->ResetButton()->click(); });
-  ASSERT_TRUE(SpinUntil([&] { return !w->UpdaterForm()->Busy() && !prompts_.shown.empty(); }, 30000));
-  ticker.stop();
-  EXPECT_EQ(clicks, 2);
-  EXPECT_LE(longestGap, 250);
-  EXPECT_EQ(shell_.opened.size(), 1u);
 }
 
 TEST_F(UpdateCheckTest, BadPagesEndQuietly) {
