@@ -39,6 +39,27 @@ std::string NewOwnerPassword() {
          std::to_string(r % 2147483647u);
 }
 
+// The whole source: most objects are small, so the buffer starts small and
+// doubles, within the cap of one whole-stream read.
+std::string ReadSource(TgtStream& source) {
+  std::string data;
+  size_t block = 4096;
+  for (;;) {
+    const size_t used = data.size();
+    const size_t want = std::min(block, kMaxWholeStream + 1 - used);
+    try {
+      data.resize(used + want);
+    } catch (const std::bad_alloc&) {
+      throw ExOutofMemory();
+    }
+    const uint32_t got = source.Read(reinterpret_cast<uint8_t*>(data.data() + used), static_cast<uint32_t>(want));
+    data.resize(used + got);
+    if (data.size() > kMaxWholeStream) throw ExOutofMemory();
+    if (got < want) return data;
+    block = std::min<size_t>(block * 2, size_t{1} << 20);
+  }
+}
+
 }  // namespace
 
 std::string KeyStringBytes(std::string_view text) {
@@ -210,7 +231,7 @@ void TgtDecrypt::Reset() {
   std::string data;
   if (FStream) {
     FStream->Reset();
-    data = ReadWholeStream(*FStream);
+    data = ReadSource(*FStream);
   } else {
     data = FString;
   }

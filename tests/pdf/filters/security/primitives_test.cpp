@@ -142,6 +142,16 @@ TEST(CryptPrimitives, AesDamagedDataDecryptsAsFarAsItGoes) {
       {"intact", enc, 15},
   };
   for (const auto& c : cases) EXPECT_EQ(TgtxAESCrypt::Decrypt(c.data, key).size(), c.expectedSize) << c.what;
+  // Every cut of a longer object: no more bytes than were stored after the
+  // initialisation vector, the whole blocks before the cut intact.
+  const std::string text(50, 'm');
+  const std::string longer = TgtxAESCrypt::Encrypt(text, key);
+  for (size_t cut = 0; cut <= longer.size(); ++cut) {
+    const std::string got = TgtxAESCrypt::Decrypt(longer.substr(0, cut), key);
+    EXPECT_LE(got.size(), cut < 16 ? 0 : cut - 16) << cut;
+    const size_t intact = cut < 48 ? 0 : (cut - 16) / 16 * 16 - 16;
+    EXPECT_EQ(got.substr(0, intact), text.substr(0, intact)) << cut;
+  }
   // Padding byte values 0 and 17 in a block decrypted under the same key.
   for (char last : {'\0', '\x11'}) {
     std::string plain(15, 'q');

@@ -143,7 +143,21 @@ std::string IntegerObjectAt(const std::string& bytes, size_t offset) {
   return std::regex_search(text, m, integer) ? m.str(1) : std::string();
 }
 
-void ReadStreams(const fs::path& file, const std::string& password, EncryptedFile& f) {
+// The bytes of a string value: "<hex>" decoded, "(bytes)" unwrapped.
+std::string StringBytes(const std::string& value) {
+  if (value.size() < 2) return {};
+  const std::string inner = value.substr(1, value.size() - 2);
+  if (value.front() == '(') return inner;
+  std::string out;
+  std::string digits;
+  for (char c : inner)
+    if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+  if (digits.size() % 2) digits += '0';
+  for (size_t i = 0; i < digits.size(); i += 2) out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+void ReadStreams(const fs::path& file, const std::string& password, const std::string& trailer, EncryptedFile& f) {
   const std::string bytes = testsupport::ReadFile(file);
   std::map<int, size_t> offsets;
   std::istringstream xref(Capture("qpdf --password=" + Quote(password) + " --show-xref " + Quote(file.string())));
@@ -195,6 +209,17 @@ void ReadStreams(const fs::path& file, const std::string& password, EncryptedFil
     f.streams.push_back(std::move(c));
   }
   fs::remove_all(dir);
+  // The document information's title as stored.
+  const int info = RefNumber(Entry(trailer, "/Info"));
+  if (const auto at = offsets.find(info); info && at != offsets.end()) {
+    const size_t end = bytes.find("endobj", at->second);
+    const std::string text = bytes.substr(at->second, end - at->second);
+    const size_t open = text.find("<<");
+    if (open != std::string::npos) {
+      f.infoObj = info;
+      f.titleEncrypted = StringBytes(Entry(ValueAt(text, open), "/Title"));
+    }
+  }
 }
 
 }  // namespace
@@ -223,7 +248,7 @@ EncryptedFile ReadWithQpdf(const fs::path& file, const std::string& password, bo
     f.error = "no /O or /U in " + file.string();
     return f;
   }
-  if (withStreams) ReadStreams(file, password, f);
+  if (withStreams) ReadStreams(file, password, trailer, f);
   f.ok = f.error.empty();
   return f;
 }

@@ -29,6 +29,9 @@ struct EncryptedFile {
   std::string id;   // "<hex>"
   bool encryptMetadata = true;
   std::vector<StreamCase> streams;
+  int infoObj = 0;             // the document information (generation 0)
+  std::string titleEncrypted;  // its /Title as stored
+
 };
 
 // Runs qpdf (with a time limit) on the file opened with the password.

@@ -35,6 +35,8 @@ fs::path QpdfCorpus() {
   return dir.empty() ? dir : dir / "pdf-qpdf";
 }
 
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
+
 class EncryptedCorpus : public testing::TestWithParam<CorpusCase> {};
 
 TEST_P(EncryptedCorpus, PasswordsOpenAndStreamsDecrypt) {
