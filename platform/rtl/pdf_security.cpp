@@ -35,6 +35,40 @@ std::string OwnerKey(std::string_view paddedOwner, int revision, size_t keyLengt
 
 }  // namespace
 
+int32_t PermissionValue(int revision, TgtUserPermissions perms) {
+  uint32_t p = revision < 3 ? 0xFFFFFFC0u : 0xFFFFF0C0u;
+  if (perms.Contains(AllowPrint)) p |= 0x4;
+  if (perms.Contains(AllowModify)) p |= 0x8;
+  if (perms.Contains(AllowCopy)) p |= 0x10;
+  if (perms.Contains(AllowAnnotation)) p |= 0x20;
+  if (revision >= 3) {
+    if (perms.Contains(AllowFormFill)) p |= 0x100;
+    if (perms.Contains(AllowAccessibility)) p |= 0x200;
+    if (perms.Contains(AllowDocAssembly)) p |= 0x400;
+    if (perms.Contains(AllowHighResPrint) && perms.Contains(AllowPrint)) p |= 0x800;
+  }
+  return static_cast<int32_t>(p);
+}
+
+TgtUserPermissions PermissionsFromP(int32_t p, int revision) {
+  TgtUserPermissions perms = TgtUserPermissions::All();
+  const auto bits = static_cast<uint32_t>(p);
+  auto clearUnless = [&](uint32_t bit, TgtUserPermissionsType what) {
+    if (!(bits & bit)) perms.Exclude(what);
+  };
+  clearUnless(0x4, AllowPrint);
+  clearUnless(0x8, AllowModify);
+  clearUnless(0x10, AllowCopy);
+  clearUnless(0x20, AllowAnnotation);
+  if (revision >= 3) {
+    clearUnless(0x100, AllowFormFill);
+    clearUnless(0x200, AllowAccessibility);
+    clearUnless(0x400, AllowDocAssembly);
+    clearUnless(0x800, AllowHighResPrint);
+  }
+  return perms;
+}
+
 std::string_view PaddingString() { return {reinterpret_cast<const char*>(kPadding), sizeof kPadding}; }
 
 std::string PadPassword(std::string_view password) {

@@ -8,12 +8,56 @@
 // rounds and 20 RC4 passes, whatever the key length n (5 to 16 bytes).
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "platform/rtl/md5.h"
 
 namespace rtl::pdfsec {
+
+// What a user may do with the document, bit i of the set being member i.
+enum TgtUserPermissionsType {
+  AllowCopy,
+  AllowModify,
+  AllowPrint,
+  AllowAnnotation,
+  AllowFormFill,
+  AllowAccessibility,
+  AllowDocAssembly,
+  AllowHighResPrint,
+};
+
+// A set of TgtUserPermissionsType in one byte.
+class TgtUserPermissions {
+ public:
+  constexpr TgtUserPermissions() = default;
+  constexpr TgtUserPermissions(std::initializer_list<TgtUserPermissionsType> items) {
+    for (auto p : items) bits_ |= Bit(p);
+  }
+  static constexpr TgtUserPermissions All() { return FromBits(0xFF); }
+  static constexpr TgtUserPermissions FromBits(uint8_t bits) {
+    TgtUserPermissions s;
+    s.bits_ = bits;
+    return s;
+  }
+  constexpr uint8_t Bits() const { return bits_; }
+  constexpr bool Contains(TgtUserPermissionsType p) const { return (bits_ & Bit(p)) != 0; }
+  constexpr void Include(TgtUserPermissionsType p) { bits_ |= Bit(p); }
+  constexpr void Exclude(TgtUserPermissionsType p) { bits_ &= static_cast<uint8_t>(~Bit(p)); }
+  constexpr bool operator==(const TgtUserPermissions&) const = default;
+
+ private:
+  static constexpr uint8_t Bit(TgtUserPermissionsType p) { return static_cast<uint8_t>(1u << p); }
+  uint8_t bits_ = 0;
+};
+
+// /P for the permissions: revision 2 has bits for the first four only (the
+// others stay set); from revision 3 on high-resolution printing also needs
+// printing. None gives -64 at revision 2 and -3904 later; all give -4.
+int32_t PermissionValue(int revision, TgtUserPermissions permissions);
+// The permissions /P grants; revision 2 reads only its first four bits.
+TgtUserPermissions PermissionsFromP(int32_t p, int revision);
 
 // The 32-byte padding string of the standard security handler.
 inline constexpr unsigned char kPadding[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,

@@ -76,25 +76,6 @@ std::string FileIDBytes(std::string_view text) {
   return std::string(text);
 }
 
-TgtUserPermissions PermissionsFromP(int32_t p, int revision) {
-  TgtUserPermissions perms = TgtUserPermissions::All();
-  const auto bits = static_cast<uint32_t>(p);
-  auto clearUnless = [&](uint32_t bit, TgtUserPermissionsType what) {
-    if (!(bits & bit)) perms.Exclude(what);
-  };
-  clearUnless(0x4, AllowPrint);
-  clearUnless(0x8, AllowModify);
-  clearUnless(0x10, AllowCopy);
-  clearUnless(0x20, AllowAnnotation);
-  if (revision >= 3) {
-    clearUnless(0x100, AllowFormFill);
-    clearUnless(0x200, AllowAccessibility);
-    clearUnless(0x400, AllowDocAssembly);
-    clearUnless(0x800, AllowHighResPrint);
-  }
-  return perms;
-}
-
 TgtDecrypt::TgtDecrypt(TgtStream* AStream, std::string_view, TgtEncryptionSettings* AEncryptSetings,
                        TgtCryptAlgorithm AEncryptAlg, int32_t AKeyLength, int32_t AObjNum, int32_t AGenNum)
     : FSettings(AEncryptSetings),

@@ -87,7 +87,6 @@ class TgtDecrypt : public TgtDecode {
 std::string KeyStringBytes(std::string_view text);
 // The file identifier: hexadecimal when bracketed or 32+ characters long.
 std::string FileIDBytes(std::string_view text);
-// The permissions that /P grants at a revision.
-TgtUserPermissions PermissionsFromP(int32_t p, int revision);
+using rtl::pdfsec::PermissionsFromP;
 
 }  // namespace pdf

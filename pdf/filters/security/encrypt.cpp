@@ -18,18 +18,7 @@ int RevisionOf(TgtPDFEncryptionLevel level) { return level == elRC4_40Bit ? 2 : 
 }  // namespace
 
 int32_t PermissionValueOf(TgtPDFEncryptionLevel level, TgtUserPermissions perms) {
-  uint32_t p = level == elRC4_40Bit ? 0xFFFFFFC0u : 0xFFFFF0C0u;
-  if (perms.Contains(AllowPrint)) p |= 0x4;
-  if (perms.Contains(AllowModify)) p |= 0x8;
-  if (perms.Contains(AllowCopy)) p |= 0x10;
-  if (perms.Contains(AllowAnnotation)) p |= 0x20;
-  if (level != elRC4_40Bit) {
-    if (perms.Contains(AllowFormFill)) p |= 0x100;
-    if (perms.Contains(AllowAccessibility)) p |= 0x200;
-    if (perms.Contains(AllowDocAssembly)) p |= 0x400;
-    if (perms.Contains(AllowHighResPrint) && perms.Contains(AllowPrint)) p |= 0x800;
-  }
-  return static_cast<int32_t>(p);
+  return rtl::pdfsec::PermissionValue(level == elRC4_40Bit ? 2 : 3, perms);
 }
 
 TgtEncrypt::TgtEncrypt(TgtStream* AStream, std::string_view ACreateDate, TgtEncryptionSettings* Settings,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/rtl/classes.h"
+#include "platform/rtl/pdf_security.h"
 
 namespace pdf {
 
@@ -17,40 +18,9 @@ enum TgtCryptAlgorithm { cryptRC4, cryptAES };
 // The key length in bytes of each level.
 int KeyLengthOf(TgtPDFEncryptionLevel level);
 
-enum TgtUserPermissionsType {
-  AllowCopy,
-  AllowModify,
-  AllowPrint,
-  AllowAnnotation,
-  AllowFormFill,
-  AllowAccessibility,
-  AllowDocAssembly,
-  AllowHighResPrint,
-};
-
-// A set of TgtUserPermissionsType in one byte, bit 0 AllowCopy.
-class TgtUserPermissions {
- public:
-  constexpr TgtUserPermissions() = default;
-  constexpr TgtUserPermissions(std::initializer_list<TgtUserPermissionsType> items) {
-    for (auto p : items) bits_ |= Bit(p);
-  }
-  static constexpr TgtUserPermissions All() { return FromBits(0xFF); }
-  static constexpr TgtUserPermissions FromBits(uint8_t bits) {
-    TgtUserPermissions s;
-    s.bits_ = bits;
-    return s;
-  }
-  constexpr uint8_t Bits() const { return bits_; }
-  constexpr bool Contains(TgtUserPermissionsType p) const { return (bits_ & Bit(p)) != 0; }
-  constexpr void Include(TgtUserPermissionsType p) { bits_ |= Bit(p); }
-  constexpr void Exclude(TgtUserPermissionsType p) { bits_ &= static_cast<uint8_t>(~Bit(p)); }
-  constexpr bool operator==(const TgtUserPermissions&) const = default;
-
- private:
-  static constexpr uint8_t Bit(TgtUserPermissionsType p) { return static_cast<uint8_t>(1u << p); }
-  uint8_t bits_ = 0;
-};
+using rtl::pdfsec::TgtUserPermissions;
+using rtl::pdfsec::TgtUserPermissionsType;
+using enum rtl::pdfsec::TgtUserPermissionsType;
 
 struct TgtKeyCache;
 
