@@ -55,6 +55,7 @@ TgtCustomPDFEngine::TgtCustomPDFEngine(rtl::Component* owner)
       FCompression(std::make_unique<TgtCompression>()),
       FViewerPreferences(std::make_unique<TgtViewerPreferences>()),
       FDigitalSignature(std::make_unique<TgtDigitalSignature>()),
+      FEncryption(std::make_unique<TgtPDFEncryptionSettings>()),
       FFontEmbedExcludeList(std::make_unique<rtl::StringList>()) {
   // The plain-sheet layer made its own preferences; this engine's carry the
   // font settings as well. Nothing has seen the old object yet.
@@ -80,6 +81,9 @@ void TgtCustomPDFEngine::SetViewerPreferences(std::unique_ptr<TgtViewerPreferenc
 }
 void TgtCustomPDFEngine::SetDigitalSignature(std::unique_ptr<TgtDigitalSignature> value) {
   if (value) FDigitalSignature = std::move(value);
+}
+void TgtCustomPDFEngine::SetEncryption(std::unique_ptr<TgtPDFEncryptionSettings> value) {
+  if (value) FEncryption = std::move(value);
 }
 
 bool TgtCustomPDFEngine::IsImageFormatSupported(TgtOutputImageFormat format, std::u16string& description) {
@@ -132,6 +136,12 @@ void TgtCustomPDFEngine::StartDocument() {
   FImageStream = std::make_unique<rtl::MemoryStream>();
   FBGImageObj = -1;
   FCreationTime = CurrentCreationDateText();
+  if (FEncryption->Enabled()) {
+    const TgtPDFEncryptionSettings& e = *FEncryption;
+    FPDFEncrypt = std::make_unique<TgtPDFEncryption>(rtl::WideToAnsi(FileName() + FileExtension()), FCreationTime,
+                                                     e.OwnerPassword(), e.UserPassword(), e.Level(),
+                                                     e.UserPermissions());
+  }
   FWriter->WriteBytes(HeaderText(FVersion));
 }
 
@@ -158,6 +168,8 @@ void TgtCustomPDFEngine::CloseDocument() {
   FTmpSigOffset2 = 0;
   FSigHoleDigits = kSignatureHoleDigits;
   FSigDictionaryBlanks = kSignatureDictionaryBlanks;
+  FPDFEncrypt.reset();
+  FEncryptionObjNo = 0;
   FOutputStream = nullptr;
   FOwnedOutput.reset();  // closes the file
 }
@@ -217,16 +229,41 @@ std::string TgtCustomPDFEngine::GetCatalogEntries() {
                                 v.HideMenuBar(), v.HideWindowUI(), v.FitWindow(), v.CenterWindow());
 }
 
-void TgtCustomPDFEngine::WriteEncryptDictionary() {}
-
-std::string TgtCustomPDFEngine::GetTrailerEntries() {
-  const std::u16string time = rtl::FormatDateTime(u"hh:nn:ss", rtl::Now());
-  return "/Root " + ObjectReference(1) + "/Info " + ObjectReference(3) + "/Size " +
-         std::to_string(LastObjectNumber() + 1) + GetIdASstring(FileName(), time);
+const TgtPDFEncryption* TgtCustomPDFEngine::ActiveEncryption() const {
+  return FEncryption->Enabled() ? FPDFEncrypt.get() : nullptr;
 }
 
+void TgtCustomPDFEngine::WriteEncryptDictionary() {
+  const TgtPDFEncryption* e = ActiveEncryption();
+  if (!e) return;
+  FEncryptionObjNo = NextObjectNumber();
+  const bool bits40 = e->Level() == elRC4_40Bit;
+  std::string body = bits40 ? "/V 1/R 2" : "/V 2/R 3";
+  body += "/P " + std::to_string(e->PermissionValue());
+  if (!bits40) body += "/Length 128";
+  body += "/Filter/Standard/O <" + BytesToHex(e->OwnerKey()) + ">/U <" + BytesToHex(e->UserKey()) + ">" + kCRLF;
+  WriteObject(body, FEncryptionObjNo, true);
+}
+
+std::string TgtCustomPDFEngine::GetTrailerEntries() {
+  std::string entries = "/Root " + ObjectReference(1) + "/Info " + ObjectReference(3) + "/Size " +
+                        std::to_string(LastObjectNumber() + 1);
+  if (const TgtPDFEncryption* e = ActiveEncryption(); e && FEncryptionObjNo > 0) {
+    const std::string id = BytesToHex(e->FileID());
+    return entries + "/ID [<" + id + "><" + id + ">]/Encrypt " + ObjectReference(FEncryptionObjNo);
+  }
+  const std::u16string time = rtl::FormatDateTime(u"hh:nn:ss", rtl::Now());
+  return entries + GetIdASstring(FileName(), time);
+}
+
+// The identifier of an unencrypted file comes from the same handler, with
+// default settings.
 std::string TgtCustomPDFEngine::GetIdASstring(std::u16string_view fileName, std::u16string_view currentTime) {
-  return pdfwriter::GetIdASstring(fileName, currentTime);
+  const TgtPDFEncryptionSettings defaults;
+  const TgtPDFEncryption e(rtl::WideToAnsi(fileName), rtl::WideToAnsi(currentTime), defaults.OwnerPassword(),
+                           defaults.UserPassword(), defaults.Level(), defaults.UserPermissions());
+  const std::string id = BytesToHex(e.FileID());
+  return "/ID [<" + id + "><" + id + ">]";
 }
 
 void TgtCustomPDFEngine::WriteInfo() {
@@ -396,14 +433,24 @@ void TgtCustomPDFEngine::WriteObject(const std::string& body, int32_t number, bo
   FWriter->WriteObject(body, number, endObj);
 }
 
-std::string TgtCustomPDFEngine::EncodeTextString(std::u16string_view text, int32_t) {
-  // Unencrypted files carry the FEFF form.
-  return pdfwriter::EncodeTextString(text);
+std::string TgtCustomPDFEngine::EncodeTextString(std::u16string_view text, int32_t objNo) {
+  if (!ActiveEncryption()) return pdfwriter::EncodeTextString(text);
+  return pdfwriter::EncodeTextString(
+      text, [this, objNo](std::string_view bytes) { return EncryptObjectString(std::string(bytes), objNo, 0); });
 }
 
-void TgtCustomPDFEngine::EncryptObjectStream(rtl::MemoryStream&, int64_t, int32_t, int32_t) {}
+void TgtCustomPDFEngine::EncryptObjectStream(rtl::MemoryStream& stream, int64_t count, int32_t generation,
+                                             int32_t objNo) {
+  if (const TgtPDFEncryption* e = ActiveEncryption()) e->EncryptStream(stream, count, objNo, generation);
+}
 
-std::string TgtCustomPDFEngine::EncryptObjectString(const std::string& text, int32_t, int32_t) { return text; }
+std::string TgtCustomPDFEngine::EncryptObjectString(const std::string& text, int32_t objNo, int32_t generation) {
+  const TgtPDFEncryption* e = ActiveEncryption();
+  if (!e) return text;
+  std::string out(text.size(), '\0');
+  e->EncryptBuffer(text.data(), out.data(), static_cast<int32_t>(text.size()), objNo, generation);
+  return out;
+}
 
 std::unique_ptr<rtl::MemoryStream> TgtCustomPDFEngine::EncodeCCITTImage(const graphics::Bitmap&,
                                                                         TgtOutputImageFormat) {

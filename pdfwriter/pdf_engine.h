@@ -33,6 +33,8 @@ namespace pdfwriter {
 class ObjectWriter;
 class TgtCompression;
 class TgtDigitalSignature;
+class TgtPDFEncryption;
+class TgtPDFEncryptionSettings;
 class TgtPDFFont;
 class TgtPDFImageSettings;
 class TgtSignature;
@@ -82,11 +84,15 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   TgtCompression& Compression() const { return *FCompression; }
   TgtViewerPreferences& ViewerPreferences() const { return *FViewerPreferences; }
   TgtDigitalSignature& DigitalSignature() const { return *FDigitalSignature; }
+  // Read again at every stream and string written: change it between
+  // documents, not during one.
+  TgtPDFEncryptionSettings& Encryption() const { return *FEncryption; }
   // The setters take the object over in place of the engine's own; a null
   // one changes nothing.
   void SetCompression(std::unique_ptr<TgtCompression> value);
   void SetViewerPreferences(std::unique_ptr<TgtViewerPreferences> value);
   void SetDigitalSignature(std::unique_ptr<TgtDigitalSignature> value);
+  void SetEncryption(std::unique_ptr<TgtPDFEncryptionSettings> value);
   // Stored only: simple fonts always name WinAnsiEncoding.
   TgtPDFFontEncoding FontEncoding() const { return FFontEncoding; }
   void SetFontEncoding(TgtPDFFontEncoding value) { FFontEncoding = value; }
@@ -109,12 +115,13 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   int32_t LastObjectNumber() const;
   void RegisterObjectOffset(int64_t offset, int32_t number);
   void WriteObject(const std::string& body, int32_t number, bool endObj);
-  // The body of a text string for an object, written between "<" and ">".
+  // The body of a text string for an object, written between "<" and ">";
+  // encrypted with the object's key when the file is.
   std::string EncodeTextString(std::u16string_view text, int32_t objNo);
   // "/ID [<hex><hex>]" from the file name and a time text.
   std::string GetIdASstring(std::u16string_view fileName, std::u16string_view currentTime);
 
-  // Identity until the file is encrypted.
+  // Identity unless the document is encrypted.
   virtual void EncryptObjectStream(rtl::MemoryStream& stream, int64_t count, int32_t generation, int32_t objNo);
   virtual std::string EncryptObjectString(const std::string& text, int32_t objNo, int32_t generation);
   // No encoder in this class.
@@ -270,6 +277,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   bool FIsClipPath = false;
   std::string FCreationTime;
   double FPixelToPointMultiplier = 0.75;
+  // The document's encryption when its settings are enabled, else null.
+  const TgtPDFEncryption* ActiveEncryption() const;
 
   // --- outlines and attachments (pdf_outlines.cpp) -------------------------------------------
   // The attachments' objects; answers the names dictionary's number.
@@ -332,6 +341,10 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   std::unique_ptr<TgtCompression> FCompression;
   std::unique_ptr<TgtViewerPreferences> FViewerPreferences;
   std::unique_ptr<TgtDigitalSignature> FDigitalSignature;
+  std::unique_ptr<TgtPDFEncryptionSettings> FEncryption;
+  // Present while an encrypted document is written.
+  std::unique_ptr<TgtPDFEncryption> FPDFEncrypt;
+  int32_t FEncryptionObjNo = 0;
   std::unique_ptr<rtl::StringList> FFontEmbedExcludeList;
   std::unique_ptr<rtl::Stream> FOwnedOutput;
   rtl::Stream* FOutputStream = nullptr;

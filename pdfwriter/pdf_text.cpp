@@ -250,9 +250,10 @@ void TgtCustomPDFEngine::WriteLinks(const std::u16string& line, double x, double
     const double before = GetWideTextSize(text.substr(0, position - 1), FRunFont).cx;
     const double x1 = x0 + before * FPixelToPointMultiplier;
     const double x2 = x0 + (before + GetWideTextSize(TrimBlanks(link), FRunFont).cx) * FPixelToPointMultiplier;
-    const StringEncryptor encrypt = [this, number](std::string_view bytes) {
-      return EncryptObjectString(std::string(bytes), number, 0);
-    };
+    // No encryptor for a file in clear: a launch path is then a literal.
+    StringEncryptor encrypt;
+    if (ActiveEncryption())
+      encrypt = [this, number](std::string_view bytes) { return EncryptObjectString(std::string(bytes), number, 0); };
     WriteObject(LinkAnnotationText(x1 * r, top * r, x2 * r, bottom * r, IsPDFAVersion(PDFVersion()),
                                    LinkActionText(Ansi(link), encrypt)),
                 number, true);

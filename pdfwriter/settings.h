@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pdfwriter/common/enums.h"
+#include "pdfwriter/common/pdf_crypt.h"
 #include "platform/graphics/color.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/datetime.h"
@@ -29,6 +30,30 @@ class TgtCompression : public rtl::Persistent {
  private:
   bool FEnabled = true;
   TgtCompressionLevel FLevel = clMaxCompress;
+};
+
+// The engine's Encryption property: when enabled, each document written is
+// encrypted with the standard security handler (RC4, 40 or 128 bits).
+class TgtPDFEncryptionSettings : public rtl::Persistent {
+ public:
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool value) { FEnabled = value; }
+  TgtPDFEncryptionLevel Level() const { return FLevel; }
+  void SetLevel(TgtPDFEncryptionLevel value) { FLevel = value; }
+  // ANSI bytes; only the first 32 count.
+  const std::string& OwnerPassword() const { return FOwnerPassword; }
+  void SetOwnerPassword(std::string value) { FOwnerPassword = std::move(value); }
+  const std::string& UserPassword() const { return FUserPassword; }
+  void SetUserPassword(std::string value) { FUserPassword = std::move(value); }
+  TgtUserPermissions UserPermissions() const { return FUserPermissions; }
+  void SetUserPermissions(TgtUserPermissions value) { FUserPermissions = value; }
+  std::u16string ClassName() const override { return u"TgtPDFEncryptionSettings"; }
+
+ private:
+  bool FEnabled = false;
+  TgtPDFEncryptionLevel FLevel = elRC4_128Bit;
+  std::string FOwnerPassword, FUserPassword;
+  TgtUserPermissions FUserPermissions = TgtUserPermissions::All();
 };
 
 class TgtPresentationMode : public rtl::Persistent {

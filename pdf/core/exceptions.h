@@ -30,6 +30,9 @@ QUIRELLE_PDF_EXCEPTION(ExInvalidKeyLen, u"RC4: Invalid key length")
 // Also raised with "Invalid password!", "Invalid certificate name!" and
 // "Signing cancelled!".
 QUIRELLE_PDF_EXCEPTION(ExInvalidPassword, u"Invalid password")
+// Encryption the security handler does not build (AES-256, crypt filters
+// other than the standard one): never taken for a wrong password.
+QUIRELLE_PDF_EXCEPTION(ExUnsupportedEncryption, u"Unsupported encryption")
 QUIRELLE_PDF_EXCEPTION(ExBadRootObj, u"Catalog not found")
 QUIRELLE_PDF_EXCEPTION(ExNoPageTreeObj, u"No Page Entry in Catalog")
 QUIRELLE_PDF_EXCEPTION(ExBadPage, u"Bad Page object")

@@ -133,6 +133,8 @@ std::string LinkActionText(std::string_view link, const StringEncryptor& encrypt
     return UriAction(Trim(mail), encrypt);
   }
   if (link.find(":\\") != std::string_view::npos) {
+    // Readers decrypt every string of an encrypted file, the path included.
+    if (encrypt) return "/Type /Action/S /Launch/F <" + BytesToHex(encrypt(LaunchPath(link))) + "> /NewWindow true";
     // A bracket in a file name would end the literal string early.
     std::string path;
     for (char ch : LaunchPath(link)) {

@@ -16,7 +16,12 @@ std::string EncodeHexTextString(std::u16string_view text) { return "FEFF" + rtl:
 
 std::string EncodeTextString(std::u16string_view text, const StringEncryptor& encrypt) {
   if (!encrypt) return EncodeHexTextString(text);
-  return BytesToHex(encrypt(rtl::WideToAnsi(text)));
+  std::string bytes = "\xFE\xFF";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c >> 8);
+    bytes += static_cast<char>(c & 0xFF);
+  }
+  return BytesToHex(encrypt(bytes));
 }
 
 std::string ZoneOffsetText(int biasMinutes) {

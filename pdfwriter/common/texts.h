@@ -17,10 +17,11 @@ using rtl::BytesToHex;
 // body of a hex string, never encrypted.
 std::string EncodeHexTextString(std::u16string_view text);
 
-// Encrypts the ANSI bytes of a string for the object that holds it.
+// Encrypts the bytes of a string for the object that holds it.
 using StringEncryptor = std::function<std::string(std::string_view bytes)>;
 // The body of a hex text string: EncodeHexTextString without an encryptor;
-// with one, the text's ANSI bytes encrypted, as hex, without the FEFF mark.
+// with one, the same FE FF and UTF-16BE bytes encrypted, as hex, so that
+// text outside the ANSI code page survives encryption.
 std::string EncodeTextString(std::u16string_view text, const StringEncryptor& encrypt = {});
 
 // The zone part of a date, "+05'30'" or "-03'30'", from the standard bias

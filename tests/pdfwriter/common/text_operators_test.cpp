@@ -58,8 +58,10 @@ TEST(TextOperators, LinkActions) {
   EXPECT_EQ(LinkActionText("a@b.org "), "/S/URI /URI<6D61696C746F3A6140622E6F7267>\r\n");
   EXPECT_EQ(LinkActionText("C:\\dir\\file.txt"), "/Type /Action/S /Launch/F (/C/dir/file.txt) /NewWindow true");
   EXPECT_EQ(LinkActionText("C:\\a (1).txt"), "/Type /Action/S /Launch/F (/C/a \\(1\\).txt) /NewWindow true");
-  EXPECT_EQ(LinkActionText("x.org", [](std::string_view s) { return std::string(s.rbegin(), s.rend()); }),
-            "/S/URI /URI<67726F2E78>\r\n");
+  const StringEncryptor reverse = [](std::string_view s) { return std::string(s.rbegin(), s.rend()); };
+  EXPECT_EQ(LinkActionText("x.org", reverse), "/S/URI /URI<67726F2E78>\r\n");
+  // Encrypted files get the launch path encrypted too, as a hex string.
+  EXPECT_EQ(LinkActionText("C:\\a (1)", reverse), "/Type /Action/S /Launch/F <29312820612F432F> /NewWindow true");
   struct Case { const char* path; const char* launch; };
   for (const Case& c : {Case{"C:\\dir\\file.txt", "/C/dir/file.txt"}, Case{"..\\up\\f.txt", "../up/f.txt"},
                         Case{"name.txt", "name.txt"}})

@@ -16,10 +16,11 @@ TEST(Texts, HexTextStrings) {
   EXPECT_EQ(EncodeHexTextString(u""), "FEFF");
   EXPECT_EQ(EncodeHexTextString(u"\u00e9\U0001F600"), "FEFF00E9D83DDE00");  // code units, not code points
   EXPECT_EQ(EncodeTextString(u"Ab"), "FEFF00410062");
-  // Encrypted: the ANSI bytes go through the encryptor and come out as hex,
-  // without the FEFF mark.
+  // Encrypted: FE FF and the UTF-16BE bytes go through the encryptor and
+  // come out as hex, so text outside the ANSI code page survives.
   const StringEncryptor reverse = [](std::string_view b) { return std::string(b.rbegin(), b.rend()); };
-  EXPECT_EQ(EncodeTextString(u"A\u00e9", reverse), "E941");
+  EXPECT_EQ(EncodeTextString(u"A\u00e9", reverse), "E9004100FFFE");
+  EXPECT_EQ(EncodeTextString(u"\u03A9", reverse), "A903FFFE");
   EXPECT_EQ(BytesToHex(std::string("\x00\x7f\xff", 3)), "007FFF");
 }
 
