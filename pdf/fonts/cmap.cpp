@@ -25,7 +25,9 @@ std::unique_ptr<TgtPDCMap> TgtPDCMap::MakeCMap(std::string_view Collection, std:
   const std::string path = CMapPath + name;
   const bool identity = name == "Identity" || name == "Identity-H" || name == "Identity-V";
   if (!identity) {
-    if (!IsFile(path)) return nullptr;
+    // The name comes from the document: it names a file of the folder, never
+    // one elsewhere.
+    if (name.find('/') != std::string::npos || name == ".." || !IsFile(path)) return nullptr;
     std::unique_ptr<TgtPDCMap> cmap(new TgtPDCMap(Collection, name));
     cmap->FCMapStream = OpenShared(path);
     cmap->FCMapParser = std::make_unique<TgtPDCMapParser>(cmap->FCMapStream.get());

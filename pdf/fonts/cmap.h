@@ -19,7 +19,8 @@ class TgtPDCMap : public TgtObject {
  public:
   // For a named /Encoding: "Identity", "Identity-H" (also written
   // "IdentityH") and "Identity-V", or a file CMapPath + CMapName. Collection
-  // is Registry-Ordering-UCS2 of the font. nullptr for any other name. A
+  // is Registry-Ordering-UCS2 of the font. nullptr for any other name (and
+  // for a name with a path separator, which would leave the folder). A
   // malformed number in the file raises rtl::ConvertError.
   static std::unique_ptr<TgtPDCMap> MakeCMap(std::string_view Collection, std::string_view CMapName,
                                              const std::string& CMapPath);

@@ -158,6 +158,31 @@ TEST(CMapParser, MalformedNumbersRaiseConversionErrors) {
   EXPECT_EQ(Parse("beginbfchar <00>").CodeCount(), 0);
 }
 
+TEST(CMapParser, DamagedProgramsParseOrRaiseConversionErrors) {
+  const std::string program =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+      "2 beginbfchar <0003> <0020> <0024> <00660069> endbfchar\n"
+      "2 beginbfrange <0041> <0043> [<0061> <0062> <0063>] <0100> <01ff> <0100> endbfrange\n"
+      "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+  // Every truncation, and every byte replaced by a character that breaks
+  // numbers, tokens or blocks.
+  auto parses = [](const std::string& text) {
+    try {
+      Parse(text);
+    } catch (const rtl::ConvertError&) {
+    }
+  };
+  for (size_t n = 0; n <= program.size(); ++n) parses(program.substr(0, n));
+  for (size_t i = 0; i < program.size(); ++i)
+    for (char junk : {'<', '>', '[', ']', '(', '%', 'x', '\0'}) {
+      std::string damaged = program;
+      damaged[i] = junk;
+      parses(damaged);
+    }
+}
+
 TEST(CMap, IdentityCMaps) {
   struct {
     const char* name;
@@ -183,6 +208,12 @@ TEST(CMap, NameWithoutFileGivesNoCMap) {
   EXPECT_FALSE(TgtPDCMap::MakeCMap("", "No-Such-CMap", kCMapFolder));
   EXPECT_FALSE(TgtPDCMap::MakeCMap("", "", kCMapFolder));
   EXPECT_FALSE(TgtPDCMap::MakeCMap("", "identity-h", kCMapFolder));
+  // A name from a document stays inside the folder.
+  const auto folder = testsupport::MakeTempDir("cmaps");
+  testsupport::WriteFile(folder / "outside", "begincidrange <00> <ff> 0 endcidrange");
+  std::filesystem::create_directory(folder / "inner");
+  EXPECT_FALSE(TgtPDCMap::MakeCMap("", "../outside", (folder / "inner").string() + "/"));
+  EXPECT_TRUE(TgtPDCMap::MakeCMap("", "outside", folder.string() + "/"));
 }
 
 TEST(CMap, PredefinedShiftJisWithItsUcs2Companion) {
