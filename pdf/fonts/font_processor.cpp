@@ -3,7 +3,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_CACHE_H
-#include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_TYPE1_TABLES_H
 #include FT_TRUETYPE_TABLES_H
@@ -267,7 +266,7 @@ uint32_t TgtFontProcessor::GlyphIndexOf(ActiveFace& active, uint32_t code, bool 
     FT_CharMap map = face->charmaps[i];
     if (forDecompose && FEncodingType != 0 && map->encoding != FEncodingType && i != face->num_charmaps - 1)
       continue;
-    FT_Set_Charmap(face, map);
+    if (face->charmap != map) FT_Set_Charmap(face, map);
     if (const FT_UInt gi = FT_Get_Char_Index(face, code)) return gi;
   }
   return 0;
@@ -282,32 +281,29 @@ int32_t TgtFontProcessor::Decompose(ActiveFace& active, uint32_t glyphIndex, boo
       FKerningValue += k.x / 64.0;
   }
   FPreviousGlyphIndex = glyphIndex;
-  // Unhinted, like every other measure of the program.
+  // Unhinted, like every other measure of the program. The slot's outline
+  // is read in place rather than copied out as a glyph object.
   if (FT_Error err = FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_HINTING)) return err;
-  FT_Glyph glyph = nullptr;
-  if (FT_Error err = FT_Get_Glyph(face->glyph, &glyph)) return err;
-  if (glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-    FT_Done_Glyph(glyph);
-    return kFPNotOutline;
-  }
-  FT_BBox box;
-  FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
-  FCBox = {static_cast<int32_t>(box.xMin), static_cast<int32_t>(box.yMin), static_cast<int32_t>(box.xMax),
-           static_cast<int32_t>(box.yMax)};
-  FT_Outline& outline = reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return kFPNotOutline;
+  FT_Outline& outline = slot->outline;
+  FT_BBox box;  // the control box in whole pixels
+  FT_Outline_Get_CBox(&outline, &box);
+  auto floorPx = [](FT_Pos v) { return static_cast<int32_t>((v & -64) >> 6); };
+  auto ceilPx = [](FT_Pos v) { return static_cast<int32_t>(((v + 63) & -64) >> 6); };
+  FCBox = {floorPx(box.xMin), floorPx(box.yMin), ceilPx(box.xMax), ceilPx(box.yMax)};
   static const FT_Outline_Funcs funcs = {&MoveTo, &LineTo, &ConicTo, &CubicTo, 0, 0};
   tPoints.clear();
   const FT_Error err = FT_Outline_Decompose(&outline, &funcs, nullptr);
   EvenOddFill = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
   ReverseFill = (outline.flags & FT_OUTLINE_REVERSE_FILL) != 0;
-  AdvanceX = face->glyph->advance.x / 64.0;
-  AdvanceY = face->glyph->advance.y / 64.0;
-  FT_Done_Glyph(glyph);
+  AdvanceX = slot->advance.x / 64.0;
+  AdvanceY = slot->advance.y / 64.0;
   if (err) {
     tPoints.clear();
     return err;
   }
-  Points = tPoints;
+  Points.swap(tPoints);  // the scratch list keeps the caller's old storage
   if (FKerningValue != 0) ForEachX(Points, [&](double& x) { x += FKerningValue; });
   return kFPOk;
 }
