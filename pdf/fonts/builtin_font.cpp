@@ -1,0 +1,71 @@
+#include "pdf/fonts/builtin_font.h"
+
+#include <algorithm>
+
+namespace pdf {
+
+namespace {
+
+// Binary search over a table sorted by byte order of its names.
+template <typename Entry, typename Key>
+const Entry* FindByName(std::span<const Entry> table, std::string_view name, Key key) {
+  auto it = std::lower_bound(table.begin(), table.end(), name,
+                             [&](const Entry& e, std::string_view n) { return key(e) < n; });
+  return it != table.end() && key(*it) == name ? &*it : nullptr;
+}
+
+const fonttables::FaceMetrics* FaceFor(std::string_view name) {
+  if (name == "Helv") name = "Helvetica";
+  if (name == "TiRo") name = "Times-Roman";
+  for (const auto& face : fonttables::kFaces)
+    if (face.Name == name) return &face;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TgtBuiltInFont> TgtBuiltInFont::MakeBuiltInFont(std::string_view Name) {
+  const fonttables::FaceMetrics* face = FaceFor(Name);
+  if (!face) return nullptr;
+  std::unique_ptr<TgtBuiltInFont> font(new TgtBuiltInFont());
+  font->FName = std::string(Name);
+  font->FAscent = face->Ascent;
+  font->FDescent = face->Descent;
+  font->FBBox = {face->BBox[0], face->BBox[1], face->BBox[2], face->BBox[3]};
+  font->FWidths = face->Widths;
+  font->FSize = static_cast<int32_t>(face->Widths.size());
+  const TgtEncodingVector* enc = &StandardEncoding;
+  if (face->Name == "Symbol") enc = &SymbolEncoding;
+  if (face->Name == "ZapfDingbats") enc = &ZapfDingbatsEncoding;
+  font->FEncodingName = std::string(enc == &StandardEncoding ? EncodingNames[0] : EncodingNames[5]);
+  for (size_t i = 0; i < 256; ++i) font->FDefaultBaseEnc[i] = std::string((*enc)[i]);
+  return font;
+}
+
+double TgtBuiltInFont::GetWidth(std::string_view GlyphName) const {
+  if (GlyphName.empty()) return -1;
+  const auto* e = FindByName(FWidths, GlyphName, [](const TgtBuiltInFontWidths& w) { return w.Character; });
+  return e ? e->Width : -1;
+}
+
+uint32_t GlyphNameToUnicode(std::string_view GlyphName, bool UseZapfDingbatsList) {
+  if (GlyphName.empty()) return 0;
+  std::span<const TGlyphList> list = AdobeGlyphList;
+  if (UseZapfDingbatsList) list = ZapfDingbatsGlyphList;
+  if (const auto* e = FindByName(list, GlyphName, [](const TGlyphList& g) { return g.GlyphName; }))
+    return e->ScalarValue;
+  if (UseZapfDingbatsList) {
+    if (GlyphName == "four") return 0x2714;
+    if (GlyphName == "l") return 0x25CF;
+  }
+  return 0;
+}
+
+uint8_t UnicodeToSymbolCode(uint16_t Value) {
+  const auto& table = fonttables::kUnicodeToSymbol;
+  auto it = std::lower_bound(table.begin(), table.end(), Value,
+                             [](const fonttables::SymbolCode& s, uint32_t v) { return s.Unicode < v; });
+  return it != table.end() && it->Unicode == Value ? it->Code : 0;
+}
+
+}  // namespace pdf
