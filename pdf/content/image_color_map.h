@@ -5,6 +5,7 @@
 // graphics state of one ExtGState resource.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ class TgtPDImageColorMap : public TgtObject {
   TgtPDColorSpace* GetColorSpace() const { return FColorSpace; }
   bool IsOk() const { return FOk; }
   // A map is not copied.
-  std::nullptr_t Copy() const { return nullptr; }
+  std::unique_ptr<TgtPDImageColorMap> Copy() const { return nullptr; }
 
   static bool ValidBits(int32_t bits) { return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16; }
 
