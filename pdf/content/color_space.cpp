@@ -22,8 +22,13 @@ TgtColorComp RealToComponent(double x) {
 
 namespace {
 
-// Round(x + 0.5) with halves to even, then clamped: the gray formulas.
-TgtColorComp GrayOf(double weighted) { return ClampComponent(rtl::Round(weighted + 0.5)); }
+// Round(x + 0.5) with halves to even, then clamped: the gray formulas. The
+// sum is limited first, since components set from outside may be far beyond
+// what rounding can take, and the clamp would give the same answer.
+TgtColorComp GrayOf(double weighted) {
+  if (std::isnan(weighted)) return 0;
+  return ClampComponent(rtl::Round(std::clamp(weighted, -2.0, 65538.0) + 0.5));
+}
 
 TgtColorComp WeightedGray(const TgtRGB& c, const std::array<double, 3>& w) {
   return GrayOf(w[0] * static_cast<double>(c.R) + w[1] * static_cast<double>(c.G) + w[2] * static_cast<double>(c.B));

@@ -321,6 +321,19 @@ TEST(PdfColorSpace, HostileSpacesAnswerWithoutCrash) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetMode(), s->GetMode());
   }
+  // Components far beyond 1.0, as an outside caller may set them.
+  TgtColor huge;
+  huge.Comps.fill(INT64_MAX);
+  for (const char* name : {"/DeviceRGB", "/DeviceCMYK", "[/Lab << >>]", "[/CalRGB << >>]"}) {
+    auto obj = o.Parse(name);
+    auto s = TgtPDColorSpace::MakeColorSpace(obj.get(), "");
+    TgtColorComp g = -1;
+    TgtRGB r;
+    EXPECT_NO_THROW(s->GetGray(huge, g)) << name;
+    EXPECT_NO_THROW(s->GetRGB(huge, r)) << name;
+    EXPECT_GE(g, 0) << name;
+    EXPECT_LE(g, kOne) << name;
+  }
   // The cycle ends at the nesting cap: the innermost base is none.
   auto cyc = TgtPDColorSpace::MakeColorSpace(o.doc.GetObject(5), "");
   int depth = 0;
