@@ -44,8 +44,7 @@ const char* NameOf(const TgtPDBaseObject* o) {
   return o && o->IsName() ? static_cast<const TgtPDName*>(o)->GetValue().c_str() : nullptr;
 }
 
-// The family of a colour-space object and the component count the object
-// itself states; -1 for a family we leave out.
+// The family name of a colour-space object; "?" when it names none.
 std::string Family(const TgtPDBaseObject* o) {
   if (const char* n = NameOf(o)) return n;
   if (o && o->IsArray()) {
@@ -54,6 +53,8 @@ std::string Family(const TgtPDBaseObject* o) {
   return "?";
 }
 
+// The component count the object itself states; -1 for a family we leave
+// out (no space is then expected).
 int32_t StatedComps(const TgtPDBaseObject* o) {
   const std::string f = Family(o);
   if (f == "DeviceGray" || f == "G" || f == "CalGray" || f == "Indexed" || f == "I" || f == "Separation") return 1;
