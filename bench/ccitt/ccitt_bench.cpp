@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pdfwriter/common/ccitt.h"
+#include "platform/graphics/ccitt.h"
 #include "platform/graphics/bitmap.h"
 
 namespace {
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "ccitt_bench";
   std::filesystem::create_directories(dir);
   const Page page = input.empty() ? TextPage(2480, 3508) : FromBitmap(input);
-  const pdfwriter::MonoRows rows{page.bits.data(), page.stride, page.width, page.height};
+  const graphics::MonoRows rows{page.bits.data(), page.stride, page.width, page.height};
   int black = 0;
   for (uint8_t b : page.bits) black += __builtin_popcount(b);
   std::printf("page %d x %d, %.1f%% black\n", page.width, page.height,
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
 
   const int runs = 10;
   std::string g3, g4;
-  const double ourG3 = BestMs(runs, [&] { g3 = pdfwriter::EncodeFaxOneDimensional(rows); });
-  const double ourG4 = BestMs(runs, [&] { g4 = pdfwriter::EncodeFaxTwoDimensional(rows); });
+  const double ourG3 = BestMs(runs, [&] { g3 = graphics::EncodeFaxOneDimensional(rows); });
+  const double ourG4 = BestMs(runs, [&] { g4 = graphics::EncodeFaxTwoDimensional(rows); });
 
   const std::string raw = (dir / "page.tif").string();
   if (!WriteTiff(page, raw)) {

@@ -1,4 +1,4 @@
-#include "pdfwriter/common/ccitt.h"
+#include "platform/graphics/ccitt.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "platform/graphics/bitmap.h"
 
-namespace pdfwriter {
+namespace graphics {
 
 namespace {
 
@@ -54,10 +54,7 @@ const char* const kExtendedMakeUp[13] = {"00000001000",  "00000001100",  "000000
                                          "000000010111", "000000011100", "000000011101", "000000011110",
                                          "000000011111"};
 
-struct Code {
-  uint16_t bits = 0;
-  uint8_t length = 0;
-};
+using Code = FaxCode;
 
 Code Parse(const char* text) {
   Code c;
@@ -89,14 +86,11 @@ const RunTable& Table(bool black) {
   return black ? blackTable : white;
 }
 
-// Two-dimensional mode codes.
-constexpr Code kPass{0b0001, 4};
-constexpr Code kHorizontal{0b001, 3};
-// Vertical codes for a1 - b1 = -3 .. 3.
-constexpr Code kVertical[7] = {{0b0000010, 7}, {0b000010, 6}, {0b010, 3}, {0b1, 1},
-                               {0b011, 3},     {0b000011, 6}, {0b0000011, 7}};
+constexpr Code kPass = kFaxPass;
+constexpr Code kHorizontal = kFaxHorizontal;
+constexpr const Code* kVertical = kFaxVertical;
 // End of facsimile block: two end-of-line codes.
-constexpr Code kEndOfLine{0b000000000001, 12};
+constexpr Code kEndOfLine = kFaxEndOfLine;
 
 void Put(BitWriter& out, Code c) { out.Put(c.bits, c.length); }
 
@@ -130,6 +124,9 @@ int FindChanges(const uint8_t* row, int width, std::vector<int>& changes) {
 }
 
 }  // namespace
+
+FaxCode FaxTerminatingCode(bool black, int run) { return Table(black).terminating[run]; }
+FaxCode FaxMakeUpCode(bool black, int index) { return Table(black).makeUp[index]; }
 
 void BitWriter::PutText(const char* code) {
   const Code c = Parse(code);
@@ -213,7 +210,7 @@ std::string EncodeFaxTwoDimensional(const MonoRows& rows) {
   return std::move(out.Bytes());
 }
 
-std::string EncodeFaxBitmap(const graphics::Bitmap& bitmap, bool twoDimensional) {
+std::string EncodeFaxBitmap(const Bitmap& bitmap, bool twoDimensional) {
   const graphics::Bitmap* source = &bitmap;
   graphics::Bitmap converted;
   if (bitmap.PixelFormat() != graphics::pf1bit) {
@@ -242,4 +239,4 @@ std::string EncodeFaxBitmap(const graphics::Bitmap& bitmap, bool twoDimensional)
   return twoDimensional ? EncodeFaxTwoDimensional(rows) : EncodeFaxOneDimensional(rows);
 }
 
-}  // namespace pdfwriter
+}  // namespace graphics

@@ -1,4 +1,4 @@
-#include "pdfwriter/common/ccitt.h"
+#include "platform/graphics/ccitt.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/graphics/bitmap.h"
 
-using namespace pdfwriter;
+using namespace graphics;
 
 namespace {
 
