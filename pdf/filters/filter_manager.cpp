@@ -5,6 +5,7 @@
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/ascii.h"
 #include "pdf/filters/ccitt.h"
+#include "pdf/filters/dct.h"
 #include "pdf/filters/flate.h"
 #include "pdf/filters/lzw.h"
 #include "pdf/filters/run_length.h"
@@ -93,10 +94,8 @@ TgtFilterStream* TgtPDFilterManager::MakeFilter(std::string_view AName, const Tg
   }
   // The image decoders not built yet: their parameters are read as they
   // will be, and the data reads as ended.
-  if (Named(AName, "DCTDecode", "DCT")) {
-    [[maybe_unused]] const int64_t colorTransform = IntParam(p, "ColorTransform", -1);
-    return TgtEOFStream::Over(ASource);
-  }
+  if (Named(AName, "DCTDecode", "DCT"))
+    return new TgtDCTStream(ASource, static_cast<int32_t>(std::clamp<int64_t>(IntParam(p, "ColorTransform", -1), -1, 1 << 30)), true);
   if (Named(AName, "JPXDecode", "")) return TgtEOFStream::Over(ASource);
   if (Named(AName, "JBIG2Decode", "")) {
     [[maybe_unused]] TgtStream* globals = ADict ? FindJBIG2Globals(*ADict) : nullptr;
