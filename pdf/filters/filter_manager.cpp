@@ -7,6 +7,7 @@
 #include "pdf/filters/ccitt.h"
 #include "pdf/filters/dct.h"
 #include "pdf/filters/flate.h"
+#include "pdf/filters/jpx.h"
 #include "pdf/filters/lzw.h"
 #include "pdf/filters/run_length.h"
 
@@ -92,11 +93,15 @@ TgtFilterStream* TgtPDFilterManager::MakeFilter(std::string_view AName, const Tg
     return new TgtCCITTStream(ASource, true, c.BlackIs1, c.EndOfBlock, clamp(c.Rows), clamp(c.Columns),
                               c.EncodedByteAlign, c.EndOfLine, clamp(c.K));
   }
-  // The image decoders not built yet: their parameters are read as they
-  // will be, and the data reads as ended.
-  if (Named(AName, "DCTDecode", "DCT"))
-    return new TgtDCTStream(ASource, static_cast<int32_t>(std::clamp<int64_t>(IntParam(p, "ColorTransform", -1), -1, 1 << 30)), true);
-  if (Named(AName, "JPXDecode", "")) return TgtEOFStream::Over(ASource);
+  if (Named(AName, "DCTDecode", "DCT")) {
+    // A value beyond 32 bits counts as not given.
+    const int64_t transform = IntParam(p, "ColorTransform", -1);
+    return new TgtDCTStream(ASource, transform < INT32_MIN || transform > INT32_MAX ? -1 : static_cast<int32_t>(transform),
+                            true);
+  }
+  if (Named(AName, "JPXDecode", "")) return new TgtJPXStream(ASource, true);
+  // JBIG2 is not decoded yet: its globals are found as they will be, and
+  // the data reads as ended.
   if (Named(AName, "JBIG2Decode", "")) {
     [[maybe_unused]] TgtStream* globals = ADict ? FindJBIG2Globals(*ADict) : nullptr;
     return TgtEOFStream::Over(ASource);
