@@ -76,14 +76,17 @@ TgtCCITTDecode::TgtCCITTDecode(TgtStream* AStream, int32_t AK, bool AEndOfLine, 
 }
 
 int TgtCCITTDecode::LookBits(int count) {
-  while (FInputBits < count) {
-    const int c = FInput.Next(*FStream);
-    if (c < 0) {
-      if (FInputBits == 0) return -1;
-      return static_cast<int>((FInputBuf << (count - FInputBits)) & ((1u << count) - 1));
+  if (FInputBits < count) {
+    // Whole bytes up to the reservoir's size, so that most looks find their
+    // bits at hand.
+    while (FInputBits <= 56) {
+      const int c = FInput.Next(*FStream);
+      if (c < 0) break;
+      FInputBuf = (FInputBuf << 8) | static_cast<uint64_t>(c);
+      FInputBits += 8;
     }
-    FInputBuf = (FInputBuf << 8) | static_cast<uint64_t>(c);
-    FInputBits += 8;
+    if (FInputBits == 0) return -1;
+    if (FInputBits < count) return static_cast<int>((FInputBuf << (count - FInputBits)) & ((1u << count) - 1));
   }
   return static_cast<int>((FInputBuf >> (FInputBits - count)) & ((1u << count) - 1));
 }
