@@ -35,6 +35,17 @@ struct DataEnd {};
 
 inline uint8_t Clip(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// Clipping by table for the colour transform, whose results lie within
+// -227 .. 482.
+struct ClipTable {
+  uint8_t at[1024];
+  ClipTable() {
+    for (int i = 0; i < 1024; ++i) at[i] = Clip(i - 384);
+  }
+  uint8_t operator()(int32_t v) const { return at[(v + 384) & 1023]; }
+};
+const ClipTable kClip;
+
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
 int32_t Extend(int32_t v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
@@ -93,7 +104,13 @@ inline void IdctPass(int64_t* p, int step) {
 }
 
 // Dequantised coefficients (natural order) to 8 x 8 samples.
-void InverseDct(const int32_t* in, uint8_t* out) {
+void InverseDct(const int32_t* in, uint8_t* out, bool dcOnly) {
+  if (dcOnly) {
+    // What the row and column passes give a block without AC terms.
+    const int64_t row = (kSqrt2 * in[0] + 512) >> 10;
+    std::memset(out, Clip(((((kSqrt2 * row + 8192) >> 14) + 8) >> 4) + 128), 64);
+    return;
+  }
   int64_t p[64];
   for (int i = 0; i < 64; ++i) p[i] = in[i];
   for (int row = 0; row < 64; row += 8) {
@@ -388,6 +405,11 @@ bool TgtDCTDecode::ReadHeaders() {
 
 void TgtDCTDecode::FillBits() {
   while (FInputBits <= 56) {
+    if (FInPos + 1 < FInEnd && FIn[FInPos] != 0xFF && !FMarkerHit) {
+      FInputBuf = FInputBuf << 8 | FIn[FInPos++];
+      FInputBits += 8;
+      continue;
+    }
     int c = FMarkerHit ? -1 : PeekByte(0);
     if (c == 0xFF) {
       if (PeekByte(1) == 0) {
@@ -456,15 +478,20 @@ bool TgtDCTDecode::CheckRestart() {
   return true;
 }
 
-// Sequential data unit: coefficients in natural order, not dequantised.
-// Slot 64 takes the coefficients placed past the block.
-void TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c) {
+// Sequential data unit: coefficients in natural order, multiplied by q
+// when given. Slot 64 takes the coefficients placed past the block. True
+// when the block has no AC terms.
+bool TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q) {
   const int ci = static_cast<int>(&c - FCompInfo.data());
   const int s = DecodeHuffman(FdcHuffTables[FScanInfo.dcTable[ci]]);
   if (s > 16) throw DataEnd();
   const int32_t diff = s ? Extend(GetBits(s), s) : 0;
   c.dcPred = Wrap(int64_t{c.dcPred} + diff);
-  coeffs[0] = c.dcPred;
+  const auto put = [&](int at, int32_t v) {
+    coeffs[at] = q ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * q[at & 63], -kMaxCoeff, kMaxCoeff)) : v;
+  };
+  put(0, c.dcPred);
+  bool dcOnly = true;
   const HuffTable& ac = FacHuffTables[FScanInfo.acTable[ci]];
   for (int k = 1; k < 64;) {
     const int rs = DecodeHuffman(ac);
@@ -476,9 +503,14 @@ void TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c) {
     }
     k += r;
     const int32_t v = Extend(GetBits(size), size);
-    coeffs[kZigZag[std::min(k, 64 + 15)]] = v;
+    const int at = kZigZag[std::min(k, 64 + 15)];
+    if (at < 64) {
+      put(at, v);
+      dcOnly = false;
+    }
     ++k;
   }
+  return dcOnly;
 }
 
 void TgtDCTDecode::DecodeDCFirst(int16_t* coeffs, Component& c) {
@@ -567,7 +599,7 @@ void TgtDCTDecode::DecodeACRefine(int16_t* coeffs) {
 void TgtDCTDecode::DecodeProgressiveBlock(int16_t* coeffs, Component& c) {
   if (!FProgressive) {
     int32_t block[65] = {};
-    DecodeBlock(block, c);
+    DecodeBlock(block, c, nullptr);
     for (int i = 0; i < 64; ++i) coeffs[i] = static_cast<int16_t>(block[i]);
   } else if (FScanInfo.firstCoeff == 0) {
     if (FScanInfo.ah == 0)
@@ -583,9 +615,10 @@ void TgtDCTDecode::DecodeProgressiveBlock(int16_t* coeffs, Component& c) {
 
 // ---- samples ----------------------------------------------------------------
 
-void TgtDCTDecode::StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight) {
+void TgtDCTDecode::StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight,
+                              bool dcOnly) {
   uint8_t samples[64];
-  InverseDct(coeffs, samples);
+  InverseDct(coeffs, samples, dcOnly);
   uint8_t* plane = FPlanes[&c - FCompInfo.data()].data();
   const int32_t hr = c.hRatio, vr = c.vRatio;
   if (x + 8 * hr > FBufWidth || y + 8 * vr > planeHeight) return;
@@ -614,10 +647,8 @@ bool TgtDCTDecode::ReadMCURow() {
         for (int v = 0; v < c.v; ++v)
           for (int h = 0; h < c.h; ++h) {
             int32_t block[65] = {};
-            DecodeBlock(block, c);
-            for (int i = 0; i < 64; ++i)
-              if (block[i]) block[i] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{block[i]} * q[i], -kMaxCoeff, kMaxCoeff));
-            StoreBlock(block, c, mx * FMCUWidth + h * 8 * c.hRatio, v * 8 * c.vRatio, FMCUHeight);
+            const bool dcOnly = DecodeBlock(block, c, q);
+            StoreBlock(block, c, mx * FMCUWidth + h * 8 * c.hRatio, v * 8 * c.vRatio, FMCUHeight, dcOnly);
           }
       }
       --FRestartCtr;
@@ -666,8 +697,12 @@ void TgtDCTDecode::TransformFrame() {
       for (int32_t bx = 0; bx < c.gridWide; ++bx) {
         const int16_t* in = &FCoeffs[ci][(static_cast<size_t>(by) * c.gridWide + bx) * 64];
         int32_t block[64];
-        for (int i = 0; i < 64; ++i) block[i] = in[i] * q[i];
-        StoreBlock(block, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight);
+        bool dcOnly = true;
+        for (int i = 0; i < 64; ++i) {
+          block[i] = in[i] * q[i];
+          if (i && in[i]) dcOnly = false;
+        }
+        StoreBlock(block, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight, dcOnly);
       }
     std::vector<int16_t>().swap(FCoeffs[ci]);
   }
@@ -757,9 +792,9 @@ bool TgtDCTDecode::NextRow() {
     const uint8_t invert = n == 4 ? 255 : 0;
     for (int32_t x = 0; x < FWidth; ++x) {
       const int32_t y = p0[x] << 16, cb = p1[x], cr = p2[x];
-      *out++ = Clip((y + kColor.crR[cr]) >> 16) ^ invert;
-      *out++ = Clip((y + kColor.cbG[cb] + kColor.crG[cr]) >> 16) ^ invert;
-      *out++ = Clip((y + kColor.cbB[cb]) >> 16) ^ invert;
+      *out++ = kClip((y + kColor.crR[cr]) >> 16) ^ invert;
+      *out++ = kClip((y + kColor.cbG[cb] + kColor.crG[cr]) >> 16) ^ invert;
+      *out++ = kClip((y + kColor.cbB[cb]) >> 16) ^ invert;
       if (p3) *out++ = p3[x];
     }
   } else {

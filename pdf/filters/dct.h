@@ -84,7 +84,7 @@ class TgtDCTDecode : public TgtDecode {
   // used up. False when it does not.
   bool CheckRestart();
 
-  void DecodeBlock(int32_t* coeffs, Component& c);
+  bool DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q);
   void DecodeDCFirst(int16_t* coeffs, Component& c);
   void DecodeDCRefine(int16_t* coeffs);
   void DecodeACFirst(int16_t* coeffs);
@@ -95,7 +95,7 @@ class TgtDCTDecode : public TgtDecode {
   void TransformFrame();
   // The inverse transform of one block, replicated into the component's
   // plane at (x, y).
-  void StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight);
+  void StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight, bool dcOnly);
   bool NextRow();
   // A fresh decoder at the source's current position; reading without a
   // Reset starts here.

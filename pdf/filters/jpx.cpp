@@ -15,9 +15,9 @@ void TgtJPXStream::GetDecodedStream(rtl::Stream& AStream) {
   AStream.SetPosition(0);
   graphics::TgtJPXBitmap picture;
   picture.LoadFromStream(encoded);
-  graphics::Bitmap bitmap(0, 0, graphics::pf24bit);
-  bitmap.Assign(picture);
-  bitmap.SaveToStream(AStream);
+  // The BMP an ordinary bitmap assigned from the picture would write,
+  // without copying the pixels into one.
+  picture.graphics::Bitmap::SaveToStream(AStream);
   AStream.SetPosition(0);
 }
 
