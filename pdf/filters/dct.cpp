@@ -628,12 +628,16 @@ void TgtDCTDecode::StoreBlock(const int32_t* coeffs, const Component& c, int32_t
   }
   for (int i = 0; i < 8; ++i) {
     uint8_t* row = plane + static_cast<size_t>(y + i * vr) * FBufWidth + x;
-    if (hr == 2) {
+    if (hr == 1) {
+      std::memcpy(row, samples + 8 * i, 8);
+      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8);
+    } else if (hr == 2) {
       for (int j = 0; j < 8; ++j) row[2 * j] = row[2 * j + 1] = samples[8 * i + j];
+      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 16);
     } else {
       for (int j = 0; j < 8; ++j) std::memset(row + j * hr, samples[8 * i + j], hr);
+      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8 * hr);
     }
-    for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8 * hr);
   }
 }
 
