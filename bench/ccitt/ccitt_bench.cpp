@@ -1,6 +1,8 @@
 // Times the fax coding of one black-and-white page in both codings and
 // compares it with libtiff's coder, run as `tiffcp -c g3:1d` / `-c g4` on the
-// same bitmap written as an uncompressed TIFF. Prints times and sizes.
+// same bitmap written as an uncompressed TIFF. Prints times and sizes, and
+// the decoding of the T.6 data by our /CCITTFaxDecode filter beside
+// libtiff's decoder reading the same strip, both in this process.
 //
 //   ccitt_bench [PICTURE.bmp] [WORKDIR]
 // Without a picture, a text-like A4 page at 300 dpi (2480 x 3508) is made.
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/filters/ccitt.h"
 #include "platform/graphics/ccitt.h"
 #include "platform/graphics/bitmap.h"
 
@@ -177,5 +180,28 @@ int main(int argc, char** argv) {
   std::printf("T.6      %7.2f   %7.2f                 %7.2f                                    %10zu   %10llu\n",
               ourG4, inG4, tiffG4, g4.size(), static_cast<unsigned long long>(StripBytes(outG4)));
   std::printf("T.6 data %s libtiff's\n", g4 == StripData(outG4) ? "identical to" : "differs from");
+
+  // Decoding: our filter stream over the T.6 bytes, read in blocks, against
+  // libtiff decoding the strip of the file it wrote.
+  std::string decoded;
+  const double ourDecode = BestMs(runs, [&] {
+    pdf::TgtCCITTStream s(new pdf::TgtMemoryStream(new rtl::MemoryStream(g4), true), true, true, true, page.height,
+                          page.width, false, false, -1);
+    s.Reset();
+    decoded.assign(page.stride * page.height, '\0');
+    decoded.resize(s.Read(reinterpret_cast<uint8_t*>(decoded.data()), static_cast<uint32_t>(decoded.size())));
+  });
+  std::string theirs;
+  const double tiffDecode = BestMs(runs, [&] {
+    TIFF* t = TIFFOpen(libG4.c_str(), "r");
+    if (!t) return;
+    theirs.assign(static_cast<size_t>(TIFFStripSize(t)), '\0');
+    if (TIFFReadEncodedStrip(t, 0, theirs.data(), static_cast<tmsize_t>(theirs.size())) < 0) theirs.clear();
+    TIFFClose(t);
+  });
+  std::printf("T.6 decoding: ours %.2f ms, libtiff in-process %.2f ms (ours %.2fx); rows %s\n", ourDecode, tiffDecode,
+              ourDecode / tiffDecode, decoded == std::string(page.bits.begin(), page.bits.end()) && decoded == theirs
+                                          ? "equal to the page and to libtiff's"
+                                          : "DIFFER");
   return 0;
 }

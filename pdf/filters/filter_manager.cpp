@@ -1,9 +1,14 @@
 #include "pdf/filters/filter_manager.h"
 
+#include <algorithm>
+
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/ascii.h"
+#include "pdf/filters/ccitt.h"
+#include "pdf/filters/dct.h"
 #include "pdf/filters/flate.h"
 #include "pdf/filters/jbig2/jbig2_stream.h"
+#include "pdf/filters/jpx.h"
 #include "pdf/filters/lzw.h"
 #include "pdf/filters/run_length.h"
 
@@ -83,17 +88,19 @@ TgtFilterStream* TgtPDFilterManager::MakeFilter(std::string_view AName, const Tg
                             Int32Param(p, "Colors", 1), Int32Param(p, "BitsPerComponent", 8),
                             Int32Param(p, "EarlyChange", 1));
   if (Named(AName, "RunLengthDecode", "RL")) return new TgtRunLengthStream(ASource, true);
-  // The image decoders are not built yet: their parameters are read as they
-  // will be, and the data reads as ended.
   if (Named(AName, "CCITTFaxDecode", "CCF")) {
-    [[maybe_unused]] const TgtCCITTParams params = ReadCCITTParams(p);
-    return TgtEOFStream::Over(ASource);
+    const TgtCCITTParams c = ReadCCITTParams(p);
+    const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return new TgtCCITTStream(ASource, true, c.BlackIs1, c.EndOfBlock, clamp(c.Rows), clamp(c.Columns),
+                              c.EncodedByteAlign, c.EndOfLine, clamp(c.K));
   }
   if (Named(AName, "DCTDecode", "DCT")) {
-    [[maybe_unused]] const int64_t colorTransform = IntParam(p, "ColorTransform", -1);
-    return TgtEOFStream::Over(ASource);
+    // A value beyond 32 bits counts as not given.
+    const int64_t transform = IntParam(p, "ColorTransform", -1);
+    return new TgtDCTStream(ASource, transform < INT32_MIN || transform > INT32_MAX ? -1 : static_cast<int32_t>(transform),
+                            true);
   }
-  if (Named(AName, "JPXDecode", "")) return TgtEOFStream::Over(ASource);
+  if (Named(AName, "JPXDecode", "")) return new TgtJPXStream(ASource, true);
   if (Named(AName, "JBIG2Decode", "")) {
     TgtStream* globals = ADict ? FindJBIG2Globals(*ADict) : nullptr;
     return new TgtJBIG2Stream(ASource, globals, true, true);

@@ -22,8 +22,8 @@ class TgtPDFilterManager {
 
   // One filter stream (one reference, the caller's) for one filter name over
   // ASource, which it takes over. AParams counts only when it is a
-  // dictionary; ADict is the stream dictionary. Unknown names, and the
-  // image filters not decoded yet, give an end-of-data stream.
+  // dictionary; ADict is the stream dictionary. Unknown names, and JBIG2
+  // (not decoded yet), give an end-of-data stream.
   static TgtFilterStream* MakeFilter(std::string_view AName, const TgtPDBaseObject* AParams, TgtStream* ASource,
                                      const TgtPDDictionary* ADict);
 };

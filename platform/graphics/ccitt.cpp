@@ -54,10 +54,7 @@ const char* const kExtendedMakeUp[13] = {"00000001000",  "00000001100",  "000000
                                          "000000010111", "000000011100", "000000011101", "000000011110",
                                          "000000011111"};
 
-struct Code {
-  uint16_t bits = 0;
-  uint8_t length = 0;
-};
+using Code = FaxCode;
 
 Code Parse(const char* text) {
   Code c;
@@ -89,14 +86,11 @@ const RunTable& Table(bool black) {
   return black ? blackTable : white;
 }
 
-// Two-dimensional mode codes.
-constexpr Code kPass{0b0001, 4};
-constexpr Code kHorizontal{0b001, 3};
-// Vertical codes for a1 - b1 = -3 .. 3.
-constexpr Code kVertical[7] = {{0b0000010, 7}, {0b000010, 6}, {0b010, 3}, {0b1, 1},
-                               {0b011, 3},     {0b000011, 6}, {0b0000011, 7}};
+constexpr Code kPass = kFaxPass;
+constexpr Code kHorizontal = kFaxHorizontal;
+constexpr const Code* kVertical = kFaxVertical;
 // End of facsimile block: two end-of-line codes.
-constexpr Code kEndOfLine{0b000000000001, 12};
+constexpr Code kEndOfLine = kFaxEndOfLine;
 
 void Put(BitWriter& out, Code c) { out.Put(c.bits, c.length); }
 
@@ -130,6 +124,9 @@ int FindChanges(const uint8_t* row, int width, std::vector<int>& changes) {
 }
 
 }  // namespace
+
+FaxCode FaxTerminatingCode(bool black, int run) { return Table(black).terminating[run]; }
+FaxCode FaxMakeUpCode(bool black, int index) { return Table(black).makeUp[index]; }
 
 void BitWriter::PutText(const char* code) {
   const Code c = Parse(code);
@@ -214,17 +211,17 @@ std::string EncodeFaxTwoDimensional(const MonoRows& rows) {
 }
 
 std::string EncodeFaxBitmap(const Bitmap& bitmap, bool twoDimensional) {
-  const Bitmap* source = &bitmap;
-  Bitmap converted;
-  if (bitmap.PixelFormat() != pf1bit) {
+  const graphics::Bitmap* source = &bitmap;
+  graphics::Bitmap converted;
+  if (bitmap.PixelFormat() != graphics::pf1bit) {
     converted = bitmap;
-    converted.SetPixelFormat(pf1bit);
+    converted.SetPixelFormat(graphics::pf1bit);
     source = &converted;
   }
   const auto isBlack = [&](size_t index) {
-    const std::vector<Color>& palette = source->Palette();
-    const Color c = index < palette.size() ? palette[index] : clBlack;
-    return (GetRValue(c) * 77 + GetGValue(c) * 150 + GetBValue(c) * 29) >> 8 < 128;
+    const std::vector<graphics::Color>& palette = source->Palette();
+    const graphics::Color c = index < palette.size() ? palette[index] : graphics::clBlack;
+    return (graphics::GetRValue(c) * 77 + graphics::GetGValue(c) * 150 + graphics::GetBValue(c) * 29) >> 8 < 128;
   };
   const bool black0 = isBlack(0), black1 = isBlack(1);
   const int width = source->Width(), height = source->Height();
@@ -240,11 +237,6 @@ std::string EncodeFaxBitmap(const Bitmap& bitmap, bool twoDimensional) {
   }
   const MonoRows rows{bits.data(), stride, width, height};
   return twoDimensional ? EncodeFaxTwoDimensional(rows) : EncodeFaxOneDimensional(rows);
-}
-
-const FaxCodeTexts& FaxCodes() {
-  static const FaxCodeTexts codes{kWhiteTerminating, kBlackTerminating, kWhiteMakeUp, kBlackMakeUp, kExtendedMakeUp};
-  return codes;
 }
 
 }  // namespace graphics

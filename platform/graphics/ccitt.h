@@ -3,7 +3,8 @@
 // one-dimensional Modified Huffman (the K = 0 case, no end-of-line codes, no
 // byte alignment between rows) and two-dimensional T.6 (the K < 0 case,
 // ending with the end-of-facsimile-block code). The last byte is filled up
-// with zero bits.
+// with zero bits. The code tables live here once: the fax decoders build
+// their look-up tables from them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,28 @@
 namespace graphics {
 
 class Bitmap;
+
+// One code of the T.4 / T.6 tables: `length` bits, held in the low bits of
+// `bits`.
+struct FaxCode {
+  uint16_t bits = 0;
+  uint8_t length = 0;
+};
+
+// The terminating code of a run of 0..63 pixels.
+FaxCode FaxTerminatingCode(bool black, int run);
+// The make-up code of a run of 64 x index pixels, index 1..40; 28..40 (1792
+// to 2560) are the extended codes both colours share.
+FaxCode FaxMakeUpCode(bool black, int index);
+inline constexpr int kFaxMakeUpCount = 40;
+
+// Two-dimensional mode codes.
+inline constexpr FaxCode kFaxPass{0b0001, 4};
+inline constexpr FaxCode kFaxHorizontal{0b001, 3};
+// Vertical codes for a1 - b1 = -3 .. 3.
+inline constexpr FaxCode kFaxVertical[7] = {{0b0000010, 7}, {0b000010, 6}, {0b010, 3}, {0b1, 1},
+                                            {0b011, 3},     {0b000011, 6}, {0b0000011, 7}};
+inline constexpr FaxCode kFaxEndOfLine{0b000000000001, 12};
 
 // Collects codes most significant bit first.
 class BitWriter {
@@ -58,18 +81,6 @@ std::string EncodeFaxTwoDimensional(const MonoRows& rows);
 // darker than middle gray (the 1-bit conversion's threshold), so a 1-bit
 // black-and-white picture is taken exactly. Then coded one- or
 // two-dimensionally.
-std::string EncodeFaxBitmap(const graphics::Bitmap& bitmap, bool twoDimensional);
-
-// The run-length code tables of ITU-T T.4 as the standard prints them ("0"
-// and "1" characters), for decoders that build their look-up tables from
-// the same table the encoder writes with.
-struct FaxCodeTexts {
-  const char* const* whiteTerminating;  // runs 0..63
-  const char* const* blackTerminating;
-  const char* const* whiteMakeUp;  // runs 64..1728 in steps of 64
-  const char* const* blackMakeUp;
-  const char* const* extendedMakeUp;  // runs 1792..2560, both colours
-};
-const FaxCodeTexts& FaxCodes();
+std::string EncodeFaxBitmap(const Bitmap& bitmap, bool twoDimensional);
 
 }  // namespace graphics

@@ -66,18 +66,18 @@ class CodeTable {
 struct Tables {
   CodeTable white, black, mode;
   Tables() {
-    const graphics::FaxCodeTexts& t = graphics::FaxCodes();
     for (int i = 0; i < 64; ++i) {
-      white.Add(t.whiteTerminating[i], static_cast<int16_t>(i));
-      black.Add(t.blackTerminating[i], static_cast<int16_t>(i));
+      const graphics::FaxCode w = graphics::FaxTerminatingCode(false, i);
+      const graphics::FaxCode b = graphics::FaxTerminatingCode(true, i);
+      white.Add(w.bits, w.length, static_cast<int16_t>(i));
+      black.Add(b.bits, b.length, static_cast<int16_t>(i));
     }
-    for (int i = 0; i < 27; ++i) {
-      white.Add(t.whiteMakeUp[i], static_cast<int16_t>(64 * (i + 1)));
-      black.Add(t.blackMakeUp[i], static_cast<int16_t>(64 * (i + 1)));
-    }
-    for (int i = 0; i < 13; ++i) {
-      white.Add(t.extendedMakeUp[i], static_cast<int16_t>(1792 + 64 * i));
-      black.Add(t.extendedMakeUp[i], static_cast<int16_t>(1792 + 64 * i));
+    // 1..27 per colour, 28..40 the extended codes both colours share.
+    for (int i = 1; i <= graphics::kFaxMakeUpCount; ++i) {
+      const graphics::FaxCode w = graphics::FaxMakeUpCode(false, i);
+      const graphics::FaxCode b = graphics::FaxMakeUpCode(true, i);
+      white.Add(w.bits, w.length, static_cast<int16_t>(64 * i));
+      black.Add(b.bits, b.length, static_cast<int16_t>(64 * i));
     }
     for (CodeTable* c : {&white, &black}) {
       c->Add(0, 12, kEndOfData);  // twelve zero bits: the data has run out

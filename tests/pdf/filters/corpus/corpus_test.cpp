@@ -1,5 +1,7 @@
 // Every stream of the shared corpus whose filters are all ours decodes to
-// the bytes qpdf gives. qpdf writes each stream's raw bytes (decode level
+// the bytes qpdf gives; every CCITT, DCT and JPX image decodes as the
+// judges do (pdfimages for fax, djpeg for JPEG, opj_decompress for JPEG
+// 2000). qpdf writes each stream's raw bytes (decode level
 // none) and its decoded bytes (decode level specialized) to files beside its
 // JSON, from which the stream dictionaries come; streams qpdf warns about,
 // or leaves undecoded, are only decoded here (no crash, no hang).
@@ -21,6 +23,8 @@
 #include "pdf/core/containers.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/filter_manager.h"
+#include "pdf/filters/jpx.h"
+#include "platform/graphics/bitmap.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -391,6 +395,263 @@ TEST(FilterCorpus, StreamsDecodeToQpdfsBytes) {
             << (kMaxDecoded >> 20) << " MB left out\n";
   for (const std::string& m : tally.mismatches) ADD_FAILURE() << m;
   EXPECT_GT(tally.compared, 1000);
+}
+
+// ---- images -----------------------------------------------------------------
+
+struct ImageTally {
+  std::atomic<int> files{0}, ccitt{0}, dct{0}, jpx{0}, compared{0}, decodedOnly{0};
+  std::mutex lock;
+  std::vector<std::string> mismatches;
+  void Fail(const std::string& what) {
+    std::lock_guard<std::mutex> g(lock);
+    mismatches.push_back(what);
+  }
+};
+
+// The samples of a PNM file and its width, height and channels.
+struct Pnm {
+  int width = 0, height = 0, channels = 0, maxval = 0;
+  std::string samples;
+};
+Pnm ReadPnm(const std::string& file) {
+  Pnm p;
+  std::istringstream in(file);
+  std::string magic;
+  in >> magic >> p.width >> p.height;
+  if (magic != "P4") in >> p.maxval;
+  in.get();
+  if (!in) return Pnm{};
+  p.channels = magic == "P6" ? 3 : 1;
+  p.samples = file.substr(static_cast<size_t>(in.tellg()));
+  return p;
+}
+
+// Our chain over the raw bytes of a stream whose dictionary qpdf gave.
+std::unique_ptr<TgtPDStream> Chain(const Json& dictJson, const Objects& objects, const std::string& raw) {
+  auto dict = std::make_unique<TgtPDDictionary>(nullptr);
+  for (const char* key : {"/Filter", "/F", "/DecodeParms", "/DP"})
+    if (const Json* v = dictJson.Find(key)) dict->Add(key + 1, Convert(*v, objects, 0));
+  TgtStream* source = new TgtMemoryStream(new rtl::MemoryStream(raw), true);
+  std::unique_ptr<TgtPDStream> s = TgtPDFilterManager::GetFilter(dict, source);
+  if (!s) TgtStreamRef(source).reset();
+  return s;
+}
+
+int LargestDifference(const std::string& a, const std::string& b) {
+  int worst = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    worst = std::max(worst, std::abs(static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i])));
+  return worst;
+}
+
+// Fax rows against pdfimages' PBM (1 = black), either polarity: the PBM
+// follows /Decode and /BlackIs1, ours only /BlackIs1.
+bool SameFax(const std::string& ours, const Pnm& pbm) {
+  if (ours.size() != pbm.samples.size() || pbm.width <= 0) return false;
+  const size_t stride = (static_cast<size_t>(pbm.width) + 7) / 8;
+  const uint8_t last = pbm.width % 8 ? static_cast<uint8_t>(0xFF << (8 - pbm.width % 8)) : 0xFF;
+  for (const uint8_t flip : {0x00, 0xFF}) {
+    size_t i = 0;
+    for (; i < ours.size(); ++i) {
+      const uint8_t mask = i % stride == stride - 1 ? last : 0xFF;
+      if (((static_cast<uint8_t>(ours[i]) ^ flip) & mask) != (static_cast<uint8_t>(pbm.samples[i]) & mask)) break;
+    }
+    if (i == ours.size()) return true;
+  }
+  return false;
+}
+
+void CheckImage(const std::string& name, const std::string& enc, const fs::path& judged, TgtPDStream& stream,
+                const fs::path& work, ImageTally& tally) {
+  TgtStream& top = *stream.GetStream();
+  std::string ours;
+  try {
+    if (enc == "jpx") {
+      auto* jpx = dynamic_cast<TgtJPXStream*>(&top);
+      if (!jpx) return;
+      rtl::MemoryStream bmp;
+      jpx->GetDecodedStream(bmp);
+      graphics::Bitmap b;
+      b.LoadFromStream(bmp);
+      const int n = b.BitsPerPixel() / 8;
+      for (int y = 0; y < b.Height(); ++y) ours.append(reinterpret_cast<const char*>(b.ScanLine(y)), size_t(b.Width()) * n);
+      const fs::path raw = work / "jpx.raw";
+      if (judged.extension() != ".jp2" ||
+          testsupport::RunTool("timeout 60 opj_decompress -i '" + judged.string() + "' -o '" + raw.string() + "'") != 0) {
+        ++tally.decodedOnly;
+        return;
+      }
+      const std::string planes = testsupport::ReadFile(raw);
+      const size_t pixels = size_t(b.Width()) * b.Height();
+      if (planes.size() != pixels * n) {
+        ++tally.decodedOnly;
+        return;
+      }
+      // Components in reverse order in the pixel; with four, the fourth may
+      // be opacity, which goes to byte 3.
+      std::string reversed(pixels * n, '\0'), alpha(pixels * n, '\0');
+      for (size_t i = 0; i < pixels; ++i)
+        for (int k = 0; k < n; ++k) {
+          reversed[i * n + (n - 1 - k)] = planes[k * pixels + i];
+          alpha[i * n + (k == 3 ? 3 : 2 - k)] = planes[k * pixels + i];
+        }
+      ++tally.compared;
+      if (ours != reversed && !(n == 4 && ours == alpha)) tally.Fail(name + ": JPX differs from opj_decompress");
+      return;
+    }
+    top.Reset();
+    ours = ReadWholeStream(top);
+  } catch (const std::exception& e) {
+    tally.Fail(name + ": " + e.what());
+    return;
+  }
+  if (enc == "ccitt") {
+    const Pnm pbm = ReadPnm(testsupport::ReadFile(judged));
+    ++tally.compared;
+    if (!SameFax(ours, pbm))
+      tally.Fail(name + ": fax rows differ from pdfimages (" + std::to_string(ours.size()) + " vs " +
+                 std::to_string(pbm.samples.size()) + " bytes)");
+    return;
+  }
+  const fs::path pnm = work / "djpeg.pnm";
+  if (judged.extension() != ".jpg" ||
+      testsupport::RunTool("timeout 60 djpeg -dct int -nosmooth -pnm -outfile '" + pnm.string() + "' '" +
+                           judged.string() + "'") != 0) {
+    ++tally.decodedOnly;  // CMYK, or a chain djpeg cannot take
+    return;
+  }
+  const Pnm theirs = ReadPnm(testsupport::ReadFile(pnm));
+  ++tally.compared;
+  // Within 2 of djpeg, 3 where the colour transform scales a chroma
+  // difference (see the unit tests).
+  const int limit = theirs.channels == 3 ? 3 : 2;
+  if (ours.size() == theirs.samples.size() / 3 * 4) {
+    ++tally.decodedOnly;  // CMYK: djpeg gives RGB
+    return;
+  }
+  if (ours.size() != theirs.samples.size())
+    tally.Fail(name + ": " + std::to_string(ours.size()) + " samples, djpeg " + std::to_string(theirs.samples.size()));
+  else if (LargestDifference(ours, theirs.samples) > limit)
+    tally.Fail(name + ": samples " + std::to_string(LargestDifference(ours, theirs.samples)) + " from djpeg's");
+}
+
+void RunImages(const fs::path& pdf, const fs::path& work, ImageTally& tally) {
+  fs::create_directories(work);
+  const std::string q = "'" + pdf.string() + "'";
+  const fs::path list = work / "list.txt";
+  testsupport::RunTool("(timeout 60 pdfimages -list " + q + " > '" + list.string() + "')");
+  // num -> (encoding, object)
+  std::map<std::string, std::pair<std::string, std::string>> images;
+  std::istringstream lines(ReadAll(list));
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    std::istringstream f(line);
+    std::vector<std::string> cols;
+    for (std::string c; f >> c;) cols.push_back(c);
+    if (n < 2 || cols.size() < 11 || (cols[8] != "ccitt" && cols[8] != "jpeg" && cols[8] != "jpx")) continue;
+    if (cols[10].find_first_not_of("0123456789") != std::string::npos) continue;  // inline images
+    images[cols[1]] = {cols[8], cols[10] + " " + cols[11] + " R"};
+  }
+  if (images.empty()) {
+    fs::remove_all(work);
+    return;
+  }
+  ++tally.files;
+  const bool accepted = [&] {
+    const int rc = testsupport::RunTool("timeout 60 qpdf --check " + q);
+    return rc == 0 || rc == 3;
+  }();
+  testsupport::RunTool("timeout 60 pdfimages -j -jp2 " + q + " '" + (work / "img").string() + "'");
+  testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf --json-stream-data=file --decode-level=none "
+                       "--json-stream-prefix=" + (work / "raw").string() + " " + q + " " + (work / "raw.json").string());
+  std::string text;
+  Json json;
+  if (!ReadJson(work / "raw.json", text, json) || !json.Find("qpdf") || json.Find("qpdf")->items.size() < 2) {
+    fs::remove_all(work);
+    return;
+  }
+  const Json& all = json.Find("qpdf")->items[1];
+  Objects objects;
+  for (const auto& [key, value] : all.members)
+    if (key.rfind("obj:", 0) == 0)
+      if (const Json* v = value.Find("value")) objects[key.substr(4)] = v;
+  std::set<std::string> done;
+  for (const auto& [num, image] : images) {
+    const auto& [enc, ref] = image;
+    if (!done.insert(ref).second) continue;
+    (enc == "ccitt" ? tally.ccitt : enc == "jpeg" ? tally.dct : tally.jpx)++;
+    const Json* entry = all.Find("obj:" + ref);
+    const Json* stream = entry ? entry->Find("stream") : nullptr;
+    const Json* dict = stream ? stream->Find("dict") : nullptr;
+    const Json* file = stream ? stream->Find("datafile") : nullptr;
+    if (!dict || !file) continue;
+    // pdfimages lists a soft mask under its image's object number: only
+    // streams whose last filter is the listed coding are taken.
+    const Json* filter = dict->Find("/Filter");
+    const Json* last = filter && filter->kind == Json::Array && !filter->items.empty() ? &filter->items.back() : filter;
+    static const std::map<std::string, std::set<std::string>> kNames = {
+        {"ccitt", {"/CCITTFaxDecode", "/CCF"}}, {"jpeg", {"/DCTDecode", "/DCT"}}, {"jpx", {"/JPXDecode"}}};
+    if (!last || last->kind != Json::String || !kNames.at(enc).count(last->text)) continue;
+    const std::string name = pdf.filename().string() + " " + ref;
+    std::unique_ptr<TgtPDStream> s;
+    try {
+      s = Chain(*dict, objects, ReadAll(file->text));
+    } catch (const std::exception& e) {
+      tally.Fail(name + ": " + e.what());
+      continue;
+    }
+    if (!s) continue;
+    if (!accepted) {
+      // Damaged files only have to end.
+      try {
+        s->GetStream()->Reset();
+        ReadWholeStream(*s->GetStream());
+      } catch (const std::exception&) {
+      }
+      ++tally.decodedOnly;
+      continue;
+    }
+    fs::path judged;
+    for (const char* ext : {".pbm", ".jpg", ".jp2", ".ppm", ".pgm"}) {
+      const fs::path p = work / ("img-" + std::string(3 - std::min<size_t>(3, num.size()), '0') + num + ext);
+      if (fs::exists(p)) judged = p;
+    }
+    if (judged.empty()) {
+      tally.Fail(name + ": pdfimages wrote nothing");
+      continue;
+    }
+    CheckImage(name, enc, judged, *s, work, tally);
+  }
+  fs::remove_all(work);
+}
+
+TEST(FilterCorpus, ImagesDecodeAsTheJudgesDo) {
+  const fs::path corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  std::vector<fs::path> files;
+  for (const char* folder : {"pdf-qpdf", "pdf-pdfjs"}) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(corpus / folder, ec))
+      if (e.path().extension() == ".pdf") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  ImageTally tally;
+  std::atomic<size_t> next{0};
+  const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<std::thread> pool;
+  for (unsigned w = 0; w < workers; ++w)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next++) < files.size();)
+        RunImages(files[i], testsupport::TempDir() / ("images-" + std::to_string(i)), tally);
+    });
+  for (auto& t : pool) t.join();
+  std::cout << tally.files << " files with images: " << tally.ccitt << " CCITT, " << tally.dct << " DCT, " << tally.jpx
+            << " JPX; " << tally.compared << " compared with their judge, " << tally.decodedOnly
+            << " decoded only (damaged file, or no judge for them)\n";
+  for (const std::string& m : tally.mismatches) ADD_FAILURE() << m;
+  EXPECT_GE(tally.ccitt, 17);
+  EXPECT_GE(tally.jpx, 4);
 }
 
 }  // namespace

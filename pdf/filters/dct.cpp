@@ -1,0 +1,881 @@
+#include "pdf/filters/dct.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "pdf/core/exceptions.h"
+#include "platform/graphics/graphic.h"
+
+namespace pdf {
+
+namespace {
+
+// The natural (row-major) index of each zig-zag position.
+constexpr uint8_t kZigZag[64 + 16] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+    // Positions past 63 land on a spare slot, so a run beyond the block
+    // needs no test in the inner loop.
+    64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64};
+
+// Fixed-point factors of the inverse transform, times 4096.
+constexpr int64_t kSqrt2 = 5793, kSqrt1d2 = 2896;
+constexpr int64_t kCos6 = 1567, kSin6 = 3784;  // 3 pi / 8
+constexpr int64_t kCos1 = 4017, kSin1 = 799;   // pi / 16
+constexpr int64_t kCos3 = 3406, kSin3 = 2276;  // 3 pi / 16
+
+// Dequantised coefficients beyond anything 8-bit data produces are held
+// here, so that hostile values cannot overflow the transform.
+constexpr int64_t kMaxCoeff = int64_t{1} << 20;
+
+// Thrown when the entropy-coded data ends where more bits are needed.
+struct DataEnd {};
+
+inline uint8_t Clip(int64_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Clipping by table for the colour transform, whose results lie within
+// -227 .. 482.
+struct ClipTable {
+  uint8_t at[1024];
+  ClipTable() {
+    for (int i = 0; i < 1024; ++i) at[i] = Clip(i - 384);
+  }
+  uint8_t operator()(int32_t v) const { return at[(v + 384) & 1023]; }
+};
+const ClipTable kClip;
+
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+int32_t Extend(int32_t v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
+
+// One pass of the Loeffler-Ligtenberg-Moschytz transform over 8 values
+// `step` apart. The row pass keeps 4 more fractional bits than the column
+// pass, which rounds to its own scale.
+template <bool Row>
+inline void IdctPass(int64_t* p, int step) {
+  constexpr int kShift = Row ? 8 : 12;
+  constexpr int64_t kRound = int64_t{1} << (kShift - 1);
+  int64_t v0 = (kSqrt2 * p[0] + kRound) >> kShift;
+  int64_t v1 = (kSqrt2 * p[4 * step] + kRound) >> kShift;
+  int64_t v2 = p[2 * step];
+  int64_t v3 = p[6 * step];
+  int64_t v4 = (kSqrt1d2 * (p[step] - p[7 * step]) + kRound) >> kShift;
+  int64_t v7 = (kSqrt1d2 * (p[step] + p[7 * step]) + kRound) >> kShift;
+  int64_t v5 = Row ? p[3 * step] * 16 : p[3 * step];
+  int64_t v6 = Row ? p[5 * step] * 16 : p[5 * step];
+  int64_t t;
+  // stage 3
+  t = (v0 - v1 + 1) >> 1;
+  v0 = (v0 + v1 + 1) >> 1;
+  v1 = t;
+  t = (v2 * kSin6 + v3 * kCos6 + kRound) >> kShift;
+  v2 = (v2 * kCos6 - v3 * kSin6 + kRound) >> kShift;
+  v3 = t;
+  t = (v4 - v6 + 1) >> 1;
+  v4 = (v4 + v6 + 1) >> 1;
+  v6 = t;
+  t = (v7 + v5 + 1) >> 1;
+  v5 = (v7 - v5 + 1) >> 1;
+  v7 = t;
+  // stage 2
+  t = (v0 - v3 + 1) >> 1;
+  v0 = (v0 + v3 + 1) >> 1;
+  v3 = t;
+  t = (v1 - v2 + 1) >> 1;
+  v1 = (v1 + v2 + 1) >> 1;
+  v2 = t;
+  t = (v4 * kSin3 + v7 * kCos3 + 2048) >> 12;
+  v4 = (v4 * kCos3 - v7 * kSin3 + 2048) >> 12;
+  v7 = t;
+  t = (v5 * kSin1 + v6 * kCos1 + 2048) >> 12;
+  v5 = (v5 * kCos1 - v6 * kSin1 + 2048) >> 12;
+  v6 = t;
+  // stage 1
+  p[0] = v0 + v7;
+  p[7 * step] = v0 - v7;
+  p[step] = v1 + v6;
+  p[6 * step] = v1 - v6;
+  p[2 * step] = v2 + v5;
+  p[5 * step] = v2 - v5;
+  p[3 * step] = v3 + v4;
+  p[4 * step] = v3 - v4;
+}
+
+// Dequantised coefficients (natural order) to 8 x 8 samples.
+void InverseDct(const int32_t* in, uint8_t* out, bool dcOnly) {
+  if (dcOnly) {
+    // What the row and column passes give a block without AC terms.
+    const int64_t row = (kSqrt2 * in[0] + 512) >> 10;
+    std::memset(out, Clip(((((kSqrt2 * row + 8192) >> 14) + 8) >> 4) + 128), 64);
+    return;
+  }
+  int64_t p[64];
+  for (int i = 0; i < 64; ++i) p[i] = in[i];
+  for (int row = 0; row < 64; row += 8) {
+    int64_t* r = p + row;
+    if ((r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]) == 0) {
+      const int64_t dc = (kSqrt2 * r[0] + 512) >> 10;
+      for (int i = 0; i < 8; ++i) r[i] = dc;
+    } else {
+      IdctPass<true>(r, 1);
+    }
+  }
+  for (int col = 0; col < 8; ++col) {
+    int64_t* c = p + col;
+    if ((c[8] | c[16] | c[24] | c[32] | c[40] | c[48] | c[56]) == 0) {
+      const int64_t dc = (kSqrt2 * c[0] + 8192) >> 14;
+      for (int i = 0; i < 64; i += 8) c[i] = dc;
+    } else {
+      IdctPass<false>(c, 8);
+    }
+  }
+  for (int i = 0; i < 64; ++i) out[i] = Clip(((p[i] + 8) >> 4) + 128);
+}
+
+// The colour transform's products, the rounding included where it belongs.
+struct ColorTables {
+  int32_t crR[256], cbG[256], crG[256], cbB[256];
+  ColorTables() {
+    for (int i = 0; i < 256; ++i) {
+      crR[i] = 91881 * (i - 128) + 32768;
+      cbG[i] = -22553 * (i - 128);
+      crG[i] = -46802 * (i - 128) + 32768;
+      cbB[i] = 116130 * (i - 128) + 32768;
+    }
+  }
+};
+const ColorTables kColor;
+
+template <class T>
+void Allocate(std::vector<T>& v, size_t n) {
+  try {
+    v.assign(n, T{});
+  } catch (const std::bad_alloc&) {
+    throw ExOutofMemory();
+  }
+}
+
+}  // namespace
+
+TgtDCTDecode::TgtDCTDecode(TgtStream* AStream, int32_t AColorXForm)
+    : FStream(AStream), FColorXFormParam(AColorXForm) {
+  if (!FStream) throw ExInvalidStream();
+}
+
+int64_t TgtDCTDecode::GetPosition() { return FStream->GetPosition(); }
+
+// ---- source bytes -----------------------------------------------------------
+
+int TgtDCTDecode::PeekByte(int offset) {
+  if (FInEnd - FInPos <= static_cast<size_t>(offset)) {
+    if (FIn.empty()) FIn.resize(1 << 16);
+    std::memmove(FIn.data(), FIn.data() + FInPos, FInEnd - FInPos);
+    FInEnd -= FInPos;
+    FInPos = 0;
+    while (FInEnd <= static_cast<size_t>(offset)) {
+      const uint32_t got = FStream->Read(FIn.data() + FInEnd, static_cast<uint32_t>(FIn.size() - FInEnd));
+      if (got == 0) return -1;
+      FInEnd += got;
+    }
+  }
+  return FIn[FInPos + offset];
+}
+
+int TgtDCTDecode::NextByte() {
+  const int c = PeekByte(0);
+  if (c >= 0) ++FInPos;
+  return c;
+}
+
+int TgtDCTDecode::Read16() {
+  const int hi = NextByte(), lo = NextByte();
+  return hi < 0 || lo < 0 ? -1 : hi << 8 | lo;
+}
+
+void TgtDCTDecode::Skip(int length) {
+  for (int i = 0; i < length && NextByte() >= 0; ++i) {
+  }
+}
+
+// ---- headers ----------------------------------------------------------------
+
+int TgtDCTDecode::ReadMarker() {
+  for (;;) {
+    int c;
+    do {
+      if ((c = NextByte()) < 0) return -1;
+    } while (c != 0xFF);
+    do {
+      if ((c = NextByte()) < 0) return -1;
+    } while (c == 0xFF);
+    if (c != 0) return c;
+  }
+}
+
+bool TgtDCTDecode::ReadFrame(int marker) {
+  if (FGotFrame) return false;
+  const int length = Read16(), precision = NextByte(), height = Read16(), width = Read16(), n = NextByte();
+  if (length < 0 || precision != 8 || n < 1 || n > 4 || height <= 0 || width <= 0) return false;
+  FProgressive = marker == 0xC2;
+  FWidth = width;
+  FHeight = height;
+  FNumComps = n;
+  for (int i = 0; i < n; ++i) {
+    Component& c = FCompInfo[i];
+    c = Component{};
+    c.id = NextByte();
+    const int sampling = NextByte();
+    c.tq = NextByte();
+    if (c.tq < 0) return false;
+    c.h = sampling >> 4;
+    c.v = sampling & 15;
+    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.tq > 3) return false;
+  }
+  Skip(length - 8 - 3 * n);
+  FGotFrame = true;
+  return true;
+}
+
+bool TgtDCTDecode::ReadHuffmanTables() {
+  int rest = Read16() - 2;
+  if (rest < 0) return false;
+  while (rest > 0) {
+    const int index = NextByte();
+    if (index < 0 || (index & 0x0F) > 3) return false;
+    const bool ac = index & 0x10;
+    HuffTable& t = ac ? FacHuffTables[index & 3] : FdcHuffTables[index & 3];
+    t = HuffTable{};
+    int total = 0;
+    for (int len = 1; len <= 16; ++len) {
+      const int n = NextByte();
+      if (n < 0) return false;
+      t.count[len] = static_cast<uint8_t>(n);
+      total += n;
+    }
+    if (total > 256) return false;
+    for (int i = 0; i < total; ++i) {
+      const int s = NextByte();
+      if (s < 0) return false;
+      t.symbols[i] = static_cast<uint8_t>(s);
+    }
+    // Canonical codes: each length's first code is the previous length's
+    // last code plus one, doubled.
+    uint32_t code = 0;
+    int sym = 0;
+    for (int len = 1; len <= 16; ++len) {
+      t.firstSym[len] = static_cast<uint8_t>(sym);
+      t.firstCode[len] = static_cast<uint16_t>(code);
+      for (int i = 0; i < t.count[len]; ++i, ++code, ++sym) {
+        if (len > 9 || code >= (1u << len)) continue;
+        const uint32_t first = code << (9 - len);
+        for (uint32_t j = 0; j < (1u << (9 - len)); ++j) {
+          t.fastLength[first + j] = static_cast<uint8_t>(len);
+          t.fastSymbol[first + j] = t.symbols[sym];
+        }
+      }
+      code <<= 1;
+    }
+    (ac ? FacDefined : FdcDefined)[index & 3] = true;
+    rest -= 17 + total;
+  }
+  return true;
+}
+
+bool TgtDCTDecode::ReadQuantTables() {
+  int rest = Read16() - 2;
+  if (rest < 0) return false;
+  while (rest > 0) {
+    const int index = NextByte();
+    if (index < 0) return false;
+    const int precision = index >> 4, number = index & 15;
+    if (precision > 1 || number > 3) return false;
+    for (int k = 0; k < 64; ++k) {
+      const int v = precision ? Read16() : NextByte();
+      if (v < 0) return false;
+      FQuantTables[number][kZigZag[k]] = static_cast<uint16_t>(v);
+    }
+    FQuantDefined[number] = true;
+    rest -= 1 + (precision ? 128 : 64);
+  }
+  return true;
+}
+
+bool TgtDCTDecode::ReadAdobe(int length) {
+  const int data = length - 2;
+  if (data < 12) return false;
+  char text[13] = {};
+  for (int i = 0; i < 12; ++i) {
+    const int c = NextByte();
+    if (c < 0) return false;
+    text[i] = static_cast<char>(c);
+  }
+  if (std::strstr(text, "Adobe")) {
+    FGotAdobeMarker = true;
+    FColorXForm = static_cast<uint8_t>(text[11]);
+  }
+  Skip(data - 12);
+  return true;
+}
+
+bool TgtDCTDecode::ReadScan() {
+  const int length = Read16(), n = NextByte();
+  if (!FGotFrame || n < 1 || n > 4 || length != 2 * n + 6) return false;
+  ScanInfo s;
+  s.numComps = n;
+  FScanOrder.clear();
+  for (int i = 0; i < n; ++i) {
+    const int id = NextByte(), tables = NextByte();
+    if (id < 0 || tables < 0) return false;
+    int ci = 0;
+    while (ci < FNumComps && FCompInfo[ci].id != id) ++ci;
+    if (ci == FNumComps || s.comp[ci]) return false;
+    s.comp[ci] = true;
+    s.dcTable[ci] = tables >> 4;
+    s.acTable[ci] = tables & 15;
+    if (s.dcTable[ci] > 3 || s.acTable[ci] > 3) return false;
+    FScanOrder.push_back(ci);
+  }
+  s.firstCoeff = NextByte();
+  s.lastCoeff = NextByte();
+  const int approx = NextByte();
+  if (approx < 0) return false;
+  s.ah = approx >> 4;
+  s.al = approx & 15;
+  if (FProgressive) {
+    // Bands outside the block, or AC bands over several components, cannot
+    // be placed.
+    if (s.firstCoeff > 0 && (s.lastCoeff > 63 || s.firstCoeff > s.lastCoeff || n != 1)) return false;
+    if (s.ah > 13 || s.al > 13) return false;
+  }
+  FScanInfo = s;
+  return true;
+}
+
+bool TgtDCTDecode::ReadHeaders() {
+  for (;;) {
+    const int marker = ReadMarker();
+    switch (marker) {
+      case 0xD8:
+        break;
+      case 0xC0:
+      case 0xC1:
+      case 0xC2:
+        if (!ReadFrame(marker)) return false;
+        break;
+      case 0xC4:
+        if (!ReadHuffmanTables()) return false;
+        break;
+      case 0xDB:
+        if (!ReadQuantTables()) return false;
+        break;
+      case 0xDD:
+        if (Read16() != 4) return false;
+        FRestartInterval = Read16();
+        if (FRestartInterval < 0) return false;
+        break;
+      case 0xE0: {
+        const int length = Read16();
+        if (length < 2) return false;
+        if (length - 2 > 4) FGotJFIFMarker = true;
+        Skip(length - 2);
+        break;
+      }
+      case 0xEE: {
+        const int length = Read16();
+        if (length < 0 || !ReadAdobe(length)) return false;
+        break;
+      }
+      case 0xDA:
+        return ReadScan();
+      default:
+        if (marker >= 0xE1) {
+          const int length = Read16();
+          if (length < 2) return false;
+          Skip(length - 2);
+          break;
+        }
+        return false;  // the end, EOI, or a coding we do not decode
+    }
+  }
+}
+
+// ---- entropy-coded data -----------------------------------------------------
+
+void TgtDCTDecode::FillBits() {
+  while (FInputBits <= 56) {
+    if (FInPos + 1 < FInEnd && FIn[FInPos] != 0xFF && !FMarkerHit) {
+      FInputBuf = FInputBuf << 8 | FIn[FInPos++];
+      FInputBits += 8;
+      continue;
+    }
+    int c = FMarkerHit ? -1 : PeekByte(0);
+    if (c == 0xFF) {
+      if (PeekByte(1) == 0) {
+        FInPos += 2;
+      } else {
+        c = -1;  // a marker: left for the header reader
+      }
+    } else if (c >= 0) {
+      ++FInPos;
+    }
+    if (c < 0) {
+      FMarkerHit = true;
+      FInputBuf <<= 8;
+      FPadBits += 8;
+    } else {
+      FInputBuf = FInputBuf << 8 | static_cast<uint64_t>(c);
+    }
+    FInputBits += 8;
+  }
+}
+
+int TgtDCTDecode::GetBits(int count) {
+  if (count == 0) return 0;
+  if (FInputBits < count) FillBits();
+  if (FInputBits - FPadBits < count) throw DataEnd();
+  FInputBits -= count;
+  return static_cast<int>((FInputBuf >> FInputBits) & ((1u << count) - 1));
+}
+
+int TgtDCTDecode::GetBit() { return GetBits(1); }
+
+int TgtDCTDecode::DecodeHuffman(const HuffTable& t) {
+  if (FInputBits < 16) FillBits();
+  const unsigned look = static_cast<unsigned>(FInputBuf >> (FInputBits - 9)) & 511;
+  int length = t.fastLength[look];
+  if (length) {
+    if (FInputBits - FPadBits < length) throw DataEnd();
+    FInputBits -= length;
+    return t.fastSymbol[look];
+  }
+  for (length = 10; length <= 16; ++length) {
+    const uint32_t code = static_cast<uint32_t>(FInputBuf >> (FInputBits - length)) & ((1u << length) - 1);
+    if (code >= t.firstCode[length] && code - t.firstCode[length] < t.count[length]) {
+      if (FInputBits - FPadBits < length) throw DataEnd();
+      FInputBits -= length;
+      return t.symbols[t.firstSym[length] + (code - t.firstCode[length])];
+    }
+  }
+  throw DataEnd();
+}
+
+void TgtDCTDecode::ResetRestart() {
+  FInputBuf = 0;
+  FInputBits = FPadBits = 0;
+  FMarkerHit = false;
+  FRestartCtr = FRestartInterval;
+  for (Component& c : FCompInfo) c.dcPred = 0;
+  FEobRun = 0;
+}
+
+bool TgtDCTDecode::CheckRestart() {
+  if (FRestartInterval == 0 || FRestartCtr > 0) return true;
+  if (ReadMarker() != FRestartMarker) return false;
+  FRestartMarker = 0xD0 + ((FRestartMarker - 0xD0 + 1) & 7);
+  ResetRestart();
+  return true;
+}
+
+// Sequential data unit: coefficients in natural order, multiplied by q
+// when given. Slot 64 takes the coefficients placed past the block. True
+// when the block has no AC terms.
+bool TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q) {
+  const int ci = static_cast<int>(&c - FCompInfo.data());
+  const int s = DecodeHuffman(FdcHuffTables[FScanInfo.dcTable[ci]]);
+  if (s > 16) throw DataEnd();
+  const int32_t diff = s ? Extend(GetBits(s), s) : 0;
+  c.dcPred = Wrap(int64_t{c.dcPred} + diff);
+  const auto put = [&](int at, int32_t v) {
+    coeffs[at] = q ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * q[at & 63], -kMaxCoeff, kMaxCoeff)) : v;
+  };
+  put(0, c.dcPred);
+  bool dcOnly = true;
+  const HuffTable& ac = FacHuffTables[FScanInfo.acTable[ci]];
+  for (int k = 1; k < 64;) {
+    const int rs = DecodeHuffman(ac);
+    const int r = rs >> 4, size = rs & 15;
+    if (size == 0) {
+      if (r != 15) break;
+      k += 16;
+      continue;
+    }
+    k += r;
+    const int32_t v = Extend(GetBits(size), size);
+    const int at = kZigZag[std::min(k, 64 + 15)];
+    if (at < 64) {
+      put(at, v);
+      dcOnly = false;
+    }
+    ++k;
+  }
+  return dcOnly;
+}
+
+void TgtDCTDecode::DecodeDCFirst(int16_t* coeffs, Component& c) {
+  const int ci = static_cast<int>(&c - FCompInfo.data());
+  const int s = DecodeHuffman(FdcHuffTables[FScanInfo.dcTable[ci]]);
+  if (s > 16) throw DataEnd();
+  const int32_t diff = s ? Extend(GetBits(s), s) : 0;
+  c.dcPred = Wrap(int64_t{c.dcPred} + diff);
+  coeffs[0] = static_cast<int16_t>(Wrap(int64_t{c.dcPred} * (int64_t{1} << FScanInfo.al)));
+}
+
+void TgtDCTDecode::DecodeDCRefine(int16_t* coeffs) {
+  if (GetBit()) coeffs[0] = static_cast<int16_t>(coeffs[0] | (1 << FScanInfo.al));
+}
+
+void TgtDCTDecode::DecodeACFirst(int16_t* coeffs) {
+  if (FEobRun > 0) {
+    --FEobRun;
+    return;
+  }
+  const HuffTable& ac = FacHuffTables[FScanInfo.acTable[FScanOrder[0]]];
+  const int last = FScanInfo.lastCoeff;
+  for (int k = FScanInfo.firstCoeff; k <= last;) {
+    const int rs = DecodeHuffman(ac);
+    const int r = rs >> 4, size = rs & 15;
+    if (size == 0) {
+      if (r < 15) {
+        // An end-of-band run: this block and the next ones up to the run.
+        FEobRun = (1 << r) - 1 + (r ? GetBits(r) : 0);
+        break;
+      }
+      k += 16;
+      continue;
+    }
+    k += r;
+    const int32_t v = Extend(GetBits(size), size);
+    if (k <= 63) coeffs[kZigZag[k]] = static_cast<int16_t>(Wrap(int64_t{v} * (int64_t{1} << FScanInfo.al)));
+    ++k;
+  }
+}
+
+void TgtDCTDecode::DecodeACRefine(int16_t* coeffs) {
+  const int p1 = 1 << FScanInfo.al, m1 = -p1;
+  const int last = FScanInfo.lastCoeff;
+  int k = FScanInfo.firstCoeff;
+  // A correction bit for a coefficient already non-zero.
+  const auto refine = [&](int16_t& c) {
+    if (GetBit() && (c & p1) == 0) c = static_cast<int16_t>(c + (c >= 0 ? p1 : m1));
+  };
+  if (FEobRun == 0) {
+    const HuffTable& ac = FacHuffTables[FScanInfo.acTable[FScanOrder[0]]];
+    for (; k <= last; ++k) {
+      const int rs = DecodeHuffman(ac);
+      int r = rs >> 4;
+      const int size = rs & 15;
+      int value = 0;
+      if (size) {
+        value = GetBit() ? p1 : m1;
+      } else if (r != 15) {
+        FEobRun = (1 << r) + (r ? GetBits(r) : 0);
+        break;
+      }
+      // Skip r zero coefficients, refining the non-zero ones passed; the
+      // new coefficient goes into the next zero one.
+      for (; k <= last; ++k) {
+        int16_t& c = coeffs[kZigZag[k]];
+        if (c != 0) {
+          refine(c);
+        } else {
+          if (r == 0) break;
+          --r;
+        }
+      }
+      if (value && k <= last) coeffs[kZigZag[k]] = static_cast<int16_t>(value);
+    }
+  }
+  if (FEobRun > 0) {
+    for (; k <= last; ++k) {
+      int16_t& c = coeffs[kZigZag[k]];
+      if (c != 0) refine(c);
+    }
+    --FEobRun;
+  }
+}
+
+void TgtDCTDecode::DecodeProgressiveBlock(int16_t* coeffs, Component& c) {
+  if (!FProgressive) {
+    int32_t block[65] = {};
+    DecodeBlock(block, c, nullptr);
+    for (int i = 0; i < 64; ++i) coeffs[i] = static_cast<int16_t>(block[i]);
+  } else if (FScanInfo.firstCoeff == 0) {
+    if (FScanInfo.ah == 0)
+      DecodeDCFirst(coeffs, c);
+    else
+      DecodeDCRefine(coeffs);
+  } else if (FScanInfo.ah == 0) {
+    DecodeACFirst(coeffs);
+  } else {
+    DecodeACRefine(coeffs);
+  }
+}
+
+// ---- samples ----------------------------------------------------------------
+
+void TgtDCTDecode::StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight,
+                              bool dcOnly) {
+  uint8_t samples[64];
+  InverseDct(coeffs, samples, dcOnly);
+  uint8_t* plane = FPlanes[&c - FCompInfo.data()].data();
+  const int32_t hr = c.hRatio, vr = c.vRatio;
+  if (x + 8 * hr > FBufWidth || y + 8 * vr > planeHeight) return;
+  if (hr == 1 && vr == 1) {
+    for (int i = 0; i < 8; ++i) std::memcpy(plane + static_cast<size_t>(y + i) * FBufWidth + x, samples + 8 * i, 8);
+    return;
+  }
+  for (int i = 0; i < 8; ++i) {
+    uint8_t* row = plane + static_cast<size_t>(y + i * vr) * FBufWidth + x;
+    if (hr == 1) {
+      std::memcpy(row, samples + 8 * i, 8);
+      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8);
+    } else if (hr == 2) {
+      for (int j = 0; j < 8; ++j) row[2 * j] = row[2 * j + 1] = samples[8 * i + j];
+      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 16);
+    } else {
+      for (int j = 0; j < 8; ++j) std::memset(row + j * hr, samples[8 * i + j], hr);
+      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8 * hr);
+    }
+  }
+}
+
+bool TgtDCTDecode::ReadMCURow() {
+  try {
+    for (int32_t mx = 0; mx < FMCUsWide; ++mx) {
+      if (!CheckRestart()) return false;
+      for (const int ci : FScanOrder) {
+        Component& c = FCompInfo[ci];
+        const uint16_t* q = FQuantTables[c.tq].data();
+        for (int v = 0; v < c.v; ++v)
+          for (int h = 0; h < c.h; ++h) {
+            int32_t block[65] = {};
+            const bool dcOnly = DecodeBlock(block, c, q);
+            StoreBlock(block, c, mx * FMCUWidth + h * 8 * c.hRatio, v * 8 * c.vRatio, FMCUHeight, dcOnly);
+          }
+      }
+      --FRestartCtr;
+    }
+  } catch (const DataEnd&) {
+    return false;
+  }
+  return true;
+}
+
+void TgtDCTDecode::ReadScanIntoFrame() {
+  const auto block = [&](int ci, int32_t bx, int32_t by) {
+    Component& c = FCompInfo[ci];
+    DecodeProgressiveBlock(&FCoeffs[ci][(static_cast<size_t>(by) * c.gridWide + bx) * 64], c);
+  };
+  if (FScanInfo.numComps == 1) {
+    // One data unit at a time over the component's own grid.
+    const int ci = FScanOrder[0];
+    const Component& c = FCompInfo[ci];
+    for (int32_t by = 0; by < c.blocksHigh; ++by)
+      for (int32_t bx = 0; bx < c.blocksWide; ++bx) {
+        if (!CheckRestart()) throw DataEnd();
+        block(ci, bx, by);
+        --FRestartCtr;
+      }
+    return;
+  }
+  for (int32_t my = 0; my < FMCUsHigh; ++my)
+    for (int32_t mx = 0; mx < FMCUsWide; ++mx) {
+      if (!CheckRestart()) throw DataEnd();
+      for (const int ci : FScanOrder) {
+        const Component& c = FCompInfo[ci];
+        for (int v = 0; v < c.v; ++v)
+          for (int h = 0; h < c.h; ++h) block(ci, mx * c.h + h, my * c.v + v);
+      }
+      --FRestartCtr;
+    }
+}
+
+void TgtDCTDecode::TransformFrame() {
+  for (int ci = 0; ci < FNumComps; ++ci) {
+    const Component& c = FCompInfo[ci];
+    Allocate(FPlanes[ci], static_cast<size_t>(FBufWidth) * FBufHeight);
+    const uint16_t* q = FQuantTables[c.tq].data();
+    for (int32_t by = 0; by < c.gridHigh; ++by)
+      for (int32_t bx = 0; bx < c.gridWide; ++bx) {
+        const int16_t* in = &FCoeffs[ci][(static_cast<size_t>(by) * c.gridWide + bx) * 64];
+        int32_t block[64];
+        bool dcOnly = true;
+        for (int i = 0; i < 64; ++i) {
+          block[i] = in[i] * q[i];
+          if (i && in[i]) dcOnly = false;
+        }
+        StoreBlock(block, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight, dcOnly);
+      }
+    std::vector<int16_t>().swap(FCoeffs[ci]);
+  }
+}
+
+bool TgtDCTDecode::Prepare() {
+  if (FNumComps == 1) FCompInfo[0].h = FCompInfo[0].v = 1;
+  int32_t hMax = 1, vMax = 1;
+  for (int i = 0; i < FNumComps; ++i) {
+    hMax = std::max(hMax, FCompInfo[i].h);
+    vMax = std::max(vMax, FCompInfo[i].v);
+  }
+  FMCUWidth = 8 * hMax;
+  FMCUHeight = 8 * vMax;
+  FMCUsWide = (FWidth + FMCUWidth - 1) / FMCUWidth;
+  FMCUsHigh = (FHeight + FMCUHeight - 1) / FMCUHeight;
+  FBufWidth = FMCUsWide * FMCUWidth;
+  FBufHeight = FMCUsHigh * FMCUHeight;
+  for (int i = 0; i < FNumComps; ++i) {
+    Component& c = FCompInfo[i];
+    c.hRatio = hMax / c.h;
+    c.vRatio = vMax / c.v;
+    c.gridWide = FMCUsWide * c.h;
+    c.gridHigh = FMCUsHigh * c.v;
+    const int32_t compWidth = (FWidth * c.h + hMax - 1) / hMax, compHeight = (FHeight * c.v + vMax - 1) / vMax;
+    c.blocksWide = (compWidth + 7) / 8;
+    c.blocksHigh = (compHeight + 7) / 8;
+    if (!FQuantDefined[c.tq]) return false;
+  }
+  if (FColorXForm == -1) {
+    if (FNumComps == 3 && FGotJFIFMarker)
+      FColorXForm = 1;
+    else if (FNumComps == 3 && FCompInfo[0].id == 'R' && FCompInfo[1].id == 'G' && FCompInfo[2].id == 'B')
+      FColorXForm = 0;
+    else
+      FColorXForm = FNumComps == 3 ? 1 : 0;
+  }
+  FInterleaved = FScanInfo.numComps == FNumComps;
+  FRestartMarker = 0xD0;
+  if (!FProgressive && FInterleaved) {
+    for (int i = 0; i < FNumComps; ++i) Allocate(FPlanes[i], static_cast<size_t>(FBufWidth) * FMCUHeight);
+    ResetRestart();
+    FDy = FMCUHeight;
+    return true;
+  }
+  // The whole image is held: its size must be one we draw.
+  if (int64_t{FBufWidth} * FBufHeight > graphics::kMaxPixelCount) return false;
+  for (int i = 0; i < FNumComps; ++i)
+    Allocate(FCoeffs[i], static_cast<size_t>(FCompInfo[i].gridWide) * FCompInfo[i].gridHigh * 64);
+  try {
+    do {
+      ResetRestart();
+      ReadScanIntoFrame();
+    } while (ReadHeaders());
+  } catch (const DataEnd&) {
+  }
+  TransformFrame();
+  return true;
+}
+
+// ---- delivery ---------------------------------------------------------------
+
+bool TgtDCTDecode::NextRow() {
+  if (FEof) return false;
+  if (FY >= FHeight) {
+    FEof = true;
+    return false;
+  }
+  const bool frame = FProgressive || !FInterleaved;
+  if (!frame && FDy >= FMCUHeight) {
+    if (!ReadMCURow()) {
+      FEof = true;
+      return false;
+    }
+    FDy = 0;
+  }
+  const size_t offset = static_cast<size_t>(frame ? FY : FDy) * FBufWidth;
+  const int n = FNumComps;
+  FRow.resize(static_cast<size_t>(FWidth) * n);
+  uint8_t* out = FRow.data();
+  const uint8_t* p0 = FPlanes[0].data() + offset;
+  if (n == 1) {
+    std::memcpy(out, p0, FWidth);
+  } else if (n >= 3 && FColorXForm != 0) {
+    const uint8_t *p1 = FPlanes[1].data() + offset, *p2 = FPlanes[2].data() + offset;
+    const uint8_t* p3 = n == 4 ? FPlanes[3].data() + offset : nullptr;
+    const uint8_t invert = n == 4 ? 255 : 0;
+    for (int32_t x = 0; x < FWidth; ++x) {
+      const int32_t y = p0[x] << 16, cb = p1[x], cr = p2[x];
+      *out++ = kClip((y + kColor.crR[cr]) >> 16) ^ invert;
+      *out++ = kClip((y + kColor.cbG[cb] + kColor.crG[cr]) >> 16) ^ invert;
+      *out++ = kClip((y + kColor.cbB[cb]) >> 16) ^ invert;
+      if (p3) *out++ = p3[x];
+    }
+  } else {
+    for (int32_t x = 0; x < FWidth; ++x)
+      for (int i = 0; i < n; ++i) *out++ = FPlanes[i][offset + x];
+  }
+  ++FY;
+  ++FDy;
+  FRowPos = 0;
+  if (FY == FHeight && !frame) ReadMarker();  // EOI expected, not required
+  return true;
+}
+
+void TgtDCTDecode::Start() {
+  FStarted = true;
+  FEof = true;
+  FInPos = FInEnd = 0;
+  FProgressive = FInterleaved = FGotFrame = FGotJFIFMarker = FGotAdobeMarker = false;
+  FColorXForm = FColorXFormParam;
+  FRestartInterval = 0;
+  FNumComps = 0;
+  std::fill(std::begin(FQuantDefined), std::end(FQuantDefined), false);
+  FY = FDy = 0;
+  FRow.clear();
+  FRowPos = 0;
+  Close();
+  if (!ReadHeaders() || !Prepare()) {
+    Close();
+    return;
+  }
+  FEof = false;
+}
+
+void TgtDCTDecode::Reset() {
+  try {
+    FStream->Reset();
+  } catch (const EPDFProcessor&) {
+    throw ExInvalidStream();
+  }
+  Start();
+}
+
+void TgtDCTDecode::Close() {
+  for (auto& p : FPlanes) std::vector<uint8_t>().swap(p);
+  for (auto& c : FCoeffs) std::vector<int16_t>().swap(c);
+  FEof = true;
+}
+
+int TgtDCTDecode::LookChar() {
+  if (!FStarted) Start();
+  if (FRowPos >= FRow.size() && !NextRow()) return -1;
+  return FRow[FRowPos];
+}
+
+int TgtDCTDecode::GetChar() {
+  const int c = LookChar();
+  if (c >= 0) ++FRowPos;
+  return c;
+}
+
+uint32_t TgtDCTDecode::Read(uint8_t* Buffer, uint32_t Count) {
+  if (!FStarted) Start();
+  uint32_t n = 0;
+  while (n < Count) {
+    if (FRowPos >= FRow.size() && !NextRow()) break;
+    const size_t take = std::min<size_t>(Count - n, FRow.size() - FRowPos);
+    std::memcpy(Buffer + n, FRow.data() + FRowPos, take);
+    FRowPos += take;
+    n += static_cast<uint32_t>(take);
+  }
+  return n;
+}
+
+TgtDCTStream::TgtDCTStream(TgtStream* AStream, int32_t AColorXForm, bool StreamOwned)
+    : TgtFilterStream(AStream, StreamOwned) {
+  FDecoder = std::make_unique<TgtDCTDecode>(AStream, AColorXForm);
+  FEncoder = std::make_unique<TgtDCTEncode>(AStream);
+}
+
+}  // namespace pdf

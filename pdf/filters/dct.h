@@ -1,0 +1,156 @@
+#pragma once
+// /DCTDecode: JPEG data decoded by our own decoder: Huffman-coded baseline,
+// extended (8-bit) and progressive frames of 1 to 4 components. Samples come
+// out interleaved per pixel, rows from the top, after the colour transform.
+// Unsupported or damaged headers give no data; damaged entropy data ends the
+// data at the MCU row that failed (frame-buffered images are finished with
+// the coefficients read so far).
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pdf/filters/filter_stream.h"
+
+namespace rtl {
+class Stream;
+}
+
+namespace pdf {
+
+class TgtDCTDecode : public TgtDecode {
+ public:
+  // AColorXForm is /ColorTransform, -1 when not given.
+  TgtDCTDecode(TgtStream* AStream, int32_t AColorXForm);
+  int LookChar() override;
+  int GetChar() override;
+  int64_t GetPosition() override;
+  // Reads the headers; progressive and non-interleaved images are decoded
+  // whole here.
+  void Reset() override;
+  uint32_t Read(uint8_t* Buffer, uint32_t Count) override;
+  // Releases the row and frame buffers.
+  void Close();
+  void GetDecodedStream(rtl::Stream&) {}
+
+  struct HuffTable {
+    uint8_t count[17] = {};     // codes of each length 1..16
+    uint16_t firstCode[17] = {};
+    uint8_t firstSym[17] = {};  // index of each length's first symbol
+    uint8_t symbols[256] = {};
+    // The next 9 bits: code length (0: longer than 9 or none) and symbol.
+    uint8_t fastLength[512] = {};
+    uint8_t fastSymbol[512] = {};
+  };
+
+ private:
+  struct Component {
+    int32_t id = 0, h = 1, v = 1, tq = 0, dcPred = 0;
+    // Replication of each sample across and down.
+    int32_t hRatio = 1, vRatio = 1;
+    // Blocks of the component's own grid (non-interleaved scans) and of
+    // the MCU grid.
+    int32_t blocksWide = 0, blocksHigh = 0, gridWide = 0, gridHigh = 0;
+  };
+  struct ScanInfo {
+    int32_t numComps = 0;
+    bool comp[4] = {};
+    int32_t dcTable[4] = {}, acTable[4] = {};
+    int32_t firstCoeff = 0, lastCoeff = 63, ah = 0, al = 0;
+  };
+
+  // Source bytes, read ahead in blocks; two bytes of look-ahead tell a
+  // marker from stuffing.
+  int NextByte();
+  int PeekByte(int offset);
+  int Read16();
+  // The next marker code, or -1 at the end of the source.
+  int ReadMarker();
+  bool ReadHeaders();
+  bool ReadFrame(int marker);
+  bool ReadHuffmanTables();
+  bool ReadQuantTables();
+  bool ReadScan();
+  bool ReadAdobe(int length);
+  void Skip(int length);
+  bool Prepare();
+
+  // Entropy-coded bits. Reading past the segment's data throws DataEnd.
+  void FillBits();
+  int GetBits(int count);
+  int GetBit();
+  int DecodeHuffman(const HuffTable& table);
+  void ResetRestart();
+  // Before an MCU: the restart marker that must come when the interval is
+  // used up. False when it does not.
+  bool CheckRestart();
+
+  bool DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q);
+  void DecodeDCFirst(int16_t* coeffs, Component& c);
+  void DecodeDCRefine(int16_t* coeffs);
+  void DecodeACFirst(int16_t* coeffs);
+  void DecodeACRefine(int16_t* coeffs);
+  void DecodeProgressiveBlock(int16_t* coeffs, Component& c);
+  bool ReadMCURow();
+  void ReadScanIntoFrame();
+  void TransformFrame();
+  // The inverse transform of one block, replicated into the component's
+  // plane at (x, y).
+  void StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight, bool dcOnly);
+  bool NextRow();
+  // A fresh decoder at the source's current position; reading without a
+  // Reset starts here.
+  void Start();
+
+  TgtStream* FStream;
+  bool FProgressive = false, FInterleaved = false;
+  int32_t FWidth = 0, FHeight = 0, FMCUWidth = 8, FMCUHeight = 8, FBufWidth = 0, FBufHeight = 0;
+  int32_t FMCUsWide = 0, FMCUsHigh = 0;
+  std::array<Component, 4> FCompInfo{};
+  ScanInfo FScanInfo;
+  // The current scan's components in the order its data has them.
+  std::vector<int> FScanOrder;
+  int32_t FNumComps = 0, FColorXFormParam, FColorXForm = -1;
+  bool FGotJFIFMarker = false, FGotAdobeMarker = false, FGotFrame = false;
+  int32_t FRestartInterval = 0;
+  std::array<std::array<uint16_t, 64>, 4> FQuantTables{};
+  bool FQuantDefined[4] = {};
+  std::array<HuffTable, 4> FdcHuffTables{}, FacHuffTables{};
+  bool FdcDefined[4] = {}, FacDefined[4] = {};
+  // Per component: sample planes, FBufWidth wide and one MCU row (sequential
+  // interleaved) or the whole image (frame-buffered) high.
+  std::array<std::vector<uint8_t>, 4> FPlanes;
+  // Frame-buffered: per component its coefficient blocks, 64 each.
+  std::array<std::vector<int16_t>, 4> FCoeffs;
+  int32_t FY = 0, FDy = 0, FMCURow = 0;
+  int32_t FRestartCtr = 0, FRestartMarker = 0xD0, FEobRun = 0;
+  // Bits right-aligned; the low FPadBits of them are zeros standing in past
+  // the end of the entropy-coded data.
+  uint64_t FInputBuf = 0;
+  int FInputBits = 0, FPadBits = 0;
+  bool FMarkerHit = false;
+  // The row being delivered.
+  std::vector<uint8_t> FRow;
+  size_t FRowPos = 0;
+  bool FEof = true, FStarted = false;
+  // Source bytes read ahead.
+  std::vector<uint8_t> FIn;
+  size_t FInPos = 0, FInEnd = 0;
+};
+
+// Keeps its source and writes nothing.
+class TgtDCTEncode : public TgtEncode {
+ public:
+  explicit TgtDCTEncode(TgtStream* AStream) : FStream(AStream) {}
+
+ private:
+  [[maybe_unused]] TgtStream* FStream;
+};
+
+class TgtDCTStream : public TgtFilterStream {
+ public:
+  TgtDCTStream(TgtStream* AStream, int32_t AColorXForm, bool StreamOwned);
+  TgtStreamType GetType() override { return stDCT; }
+  TgtStream* Stream() const { return FStream; }
+};
+
+}  // namespace pdf
