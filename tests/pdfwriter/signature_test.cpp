@@ -61,7 +61,8 @@ struct Written {
 
 // A two-page document signed on page 1 with the settings tweak leaves.
 Written WriteSigned(const std::string& name, const fs::path& pfx, const std::u16string& password,
-                    const std::function<void(TgtDigitalSignature&)>& tweak = {}) {
+                    const std::function<void(TgtDigitalSignature&)>& tweak = {},
+                    const std::function<void(TgtPDFEngine&)>& engineTweak = {}) {
   const fs::path dir = testsupport::MakeTempDir("signed");
   test_helpers::LetterPixelEngine engine;
   engine.SetFileName(U16(dir / name));
@@ -85,6 +86,7 @@ Written WriteSigned(const std::string& name, const fs::path& pfx, const std::u16
   s.SetCertPassword(password);
   s.SetDateTime(rtl::Now());
   if (tweak) tweak(ds);
+  if (engineTweak) engineTweak(engine);
   engine.BeginDoc();
   engine.Font().SetName(u"Arial");
   engine.TextOut(100, 400, u"Page one");
@@ -196,6 +198,27 @@ TEST(SignedFile, ASignaturePageTheDocumentLacksIsReported) {
   EXPECT_NE(w.error.find(u"no page 5"), std::u16string::npos);
   EXPECT_EQ(w.pdf.find("/AcroForm"), std::string::npos);
   EXPECT_EQ(testsupport::RunTool("qpdf --check " + Q(w.path)), 0);
+}
+
+TEST(SignedFile, SignedAndEncrypted) {
+  const Written w = WriteSigned("encrypted", TestSigner().modern, u"secret", {}, [](TgtPDFEngine& engine) {
+    engine.Encryption().SetEnabled(true);
+    engine.Encryption().SetLevel(elRC4_128Bit);
+    engine.Encryption().SetUserPassword("user");
+    engine.Encryption().SetOwnerPassword("owner");
+  });
+  ASSERT_TRUE(w.error.empty()) << rtl::ToUtf8(w.error);
+  std::string out;
+  Shell("pdfsig -upw user " + Q(w.path), &out);
+  EXPECT_NE(out.find("Signature Validation: Signature is Valid."), std::string::npos) << out;
+  EXPECT_EQ(testsupport::RunTool("qpdf --check --password=user " + Q(w.path)), 0);
+  // The value stays in clear, the dictionary's texts do not.
+  const Range r = ByteRange(w.pdf);
+  EXPECT_EQ(w.pdf.substr(r.p1 + 1, 4), "3082");
+  EXPECT_EQ(w.pdf.find("(Jane Signer)"), std::string::npos);
+  EXPECT_EQ(w.pdf.find("(Berlin)"), std::string::npos);
+  EXPECT_EQ(w.pdf.find("(Approval)"), std::string::npos);
+  EXPECT_NE(w.pdf.find("/Encrypt "), std::string::npos);
 }
 
 TEST(SignedFile, InvisibleFieldUnnamedAndWithoutPassword) {
