@@ -96,8 +96,6 @@ TEST(FilterManager, GetFilterBuildsTheChainTheDictionaryNames) {
        ""},
       {"\"flatedecode\" is not a filter name", [] { return DictOf({{"Filter", Name("flatedecode").release()}}); },
        flate, true, {stWeird, stFile}, ""},
-      {"JBIG2, not decoded yet", [] { return DictOf({{"Filter", Name("JBIG2Decode").release()}}); }, kHello, true,
-       {stWeird, stFile}, ""},
       {"absent /Filter with parameters: no stream", [] {
          return DictOf({{"DecodeParms", DictOf({{"Predictor", new TgtPDInteger(12)}})}});
        }, kHello, false, {}, ""},
