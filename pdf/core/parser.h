@@ -29,13 +29,22 @@ class TgtPDLexer : public TgtObject {
   uint32_t GetCurrentObjOffset() const { return FOffset; }
   uint32_t GetPosition() { return static_cast<uint32_t>(FStream->GetPosition()); }
   void SetPosition(uint32_t APosition) { FStream->SetPosition(APosition, rtl::SeekOrigin::Beginning); }
-  void SkipChar() { FStream->GetChar(); }
+  void SkipChar() { Get(); }
   // Past the next LF, or CR and the LF right after it.
   void SkiptoNextLine();
   TgtStream* GetStream() const { return FStream; }
+  // The next token into Slot; a token object of the same kind already there
+  // is reused rather than allocated again.
+  void GetObject(TgtPDObjectPtr& Slot);
 
  private:
-  TgtPDObjectPtr ReadNumber(int first);
+  // Every byte goes through these: on a file stream they are inlined calls
+  // of its window rather than virtual ones.
+  int Get() { return FFile ? FFile->TgtFileStream::GetChar() : FStream->GetChar(); }
+  int Look() { return FFile ? FFile->TgtFileStream::LookChar() : FStream->LookChar(); }
+  // Skips white space and comments; the first byte of the token or -1.
+  int SkipBlanks();
+  void ReadNumber(int first, TgtPDObjectPtr& Slot);
   TgtPDObjectPtr ReadLiteralString();
   TgtPDObjectPtr ReadHexString();
   // The first byte (if any) and the regular bytes after it, at most 127
@@ -43,6 +52,7 @@ class TgtPDLexer : public TgtObject {
   std::string_view ReadRegular(int first);
 
   TgtStream* FStream;
+  TgtFileStream* FFile;  // FStream when it is a file stream
   char FTokenBuf[128];
   bool FOwned;
   uint32_t FOffset = 0;

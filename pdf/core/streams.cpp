@@ -335,16 +335,6 @@ bool TgtFileStream::Refill() {
   return c != 0;
 }
 
-int TgtFileStream::LookChar() {
-  if (FBufferIndex >= FBufferCount && !Refill()) return -1;
-  return FBuffer[FBufferIndex];
-}
-
-int TgtFileStream::GetChar() {
-  if (FBufferIndex >= FBufferCount && !Refill()) return -1;
-  return FBuffer[FBufferIndex++];
-}
-
 uint32_t TgtFileStream::Read(uint8_t* Buffer, uint32_t Count) {
   uint32_t done = 0;
   while (done < Count) {
