@@ -284,6 +284,8 @@ void TgtPDParser::Shift() {
 }
 
 TgtPDObjectPtr TgtPDParser::GetObject(std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
+  if (FInlineImage == 2) Refill();
+  FObjectOffset = static_cast<int64_t>(FOffset2) - 1;
   return GetObjectAt(0, AFileKey, AObjNum, AGenNum);
 }
 

@@ -77,6 +77,8 @@ class TgtPDParser : public TgtObject {
   TgtStream* GetStream() const { return FLexer->GetStream(); }
   // Just after the look-ahead, not after the current token.
   int64_t GetPosition() { return FLexer->GetPosition(); }
+  // The offset of the first byte of the last object GetObject returned.
+  int64_t GetObjectOffset() const { return FObjectOffset; }
 
  private:
   void Shift();
@@ -89,6 +91,7 @@ class TgtPDParser : public TgtObject {
   TgtPDLexer* FLexer;
   TgtPDObjectPtr FBufObject1, FBufObject2;
   int32_t FInlineImage = 0;
+  int64_t FObjectOffset = 0;
   bool FAllowStreams;
   uint32_t FOffset1 = 0, FOffset2 = 0, FOffset3 = 0;
   // Where the last search for "endstream" started and what it found (-1:
