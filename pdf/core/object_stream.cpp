@@ -73,8 +73,14 @@ void TgtObjectStream::Read(TgtPDStream& AStream) {
 }
 
 TgtPDObjectPtr TgtObjectStream::GetObject(int32_t AObjectIndex, int32_t AObjNumber) {
-  if (AObjectIndex < 0 || AObjectIndex >= Count() || FObjNumbers[static_cast<size_t>(AObjectIndex)].first != AObjNumber)
-    return std::make_unique<TgtPDError>();
+  if (AObjectIndex < 0 || AObjectIndex >= Count() || FObjNumbers[static_cast<size_t>(AObjectIndex)].first != AObjNumber) {
+    // A wrong index loses an object the header does list: look it up by
+    // number then.
+    AObjectIndex = -1;
+    for (int32_t i = 0; i < Count() && AObjectIndex < 0; ++i)
+      if (FObjNumbers[static_cast<size_t>(i)].first == AObjNumber) AObjectIndex = i;
+    if (AObjectIndex < 0) return std::make_unique<TgtPDError>();
+  }
   const int64_t size = FData.Size();
   const int64_t start = std::min(FFirst + FObjNumbers[static_cast<size_t>(AObjectIndex)].second, size);
   const int64_t end = AObjectIndex + 1 < Count()

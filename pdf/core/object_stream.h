@@ -28,10 +28,10 @@ class TgtObjectStream {
   TgtObjectStream& operator=(const TgtObjectStream&) = delete;
 
   // A new object, the caller's: the one at that index, parsed from its own
-  // window of the data; a TgtPDError when the index is outside or the header
-  // gives that index another number. The data is kept and each object is
-  // parsed when asked for, which gives the same objects as parsing them all
-  // at once.
+  // window of the data. When the header gives that index another number (or
+  // the index is outside), the first member of that number; a TgtPDError
+  // when there is none. The data is kept and each object is parsed when
+  // asked for, which gives the same objects as parsing them all at once.
   TgtPDObjectPtr GetObject(int32_t AObjectIndex, int32_t AObjNumber);
   int32_t GetObjStrNum() const { return FObjStrNum; }
   int32_t Count() const { return static_cast<int32_t>(FObjNumbers.size()); }
