@@ -4,6 +4,7 @@
 // every object we fetch.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -328,3 +329,131 @@ TEST(PdfEmbededStream, WindowOverABaseStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small file from objects (number and body), a classic table listing them
+// and a trailer; Extra goes into the trailer.
+std::string Assemble(const std::vector<std::pair<int, std::string>>& objects, const std::string& extra,
+                     std::string* tableOut = nullptr) {
+  std::string f = "%PDF-1.5\n";
+  int size = 0;
+  std::vector<std::pair<int, size_t>> at;
+  for (const auto& [n, body] : objects) {
+    at.emplace_back(n, f.size());
+    f += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    size = std::max(size, n + 1);
+  }
+  const size_t xref = f.size();
+  std::string table = "xref\n0 1\n0000000000 65535 f \n";
+  char row[40];
+  for (const auto& [n, off] : at) {
+    std::snprintf(row, sizeof row, "%d 1\n%010zu 00000 n \n", n, off);
+    table += row;
+  }
+  f += table + "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R " + extra + " >>\nstartxref\n" +
+       std::to_string(xref) + "\n%%EOF\n";
+  if (tableOut) *tableOut = std::to_string(xref);
+  return f;
+}
+
+std::string Stream(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+std::string XRefRows(const std::vector<std::array<int, 3>>& rows) {
+  std::string out;
+  for (const auto& r : rows) {
+    out += static_cast<char>(r[0]);
+    out += static_cast<char>(r[1] >> 8);
+    out += static_cast<char>(r[1] & 0xFF);
+    out += static_cast<char>(r[2]);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Hostile files end in a usable document (or the document's error) at once,
+// with nothing allocated for the sizes they claim.
+TEST(PdfReader, HostileFilesEndQuickly) {
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+  const std::string pages = "<< /Type /Pages /Count 0 /Kids [] >>";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::vector<Case> cases;
+
+  // Prev pointing back at its own section; XRefStm at the table itself.
+  std::string xref;
+  std::string f = Assemble({{1, catalog}, {2, pages}}, "", &xref);
+  cases.push_back({"prev-loop", Replace(f, "/Root 1 0 R ", "/Root 1 0 R /Prev " + xref + " ")});
+  cases.push_back({"xrefstm-loop", Replace(f, "/Root 1 0 R ", "/Root 1 0 R /XRefStm " + xref + " ")});
+
+  // Cross-reference streams claiming the impossible: the scan finds the
+  // objects and the stream's dictionary as the trailer.
+  const auto xrefStream = [&](const std::string& dict, const std::string& rows) {
+    std::string g = "%PDF-1.5\n1 0 obj\n" + catalog + "\nendobj\n2 0 obj\n" + pages + "\nendobj\n";
+    const size_t at = g.size();
+    g += "3 0 obj\n" + Stream("/Type /XRef /Root 1 0 R " + dict, rows) + "\nendobj\nstartxref\n" +
+         std::to_string(at) + "\n%%EOF\n";
+    return g;
+  };
+  const std::string rows = XRefRows({{0, 0, 255}, {1, 9, 0}, {1, 50, 0}, {1, 80, 0}});
+  cases.push_back({"size-max", xrefStream("/Size 2147483647 /W [1 2 1]", rows)});
+  cases.push_back({"w-9", xrefStream("/Size 4 /W [1 9 1]", rows)});
+  cases.push_back({"type-3", xrefStream("/Size 4 /W [1 2 1]", XRefRows({{3, 0, 0}, {3, 9, 0}, {3, 0, 0}, {3, 0, 0}}))});
+  cases.push_back({"index-huge", xrefStream("/Size 4 /W [1 2 1] /Index [0 2000000000]", rows)});
+
+  // The scan meets a header with a number no table can hold.
+  cases.push_back({"huge-number", "%PDF-1.4\n1 0 obj\n" + catalog + "\nendobj\n2 0 obj\n" + pages +
+                                      "\nendobj\n999999999 0 obj\n(far)\nendobj\ntrailer\n<< /Root 1 0 R >>\n"});
+
+  // Object streams: N absurd, inside itself, two pointing at each other.
+  const std::string member = "4 0 (packed)";
+  cases.push_back({"objstm-n", Assemble({{1, catalog}, {2, pages}, {3, Stream("/Type /ObjStm /N 1000000000 /First 4", member)}}, "")});
+  std::string withStream = "%PDF-1.5\n1 0 obj\n" + catalog + "\nendobj\n2 0 obj\n" + pages + "\nendobj\n";
+  const size_t s5 = withStream.size();
+  withStream += "5 0 obj\n" + Stream("/Type /ObjStm /N 1 /First 4", "6 0 (packed)") + "\nendobj\n";
+  const size_t x = withStream.size();
+  // Object 5 is listed inside itself; 6 inside 5; 7 and 8 inside each other.
+  const std::string selfRows =
+      XRefRows({{0, 0, 255}, {1, 9, 0}, {1, static_cast<int>(withStream.find("2 0 obj")), 0}, {0, 0, 0}, {0, 0, 0},
+                {2, 5, 0}, {2, 5, 0}, {2, 8, 0}, {2, 7, 0}, {1, static_cast<int>(x), 0}});
+  (void)s5;
+  cases.push_back({"objstm-self", withStream + "9 0 obj\n" + Stream("/Type /XRef /Size 10 /W [1 2 1] /Root 1 0 R", selfRows) +
+                                      "\nendobj\nstartxref\n" + std::to_string(x) + "\n%%EOF\n"});
+
+  // A /Length naming its own object.
+  cases.push_back({"length-self", Assemble({{1, catalog}, {2, pages},
+                                            {3, "<< /Length 3 0 R >>\nstream\nabc\nendstream"}}, "")});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      auto doc = Open(Write(std::string(c.name) + ".pdf", c.bytes));
+      EXPECT_TRUE(doc->GetDocRoot()->IsDict("Catalog"));
+      const int32_t size = doc->GetReader()->GetXRef()->GetSize();
+      EXPECT_LE(size, 1 << 20);
+      for (int32_t n = 0; n < std::min(size, 64); ++n) doc->GetObject(n);
+    } catch (const EPDFProcessor& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  }
+}
+
+TEST(PdfReader, SelfReferencesReadAsErrors) {
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+  const std::string pages = "<< /Type /Pages /Count 0 /Kids [] >>";
+  auto doc = Open(Write("len-self.pdf", Assemble({{1, catalog}, {2, pages},
+                                                  {3, "<< /Length 3 0 R >>\nstream\nabc\nendstream"}}, "")));
+  // The /Length is its own object: the data runs to "endstream".
+  auto* s = doc->GetObject(3);
+  ASSERT_TRUE(s && s->IsStream());
+  static_cast<TgtPDStream*>(s)->Reset();
+  uint8_t data[8] = {};
+  EXPECT_EQ(static_cast<TgtPDStream*>(s)->Read(data, 8), 3u);
+}

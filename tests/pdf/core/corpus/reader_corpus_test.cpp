@@ -49,20 +49,17 @@ std::vector<fs::path> CorpusFiles() {
   return files;
 }
 
-int Tool(const std::string& options, const fs::path& file) {
-  return testsupport::RunTool("timeout 20 qpdf " + options + " '" + file.string() + "'");
-}
-
 enum class Verdict { Encrypted, Clean, Warnings, Fails };
 
+// One qpdf call: --check's exit code (0 clean, 3 warnings, 2 errors) and its
+// report, which says "File is not encrypted" for the files we can read.
 Verdict Judge(const fs::path& file) {
-  // --requires-password: 0 needs one, 3 encrypted without; 2 not encrypted.
-  if (Tool("--requires-password", file) != 2) return Verdict::Encrypted;
-  switch (Tool("--check", file)) {
-    case 0: return Verdict::Clean;
-    case 3: return Verdict::Warnings;
-    default: return Verdict::Fails;
-  }
+  const std::string out =
+      qpdfjudge::Capture("timeout 20 qpdf --check '" + file.string() + "' 2>/dev/null; echo \"exit=$?\"");
+  if (out.find("File is not encrypted") == std::string::npos) return Verdict::Encrypted;
+  if (out.find("exit=0") != std::string::npos) return Verdict::Clean;
+  if (out.find("exit=3") != std::string::npos) return Verdict::Warnings;
+  return Verdict::Fails;
 }
 
 struct Outcome {
