@@ -208,6 +208,20 @@ void TgtPDXRef::KeepTrailer(const TgtPDDictionary& Dict) {
   if (!FTrailerDict) FTrailerDict = Dict.CopyInOrder();
 }
 
+bool TgtPDXRef::NextSection(const TgtPDDictionary& Dict, int64_t& Next) {
+  const TgtPDBaseObject* prev = Dict.LookupRefObj("Prev");
+  if (!prev) return false;
+  // A /Prev that is no offset breaks the chain: the older sections' objects
+  // would go missing, so the section counts as failed (and the table is
+  // rebuilt).
+  if (!prev->IsInteger()) {
+    FOk = false;
+    return false;
+  }
+  Next = IntValue(prev);
+  return true;
+}
+
 bool TgtPDXRef::ReadXRefTable(TgtPDParser& Parser, int64_t& Next) {
   const auto fail = [this] {
     FOk = false;
@@ -248,11 +262,7 @@ bool TgtPDXRef::ReadXRefTable(TgtPDParser& Parser, int64_t& Next) {
     ReadSection(IntValue(stm), ignored);  // a hybrid file: the stream fills the gaps
     if (!FOk) return false;
   }
-  if (const TgtPDBaseObject* prev = dict.LookupRefObj("Prev"); prev && prev->IsInteger()) {
-    Next = IntValue(prev);
-    return true;
-  }
-  return false;
+  return NextSection(dict, Next);
 }
 
 bool TgtPDXRef::ReadXRefStream(TgtPDStream& Stream, int64_t& Next) {
@@ -295,11 +305,7 @@ bool TgtPDXRef::ReadXRefStream(TgtPDStream& Stream, int64_t& Next) {
     return fail();
   }
   KeepTrailer(*dict);
-  if (const TgtPDBaseObject* prev = dict->LookupRefObj("Prev"); prev && prev->IsInteger()) {
-    Next = IntValue(prev);
-    return true;
-  }
-  return false;
+  return NextSection(*dict, Next);
 }
 
 bool TgtPDXRef::ReadXRefStreamRows(const std::string& Data, size_t& Pos, const int (&W)[3], int64_t First,

@@ -114,6 +114,8 @@ class TgtPDXRef : public TgtObject {
   std::unique_ptr<TgtPDParser> ParserAt(int64_t Offset, bool ABound);
   bool ReadSection(int64_t Offset, int64_t& Next);
   bool ReadXRefTable(TgtPDParser& Parser, int64_t& Next);
+  // The /Prev of a section's trailer: true with Next set when there is one.
+  bool NextSection(const TgtPDDictionary& Dict, int64_t& Next);
   bool ReadXRefStream(TgtPDStream& Stream, int64_t& Next);
   bool ReadXRefStreamRows(const std::string& Data, size_t& Pos, const int (&W)[3], int64_t First, int64_t Count);
   // Grows the table to hold First + Count entries (doubling); false when

@@ -457,3 +457,42 @@ TEST(PdfReader, SelfReferencesReadAsErrors) {
   uint8_t data[8] = {};
   EXPECT_EQ(static_cast<TgtPDStream*>(s)->Read(data, 8), 3u);
 }
+
+// Where the newest section is found: the last keyword of the final 1024
+// bytes, the windows further back, and the "xref" fallback.
+TEST(PdfReader, StartxrefSearch) {
+  const std::string blank = BlankTemplate();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int64_t expected;
+  };
+  // A file long enough for the windows further back: its keyword far
+  // before the end, once wholly inside the second window while cut by the
+  // first one's start.
+  std::string table;
+  const std::string padded = Assemble({{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                       {2, "(" + std::string(3000, 'p') + ")"}}, "", &table);
+  const int64_t at = std::stoll(table);
+  const size_t word = padded.rfind("startxref");
+  const std::vector<Case> cases = {
+      {"plain", blank, 397},
+      {"far-back", padded + std::string(3000, 'j'), at},
+      {"straddling", padded + std::string(word + 1024 + 4 - padded.size(), 'j'), at},
+      {"text-after-number", Replace(blank, "\r\n397", "\r\n397 junk"), 397},  // the "xref" fallback
+      {"no-number", Replace(blank, "\r\n397", "\r\nabc"), 397},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TgtPDBaseDoc doc;
+    rtl::MemoryStream mem(c.bytes);
+    TgtFileStream file(mem, 0, mem.Size(), false);
+    TgtPDXRef xref(&doc, &file);
+    EXPECT_EQ(xref.GetStartXref(), c.expected);
+  }
+  // A /Prev that is no offset: the table is rebuilt and the older objects
+  // found.
+  auto doc = Open(Write("prev-array.pdf", Replace(BlankTemplate(), "/Info 2 0 R", "/Prev [0]  ")));
+  EXPECT_TRUE(doc->GetReader()->GetXRef()->Rebuilt());
+  EXPECT_EQ(doc->GetDocRoot()->GetObjNumber(), 1);
+}
