@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -57,6 +58,15 @@ void operator delete[](void* p, size_t) noexcept { heap::Free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
 
+// The processor time of the calling thread: a scan's own time, which other
+// work on a shared machine does not inflate, and which a hang or a quadratic
+// scan still runs up.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,7 +89,7 @@ struct Outcome {
 
 Outcome ScanFile(const fs::path& file) {
   Outcome out;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   // A file stream's sub-streams keep positions of their own, so stream data
   // can be read while the parser goes on.
   rtl::MemoryStream mem(testsupport::ReadFile(file));
@@ -107,7 +117,7 @@ Outcome ScanFile(const fs::path& file) {
   } catch (const std::exception& e) {
     out.error = e.what();
   }
-  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out.seconds = ThreadSeconds() - start;
   out.heapPeak = heap::peak - base;
   return out;
 }
@@ -153,8 +163,8 @@ TEST(PdfParserCorpus, WholeFilesParseToTheEnd) {
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
   for (auto& t : threads) t.join();
-  std::printf("%zu files, slowest %.3f s (%s), largest heap peak %.0f KB (%s)\n", files.size(), slowest,
-              slowestName.c_str(), heaviest / 1024.0, heaviestName.c_str());
+  std::printf("%zu files, slowest %.3f s of processor time (%s), largest heap peak %.0f KB (%s)\n",
+              files.size(), slowest, slowestName.c_str(), heaviest / 1024.0, heaviestName.c_str());
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 

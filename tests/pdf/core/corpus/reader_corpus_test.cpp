@@ -24,6 +24,7 @@
 namespace heap {
 extern thread_local int64_t live, peak;
 }
+double ThreadSeconds();
 
 namespace {
 
@@ -76,7 +77,7 @@ struct Outcome {
 Outcome OpenAndFetch(const fs::path& file, const std::map<std::string, std::string>* Kinds,
                      const std::vector<std::pair<int, int>>& InUse) {
   Outcome out;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   const int64_t base = heap::live;
   heap::peak = base;
   try {
@@ -106,7 +107,7 @@ Outcome OpenAndFetch(const fs::path& file, const std::map<std::string, std::stri
     out.error = e.what();
     out.foreign = true;
   }
-  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out.seconds = ThreadSeconds() - start;
   out.heapPeak = heap::peak - base;
   return out;
 }
@@ -158,8 +159,8 @@ TEST(PdfReaderCorpus, FilesOpenAsQpdfReadsThem) {
   for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
   for (auto& t : threads) t.join();
 
-  std::printf("%zu files: %d clean, %d with qpdf warnings of which %d open; slowest %.3f s (%s)\n", files.size(),
-              clean, warned, warnedOpened, slowest, slowestName.c_str());
+  std::printf("%zu files: %d clean, %d with qpdf warnings of which %d open; slowest %.3f s of processor time (%s)\n",
+              files.size(), clean, warned, warnedOpened, slowest, slowestName.c_str());
   for (const auto& s : notOpened) std::printf("  not opened: %s\n", s.c_str());
   EXPECT_GE(warnedOpened * 10, warned * 9);
   for (const auto& f : failures) ADD_FAILURE() << f;
