@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -431,7 +431,8 @@ TEST(PdfReader, HostileFilesEndQuickly) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time: what the file costs us, whatever else the machine runs.
+    const std::clock_t start = std::clock();
     try {
       auto doc = Open(Write(std::string(c.name) + ".pdf", c.bytes));
       EXPECT_TRUE(doc->GetDocRoot()->IsDict("Catalog"));
@@ -441,7 +442,7 @@ TEST(PdfReader, HostileFilesEndQuickly) {
     } catch (const EPDFProcessor& e) {
       ADD_FAILURE() << e.what();
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.0);
   }
 }
 
