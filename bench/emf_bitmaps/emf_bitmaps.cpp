@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/common/bench_util.h"
 #include "docengine/document_engine.h"
 #include "docengine/metafile_processor.h"
 #include "docengine/settings.h"
@@ -26,6 +27,8 @@
 #include "platform/rtl/streams.h"
 
 namespace {
+
+using bench::Seconds;
 
 class NullEngine : public docengine::TgtCustomDocumentEngine {
  public:
@@ -85,10 +88,6 @@ int Make(const char* path, int records, int side) {
   for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) Put32(eof, v);
   out.write(eof.data(), static_cast<std::streamsize>(eof.size()));
   return out.good() ? 0 : 1;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 long PeakMegabytes() {

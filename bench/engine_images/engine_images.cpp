@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_util.h"
 #include "docengine/document_engine.h"
 #include "docengine/settings.h"
 #include "platform/graphics/jpeg.h"
@@ -17,6 +18,9 @@
 #include "platform/rtl/unicode.h"
 
 namespace {
+
+using bench::Seconds;
+using bench::Quote;
 
 class NullEngine : public docengine::TgtCustomDocumentEngine {
  public:
@@ -27,16 +31,6 @@ class NullEngine : public docengine::TgtCustomDocumentEngine {
     Preferences().SetOpenAfterCreate(false);
   }
 };
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 }  // namespace
 

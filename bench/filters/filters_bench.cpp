@@ -25,6 +25,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/common/bench_util.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/ascii.h"
 #include "pdf/filters/filter_manager.h"
@@ -33,10 +34,10 @@
 
 namespace {
 
+using bench::Seconds;
+
 using Clock = std::chrono::steady_clock;
 using namespace pdf;
-
-double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -10,11 +10,14 @@
 
 #include <unistd.h>
 
+#include "bench/common/bench_util.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/rtl/streams.h"
 
 namespace {
+
+using bench::Quote;
 
 using Clock = std::chrono::steady_clock;
 
@@ -25,12 +28,6 @@ double MeanMillis(int n, F&& f) {
   const auto start = Clock::now();
   for (int i = 0; i < n; ++i) f();
   return Millis(Clock::now() - start) / n;
-}
-
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
 
 bool RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }

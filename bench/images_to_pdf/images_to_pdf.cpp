@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_util.h"
 #include "app/allocator.h"
 #include "app/images_to_pdf.h"
 #include "app/operation_branch.h"
@@ -24,6 +25,9 @@
 #include "platform/rtl/unicode.h"
 
 namespace {
+
+using bench::Seconds;
+using bench::Quote;
 
 namespace fs = std::filesystem;
 
@@ -55,16 +59,6 @@ class ConsoleRun : public app::RunContext {
   std::u16string oneFileName_;
   std::u16string prefix_;
 };
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 long PeakMiB(int who) {
   rusage usage{};

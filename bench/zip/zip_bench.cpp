@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_util.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -23,20 +24,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Seconds;
+using bench::Quote;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using Clock = std::chrono::steady_clock;
 
 long PeakMiB(int who) {
   rusage usage{};
   getrusage(who, &usage);
   return usage.ru_maxrss / 1024;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 // The reader has no listing; the names come from libzip, decoded as the

@@ -1,30 +1,283 @@
 #include "pdf/core/base_doc.h"
 
+#include <algorithm>
+
+#include "pdf/core/exceptions.h"
+#include "pdf/core/parser.h"
+#include "pdf/core/pd_stream.h"
+#include "pdf/core/xref.h"
+#include "platform/rtl/paths.h"
+
 namespace pdf {
 
-TgtPDBaseDoc::~TgtPDBaseDoc() = default;
-
-TgtPDCollection& TgtPDBaseDoc::Collection() {
-  // Without a reader there is no cross-reference size to start from.
-  if (!FCollection) FCollection = std::make_unique<TgtPDCollection>(this, 0);
-  return *FCollection;
+TgtPDBaseDoc::~TgtPDBaseDoc() {
+  FLinearizedObject.reset();
+  try {
+    FCollection.reset();
+  } catch (...) {
+    // Failures while freeing the collection are ignored.
+  }
+  FPending.clear();
+  FReader.reset();
 }
 
-TgtPDBaseObject* TgtPDBaseDoc::GetObject(int32_t ObjectNumber) {
-  if (!FCollection) return nullptr;
-  TgtPDBaseObject* object = FCollection->GetObject(ObjectNumber);
-  if (object && object->IsError()) {
-    FCollection->Extract(ObjectNumber);  // an error object found there is freed
-    return nullptr;
+TgtPDCollection& TgtPDBaseDoc::Collection() {
+  if (!FCollection) {
+    const TgtPDXRef* xref = FReader ? FReader->GetXRef() : nullptr;
+    FCollection = std::make_unique<TgtPDCollection>(this, xref ? xref->GetSize() : 0);
   }
-  return object;
+  return *FCollection;
 }
 
 void TgtPDBaseDoc::AddToCollection(TgtPDObjectPtr&& Value) { Collection().Add(std::move(Value)); }
 
 bool TgtPDBaseDoc::IsObjectWritten(int32_t ObjectNumber) {
+  for (const TgtPDBaseObject* slot : {FCatalog.get(), FDocInfo.get(), FEncrypt.get()})
+    if (slot && slot->GetObjNumber() == ObjectNumber) return slot->IsWritten();
   const TgtPDBaseObject* object = FCollection ? FCollection->GetObject(ObjectNumber) : nullptr;
   return object && object->IsWritten();
+}
+
+// ---- opening ---------------------------------------------------------------
+
+void TgtPDBaseDoc::LoadDocument(rtl::Stream* AStream, const std::string& APassword) {
+  (void)APassword;  // only an encrypted file needs it, and those are refused for now
+  FReader.reset();
+  FReader = std::make_unique<TgtPDReader>(this);
+  FReader->LoadFromStream(AStream);
+  FTrailer = FReader->GetTrailer();
+  if (!FTrailer) throw ExInvalidPDFFile();
+  BindToDoc(FTrailer.get(), this);
+  FIsEncrypted = GetEncrypt() != nullptr;
+  FEncrypt.reset();  // its number stays known
+  // What the open fetched before the catalog was known goes with it.
+  FPending.clear();
+  // Decryption is not there yet: an encrypted file is refused, never read
+  // as plain bytes.
+  if (FIsEncrypted) throw ExInvalidPassword();
+}
+
+void TgtPDBaseDoc::LoadDocument(const std::u16string& FileName, const std::string& APassword) {
+  if (!rtl::FileExists(FileName)) throw ExFileNotFound();
+  std::unique_ptr<rtl::Stream> file;
+  try {
+    file = std::make_unique<rtl::FileStream>(FileName, rtl::fmOpenRead | rtl::fmShareExclusive);
+  } catch (const rtl::Exception&) {
+    throw ExFileOpenError();
+  }
+  // Objects of an earlier open may still read their file: every file stays
+  // open while the document lives.
+  FFiles.push_back(std::move(file));
+  LoadDocument(FFiles.back().get(), APassword);
+}
+
+// ---- objects -----------------------------------------------------------------
+
+TgtPDBaseObject* TgtPDBaseDoc::GetObject(int32_t ObjectNumber) {
+  if (ObjectNumber < 0) return nullptr;
+  for (TgtPDBaseObject* slot : {FCatalog.get(), FEncrypt.get(), FDocInfo.get()})
+    if (slot && slot->GetObjNumber() == ObjectNumber) return slot;
+  if (FCollection) {
+    TgtPDBaseObject* object = FCollection->GetObject(ObjectNumber);
+    if (object && !object->IsError()) return object;
+    if (object) FCollection->Extract(ObjectNumber);  // an error object found there is freed
+  }
+  for (const auto& p : FPending)
+    if (p->GetObjNumber() == ObjectNumber) return p.get();
+  if (!FReader) return nullptr;
+  TgtPDObjectPtr fetched = FReader->Fetch(ObjectNumber);
+  if (!fetched) return nullptr;
+  return Keep(std::move(fetched));
+}
+
+TgtPDBaseObject* TgtPDBaseDoc::Keep(TgtPDObjectPtr Object) {
+  TgtPDBaseObject* o = Object.get();
+  if (o->IsDict("Catalog") && !FCatalog) {
+    FCatalog = std::move(Object);
+  } else if (o->IsDict("Encrypt") && !FEncrypt) {
+    FEncrypt = std::move(Object);
+    FEncryptNum = o->GetObjNumber();
+  } else if (FCatalogNum >= 0 && (!FCollection || !FCollection->GetObject(o->GetObjNumber()))) {
+    Collection().Add(std::move(Object));
+  } else {
+    FPending.push_back(std::move(Object));
+  }
+  return o;
+}
+
+// ---- catalog, Encrypt, information -----------------------------------------------
+
+TgtPDBaseObject* TgtPDBaseDoc::Resolve(TgtPDBaseObject* Value) {
+  if (Value && Value->IsIndirectRef()) return GetObject(Value->GetObjNumber());
+  return Value;
+}
+
+TgtPDDictionary* TgtPDBaseDoc::GetDocRoot() {
+  TgtPDBaseObject* root = FCatalog.get();
+  if (!root) root = FTrailer ? Resolve(FTrailer->LookupRefObj("Root")) : nullptr;
+  if (!root || !root->IsDict()) throw ExBadRootObj();
+  if (FCatalogNum < 0) {
+    FCatalogNum = std::max(root->GetObjNumber(), 0);
+    // Objects kept aside until now join the collection.
+    std::vector<TgtPDObjectPtr> pending = std::move(FPending);
+    FPending.clear();
+    for (auto& p : pending) {
+      if (FCollection && FCollection->GetObject(p->GetObjNumber()))
+        FPending.push_back(std::move(p));
+      else
+        Collection().Add(std::move(p));
+    }
+  }
+  auto* catalog = static_cast<TgtPDDictionary*>(root);
+  if (!catalog->LookupRefObj("Pages")) throw ExNoPageTreeObj();
+  return catalog;
+}
+
+TgtPDDictionary* TgtPDBaseDoc::GetEncrypt() {
+  if (FEncrypt) return static_cast<TgtPDDictionary*>(FEncrypt.get());
+  TgtPDBaseObject* value = FTrailer ? FTrailer->LookupRefObj("Encrypt") : nullptr;
+  if (!value || value->IsNull()) return nullptr;
+  if (value->IsIndirectRef()) {
+    FEncryptNum = value->GetObjNumber();
+    TgtPDBaseObject* found = GetObject(FEncryptNum);
+    if (FEncrypt) return static_cast<TgtPDDictionary*>(FEncrypt.get());  // it had /Type /Encrypt
+    // Missing or not a dictionary: still an Encrypt entry, which is never
+    // read as plain.
+    if (!found || !found->IsDict()) {
+      FEncrypt = std::make_unique<TgtPDDictionary>(FEncryptNum, 0, this);
+      return static_cast<TgtPDDictionary*>(FEncrypt.get());
+    }
+    return static_cast<TgtPDDictionary*>(found);
+  }
+  if (value->IsDict()) return static_cast<TgtPDDictionary*>(value);
+  FEncrypt = std::make_unique<TgtPDDictionary>(this);
+  return static_cast<TgtPDDictionary*>(FEncrypt.get());
+}
+
+TgtPDDictionary* TgtPDBaseDoc::GetDocInfo() {
+  if (FDocInfo) return static_cast<TgtPDDictionary*>(FDocInfo.get());
+  if (!FTrailer) return nullptr;
+  TgtPDBaseObject* value = FTrailer->LookupRefObj("Info");
+  if (value && value->IsDict()) return static_cast<TgtPDDictionary*>(value);  // direct: the trailer's
+  if (value && value->IsIndirectRef()) {
+    const int32_t num = value->GetObjNumber();
+    // Into the slot, out of wherever it was kept.
+    TgtPDObjectPtr info;
+    if (FCollection && FCollection->GetObject(num)) info = FCollection->Extract(num);
+    for (auto it = FPending.begin(); !info && it != FPending.end(); ++it)
+      if ((*it)->GetObjNumber() == num) {
+        info = std::move(*it);
+        FPending.erase(it);
+        break;
+      }
+    if (!info && FReader) info = FReader->Fetch(num);
+    if (info && info->IsDict()) {
+      auto* dict = static_cast<TgtPDDictionary*>(info.get());
+      const TgtPDBaseObject* date = dict->LookupRefObj("CreationDate");
+      if (date && date->IsString() && static_cast<const TgtPDString*>(date)->IsHexString()) {
+        const std::string text = static_cast<const TgtPDString*>(date)->GetHexToString();
+        const bool changed = dict->IsChanged();
+        dict->SetKeyValue("CreationDate", std::make_unique<TgtPDString>(text, false));
+        dict->SetIsChanged(changed);
+      }
+      FDocInfoNum = num;
+      FDocInfo = std::move(info);
+      return dict;
+    }
+    if (info) Keep(std::move(info));  // not a dictionary: back where it belongs
+  }
+  TgtPDXRef* xref = FReader ? FReader->GetXRef() : nullptr;
+  const int32_t num = (xref ? xref->GetLastObjectNumber() : 0) + 1;
+  if (xref) xref->SetLastObjectNumber(num);
+  auto info = std::make_unique<TgtPDDictionary>(num, 0, this);
+  info->Add("Producer", std::make_unique<TgtPDString>("Dodidevi PDFProcessor v 1.0", false));
+  FTrailer->SetKeyValue("Info", std::make_unique<TgtPDIndirectRef>(num, 0));
+  TgtPDDictionary* result = info.get();
+  AddToCollection(std::move(info));
+  return result;
+}
+
+TgtPDDictionary* TgtPDBaseDoc::GetTrailer() {
+  if (FTrailer && FSaveOptions.Full) FTrailer->Remove("Prev");
+  return FTrailer.get();
+}
+
+void TgtPDBaseDoc::GetDocID(std::string& InstanceID, std::string& PermanentID) {
+  const TgtPDBaseObject* id = FTrailer ? FTrailer->LookUp("ID") : nullptr;
+  if (!id || !id->IsArray()) return;
+  const auto* a = static_cast<const TgtPDArray*>(id);
+  const TgtPDBaseObject* first = a->Get(0);
+  const TgtPDBaseObject* second = a->Get(1);
+  if (first && first->IsString()) InstanceID = static_cast<const TgtPDString*>(first)->GetString();
+  if (second && second->IsString()) PermanentID = static_cast<const TgtPDString*>(second)->GetString();
+}
+
+void TgtPDBaseDoc::SetDocID(const std::string& InstanceID, const std::string& PermanentID) {
+  if (!FTrailer) return;
+  TgtPDBaseObject* id = FTrailer->LookUp("ID");
+  if (id && id->IsArray() && static_cast<TgtPDArray*>(id)->GetLength() >= 2) {
+    auto* a = static_cast<TgtPDArray*>(id);
+    a->SetValue(std::make_unique<TgtPDString>(InstanceID, true), 0);
+    a->SetValue(std::make_unique<TgtPDString>(PermanentID, true), 1);
+    return;
+  }
+  auto a = std::make_unique<TgtPDArray>(this);
+  a->Add(std::make_unique<TgtPDString>(InstanceID, true));
+  a->Add(std::make_unique<TgtPDString>(PermanentID, true));
+  FTrailer->SetKeyValue("ID", std::move(a));
+}
+
+TgtPDDictionary* TgtPDBaseDoc::GetLinearized() {
+  if (FLinearizedSearched) return FLinearizedObject.get();
+  FLinearizedSearched = true;
+  TgtPDXRef* xref = FReader ? FReader->GetXRef() : nullptr;
+  if (!xref || !xref->GetStream()) return nullptr;
+  TgtBaseStream* file = xref->GetStream();
+  // Streams are not read here: the scan looks for the first object header
+  // whose object is a dictionary and stops at the end of the data.
+  TgtPDParser parser(nullptr, new TgtPDLexer(file->MakeSubStream(0, file->GetSize(), false), true), false);
+  int held = 0;
+  for (;;) {
+    TgtPDObjectPtr o = parser.GetObject();
+    if (o->IsEOF()) break;
+    if (o->IsInteger()) {
+      held = std::min(held + 1, 2);
+      continue;
+    }
+    if (o->IsCommand("obj") && held == 2) {
+      TgtPDObjectPtr body = parser.GetObject();
+      if (body->IsDict()) {
+        auto* dict = static_cast<TgtPDDictionary*>(body.get());
+        if (dict->LookupRefObj("Linearized")) {
+          body.release();
+          FLinearizedObject.reset(dict);
+          BindToDoc(dict, this);
+        }
+        break;
+      }
+    }
+    held = 0;
+  }
+  return FLinearizedObject.get();
+}
+
+bool TgtPDBaseDoc::GetNeedAppearance() {
+  TgtPDDictionary* root;
+  try {
+    root = GetDocRoot();
+  } catch (const EPDFProcessor&) {
+    return false;
+  }
+  const TgtPDBaseObject* form = root->LookUp("AcroForm");
+  if (!form || !form->IsDict()) return false;
+  const TgtPDBaseObject* need = static_cast<const TgtPDDictionary*>(form)->LookUp("NeedAppearances");
+  return need && need->IsBoolean() && static_cast<const TgtPDBoolean*>(need)->GetValue();
+}
+
+void TgtPDBaseDoc::SetSaveOptions(const std::string& Header, bool Incremental, bool Full, bool Copy, bool Linearize,
+                                  bool UniDirectional, bool UnCompressed, bool Compressed, bool KeepModDate) {
+  FSaveOptions = TgtPDSaveOptions{Header, Incremental, Full, Copy, Linearize, UniDirectional, KeepModDate,
+                                  UnCompressed, Compressed};
 }
 
 }  // namespace pdf

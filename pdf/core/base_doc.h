@@ -1,13 +1,25 @@
 #pragma once
 // The base document: the core of an opened or new PDF file through which
-// every object is reached by number. This part holds the object store of
-// loaded and created objects.
+// every object is reached by number. It owns the reader (and through it the
+// cross-reference table), the trailer, the catalog, Encrypt and information
+// slots and the store of loaded and created objects.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pdf/core/collection.h"
+#include "pdf/core/containers.h"
+#include "pdf/core/reader.h"
 
 namespace pdf {
+
+// The save options; only Header, Incremental and Full matter to a save.
+struct TgtPDSaveOptions {
+  std::string Header;
+  bool Incremental = false, Full = false, Copy = false, Linearize = false, UniDirectional = false,
+       KeepModDate = false, UnCompressed = false, Compressed = false;
+};
 
 class TgtPDBaseDoc : public TgtObject {
  public:
@@ -16,21 +28,94 @@ class TgtPDBaseDoc : public TgtObject {
   TgtPDBaseDoc(const TgtPDBaseDoc&) = delete;
   TgtPDBaseDoc& operator=(const TgtPDBaseDoc&) = delete;
 
+  // Opens the file: builds the table (repairing it when needed) and reads
+  // the trailer. No trailer: ExInvalidPDFFile "Invalid PDF Document". A file
+  // with an Encrypt dictionary raises ExInvalidPassword "Invalid password":
+  // it is never read as plain. AStream stays the caller's and must outlive
+  // the document. Opening again replaces the reader and keeps the rest.
+  void LoadDocument(rtl::Stream* AStream, const std::string& APassword);
+  // Also ExFileNotFound "File Not Found" and ExFileOpenError "File Open
+  // error"; the document keeps the file open until it goes.
+  void LoadDocument(const std::u16string& FileName, const std::string& APassword);
+
   // The object of that number, owned by the document; nullptr when there is
-  // none. The generation is not compared.
+  // none (free, unreadable, or an error object). The catalog, Encrypt and
+  // information slots come first, then the collection, then the file.
   TgtPDBaseObject* GetObject(int32_t ObjectNumber);
   // A new indirect object passes to the collection, made on first use
   // (TgtPDCollection::Add's errors).
   void AddToCollection(TgtPDObjectPtr&& Value);
   // The written flag of the object of that number; false when there is none.
   bool IsObjectWritten(int32_t ObjectNumber);
-  // nullptr before the first AddToCollection.
+  // nullptr before the first object is stored.
   TgtPDCollection* GetCollection() const { return FCollection.get(); }
+
+  // The catalog: ExBadRootObj "Catalog not found" when /Root is missing or
+  // not a dictionary, ExNoPageTreeObj "No Page Entry in Catalog" when it has
+  // no /Pages.
+  TgtPDDictionary* GetDocRoot();
+  // The Encrypt dictionary, or nullptr.
+  TgtPDDictionary* GetEncrypt();
+  // The information dictionary; without one a new one (Producer
+  // "Dodidevi PDFProcessor v 1.0") numbered LastObjectNumber + 1, which the
+  // trailer then names.
+  TgtPDDictionary* GetDocInfo();
+  // The trailer; under full-save options without its Prev.
+  TgtPDDictionary* GetTrailer();
+  // The stored texts of the trailer's two /ID strings (hex digits for hex
+  // strings); both left unchanged without /ID.
+  void GetDocID(std::string& InstanceID, std::string& PermanentID);
+  // Sets /ID to two hex strings holding these texts.
+  void SetDocID(const std::string& InstanceID, const std::string& PermanentID);
+  // The linearization dictionary: that of the file's first object when it is
+  // a dictionary with /Linearized; nullptr otherwise. Looked for once.
+  TgtPDDictionary* GetLinearized();
+  // /NeedAppearances of the catalog's /AcroForm; false when absent.
+  bool GetNeedAppearance();
+
+  TgtPDReader* GetReader() const { return FReader.get(); }
+  bool GetIsEncrypted() const { return FIsEncrypted; }
+  const std::string& GetPassword() const { return FPassword; }
+  TgtPDSaveOptions GetSaveOptions() const { return FSaveOptions; }
+  void SetSaveOptions(const std::string& Header, bool Incremental, bool Full, bool Copy, bool Linearize,
+                      bool UniDirectional, bool UnCompressed, bool Compressed, bool KeepModDate);
+
+  // Present and without effect.
+  void CloseDocument() {}
+  void ForceIntermediateSave() {}
+  void SetMaxDocStorage(int32_t) {}
+  void SaveDocument() {}
+  TgtPDBaseObject* GetObject(const std::string&) { return nullptr; }
+  TgtPDBaseObject* GetHintTable() { return nullptr; }
+  int32_t GetMajorVersion() const { return 0; }
+  int32_t GetMinorVersion() const { return 0; }
+  bool IsFullCompressed() const { return false; }
+  bool IsLinearized() const { return false; }
+  bool IsPartialCompressed() const { return false; }
 
  private:
   TgtPDCollection& Collection();
+  // Stores a newly fetched object in its slot, the collection, or (before
+  // the catalog's number is known) the pending list.
+  TgtPDBaseObject* Keep(TgtPDObjectPtr Object);
+  // Resolves a value taken from the trailer.
+  TgtPDBaseObject* Resolve(TgtPDBaseObject* Value);
 
+  std::vector<std::unique_ptr<rtl::Stream>> FFiles;  // opened by name; outlive every object
   std::unique_ptr<TgtPDCollection> FCollection;
+  // Objects fetched before the catalog's number is known: the document owns
+  // them; those of an open are freed at its end, later ones move to the
+  // collection when the catalog is found.
+  std::vector<TgtPDObjectPtr> FPending;
+  std::unique_ptr<TgtPDReader> FReader;
+  std::unique_ptr<TgtPDDictionary> FTrailer;
+  std::unique_ptr<TgtPDDictionary> FLinearizedObject;
+  std::unique_ptr<TgtPDBaseObject> FCatalog, FEncrypt, FDocInfo;
+  int32_t FCatalogNum = -1, FEncryptNum = -1, FDocInfoNum = -1;
+  bool FLinearizedSearched = false;
+  bool FIsEncrypted = false;
+  std::string FPassword;
+  TgtPDSaveOptions FSaveOptions;
 };
 
 }  // namespace pdf

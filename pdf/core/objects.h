@@ -213,6 +213,7 @@ class TgtPDCommand : public TgtPDBaseObject {
  public:
   explicit TgtPDCommand(std::string_view AValue) : TgtPDBaseObject(otCommand, 0, 0), FValue(AValue) {}
   const std::string& Value() const { return FValue; }
+  void SetValue(std::string_view AValue) { FValue = AValue; }
   bool IsCommand(std::string_view ACommand) const override { return FValue == ACommand; }
   using TgtPDBaseObject::IsCommand;
   std::unique_ptr<TgtPDBaseObject> Clone() const override { return std::make_unique<TgtPDCommand>(FValue); }

@@ -31,7 +31,8 @@ inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // ---- lexer ----------------------------------------------------------------
 
-TgtPDLexer::TgtPDLexer(TgtStream* AStream, bool Owned) : FStream(AStream), FOwned(Owned) {}
+TgtPDLexer::TgtPDLexer(TgtStream* AStream, bool Owned)
+    : FStream(AStream), FFile(dynamic_cast<TgtFileStream*>(AStream)), FOwned(Owned) {}
 
 TgtPDLexer::~TgtPDLexer() {
   if (FOwned) TgtStreamRef drop(FStream);
@@ -39,10 +40,10 @@ TgtPDLexer::~TgtPDLexer() {
 
 void TgtPDLexer::SkiptoNextLine() {
   for (;;) {
-    const int c = FStream->GetChar();
+    const int c = Get();
     if (c < 0 || c == '\n') return;
     if (c == '\r') {
-      if (FStream->LookChar() == '\n') FStream->GetChar();
+      if (Look() == '\n') Get();
       return;
     }
   }
@@ -51,64 +52,117 @@ void TgtPDLexer::SkiptoNextLine() {
 std::string_view TgtPDLexer::ReadRegular(int first) {
   size_t n = 0;
   if (first >= 0) FTokenBuf[n++] = static_cast<char>(first);
-  while (IsRegular(FStream->LookChar())) {
-    const int c = FStream->GetChar();
+  while (IsRegular(Look())) {
+    const int c = Get();
     if (n == 127) break;  // the 128th byte ends the token and is lost
     FTokenBuf[n++] = static_cast<char>(c);
   }
   return std::string_view(FTokenBuf, n);
 }
 
-TgtPDObjectPtr TgtPDLexer::GetObject() {
-  int c;
+int TgtPDLexer::SkipBlanks() {
   for (;;) {
-    c = FStream->GetChar();
-    if (c < 0) return std::make_unique<TgtPDEOF>();
+    int c = Get();
     if (c == '%') {
-      do c = FStream->GetChar();
+      do c = Get();
       while (c >= 0 && c != '\r' && c != '\n');
-      if (c < 0) return std::make_unique<TgtPDEOF>();
-      continue;
     }
-    if (kClasses.c[c] != kWhite) break;
+    if (c < 0 || kClasses.c[c] != kWhite) return c;
+  }
+}
+
+namespace {
+
+// A token of a kind the parser drops or hands on often: the object already in
+// the slot is reused when it is of that kind.
+void PutCommand(TgtPDObjectPtr& Slot, std::string_view Text) {
+  if (Slot && Slot->GetType() == otCommand)
+    static_cast<TgtPDCommand*>(Slot.get())->SetValue(Text);
+  else
+    Slot = std::make_unique<TgtPDCommand>(Text);
+}
+
+void PutInteger(TgtPDObjectPtr& Slot, int32_t Value) {
+  if (Slot && Slot->GetType() == otInteger)
+    static_cast<TgtPDInteger*>(Slot.get())->SetValue(Value);
+  else
+    Slot = std::make_unique<TgtPDInteger>(Value);
+}
+
+void PutName(TgtPDObjectPtr& Slot, std::string_view Text) {
+  if (Slot && Slot->GetType() == otName && Text.find('#') == std::string_view::npos)
+    static_cast<TgtPDName*>(Slot.get())->SetName(Text);
+  else
+    Slot = std::make_unique<TgtPDName>(Text);
+}
+
+}  // namespace
+
+TgtPDObjectPtr TgtPDLexer::GetObject() {
+  TgtPDObjectPtr token;
+  GetObject(token);
+  return token;
+}
+
+void TgtPDLexer::GetObject(TgtPDObjectPtr& Slot) {
+  const int c = SkipBlanks();
+  if (c < 0) {
+    if (!Slot || !Slot->IsEOF()) Slot = std::make_unique<TgtPDEOF>();
+    return;
   }
   FOffset = static_cast<uint32_t>(FStream->GetPosition());
   switch (c) {
     case '(':
-      return ReadLiteralString();
+      Slot = ReadLiteralString();
+      return;
     case '/':
-      return std::make_unique<TgtPDName>(ReadRegular(-1));
+      PutName(Slot, ReadRegular(-1));
+      return;
     case '<':
-      if (FStream->LookChar() == '<') {
-        FStream->GetChar();
-        return std::make_unique<TgtPDCommand>("<<");
+      if (Look() == '<') {
+        Get();
+        PutCommand(Slot, "<<");
+      } else {
+        Slot = ReadHexString();
       }
-      return ReadHexString();
+      return;
     case '>':
-      if (FStream->LookChar() == '>') {
-        FStream->GetChar();
-        return std::make_unique<TgtPDCommand>(">>");
+      if (Look() == '>') {
+        Get();
+        PutCommand(Slot, ">>");
+      } else {
+        Slot = std::make_unique<TgtPDError>();
       }
-      return std::make_unique<TgtPDError>();
+      return;
     case '[':
-      return std::make_unique<TgtPDCommand>("[");
+      PutCommand(Slot, "[");
+      return;
     case ']':
-      return std::make_unique<TgtPDCommand>("]");
+      PutCommand(Slot, "]");
+      return;
     case '{':
     case '}':
-      return std::make_unique<TgtPDError>();
+      Slot = std::make_unique<TgtPDError>();
+      return;
     default:
       break;
   }
-  if (c == '-' || c == '.' || IsDigit(c)) return ReadNumber(c);
+  if (c == '-' || c == '.' || IsDigit(c)) {
+    ReadNumber(c, Slot);
+    return;
+  }
   const std::string_view word = ReadRegular(c);
-  if (word == "true") return std::make_unique<TgtPDBoolean>(true);
-  if (word == "false") return std::make_unique<TgtPDBoolean>(false);
-  if (word == "null") return std::make_unique<TgtPDNull>();
-  return std::make_unique<TgtPDCommand>(word);
+  if (word == "true")
+    Slot = std::make_unique<TgtPDBoolean>(true);
+  else if (word == "false")
+    Slot = std::make_unique<TgtPDBoolean>(false);
+  else if (word == "null")
+    Slot = std::make_unique<TgtPDNull>();
+  else
+    PutCommand(Slot, word);
 }
 
-TgtPDObjectPtr TgtPDLexer::ReadNumber(int first) {
+void TgtPDLexer::ReadNumber(int first, TgtPDObjectPtr& Slot) {
   // Unsigned accumulation: long digit runs wrap instead of overflowing.
   bool negative = false;
   uint64_t value = 0;
@@ -117,39 +171,40 @@ TgtPDObjectPtr TgtPDLexer::ReadNumber(int first) {
   else if (first != '.')
     value = static_cast<uint64_t>(first - '0');
   if (first != '.') {
-    while (IsDigit(FStream->LookChar())) value = value * 10 + static_cast<uint64_t>(FStream->GetChar() - '0');
-    if (FStream->LookChar() != '.') {
+    while (IsDigit(Look())) value = value * 10 + static_cast<uint64_t>(Get() - '0');
+    if (Look() != '.') {
       uint64_t v = negative ? 0 - value : value;
       if (v == 4294967295u) v = 0;
-      return std::make_unique<TgtPDInteger>(static_cast<int32_t>(static_cast<uint32_t>(v)));
+      PutInteger(Slot, static_cast<int32_t>(static_cast<uint32_t>(v)));
+      return;
     }
-    FStream->GetChar();
+    Get();
   } else {
     negative = false;
   }
   double r = static_cast<int32_t>(static_cast<uint32_t>(value));
   double scale = 0.1;
-  for (int c = FStream->LookChar(); IsDigit(c) || c == '-'; c = FStream->LookChar()) {
-    FStream->GetChar();
+  for (int c = Look(); IsDigit(c) || c == '-'; c = Look()) {
+    Get();
     if (c == '-') continue;
     r += (c - '0') * scale;
     scale *= 0.1;
   }
-  return std::make_unique<TgtPDReal>(negative ? -r : r);
+  Slot = std::make_unique<TgtPDReal>(negative ? -r : r);
 }
 
 TgtPDObjectPtr TgtPDLexer::ReadLiteralString() {
   std::string out;
   int depth = 1;
   for (;;) {
-    int c = FStream->GetChar();
+    int c = Get();
     if (c < 0) break;
     if (c == '(') {
       ++depth;
     } else if (c == ')') {
       if (--depth == 0) break;
     } else if (c == '\\') {
-      c = FStream->GetChar();
+      c = Get();
       if (c < 0) break;
       switch (c) {
         case 'n': c = 10; break;
@@ -160,15 +215,15 @@ TgtPDObjectPtr TgtPDLexer::ReadLiteralString() {
         case '\n':
           continue;
         case '\r':
-          if (FStream->LookChar() == '\n') FStream->GetChar();
+          if (Look() == '\n') Get();
           continue;
         default:
           if (c >= '0' && c <= '7') {
             int v = c - '0';
             for (int i = 0; i < 2; ++i) {
-              const int d = FStream->LookChar();
+              const int d = Look();
               if (d < '0' || d > '7') break;
-              FStream->GetChar();
+              Get();
               v = v * 8 + (d - '0');
             }
             c = v & 0xFF;
@@ -183,7 +238,7 @@ TgtPDObjectPtr TgtPDLexer::ReadLiteralString() {
 
 TgtPDObjectPtr TgtPDLexer::ReadHexString() {
   std::string out;
-  for (int c = FStream->GetChar(); c >= 0 && c != '>'; c = FStream->GetChar())
+  for (int c = Get(); c >= 0 && c != '>'; c = Get())
     if (kClasses.c[c] != kWhite) out += static_cast<char>(c);
   return std::make_unique<TgtPDString>(out, true);
 }
@@ -201,9 +256,9 @@ TgtPDParser::~TgtPDParser() { delete FLexer; }
 TgtPDBaseDoc* TgtPDParser::Doc() const { return FXRef ? FXRef->GetParentDoc() : nullptr; }
 
 void TgtPDParser::Refill() {
-  FBufObject1 = FLexer->GetObject();
+  FLexer->GetObject(FBufObject1);
   FOffset2 = FLexer->GetCurrentObjOffset();
-  FBufObject2 = FLexer->GetObject();
+  FLexer->GetObject(FBufObject2);
   FOffset3 = FLexer->GetCurrentObjOffset();
   FInlineImage = 0;
 }
@@ -217,13 +272,20 @@ void TgtPDParser::Shift() {
   }
   FOffset1 = FOffset2;
   FOffset2 = FOffset3;
-  FBufObject1 = std::move(FBufObject2);
+  // The token dropped (unless it was handed out) becomes the next one's
+  // object.
+  std::swap(FBufObject1, FBufObject2);
   // Inline image data follows: stand-ins until the caller has read it.
-  FBufObject2 = FInlineImage > 0 ? std::make_unique<TgtPDNull>() : FLexer->GetObject();
+  if (FInlineImage > 0)
+    FBufObject2 = std::make_unique<TgtPDNull>();
+  else
+    FLexer->GetObject(FBufObject2);
   FOffset3 = FLexer->GetCurrentObjOffset();
 }
 
 TgtPDObjectPtr TgtPDParser::GetObject(std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
+  if (FInlineImage == 2) Refill();
+  FObjectOffset = static_cast<int64_t>(FOffset2) - 1;
   return GetObjectAt(0, AFileKey, AObjNum, AGenNum);
 }
 
@@ -267,10 +329,10 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
     Shift();
     return dict;
   }
-  if (cur->IsInteger()) {
+  if (cur->IsInteger() && FBufObject2->IsInteger()) {
     const int64_t v = static_cast<TgtPDInteger*>(cur)->GetValue();
     Shift();
-    if (FBufObject1->IsInteger() && FBufObject2->IsCommand("R")) {
+    if (FBufObject2->IsCommand("R")) {
       const int64_t g = static_cast<TgtPDInteger*>(FBufObject1.get())->GetValue();
       Shift();
       Shift();
@@ -278,7 +340,8 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
     }
     return std::make_unique<TgtPDInteger>(v);
   }
-  TgtPDObjectPtr result = cur->Clone();
+  // The token itself is the object: handed out, not copied.
+  TgtPDObjectPtr result = std::move(FBufObject1);
   Shift();
   return result;
 }

@@ -29,13 +29,22 @@ class TgtPDLexer : public TgtObject {
   uint32_t GetCurrentObjOffset() const { return FOffset; }
   uint32_t GetPosition() { return static_cast<uint32_t>(FStream->GetPosition()); }
   void SetPosition(uint32_t APosition) { FStream->SetPosition(APosition, rtl::SeekOrigin::Beginning); }
-  void SkipChar() { FStream->GetChar(); }
+  void SkipChar() { Get(); }
   // Past the next LF, or CR and the LF right after it.
   void SkiptoNextLine();
   TgtStream* GetStream() const { return FStream; }
+  // The next token into Slot; a token object of the same kind already there
+  // is reused rather than allocated again.
+  void GetObject(TgtPDObjectPtr& Slot);
 
  private:
-  TgtPDObjectPtr ReadNumber(int first);
+  // Every byte goes through these: on a file stream they are inlined calls
+  // of its window rather than virtual ones.
+  int Get() { return FFile ? FFile->TgtFileStream::GetChar() : FStream->GetChar(); }
+  int Look() { return FFile ? FFile->TgtFileStream::LookChar() : FStream->LookChar(); }
+  // Skips white space and comments; the first byte of the token or -1.
+  int SkipBlanks();
+  void ReadNumber(int first, TgtPDObjectPtr& Slot);
   TgtPDObjectPtr ReadLiteralString();
   TgtPDObjectPtr ReadHexString();
   // The first byte (if any) and the regular bytes after it, at most 127
@@ -43,6 +52,7 @@ class TgtPDLexer : public TgtObject {
   std::string_view ReadRegular(int first);
 
   TgtStream* FStream;
+  TgtFileStream* FFile;  // FStream when it is a file stream
   char FTokenBuf[128];
   bool FOwned;
   uint32_t FOffset = 0;
@@ -67,6 +77,8 @@ class TgtPDParser : public TgtObject {
   TgtStream* GetStream() const { return FLexer->GetStream(); }
   // Just after the look-ahead, not after the current token.
   int64_t GetPosition() { return FLexer->GetPosition(); }
+  // The offset of the first byte of the last object GetObject returned.
+  int64_t GetObjectOffset() const { return FObjectOffset; }
 
  private:
   void Shift();
@@ -79,6 +91,7 @@ class TgtPDParser : public TgtObject {
   TgtPDLexer* FLexer;
   TgtPDObjectPtr FBufObject1, FBufObject2;
   int32_t FInlineImage = 0;
+  int64_t FObjectOffset = 0;
   bool FAllowStreams;
   uint32_t FOffset1 = 0, FOffset2 = 0, FOffset3 = 0;
   // Where the last search for "endstream" started and what it found (-1:

@@ -216,12 +216,22 @@ struct TgtFileStream::Shared {
   uint64_t clock = 0;
   std::string pending;
   int64_t pendingStart = 0;
+  // The platform stream's size as last asked, -1 once anything may have
+  // changed it: every parse asks, and asking costs system calls.
+  int64_t size = -1;
+
+  int64_t Size() {
+    Flush();
+    if (size < 0) size = file.Size();
+    return size;
+  }
 
   int64_t PlatformPosition() {
     return pending.empty() ? file.Position() : pendingStart + static_cast<int64_t>(pending.size());
   }
 
   void Write(const uint8_t* data, uint32_t count) {
+    size = -1;
     if (pending.empty()) pendingStart = file.Position();
     if (pending.size() + count > kWriteBuffer) {
       Flush();
@@ -335,16 +345,6 @@ bool TgtFileStream::Refill() {
   return c != 0;
 }
 
-int TgtFileStream::LookChar() {
-  if (FBufferIndex >= FBufferCount && !Refill()) return -1;
-  return FBuffer[FBufferIndex];
-}
-
-int TgtFileStream::GetChar() {
-  if (FBufferIndex >= FBufferCount && !Refill()) return -1;
-  return FBuffer[FBufferIndex++];
-}
-
 uint32_t TgtFileStream::Read(uint8_t* Buffer, uint32_t Count) {
   uint32_t done = 0;
   while (done < Count) {
@@ -371,10 +371,7 @@ int64_t TgtFileStream::GetPosition() {
   return FPosition + FBufferIndex;
 }
 
-int64_t TgtFileStream::GetSize() {
-  shared_->Flush();
-  return shared_->file.Size();
-}
+int64_t TgtFileStream::GetSize() { return shared_->Size(); }
 
 void TgtFileStream::Reset() {
   shared_->Flush();
@@ -398,6 +395,7 @@ void TgtFileStream::SetPosition(int64_t APosition, rtl::SeekOrigin ADirection) {
 
 rtl::Stream* TgtFileStream::GetTStream() {
   shared_->Flush();
+  shared_->size = -1;  // the caller may change it
   return &shared_->file;
 }
 

@@ -186,7 +186,7 @@ class TgtMemoryStream : public TgtBaseStream {
 // buffered and reach the platform stream before anything reads or seeks it,
 // on Close, Flush and GetTStream. The destructor flushes too but swallows a
 // failure, so a writer calls Close or Flush itself.
-class TgtFileStream : public TgtBaseStream {
+class TgtFileStream final : public TgtBaseStream {
  public:
   TgtFileStream(rtl::Stream& FileStream, int64_t AStart, int64_t ALength, bool ALimited);
   ~TgtFileStream() override;
@@ -195,8 +195,16 @@ class TgtFileStream : public TgtBaseStream {
   using TgtStream::Write;
   uint32_t Write(const uint8_t* Buffer, uint32_t Count) override;
   uint32_t Write(uint8_t AByte) override;
-  int LookChar() override;
-  int GetChar() override;
+  // Defined here so that a caller that knows the concrete type (the lexer)
+  // reads a byte without a call.
+  int LookChar() override {
+    if (FBufferIndex >= FBufferCount && !Refill()) return -1;
+    return FBuffer[FBufferIndex];
+  }
+  int GetChar() override {
+    if (FBufferIndex >= FBufferCount && !Refill()) return -1;
+    return FBuffer[FBufferIndex++];
+  }
   uint32_t Read(uint8_t* Buffer, uint32_t Count) override;
   // The window position; after a write, the position of the next byte
   // written.

@@ -3,9 +3,11 @@
 // lives. The writer's table collects the offsets of the objects it writes.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "pdf/core/object.h"
+#include "pdf/core/objects.h"
 
 namespace pdf {
 
@@ -38,9 +40,40 @@ class TgtPDXRefEntry {
   TgtPDXRefEntrytype FEntryType = xeFree;
 };
 
+class TgtPDDictionary;
+class TgtPDFFaultTolerance;
+class TgtObjectStream;
+class TgtPDParser;
+class TgtPDStream;
+
+// Binds a value read without a document, and everything inside it, to Doc
+// so that its references resolve through Doc.
+void BindToDoc(TgtPDBaseObject* Value, TgtPDBaseDoc* Doc);
+
+// The reader's table maps every object number of a file to where the object
+// lives and fetches objects on demand; the writer's collects the offsets of
+// the objects it writes. Entry n sits at index n + StartObjectNumber.
 class TgtPDXRef : public TgtObject {
  public:
-  TgtPDXRef(TgtPDBaseDoc* AParentDoc, TgtBaseStream* AStream) : FStream(AStream), FParentDoc(AParentDoc) {}
+  // AStream (the whole file for a reader) is not owned and may be null for a
+  // writer's table.
+  TgtPDXRef(TgtPDBaseDoc* AParentDoc, TgtBaseStream* AStream);
+  ~TgtPDXRef() override;
+  TgtPDXRef(const TgtPDXRef&) = delete;
+  TgtPDXRef& operator=(const TgtPDXRef&) = delete;
+
+  // Reads the newest section and the chain behind it (Prev, XRefStm); a
+  // section that cannot be read leaves Ok() false and the table rebuilt from
+  // a scan of the file. Returns Ok().
+  bool GenerateTable();
+  // The offset of the newest section, computed once; an empty file raises
+  // ExInvalidPDFFile.
+  int64_t GetStartXref();
+  // A new object owned by the caller, a TgtPDError, or nullptr when the
+  // object cannot be read even after a rebuild. No stream raises
+  // ExInvalidStream. An object already being fetched (a /Length naming its
+  // own object, an object stream inside itself) gives a TgtPDError.
+  TgtPDObjectPtr Fetch(int32_t ANum);
 
   int32_t GetSize() const { return static_cast<int32_t>(FEntries.size()); }
   // The entry at that index (no shift applied); nullptr outside the table.
@@ -54,21 +87,66 @@ class TgtPDXRef : public TgtObject {
   // A negative Index changes nothing.
   void SetEntry(int32_t Index, const TgtPDXRefEntry& Value);
 
+  // The newest trailer (or cross-reference stream dictionary), owned by the
+  // table; nullptr when none could be found.
+  TgtPDDictionary* GetTrailorDict() const { return FTrailerDict.get(); }
   int32_t GetLastObjectNumber() const { return FLastObjectNumber; }
   void SetLastObjectNumber(int32_t Value) { FLastObjectNumber = Value; }
   int32_t GetStartObjectNumber() const { return FStartObjectNumber; }
   void SetStartObjectNumber(int32_t Value) { FStartObjectNumber = Value; }
   bool Changed() const { return FChanged; }
+  bool Ok() const { return FOk; }
+  bool WriteAsStream() const { return FWriteAsStream; }
+  // A rebuild from a scan of the file has been attempted.
+  bool Rebuilt() const { return FRebuilt; }
   TgtPDBaseDoc* GetParentDoc() const { return FParentDoc; }
   TgtBaseStream* GetStream() const { return FStream; }
+  // The most entries a table over this file may hold: hostile sizes and
+  // object numbers are refused before anything is allocated.
+  int64_t MaxEntries() const;
 
  private:
+  friend class TgtPDFFaultTolerance;
+  friend class TgtObjectStream;
+
+  // A parser over the file from Offset; with ABound the objects bind to the
+  // document, else an indirect /Length counts as wrong.
+  std::unique_ptr<TgtPDParser> ParserAt(int64_t Offset, bool ABound);
+  bool ReadSection(int64_t Offset, int64_t& Next);
+  bool ReadXRefTable(TgtPDParser& Parser, int64_t& Next);
+  // The /Prev of a section's trailer: true with Next set when there is one.
+  bool NextSection(const TgtPDDictionary& Dict, int64_t& Next);
+  bool ReadXRefStream(TgtPDStream& Stream, int64_t& Next);
+  bool ReadXRefStreamRows(const std::string& Data, size_t& Pos, const int (&W)[3], int64_t First, int64_t Count);
+  // Grows the table to hold First + Count entries (doubling); false when
+  // that breaks a bound.
+  bool Grow(int64_t First, int64_t Count);
+  void KeepTrailer(const TgtPDDictionary& Dict);
+  void RebuildTable();
+  TgtPDObjectPtr FetchUncompressed(int32_t ANum, const TgtPDXRefEntry& Entry);
+  TgtPDObjectPtr FetchCompressed(int32_t ANum, const TgtPDXRefEntry& Entry);
+  // The decoded object stream of that number, from the cache or read now.
+  std::shared_ptr<TgtObjectStream> OpenObjectStream(int32_t ANum);
+
   std::vector<TgtPDXRefEntry> FEntries;
   TgtBaseStream* FStream;  // not owned
   TgtPDBaseDoc* FParentDoc;
+  std::unique_ptr<TgtPDDictionary> FTrailerDict;
+  std::unique_ptr<TgtPDFFaultTolerance> FPDFFixer;
+  int64_t FStartXref = 0;
   int32_t FStartObjectNumber = 0;
   int32_t FLastObjectNumber = 0;
+  int32_t FXRefEntriesCount = 0;
   bool FChanged = false;
+  bool FOk = true;
+  bool FWriteAsStream = false;
+  bool FRebuilt = false;
+  bool FReadingSections = false;
+  std::vector<int64_t> FSectionsRead;  // offsets, to stop Prev and XRefStm loops
+  std::vector<int32_t> FFetching;      // numbers being fetched, innermost last
+  // Decoded object streams, newest use last, kept up to a byte bound.
+  std::vector<std::shared_ptr<TgtObjectStream>> FObjectStreams;
+  int64_t FObjectStreamBytes = 0;
 };
 
 }  // namespace pdf

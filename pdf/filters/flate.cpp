@@ -111,7 +111,11 @@ void TgtFlateDecode::Reset() {
   FInputPos = FInputEnd = 0;
   // A distance reaching before the data reads zeros on every pass, not the
   // previous pass's bytes.
-  FBuffer.fill(0);
+  if (FBuffer)
+    std::fill_n(FBuffer.get(), kWindow, uint8_t{0});
+  else
+    FBuffer = std::make_unique<uint8_t[]>(kWindow);
+  if (!FInput) FInput.reset(new uint8_t[kInput]);
   if (FStreamPred) FStreamPred->Reset();
   FStream->Reset();
   const int cmf = NextByte();
@@ -123,7 +127,7 @@ void TgtFlateDecode::Reset() {
 
 bool TgtFlateDecode::RefillInput() {
   FInputPos = 0;
-  FInputEnd = FStream->Read(FInput.data(), static_cast<uint32_t>(FInput.size()));
+  FInputEnd = FStream->Read(FInput.get(), kInput);
   return FInputEnd > 0;
 }
 
@@ -197,7 +201,7 @@ uint32_t TgtFlateDecode::Read(uint8_t* Buffer, uint32_t Count) {
       continue;
     }
     const uint32_t run = std::min({Count - n, FRemaining, kWindow - FIndex});
-    std::memcpy(Buffer + n, FBuffer.data() + FIndex, run);
+    std::memcpy(Buffer + n, FBuffer.get() + FIndex, run);
     n += run;
     FIndex = (FIndex + run) & kMask;
     FRemaining -= run;
@@ -225,7 +229,7 @@ bool TgtFlateDecode::ReadMore() {
       while (got < want) {
         if (FInputPos == FInputEnd && !RefillInput()) break;
         const uint32_t run = std::min({want - got, FInputEnd - FInputPos, kWindow - pos});
-        std::memcpy(FBuffer.data() + pos, FInput.data() + FInputPos, run);
+        std::memcpy(FBuffer.get() + pos, FInput.get() + FInputPos, run);
         FInputPos += run;
         pos = (pos + run) & kMask;
         got += run;
@@ -271,7 +275,7 @@ bool TgtFlateDecode::ReadMore() {
     uint32_t from = (pos - dist) & kMask;
     if (dist >= length && from + length <= kWindow && pos + length <= kWindow) {
       // No wrap and no repeating pattern: a plain (possibly overlapping) move.
-      std::memmove(FBuffer.data() + pos, FBuffer.data() + from, length);
+      std::memmove(FBuffer.get() + pos, FBuffer.get() + from, length);
     } else {
       for (uint32_t i = 0; i < length; ++i) {
         FBuffer[pos] = FBuffer[from];

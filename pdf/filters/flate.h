@@ -53,7 +53,10 @@ class TgtFlateDecode : public TgtDecode {
   bool RefillInput();
 
   TgtStream* FStream;
-  std::array<uint8_t, kWindow> FBuffer{};
+  // The window and the input block are made by the first Reset: a stream
+  // object carries its filters from the moment it is parsed, and most are
+  // never read.
+  std::unique_ptr<uint8_t[]> FBuffer;
   uint32_t FIndex = 0;
   uint32_t FRemaining = 0;
   uint64_t FCodeBuffer = 0;
@@ -67,7 +70,8 @@ class TgtFlateDecode : public TgtDecode {
   bool FEndOfBlock = true, FEof = true;
   std::unique_ptr<TgtStreamPredictor> FStreamPred;
   // Source bytes read ahead in blocks.
-  std::array<uint8_t, 4096> FInput{};
+  static constexpr uint32_t kInput = 4096;
+  std::unique_ptr<uint8_t[]> FInput;
   uint32_t FInputPos = 0, FInputEnd = 0;
 };
 

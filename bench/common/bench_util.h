@@ -1,0 +1,66 @@
+#pragma once
+// What the benchmark programs share: wall time, shell quoting, and running a
+// piece of work or a peer program in a child process to measure its wall time
+// and its own peak memory.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A shell word: single quotes, an inner quote closed and escaped.
+inline std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct ChildRun {
+  double seconds = 0;
+  double peakMB = 0;  // the child's peak resident memory
+  int status = -1;    // exit code, -1 when it did not exit normally
+};
+
+// Runs Work in a forked child whose exit code is Work's result.
+inline ChildRun RunInChild(const std::function<int()>& Work) {
+  ChildRun r;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) _exit(Work());
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) < 0) return r;
+  r.seconds = Seconds(start);
+  r.peakMB = usage.ru_maxrss / 1024.0;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Runs a shell command with its output discarded, measured as above (the
+// shell's exec replaces itself with the command when it is a single one).
+inline ChildRun RunCommand(const std::string& Command) {
+  return RunInChild([&] {
+    execl("/bin/sh", "sh", "-c", ("exec " + Command + " >/dev/null 2>&1").c_str(), static_cast<char*>(nullptr));
+    return 127;
+  });
+}
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace bench

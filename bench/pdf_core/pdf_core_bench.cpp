@@ -1,0 +1,113 @@
+// The PDF core on whole files.
+//   pdf_core_bench --open-fetch [--compare] [--runs N] FILE...
+// opens each file and fetches every object of its table, N times (5), each
+// time in a child process, and prints the median wall time and peak memory;
+// with --compare also those of qpdf's JSON dump and mutool's object walk of
+// the same files, and the ratios.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/common/bench_util.h"
+#include "pdf/core/base_doc.h"
+#include "pdf/core/exceptions.h"
+#include "platform/rtl/unicode.h"
+
+namespace {
+
+using namespace pdf;
+
+// Opens and fetches everything; the number of objects read, or -1 when a
+// file did not open.
+int64_t OpenFetch(const std::vector<std::string>& files) {
+  int64_t objects = 0;
+  for (const std::string& f : files) {
+    try {
+      TgtPDBaseDoc doc;
+      doc.LoadDocument(rtl::FromUtf8(f), "");
+      doc.GetDocRoot();
+      const int32_t size = doc.GetReader()->GetXRef()->GetSize();
+      for (int32_t n = 0; n < size; ++n)
+        if (doc.GetObject(n)) ++objects;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", f.c_str(), e.what());
+      return -1;
+    }
+  }
+  return objects;
+}
+
+struct Figures {
+  double seconds, peakMB;
+  bool ok;
+};
+
+Figures Measure(int runs, const std::function<bench::ChildRun()>& run) {
+  std::vector<double> t, m;
+  bool ok = true;
+  for (int i = 0; i < runs; ++i) {
+    const bench::ChildRun r = run();
+    ok = ok && r.status == 0;
+    t.push_back(r.seconds);
+    m.push_back(r.peakMB);
+  }
+  return {bench::Median(t), bench::Median(m), ok};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool compare = false, openFetch = false;
+  int runs = 5;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--open-fetch"))
+      openFetch = true;
+    else if (!std::strcmp(argv[i], "--compare"))
+      compare = true;
+    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else
+      files.push_back(argv[i]);
+  }
+  if (!openFetch || files.empty()) {
+    std::fprintf(stderr, "usage: %s --open-fetch [--compare] [--runs N] FILE...\n", argv[0]);
+    return 2;
+  }
+  // The work runs in children only: a child's peak memory starts from what
+  // the parent holds when it forks, which stays small this way.
+  const auto start = std::chrono::steady_clock::now();
+  const bench::ChildRun first = bench::RunInChild([&] {
+    const int64_t objects = OpenFetch(files);
+    if (objects >= 0) std::printf("%lld objects fetched\n", static_cast<long long>(objects));
+    std::fflush(stdout);
+    return objects < 0 ? 1 : 0;
+  });
+  if (first.status != 0) return 1;
+  const Figures ours = Measure(runs, [&] { return bench::RunInChild([&] { return OpenFetch(files) < 0 ? 1 : 0; }); });
+  std::printf("ours:   %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
+  if (compare) {
+    std::string quoted;
+    for (const auto& f : files) quoted += " " + bench::Quote(f);
+    // One peer call per file, as our run opens each file once.
+    const auto peer = [&](const std::string& prefix, const std::string& suffix) {
+      return Measure(runs, [&] {
+        std::string command;
+        for (const auto& f : files) command += (command.empty() ? "" : "; ") + prefix + bench::Quote(f) + suffix;
+        return files.size() == 1 ? bench::RunCommand(command) : bench::RunCommand("sh -c " + bench::Quote(command));
+      });
+    };
+    const Figures qpdf = peer("qpdf --json=2 --json-key=qpdf --json-stream-data=none ", "");
+    const Figures mutool = peer("mutool show ", " grep");
+    std::printf("qpdf:   %.3f s, %.1f MB%s\n", qpdf.seconds, qpdf.peakMB, qpdf.ok ? "" : " (exit status not 0)");
+    std::printf("mutool: %.3f s, %.1f MB%s\n", mutool.seconds, mutool.peakMB, mutool.ok ? "" : " (exit status not 0)");
+    std::printf("ours / qpdf:   time %.2fx, memory %.2fx\n", ours.seconds / qpdf.seconds, ours.peakMB / qpdf.peakMB);
+    std::printf("ours / mutool: time %.2fx, memory %.2fx\n", ours.seconds / mutool.seconds,
+                ours.peakMB / mutool.peakMB);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  return 0;
+}

@@ -1,0 +1,96 @@
+#include "pdf/core/object_stream.h"
+
+#include "pdf/core/parser.h"
+#include "pdf/core/pd_stream.h"
+#include "pdf/core/xref.h"
+#include "pdf/filters/filter_stream.h"
+
+namespace pdf {
+
+TgtObjectStream::TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum) : FXRef(AXRef), FObjStrNum(AObjStreamNum) {
+  // Only an object stream stored in the file body holds objects: one listed
+  // inside an object stream (itself, or another pointing back) does not.
+  const TgtPDXRefEntry* e = AXRef->GetEntry(AObjStreamNum + AXRef->GetStartObjectNumber());
+  if (AObjStreamNum < 0 || !e || e->GetEntryType() != xeUnCompressed) return;
+  TgtPDObjectPtr o = AXRef->Fetch(AObjStreamNum);
+  if (o && o->IsStream()) Read(static_cast<TgtPDStream&>(*o));
+}
+
+TgtObjectStream::TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum, TgtPDStream& AStream)
+    : FXRef(AXRef), FObjStrNum(AObjStreamNum) {
+  Read(AStream);
+}
+
+TgtObjectStream::~TgtObjectStream() {
+  FBase.reset();  // before the data under it
+}
+
+void TgtObjectStream::Read(TgtPDStream& AStream) {
+  const TgtPDDictionary* dict = AStream.GetDict();
+  if (!dict) return;
+  const TgtPDBaseObject* n = dict->LookUp("N");
+  const TgtPDBaseObject* first = dict->LookUp("First");
+  if (!n || !n->IsInteger() || !first || !first->IsInteger()) return;
+  const int64_t count = static_cast<const TgtPDInteger*>(n)->GetValue();
+  FFirst = static_cast<const TgtPDInteger*>(first)->GetValue();
+  if (count <= 0 || FFirst < 0) return;
+  try {
+    AStream.Reset();
+    FData = rtl::MemoryStream(ReadWholeStream(*AStream.GetStream()));
+  } catch (const std::exception&) {
+    return;
+  }
+  const int64_t size = FData.Size();
+  // Each pair takes at least 4 bytes of the header: a larger N is a lie,
+  // refused before anything is reserved for it.
+  if (FFirst > size || count > FFirst / 4 + 1) {
+    FData.Clear();
+    return;
+  }
+  FBase.reset(new TgtFileStream(FData, 0, size, false));
+  std::vector<std::pair<int32_t, int64_t>> pairs;
+  pairs.reserve(static_cast<size_t>(count));
+  {
+    TgtPDLexer lexer(static_cast<TgtBaseStream*>(FBase.get())->MakeSubStream(0, FFirst, true), true);
+    int64_t last = 0;
+    for (int64_t i = 0; i < count; ++i) {
+      TgtPDObjectPtr num = lexer.GetObject();
+      TgtPDObjectPtr off = lexer.GetObject();
+      if (!num->IsInteger() || !off->IsInteger()) break;
+      const int64_t v = static_cast<TgtPDInteger*>(num.get())->GetValue();
+      const int64_t o = static_cast<TgtPDInteger*>(off.get())->GetValue();
+      if (v < 0 || o < last) break;
+      last = o;
+      pairs.emplace_back(static_cast<int32_t>(v), o);
+    }
+  }
+  if (static_cast<int64_t>(pairs.size()) != count) {
+    FBase.reset();
+    FData.Clear();
+    return;
+  }
+  FObjNumbers = std::move(pairs);
+}
+
+TgtPDObjectPtr TgtObjectStream::GetObject(int32_t AObjectIndex, int32_t AObjNumber) {
+  if (AObjectIndex < 0 || AObjectIndex >= Count() || FObjNumbers[static_cast<size_t>(AObjectIndex)].first != AObjNumber) {
+    // A wrong index loses an object the header does list: look it up by
+    // number then.
+    AObjectIndex = -1;
+    for (int32_t i = 0; i < Count() && AObjectIndex < 0; ++i)
+      if (FObjNumbers[static_cast<size_t>(i)].first == AObjNumber) AObjectIndex = i;
+    if (AObjectIndex < 0) return std::make_unique<TgtPDError>();
+  }
+  const int64_t size = FData.Size();
+  const int64_t start = std::min(FFirst + FObjNumbers[static_cast<size_t>(AObjectIndex)].second, size);
+  const int64_t end = AObjectIndex + 1 < Count()
+                          ? std::min(FFirst + FObjNumbers[static_cast<size_t>(AObjectIndex) + 1].second, size)
+                          : size;
+  auto* base = static_cast<TgtBaseStream*>(FBase.get());
+  TgtPDParser parser(FXRef, new TgtPDLexer(base->MakeSubStream(start, end - start, true), true), false);
+  TgtPDObjectPtr o = parser.GetObject();
+  if (o->IsCommand() || o->IsEOF()) return std::make_unique<TgtPDNull>();
+  return o;
+}
+
+}  // namespace pdf

@@ -1,0 +1,53 @@
+#pragma once
+// An object stream: many objects packed into the decoded data of one stream
+// object, found through a header of (object number, offset) pairs.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "pdf/core/objects.h"
+#include "pdf/core/streams.h"
+#include "platform/rtl/streams.h"
+
+namespace pdf {
+
+class TgtPDXRef;
+class TgtPDStream;
+
+class TgtObjectStream {
+ public:
+  // Reads object AObjStreamNum through the table: its header and its decoded
+  // data. A malformed one (not a stream, N or First wrong, a header that is
+  // not N pairs of non-negative numbers with offsets in order) holds no
+  // objects.
+  TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum);
+  // Over a stream object already read (the repair scan's).
+  TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum, TgtPDStream& AStream);
+  ~TgtObjectStream();
+  TgtObjectStream(const TgtObjectStream&) = delete;
+  TgtObjectStream& operator=(const TgtObjectStream&) = delete;
+
+  // A new object, the caller's: the one at that index, parsed from its own
+  // window of the data. When the header gives that index another number (or
+  // the index is outside), the first member of that number; a TgtPDError
+  // when there is none. The data is kept and each object is parsed when
+  // asked for, which gives the same objects as parsing them all at once.
+  TgtPDObjectPtr GetObject(int32_t AObjectIndex, int32_t AObjNumber);
+  int32_t GetObjStrNum() const { return FObjStrNum; }
+  int32_t Count() const { return static_cast<int32_t>(FObjNumbers.size()); }
+  int32_t ObjectNumberAt(int32_t AIndex) const { return FObjNumbers[static_cast<size_t>(AIndex)].first; }
+  // The decoded bytes held.
+  int64_t Bytes() const { return static_cast<int64_t>(FData.Bytes().size()); }
+
+ private:
+  void Read(TgtPDStream& AStream);
+
+  TgtPDXRef* FXRef;
+  int32_t FObjStrNum;
+  int64_t FFirst = 0;
+  rtl::MemoryStream FData;
+  TgtStreamRef FBase;  // a file stream over FData; windows are its sub-streams
+  std::vector<std::pair<int32_t, int64_t>> FObjNumbers;  // number, offset after First
+};
+
+}  // namespace pdf

@@ -1,0 +1,30 @@
+#pragma once
+// qpdf as the judge of opened files: the objects its cross-reference lists
+// and each object's value (or kind) in qpdf's JSON, beside the same text made
+// from our objects.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pdf/core/objects.h"
+
+namespace qpdfjudge {
+
+// The standard output of a shell command (run under its own `timeout`).
+std::string Capture(const std::string& command);
+
+// The in-use objects qpdf lists (qpdf --show-xref): number, generation.
+std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file);
+
+// Per object "N G": with Values, the object as canonical JSON (dictionary
+// keys sorted, reals to six decimals, every string as "b:" and its bytes in
+// hex, streams as their dictionary); otherwise its kind (see Kind).
+std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file, bool Values);
+
+// Our object the same ways; nullptr (an absent object) is "null".
+std::string Canonical(const pdf::TgtPDBaseObject* o);
+std::string Kind(const pdf::TgtPDBaseObject* o);
+
+}  // namespace qpdfjudge
