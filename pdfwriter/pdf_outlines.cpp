@@ -1,7 +1,5 @@
 // Document outlines from the table-of-contents items, and embedded files.
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "pdfwriter/common/object_writer.h"
 #include "pdfwriter/common/syntax.h"
@@ -19,16 +17,6 @@ namespace {
 // Outlines deeper than this are not followed: each level is written by a
 // nested call, and a caller's list cannot be allowed to exhaust the stack.
 constexpr int kMaxOutlineDepth = 512;
-
-std::string UpperHex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
 
 std::u16string Trimmed(const std::u16string& text) {
   size_t first = 0, last = text.size();
@@ -65,39 +53,32 @@ int32_t TgtCustomPDFEngine::WriteAttachments() {
     ++count;
     // The file is read whole; one that cannot be read is left out rather
     // than named with a file specification pointing nowhere.
-    std::string bytes;
-    {
-      std::ifstream in(rtl::ToUtf8(folder + u"/" + name), std::ios::binary);
-      if (!in) continue;
-      try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      } catch (const std::exception&) {
-        continue;
-      }
-      if (in.bad()) continue;
+    rtl::MemoryStream data;
+    try {
+      data.LoadFromFile(rtl::ToUtf8(folder + u"/" + name));
+    } catch (const std::exception&) {
+      continue;
     }
-    const int32_t spec = NextObjectNumber();
+    const int32_t fileSpecNo = NextObjectNumber();
     const int32_t file = NextObjectNumber();
-    const std::string size = std::to_string(bytes.size());
+    const std::string size = std::to_string(data.Size());
     FWriter->WriteObject("/Type /EmbeddedFile/Length " + size + "/Params <</ModDate (" +
                              CurrentCreationDateText() + ")/Size " + size + ">>" + kCRLF,
                          file, false);
-    rtl::MemoryStream data;
-    data.WriteBytes(bytes);
     EncryptObjectStream(data, data.Size(), 0, file);
     FWriter->WriteStreamData(data.Bytes());
 
-    std::string body = "/F" + literal(name, spec) + "/Type/Filespec/EF<</F " + std::to_string(file) + " 0 R/UF " +
+    std::string body = "/F" + literal(name, fileSpecNo) + "/Type/Filespec/EF<</F " + std::to_string(file) + " 0 R/UF " +
                        std::to_string(file) + " 0 R>>" + kCRLF + "/AFRelationship/Alternative/UF" +
-                       literal(name, spec);
+                       literal(name, fileSpecNo);
     for (const auto& [described, description] : FAttachDocumemetDescriptionList) {
       if (described != name) continue;
-      body += " /Desc" + literal(description, spec);
+      body += " /Desc" + literal(description, fileSpecNo);
       break;
     }
-    FWriter->WriteObject(body + kCRLF, spec, true);
+    FWriter->WriteObject(body + kCRLF, fileSpecNo, true);
     entries += literal(u"Untitled Object" + rtl::FromUtf8(std::to_string(count)), tree) + " " +
-               ObjectReference(spec);
+               ObjectReference(fileSpecNo);
   }
   FWriter->WriteObject("<</Names[" + entries + "]>>", tree, true);
   FWriter->WriteObject("<</EmbeddedFiles " + ObjectReference(tree) + ">>", names, true);
@@ -126,7 +107,7 @@ void TgtCustomPDFEngine::WriteOutlines() {
           std::string body = "/Title <" + EncodeTextString(item.Title(), currentNo) + ">";
           const std::u16string url = Trimmed(item.URL());
           if (!url.empty()) {
-            body += "/A <</S /URI /URI<" + UpperHex(EncryptObjectString(rtl::ToUtf8(url), currentNo, 0)) + "> >>";
+            body += "/A <</S /URI /URI<" + rtl::BytesToHex(EncryptObjectString(rtl::ToUtf8(url), currentNo, 0)) + "> >>";
           } else if (item.PageNumber() >= 1 && item.PageNumber() <= static_cast<int>(FPageList.size()) &&
                      FPageList[item.PageNumber() - 1]) {
             body += "/Dest [" + ObjectReference(FPageList[item.PageNumber() - 1]->ObjNo) + " /XYZ " +

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/hex.h"
+
 namespace pdfwriter {
 
 size_t SignatureHoleDigits(size_t trialBytes) { return std::max(kSignatureHoleDigits, 2 * trialBytes + 64); }
@@ -20,14 +22,8 @@ SignatureLayout LayOutSignatureDictionary(const std::string& entries, int64_t di
 }
 
 std::string SignatureHexValue(std::string_view message, size_t holeDigits) {
-  static const char kDigits[] = "0123456789ABCDEF";
   if (message.size() * 2 > holeDigits) return {};
-  std::string hex;
-  hex.reserve(holeDigits);
-  for (unsigned char b : message) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 15];
-  }
+  std::string hex = rtl::BytesToHex(message);
   hex.append(holeDigits - hex.size(), '0');
   return hex;
 }

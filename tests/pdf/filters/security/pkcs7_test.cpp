@@ -7,6 +7,7 @@
 #include "pdf/core/exceptions.h"
 #include "pki.h"
 #include "platform/crypto/pkcs7.h"
+#include "platform/rtl/hex.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/signable_pdf.h"
 #include "tests/support/test_support.h"
@@ -19,15 +20,7 @@ namespace {
 
 std::u16string U16(const fs::path& p) { return rtl::FromUtf8(p.string()); }
 
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
+std::string Hex(std::string_view bytes) { return rtl::BytesToHex(bytes); }
 
 std::string Unhex(std::string_view hex) {
   std::string out;
