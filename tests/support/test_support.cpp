@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -125,6 +126,22 @@ fs::path CorpusDir() {
   std::error_code ec;
   if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec);
   return {};
+}
+
+std::vector<fs::path> CorpusPdfs() {
+  std::vector<fs::path> files;
+  const fs::path corpus = CorpusDir();
+  if (corpus.empty()) return files;
+  for (const char* folder : {"pdf-qpdf", "pdf-pdfjs"}) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(corpus / folder, ec)) {
+      std::string ext = e.path().extension().string();
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      if (e.is_regular_file() && ext == ".pdf") files.push_back(e.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace testsupport

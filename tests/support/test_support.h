@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -39,5 +40,8 @@ int ColorDistance(uint32_t a, uint32_t b);
 
 // The shared corpus of public test files, or empty when it is absent.
 std::filesystem::path CorpusDir();
+// The PDF files (".pdf" in any letter case) of the corpus folders pdf-qpdf and
+// pdf-pdfjs, sorted; empty without the corpus.
+std::vector<std::filesystem::path> CorpusPdfs();
 
 }  // namespace testsupport

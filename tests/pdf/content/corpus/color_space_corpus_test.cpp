@@ -174,19 +174,12 @@ TEST(PdfColorSpaceCorpus, EverySpaceAndImageMapAnswers) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   std::vector<fs::path> files;
-  for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"}) {
-    if (!fs::is_directory(corpus / folder)) continue;
-    for (const auto& e : fs::directory_iterator(corpus / folder)) {
-      std::string ext = e.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (!e.is_regular_file() || ext != ".pdf") continue;
-      const std::string bytes = testsupport::ReadFile(e.path());
-      if (bytes.find("ColorSpace") != std::string::npos || bytes.find("/ObjStm") != std::string::npos)
-        files.push_back(e.path());
-    }
+  for (const fs::path& file : testsupport::CorpusPdfs()) {
+    const std::string bytes = testsupport::ReadFile(file);
+    if (bytes.find("ColorSpace") != std::string::npos || bytes.find("/ObjStm") != std::string::npos)
+      files.push_back(file);
   }
   if (files.empty()) GTEST_SKIP() << "no corpus files";
-  std::sort(files.begin(), files.end());
 
   std::atomic<size_t> next{0};
   std::mutex m;

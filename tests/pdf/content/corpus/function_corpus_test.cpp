@@ -165,19 +165,12 @@ TEST(PdfFunctionCorpus, EveryFunctionObjectIsMadeOrRefusedAsItsTypeSays) {
   // Only files whose bytes name a function type or hold object streams (in
   // which function dictionaries may hide) can have function objects.
   std::vector<fs::path> files;
-  for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"}) {
-    if (!fs::is_directory(corpus / folder)) continue;
-    for (const auto& e : fs::directory_iterator(corpus / folder)) {
-      std::string ext = e.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (!e.is_regular_file() || ext != ".pdf") continue;
-      const std::string bytes = testsupport::ReadFile(e.path());
-      if (bytes.find("FunctionType") != std::string::npos || bytes.find("/ObjStm") != std::string::npos)
-        files.push_back(e.path());
-    }
+  for (const fs::path& file : testsupport::CorpusPdfs()) {
+    const std::string bytes = testsupport::ReadFile(file);
+    if (bytes.find("FunctionType") != std::string::npos || bytes.find("/ObjStm") != std::string::npos)
+      files.push_back(file);
   }
   if (files.empty()) GTEST_SKIP() << "no corpus files";
-  std::sort(files.begin(), files.end());
 
   const fs::path work = testsupport::MakeTempDir("functions");
   std::atomic<size_t> next{0};

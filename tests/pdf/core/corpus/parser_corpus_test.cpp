@@ -125,18 +125,8 @@ Outcome ScanFile(const fs::path& file) {
 TEST(PdfParserCorpus, WholeFilesParseToTheEnd) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  std::vector<fs::path> files;
-  for (const char* folder : {"pdf-qpdf", "pdf-pdfjs"}) {
-    if (!fs::is_directory(corpus / folder)) continue;
-    for (const auto& e : fs::directory_iterator(corpus / folder))
-      if (e.is_regular_file()) {
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".pdf") files.push_back(e.path());
-      }
-  }
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
   if (files.empty()) GTEST_SKIP() << "no corpus files";
-  std::sort(files.begin(), files.end());
 
   std::vector<int64_t> sizes;
   for (const auto& f : files) sizes.push_back(static_cast<int64_t>(fs::file_size(f)));

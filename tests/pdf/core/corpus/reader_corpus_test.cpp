@@ -34,22 +34,6 @@ using namespace pdf;
 constexpr double kSecondsPerFile = 10.0;
 constexpr int64_t kHeapPerFile = int64_t{1} << 30;
 
-std::vector<fs::path> CorpusFiles() {
-  std::vector<fs::path> files;
-  const fs::path corpus = testsupport::CorpusDir();
-  if (corpus.empty()) return files;
-  for (const char* folder : {"pdf-qpdf", "pdf-pdfjs"}) {
-    if (!fs::is_directory(corpus / folder)) continue;
-    for (const auto& e : fs::directory_iterator(corpus / folder)) {
-      std::string ext = e.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (e.is_regular_file() && ext == ".pdf") files.push_back(e.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 enum class Verdict { Encrypted, Clean, Warnings, Fails };
 
 // One qpdf call: --check's exit code (0 clean, 3 warnings, 2 errors) and its
@@ -113,7 +97,7 @@ Outcome OpenAndFetch(const fs::path& file, const std::map<std::string, std::stri
 }
 
 TEST(PdfReaderCorpus, FilesOpenAsQpdfReadsThem) {
-  const std::vector<fs::path> files = CorpusFiles();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 qpdf --version") != 0 || testsupport::RunTool("jq --version") != 0)
     GTEST_SKIP() << "no qpdf or jq";

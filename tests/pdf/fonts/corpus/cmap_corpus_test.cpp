@@ -208,17 +208,8 @@ Outcome RunFile(const fs::path& file, const fs::path& scratch) {
 TEST(CMapCorpus, EveryCMapOfTheFontsParses) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  std::vector<fs::path> files;
-  for (const char* folder : {"pdf-qpdf", "pdf-pdfjs"}) {
-    if (!fs::is_directory(corpus / folder)) continue;
-    for (const auto& e : fs::directory_iterator(corpus / folder)) {
-      std::string ext = e.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-      if (e.is_regular_file() && ext == ".pdf") files.push_back(e.path());
-    }
-  }
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
   if (files.empty()) GTEST_SKIP() << "no corpus files";
-  std::sort(files.begin(), files.end());
   const fs::path scratch = testsupport::MakeTempDir("cmaps");
 
   std::atomic<size_t> next{0};
