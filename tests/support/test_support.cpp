@@ -95,7 +95,12 @@ int ColorDistance(uint32_t a, uint32_t b) {
 }
 
 int RunTool(const std::string& command) {
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  // Every outside tool gets a time limit: a few hang on hostile files. The
+  // whole command line (pipes and subshells included) runs under it.
+  std::string quoted = "'";
+  for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const int status = std::system(("timeout 300 sh -c " + quoted + " >/dev/null 2>&1").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -18,8 +18,9 @@ std::filesystem::path MakeTempDir(const std::string& stem = "t");
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
-// Runs a shell command with its output discarded; its exit code, or -1 when
-// it did not exit normally.
+// Runs a shell command line with its output discarded and at most five
+// minutes; its exit code (124 when the time ran out), or -1 when it did not
+// exit normally.
 int RunTool(const std::string& command);
 
 // The inflated bytes of a zlib stream, or "<not deflate>".
