@@ -170,6 +170,9 @@ void TgtCustomPDFEngine::CloseDocument() {
   FSigDictionaryBlanks = kSignatureDictionaryBlanks;
   FPDFEncrypt.reset();
   FEncryptionObjNo = 0;
+  FColourSpaceObject = 0;
+  FDetinatonPosition = 0;
+  FmetadataObject = 0;
   FOutputStream = nullptr;
   FOwnedOutput.reset();  // closes the file
 }
@@ -221,6 +224,7 @@ std::string TgtCustomPDFEngine::GetCatalogEntries() {
   const TgtViewerPreferences& v = *FViewerPreferences;
   std::string text = "/Type/Catalog/Pages " + ObjectReference(2);
   if (FAttachFiles) text += " /Names " + ObjectReference(WriteAttachments());
+  text += PDFACatalogEntries();
   if (TOCItemList() && !TOCItemList()->empty()) {
     FOutlines = NextObjectNumber();
     text += "/Outlines " + ObjectReference(FOutlines);
@@ -285,8 +289,11 @@ void TgtCustomPDFEngine::WriteInfo() {
 void TgtCustomPDFEngine::WriteResources() {
   std::string body;
   if (FBGImageObj > 0) FPattern.emplace_back("PI", NextObjectNumber());
+  // One /ColorSpace dictionary holds the pattern space and the PDF/A one.
+  const int32_t colourSpace = WriteColourSpace();
+  const std::string cs0 = colourSpace > 0 ? "/CS0 " + ObjectReference(colourSpace) : std::string();
   if (!FPattern.empty()) {
-    body += "/ColorSpace <</CSP [/Pattern /DeviceRGB]>>";
+    body += "/ColorSpace <</CSP [/Pattern /DeviceRGB]" + cs0 + ">>";
     body += kCRLF;
     body += "/Pattern <<";
     for (const auto& [name, number] : FPattern) body += "/" + name + " " + ObjectReference(number);
@@ -311,6 +318,7 @@ void TgtCustomPDFEngine::WriteResources() {
     body += " >>";
   }
   body += ExtGStateResourceEntry(FPDGStateList);
+  if (!cs0.empty() && FPattern.empty()) body += kCRLF + ("/ColorSpace<<" + cs0 + ">>");
   WriteObject(body + kCRLF, 5, true);
 }
 
@@ -326,7 +334,7 @@ void TgtCustomPDFEngine::WriteProcSet() {
 std::string TgtCustomPDFEngine::PageBackground(double width, double height) {
   std::string colour;
   if (BackgroundColor() != graphics::clNone) {
-    colour = Ansi(docengine::ColorToPDFRGB(BackgroundColor())) + " rg n " + FormatNumber(0) + " " +
+    colour = GetCSForFill(Ansi(docengine::ColorToPDFRGB(BackgroundColor()))) + " n " + FormatNumber(0) + " " +
              FormatNumber(0) + " " + FormatNumber(width) + " " + FormatNumber(height) + " re f " + kCRLF;
   }
   return std::string(kCRLF) + "q" + kCRLF + colour + BackgroundPicture(width, height) + kCRLF + "Q ";

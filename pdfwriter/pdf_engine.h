@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,10 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
                                                                docengine::TgtOutputImageFormat format);
 
   // --- drawing utilities that read the engine's state -----------------------------------
+  // The colour operators for "r g b": "/CS0 cs rgb scn" and "/CS0 CS rgb SCN"
+  // in the PDF/A versions, "rgb rg" and "rgb RG" in the others.
+  std::string GetCSForFill(const std::string& rgb) const;
+  std::string GetCSForStroke(const std::string& rgb) const;
   double ToPageX(double x) const;
   // Measured from the top of the given page once it is started; page 0 or a
   // page not yet started gives the plain conversion.
@@ -290,6 +295,26 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // name -> folder, name -> description, in the order given.
   std::vector<std::pair<std::u16string, std::u16string>> FAttachDocumemetFileList;
   std::vector<std::pair<std::u16string, std::u16string>> FAttachDocumemetDescriptionList;
+
+  // --- PDF/A (pdf_pdfa.cpp) -------------------------------------------------------------------
+  // Writes one profile stream; answers its number as text.
+  std::string GetDestinationProfileObjStr();
+  // In the PDF/A versions writes the metadata stream and answers its number
+  // as text; empty otherwise.
+  std::string GetMatafileDictionaryObjStr();
+  // The catalog's /Metadata and /OutputIntents entries (PDF/A versions only).
+  std::string PDFACatalogEntries();
+  // The second profile and the /CS0 colour space array; answers the array's
+  // number, 0 outside the PDF/A versions.
+  int32_t WriteColourSpace();
+  // The XMP packet, dated with the given text.
+  std::string XmpPacket(const std::string& date);
+  // The conformance level of an attached "ZUGFeRD-invoice.xml" ("BASIC", ...),
+  // empty when it names none; nullopt when no such attachment can be read.
+  std::optional<std::string> InvoiceConformanceLevel();
+  int32_t FColourSpaceObject = 0;
+  int32_t FDetinatonPosition = 0;
+  int32_t FmetadataObject = 0;
 
   // --- signing the file (pdf_signature.cpp) ----------------------------------------------
   // The placeholder of the signature dictionary, the appearance form when the

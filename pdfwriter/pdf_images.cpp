@@ -352,7 +352,8 @@ std::string TgtCustomPDFEngine::DrawImageFrame(const TgtImageItem& item) {
   std::string text;
   const std::string hatch = GetHatchPatternName(item.FBrush.Style());
   if (item.FBrush.Style() == graphics::bsSolid) {
-    text += "\r\nq\r\n" + Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor())) + " rg\r\n" + outline + "\r\nf\r\nQ";
+    text += "\r\nq\r\n" + GetCSForFill(Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor()))) + "\r\n" + outline +
+            "\r\nf\r\nQ";
   } else if (!hatch.empty()) {
     text += "\r\nq\r\n/CSP cs " + Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor())) + " /" + hatch +
             " scn\r\nn\r\n" + outline + "\r\nh\r\nf\r\nQ";
@@ -360,7 +361,7 @@ std::string TgtCustomPDFEngine::DrawImageFrame(const TgtImageItem& item) {
   const graphics::Pen& pen = item.FPen;
   if (item.Settings().IsFrame() && pen.Style() != graphics::psClear) {
     text += "\r\nq\r\n" + GetLineStyle(pen.Style()) + FormatNumber(pen.Width() * FPixelToPointMultiplier) + " w\r" +
-            Ansi(docengine::ColorToPDFRGB(pen.GetColor())) + " RG";
+            GetCSForStroke(Ansi(docengine::ColorToPDFRGB(pen.GetColor())));
     const docengine::TgtFrame& f = item.Frame();
     if (f.IsLeft() && f.IsTop() && f.IsRight() && f.IsBottom()) {
       text += "\r\n" + outline + "\r\n s Q";

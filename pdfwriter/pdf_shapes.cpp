@@ -28,9 +28,13 @@ bool IsHatch(const graphics::Brush* brush) {
 
 std::string Rgb(graphics::Color color) { return rtl::WideToAnsi(docengine::ColorToPDFRGB(color)); }
 
-// Fill and stroke colour operators.
-std::string FillColor(graphics::Color color) { return Rgb(color) + " rg"; }
-std::string StrokeColor(graphics::Color color) { return Rgb(color) + " RG"; }
+// Fill and stroke colour operators, in the engine's colour space.
+std::string FillColor(const TgtCustomPDFEngine& engine, graphics::Color color) {
+  return engine.GetCSForFill(Rgb(color));
+}
+std::string StrokeColor(const TgtCustomPDFEngine& engine, graphics::Color color) {
+  return engine.GetCSForStroke(Rgb(color));
+}
 
 // The nearest whole number, halves to even (the default rounding mode).
 double RoundEven(double v) { return std::nearbyint(v); }
@@ -75,12 +79,12 @@ class Painter {
   std::string Width(const graphics::Pen& pen) const { return PenWidthText(pen.Width(), k_); }
   // Dash, join and cap, the width and the stroke colour.
   std::string Stroke(const graphics::Pen& pen) const {
-    return e_.GetLineStyle(pen.Style()) + Width(pen) + " w " + StrokeColor(pen.GetColor());
+    return e_.GetLineStyle(pen.Style()) + Width(pen) + " w " + StrokeColor(e_, pen.GetColor());
   }
   // The fill of an outline by a solid or hatch brush; empty for others.
   std::string Fill(const graphics::Brush* brush, const std::string& outline) const {
     if (!brush) return {};
-    if (brush->Style() == graphics::bsSolid) return FillColor(brush->GetColor()) + " " + outline + " f ";
+    if (brush->Style() == graphics::bsSolid) return FillColor(e_, brush->GetColor()) + " " + outline + " f ";
     if (IsHatch(brush)) return HatchColor(*brush) + " n " + outline + " f ";
     return {};
   }
@@ -139,7 +143,7 @@ void TgtCustomPDFEngine::RenderRectangle(const graphics::Pen& pen, const graphic
   std::string text = OpacityText(*this, LineArtSettings().Opacity()) + p.Fill(brush, outline);
   FPattern_Hatcy = IsHatch(brush);
   if (PenVisible(&pen))
-    text += GetLineStyle(pen.Style()) + p.Width(pen) + " w " + " " + StrokeColor(pen.GetColor()) + " " + outline +
+    text += GetLineStyle(pen.Style()) + p.Width(pen) + " w " + " " + StrokeColor(*this, pen.GetColor()) + " " + outline +
             (FPattern_Hatcy ? " B" : " s");
   FPattern_Hatcy = false;
   AppendShape(ContentStream(), FIsClipState, text, "Q");
@@ -230,7 +234,7 @@ void TgtCustomPDFEngine::RenderRoundRect(const graphics::Pen& pen, const graphic
   std::string text = OpacityText(*this, LineArtSettings().Opacity()) + p.Fill(brush, outline);
   FPattern_Hatcy = IsHatch(brush);
   if (PenVisible(&pen))
-    text += GetLineStyle(pen.Style()) + p.Width(pen) + " w " + StrokeColor(pen.GetColor()) + " " + outline +
+    text += GetLineStyle(pen.Style()) + p.Width(pen) + " w " + StrokeColor(*this, pen.GetColor()) + " " + outline +
             (FPattern_Hatcy ? " B" : " s");
   FPattern_Hatcy = false;
   AppendShape(ContentStream(), FIsClipState, text, "Q");
@@ -258,7 +262,7 @@ void TgtCustomPDFEngine::RenderPolygon(const TgtPoint* points, int count, const 
     const bool solid = brush && brush->Style() == graphics::bsSolid;
     const bool hatch = IsHatch(brush);
     text = OpacityText(*this, LineArtSettings().Opacity());
-    if (solid) text += FillColor(brush->GetColor()) + " ";
+    if (solid) text += FillColor(*this, brush->GetColor()) + " ";
     if (hatch) text += p.HatchColor(*brush) + " n ";
     FPattern_Hatcy = hatch;
     if (PenVisible(&pen)) {
@@ -384,7 +388,7 @@ void TgtCustomPDFEngine::RenderPolyShape(docengine::TgtPolyShapeItem& item, bool
   if (IsHatch(brush)) {
     text += p.HatchColor(*brush) + " n" + kCRLF + outline + kCRLF + fill;
   } else if (closed && brush && brush->Style() == graphics::bsSolid) {
-    text += FillColor(brush->GetColor()) + kCRLF + outline + kCRLF + fill;
+    text += FillColor(*this, brush->GetColor()) + kCRLF + outline + kCRLF + fill;
   }
   // The outline is stroked only when the pen draws, and closed only when the
   // shapes are polygons.
@@ -413,7 +417,7 @@ void TgtCustomPDFEngine::RenderPolyPolygonItem(docengine::TgtPolyPolygonItem& it
   std::string text = kCRLF + OpacityText(*this, LineArtSettings().Opacity());
   const std::string fill = std::string(item.FFillAlternate ? "f*" : "f") + kCRLF;
   if (brush->Style() == graphics::bsSolid) {
-    text += FillColor(brush->GetColor()) + kCRLF + outline + kCRLF + fill;
+    text += FillColor(*this, brush->GetColor()) + kCRLF + outline + kCRLF + fill;
   } else if (IsHatch(brush)) {
     text += p.HatchColor(*brush) + " n" + kCRLF + outline + kCRLF + fill;
   }
@@ -457,9 +461,9 @@ void TgtCustomPDFEngine::RenderPathItem(docengine::TgtPathItem& item) {
   const graphics::Pen* pen = item.Pen();
   const graphics::Brush* brush = item.Brush();
   const bool stroke = PenVisible(pen), fill = BrushVisible(brush);
-  const std::string fillColor = fill ? FillColor(brush->GetColor()) : std::string();
+  const std::string fillColor = fill ? FillColor(*this, brush->GetColor()) : std::string();
   const std::string penSetup =
-      stroke ? GetLineStyle(pen->Style()) + p.Width(*pen) + " w " + StrokeColor(pen->GetColor()) + " " : std::string();
+      stroke ? GetLineStyle(pen->Style()) + p.Width(*pen) + " w " + StrokeColor(*this, pen->GetColor()) + " " : std::string();
   std::string text;
   switch (item.FPathOperation) {
     case docengine::poBeginPath:
@@ -491,7 +495,7 @@ void TgtCustomPDFEngine::RenderPathItem(docengine::TgtPathItem& item) {
       } else if (!stroke) {
         text = " " + fillColor + kCRLF + FPath + (item.FFillAlternate ? "h f*" : "h f") + kCRLF;
       } else {
-        text = GetLineStyle(pen->Style()) + p.Width(*pen) + " w " + " " + StrokeColor(pen->GetColor()) + " " +
+        text = GetLineStyle(pen->Style()) + p.Width(*pen) + " w " + " " + StrokeColor(*this, pen->GetColor()) + " " +
                fillColor + " " + kCRLF + FPath + (item.FFillAlternate ? "h f*" : "h f") + kCRLF;
       }
       break;

@@ -379,10 +379,8 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
   std::string lines;
   double length = width * FPixelToPointMultiplier;
   if (!item.IsFromMetafile()) length *= InputXRes() / screen;
-  const std::string stroke = Ansi(docengine::ColorToPDFRGB(font.GetColor())) +
-                             (IsPDFAVersion(PDFVersion()) ? " SCN" : " RG");
+  const std::string colour = GetCSForStroke(Ansi(docengine::ColorToPDFRGB(font.GetColor())));
   auto addLine = [&](double thickness, double position) {
-    const std::string colour = IsPDFAVersion(PDFVersion()) ? "/CS0 CS " + stroke : stroke;
     lines += "\r\nq\r\n" + colour + " " + RunLineText(x0, ytop, angle, font.Size() - position, length, thickness) +
              "\r\nQ";
   };
