@@ -170,6 +170,8 @@ void TgtCustomPDFEngine::CloseDocument() {
   FSigDictionaryBlanks = kSignatureDictionaryBlanks;
   FPDFEncrypt.reset();
   FEncryptionObjNo = 0;
+  FThumbnailList.clear();
+  FThumbnailReuseList.Clear();
   FColourSpaceObject = 0;
   FDetinatonPosition = 0;
   FmetadataObject = 0;
@@ -397,11 +399,12 @@ std::string TgtCustomPDFEngine::GetPageEntries() {
     text += "/Annots [" + FAnnots.substr(first, FAnnots.find_last_not_of(' ') - first + 1) + "]";
   const TgtPresentationMode& p = FViewerPreferences->PresentationMode();
   text += FViewerPreferences->GetTransitionEffectAndDuration(p.Duration(), p.TransitionEffect());
-  return text;
+  return text + ThumbnailEntry();
 }
 
 void TgtCustomPDFEngine::FinishPage() {
   if (FWriter && FLastStartedPage > 0 && FPageList[FLastStartedPage - 1]) {
+    FinishPageThumbnail();
     WriteObject(GetPageEntries() + kCRLF, FPageList[FLastStartedPage - 1]->ObjNo, true);
     WriteObject("/Length " + ObjectReference(FLengthObjNo) + "/Filter /FlateDecode" + kCRLF, FContentsObjNo, false);
 

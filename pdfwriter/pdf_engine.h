@@ -7,6 +7,7 @@
 // resources dictionary that every page shares.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 #include "pdfwriter/common/patterns.h"
 #include "pdfwriter/common/signature_hole.h"
 #include "pdfwriter/common/text_analysis.h"
+#include "pdfwriter/common/thumbnail_reuse.h"
+#include "pdfwriter/image_settings.h"
 
 namespace rtl {
 class MemoryStream;
@@ -106,6 +109,14 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // are given after BeginDoc, which forgets earlier ones.
   void AttachFile(const std::u16string& folder, const std::u16string& name, const std::u16string& description);
   void AttachFile(const std::u16string& folder, const std::u16string& name);
+
+  // A thumbnail picture for a page, only while a document is open: the
+  // picture becomes an image resource, whose index the second form takes.
+  // The second form records the current image settings' output format
+  // (BMP or JPEG; others give no thumbnail), pixel format and quality; an
+  // index of -1 gives none.
+  void AddThumbnailImage(const graphics::Graphic& graphic, int pageNo);
+  void AddThumbnailImage(int index, int pageNo);
 
   bool IsImageFormatSupported(docengine::TgtOutputImageFormat format, std::u16string& description) override;
   // Recorded by the document engine as one text item per character.
@@ -295,6 +306,19 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // name -> folder, name -> description, in the order given.
   std::vector<std::pair<std::u16string, std::u16string>> FAttachDocumemetFileList;
   std::vector<std::pair<std::u16string, std::u16string>> FAttachDocumemetDescriptionList;
+
+  // --- thumbnails (pdf_thumbnails.cpp) ------------------------------------------------------
+  // At the end of the current page: the number of its thumbnail, shared
+  // with an earlier page's object or written now with the page's images.
+  void FinishPageThumbnail();
+  // "/Thumb n 0 R" for the current page, or empty.
+  std::string ThumbnailEntry() const;
+  // The thumbnail image object of the item's resource; false when the
+  // resource is gone or cannot be drawn.
+  bool WriteThumbnailImage(const TgtPDFThumbnailItem& item, int32_t number);
+  // Page number -> its thumbnail.
+  std::map<int, std::unique_ptr<TgtPDFThumbnailItem>> FThumbnailList;
+  ThumbnailReuseList<TgtPDFThumbnailItem> FThumbnailReuseList;
 
   // --- PDF/A (pdf_pdfa.cpp) -------------------------------------------------------------------
   // Writes one profile stream; answers its number as text.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "pdfwriter/pdf_engine.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdfwriter/written_pdf.h"
 #include "tests/support/test_support.h"
@@ -11,6 +12,7 @@ namespace pdfwriter {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using test_helpers::Count;
 using testsupport::ReadFile;
 using testsupport::RunTool;
@@ -107,6 +109,92 @@ TEST(Attachments, EmbeddedFilesListAndExtractIdentically) {
   EXPECT_NE(pdf.find("/Desc(Binary \\(raw\\) data)"), std::string::npos);
   EXPECT_NE(pdf.find("/F(a\\(b\\).txt)"), std::string::npos);
   EXPECT_EQ(Count(pdf, "/Desc"), 1u);
+}
+
+graphics::Bitmap Solid(int width, int height, graphics::Color colour) {
+  graphics::Bitmap bitmap(width, height, graphics::pf24bit);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, colour);
+  return bitmap;
+}
+
+// The thumbnail object number of each page, in page order (0: none).
+std::vector<int> Thumbs(const std::string& pdf) {
+  std::vector<int> numbers;
+  for (size_t at = pdf.find("/Type/Page/"); at != std::string::npos; at = pdf.find("/Type/Page/", at + 1)) {
+    const std::string page = pdf.substr(at, pdf.find("endobj", at) - at);
+    const size_t thumb = page.find("/Thumb ");
+    numbers.push_back(thumb == std::string::npos ? 0 : std::stoi(page.substr(thumb + 7)));
+  }
+  return numbers;
+}
+
+TEST(Thumbnails, SharedForEqualPictureAndSettingsOnly) {
+  const fs::path dir = testsupport::MakeTempDir("thumbs");
+  test_helpers::LetterPixelEngine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "th").string()));
+  engine.Preferences().SetUseImagesAsResources(true);
+  engine.BeginDoc();
+  engine.ImageSettings().SetOutputImageFormat(docengine::ifBMP);
+  const graphics::Bitmap red = Solid(24, 16, 0x0000FF);
+  engine.AddThumbnailImage(red, 1);
+  engine.AddThumbnailImage(graphics::Bitmap(red), 2);  // an equal copy: the same resource
+  engine.ImageSettings().SetOutputImageFormat(docengine::ifJPEG);
+  engine.ImageSettings().SetJPEGQuality(75);
+  engine.AddThumbnailImage(red, 3);
+  engine.ImageSettings().SetJPEGQuality(90);
+  engine.AddThumbnailImage(red, 4);
+  engine.AddThumbnailImage(-1, 5);  // no picture: no thumbnail
+  engine.ImageSettings().SetOutputImageFormat(docengine::ifCCITT4);
+  engine.AddThumbnailImage(red, 6);  // not a thumbnail format
+  engine.ImageSettings().SetOutputImageFormat(docengine::ifBMP);
+  engine.AddThumbnailImage(Solid(8, 8, 0xFF0000), 7);
+  engine.AddThumbnailImage(red, 7);  // replaces the blue one
+  for (int i = 1; i < 7; ++i) engine.NewPage();
+  engine.EndDoc();
+  const fs::path file = dir / "th.pdf";
+  const std::string pdf = ReadFile(file);
+  EXPECT_EQ(RunTool("qpdf --check " + Q(file)), 0);
+
+  const std::vector<int> t = Thumbs(pdf);
+  ASSERT_EQ(t.size(), 7u);
+  EXPECT_GT(t[0], 0);
+  EXPECT_EQ(t[1], t[0]);
+  EXPECT_GT(t[2], 0);
+  EXPECT_GT(t[3], 0);
+  EXPECT_NE(t[2], t[0]);
+  EXPECT_NE(t[3], t[2]);
+  EXPECT_EQ(t[4], 0);
+  EXPECT_EQ(t[5], 0);
+  EXPECT_EQ(t[6], t[0]);  // the red BMP again
+  EXPECT_EQ(Count(pdf, "/ColorSpace /DeviceRGB /BitsPerComponent 8 "), 3u);
+
+  const std::string bmp = test_helpers::Dictionary(pdf, t[0]);
+  EXPECT_NE(bmp.find("/Width 24/Height 16/"), std::string::npos) << bmp;
+  EXPECT_NE(bmp.find("/Filter/FlateDecode"), std::string::npos) << bmp;
+  std::string rgb;
+  for (int i = 0; i < 24 * 16; ++i) rgb += "\xFF\x00\x00"s;
+  EXPECT_EQ(testsupport::Inflate(test_helpers::StreamData(pdf, t[0])), rgb);
+  for (int n : {t[2], t[3]}) {
+    EXPECT_NE(test_helpers::Dictionary(pdf, n).find("/Filter/DCTDecode"), std::string::npos);
+    EXPECT_EQ(test_helpers::StreamData(pdf, n).rfind("\xFF\xD8", 0), 0u);
+  }
+}
+
+TEST(Thumbnails, PagesWrittenOneAtATimeKeepTheFirstThumbnail) {
+  const fs::path dir = testsupport::MakeTempDir("thumbs");
+  test_helpers::LetterPixelEngine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "th").string()));
+  engine.Preferences().SetProcessAfterEachPage(true);
+  engine.BeginDoc();
+  engine.AddThumbnailImage(Solid(4, 4, 0x00FF00), 1);
+  engine.AddThumbnailImage(Solid(6, 6, 0xFF0000), 1);
+  engine.EndDoc();
+  const std::string pdf = ReadFile(dir / "th.pdf");
+  EXPECT_EQ(RunTool("qpdf --check " + Q(dir / "th.pdf")), 0);
+  const std::vector<int> t = Thumbs(pdf);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_NE(test_helpers::Dictionary(pdf, t[0]).find("/Width 4/Height 4/"), std::string::npos);
 }
 
 }  // namespace
