@@ -72,6 +72,26 @@ TEST(Outlines, LevelsCountsDestinationsAndLinks) {
   EXPECT_EQ(Count(pdf, "/XYZ"), 3u);
 }
 
+TEST(Outlines, ItemOfAPageNeverStartedHasNoTarget) {
+  const fs::path dir = testsupport::MakeTempDir("outlines");
+  test_helpers::LetterPixelEngine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "out").string()));
+  engine.SetPagesToRender(u"1");
+  engine.BeginDoc();
+  engine.NewPage();
+  engine.AddTOCItem(u"one", -1, 1, 0);
+  engine.AddTOCItem(u"two", -1, 2, 0);  // recorded, never rendered
+  engine.EndDoc();
+  const std::string pdf = ReadFile(dir / "out.pdf");
+  EXPECT_EQ(RunTool("qpdf --check " + Q(dir / "out.pdf")), 0);
+  const size_t two = pdf.find("/Title <FEFF00740077006F>");
+  ASSERT_NE(two, std::string::npos);
+  const std::string item = pdf.substr(two, pdf.find("endobj", two) - two);
+  EXPECT_EQ(item.find("/Dest"), std::string::npos) << item;
+  EXPECT_EQ(item.find("/A "), std::string::npos) << item;
+  EXPECT_EQ(Count(pdf, "/XYZ"), 1u);
+}
+
 TEST(Attachments, EmbeddedFilesListAndExtractIdentically) {
   const fs::path dir = testsupport::MakeTempDir("attach");
   const fs::path src = dir / "src";
