@@ -170,10 +170,20 @@ TEST(PDFA, BlankInformationAndPatternsShareOneColourSpaceDictionary) {
   engine.Brush().SetStyle(graphics::bsCross);
   engine.Brush().SetColor(graphics::clBlue);
   engine.Rectangle(10, 10, 50, 50, true);
+  engine.Font().SetName(u"Arial");
+  engine.Font().SetSize(12);
+  engine.Font().SetColor(graphics::clRed);
+  engine.Font().SetStyle(graphics::FontStyle::fsUnderline | graphics::FontStyle::fsStrikeOut);
+  engine.TextOut(100, 300, u"struck");
   engine.EndDoc();
   const fs::path file = dir / "a1b.pdf";
   const std::string pdf = ReadFile(file);
   EXPECT_EQ(RunTool("qpdf --check " + Q(file)), 0);
+  // Underline and strike-out stroke in /CS0; the text itself keeps its plain fill.
+  const std::string content = Inflate(StreamData(pdf, RefAfter(pdf, "/Contents ")));
+  EXPECT_EQ(Count(content, "\r\nq\r\n/CS0 CS 1.0000 0.0000 0.0000 SCN "), 2u) << content;
+  EXPECT_NE(content.find("1.0000 0.0000 0.0000 rg"), std::string::npos) << content;
+  EXPECT_EQ(Count(content, " RG"), 0u) << content;
   EXPECT_NE(pdf.find("\r\n3 0 obj\r\n<<\r\n\r\n>>\r\nendobj"), std::string::npos);
   const std::string resources = Dictionary(pdf, 5);
   EXPECT_EQ(Count(resources, "/ColorSpace"), 1u) << resources;
