@@ -448,9 +448,12 @@ void TgtCustomPDFEngine::WriteFonts() {
     const bool embed = embedding != etfNone && FFontEmbedExcludeList->IndexOf(font.Font().Name()) < 0;
     // A face that cannot deliver its data is named, not embedded: a
     // /FontFile2 without a program would break the file.
-    const std::string data = !embed ? std::string() : embedding == etfFull ? font.GetFontFile2() : font.GetFontFile2Subset();
+    // A font made without subsetting (a form field's, whose text a viewer
+    // may change) goes in whole.
+    const bool subset = embedding == etfSubset && font.Subset();
+    const std::string data = !embed ? std::string() : subset ? font.GetFontFile2Subset() : font.GetFontFile2();
     const bool withFile = embed && !data.empty();
-    const std::string name = (withFile && embedding == etfSubset ? "QRLSUB+" : "") + EscapeFontName(font.BaseFont());
+    const std::string name = (withFile && subset ? "QRLSUB+" : "") + EscapeFontName(font.BaseFont());
 
     const int32_t descriptor = NextObjectNumber();
     std::string widths;
