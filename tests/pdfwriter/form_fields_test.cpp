@@ -73,13 +73,14 @@ std::unique_ptr<T> Field(const std::u16string& name, double left, double top, do
 // One field of each kind; the texts hold the characters that end or
 // escape a literal string.
 void AddEveryKind(TgtPDFEngine& engine) {
+  engine.TextOut(40, 520, u"See www.example.com");  // a link annotation on the page
   auto text = Field<TgtPDFFormTextBoxField>(u"Notes", 40, 60, 400, 160);
   text->FMultiline = true;
   text->FBorder = true;
   text->FValue = u"Notes (first) line with a back\\slash and more words to wrap onto a second line";
   engine.AddFormItem(std::move(text));
 
-  const char16_t* captions[] = {u"Plain", u"Submit", u"Reset (all)", u"Script"};
+  const char16_t* captions[] = {u"Plain", u"Submit", u"Reset (a\\b)", u"Script"};
   for (uint8_t kind = 0; kind < 4; ++kind) {
     auto button = Field<TgtPDFFormPushButtonField>(u"Button" + std::u16string(1, u'0' + kind), 40 + kind * 110, 200,
                                                    140 + kind * 110, 230);
@@ -106,7 +107,7 @@ void AddEveryKind(TgtPDFEngine& engine) {
 
   auto combo = Field<TgtPDFFormComboBoxField>(u"Colour", 40, 340, 240, 366);
   combo->FEditable = true;
-  combo->FItems = {u"Red", u"Green (light)", u"Blue"};
+  combo->FItems = {u"Red", u"Green (light\\dark)", u"Blue"};
   combo->FSelectedIndex = 1;
   engine.AddFormItem(std::move(combo));
 
@@ -158,15 +159,17 @@ TEST(FormFields, EveryKindReadsBackInQpdfMutoolAndPoppler) {
         R"j(["Agree","/Btn","/Yes","/Yes",[]])j",
         R"j(["Size","/Btn","/Large (XL)","/Off",[]])j",
         R"j(["Size","/Btn","/Large (XL)","/Large (XL)",[]])j",
-        R"j(["Colour","/Ch","u:Green (light)","",["Red","Green (light)","Blue"]])j",
+        R"j(["Colour","/Ch","u:Green (light\\dark)","",["Red","Green (light\\dark)","Blue"]])j",
         R"j(["Pick","/Ch","u:First","",["First","Second","Third"]])j",
     };
     for (const char* line : expected) EXPECT_NE(fields.find(line), std::string::npos) << line << "\n" << fields;
     EXPECT_EQ(Count(fields, "[\"Size\""), 2u) << fields;
 
-    // Both radio kids are widgets of page 1, in its one /Annots array.
+    // Both radio kids are widgets of page 1, in its one /Annots array with
+    // the eight other widgets and the link.
     const std::string page = Dictionary(w.pdf, ObjectHolding(w.pdf, "/Type/Page/Parent"));
     EXPECT_EQ(Count(page, "/Annots"), 1u);
+    EXPECT_EQ(Count(page.substr(page.find("/Annots")), " 0 R"), 11u) << page;
     const int group = ObjectHolding(w.pdf, "/FT /Btn/Kids [");
     const std::string kids = Dictionary(w.pdf, group);
     for (int kid : {NumberAfter(kids, "/Kids [ "), NumberAfter(kids, " 0 R ")}) {
@@ -175,8 +178,8 @@ TEST(FormFields, EveryKindReadsBackInQpdfMutoolAndPoppler) {
     }
 
     const std::string text = Output("mutool draw -F txt -o - " + Q(w.path) + " 1");
-    for (const char* shown : {"Notes (first) line with a back\\slash", "Plain", "Submit", "Reset (all)", "Script",
-                              "Green (light)", "First", "Second", "Third"})
+    for (const char* shown : {"Notes (first) line with a back\\slash", "Plain", "Submit", "Reset (a\\b)", "Script",
+                              "Green (light\\dark)", "First", "Second", "Third"})
       EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 
     // The check mark darkens the checked box and the selected radio item
@@ -416,11 +419,11 @@ TEST(FormFields, EncryptedFormsReadTheSame) {
   });
   EXPECT_EQ(RunTool("qpdf --check --password=usr " + Q(encrypted.path)), 0);
   const std::string fields = QpdfFields(encrypted.path, "usr");
-  EXPECT_NE(fields.find("Green (light)"), std::string::npos) << fields;
+  EXPECT_NE(fields.find("Green (light"), std::string::npos) << fields;
   EXPECT_EQ(fields, QpdfFields(plain.path));
   // The appearance streams are decrypted into the same captions and values.
   const std::string text = Output("mutool draw -p usr -F txt -o - " + Q(encrypted.path) + " 1");
-  for (const char* shown : {"Notes (first) line", "Reset (all)", "Green (light)", "Third"})
+  for (const char* shown : {"Notes (first) line", "Reset (a\\b)", "Green (light\\dark)", "Third"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
