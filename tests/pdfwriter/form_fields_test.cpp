@@ -231,6 +231,11 @@ TEST(FormFields, DictionaryAndAppearanceBytes) {
     automatic->FValue = u"Auto sized";
     engine.AddFormItem(std::move(automatic));
     engine.AddFormItem(Field<TgtPDFFormSignatureField>(u"Sig (a)\\b", 400, 40, 500, 80));
+    engine.AddFormItem(Field<TgtPDFFormField>(u"Bare", 400, 100, 500, 120));
+    auto shortList = Field<TgtPDFFormListBoxField>(u"Short", 400, 140, 500, 180);  // 30 points: two lines
+    shortList->FItems = {u"One", u"Two", u"Three"};
+    engine.AddFormItem(std::move(shortList));
+    engine.AddFormItem(Field<TgtPDFFormListBoxField>(u"Empty", 400, 200, 500, 240));
   });
   EXPECT_EQ(RunTool("qpdf --check " + Q(w.path)), 0) << Output("qpdf --check " + Q(w.path));
   const std::string& pdf = w.pdf;
@@ -283,6 +288,22 @@ TEST(FormFields, DictionaryAndAppearanceBytes) {
   EXPECT_NE(autoContent.find(" 0 Tf  0.0000 0.0000 0.0000 rg 1 0 0 1 2 "), std::string::npos) << autoContent;
   EXPECT_NE(autoContent.find(" Tm (Auto sized) Tj ET Q EMC"), std::string::npos) << autoContent;
 
+  // A plain field is its flags alone.
+  EXPECT_NE(pdf.find(" 0 obj\r\n<<\r\n/F 4/Ff 0\r\n>>"), std::string::npos);
+
+  // List boxes draw the lines that fit, the first on the navy bar; without
+  // items the bar and an empty text.
+  const std::string shortList =
+      StreamData(pdf, NumberAfter(Dictionary(pdf, ObjectHolding(pdf, "/T <53686F7274> ")), "/AP << /N "));
+  EXPECT_NE(shortList.find("0 0 0.502 rg 2 16.0000 71.0000 12.0000 re f BT /F"), std::string::npos) << shortList;
+  EXPECT_NE(shortList.find(" 1 0 0 1 2 30.0000 Tm 1 g 2 -12 Td (One) Tj 0.0000 0.0000 0.0000 rg 0 -12 Td (Two) Tj  ET"),
+            std::string::npos)
+      << shortList;
+  const std::string empty =
+      StreamData(pdf, NumberAfter(Dictionary(pdf, ObjectHolding(pdf, "/T <456D707479> ")), "/AP << /N "));
+  EXPECT_NE(empty.find("re f BT /F"), std::string::npos) << empty;
+  EXPECT_NE(empty.find("Td () Tj  ET Q EMC"), std::string::npos) << empty;
+
   // A signature field's name is a literal string, escaped.
   const std::string signature = Dictionary(pdf, ObjectHolding(pdf, "/FT /Sig /Ff 0 /MK <<>> "));
   EXPECT_NE(signature.find("/T (Sig \\(a\\)\\\\b) /F 4\r\n"), std::string::npos) << signature;
@@ -293,7 +314,7 @@ TEST(FormFields, DictionaryAndAppearanceBytes) {
   const size_t acro = pdf.find(" /AcroForm ");
   ASSERT_NE(acro, std::string::npos);
   const std::string form = Dictionary(pdf, std::stoi(pdf.substr(acro + 11)));
-  EXPECT_EQ(Count(form.substr(0, form.find(']')), " 0 R"), 9u) << form;
+  EXPECT_EQ(Count(form.substr(0, form.find(']')), " 0 R"), 12u) << form;
   EXPECT_NE(form.find("/DA <2F46"), std::string::npos) << form;                 // "/F"
   EXPECT_NE(form.find("20313220546620302067>/DR"), std::string::npos) << form;  // " 12 Tf 0 g"
   EXPECT_EQ(Count(form.substr(form.find("/DR")), " 0 R"), 2u) << form;         // Arial, ZapfDingbats
