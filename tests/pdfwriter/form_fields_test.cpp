@@ -1,4 +1,4 @@
-// Form fields of generated files: what qpdf, MuPDF and poppler read back,
+// Form fields of generated files: what qpdf, MuPDF and pdfsig read back,
 // and the bytes of the field dictionaries and appearance streams.
 #include <gtest/gtest.h>
 
@@ -140,9 +140,9 @@ int NumberAfter(const std::string& text, const std::string& key) {
   return at == std::string::npos ? 0 : std::stoi(text.substr(at + key.size()));
 }
 
-TEST(FormFields, EveryKindReadsBackInQpdfMutoolAndPoppler) {
-  // Appearances name one byte per character, so they keep working when the
-  // page text is embedded as subsets.
+TEST(FormFields, EveryKindReadsBackInQpdfAndMutool) {
+  // The fields' fonts go in whole, so their appearances keep every glyph
+  // when the page's fonts are embedded as subsets.
   for (const TgtTTFontEmbedding embedding : {etfNone, etfSubset}) {
     SCOPED_TRACE(embedding == etfNone ? "not embedded" : "subsets");
     const Written w = WriteForm("kinds", AddEveryKind, [embedding](TgtPDFEngine& engine) {
