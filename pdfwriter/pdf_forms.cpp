@@ -97,15 +97,13 @@ class FormFieldWriter {
     FontOf(f).AddUsedCharacters(text);
     return Literal(text);
   }
-  double PageHeight(int32_t pageNo) const {
-    if (pageNo < 1 || static_cast<size_t>(pageNo) > e_.FPageList.size() || !e_.FPageList[pageNo - 1]) return 0;
-    return e_.FPageList[pageNo - 1]->Height;
+  // Null for a page that never started.
+  const TgtPageInfo* Page(int32_t pageNo) const {
+    if (pageNo < 1 || static_cast<size_t>(pageNo) > e_.FPageList.size()) return nullptr;
+    return e_.FPageList[pageNo - 1].get();
   }
-  // 0 for a page that never started.
-  int32_t PageObject(int32_t pageNo) const {
-    if (pageNo < 1 || static_cast<size_t>(pageNo) > e_.FPageList.size() || !e_.FPageList[pageNo - 1]) return 0;
-    return e_.FPageList[pageNo - 1]->ObjNo;
-  }
+  double PageHeight(int32_t pageNo) const { return Page(pageNo) ? Page(pageNo)->Height : 0; }
+  int32_t PageObject(int32_t pageNo) const { return Page(pageNo) ? Page(pageNo)->ObjNo : 0; }
   std::string FourNumbers(const docengine::TgtRect& r, int32_t pageNo) const {
     const double m = e_.FPixelToPointMultiplier;
     const double h = PageHeight(pageNo);
@@ -557,7 +555,7 @@ void TgtExPDFEngine::WriteAcroForm() {
     fonts += " /F" + std::to_string(index) + " " + ObjectReference(FFontTable[index]->FontInfo().FfiFontObjRef);
   }
   // The signature widget of a signed document is a field of the form too.
-  if (FSignDoc) fields += std::to_string(FSigObjNumber) + " 0 R ";
+  if (FSignDoc && FSigObjNumber > 0) fields += std::to_string(FSigObjNumber) + " 0 R ";
   const std::string da = "/F" + std::to_string(FPDFFormFields.front().Field->FFontIndex) + " 12 Tf 0 g";
   WriteObject("/Fields [" + fields + "]/NeedAppearances false/DA <" +
                   docengine::AnsiToHex(EncryptObjectString(da, FAcroForms, 0)) + ">/DR << /Font <<" + fonts +
