@@ -22,6 +22,7 @@ std::unique_ptr<rtl::MemoryStream> TgtExPDFEngine::EncodeCCITTImage(const graphi
 void TgtExPDFEngine::StartDocument() {
   TgtCustomPDFEngine::StartDocument();
   FAcroForms = 0;
+  FPDFFormFields.clear();
   if (DigitalSignature().Enabled()) PrepareSignature();
 }
 
@@ -103,13 +104,15 @@ void TgtExPDFEngine::FinishDocument() {
   // file is written unsigned and the caller is told so.
   const int32_t missingPage = FSignDoc && FSigObjNumber == 0 ? FSigPageNumber : 0;
   if (missingPage != 0) FSignDoc = false;
-  if (FWriter && FSignDoc) {
-    FAcroForms = NextObjectNumber();
-    WriteObject("/Fields [" + std::to_string(FSigObjNumber) + " 0 R ] /NeedAppearances false /Resources " +
-                    ObjectReference(5) + "/SigFlags 3" + kCRLF,
-                FAcroForms, true);
+  try {
+    if (FWriter && (FSignDoc || !FPDFFormFields.empty())) WriteAcroForm();
+    TgtCustomPDFEngine::FinishDocument();
+  } catch (...) {
+    FPDFFormFields.clear();
+    FAcroForms = 0;
+    throw;
   }
-  TgtCustomPDFEngine::FinishDocument();
+  FPDFFormFields.clear();
   FAcroForms = 0;
   if (missingPage != 0)
     throw rtl::Exception(u"The document has no page " + rtl::IntToStr(missingPage) +

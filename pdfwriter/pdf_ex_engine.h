@@ -7,6 +7,7 @@
 
 namespace pdfwriter {
 
+class TgtPDFFormField;
 class TgtPDFFormSignatureField;
 
 class TgtExPDFEngine : public TgtCustomPDFEngine {
@@ -29,6 +30,13 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
                          const std::u16string& Reason, const std::u16string& Location,
                          const std::u16string& ContactInfo, rtl::TDateTime DateTime, graphics::Color BackColor,
                          TgtSigFieldAppearenceOptions AppearanceOptions, int32_t PageNo);
+  // Takes the field over in every case. Before BeginDoc, or when its
+  // top-left corner lies outside the page band, it is dropped; otherwise it
+  // is placed on the current page (its rectangle is in the measurement unit,
+  // relative to the page band), gets its key and font, and is written when
+  // the document ends.
+  void AddFormItem(std::unique_ptr<TgtPDFFormField> AField);
+
   // The field's rectangle and page become the signature's.
   void ApplySigFieldPosition();
   TgtPDFFormSignatureField* SigFormField() const { return FSigFormField.get(); }
@@ -43,13 +51,26 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
  protected:
   void StartDocument() override;
   void FinishDocument() override;
+  void FinishPage() override;
   std::string GetCatalogEntries() override;
 
   int32_t FAcroForms = 0;
   std::unique_ptr<TgtPDFFormSignatureField> FSigFormField;
+  // The form fields of the open document, in the order added, each under
+  // its key (the field object's number).
+  struct TgtFormFieldEntry {
+    int32_t Key = 0;
+    std::unique_ptr<TgtPDFFormField> Field;
+  };
+  std::vector<TgtFormFieldEntry> FPDFFormFields;
 
  private:
+  friend class FormFieldWriter;  // pdf_forms.cpp
   void PrepareSignature();
+  // The fields' objects with their appearances, then the AcroForm dictionary.
+  void WriteAcroForm();
+  // The last font-table entry for a field's font, added when missing.
+  int FindFormFont(const graphics::Font& font, bool standardType1);
 };
 
 // The component the application drives.

@@ -62,6 +62,10 @@ class TgtPDFFont {
   void SetIsIdentityH(bool value) { FIsIdentityH = value; }
   TgtFontEncoding FontEncoding() const { return FFontEncoding; }
   void SetFontEncoding(TgtFontEncoding value) { FFontEncoding = value; }
+  // Written as the standard Type 1 font of the face's name, not embedded
+  // (the check marks of form fields).
+  bool StandardType1() const { return FStandardType1; }
+  void SetStandardType1(bool value) { FStandardType1 = value; }
 
   bool IsEqual(const graphics::Font& AFont) const;
   bool IsEqual(const graphics::Font& AFont, TgtFontEncoding AEncoding, bool AIsIdentityH) const;
@@ -114,6 +118,7 @@ class TgtPDFFont {
   TgtFontEncoding FFontEncoding = feWinAnsi;
   std::vector<uint16_t> FUsedGlyphs;
   bool FIsIdentityH = true;
+  bool FStandardType1 = false;
   graphics::Font FFont;
   std::unique_ptr<TgtPDFFontInfo> FFontInfo;
   std::vector<int32_t> FCID, FWidths;

@@ -45,7 +45,8 @@ std::u16string TrimBlanks(std::u16string_view s) {
 int TgtCustomPDFEngine::FindOrAddFont(const graphics::Font& font, bool composite, bool identityH) {
   const TgtFontEncoding encoding = composite ? feCID : feWinAnsi;
   for (size_t k = 0; k < FFontTable.size(); ++k)
-    if (FFontTable[k]->IsEqual(font, encoding, identityH)) return static_cast<int>(k);
+    if (!FFontTable[k]->StandardType1() && FFontTable[k]->IsEqual(font, encoding, identityH))
+      return static_cast<int>(k);
   const bool excluded = FFontEmbedExcludeList->IndexOf(font.Name()) >= 0;
   // Glyph codes mean something only with the program that shaped them, so
   // composite fonts are always embedded as subsets.
@@ -431,6 +432,12 @@ void TgtCustomPDFEngine::WriteFonts() {
   for (size_t i = 0; i < FFontTable.size(); ++i) {
     TgtPDFFont& font = *FFontTable[i];
     const TgtPDFFontInfo& info = font.FontInfo();
+    if (font.StandardType1()) {
+      WriteObject("/Type /Font/Subtype /Type1/Name /F" + std::to_string(i) + "/BaseFont /" +
+                      EscapeFontName(rtl::WideToAnsi(font.Font().Name())) + kCRLF,
+                  info.FfiFontObjRef, true);
+      continue;
+    }
     if (info.FfiType != ftTrueType) continue;
     if (font.FontEncoding() == feCID) {
       WriteCompositeFont(font, static_cast<int>(i));
@@ -439,9 +446,12 @@ void TgtCustomPDFEngine::WriteFonts() {
     const bool embed = embedding != etfNone && FFontEmbedExcludeList->IndexOf(font.Font().Name()) < 0;
     // A face that cannot deliver its data is named, not embedded: a
     // /FontFile2 without a program would break the file.
-    const std::string data = !embed ? std::string() : embedding == etfFull ? font.GetFontFile2() : font.GetFontFile2Subset();
+    // A font made without subsetting (a form field's, whose text a viewer
+    // may change) goes in whole.
+    const bool subset = embedding == etfSubset && font.Subset();
+    const std::string data = !embed ? std::string() : subset ? font.GetFontFile2Subset() : font.GetFontFile2();
     const bool withFile = embed && !data.empty();
-    const std::string name = (withFile && embedding == etfSubset ? "QRLSUB+" : "") + EscapeFontName(font.BaseFont());
+    const std::string name = (withFile && subset ? "QRLSUB+" : "") + EscapeFontName(font.BaseFont());
 
     const int32_t descriptor = NextObjectNumber();
     std::string widths;
