@@ -245,4 +245,30 @@ std::vector<TgtCode> TgtEncodedTable::ParseTable() {
   return codes;
 }
 
+// ---- custom tables of a segment --------------------------------------------------
+
+std::vector<TgtTable*> ReferredTables(TgtSegmentHeader& AHeader) {
+  std::vector<TgtTable*> out;
+  for (TgtSegmentHeader* h : AHeader.GetRTSegments())
+    if (h && h->GetSegmentType() == stTables)
+      if (auto* table = dynamic_cast<TgtTable*>(h->GetSegmentData())) out.push_back(table);
+  return out;
+}
+
+TgtCustomTables::TgtCustomTables(TgtSegmentHeader* AHeader) {
+  if (AHeader) FTables = ReferredTables(*AHeader);
+}
+
+const TgtHuffmanTable& TgtCustomTables::Next() {
+  if (FNext >= FTables.size()) throw TgtJBIG2Exception("JBIG2 custom Huffman table missing");
+  TgtTable& table = *FTables[FNext++];
+  // Several segments may use one tables segment: its lines are read again
+  // from just after the 9-byte header.
+  TgtIOStream& s = table.GetSubInputStream();
+  s.SkipBits();
+  s.SetStreamPos(9);
+  FBuilt.push_back(std::make_unique<TgtEncodedTable>(table));
+  return *FBuilt.back();
+}
+
 }  // namespace pdf

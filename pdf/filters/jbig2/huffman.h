@@ -101,4 +101,22 @@ class TgtEncodedTable : public TgtHuffmanTable {
   TgtTable* FTable;
 };
 
+// The tables segments that AHeader refers to, in referred-to order.
+std::vector<TgtTable*> ReferredTables(TgtSegmentHeader& AHeader);
+
+// Hands out the referred-to tables one by one to the custom selections
+// (selection value 3, or 1 for the one-bit selections) of a dictionary or
+// text region. Raises TgtJBIG2Exception when a selection finds no table left.
+class TgtCustomTables {
+ public:
+  explicit TgtCustomTables(TgtSegmentHeader* AHeader);
+  // The next table, read from its segment afresh.
+  const TgtHuffmanTable& Next();
+
+ private:
+  std::vector<TgtTable*> FTables;
+  size_t FNext = 0;
+  std::vector<std::unique_ptr<TgtHuffmanTable>> FBuilt;
+};
+
 }  // namespace pdf
