@@ -185,6 +185,14 @@ TgtStandardTable::TgtStandardTable(int ANumber) {
   InitTree(codes);
 }
 
+std::vector<TgtCode> StandardTableCodes(int ANumber) {
+  if (ANumber < 1 || ANumber > 15) throw TgtJBIG2Exception("JBIG2 standard Huffman table " + std::to_string(ANumber));
+  std::vector<TgtCode> codes = CodesOf(StandardLines(ANumber));
+  TgtHuffmanTable table;
+  table.InitTree(codes);
+  return codes;
+}
+
 const TgtHuffmanTable& TgtStandardTables::GetTable(int ANumber) {
   static std::array<std::unique_ptr<TgtStandardTable>, 15> cache;
   static std::mutex lock;

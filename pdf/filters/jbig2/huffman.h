@@ -61,6 +61,10 @@ class TgtStandardTable : public TgtHuffmanTable {
   explicit TgtStandardTable(int ANumber);
 };
 
+// The lines of T.88 Table B.ANumber (1..15) with their code words assigned,
+// for encoders of test data.
+std::vector<TgtCode> StandardTableCodes(int ANumber);
+
 // The fifteen standard tables, each built on its first request and kept for
 // the process.
 struct TgtStandardTables {

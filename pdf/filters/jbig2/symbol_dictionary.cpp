@@ -253,7 +253,9 @@ std::unique_ptr<TgtImageBitmap> TgtSymbolDictionary::DecodeRefinementAggregate(i
     dataSize = Need(TgtStandardTables::GetTable(1).Decode(s));
     s.SkipBits();
     dataStart = s.GetStreamPos();
-    if (!FrefinementDecoder) FrefinementDecoder = std::make_unique<TgtArithmeticDecoder>(s);
+    // Each refinement is coded on its own in the BMSIZE bytes that follow.
+    TgtIOStream data(s.GetData(), dataSize, s.GetOffset() + dataStart);
+    FrefinementDecoder = std::make_unique<TgtArithmeticDecoder>(data);
     decoder = FrefinementDecoder.get();
   } else {
     id = FiDecoder->DecodeIAID(*FcxIAID, FsbSymCodeLen);

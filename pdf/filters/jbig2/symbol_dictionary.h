@@ -79,7 +79,7 @@ class TgtSymbolDictionary : public TgtIDictionary {
   std::vector<const TgtImageBitmap*> FsbSymbols;
   std::unique_ptr<TgtArithmeticDecoder> FArithmeticDecoder;
   std::unique_ptr<TgtArithmeticIntegerDecoder> FiDecoder;
-  // Huffman refinement data: its decoder, made on the first refined symbol.
+  // Huffman mode: the decoder of the current refined symbol's BMSIZE bytes.
   std::unique_ptr<TgtArithmeticDecoder> FrefinementDecoder;
   std::unique_ptr<TgtTextRegion> FTextRegion;
   std::unique_ptr<TgtGenericRegion> FGenericRegion;

@@ -298,7 +298,9 @@ const TgtImageBitmap* TgtTextRegion::Refine(const TgtImageBitmap* AReference) {
     dataSize = Need(FrsizeTable->Decode(*FsubInputStream));
     FsubInputStream->SkipBits();
     dataStart = FsubInputStream->GetStreamPos();
-    if (!FrefinementDecoder) FrefinementDecoder = std::make_unique<TgtArithmeticDecoder>(*FsubInputStream);
+    // Each refinement is coded on its own in the RSIZE bytes that follow.
+    TgtIOStream data(FsubInputStream->GetData(), dataSize, FsubInputStream->GetOffset() + dataStart);
+    FrefinementDecoder = std::make_unique<TgtArithmeticDecoder>(data);
     decoder = FrefinementDecoder.get();
   }
   const TgtImageBitmap* out = nullptr;

@@ -80,8 +80,8 @@ class TgtTextRegion : public TgtIRegion {
   std::unique_ptr<TgtArithmeticIntegerDecoder> FowniDecoder;
   TgtArithmeticIntegerDecoder* FiDecoder = nullptr;
   std::unique_ptr<TgtGenericRefinementRegion> FgenericRefinementRegion;
-  // Refinement data of Huffman regions: an arithmetic decoder made on the
-  // first refined instance and kept.
+  // Huffman mode: the decoder of the current refined instance's RSIZE
+  // bytes (the refinement statistics go on from instance to instance).
   std::unique_ptr<TgtArithmeticDecoder> FrefinementDecoder;
 
   // Contexts in use and the region's own.

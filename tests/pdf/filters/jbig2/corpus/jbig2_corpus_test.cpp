@@ -1,11 +1,10 @@
-// The JBIG2 pictures of the shared corpus that need only generic and
-// refinement regions decode, through the filter stream, to the one picture
-// the suite draws in every file: the PBM that pdfimages writes for
+// The JBIG2 pictures of the shared corpus (generic, refinement, symbol,
+// text and halftone regions) decode, through the filter stream, pixel for
+// pixel to the one picture the suite draws in every file: the PBM that pdfimages writes for
 // bitmap-symbol.pdf. qpdf cuts the raw image and globals streams out.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <regex>
 #include <vector>
 #include <string>
@@ -105,7 +104,6 @@ std::string DecodeImage(const Image& image) {
 struct Comparison {
   bool sized = false;
   int64_t differing = 0;  // pixels
-  int64_t black = 0;      // in our picture
 };
 
 // Our picture of the file's one image against the reference.
@@ -124,7 +122,6 @@ Comparison CompareWithReference(const char* file) {
       const size_t i = static_cast<size_t>(y * stride + x / 8);
       const int ours = ((static_cast<uint8_t>(out[i]) >> (7 - x % 8)) & 1) ^ 1;
       const int theirs = (static_cast<uint8_t>(ref.rows[i]) >> (7 - x % 8)) & 1;
-      c.black += ours;
       c.differing += ours != theirs;
     }
   return c;
@@ -143,17 +140,6 @@ TEST_P(CorpusPicture, DecodesToTheReference) {
   EXPECT_EQ(c.differing, 0) << "pixels differ";
 }
 
-// Huffman-coded symbols refined by a Huffman text region: the refinement
-// data is read as the decoder reads it, close to the reference.
-TEST(JBIG2Corpus, HuffmanSymbolsRefinedByHuffmanTextComeClose) {
-  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
-  const Comparison c = CompareWithReference("bitmap-symbol-symhuffrefine-textrefine.pdf");
-  ASSERT_TRUE(c.sized);
-  EXPECT_LE(std::abs(c.black - 10950) * 1000, 10950 * 5) << c.black << " black";
-  std::printf("symhuffrefine-textrefine: %lld black, %lld pixels differ\n", static_cast<long long>(c.black),
-              static_cast<long long>(c.differing));
-}
-
 INSTANTIATE_TEST_SUITE_P(AllRegionKinds, CorpusPicture,
                          testing::Values("bitmap-template2-customat.pdf", "bitmap-template3-customat-tpgdon.pdf",
                                          "bitmap-trailing-7fff-stripped.pdf", "bitmap-p32-eof.pdf",
@@ -165,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(AllRegionKinds, CorpusPicture,
                                          "bitmap-symbol-textbottomlefttranspose.pdf",
                                          "bitmap-symbol-textcomposite.pdf", "bitmap-symbol-texthuffrefine.pdf",
                                          "bitmap-symbol-texthuffrefinecustomposdims.pdf",
-                                         "bitmap-symbol-texthuffrefinecustomsize.pdf", "issue20439.pdf",
+                                         "bitmap-symbol-texthuffrefinecustomsize.pdf",
+                                         "bitmap-symbol-symhuffrefine-textrefine.pdf", "issue20439.pdf",
                                          "bitmap-halftone.pdf", "bitmap-halftone-template2.pdf",
                                          "bitmap-halftone-template3.pdf", "bitmap-halftone-skip-grid.pdf",
                                          "bitmap-halftone-skip-grid-template3.pdf", "bitmap-halftone-skip-dummy.pdf",
@@ -180,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(AllRegionKinds, CorpusPicture,
                          });
 
 // Every JBIG2 image of the corpus decodes, or fails with a clear error
-// (symbol, text, pattern and halftone segments, pages over the pixel cap).
+// (pages over the pixel cap).
 TEST(JBIG2Corpus, EveryImageDecodesOrFailsClearly) {
   if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
   int decoded = 0, refused = 0;
@@ -193,12 +180,14 @@ TEST(JBIG2Corpus, EveryImageDecodesOrFailsClearly) {
         try {
           DecodeImage(image);
           ++decoded;
-        } catch (const EPDFProcessor&) {
+        } catch (const EPDFProcessor& e) {
           ++refused;
+          const std::u16string& m = e.Message();
+          std::printf("%s: %s\n", entry.path().filename().c_str(), std::string(m.begin(), m.end()).c_str());
         }
       }
     }
-  EXPECT_GE(decoded, 8);
+  EXPECT_GE(decoded, 28);
   std::printf("%d JBIG2 images decoded, %d refused\n", decoded, refused);
 }
 
