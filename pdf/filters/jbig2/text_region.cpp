@@ -248,6 +248,9 @@ void TgtTextRegion::Decode() {
     return !Fp.IsHuffmanEncoded && FArithmeticDecoder->BytesPastEnd() > kMaxBytesPastEnd;
   };
 
+  int logStrips = 0;
+  while ((int64_t{1} << logStrips) < Fp.Strips) ++logStrips;
+
   // T.88 6.4.5.
   int64_t stripT = -Need(DecodeValue(FTable, FcxIADT)) * Fp.Strips;
   int64_t firstS = 0;
@@ -266,12 +269,8 @@ void TgtTextRegion::Decode() {
       }
       if (damaged()) break;
       int64_t curT = 0;
-      if (Fp.Strips != 1) {
-        curT = Fp.IsHuffmanEncoded ? FsubInputStream->ReadBits(static_cast<int>((Fp.Strips == 2)   ? 1
-                                                                                  : (Fp.Strips == 4) ? 2
-                                                                                                     : 3))
-                                   : Need(FiDecoder->Decode(FcxIAIT));
-      }
+      if (Fp.Strips != 1)
+        curT = Fp.IsHuffmanEncoded ? FsubInputStream->ReadBits(logStrips) : Need(FiDecoder->Decode(FcxIAIT));
       const int64_t t = Add(stripT, curT);
       const int64_t id = DecodeSymbolId();
       const TgtImageBitmap* symbol =
