@@ -5,7 +5,7 @@
 
 #include "pdf/filters/jbig2/exception.h"
 #include "tests/pdf/filters/jbig2/jbig2_helpers.h"
-#include "tests/pdf/filters/jbig2/jbig2_huffman_writer.h"
+#include "tests/pdf/filters/jbig2/jbig2_symbol_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "pdf/filters/jbig2/exception.h"
 #include "tests/pdf/filters/jbig2/jbig2_helpers.h"
-#include "tests/pdf/filters/jbig2/jbig2_huffman_writer.h"
+#include "tests/pdf/filters/jbig2/jbig2_symbol_writer.h"
 
 namespace {
 
@@ -208,6 +208,67 @@ TEST(JBIG2Text, RefinementWithTemplateOne) {
   w::Picture expected = w::Picture::Blank(kWidth, kHeight);
   Paint(expected, target, 3, 6, 0);
   Paint(expected, symbols[1], 3 + 4 + 1, 6, 0);
+  EXPECT_EQ(FromOutput(out, kWidth, kHeight).bits, expected.bits);
+}
+
+TEST(JBIG2Text, ArithmeticDictionaryAndRegionWithStripsAndARefinement) {
+  // Dictionary: classes of height 3 (4 and 6 wide) and 5 (5 wide), generic
+  // template 0 in the shared decoder, all exported.
+  const std::vector<w::Picture> symbols = {Shape(4, 3, 1), Shape(6, 3, 2), Shape(5, 5, 3)};
+  Arith d;
+  d.Int("IADH", 3);
+  d.Int("IADW", 4);
+  d.Generic(symbols[0], 0, w::NominalAt(0));
+  d.Int("IADW", 2);
+  d.Generic(symbols[1], 0, w::NominalAt(0));
+  d.Int("IADW", kJBIG2OOB);
+  d.Int("IADH", 2);
+  d.Int("IADW", 5);
+  d.Generic(symbols[2], 0, w::NominalAt(0));
+  d.Int("IADW", kJBIG2OOB);
+  d.Int("IAEX", 0);
+  d.Int("IAEX", 3);
+  std::string dictionary = std::string("\x00\x00\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 10);
+  w::Put32(dictionary, 3);
+  w::Put32(dictionary, 3);
+  dictionary += d.Finish();
+
+  // Region: two strips (CURT through IAIT), IDs of 2 bits, one instance
+  // refined 2 wider (DX = floor(2 / 2) + 0 = 1) with template 0.
+  const w::Picture refined = Shape(7, 5, 11);
+  Arith t;
+  t.Int("IADT", 1);  // STRIPT = -2
+  t.Int("IADT", 3);  // STRIPT = 4
+  t.Int("IAFS", 2);
+  t.Int("IAIT", 1);
+  t.Id(0, 2);
+  t.Int("IARI", 0);  // symbol 0 at (2, 5); CURS 5
+  t.Int("IADS", 1);
+  t.Int("IAIT", 0);
+  t.Id(2, 2);
+  t.Int("IARI", 1);
+  t.Int("IARDW", 2);
+  t.Int("IARDH", 0);
+  t.Int("IARDX", 0);
+  t.Int("IARDY", 0);
+  t.Refine(refined, symbols[2], 0, {{-1, -1}, {-1, -1}}, 1, 0);  // at (6, 4); CURS 12
+  t.Int("IADS", kJBIG2OOB);
+  t.Int("IADT", 2);  // STRIPT = 8
+  t.Int("IAFS", 3);
+  t.Int("IAIT", 1);
+  t.Id(1, 2);
+  t.Int("IARI", 0);  // symbol 1 at (5, 9)
+  t.Int("IADS", kJBIG2OOB);
+  std::string region = w::RegionInfo(kWidth, kHeight, 0, 0) + std::string("\x00\x16\xFF\xFF\xFF\xFF", 6);
+  w::Put32(region, 3);
+  region += t.Finish();
+
+  const std::string out =
+      Decode(Page() + w::Segment(1, 0, 1, dictionary) + w::Segment(2, 6, 1, region, {1}));
+  w::Picture expected = w::Picture::Blank(kWidth, kHeight);
+  Paint(expected, symbols[0], 2, 5, 0);
+  Paint(expected, refined, 6, 4, 0);
+  Paint(expected, symbols[1], 5, 9, 0);
   EXPECT_EQ(FromOutput(out, kWidth, kHeight).bits, expected.bits);
 }
 

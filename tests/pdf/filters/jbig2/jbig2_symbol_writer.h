@@ -1,8 +1,12 @@
 #pragma once
-// Hand-made Huffman-coded symbol dictionaries and text regions for the
-// JBIG2 tests: a bit writer, values through the standard tables, and the
-// segment data of both.
+// Hand-made symbol dictionaries and text regions for the JBIG2 tests: a
+// bit writer with values through the standard Huffman tables, the
+// segment data of Huffman dictionaries and text regions, and an arithmetic
+// coder of integers, symbol IDs, generic and refinement bitmaps that share
+// one MQ encoder.
 #include <cstdint>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,5 +162,64 @@ inline void HuffmanTextHeader(Bits& b, int width, int height, uint16_t flags, ui
   }
   b.Align();
 }
+
+// One MQ encoder for a whole segment; context sets by name, as the
+// decoder keeps them (integers 512 each, IAID 2^len, generic 65536,
+// refinement 8192).
+class Arith {
+ public:
+  // T.88 Annex A.2 in reverse; pdf::kJBIG2OOB codes out-of-band.
+  void Int(const std::string& name, int64_t v) {
+    std::vector<uint8_t>& st = Cx(name, 512);
+    uint32_t prev = 1;
+    const auto bit = [&](int d) {
+      mq_.Encode(d, st[prev]);
+      prev = prev < 256 ? (prev << 1) | static_cast<uint32_t>(d) : (((prev << 1) | static_cast<uint32_t>(d)) & 511) | 256;
+    };
+    if (v == pdf::kJBIG2OOB) {
+      for (int d : {1, 0, 0, 0}) bit(d);
+      return;
+    }
+    static constexpr int kBits[6] = {2, 4, 6, 8, 12, 32};
+    static constexpr int64_t kOffset[6] = {0, 4, 20, 84, 340, 4436};
+    const int64_t a = v < 0 ? -v : v;
+    int line = 0;
+    while (line < 5 && a >= kOffset[line + 1]) ++line;
+    bit(v < 0);
+    for (int i = 0; i < line; ++i) bit(1);
+    if (line < 5) bit(0);
+    for (int i = kBits[line] - 1; i >= 0; --i) bit(static_cast<int>(((a - kOffset[line]) >> i) & 1));
+  }
+  void Id(int64_t id, int len) {
+    std::vector<uint8_t>& st = Cx("IAID", size_t{1} << len);
+    uint32_t prev = 1;
+    for (int i = len - 1; i >= 0; --i) {
+      const int d = static_cast<int>((id >> i) & 1);
+      mq_.Encode(d, st[prev]);
+      prev = (prev << 1) | static_cast<uint32_t>(d);
+    }
+  }
+  void Generic(const w::Picture& p, int tmpl, const std::vector<w::At>& at) {
+    std::vector<uint8_t>& st = Cx("GB", 65536);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) mq_.Encode(p.At(x, y), st[w::GenericContext(p, tmpl, at, x, y)]);
+  }
+  void Refine(const w::Picture& p, const w::Picture& ref, int tmpl, const std::vector<w::At>& grat, int dx, int dy) {
+    std::vector<uint8_t>& st = Cx("GR", 8192);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        mq_.Encode(p.At(x, y), st[w::RefinementContext(p, ref, tmpl, grat, dx, dy, x, y)]);
+  }
+  std::string Finish() { return mq_.Finish(); }
+
+ private:
+  std::vector<uint8_t>& Cx(const std::string& name, size_t size) {
+    std::vector<uint8_t>& v = cx_[name];
+    if (v.empty()) v.assign(size, 0);
+    return v;
+  }
+  w::MQEncoder mq_;
+  std::map<std::string, std::vector<uint8_t>> cx_;
+};
 
 }  // namespace jbig2test
