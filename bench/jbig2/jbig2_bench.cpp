@@ -7,7 +7,9 @@
 //   dpi (2480 x 3508) twice: as one MMR generic region (the fax encoder's T.6
 //   data) and as one template-0 arithmetic generic region (the MQ encoder of
 //   jbig2_writer.h); the file is then decoded like the others.
-// --peers also times pdfimages (poppler) on each file, whole process.
+// --peers also times pdfimages (poppler) on each file, whole process. The
+//   ratio ours / pdfimages is printed for files of at least 1 Mpixel only:
+//   on the suite's small pictures the peer's process start is its time.
 // Each figure is the best of three runs.
 // qpdf cuts the raw streams out of the files first (not timed). Prints the
 // figures per file, then wall time and peak memory.
@@ -231,7 +233,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::create_directories(outDir);
-  double oursTotal = 0, peerTotal = 0;
+  double oursTotal = 0, oursLarge = 0, peerTotal = 0;
+  constexpr int64_t kRatioPixels = 1000000;
   int failures = 0;
   for (const fs::path& file : files) {
     const std::vector<Image> images = CutImages(file, outDir / ("cut-" + file.stem().string()));
@@ -276,13 +279,19 @@ int main(int argc, char** argv) {
         rc = std::system(cmd.c_str());
         peer = std::min(peer, Ms(t0));
       }
-      peerTotal += peer;
-      std::printf("  pdfimages %9.2f ms%s  ratio %.2f", peer, rc == 0 ? "" : " (failed)", peer > 0 ? ours / peer : 0.0);
+      std::printf("  pdfimages %9.2f ms%s", peer, rc == 0 ? "" : " (failed)");
+      if (pixels >= kRatioPixels) {
+        peerTotal += peer;
+        oursLarge += ours;
+        std::printf("  ratio %.2f", peer > 0 ? ours / peer : 0.0);
+      }
     }
     std::printf("\n");
   }
   std::printf("total ours %.2f ms", oursTotal);
-  if (peers) std::printf(", pdfimages %.2f ms, ratio %.2f", peerTotal, peerTotal > 0 ? oursTotal / peerTotal : 0.0);
+  if (peers && peerTotal > 0)
+    std::printf("; files of 1 Mpixel or more: ours %.2f ms, pdfimages %.2f ms, ratio %.2f", oursLarge, peerTotal,
+                oursLarge / peerTotal);
   std::printf("\n%d images failed\nwall time: %.2f s\npeak memory: %ld MB\n", failures, Ms(started) / 1000,
               PeakMegabytes());
   return failures ? 1 : 0;

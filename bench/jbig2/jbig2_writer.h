@@ -185,6 +185,21 @@ inline std::string EncodeGeneric(const Picture& p, int tmpl, const std::vector<A
 
 // The refinement context of pixel (x, y) over the reference (T.88
 // 6.3.5.3), pixel by pixel; reference pixel (x, y) lies at (x - dx, y - dy).
+// Several bitmaps of one size coded one after the other with one encoder
+// and one set of statistics (the gray-scale planes of a halftone region),
+// most significant first as given; pixels set in skip (when given) are not
+// coded.
+inline std::string EncodeGenericPlanes(const std::vector<Picture>& planes, int tmpl, const std::vector<At>& at,
+                                       const Picture* skip = nullptr) {
+  std::vector<uint8_t> stats(65536, 0);
+  MQEncoder mq;
+  for (const Picture& p : planes)
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (!skip || !skip->At(x, y)) mq.Encode(p.At(x, y), stats[GenericContext(p, tmpl, at, x, y)]);
+  return mq.Finish();
+}
+
 inline uint32_t RefinementContext(const Picture& p, const Picture& r, int tmpl, const std::vector<At>& grat, int dx,
                                   int dy, int x, int y) {
   const int rx = x - dx, ry = y - dy;

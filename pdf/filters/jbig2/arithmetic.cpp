@@ -48,6 +48,7 @@ void TgtArithmeticDecoder::ByteIn() {
     const int b1 = At(FBp + 1);
     if (b1 < 0 || b1 > 0x8F) {
       // A marker (or the end of the data): the reader stays on the 0xFF.
+      if (b1 < 0) ++FPastEnd;
       Fc += 0xFF00;
       Fct = 8;
     } else {
@@ -59,6 +60,7 @@ void TgtArithmeticDecoder::ByteIn() {
   } else {
     const int b = At(FBp + 1);
     if (b < 0) {
+      ++FPastEnd;
       Fb = 0xFF;
       Fc += 0xFF00;
       Fct = 8;

@@ -48,6 +48,9 @@ class TgtArithmeticDecoder {
   int DecodeState(uint8_t& AState);
   // Bytes of the coded data taken so far, counted from its first byte.
   int64_t BytesConsumed() const { return FBp - FStart; }
+  // Bytes made up past the end of the data so far: loops that decode an
+  // unknown count of values stop once this grows large.
+  int64_t BytesPastEnd() const { return FPastEnd; }
 
  private:
   void ByteIn();
@@ -60,6 +63,7 @@ class TgtArithmeticDecoder {
   uint32_t Fc = 0;
   std::string_view FData;
   int64_t FStart = 0, FBp = 0, FEnd = 0;
+  int64_t FPastEnd = 0;
 };
 
 // T.88 Annex A: the IAx procedures and the symbol-ID procedure IAID.

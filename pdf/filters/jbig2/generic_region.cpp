@@ -112,6 +112,10 @@ void TgtGenericRegion::ComputeOverrides() {
 
 void TgtGenericRegion::ResetBitmap() { FregionBitmap.reset(); }
 
+int64_t TgtGenericRegion::GetMMRBytesConsumed() const {
+  return FmmrDecompressor ? FmmrDecompressor->BytesConsumed() : 0;
+}
+
 TgtImageBitmap* TgtGenericRegion::GetRegionBitmap() {
   if (!FregionBitmap) {
     if (FDocument) {
@@ -194,6 +198,8 @@ void TgtGenericRegion::DecodeRows(TgtArithmeticDecoder& decoder, TgtCX& cx) {
   int ltp = 0;
   for (int64_t y = 0; y < height; ++y) {
     uint8_t* row = bm.Row(y);
+    const uint8_t* skipRow = Fskip && y < Fskip->GetHeight() ? Fskip->Row(y) : nullptr;
+    const int64_t skipWidth = Fskip ? Fskip->GetWidth() : 0;
     if (FisTPGDon) {
       ltp ^= decoder.DecodeState(stats[l.sltp]);
       if (ltp) {
@@ -215,7 +221,7 @@ void TgtGenericRegion::DecodeRows(TgtArithmeticDecoder& decoder, TgtCX& cx) {
       uint32_t ctx = (w2 << shift2) | (w1 << shift1) | w0;
       for (const Moved& m : moved)
         ctx = (ctx & ~m.bit) | (bm.GetPixel(x + m.dx, y + m.dy) ? m.bit : 0);
-      const int d = decoder.DecodeState(stats[ctx]);
+      const int d = skipRow && x < skipWidth && Pix(skipRow, x) ? 0 : decoder.DecodeState(stats[ctx]);
       if (d) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
       if constexpr (hasRow2) w2 = ((w2 << 1) | (x + 1 + l.hi2 < width ? Pix(p2, x + 1 + l.hi2) : 0)) & mask2;
       w1 = ((w1 << 1) | (x + 1 + l.hi1 < width ? Pix(p1, x + 1 + l.hi1) : 0)) & mask1;

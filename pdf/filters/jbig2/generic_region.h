@@ -42,6 +42,11 @@ class TgtGenericRegion : public TgtIRegion {
   void SetParameters(bool AisMMREncoded, int64_t Agbh, const std::vector<int16_t>& AgbAtY,
                      const std::vector<int16_t>& AgbAtX, bool AisTPGDon, int AgbTemplate, int64_t Agbw,
                      int64_t AdataLength, int64_t AdataOffset);
+  // Pixels set in ASkip (borrowed, at least the region's size) are not
+  // decoded and stay white; null decodes every pixel. Arithmetic only.
+  void SetSkip(const TgtImageBitmap* ASkip) { Fskip = ASkip; }
+  // Bytes of the coded data that the last MMR decoding took (whole bytes).
+  int64_t GetMMRBytesConsumed() const;
   // EXTTEMPLATE for callers of the full form.
   void SetUseExtTemplates(bool AValue) { FuseExtTemplates = AValue; }
 
@@ -80,6 +85,7 @@ class TgtGenericRegion : public TgtIRegion {
   TgtCX* FCX = nullptr;
   std::unique_ptr<TgtMMRDecompressor> FmmrDecompressor;
   TgtRegionSegmentInformation FregionInfo;
+  const TgtImageBitmap* Fskip = nullptr;
 };
 
 }  // namespace pdf

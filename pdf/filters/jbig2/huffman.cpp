@@ -185,6 +185,14 @@ TgtStandardTable::TgtStandardTable(int ANumber) {
   InitTree(codes);
 }
 
+std::vector<TgtCode> StandardTableCodes(int ANumber) {
+  if (ANumber < 1 || ANumber > 15) throw TgtJBIG2Exception("JBIG2 standard Huffman table " + std::to_string(ANumber));
+  std::vector<TgtCode> codes = CodesOf(StandardLines(ANumber));
+  TgtHuffmanTable table;
+  table.InitTree(codes);
+  return codes;
+}
+
 const TgtHuffmanTable& TgtStandardTables::GetTable(int ANumber) {
   static std::array<std::unique_ptr<TgtStandardTable>, 15> cache;
   static std::mutex lock;
@@ -243,6 +251,32 @@ std::vector<TgtCode> TgtEncodedTable::ParseTable() {
   line(bits(FTable->GetHtPS()), 32, FTable->GetHtHigh(), false);
   if (FTable->GetHtOOB() == 1) line(bits(FTable->GetHtPS()), -1, 0, false);
   return codes;
+}
+
+// ---- custom tables of a segment --------------------------------------------------
+
+std::vector<TgtTable*> ReferredTables(TgtSegmentHeader& AHeader) {
+  std::vector<TgtTable*> out;
+  for (TgtSegmentHeader* h : AHeader.GetRTSegments())
+    if (h && h->GetSegmentType() == stTables)
+      if (auto* table = dynamic_cast<TgtTable*>(h->GetSegmentData())) out.push_back(table);
+  return out;
+}
+
+TgtCustomTables::TgtCustomTables(TgtSegmentHeader* AHeader) {
+  if (AHeader) FTables = ReferredTables(*AHeader);
+}
+
+const TgtHuffmanTable& TgtCustomTables::Next() {
+  if (FNext >= FTables.size()) throw TgtJBIG2Exception("JBIG2 custom Huffman table missing");
+  TgtTable& table = *FTables[FNext++];
+  // Several segments may use one tables segment: its lines are read again
+  // from just after the 9-byte header.
+  TgtIOStream& s = table.GetSubInputStream();
+  s.SkipBits();
+  s.SetStreamPos(9);
+  FBuilt.push_back(std::make_unique<TgtEncodedTable>(table));
+  return *FBuilt.back();
 }
 
 }  // namespace pdf

@@ -61,6 +61,10 @@ class TgtStandardTable : public TgtHuffmanTable {
   explicit TgtStandardTable(int ANumber);
 };
 
+// The lines of T.88 Table B.ANumber (1..15) with their code words assigned,
+// for encoders of test data.
+std::vector<TgtCode> StandardTableCodes(int ANumber);
+
 // The fifteen standard tables, each built on its first request and kept for
 // the process.
 struct TgtStandardTables {
@@ -99,6 +103,24 @@ class TgtEncodedTable : public TgtHuffmanTable {
  private:
   std::vector<TgtCode> ParseTable();
   TgtTable* FTable;
+};
+
+// The tables segments that AHeader refers to, in referred-to order.
+std::vector<TgtTable*> ReferredTables(TgtSegmentHeader& AHeader);
+
+// Hands out the referred-to tables one by one to the custom selections
+// (selection value 3, or 1 for the one-bit selections) of a dictionary or
+// text region. Raises TgtJBIG2Exception when a selection finds no table left.
+class TgtCustomTables {
+ public:
+  explicit TgtCustomTables(TgtSegmentHeader* AHeader);
+  // The next table, read from its segment afresh.
+  const TgtHuffmanTable& Next();
+
+ private:
+  std::vector<TgtTable*> FTables;
+  size_t FNext = 0;
+  std::vector<std::unique_ptr<TgtHuffmanTable>> FBuilt;
 };
 
 }  // namespace pdf

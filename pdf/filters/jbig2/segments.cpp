@@ -5,8 +5,11 @@
 #include "pdf/filters/jbig2/document.h"
 #include "pdf/filters/jbig2/exception.h"
 #include "pdf/filters/jbig2/generic_region.h"
+#include "pdf/filters/jbig2/halftone_region.h"
 #include "pdf/filters/jbig2/huffman.h"
 #include "pdf/filters/jbig2/refinement_region.h"
+#include "pdf/filters/jbig2/symbol_dictionary.h"
+#include "pdf/filters/jbig2/text_region.h"
 
 namespace pdf {
 
@@ -24,11 +27,10 @@ std::unique_ptr<TgtISegmentData> Make() {
 struct Registry {
   TgtSegmentTypeEntry entries[64];
   Registry() {
-    // Symbol dictionaries, text regions, pattern dictionaries and halftone
-    // regions: named, decoded by a later part of the decoder.
-    for (int t : {0, 4, 6, 7}) entries[t].Name = t == 0 ? "symbol dictionary" : "text region";
-    entries[16].Name = "pattern dictionary";
-    for (int t : {20, 22, 23}) entries[t].Name = "halftone region";
+    entries[0] = {&Make<TgtSymbolDictionary>, "symbol dictionary"};
+    for (int t : {4, 6, 7}) entries[t] = {&Make<TgtTextRegion>, "text region"};
+    entries[16] = {&Make<TgtPatternDictionary>, "pattern dictionary"};
+    for (int t : {20, 22, 23}) entries[t] = {&Make<TgtHalftoneRegion>, "halftone region"};
     for (int t : {36, 38, 39}) entries[t] = {&Make<TgtGenericRegion>, "generic region"};
     for (int t : {40, 42, 43}) entries[t] = {&Make<TgtGenericRefinementRegion>, "generic refinement region"};
     entries[48] = {&Make<TgtPageInformation>, "page information"};
@@ -154,14 +156,7 @@ std::unique_ptr<TgtIOStream> TgtSegmentHeader::GetDataInputStream() const {
 TgtISegmentData* TgtSegmentHeader::GetSegmentData() {
   if (FsegmentData) return FsegmentData.get();
   const TgtSegmentTypeEntry& entry = SegmentTypeEntry(FSEgmentType);
-  if (!entry.Create) {
-    // Dictionaries and regions without a decoder: the page cannot be made.
-    const bool needed = FSEgmentType == 0 || FSEgmentType == 4 || FSEgmentType == 16 || FSEgmentType == 20 ||
-                        IsImmediateRegion(FSEgmentType);
-    if (entry.Name && needed)
-      throw TgtJBIG2Exception(std::string("JBIG2 ") + entry.Name + " segments are not supported");
-    return nullptr;
-  }
+  if (!entry.Create) return nullptr;
   std::unique_ptr<TgtISegmentData> data = entry.Create();
   data->Init(*this, GetDataInputStream());
   FsegmentData = std::move(data);

@@ -128,9 +128,7 @@ enum TgtSegmentType : int32_t {
 bool IsImmediateRegion(int32_t ASegmentType);
 
 // The segment-type registry: the factory of each type's data class. Types
-// without data (end of page, end of file, extension, reserved) have none;
-// the symbol, text, pattern and halftone types have their place but no
-// decoder yet, and asking for their data raises a clear error.
+// without data (end of page, end of file, extension, reserved) have none.
 using TgtSegmentFactory = std::unique_ptr<TgtISegmentData> (*)();
 struct TgtSegmentTypeEntry {
   TgtSegmentFactory Create = nullptr;

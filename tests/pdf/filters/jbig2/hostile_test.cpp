@@ -5,6 +5,7 @@
 
 #include "pdf/filters/jbig2/exception.h"
 #include "tests/pdf/filters/jbig2/jbig2_helpers.h"
+#include "tests/pdf/filters/jbig2/jbig2_symbol_writer.h"
 
 namespace {
 
@@ -49,8 +50,11 @@ TEST(JBIG2Hostile, ClearErrors) {
        "occurs twice"},
       {"no segment for page 1", w::Segment(0, 48, 2, w::PageInfo(16, 8)), "no segment for page 1"},
       {"no page information", w::Segment(1, 38, 1, Region(p)), "no page information"},
-      {"a text region", w::Segment(0, 48, 1, w::PageInfo(16, 8)) + w::Segment(1, 6, 1, "\x00\x00"),
-       "text region segments are not supported"},
+      {"a text region without data", w::Segment(0, 48, 1, w::PageInfo(16, 8)) + w::Segment(1, 6, 1, ""),
+       "symbol ID table ends early"},
+      {"a symbol dictionary without data",
+       w::Segment(0, 48, 1, w::PageInfo(16, 8)) + w::Segment(1, 0, 1, "") + w::Segment(2, 6, 1, "", {1}),
+       "custom Huffman table missing"},
       {"a cut header", w::Segment(0, 48, 1, w::PageInfo(16, 8)) + std::string("\x00\x00\x00\x01\x26\x00", 6),
        "segment rendring error"},
       {"an absurd referred-to count",
@@ -77,6 +81,26 @@ TEST(JBIG2Hostile, WorkIsBounded) {
     chain += w::Segment(i, 40, 1, w::RefinementRegion(w::RegionInfo(4, 4, 0, 0), 1, false, {}, "\x00\x00"), {i - 1});
   chain += w::Segment(101, 42, 1, w::RefinementRegion(w::RegionInfo(4, 4, 0, 0), 1, false, {}, "\x00\x00"), {100});
   EXPECT_NE(Failure(chain).find("chained too deep"), std::string::npos) << Failure(chain);
+
+  // Arithmetic symbols and instances without end over a little noise (or
+  // none): the data runs out, and the decoder stops.
+  std::string noise;
+  uint32_t r = 7;
+  for (int i = 0; i < 64; ++i) noise += static_cast<char>((r = r * 1103515245u + 12345u) >> 24);
+  // Arithmetic, template 0 with its nominal AT pixels.
+  std::string header = std::string("\x00\x00\x03\xFF\xFD\xFF\x02\xFE\xFE\xFE", 10);
+  std::string symbols;
+  w::Put32(symbols, 1);
+  w::Put32(symbols, 0xFFFFFFFF);
+  std::string text = w::RegionInfo(16, 8, 0, 0) + std::string("\x00\x10", 2);
+  w::Put32(text, 0xFFFFFFFF);
+  for (const std::string& data : {noise, std::string()}) {
+    Failure(w::Segment(0, 48, 1, w::PageInfo(16, 8)) + w::Segment(1, 0, 1, header + symbols + data) +
+            w::Segment(2, 6, 1, text + data, {1}));
+    Failure(w::Segment(0, 48, 1, w::PageInfo(16, 8)) +
+            w::Segment(1, 0, 1, HuffmanDictionary({{Shape(3, 2, 1), Shape(4, 2, 2)}}, {0, 2}, 2)) +
+            w::Segment(2, 6, 1, text + data, {1}));
+  }
 }
 
 TEST(JBIG2Hostile, TruncatedDataGivesADamagedPictureOrAnError) {

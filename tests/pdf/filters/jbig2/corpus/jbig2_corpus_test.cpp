@@ -1,6 +1,6 @@
-// The JBIG2 pictures of the shared corpus that need only generic and
-// refinement regions decode, through the filter stream, to the one picture
-// the suite draws in every file: the PBM that pdfimages writes for
+// The JBIG2 pictures of the shared corpus (generic, refinement, symbol,
+// text and halftone regions) decode, through the filter stream, pixel for
+// pixel to the one picture the suite draws in every file: the PBM that pdfimages writes for
 // bitmap-symbol.pdf. qpdf cuts the raw image and globals streams out.
 #include <gtest/gtest.h>
 
@@ -101,6 +101,32 @@ std::string DecodeImage(const Image& image) {
   return out;
 }
 
+struct Comparison {
+  bool sized = false;
+  int64_t differing = 0;  // pixels
+};
+
+// Our picture of the file's one image against the reference.
+Comparison CompareWithReference(const char* file) {
+  Comparison c;
+  const Pbm& ref = Reference();
+  const std::vector<Image> images = CutStreams(testsupport::CorpusDir() / "pdf-pdfjs" / file);
+  if (images.size() != 1) return c;
+  const std::string out = DecodeImage(images[0]);
+  if (out.size() != ref.rows.size()) return c;
+  c.sized = true;
+  // Ours is inverted (1 white); padding bits take no part.
+  const int stride = (ref.width + 7) / 8;
+  for (int y = 0; y < ref.height; ++y)
+    for (int x = 0; x < ref.width; ++x) {
+      const size_t i = static_cast<size_t>(y * stride + x / 8);
+      const int ours = ((static_cast<uint8_t>(out[i]) >> (7 - x % 8)) & 1) ^ 1;
+      const int theirs = (static_cast<uint8_t>(ref.rows[i]) >> (7 - x % 8)) & 1;
+      c.differing += ours != theirs;
+    }
+  return c;
+}
+
 class CorpusPicture : public testing::TestWithParam<const char*> {};
 
 TEST_P(CorpusPicture, DecodesToTheReference) {
@@ -109,37 +135,39 @@ TEST_P(CorpusPicture, DecodesToTheReference) {
   ASSERT_EQ(ref.width, 399);
   ASSERT_EQ(ref.height, 400);
   ASSERT_EQ(CountBlack(ref), 10950);
-
-  const std::vector<Image> images = CutStreams(testsupport::CorpusDir() / "pdf-pdfjs" / GetParam());
-  ASSERT_EQ(images.size(), 1u);
-  const std::string out = DecodeImage(images[0]);
-  ASSERT_EQ(out.size(), ref.rows.size());
-  // Ours is inverted (1 white); padding bits take no part.
-  const int stride = (ref.width + 7) / 8;
-  const uint8_t pad = static_cast<uint8_t>(0xFF << (stride * 8 - ref.width));
-  int differing = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint8_t mask = (i % static_cast<size_t>(stride)) == static_cast<size_t>(stride - 1) ? pad : 0xFF;
-    if (((static_cast<uint8_t>(out[i]) ^ 0xFF) & mask) != (static_cast<uint8_t>(ref.rows[i]) & mask)) ++differing;
-  }
-  EXPECT_EQ(differing, 0) << "bytes differ";
+  const Comparison c = CompareWithReference(GetParam());
+  ASSERT_TRUE(c.sized);
+  EXPECT_EQ(c.differing, 0) << "pixels differ";
 }
 
-INSTANTIATE_TEST_SUITE_P(GenericRefinementComposition, CorpusPicture,
+INSTANTIATE_TEST_SUITE_P(AllRegionKinds, CorpusPicture,
                          testing::Values("bitmap-template2-customat.pdf", "bitmap-template3-customat-tpgdon.pdf",
                                          "bitmap-trailing-7fff-stripped.pdf", "bitmap-p32-eof.pdf",
                                          "bitmap-composite-and-xnor.pdf", "bitmap-composite-or-xor-replace.pdf",
-                                         "bitmap-refine-template1.pdf", "bitmap-refine-lossless.pdf"),
+                                         "bitmap-refine-template1.pdf", "bitmap-refine-lossless.pdf",
+                                         "bitmap-symbol.pdf", "bitmap-symbol-empty.pdf",
+                                         "bitmap-symbol-negative-sbdsoffset.pdf", "bitmap-symbol-refine.pdf",
+                                         "bitmap-symbol-symbolrefineseveral.pdf", "bitmap-symbol-textbottomleft.pdf",
+                                         "bitmap-symbol-textbottomlefttranspose.pdf",
+                                         "bitmap-symbol-textcomposite.pdf", "bitmap-symbol-texthuffrefine.pdf",
+                                         "bitmap-symbol-texthuffrefinecustomposdims.pdf",
+                                         "bitmap-symbol-texthuffrefinecustomsize.pdf",
+                                         "bitmap-symbol-symhuffrefine-textrefine.pdf", "issue20439.pdf",
+                                         "bitmap-halftone.pdf", "bitmap-halftone-template2.pdf",
+                                         "bitmap-halftone-template3.pdf", "bitmap-halftone-skip-grid.pdf",
+                                         "bitmap-halftone-skip-grid-template3.pdf", "bitmap-halftone-skip-dummy.pdf",
+                                         "bitmap-composite-and-xnor-halftone.pdf"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
-                           name = name.substr(7, name.size() - 11);
+                           name = name.substr(0, name.size() - 4);
+                           if (name.rfind("bitmap-", 0) == 0) name = name.substr(7);
                            for (char& c : name)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
 
 // Every JBIG2 image of the corpus decodes, or fails with a clear error
-// (symbol, text, pattern and halftone segments, pages over the pixel cap).
+// (pages over the pixel cap).
 TEST(JBIG2Corpus, EveryImageDecodesOrFailsClearly) {
   if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
   int decoded = 0, refused = 0;
@@ -152,12 +180,14 @@ TEST(JBIG2Corpus, EveryImageDecodesOrFailsClearly) {
         try {
           DecodeImage(image);
           ++decoded;
-        } catch (const EPDFProcessor&) {
+        } catch (const EPDFProcessor& e) {
           ++refused;
+          const std::u16string& m = e.Message();
+          std::printf("%s: %s\n", entry.path().filename().c_str(), std::string(m.begin(), m.end()).c_str());
         }
       }
     }
-  EXPECT_GE(decoded, 8);
+  EXPECT_GE(decoded, 28);
   std::printf("%d JBIG2 images decoded, %d refused\n", decoded, refused);
 }
 
