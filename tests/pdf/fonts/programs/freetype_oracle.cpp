@@ -266,7 +266,21 @@ OracleResult CompareCFFWithFreeType(const std::string& program, pdf::TgtBaseFont
           handler.GetOutlineForGlyphName(ours16, 50, 72, pdf::TgtFontEncoding::None);
       const TgtOutlinePath ours = outline ? pdf::WalkGlyphOutline(*outline) : TgtOutlinePath();
       ++r.compared;
-      const std::string diff = Difference(Normalize(ours, tolerance), Normalize(theirs.path, tolerance), tolerance);
+      const TgtOutlinePath a = Normalize(ours, tolerance), b = Normalize(theirs.path, tolerance);
+      std::string diff = Difference(a, b, tolerance);
+      // FreeType draws an accented glyph's accent before its base; the
+      // figures may come in another order.
+      if (!diff.empty() && a.size() == b.size() && a.size() > 1) {
+        std::vector<bool> used(b.size());
+        bool all = true;
+        for (const auto& f : a) {
+          bool found = false;
+          for (size_t j = 0; j < b.size() && !found; ++j)
+            if (!used[j] && Difference({f}, {b[j]}, tolerance).empty()) used[j] = found = true;
+          all = all && found;
+        }
+        if (all) diff.clear();
+      }
       if (diff.empty()) continue;
       if (++r.failed <= 5) r.failures.push_back("glyph " + std::to_string(gid) + " " + name + ": " + diff);
     }
