@@ -282,8 +282,8 @@ void TgtType1Glyphs::Operator(Run& r, int32_t op) {
     case 11:
       return;
     case 13:  // hsbw
+      // y stays: 0 at the start of a glyph, the accent's offset in seac.
       FX += r.At(0);
-      FY = 0;
       FHsbwNsbwFirst = true;
       r.Point(C::MoveTo, FX, FY);
       break;
