@@ -87,6 +87,9 @@ class TgtCFFData : public TgtCFFDictEntry {
   std::vector<std::unique_ptr<TgtCFFDictEntry>> FDictEntries;
 };
 
+// The reader of one DICT's bytes.
+using TgtCFFDataTypes = TgtByteArrayReader;
+
 // A whole number from a DICT or charstring operand; a value with a fraction
 // raises a conversion error (as ExFontProgram).
 int32_t CFFWholeNumber(double value);

@@ -1,5 +1,6 @@
 #include "pdf/fonts/programs/cff_handler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/rtl/numbers.h"
@@ -72,6 +73,7 @@ bool TgtType1CFFHandler::Check(rtl::Stream* AStream) {
     FInput.reset();
     return false;
   }
+  FUnitsPerEm = Units_per_em();  // asked for every outline
   return true;
 }
 
@@ -393,11 +395,13 @@ int32_t TgtType1CFFHandler::Descender() const {
 }
 
 int32_t TgtType1CFFHandler::Units_per_em() const {
+  if (FUnitsPerEm) return *FUnitsPerEm;
   const auto m = FontMatrix();
   if (!m || m->size() <= 3) return 1000;
   // In single precision, as the matrix is: 0.001 gives 1000.
   const float d = static_cast<float>((*m)[3] - 1e-10);
-  return static_cast<int32_t>(std::floor(1.0f / d));
+  const double units = std::floor(1.0f / d);
+  return static_cast<int32_t>(std::clamp(units, -2147483648.0, 2147483647.0));
 }
 
 std::u16string TgtType1CFFHandler::TopString(const char16_t* name) const {

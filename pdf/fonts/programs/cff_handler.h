@@ -123,8 +123,7 @@ class TgtType1CFFHandler : public TgtBaseFontHandler {
   std::unique_ptr<TgtCFFIndex> FNameIndex, FTopDictIndex, FStringIndex, FGlobalsubrindex;
   std::unique_ptr<TgtByteArrayReader> FInput;
   TgtGlyphIdNameDict FGlyphIdNameDict;
-  // Each layout's charset key per glyph (glyph g has entry g - 1).
-  std::vector<int32_t> FKeys;
+  std::optional<int32_t> FUnitsPerEm;  // the first font's, once parsed
 };
 
 }  // namespace pdf
