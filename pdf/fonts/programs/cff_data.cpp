@@ -27,14 +27,16 @@ int32_t CFFWholeNumber(double value) {
 
 // ---- INDEX ----
 
-std::string TgtCFFIndex::GetBytes(int32_t i) const {
+std::string_view TgtCFFIndex::Entry(int32_t i) const {
   if (i < 0 || static_cast<size_t>(i) + 1 >= FOffset.size()) OutOfRange();
   const int64_t start = int64_t{FOffset[static_cast<size_t>(i)]} - 1;
   const int64_t length = int64_t{FOffset[static_cast<size_t>(i) + 1]} - FOffset[static_cast<size_t>(i)];
   if (length < 0) throw ExFontProgram(std::u16string(u"Range check error"));
   if (start < 0 || start + length > static_cast<int64_t>(FData.size())) OutOfRange();
-  return FData.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+  return std::string_view(FData).substr(static_cast<size_t>(start), static_cast<size_t>(length));
 }
+
+std::string TgtCFFIndex::GetBytes(int32_t i) const { return std::string(Entry(i)); }
 
 std::string TgtCFFIndex::GetBytes1(int32_t i) const {
   if (i < 0 || static_cast<size_t>(i) + 1 >= FOffset.size()) return {};

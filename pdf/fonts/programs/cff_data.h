@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -32,6 +33,8 @@ class TgtCFFIndex {
   std::string GetBytes(int32_t i) const;
   // The same, but an empty array for an entry that does not exist.
   std::string GetBytes1(int32_t i) const;
+  // GetBytes without the copy: valid while the INDEX lives.
+  std::string_view Entry(int32_t i) const;
 
   int32_t Fcount = 0;
   int32_t FOffsize = 0;

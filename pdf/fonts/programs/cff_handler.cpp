@@ -329,11 +329,11 @@ const TgtGlyphDrawingData* TgtType1CFFHandler::GetOutlineForGlyphName(const std:
                                                                       TgtFontEncoding) {
   if (auto it = FCache.find(AGlyphName); it != FCache.end()) return &it->second;
   const TgtCFFDataLayout* f = First();
-  std::vector<float> coords;
-  std::vector<TgtCharStringCommand> commands;
+  std::vector<float>& coords = FCoords;
+  std::vector<TgtCharStringCommand>& commands = FCommands;
+  coords.clear();
+  commands.clear();
   if (f) {
-    coords.reserve(256);
-    commands.reserve(64);
     TgtType1Glyphs glyphs;
     glyphs.GetTwoArrLists(coords, commands, f->FGlobalsubrindex, f->FLocalsubrindex.get(), nullptr, true, nullptr,
                           &f->FCharStringDict, AGlyphName);

@@ -12,6 +12,7 @@
 
 #include "pdf/fonts/programs/cff_data.h"
 #include "pdf/fonts/programs/font_engine.h"
+#include "pdf/fonts/programs/type1_glyphs.h"
 
 namespace pdf {
 
@@ -124,6 +125,9 @@ class TgtType1CFFHandler : public TgtBaseFontHandler {
   std::unique_ptr<TgtByteArrayReader> FInput;
   TgtGlyphIdNameDict FGlyphIdNameDict;
   std::optional<int32_t> FUnitsPerEm;  // the first font's, once parsed
+  // The interpreter's lists, kept between outlines.
+  std::vector<float> FCoords;
+  std::vector<TgtCharStringCommand> FCommands;
 };
 
 }  // namespace pdf

@@ -22,9 +22,6 @@ constexpr int kMaxNesting = 10;
 constexpr size_t kMaxExpandedBytes = size_t{1} << 17;
 constexpr int kMaxSplices = 8192;
 
-// Ends the interpretation of a charstring with what was output.
-struct EndOfCharString {};
-
 [[noreturn]] void ItemNotFound() { throw ExFontProgram(std::u16string(u"Item not found")); }
 [[noreturn]] void ListIndexError() { throw ExFontProgram(std::u16string(u"List index out of bounds")); }
 
@@ -71,6 +68,7 @@ struct TgtType1Glyphs::Run {
   std::vector<TgtCharStringCommand>* commands = nullptr;
   std::vector<size_t> subrEnds;  // where each spliced subroutine still open ends
   int splices = 0;
+  bool done = false;  // endchar, seac, or data that ends early: nothing more is read
 
   double At(int k) const { return k >= 0 && k < n ? s[k] : 0; }
   void Push(double v) {
@@ -139,14 +137,15 @@ int32_t TgtType1Glyphs::GetTwoArrLists(std::vector<float>& coords, std::vector<T
   auto it = charStrings->find(glyphName);
   if (it == charStrings->end() || it->second.empty()) return 0;
   const size_t skip = static_cast<size_t>(std::max(0, FSkipBytesForPFB));
-  FGlyphByteArr = skip < it->second.size() ? it->second.substr(skip) : std::string();
-  DecodeCharString(FGlyphByteArr, coords, commands);
+  DecodeCharString(skip < it->second.size() ? std::string_view(it->second).substr(skip) : std::string_view(), coords,
+                   commands);
   return static_cast<int32_t>(commands.size());
 }
 
-void TgtType1Glyphs::DecodeCharString(const std::string& bytes, std::vector<float>& coords,
+void TgtType1Glyphs::DecodeCharString(std::string_view bytes, std::vector<float>& coords,
                                       std::vector<TgtCharStringCommand>& commands) {
   Run r;
+  r.buf.reserve(bytes.size() * 2 + 64);  // room for the usual subroutines
   r.buf = bytes;
   r.coords = &coords;
   r.commands = &commands;
@@ -156,8 +155,8 @@ void TgtType1Glyphs::DecodeCharString(const std::string& bytes, std::vector<floa
   FFlexPts = 0;
   FHsbwNsbwFirst = FIsCFFnCFFCID;
   auto p = [&] { return reinterpret_cast<const uint8_t*>(r.buf.data()); };
-  try {
-    while (r.pos < r.buf.size()) {
+  {
+    while (!r.done && r.pos < r.buf.size()) {
       const int32_t b = p()[r.pos];
       if (b >= 32 || b == 28) {
         const size_t start = r.pos;
@@ -207,7 +206,6 @@ void TgtType1Glyphs::DecodeCharString(const std::string& bytes, std::vector<floa
       if (b != 19 && b != 10 && b != 29 && b != 11) r.first = false;
       FCoordPtr = r.n;
     }
-  } catch (const EndOfCharString&) {
   }
   FCoordPtr = r.n;
 }
@@ -293,7 +291,7 @@ void TgtType1Glyphs::Operator(Run& r, int32_t op) {
     case 19: case 20: {  // hintmask cntrmask
       FHintCount += RoundEven(n / 2.0);
       const size_t bytes = FHintCount > 0 ? static_cast<size_t>(FHintCount + 7) / 8 : 0;
-      if (r.pos + bytes > r.buf.size()) throw EndOfCharString{};
+      if (r.pos + bytes > r.buf.size()) r.done = true;
       r.pos += bytes;
       break;
     }
@@ -456,7 +454,7 @@ void TgtType1Glyphs::CallSubroutine(Run& r, int32_t op) {
     const std::string& entry = (*FSubrDictHere)[static_cast<size_t>(number)];
     const size_t skip = static_cast<size_t>(std::max(0, FSkipBytesForPFB));
     if (entry.size() <= skip) return;
-    Splice(r, entry.substr(skip));
+    Splice(r, std::string_view(entry).substr(skip));
     return;
   }
   const TgtCFFIndex* index = op == 10 ? CFFLocalSubr : CFFGlobalSubr;
@@ -465,16 +463,18 @@ void TgtType1Glyphs::CallSubroutine(Run& r, int32_t op) {
   const int32_t bias = count < 1240 ? 107 : count < 33900 ? 1131 : 32768;
   const double number = std::trunc(r.s[r.n - 1] + bias);
   if (number >= count) return;  // the operand stays
-  Splice(r, index->GetBytes(static_cast<int32_t>(number)));
+  Splice(r, index->Entry(static_cast<int32_t>(number)));
 }
 
-void TgtType1Glyphs::Splice(Run& r, const std::string& subr) {
+void TgtType1Glyphs::Splice(Run& r, std::string_view subr) {
   const size_t p = std::min(r.lastPos, r.pos), q = r.pos;
   // Subroutines already left are no longer open.
   while (!r.subrEnds.empty() && r.subrEnds.back() <= p) r.subrEnds.pop_back();
   if (static_cast<int>(r.subrEnds.size()) >= kMaxNesting || ++r.splices > kMaxSplices ||
-      r.buf.size() - (q - p) + subr.size() > kMaxExpandedBytes)
-    throw EndOfCharString{};
+      r.buf.size() - (q - p) + subr.size() > kMaxExpandedBytes) {
+    r.done = true;
+    return;
+  }
   r.buf.replace(p, q - p, subr);
   const int64_t grow = static_cast<int64_t>(subr.size()) - static_cast<int64_t>(q - p);
   for (size_t& e : r.subrEnds) e = static_cast<size_t>(static_cast<int64_t>(e) + grow);
@@ -493,7 +493,8 @@ void TgtType1Glyphs::Component(int32_t code, std::vector<float>& coords,
   auto bytes = FCharStringsDictHere->find(name->second);
   if (bytes == FCharStringsDictHere->end()) ItemNotFound();
   const size_t skip = static_cast<size_t>(std::max(0, FSkipBytesForPFB));
-  const std::string charString = skip < bytes->second.size() ? bytes->second.substr(skip) : std::string();
+  const std::string_view charString =
+      skip < bytes->second.size() ? std::string_view(bytes->second).substr(skip) : std::string_view();
   if (FAccentDepth >= kMaxNesting) return;
   ++FAccentDepth;
   try {
@@ -522,7 +523,7 @@ void TgtType1Glyphs::Seac(Run& r) {
   r.coords->insert(r.coords->end(), accentCoords.begin(), accentCoords.end());
   r.commands->insert(r.commands->end(), accentCommands.begin(), accentCommands.end());
   r.Clear();
-  throw EndOfCharString{};
+  r.done = true;
 }
 
 void TgtType1Glyphs::EndChar(Run& r) {
@@ -548,7 +549,7 @@ void TgtType1Glyphs::EndChar(Run& r) {
     r.commands->push_back(C::ClosePath);
   }
   r.Clear();
-  throw EndOfCharString{};
+  r.done = true;
 }
 
 // ---- outline ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,7 +39,7 @@ class TgtType1Glyphs {
                          const TgtType1PrivateDict* privateDict, bool AisCFF, const std::vector<std::string>* subrs,
                          const TgtType1CharStrings* charStrings, const std::u16string& glyphName);
   // The interpreter proper, on bytes whose lenIV bytes are already removed.
-  void DecodeCharString(const std::string& bytes, std::vector<float>& coords,
+  void DecodeCharString(std::string_view bytes, std::vector<float>& coords,
                         std::vector<TgtCharStringCommand>& commands);
   // The outline of the two lists: X = x / unitsPerEm * scale, Y = -(y / unitsPerEm * scale),
   // in single precision. A "curveto" without six coordinates raises.
@@ -67,14 +68,13 @@ class TgtType1Glyphs {
   void Operator(Run& r, int32_t op);
   void Escape(Run& r, int32_t op);
   void CallSubroutine(Run& r, int32_t op);
-  void Splice(Run& r, const std::string& subr);
+  void Splice(Run& r, std::string_view subr);
   void FlexControl(Run& r, int32_t number);
   void Seac(Run& r);
   void EndChar(Run& r);
   // A component of an accented glyph, interpreted into fresh lists.
   void Component(int32_t code, std::vector<float>& coords, std::vector<TgtCharStringCommand>& commands);
 
-  std::string FGlyphByteArr;
   int32_t FSkipBytesForPFB = 0;
   int32_t FINTMinusOne = -1;
   const std::vector<std::string>* FSubrDictHere = nullptr;
