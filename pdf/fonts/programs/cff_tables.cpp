@@ -1,4 +1,4 @@
-// Generated from the appendices of the Compact Font Format specification
+// Generated from the appendices of Adobe's Compact Font Format document
 // (Adobe Technical Note 5176): standard strings (A), encodings (B) and
 // predefined charsets (C).
 #include "pdf/fonts/programs/cff_tables.h"
