@@ -6,6 +6,10 @@
 //
 //   fontengine FONT...
 //
+// A bare CFF program (a /FontFile3 /Type1C stream, or FONT.otf:CFF for the
+// 'CFF ' table of an OpenType font) is asked glyph by glyph by the names
+// FreeType gives its glyphs, as the CFF handler keys glyphs by name.
+//
 // Prints one line per font, then wall time and peak memory.
 #include <sys/resource.h>
 
@@ -16,10 +20,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "pdf/fonts/programs/font_engine.h"
 
@@ -119,6 +125,87 @@ int Run(const std::string& path) {
   return sink.sum == 42 ? 1 : 0;  // keeps the sum alive
 }
 
+// The 'CFF ' table of an OpenType font.
+std::string CFFTable(const std::string& otf) {
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(otf.at(at + i));
+    return v;
+  };
+  const size_t tables = static_cast<size_t>(static_cast<uint8_t>(otf.at(4)) << 8 | static_cast<uint8_t>(otf.at(5)));
+  for (size_t i = 0; i < tables; ++i)
+    if (otf.compare(12 + 16 * i, 4, "CFF ") == 0) return otf.substr(u32(12 + 16 * i + 8), u32(12 + 16 * i + 12));
+  throw std::runtime_error("no CFF table");
+}
+
+int RunCFF(const std::string& path) {
+  const bool table = path.size() > 4 && path.compare(path.size() - 4, 4, ":CFF") == 0;
+  const std::string program = table ? CFFTable(ReadFile(path.substr(0, path.size() - 4))) : ReadFile(path);
+  const double open = Fastest([&] {
+    rtl::MemoryStream stream(program);
+    pdf::TgtFontEngine engine;
+    const auto t = Clock::now();
+    pdf::TgtBaseFontHandler* h = engine.CreateFontFromStream(&stream);
+    const double s = Seconds(t);
+    if (!h || h->GetFontType() != pdf::TgtFontType::ftCFF) throw std::runtime_error(path + ": not read as CFF");
+    return s;
+  });
+
+  FT_Library lib;
+  FT_Face face;
+  if (FT_Init_FreeType(&lib) ||
+      FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()), static_cast<FT_Long>(program.size()), 0, &face))
+    throw std::runtime_error(path + ": FreeType cannot open it");
+  const long glyphs = face->num_glyphs;
+  std::vector<std::u16string> names;
+  for (long g = 0; g < glyphs; ++g) {
+    char name[256] = {};
+    FT_Get_Glyph_Name(face, static_cast<FT_UInt>(g), name, sizeof name);
+    names.emplace_back(name, name + std::strlen(name));
+  }
+
+  // Ours: a fresh handler each round (outlines are cached), every glyph once.
+  long drawn = 0;
+  const double ours = Fastest([&] {
+    rtl::MemoryStream stream(program);
+    pdf::TgtFontEngine engine;
+    pdf::TgtBaseFontHandler* h = engine.CreateFontFromStream(&stream);
+    const auto t = Clock::now();
+    long n = 0;
+    for (const auto& name : names)
+      if (const auto* d = h->GetOutlineForGlyphName(name, 50, 72, pdf::TgtFontEncoding::None)) n += d->Count();
+    const double s = Seconds(t);
+    drawn = n;
+    return s;
+  });
+
+  FT_Outline_Funcs funcs{Move, Line, Conic, Cubic, 0, 0};
+  Sink sink;
+  const double theirs = Fastest([&] {
+    const auto t = Clock::now();
+    for (long g = 0; g < glyphs; ++g)
+      if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
+        FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+    return Seconds(t);
+  });
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+
+  std::printf("%s (CFF): %ld glyphs (%ld instructions), open %.3f ms; outlines ours %.3f ms (%.2f us/glyph), "
+              "FreeType %.3f ms (%.2f us/glyph); ratio %.2f\n",
+              path.c_str(), glyphs, drawn, open * 1e3, ours * 1e3, ours * 1e6 / std::max(1L, glyphs), theirs * 1e3,
+              theirs * 1e6 / std::max(1L, glyphs), ours / theirs);
+  return sink.sum == 42 ? 1 : 0;
+}
+
+// A bare CFF program starts with major version 1 and a header of 4 bytes or more.
+bool IsCFF(const std::string& path) {
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ":CFF") == 0) return true;
+  std::ifstream in(path, std::ios::binary);
+  char head[4] = {};
+  return in.read(head, 4) && head[0] == 1 && head[2] >= 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +215,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    for (int i = 1; i < argc; ++i) Run(argv[i]);
+    for (int i = 1; i < argc; ++i) IsCFF(argv[i]) ? RunCFF(argv[i]) : Run(argv[i]);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

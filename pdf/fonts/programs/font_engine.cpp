@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "pdf/fonts/programs/cff_handler.h"
 #include "pdf/fonts/programs/ttf_handler.h"
 #include "platform/rtl/unicode.h"
 
@@ -27,10 +28,11 @@ constexpr const char* kEncodingNames[kFontEncodingCount] = {
 // The formats in the order they are asked. OpenType with CFF outlines must
 // come before TrueType, whose test also accepts its table directory; Type 1,
 // CFF and CID-keyed CFF follow TrueType. Only the handlers built so far are
-// listed.
+// listed; bare CFF is the fourth.
 using HandlerFactory = std::unique_ptr<TgtBaseFontHandler> (*)();
 constexpr HandlerFactory kHandlerOrder[] = {
     [] { return std::unique_ptr<TgtBaseFontHandler>(new TgtTTFHandler()); },
+    [] { return std::unique_ptr<TgtBaseFontHandler>(new TgtType1CFFHandler()); },
 };
 
 struct Matrix {

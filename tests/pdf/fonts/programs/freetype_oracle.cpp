@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <sstream>
 
 #include "pdf/fonts/programs/font_engine.h"
@@ -220,6 +222,67 @@ OracleResult CompareWithFreeType(const std::string& program, pdf::TgtBaseFontHan
       if (diff.empty()) continue;
       if (++r.failed <= 5)
         r.failures.push_back("glyph " + std::to_string(gid) + (outline ? "" : " (ours nil)") + ": " + diff);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return r;
+}
+
+}  // namespace fonttest
+
+namespace fonttest {
+
+OracleResult CompareCFFWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler, double tolerance) {
+  OracleResult r;
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib)) return r;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()), static_cast<FT_Long>(program.size()),
+                         0, &face) == 0 &&
+      face->units_per_EM > 0 && FT_HAS_GLYPH_NAMES(face)) {
+    r.opened = true;
+    // Whole font units: FreeType's unscaled CFF points are whole numbers,
+    // so it is asked at one pixel per unit, in 26.6.
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(face->units_per_EM) * 64, 72, 72);
+    FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    std::set<std::string> seen;
+    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+      char name[256] = {};
+      FT_Get_Glyph_Name(face, static_cast<FT_UInt>(gid), name, sizeof name);
+      // A name given twice draws the first glyph of that name.
+      if (!seen.insert(name).second) continue;
+      if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
+          face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        ++r.unloaded;
+        continue;
+      }
+      FT_Outline& o = face->glyph->outline;
+      for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
+      Collector theirs{50.0 / face->units_per_EM / 64, 0, {}};
+      FT_Outline_Decompose(&o, &funcs, &theirs);
+      std::u16string ours16(name, name + std::strlen(name));
+      const pdf::TgtGlyphDrawingData* outline =
+          handler.GetOutlineForGlyphName(ours16, 50, 72, pdf::TgtFontEncoding::None);
+      const TgtOutlinePath ours = outline ? pdf::WalkGlyphOutline(*outline) : TgtOutlinePath();
+      ++r.compared;
+      const TgtOutlinePath a = Normalize(ours, tolerance), b = Normalize(theirs.path, tolerance);
+      std::string diff = Difference(a, b, tolerance);
+      // FreeType draws an accented glyph's accent before its base; the
+      // figures may come in another order.
+      if (!diff.empty() && a.size() == b.size() && a.size() > 1) {
+        std::vector<bool> used(b.size());
+        bool all = true;
+        for (const auto& f : a) {
+          bool found = false;
+          for (size_t j = 0; j < b.size() && !found; ++j)
+            if (!used[j] && Difference({f}, {b[j]}, tolerance).empty()) used[j] = found = true;
+          all = all && found;
+        }
+        if (all) diff.clear();
+      }
+      if (diff.empty()) continue;
+      if (++r.failed <= 5) r.failures.push_back("glyph " + std::to_string(gid) + " " + name + ": " + diff);
     }
     FT_Done_Face(face);
   }

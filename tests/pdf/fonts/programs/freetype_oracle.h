@@ -26,3 +26,12 @@ OracleResult CompareWithFreeType(const std::string& program, pdf::TgtBaseFontHan
                                  double tolerance = 0.01);
 
 }  // namespace fonttest
+
+namespace fonttest {
+
+// The same judgement for a CFF program: each glyph FreeType loads is asked
+// of `handler` by FreeType's name for it (the first glyph of each name).
+OracleResult CompareCFFWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler,
+                                    double tolerance = 0.01);
+
+}  // namespace fonttest

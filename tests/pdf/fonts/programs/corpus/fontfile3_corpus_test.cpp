@@ -1,0 +1,188 @@
+// Every /FontFile3 /Type1C program of the PDF corpora goes through the font
+// engine: it is taken as CFF and every glyph's outline matches FreeType's.
+// The /CIDFontType0C programs are CID-keyed: the CFF handler refuses them.
+// qpdf finds the programs and takes them out with their filters applied.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "pdf/fonts/programs/cff_handler.h"
+#include "pdf/fonts/programs/font_engine.h"
+#include "tests/pdf/fonts/programs/freetype_oracle.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Tally {
+  std::atomic<int> files{0}, type1c{0}, accepted{0}, compared{0}, glyphs{0}, cid{0}, cidRefused{0}, cidNameKeyed{0},
+      empty{0};
+  std::mutex lock;
+  std::vector<std::string> failures, notes;
+  void Fail(const std::string& text) {
+    std::lock_guard<std::mutex> g(lock);
+    failures.push_back(text);
+  }
+};
+
+std::set<std::string> FontFile3Objects(const fs::path& pdf, const fs::path& work) {
+  const fs::path json = work / "objects.json";
+  std::set<std::string> objects;
+  if (testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf '" + pdf.string() + "' '" + json.string() + "'") != 0 &&
+      !fs::exists(json))
+    return objects;
+  const std::string text = testsupport::ReadFile(json);
+  static const std::regex ref(R"re("/FontFile3": "(\d+) \d+ R")re");
+  for (std::sregex_iterator it(text.begin(), text.end(), ref), end; it != end; ++it) objects.insert((*it)[1].str());
+  return objects;
+}
+
+void RunType1C(const std::string& name, const std::string& program, Tally& tally) {
+  ++tally.type1c;
+  pdf::TgtFontEngine engine;
+  rtl::MemoryStream stream(program);
+  pdf::TgtBaseFontHandler* handler = nullptr;
+  try {
+    handler = engine.CreateFontFromStream(&stream);
+  } catch (const std::exception& e) {
+    tally.Fail(name + ": refused: " + e.what());
+    return;
+  }
+  if (!handler || handler->GetFontType() != pdf::TgtFontType::ftCFF) {
+    tally.Fail(name + ": not taken as CFF");
+    return;
+  }
+  ++tally.accepted;
+  try {
+    const fonttest::OracleResult r = fonttest::CompareCFFWithFreeType(program, *handler);
+    if (!r.opened) {
+      tally.Fail(name + ": FreeType does not open it");
+      return;
+    }
+    ++tally.compared;
+    tally.glyphs += r.compared;
+    for (const std::string& f : r.failures) tally.Fail(name + " " + f);
+    if (r.failed > static_cast<int>(r.failures.size()))
+      tally.Fail(name + ": " + std::to_string(r.failed) + " glyphs differ in all");
+  } catch (const std::exception& e) {
+    tally.Fail(name + ": outline raised " + e.what());
+  }
+}
+
+// A program labelled CID-keyed whose Top DICT has no ROS is a name-keyed
+// font: it is taken and judged like a /Type1C one.
+bool HasROS(const std::string& program) {
+  rtl::MemoryStream stream(program);
+  pdf::TgtType1CFFHandler handler;
+  handler.SetIsCID(true);
+  if (!handler.Check(&stream)) return false;
+  return !handler.Layouts().empty() && handler.Layouts()[0]->FLocalsubrindex == nullptr;
+}
+
+void RunCID(const std::string& name, const std::string& program, Tally& tally) {
+  ++tally.cid;
+  rtl::MemoryStream stream(program);
+  pdf::TgtType1CFFHandler handler;
+  try {
+    if (!handler.Check(&stream)) {
+      ++tally.cidRefused;
+      if (!HasROS(program)) tally.Fail(name + ": refused, yet CID mode does not see a ROS");
+      return;
+    }
+    if (HasROS(program)) {
+      tally.Fail(name + ": CID-keyed program taken outside CID mode");
+      return;
+    }
+  } catch (const std::exception& e) {
+    tally.Fail(name + ": CID-keyed program raised " + e.what());
+    return;
+  }
+  ++tally.cidNameKeyed;
+  std::lock_guard<std::mutex> g(tally.lock);
+  tally.notes.push_back(name + ": labelled /CIDFontType0C, name-keyed (no ROS)");
+  const fonttest::OracleResult r = fonttest::CompareCFFWithFreeType(program, handler);
+  if (!r.opened) tally.failures.push_back(name + ": FreeType does not open it");
+  for (const std::string& f : r.failures) tally.failures.push_back(name + " " + f);
+}
+
+// 0 also for qpdf's "succeeded with warnings" (3).
+int Qpdf(const std::string& arguments) {
+  const int status = testsupport::RunTool("(timeout 60 qpdf " + arguments + " 2>/dev/null)");
+  return status == 3 ? 0 : status;
+}
+
+void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
+  ++tally.files;
+  const std::string bytes = testsupport::ReadFile(pdf);
+  if (bytes.find("FontFile3") == std::string::npos && bytes.find("ObjStm") == std::string::npos) return;
+  fs::create_directories(work);
+  for (const std::string& object : FontFile3Objects(pdf, work)) {
+    const fs::path dict = work / ("dict-" + object), out = work / ("font-" + object);
+    // qpdf exits with 3 after warnings about a damaged file; what it wrote stands.
+    if (Qpdf("--show-object=" + object + " '" + pdf.string() + "' > '" + dict.string() + "'") != 0) continue;
+    const std::string header = testsupport::ReadFile(dict);
+    const bool type1c = header.find("/Type1C") != std::string::npos;
+    const bool cid = header.find("/CIDFontType0C") != std::string::npos;
+    if (!type1c && !cid) continue;
+    const std::string name = pdf.parent_path().filename().string() + "/" + pdf.filename().string() + " object " + object;
+    if (Qpdf("--show-object=" + object + " --filtered-stream-data '" + pdf.string() + "' > '" + out.string() + "'") !=
+        0) {
+      tally.Fail(name + ": qpdf cannot take it out");
+      continue;
+    }
+    const std::string program = testsupport::ReadFile(out);
+    if (program.empty()) {
+      // A stream whose data does not decode holds no program to read.
+      ++tally.empty;
+      std::lock_guard<std::mutex> g(tally.lock);
+      tally.notes.push_back(name + ": no data");
+      continue;
+    }
+    if (type1c) RunType1C(name, program, tally);
+    else RunCID(name, program, tally);
+  }
+  fs::remove_all(work);
+}
+
+TEST(FontFile3Corpus, Type1CProgramsMatchFreeTypeAndCIDProgramsAreRefused) {
+  const fs::path corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  std::vector<fs::path> files;
+  for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"}) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(corpus / folder, ec))
+      if (e.path().extension() == ".pdf") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+
+  Tally tally;
+  std::atomic<size_t> next{0};
+  const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<std::thread> pool;
+  for (unsigned w = 0; w < workers; ++w)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next++) < files.size();)
+        RunFile(files[i], testsupport::TempDir() / ("cff-" + std::to_string(i)), tally);
+    });
+  for (auto& t : pool) t.join();
+
+  std::cout << tally.type1c << " /Type1C programs: " << tally.accepted << " taken as CFF, " << tally.compared
+            << " compared with FreeType (" << tally.glyphs << " glyphs); " << tally.cid << " /CIDFontType0C programs, "
+            << tally.cidRefused << " refused, " << tally.cidNameKeyed << " name-keyed and taken; " << tally.empty
+            << " without data\n";
+  for (const std::string& n : tally.notes) std::cout << "  " << n << "\n";
+  for (const std::string& f : tally.failures) ADD_FAILURE() << f;
+  EXPECT_GE(tally.type1c + tally.empty, 32);
+  EXPECT_EQ(tally.cidRefused + tally.cidNameKeyed, tally.cid);
+}
+
+}  // namespace
