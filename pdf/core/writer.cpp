@@ -80,8 +80,8 @@ void RemoveKey(TgtPDDictionary* dict, std::string_view key) {
 // references are (post-order).
 class GraphWriter {
  public:
-  GraphWriter(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef)
-      : FStream(Stream), FOnlyChanged(OnlyChanged), FXRef(XRef) {}
+  GraphWriter(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef, bool WriteDirectRoot = true)
+      : FStream(Stream), FOnlyChanged(OnlyChanged), FXRef(XRef), FWriteDirectRoot(WriteDirectRoot) {}
 
   int64_t Run(TgtPDBaseObject* Root);
   // The text of a value inside a container being written.
@@ -106,6 +106,7 @@ class GraphWriter {
   TgtStream* FStream;
   bool FOnlyChanged;
   TgtPDXRef* FXRef;
+  bool FWriteDirectRoot;
 };
 
 void GraphWriter::MarkChanged(TgtPDBaseObject* o) {
@@ -182,7 +183,10 @@ int64_t GraphWriter::Run(TgtPDBaseObject* Root) {
       stack.push_back(Begin(next));  // f is not used past this point
       continue;
     }
-    const int64_t n = Finish(f);
+    // A direct root outside any container (a trailer's direct /Info) has
+    // its targets written but no place of its own in the body.
+    const bool skipText = stack.size() == 1 && f.obj->IsDirect() && !FWriteDirectRoot;
+    const int64_t n = skipText ? 0 : Finish(f);
     if (stack.size() == 1) rootBytes = n;
     stack.pop_back();
   }
@@ -504,7 +508,7 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
 
   const bool onlyChanged = options.Incremental;
   SaveObjectGraph(doc->GetDocRoot(), FStream.get(), onlyChanged, FXRef.get());
-  if (TgtPDDictionary* info = doc->GetDocInfo()) SaveObjectGraph(info, FStream.get(), onlyChanged, FXRef.get());
+  if (TgtPDDictionary* info = doc->GetDocInfo()) GraphWriter(FStream.get(), onlyChanged, FXRef.get(), false).Run(info);
 
   // /Size: one above the highest number; an update also covers the source's.
   int32_t size = FXRef->GetLastObjectNumber() + 1;
