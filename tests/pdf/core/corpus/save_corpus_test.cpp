@@ -87,7 +87,10 @@ std::string Save(const fs::path& in, const fs::path& out, bool incremental, cons
 bool StructureWarning(const std::string& report) {
   std::istringstream in(report);
   for (std::string line; std::getline(in, line);) {
-    if (line.find("WARNING") == std::string::npos) continue;
+    // Content streams keep the token errors the source had.
+    if (line.find("WARNING") == std::string::npos || line.find("(content") != std::string::npos ||
+        line.find("(stream data") != std::string::npos)
+      continue;
     for (const char* word : {"xref", "cross-reference", "reconstruct", "syntax", "unexpected", "expected endobj",
                              "EOF", "trailer", "loop"})
       if (line.find(word) != std::string::npos) return true;
