@@ -5,6 +5,7 @@
 #include <new>
 
 #include "pdf/core/exceptions.h"
+#include "pdf/filters/dct_transform.h"
 #include "platform/graphics/graphic.h"
 
 namespace pdf {
@@ -20,15 +21,12 @@ constexpr uint8_t kZigZag[64 + 16] = {
     // needs no test in the inner loop.
     64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64};
 
-// Fixed-point factors of the inverse transform, times 4096.
-constexpr int64_t kSqrt2 = 5793, kSqrt1d2 = 2896;
-constexpr int64_t kCos6 = 1567, kSin6 = 3784;  // 3 pi / 8
-constexpr int64_t kCos1 = 4017, kSin1 = 799;   // pi / 16
-constexpr int64_t kCos3 = 3406, kSin3 = 2276;  // 3 pi / 16
-
 // Dequantised coefficients beyond anything 8-bit data produces are held
 // here, so that hostile values cannot overflow the transform.
 constexpr int64_t kMaxCoeff = int64_t{1} << 20;
+
+// What DecodeBlock found: AC terms; a coefficient that is not narrow.
+constexpr unsigned kHasAC = 1, kWide = 2;
 
 // Thrown when the entropy-coded data ends where more bits are needed.
 struct DataEnd {};
@@ -48,91 +46,7 @@ const ClipTable kClip;
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-int32_t Extend(int32_t v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
-
-// One pass of the Loeffler-Ligtenberg-Moschytz transform over 8 values
-// `step` apart. The row pass keeps 4 more fractional bits than the column
-// pass, which rounds to its own scale.
-template <bool Row>
-inline void IdctPass(int64_t* p, int step) {
-  constexpr int kShift = Row ? 8 : 12;
-  constexpr int64_t kRound = int64_t{1} << (kShift - 1);
-  int64_t v0 = (kSqrt2 * p[0] + kRound) >> kShift;
-  int64_t v1 = (kSqrt2 * p[4 * step] + kRound) >> kShift;
-  int64_t v2 = p[2 * step];
-  int64_t v3 = p[6 * step];
-  int64_t v4 = (kSqrt1d2 * (p[step] - p[7 * step]) + kRound) >> kShift;
-  int64_t v7 = (kSqrt1d2 * (p[step] + p[7 * step]) + kRound) >> kShift;
-  int64_t v5 = Row ? p[3 * step] * 16 : p[3 * step];
-  int64_t v6 = Row ? p[5 * step] * 16 : p[5 * step];
-  int64_t t;
-  // stage 3
-  t = (v0 - v1 + 1) >> 1;
-  v0 = (v0 + v1 + 1) >> 1;
-  v1 = t;
-  t = (v2 * kSin6 + v3 * kCos6 + kRound) >> kShift;
-  v2 = (v2 * kCos6 - v3 * kSin6 + kRound) >> kShift;
-  v3 = t;
-  t = (v4 - v6 + 1) >> 1;
-  v4 = (v4 + v6 + 1) >> 1;
-  v6 = t;
-  t = (v7 + v5 + 1) >> 1;
-  v5 = (v7 - v5 + 1) >> 1;
-  v7 = t;
-  // stage 2
-  t = (v0 - v3 + 1) >> 1;
-  v0 = (v0 + v3 + 1) >> 1;
-  v3 = t;
-  t = (v1 - v2 + 1) >> 1;
-  v1 = (v1 + v2 + 1) >> 1;
-  v2 = t;
-  t = (v4 * kSin3 + v7 * kCos3 + 2048) >> 12;
-  v4 = (v4 * kCos3 - v7 * kSin3 + 2048) >> 12;
-  v7 = t;
-  t = (v5 * kSin1 + v6 * kCos1 + 2048) >> 12;
-  v5 = (v5 * kCos1 - v6 * kSin1 + 2048) >> 12;
-  v6 = t;
-  // stage 1
-  p[0] = v0 + v7;
-  p[7 * step] = v0 - v7;
-  p[step] = v1 + v6;
-  p[6 * step] = v1 - v6;
-  p[2 * step] = v2 + v5;
-  p[5 * step] = v2 - v5;
-  p[3 * step] = v3 + v4;
-  p[4 * step] = v3 - v4;
-}
-
-// Dequantised coefficients (natural order) to 8 x 8 samples.
-void InverseDct(const int32_t* in, uint8_t* out, bool dcOnly) {
-  if (dcOnly) {
-    // What the row and column passes give a block without AC terms.
-    const int64_t row = (kSqrt2 * in[0] + 512) >> 10;
-    std::memset(out, Clip(((((kSqrt2 * row + 8192) >> 14) + 8) >> 4) + 128), 64);
-    return;
-  }
-  int64_t p[64];
-  for (int i = 0; i < 64; ++i) p[i] = in[i];
-  for (int row = 0; row < 64; row += 8) {
-    int64_t* r = p + row;
-    if ((r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]) == 0) {
-      const int64_t dc = (kSqrt2 * r[0] + 512) >> 10;
-      for (int i = 0; i < 8; ++i) r[i] = dc;
-    } else {
-      IdctPass<true>(r, 1);
-    }
-  }
-  for (int col = 0; col < 8; ++col) {
-    int64_t* c = p + col;
-    if ((c[8] | c[16] | c[24] | c[32] | c[40] | c[48] | c[56]) == 0) {
-      const int64_t dc = (kSqrt2 * c[0] + 8192) >> 14;
-      for (int i = 0; i < 64; i += 8) c[i] = dc;
-    } else {
-      IdctPass<false>(c, 8);
-    }
-  }
-  for (int i = 0; i < 64; ++i) out[i] = Clip(((p[i] + 8) >> 4) + 128);
-}
+inline int32_t Extend(int32_t v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
 
 // The colour transform's products, the rounding included where it belongs.
 struct ColorTables {
@@ -277,6 +191,14 @@ bool TgtDCTDecode::ReadHuffmanTables() {
       }
       code <<= 1;
     }
+    if (ac) {
+      for (uint32_t look = 0; look < 512; ++look) {
+        const int len = t.fastLength[look], size = t.fastSymbol[look] & 15;
+        if (len == 0 || size == 0 || len + size > 9) continue;
+        const int32_t v = Extend(static_cast<int32_t>(look >> (9 - len - size)) & ((1 << size) - 1), size);
+        t.fastAC[look] = v * 256 + (t.fastSymbol[look] >> 4) * 16 + len + size;
+      }
+    }
     (ac ? FacDefined : FdcDefined)[index & 3] = true;
     rest -= 17 + total;
   }
@@ -405,10 +327,23 @@ bool TgtDCTDecode::ReadHeaders() {
 
 void TgtDCTDecode::FillBits() {
   while (FInputBits <= 56) {
-    if (FInPos + 1 < FInEnd && FIn[FInPos] != 0xFF && !FMarkerHit) {
-      FInputBuf = FInputBuf << 8 | FIn[FInPos++];
-      FInputBits += 8;
-      continue;
+    if (!FMarkerHit && FInEnd - FInPos >= 8) {
+      // As many whole bytes as fit, up to the first 0xFF (a marker or
+      // stuffing; a byte before it may be taken for one, which the byte
+      // path below then reads as it is).
+      uint64_t w;
+      std::memcpy(&w, FIn.data() + FInPos, 8);
+      w = __builtin_bswap64(w);
+      const uint64_t x = ~w;
+      const uint64_t ff = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+      const int before = ff ? __builtin_clzll(ff) >> 3 : 8;
+      const int take = std::min((63 - FInputBits) >> 3, before);
+      if (take > 0) {
+        FInputBuf = FInputBuf << (8 * take) | w >> (64 - 8 * take);
+        FInputBits += 8 * take;
+        FInPos += static_cast<size_t>(take);
+        continue;
+      }
     }
     int c = FMarkerHit ? -1 : PeekByte(0);
     if (c == 0xFF) {
@@ -441,24 +376,29 @@ int TgtDCTDecode::GetBits(int count) {
 
 int TgtDCTDecode::GetBit() { return GetBits(1); }
 
+int TgtDCTDecode::DecodeLongCode(const HuffTable& t) {
+  for (int length = 10; length <= 16; ++length) {
+    const uint32_t code = static_cast<uint32_t>(FInputBuf >> (FInputBits - length)) & ((1u << length) - 1);
+    if (code >= t.firstCode[length] && code - t.firstCode[length] < t.count[length]) {
+      FInputBits -= length;
+      return t.symbols[t.firstSym[length] + (code - t.firstCode[length])];
+    }
+  }
+  return -1;
+}
+
 int TgtDCTDecode::DecodeHuffman(const HuffTable& t) {
   if (FInputBits < 16) FillBits();
   const unsigned look = static_cast<unsigned>(FInputBuf >> (FInputBits - 9)) & 511;
-  int length = t.fastLength[look];
+  const int length = t.fastLength[look];
   if (length) {
     if (FInputBits - FPadBits < length) throw DataEnd();
     FInputBits -= length;
     return t.fastSymbol[look];
   }
-  for (length = 10; length <= 16; ++length) {
-    const uint32_t code = static_cast<uint32_t>(FInputBuf >> (FInputBits - length)) & ((1u << length) - 1);
-    if (code >= t.firstCode[length] && code - t.firstCode[length] < t.count[length]) {
-      if (FInputBits - FPadBits < length) throw DataEnd();
-      FInputBits -= length;
-      return t.symbols[t.firstSym[length] + (code - t.firstCode[length])];
-    }
-  }
-  throw DataEnd();
+  const int bits = FInputBits, s = DecodeLongCode(t);
+  if (s < 0 || bits - FPadBits < bits - FInputBits) throw DataEnd();
+  return s;
 }
 
 void TgtDCTDecode::ResetRestart() {
@@ -478,23 +418,66 @@ bool TgtDCTDecode::CheckRestart() {
   return true;
 }
 
-// Sequential data unit: coefficients in natural order, multiplied by q
-// when given. Slot 64 takes the coefficients placed past the block. True
-// when the block has no AC terms.
-bool TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q) {
+// The bits are kept in locals here; bits read past the end of the data are
+// zeros, and the block is given up once they have been used.
+template <bool Dequant>
+unsigned TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q) {
   const int ci = static_cast<int>(&c - FCompInfo.data());
-  const int s = DecodeHuffman(FdcHuffTables[FScanInfo.dcTable[ci]]);
-  if (s > 16) throw DataEnd();
-  const int32_t diff = s ? Extend(GetBits(s), s) : 0;
-  c.dcPred = Wrap(int64_t{c.dcPred} + diff);
-  const auto put = [&](int at, int32_t v) {
-    coeffs[at] = q ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * q[at & 63], -kMaxCoeff, kMaxCoeff)) : v;
+  uint64_t buf = FInputBuf;
+  int bits = FInputBits;
+  // Leaves at least 57 bits: a code and its value bits need at most 32.
+  const auto fill = [&] {
+    if (bits < 32) {
+      FInputBits = bits;
+      FillBits();
+      buf = FInputBuf;
+      bits = FInputBits;
+    }
   };
+  const auto symbol = [&](const HuffTable& t) {
+    const unsigned look = static_cast<unsigned>(buf >> (bits - 9)) & 511;
+    const int length = t.fastLength[look];
+    if (length) {
+      bits -= length;
+      return static_cast<int>(t.fastSymbol[look]);
+    }
+    FInputBits = bits;
+    const int s = DecodeLongCode(t);
+    if (s < 0) throw DataEnd();
+    bits = FInputBits;
+    return s;
+  };
+  const auto value = [&](int size) {
+    bits -= size;
+    return Extend(static_cast<int32_t>(buf >> bits) & ((1 << size) - 1), size);
+  };
+  unsigned flags = 0;
+  const auto put = [&](int at, int32_t v) {
+    if constexpr (Dequant) {
+      v = static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * q[at & 63], -kMaxCoeff, kMaxCoeff));
+      if (!dct::IsNarrow(v)) flags |= kWide;
+    }
+    coeffs[at] = v;
+  };
+  fill();
+  const int s = symbol(FdcHuffTables[FScanInfo.dcTable[ci]]);
+  if (s > 16) throw DataEnd();
+  c.dcPred = Wrap(int64_t{c.dcPred} + (s ? value(s) : 0));
   put(0, c.dcPred);
-  bool dcOnly = true;
   const HuffTable& ac = FacHuffTables[FScanInfo.acTable[ci]];
   for (int k = 1; k < 64;) {
-    const int rs = DecodeHuffman(ac);
+    fill();
+    const unsigned look = static_cast<unsigned>(buf >> (bits - 9)) & 511;
+    if (const int32_t fast = ac.fastAC[look]) {
+      bits -= fast & 15;
+      k += (fast >> 4) & 15;
+      const int at = kZigZag[k];
+      put(at, fast >> 8);
+      if (at < 64) flags |= kHasAC;
+      ++k;
+      continue;
+    }
+    const int rs = symbol(ac);
     const int r = rs >> 4, size = rs & 15;
     if (size == 0) {
       if (r != 15) break;
@@ -502,15 +485,15 @@ bool TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q)
       continue;
     }
     k += r;
-    const int32_t v = Extend(GetBits(size), size);
-    const int at = kZigZag[std::min(k, 64 + 15)];
-    if (at < 64) {
-      put(at, v);
-      dcOnly = false;
-    }
+    const int at = kZigZag[k];
+    put(at, value(size));
+    if (at < 64) flags |= kHasAC;
     ++k;
   }
-  return dcOnly;
+  FInputBuf = buf;
+  FInputBits = bits;
+  if (bits < FPadBits) throw DataEnd();
+  return flags;
 }
 
 void TgtDCTDecode::DecodeDCFirst(int16_t* coeffs, Component& c) {
@@ -599,7 +582,7 @@ void TgtDCTDecode::DecodeACRefine(int16_t* coeffs) {
 void TgtDCTDecode::DecodeProgressiveBlock(int16_t* coeffs, Component& c) {
   if (!FProgressive) {
     int32_t block[65] = {};
-    DecodeBlock(block, c, nullptr);
+    DecodeBlock<false>(block, c, nullptr);
     for (int i = 0; i < 64; ++i) coeffs[i] = static_cast<int16_t>(block[i]);
   } else if (FScanInfo.firstCoeff == 0) {
     if (FScanInfo.ah == 0)
@@ -615,29 +598,31 @@ void TgtDCTDecode::DecodeProgressiveBlock(int16_t* coeffs, Component& c) {
 
 // ---- samples ----------------------------------------------------------------
 
-void TgtDCTDecode::StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight,
-                              bool dcOnly) {
-  uint8_t samples[64];
-  InverseDct(coeffs, samples, dcOnly);
+void TgtDCTDecode::StoreBlock(const int32_t* coeffs, unsigned flags, const Component& c, int32_t x, int32_t y,
+                              int32_t planeHeight) {
   uint8_t* plane = FPlanes[&c - FCompInfo.data()].data();
-  const int32_t hr = c.hRatio, vr = c.vRatio;
-  if (x + 8 * hr > FBufWidth || y + 8 * vr > planeHeight) return;
-  if (hr == 1 && vr == 1) {
-    for (int i = 0; i < 8; ++i) std::memcpy(plane + static_cast<size_t>(y + i) * FBufWidth + x, samples + 8 * i, 8);
+  const ptrdiff_t stride = c.planeStride;
+  if (c.exact) {
+    uint8_t* out = plane + y * stride + x;
+    if (flags & kHasAC) {
+      dct::InverseDct(coeffs, out, stride, !(flags & kWide));
+    } else {
+      const uint8_t v = dct::DcSample(coeffs[0]);
+      for (int i = 0; i < 8; ++i) std::memset(out + i * stride, v, 8);
+    }
     return;
   }
+  uint8_t samples[64];
+  if (flags & kHasAC)
+    dct::InverseDct(coeffs, samples, 8, !(flags & kWide));
+  else
+    std::memset(samples, dct::DcSample(coeffs[0]), 64);
+  const int32_t hr = c.hRatio, vr = c.vRatio;
+  if (x + 8 * hr > FBufWidth || y + 8 * vr > planeHeight) return;
   for (int i = 0; i < 8; ++i) {
     uint8_t* row = plane + static_cast<size_t>(y + i * vr) * FBufWidth + x;
-    if (hr == 1) {
-      std::memcpy(row, samples + 8 * i, 8);
-      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8);
-    } else if (hr == 2) {
-      for (int j = 0; j < 8; ++j) row[2 * j] = row[2 * j + 1] = samples[8 * i + j];
-      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 16);
-    } else {
-      for (int j = 0; j < 8; ++j) std::memset(row + j * hr, samples[8 * i + j], hr);
-      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8 * hr);
-    }
+    for (int j = 0; j < 8; ++j) std::memset(row + j * hr, samples[8 * i + j], hr);
+    for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8 * hr);
   }
 }
 
@@ -651,8 +636,11 @@ bool TgtDCTDecode::ReadMCURow() {
         for (int v = 0; v < c.v; ++v)
           for (int h = 0; h < c.h; ++h) {
             int32_t block[65] = {};
-            const bool dcOnly = DecodeBlock(block, c, q);
-            StoreBlock(block, c, mx * FMCUWidth + h * 8 * c.hRatio, v * 8 * c.vRatio, FMCUHeight, dcOnly);
+            const unsigned flags = DecodeBlock<true>(block, c, q);
+            if (c.exact)
+              StoreBlock(block, flags, c, (mx * c.h + h) * 8, v * 8, FMCUHeight);
+            else
+              StoreBlock(block, flags, c, mx * FMCUWidth + h * 8 * c.hRatio, v * 8 * c.vRatio, FMCUHeight);
           }
       }
       --FRestartCtr;
@@ -695,18 +683,22 @@ void TgtDCTDecode::ReadScanIntoFrame() {
 void TgtDCTDecode::TransformFrame() {
   for (int ci = 0; ci < FNumComps; ++ci) {
     const Component& c = FCompInfo[ci];
-    Allocate(FPlanes[ci], static_cast<size_t>(FBufWidth) * FBufHeight);
+    Allocate(FPlanes[ci], static_cast<size_t>(c.planeStride) * (c.exact ? c.gridHigh * 8 : FBufHeight));
     const uint16_t* q = FQuantTables[c.tq].data();
     for (int32_t by = 0; by < c.gridHigh; ++by)
       for (int32_t bx = 0; bx < c.gridWide; ++bx) {
         const int16_t* in = &FCoeffs[ci][(static_cast<size_t>(by) * c.gridWide + bx) * 64];
         int32_t block[64];
-        bool dcOnly = true;
+        unsigned flags = 0;
         for (int i = 0; i < 64; ++i) {
           block[i] = in[i] * q[i];
-          if (i && in[i]) dcOnly = false;
+          if (!dct::IsNarrow(block[i])) flags |= kWide;
+          if (i && in[i]) flags |= kHasAC;
         }
-        StoreBlock(block, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight, dcOnly);
+        if (c.exact)
+          StoreBlock(block, flags, c, bx * 8, by * 8, FBufHeight);
+        else
+          StoreBlock(block, flags, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight);
       }
     std::vector<int16_t>().swap(FCoeffs[ci]);
   }
@@ -734,6 +726,8 @@ bool TgtDCTDecode::Prepare() {
     const int32_t compWidth = (FWidth * c.h + hMax - 1) / hMax, compHeight = (FHeight * c.v + vMax - 1) / vMax;
     c.blocksWide = (compWidth + 7) / 8;
     c.blocksHigh = (compHeight + 7) / 8;
+    c.exact = c.h * c.hRatio == hMax && c.v * c.vRatio == vMax;
+    c.planeStride = c.exact ? c.gridWide * 8 : FBufWidth;
     if (!FQuantDefined[c.tq]) return false;
   }
   if (FColorXForm == -1) {
@@ -747,7 +741,10 @@ bool TgtDCTDecode::Prepare() {
   FInterleaved = FScanInfo.numComps == FNumComps;
   FRestartMarker = 0xD0;
   if (!FProgressive && FInterleaved) {
-    for (int i = 0; i < FNumComps; ++i) Allocate(FPlanes[i], static_cast<size_t>(FBufWidth) * FMCUHeight);
+    for (int i = 0; i < FNumComps; ++i) {
+      const Component& c = FCompInfo[i];
+      Allocate(FPlanes[i], static_cast<size_t>(c.planeStride) * (c.exact ? c.v * 8 : FMCUHeight));
+    }
     ResetRestart();
     FDy = FMCUHeight;
     return true;
@@ -769,7 +766,31 @@ bool TgtDCTDecode::Prepare() {
 
 // ---- delivery ---------------------------------------------------------------
 
-bool TgtDCTDecode::NextRow() {
+namespace {
+
+// One row through the colour transform; Cb and Cr samples each cover
+// CDiv pixels, the fourth component's (K, kept as it is) one.
+template <int CDiv, bool K>
+void ConvertRow(const uint8_t* y0, const uint8_t* cb0, const uint8_t* cr0, const uint8_t* k0, int32_t width,
+                uint8_t* out) {
+  const uint8_t invert = K ? 255 : 0;
+  for (int32_t x = 0; x < width; ++x) {
+    const int32_t y = y0[x] << 16, cb = cb0[x / CDiv], cr = cr0[x / CDiv];
+    out[0] = kClip((y + kColor.crR[cr]) >> 16) ^ invert;
+    out[1] = kClip((y + kColor.cbG[cb] + kColor.crG[cr]) >> 16) ^ invert;
+    out[2] = kClip((y + kColor.cbB[cb]) >> 16) ^ invert;
+    if constexpr (K) {
+      out[3] = k0[x];
+      out += 4;
+    } else {
+      out += 3;
+    }
+  }
+}
+
+}  // namespace
+
+bool TgtDCTDecode::NextRow(uint8_t* out) {
   if (FEof) return false;
   if (FY >= FHeight) {
     FEof = true;
@@ -783,31 +804,43 @@ bool TgtDCTDecode::NextRow() {
     }
     FDy = 0;
   }
-  const size_t offset = static_cast<size_t>(frame ? FY : FDy) * FBufWidth;
+  const int32_t y = frame ? FY : FDy;
   const int n = FNumComps;
-  FRow.resize(static_cast<size_t>(FWidth) * n);
-  uint8_t* out = FRow.data();
-  const uint8_t* p0 = FPlanes[0].data() + offset;
-  if (n == 1) {
-    std::memcpy(out, p0, FWidth);
-  } else if (n >= 3 && FColorXForm != 0) {
-    const uint8_t *p1 = FPlanes[1].data() + offset, *p2 = FPlanes[2].data() + offset;
-    const uint8_t* p3 = n == 4 ? FPlanes[3].data() + offset : nullptr;
-    const uint8_t invert = n == 4 ? 255 : 0;
-    for (int32_t x = 0; x < FWidth; ++x) {
-      const int32_t y = p0[x] << 16, cb = p1[x], cr = p2[x];
-      *out++ = kClip((y + kColor.crR[cr]) >> 16) ^ invert;
-      *out++ = kClip((y + kColor.cbG[cb] + kColor.crG[cr]) >> 16) ^ invert;
-      *out++ = kClip((y + kColor.cbB[cb]) >> 16) ^ invert;
-      if (p3) *out++ = p3[x];
+  // Each component's samples for this row, and how many pixels each covers.
+  const uint8_t* rows[4] = {};
+  int32_t across[4] = {};
+  for (int i = 0; i < n; ++i) {
+    const Component& c = FCompInfo[i];
+    const int32_t down = c.exact ? c.vRatio : 1;
+    across[i] = c.exact ? c.hRatio : 1;
+    rows[i] = FPlanes[i].data() + static_cast<size_t>(y / down) * c.planeStride;
+  }
+  const bool transform = n >= 3 && FColorXForm != 0;
+  const bool halfChroma = transform && n == 3 && across[0] == 1 && across[1] == 2 && across[2] == 2;
+  if (!halfChroma) {
+    // Rows widened to one sample per pixel.
+    for (int i = 0; i < n; ++i) {
+      if (across[i] == 1) continue;
+      std::vector<uint8_t>& wide = FWide[i];
+      wide.resize(static_cast<size_t>(FWidth));
+      for (int32_t x = 0; x < FWidth; ++x) wide[x] = rows[i][x / across[i]];
+      rows[i] = wide.data();
     }
+  }
+  if (n == 1) {
+    std::memcpy(out, rows[0], FWidth);
+  } else if (halfChroma) {
+    ConvertRow<2, false>(rows[0], rows[1], rows[2], nullptr, FWidth, out);
+  } else if (transform && n == 3) {
+    ConvertRow<1, false>(rows[0], rows[1], rows[2], nullptr, FWidth, out);
+  } else if (transform) {
+    ConvertRow<1, true>(rows[0], rows[1], rows[2], rows[3], FWidth, out);
   } else {
     for (int32_t x = 0; x < FWidth; ++x)
-      for (int i = 0; i < n; ++i) *out++ = FPlanes[i][offset + x];
+      for (int i = 0; i < n; ++i) *out++ = rows[i][x];
   }
   ++FY;
   ++FDy;
-  FRowPos = 0;
   if (FY == FHeight && !frame) ReadMarker();  // EOI expected, not required
   return true;
 }
@@ -849,7 +882,7 @@ void TgtDCTDecode::Close() {
 
 int TgtDCTDecode::LookChar() {
   if (!FStarted) Start();
-  if (FRowPos >= FRow.size() && !NextRow()) return -1;
+  if (FRowPos >= FRow.size() && !NextBufferedRow()) return -1;
   return FRow[FRowPos];
 }
 
@@ -859,11 +892,28 @@ int TgtDCTDecode::GetChar() {
   return c;
 }
 
+bool TgtDCTDecode::NextBufferedRow() {
+  FRow.resize(static_cast<size_t>(FWidth) * FNumComps);
+  FRowPos = 0;
+  if (NextRow(FRow.data())) return true;
+  FRow.clear();
+  return false;
+}
+
 uint32_t TgtDCTDecode::Read(uint8_t* Buffer, uint32_t Count) {
   if (!FStarted) Start();
+  const size_t rowBytes = static_cast<size_t>(FWidth) * FNumComps;
   uint32_t n = 0;
   while (n < Count) {
-    if (FRowPos >= FRow.size() && !NextRow()) break;
+    if (FRowPos >= FRow.size()) {
+      // Whole rows go straight to the caller.
+      if (Count - n >= rowBytes && rowBytes > 0) {
+        if (!NextRow(Buffer + n)) break;
+        n += static_cast<uint32_t>(rowBytes);
+        continue;
+      }
+      if (!NextBufferedRow()) break;
+    }
     const size_t take = std::min<size_t>(Count - n, FRow.size() - FRowPos);
     std::memcpy(Buffer + n, FRow.data() + FRowPos, take);
     FRowPos += take;

@@ -40,6 +40,9 @@ class TgtDCTDecode : public TgtDecode {
     // The next 9 bits: code length (0: longer than 9 or none) and symbol.
     uint8_t fastLength[512] = {};
     uint8_t fastSymbol[512] = {};
+    // AC tables: a code and its value bits together within the next 9 bits,
+    // as value * 256 + run * 16 + bits used; 0 when they do not fit.
+    int32_t fastAC[512] = {};
   };
 
  private:
@@ -50,6 +53,12 @@ class TgtDCTDecode : public TgtDecode {
     // Blocks of the component's own grid (non-interleaved scans) and of
     // the MCU grid.
     int32_t blocksWide = 0, blocksHigh = 0, gridWide = 0, gridHigh = 0;
+    // Whole ratios (h * hRatio and v * vRatio the largest factors): the
+    // plane holds the component's own samples, rows planeStride apart, and
+    // the rows are replicated when delivered. Otherwise the plane holds
+    // samples replicated in place, FBufWidth apart.
+    bool exact = true;
+    int32_t planeStride = 0;
   };
   struct ScanInfo {
     int32_t numComps = 0;
@@ -76,6 +85,8 @@ class TgtDCTDecode : public TgtDecode {
 
   // Entropy-coded bits. Reading past the segment's data throws DataEnd.
   void FillBits();
+  // The symbol of a code longer than the fast tables', or -1.
+  int DecodeLongCode(const HuffTable& table);
   int GetBits(int count);
   int GetBit();
   int DecodeHuffman(const HuffTable& table);
@@ -84,7 +95,10 @@ class TgtDCTDecode : public TgtDecode {
   // used up. False when it does not.
   bool CheckRestart();
 
-  bool DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q);
+  // Sequential data unit into coeffs (65 slots, zeroed): natural order,
+  // dequantised by q when given. Returns kHasAC and kWide flags.
+  template <bool Dequant>
+  unsigned DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q);
   void DecodeDCFirst(int16_t* coeffs, Component& c);
   void DecodeDCRefine(int16_t* coeffs);
   void DecodeACFirst(int16_t* coeffs);
@@ -93,10 +107,13 @@ class TgtDCTDecode : public TgtDecode {
   bool ReadMCURow();
   void ReadScanIntoFrame();
   void TransformFrame();
-  // The inverse transform of one block, replicated into the component's
-  // plane at (x, y).
-  void StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight, bool dcOnly);
-  bool NextRow();
+  // The inverse transform of one block into the component's plane at
+  // (x, y), replicated there when the component is not exact.
+  void StoreBlock(const int32_t* coeffs, unsigned flags, const Component& c, int32_t x, int32_t y, int32_t planeHeight);
+  // The next row, written to out (FWidth * FNumComps bytes).
+  bool NextRow(uint8_t* out);
+  // The next row into FRow, for reading byte by byte.
+  bool NextBufferedRow();
   // A fresh decoder at the source's current position; reading without a
   // Reset starts here.
   void Start();
@@ -130,6 +147,8 @@ class TgtDCTDecode : public TgtDecode {
   bool FMarkerHit = false;
   // The row being delivered.
   std::vector<uint8_t> FRow;
+  // Rows widened for delivery, per component.
+  std::array<std::vector<uint8_t>, 4> FWide;
   size_t FRowPos = 0;
   bool FEof = true, FStarted = false;
   // Source bytes read ahead.
