@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/dct_transform.h"
 #include "platform/graphics/graphic.h"
@@ -654,7 +656,7 @@ bool TgtDCTDecode::ReadMCURow() {
 void TgtDCTDecode::ReadScanIntoFrame() {
   const auto block = [&](int ci, int32_t bx, int32_t by) {
     Component& c = FCompInfo[ci];
-    DecodeProgressiveBlock(&FCoeffs[ci][(static_cast<size_t>(by) * c.gridWide + bx) * 64], c);
+    DecodeProgressiveBlock(FCoeffs[ci].data() + (static_cast<size_t>(by) * c.gridWide + bx) * 64, c);
   };
   if (FScanInfo.numComps == 1) {
     // One data unit at a time over the component's own grid.
@@ -680,28 +682,85 @@ void TgtDCTDecode::ReadScanIntoFrame() {
     }
 }
 
+void TgtDCTDecode::CoeffBuffer::Allocate(size_t count) {
+  Release();
+  const size_t bytes = count * sizeof(int16_t);
+  constexpr size_t kLarge = size_t{4} << 20;
+  if (bytes < kLarge) {
+    FData = new (std::nothrow) int16_t[count]();
+    if (!FData) throw ExOutofMemory();
+    return;
+  }
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw ExOutofMemory();
+  madvise(p, bytes, MADV_HUGEPAGE);  // a hint; refused, small pages do
+  FData = static_cast<int16_t*>(p);
+  FBytes = bytes;
+  FMapped = true;
+}
+
+void TgtDCTDecode::CoeffBuffer::Release() {
+  if (FMapped)
+    munmap(FData, FBytes);
+  else
+    delete[] FData;
+  FData = nullptr;
+  FBytes = 0;
+  FMapped = false;
+}
+
+namespace {
+
+// A frame block's coefficients, dequantised, and what StoreBlock needs to
+// know of them.
+unsigned Dequantise(const int16_t* in, const uint16_t* q, int32_t* block) {
+  unsigned flags = 0;
+  for (int i = 0; i < 64; ++i) {
+    block[i] = in[i] * q[i];
+    if (!dct::IsNarrow(block[i])) flags |= kWide;
+    if (i && in[i]) flags |= kHasAC;
+  }
+  return flags;
+}
+
+}  // namespace
+
 void TgtDCTDecode::TransformFrame() {
   for (int ci = 0; ci < FNumComps; ++ci) {
     const Component& c = FCompInfo[ci];
-    Allocate(FPlanes[ci], static_cast<size_t>(c.planeStride) * (c.exact ? c.gridHigh * 8 : FBufHeight));
+    if (c.exact) {
+      Allocate(FPlanes[ci], static_cast<size_t>(c.planeStride) * c.v * 8);
+      continue;
+    }
+    Allocate(FPlanes[ci], static_cast<size_t>(FBufWidth) * FBufHeight);
     const uint16_t* q = FQuantTables[c.tq].data();
     for (int32_t by = 0; by < c.gridHigh; ++by)
       for (int32_t bx = 0; bx < c.gridWide; ++bx) {
-        const int16_t* in = &FCoeffs[ci][(static_cast<size_t>(by) * c.gridWide + bx) * 64];
         int32_t block[64];
-        unsigned flags = 0;
-        for (int i = 0; i < 64; ++i) {
-          block[i] = in[i] * q[i];
-          if (!dct::IsNarrow(block[i])) flags |= kWide;
-          if (i && in[i]) flags |= kHasAC;
-        }
-        if (c.exact)
-          StoreBlock(block, flags, c, bx * 8, by * 8, FBufHeight);
-        else
-          StoreBlock(block, flags, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight);
+        const unsigned flags =
+            Dequantise(FCoeffs[ci].data() + (static_cast<size_t>(by) * c.gridWide + bx) * 64, q, block);
+        StoreBlock(block, flags, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight);
       }
-    std::vector<int16_t>().swap(FCoeffs[ci]);
+    FCoeffs[ci].Release();
   }
+}
+
+void TgtDCTDecode::TransformMCURow() {
+  for (int ci = 0; ci < FNumComps; ++ci) {
+    const Component& c = FCompInfo[ci];
+    if (!c.exact) continue;
+    const uint16_t* q = FQuantTables[c.tq].data();
+    for (int v = 0; v < c.v; ++v) {
+      const int32_t by = FMCURow * c.v + v;
+      for (int32_t bx = 0; bx < c.gridWide; ++bx) {
+        int32_t block[64];
+        const unsigned flags =
+            Dequantise(FCoeffs[ci].data() + (static_cast<size_t>(by) * c.gridWide + bx) * 64, q, block);
+        StoreBlock(block, flags, c, bx * 8, v * 8, FMCUHeight);
+      }
+    }
+  }
+  ++FMCURow;
 }
 
 bool TgtDCTDecode::Prepare() {
@@ -752,7 +811,7 @@ bool TgtDCTDecode::Prepare() {
   // The whole image is held: its size must be one we draw.
   if (int64_t{FBufWidth} * FBufHeight > graphics::kMaxPixelCount) return false;
   for (int i = 0; i < FNumComps; ++i)
-    Allocate(FCoeffs[i], static_cast<size_t>(FCompInfo[i].gridWide) * FCompInfo[i].gridHigh * 64);
+    FCoeffs[i].Allocate(static_cast<size_t>(FCompInfo[i].gridWide) * FCompInfo[i].gridHigh * 64);
   try {
     do {
       ResetRestart();
@@ -761,6 +820,8 @@ bool TgtDCTDecode::Prepare() {
   } catch (const DataEnd&) {
   }
   TransformFrame();
+  FDy = FMCUHeight;
+  FMCURow = 0;
   return true;
 }
 
@@ -797,23 +858,24 @@ bool TgtDCTDecode::NextRow(uint8_t* out) {
     return false;
   }
   const bool frame = FProgressive || !FInterleaved;
-  if (!frame && FDy >= FMCUHeight) {
-    if (!ReadMCURow()) {
+  if (FDy >= FMCUHeight) {
+    if (frame) {
+      TransformMCURow();
+    } else if (!ReadMCURow()) {
       FEof = true;
       return false;
     }
     FDy = 0;
   }
-  const int32_t y = frame ? FY : FDy;
   const int n = FNumComps;
   // Each component's samples for this row, and how many pixels each covers.
   const uint8_t* rows[4] = {};
   int32_t across[4] = {};
   for (int i = 0; i < n; ++i) {
     const Component& c = FCompInfo[i];
-    const int32_t down = c.exact ? c.vRatio : 1;
+    const int32_t y = c.exact ? FDy / c.vRatio : frame ? FY : FDy;
     across[i] = c.exact ? c.hRatio : 1;
-    rows[i] = FPlanes[i].data() + static_cast<size_t>(y / down) * c.planeStride;
+    rows[i] = FPlanes[i].data() + static_cast<size_t>(y) * c.planeStride;
   }
   const bool transform = n >= 3 && FColorXForm != 0;
   const bool halfChroma = transform && n == 3 && across[0] == 1 && across[1] == 2 && across[2] == 2;
@@ -876,7 +938,7 @@ void TgtDCTDecode::Reset() {
 
 void TgtDCTDecode::Close() {
   for (auto& p : FPlanes) std::vector<uint8_t>().swap(p);
-  for (auto& c : FCoeffs) std::vector<int16_t>().swap(c);
+  for (auto& c : FCoeffs) c.Release();
   FEof = true;
 }
 

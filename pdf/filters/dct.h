@@ -46,6 +46,27 @@ class TgtDCTDecode : public TgtDecode {
   };
 
  private:
+  // Zeroed memory; large blocks come straight from the system, in huge
+  // pages where it offers them: a frame's coefficients run to tens of
+  // megabytes, and faulting them in page by page costs about as much as
+  // decoding them.
+  class CoeffBuffer {
+   public:
+    CoeffBuffer() = default;
+    CoeffBuffer(const CoeffBuffer&) = delete;
+    CoeffBuffer& operator=(const CoeffBuffer&) = delete;
+    ~CoeffBuffer() { Release(); }
+    // Raises ExOutofMemory when refused.
+    void Allocate(size_t count);
+    void Release();
+    int16_t* data() { return FData; }
+
+   private:
+    int16_t* FData = nullptr;
+    size_t FBytes = 0;
+    bool FMapped = false;
+  };
+
   struct Component {
     int32_t id = 0, h = 1, v = 1, tq = 0, dcPred = 0;
     // Replication of each sample across and down.
@@ -106,7 +127,11 @@ class TgtDCTDecode : public TgtDecode {
   void DecodeProgressiveBlock(int16_t* coeffs, Component& c);
   bool ReadMCURow();
   void ReadScanIntoFrame();
+  // Frame-buffered components whose plane holds the whole frame.
   void TransformFrame();
+  // The next MCU row of a frame-buffered image into the planes of the
+  // exact components.
+  void TransformMCURow();
   // The inverse transform of one block into the component's plane at
   // (x, y), replicated there when the component is not exact.
   void StoreBlock(const int32_t* coeffs, unsigned flags, const Component& c, int32_t x, int32_t y, int32_t planeHeight);
@@ -137,7 +162,7 @@ class TgtDCTDecode : public TgtDecode {
   // interleaved) or the whole image (frame-buffered) high.
   std::array<std::vector<uint8_t>, 4> FPlanes;
   // Frame-buffered: per component its coefficient blocks, 64 each.
-  std::array<std::vector<int16_t>, 4> FCoeffs;
+  std::array<CoeffBuffer, 4> FCoeffs;
   int32_t FY = 0, FDy = 0, FMCURow = 0;
   int32_t FRestartCtr = 0, FRestartMarker = 0xD0, FEobRun = 0;
   // Bits right-aligned; the low FPadBits of them are zeros standing in past
