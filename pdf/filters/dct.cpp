@@ -389,20 +389,6 @@ int TgtDCTDecode::DecodeLongCode(const HuffTable& t) {
   return -1;
 }
 
-int TgtDCTDecode::DecodeHuffman(const HuffTable& t) {
-  if (FInputBits < 16) FillBits();
-  const unsigned look = static_cast<unsigned>(FInputBuf >> (FInputBits - 9)) & 511;
-  const int length = t.fastLength[look];
-  if (length) {
-    if (FInputBits - FPadBits < length) throw DataEnd();
-    FInputBits -= length;
-    return t.fastSymbol[look];
-  }
-  const int bits = FInputBits, s = DecodeLongCode(t);
-  if (s < 0 || bits - FPadBits < bits - FInputBits) throw DataEnd();
-  return s;
-}
-
 void TgtDCTDecode::ResetRestart() {
   FInputBuf = 0;
   FInputBits = FPadBits = 0;
@@ -498,11 +484,52 @@ unsigned TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t
   return flags;
 }
 
+struct TgtDCTDecode::LocalBits {
+  TgtDCTDecode& d;
+  uint64_t buf;
+  int bits;
+  explicit LocalBits(TgtDCTDecode& decoder) : d(decoder), buf(decoder.FInputBuf), bits(decoder.FInputBits) {}
+  void Save() { d.FInputBits = bits; }
+  // At least n bits, zeros past the data's end included.
+  void Need(int n) {
+    if (bits < n) {
+      d.FInputBits = bits;
+      d.FillBits();
+      buf = d.FInputBuf;
+      bits = d.FInputBits;
+    }
+  }
+  // n (1 to 16) bits of the data; past its end, DataEnd.
+  int Get(int n) {
+    Need(n);
+    if (bits - d.FPadBits < n) throw DataEnd();
+    bits -= n;
+    return static_cast<int>(buf >> bits) & ((1 << n) - 1);
+  }
+  int Symbol(const HuffTable& t) {
+    Need(16);
+    const unsigned look = static_cast<unsigned>(buf >> (bits - 9)) & 511;
+    const int length = t.fastLength[look];
+    if (length) {
+      if (bits - d.FPadBits < length) throw DataEnd();
+      bits -= length;
+      return t.fastSymbol[look];
+    }
+    d.FInputBits = bits;
+    const int s = d.DecodeLongCode(t);
+    if (s < 0 || bits - d.FPadBits < bits - d.FInputBits) throw DataEnd();
+    bits = d.FInputBits;
+    return s;
+  }
+};
+
 void TgtDCTDecode::DecodeDCFirst(int16_t* coeffs, Component& c) {
   const int ci = static_cast<int>(&c - FCompInfo.data());
-  const int s = DecodeHuffman(FdcHuffTables[FScanInfo.dcTable[ci]]);
+  LocalBits in(*this);
+  const int s = in.Symbol(FdcHuffTables[FScanInfo.dcTable[ci]]);
   if (s > 16) throw DataEnd();
-  const int32_t diff = s ? Extend(GetBits(s), s) : 0;
+  const int32_t diff = s ? Extend(in.Get(s), s) : 0;
+  in.Save();
   c.dcPred = Wrap(int64_t{c.dcPred} + diff);
   coeffs[0] = static_cast<int16_t>(Wrap(int64_t{c.dcPred} * (int64_t{1} << FScanInfo.al)));
 }
@@ -517,45 +544,48 @@ void TgtDCTDecode::DecodeACFirst(int16_t* coeffs) {
     return;
   }
   const HuffTable& ac = FacHuffTables[FScanInfo.acTable[FScanOrder[0]]];
-  const int last = FScanInfo.lastCoeff;
+  const int last = FScanInfo.lastCoeff, al = FScanInfo.al;
+  LocalBits in(*this);
   for (int k = FScanInfo.firstCoeff; k <= last;) {
-    const int rs = DecodeHuffman(ac);
+    const int rs = in.Symbol(ac);
     const int r = rs >> 4, size = rs & 15;
     if (size == 0) {
       if (r < 15) {
         // An end-of-band run: this block and the next ones up to the run.
-        FEobRun = (1 << r) - 1 + (r ? GetBits(r) : 0);
+        FEobRun = (1 << r) - 1 + (r ? in.Get(r) : 0);
         break;
       }
       k += 16;
       continue;
     }
     k += r;
-    const int32_t v = Extend(GetBits(size), size);
-    if (k <= 63) coeffs[kZigZag[k]] = static_cast<int16_t>(Wrap(int64_t{v} * (int64_t{1} << FScanInfo.al)));
+    const int32_t v = Extend(in.Get(size), size);
+    if (k <= 63) coeffs[kZigZag[k]] = static_cast<int16_t>(Wrap(int64_t{v} * (int64_t{1} << al)));
     ++k;
   }
+  in.Save();
 }
 
 void TgtDCTDecode::DecodeACRefine(int16_t* coeffs) {
   const int p1 = 1 << FScanInfo.al, m1 = -p1;
   const int last = FScanInfo.lastCoeff;
   int k = FScanInfo.firstCoeff;
+  LocalBits in(*this);
   // A correction bit for a coefficient already non-zero.
   const auto refine = [&](int16_t& c) {
-    if (GetBit() && (c & p1) == 0) c = static_cast<int16_t>(c + (c >= 0 ? p1 : m1));
+    if (in.Get(1) && (c & p1) == 0) c = static_cast<int16_t>(c + (c >= 0 ? p1 : m1));
   };
   if (FEobRun == 0) {
     const HuffTable& ac = FacHuffTables[FScanInfo.acTable[FScanOrder[0]]];
     for (; k <= last; ++k) {
-      const int rs = DecodeHuffman(ac);
+      const int rs = in.Symbol(ac);
       int r = rs >> 4;
       const int size = rs & 15;
       int value = 0;
       if (size) {
-        value = GetBit() ? p1 : m1;
+        value = in.Get(1) ? p1 : m1;
       } else if (r != 15) {
-        FEobRun = (1 << r) + (r ? GetBits(r) : 0);
+        FEobRun = (1 << r) + (r ? in.Get(r) : 0);
         break;
       }
       // Skip r zero coefficients, refining the non-zero ones passed; the
@@ -579,6 +609,7 @@ void TgtDCTDecode::DecodeACRefine(int16_t* coeffs) {
     }
     --FEobRun;
   }
+  in.Save();
 }
 
 void TgtDCTDecode::DecodeProgressiveBlock(int16_t* coeffs, Component& c) {

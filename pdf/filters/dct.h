@@ -110,7 +110,8 @@ class TgtDCTDecode : public TgtDecode {
   int DecodeLongCode(const HuffTable& table);
   int GetBits(int count);
   int GetBit();
-  int DecodeHuffman(const HuffTable& table);
+  // The bit reader's state in locals, for the progressive decoders' loops.
+  struct LocalBits;
   void ResetRestart();
   // Before an MCU: the restart marker that must come when the interval is
   // used up. False when it does not.
