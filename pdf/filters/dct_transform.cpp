@@ -1,5 +1,9 @@
 #include "pdf/filters/dct_transform.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace pdf::dct {
 
 namespace {
@@ -131,9 +135,140 @@ void Transform(const int32_t* in, uint8_t* out, ptrdiff_t stride) {
   }
 }
 
+#if defined(__x86_64__)
+
+// The 32-bit transform eight lanes at a time: lanes are rows in the row
+// pass and columns in the column pass, with the same operations, shortcuts
+// included, as Transform<int32_t> performs on each.
+#define QUIRELLE_AVX2 __attribute__((target("avx2")))
+
+QUIRELLE_AVX2 inline void Transpose(__m256i* r) {
+  const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+  const __m256i t4 = _mm256_unpacklo_epi32(r[4], r[5]), t5 = _mm256_unpackhi_epi32(r[4], r[5]);
+  const __m256i t6 = _mm256_unpacklo_epi32(r[6], r[7]), t7 = _mm256_unpackhi_epi32(r[6], r[7]);
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+QUIRELLE_AVX2 inline __m256i Mul(__m256i v, int32_t k) { return _mm256_mullo_epi32(v, _mm256_set1_epi32(k)); }
+QUIRELLE_AVX2 inline __m256i Add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
+QUIRELLE_AVX2 inline __m256i Sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
+QUIRELLE_AVX2 inline __m256i AddK(__m256i a, int32_t k) { return _mm256_add_epi32(a, _mm256_set1_epi32(k)); }
+template <int N>
+QUIRELLE_AVX2 inline __m256i Shr(__m256i a) {
+  return _mm256_srai_epi32(a, N);
+}
+
+// Pass<int32_t, Row, false> on eight lanes, in place.
+template <bool Row>
+QUIRELLE_AVX2 inline void PassLanes(__m256i* p) {
+  constexpr int kShift = Row ? 8 : 12;
+  constexpr int32_t kRound = 1 << (kShift - 1);
+  const __m256i one = _mm256_set1_epi32(1);
+  __m256i v0 = Shr<kShift>(AddK(Mul(p[0], kSqrt2), kRound));
+  __m256i v1 = Shr<kShift>(AddK(Mul(p[4], kSqrt2), kRound));
+  __m256i v2 = p[2];
+  __m256i v3 = p[6];
+  __m256i v4 = Shr<kShift>(AddK(Mul(Sub(p[1], p[7]), kSqrt1d2), kRound));
+  __m256i v7 = Shr<kShift>(AddK(Mul(Add(p[1], p[7]), kSqrt1d2), kRound));
+  __m256i v5 = Row ? _mm256_slli_epi32(p[3], 4) : p[3];
+  __m256i v6 = Row ? _mm256_slli_epi32(p[5], 4) : p[5];
+  __m256i t;
+  // stage 3
+  t = Shr<1>(Add(Sub(v0, v1), one));
+  v0 = Shr<1>(Add(Add(v0, v1), one));
+  v1 = t;
+  t = Shr<kShift>(AddK(Add(Mul(v2, kSin6), Mul(v3, kCos6)), kRound));
+  v2 = Shr<kShift>(AddK(Sub(Mul(v2, kCos6), Mul(v3, kSin6)), kRound));
+  v3 = t;
+  t = Shr<1>(Add(Sub(v4, v6), one));
+  v4 = Shr<1>(Add(Add(v4, v6), one));
+  v6 = t;
+  t = Shr<1>(Add(Add(v7, v5), one));
+  v5 = Shr<1>(Add(Sub(v7, v5), one));
+  v7 = t;
+  // stage 2
+  t = Shr<1>(Add(Sub(v0, v3), one));
+  v0 = Shr<1>(Add(Add(v0, v3), one));
+  v3 = t;
+  t = Shr<1>(Add(Sub(v1, v2), one));
+  v1 = Shr<1>(Add(Add(v1, v2), one));
+  v2 = t;
+  t = Shr<12>(AddK(Add(Mul(v4, kSin3), Mul(v7, kCos3)), 2048));
+  v4 = Shr<12>(AddK(Sub(Mul(v4, kCos3), Mul(v7, kSin3)), 2048));
+  v7 = t;
+  t = Shr<12>(AddK(Add(Mul(v5, kSin1), Mul(v6, kCos1)), 2048));
+  v5 = Shr<12>(AddK(Sub(Mul(v5, kCos1), Mul(v6, kSin1)), 2048));
+  v6 = t;
+  // stage 1
+  p[0] = Add(v0, v7);
+  p[7] = Sub(v0, v7);
+  p[1] = Add(v1, v6);
+  p[6] = Sub(v1, v6);
+  p[2] = Add(v2, v5);
+  p[5] = Sub(v2, v5);
+  p[3] = Add(v3, v4);
+  p[4] = Sub(v3, v4);
+}
+
+// Lanes whose values 1 to 7 are all zero take the DC shortcut.
+template <int Shift>
+QUIRELLE_AVX2 inline void DcShortcut(__m256i* p) {
+  __m256i any = p[1];
+  for (int i = 2; i < 8; ++i) any = _mm256_or_si256(any, p[i]);
+  const __m256i none = _mm256_cmpeq_epi32(any, _mm256_setzero_si256());
+  const __m256i dc = Shr<Shift>(AddK(Mul(p[0], kSqrt2), 1 << (Shift - 1)));
+  PassLanes<Shift == 10>(p);
+  for (int i = 0; i < 8; ++i) p[i] = _mm256_blendv_epi8(p[i], dc, none);
+}
+
+QUIRELLE_AVX2 void TransformAvx2(const int32_t* in, uint8_t* out, ptrdiff_t stride) {
+  __m256i p[8];
+  for (int i = 0; i < 8; ++i) p[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * i));
+  Transpose(p);        // lanes: rows
+  DcShortcut<10>(p);   // the row pass
+  Transpose(p);        // lanes: columns
+  DcShortcut<14>(p);   // the column pass
+  const __m256i bias = _mm256_set1_epi32(8), mid = _mm256_set1_epi32(128);
+  for (int i = 0; i < 8; ++i) p[i] = Add(Shr<4>(Add(p[i], bias)), mid);
+  // Saturating packs clip to 0..255 as Sample does.
+  for (int i = 0; i < 8; i += 4) {
+    const __m256i a = _mm256_permute4x64_epi64(_mm256_packs_epi32(p[i], p[i + 1]), 0xD8);
+    const __m256i b = _mm256_permute4x64_epi64(_mm256_packs_epi32(p[i + 2], p[i + 3]), 0xD8);
+    const __m256i bytes = _mm256_packus_epi16(a, b);  // rows i, i+2 | i+1, i+3
+    const __m128i lo = _mm256_castsi256_si128(bytes), hi = _mm256_extracti128_si256(bytes, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i * stride), lo);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (i + 1) * stride), hi);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (i + 2) * stride), _mm_unpackhi_epi64(lo, lo));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (i + 3) * stride), _mm_unpackhi_epi64(hi, hi));
+  }
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+#endif
+
 }  // namespace
 
 void InverseDct(const int32_t* in, uint8_t* out, ptrdiff_t stride, bool narrow) {
+#if defined(__x86_64__)
+  if (narrow && kHaveAvx2) return TransformAvx2(in, out, stride);
+#endif
+  InverseDctPortable(in, out, stride, narrow);
+}
+
+void InverseDctPortable(const int32_t* in, uint8_t* out, ptrdiff_t stride, bool narrow) {
   if (narrow)
     Transform<int32_t>(in, out, stride);
   else

@@ -17,6 +17,8 @@ inline bool IsNarrow(int32_t v) { return static_cast<uint32_t>(v + kNarrowLimit)
 // samples, rows `stride` bytes apart. `narrow`: every coefficient passes
 // IsNarrow; the result is the same either way.
 void InverseDct(const int32_t* in, uint8_t* out, ptrdiff_t stride, bool narrow);
+// The same without the processor's vector extensions.
+void InverseDctPortable(const int32_t* in, uint8_t* out, ptrdiff_t stride, bool narrow);
 
 // A block whose only coefficient is the DC term: every sample is this.
 uint8_t DcSample(int32_t dc);
