@@ -6,6 +6,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/dct_transform.h"
 #include "platform/graphics/graphic.h"
@@ -880,6 +884,89 @@ void ConvertRow(const uint8_t* y0, const uint8_t* cb0, const uint8_t* cr0, const
   }
 }
 
+#if defined(__x86_64__)
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+// Where each of 16 pixels' R, G and B bytes go in the 48 bytes they fill:
+// for each 16-byte piece and channel, the source byte or 0x80 (none).
+struct InterleaveMasks {
+  alignas(16) uint8_t at[3][3][16];
+  InterleaveMasks() {
+    for (int piece = 0; piece < 3; ++piece)
+      for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 16; ++i) {
+          const int j = 16 * piece + i;
+          at[piece][ch][i] = static_cast<uint8_t>(j % 3 == ch ? j / 3 : 0x80);
+        }
+  }
+};
+const InterleaveMasks kInterleave;
+
+__attribute__((target("avx2"))) inline __m256i Widen(const uint8_t* p) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// 16 results of 32 bits to 16 bytes, clipped to 0..255.
+__attribute__((target("avx2"))) inline __m128i Narrow(__m256i a, __m256i b) {
+  const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+  return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// The products of ColorTables worked out on eight pixels at a time; the
+// same values, the same clipping (by saturation).
+template <int CDiv>
+__attribute__((target("avx2"))) int32_t ConvertRowAvx2(const uint8_t* y0, const uint8_t* cb0, const uint8_t* cr0,
+                                                       int32_t width, uint8_t* out) {
+  const __m256i mid = _mm256_set1_epi32(128), half = _mm256_set1_epi32(32768);
+  const __m256i kCrR = _mm256_set1_epi32(91881), kCbG = _mm256_set1_epi32(-22553);
+  const __m256i kCrG = _mm256_set1_epi32(-46802), kCbB = _mm256_set1_epi32(116130);
+  const __m256i lowHalf = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), highHalf = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    __m256i r[2], g[2], b[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i y = _mm256_slli_epi32(Widen(y0 + x + 8 * h), 16);
+      __m256i cb, cr;
+      if constexpr (CDiv == 1) {
+        cb = Widen(cb0 + x + 8 * h);
+        cr = Widen(cr0 + x + 8 * h);
+      } else {
+        cb = _mm256_permutevar8x32_epi32(Widen(cb0 + x / 2), h ? highHalf : lowHalf);
+        cr = _mm256_permutevar8x32_epi32(Widen(cr0 + x / 2), h ? highHalf : lowHalf);
+      }
+      cb = _mm256_sub_epi32(cb, mid);
+      cr = _mm256_sub_epi32(cr, mid);
+      const __m256i yh = _mm256_add_epi32(y, half);
+      r[h] = _mm256_srai_epi32(_mm256_add_epi32(yh, _mm256_mullo_epi32(cr, kCrR)), 16);
+      g[h] = _mm256_srai_epi32(
+          _mm256_add_epi32(_mm256_add_epi32(yh, _mm256_mullo_epi32(cb, kCbG)), _mm256_mullo_epi32(cr, kCrG)), 16);
+      b[h] = _mm256_srai_epi32(_mm256_add_epi32(yh, _mm256_mullo_epi32(cb, kCbB)), 16);
+    }
+    const __m128i planes[3] = {Narrow(r[0], r[1]), Narrow(g[0], g[1]), Narrow(b[0], b[1])};
+    for (int piece = 0; piece < 3; ++piece) {
+      __m128i bytes = _mm_setzero_si128();
+      for (int ch = 0; ch < 3; ++ch)
+        bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(planes[ch], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                                      kInterleave.at[piece][ch]))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 16 * piece), bytes);
+    }
+  }
+  return x;
+}
+
+#endif
+
+// The three-component transform, vector code first where there is some.
+template <int CDiv>
+void ConvertRow3(const uint8_t* y0, const uint8_t* cb0, const uint8_t* cr0, int32_t width, uint8_t* out) {
+  int32_t done = 0;
+#if defined(__x86_64__)
+  if (kHaveAvx2) done = ConvertRowAvx2<CDiv>(y0, cb0, cr0, width, out);
+#endif
+  ConvertRow<CDiv, false>(y0 + done, cb0 + done / CDiv, cr0 + done / CDiv, nullptr, width - done, out + 3 * done);
+}
+
 }  // namespace
 
 bool TgtDCTDecode::NextRow(uint8_t* out) {
@@ -923,9 +1010,9 @@ bool TgtDCTDecode::NextRow(uint8_t* out) {
   if (n == 1) {
     std::memcpy(out, rows[0], FWidth);
   } else if (halfChroma) {
-    ConvertRow<2, false>(rows[0], rows[1], rows[2], nullptr, FWidth, out);
+    ConvertRow3<2>(rows[0], rows[1], rows[2], FWidth, out);
   } else if (transform && n == 3) {
-    ConvertRow<1, false>(rows[0], rows[1], rows[2], nullptr, FWidth, out);
+    ConvertRow3<1>(rows[0], rows[1], rows[2], FWidth, out);
   } else if (transform) {
     ConvertRow<1, true>(rows[0], rows[1], rows[2], rows[3], FWidth, out);
   } else {
