@@ -198,11 +198,11 @@ bool TgtDCTDecode::ReadHuffmanTables() {
       code <<= 1;
     }
     if (ac) {
-      for (uint32_t look = 0; look < 512; ++look) {
-        const int len = t.fastLength[look], size = t.fastSymbol[look] & 15;
-        if (len == 0 || size == 0 || len + size > 9) continue;
-        const int32_t v = Extend(static_cast<int32_t>(look >> (9 - len - size)) & ((1 << size) - 1), size);
-        t.fastAC[look] = v * 256 + (t.fastSymbol[look] >> 4) * 16 + len + size;
+      for (uint32_t look = 0; look < 2048; ++look) {
+        const int len = t.fastLength[look >> 2], size = t.fastSymbol[look >> 2] & 15;
+        if (len == 0 || size == 0 || len + size > 11) continue;
+        const int32_t v = Extend(static_cast<int32_t>(look >> (11 - len - size)) & ((1 << size) - 1), size);
+        t.fastAC[look] = v * 256 + (t.fastSymbol[look >> 2] >> 4) * 16 + len + size;
       }
     }
     (ac ? FacDefined : FdcDefined)[index & 3] = true;
@@ -444,10 +444,15 @@ unsigned TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t
     return Extend(static_cast<int32_t>(buf >> bits) & ((1 << size) - 1), size);
   };
   unsigned flags = 0;
+  // An AC value (at most 15 bits) times a quantiser (at most 16) stays
+  // within 31 bits; past the narrow bound, rare, it is clamped.
   const auto put = [&](int at, int32_t v) {
     if constexpr (Dequant) {
-      v = static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * q[at & 63], -kMaxCoeff, kMaxCoeff));
-      if (!dct::IsNarrow(v)) flags |= kWide;
+      v *= q[at & 63];
+      if (!dct::IsNarrow(v)) {
+        flags |= kWide;
+        v = static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxCoeff, kMaxCoeff));
+      }
     }
     coeffs[at] = v;
   };
@@ -455,11 +460,16 @@ unsigned TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t
   const int s = symbol(FdcHuffTables[FScanInfo.dcTable[ci]]);
   if (s > 16) throw DataEnd();
   c.dcPred = Wrap(int64_t{c.dcPred} + (s ? value(s) : 0));
-  put(0, c.dcPred);
+  if constexpr (Dequant) {
+    coeffs[0] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{c.dcPred} * q[0], -kMaxCoeff, kMaxCoeff));
+    if (!dct::IsNarrow(coeffs[0])) flags |= kWide;
+  } else {
+    coeffs[0] = c.dcPred;
+  }
   const HuffTable& ac = FacHuffTables[FScanInfo.acTable[ci]];
   for (int k = 1; k < 64;) {
     fill();
-    const unsigned look = static_cast<unsigned>(buf >> (bits - 9)) & 511;
+    const unsigned look = static_cast<unsigned>(buf >> (bits - 11)) & 2047;
     if (const int32_t fast = ac.fastAC[look]) {
       bits -= fast & 15;
       k += (fast >> 4) & 15;

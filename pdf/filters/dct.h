@@ -40,9 +40,10 @@ class TgtDCTDecode : public TgtDecode {
     // The next 9 bits: code length (0: longer than 9 or none) and symbol.
     uint8_t fastLength[512] = {};
     uint8_t fastSymbol[512] = {};
-    // AC tables: a code and its value bits together within the next 9 bits,
-    // as value * 256 + run * 16 + bits used; 0 when they do not fit.
-    int32_t fastAC[512] = {};
+    // AC tables: a code of up to 9 bits and its value bits together within
+    // the next 11 bits, as value * 256 + run * 16 + bits used; 0 when they
+    // do not fit.
+    int32_t fastAC[2048] = {};
   };
 
  private:
