@@ -105,7 +105,8 @@ class TgtDCTDecode : public TgtDecode {
   void Skip(int length);
   bool Prepare();
 
-  // Entropy-coded bits. Reading past the segment's data throws DataEnd.
+  // Entropy-coded bits. Reading past the segment's data throws DataEnd
+  // (sequential blocks: once the block is read, which is then dropped).
   void FillBits();
   // The symbol of a code longer than the fast tables', or -1.
   int DecodeLongCode(const HuffTable& table);
@@ -160,11 +161,13 @@ class TgtDCTDecode : public TgtDecode {
   bool FQuantDefined[4] = {};
   std::array<HuffTable, 4> FdcHuffTables{}, FacHuffTables{};
   bool FdcDefined[4] = {}, FacDefined[4] = {};
-  // Per component: sample planes, FBufWidth wide and one MCU row (sequential
-  // interleaved) or the whole image (frame-buffered) high.
+  // Per component: sample planes of one MCU row (see Component::exact; a
+  // frame-buffered component that is not exact has the whole frame).
   std::array<std::vector<uint8_t>, 4> FPlanes;
   // Frame-buffered: per component its coefficient blocks, 64 each.
   std::array<CoeffBuffer, 4> FCoeffs;
+  // Rows delivered, rows of the planes' MCU row delivered, MCU rows
+  // transformed (frame-buffered).
   int32_t FY = 0, FDy = 0, FMCURow = 0;
   int32_t FRestartCtr = 0, FRestartMarker = 0xD0, FEobRun = 0;
   // Bits right-aligned; the low FPadBits of them are zeros standing in past
