@@ -896,7 +896,8 @@ void ConvertRow(const uint8_t* y0, const uint8_t* cb0, const uint8_t* cr0, const
 
 #if defined(__x86_64__)
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// Set while static objects are built, so the feature test is readied first.
+const bool kHaveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 // Where each of 16 pixels' R, G and B bytes go in the 48 bytes they fill:
 // for each 16-byte piece and channel, the source byte or 0x80 (none).

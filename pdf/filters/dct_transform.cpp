@@ -255,7 +255,8 @@ QUIRELLE_AVX2 void TransformAvx2(const int32_t* in, uint8_t* out, ptrdiff_t stri
   }
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+// Set while static objects are built, so the feature test is readied first.
+const bool kHaveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 #endif
 
