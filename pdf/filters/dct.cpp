@@ -4,7 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "pdf/core/exceptions.h"
+#include "pdf/filters/dct_transform.h"
 #include "platform/graphics/graphic.h"
 
 namespace pdf {
@@ -20,15 +27,12 @@ constexpr uint8_t kZigZag[64 + 16] = {
     // needs no test in the inner loop.
     64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64};
 
-// Fixed-point factors of the inverse transform, times 4096.
-constexpr int64_t kSqrt2 = 5793, kSqrt1d2 = 2896;
-constexpr int64_t kCos6 = 1567, kSin6 = 3784;  // 3 pi / 8
-constexpr int64_t kCos1 = 4017, kSin1 = 799;   // pi / 16
-constexpr int64_t kCos3 = 3406, kSin3 = 2276;  // 3 pi / 16
-
 // Dequantised coefficients beyond anything 8-bit data produces are held
 // here, so that hostile values cannot overflow the transform.
 constexpr int64_t kMaxCoeff = int64_t{1} << 20;
+
+// What DecodeBlock found: AC terms; a coefficient that is not narrow.
+constexpr unsigned kHasAC = 1, kWide = 2;
 
 // Thrown when the entropy-coded data ends where more bits are needed.
 struct DataEnd {};
@@ -48,91 +52,7 @@ const ClipTable kClip;
 
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-int32_t Extend(int32_t v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
-
-// One pass of the Loeffler-Ligtenberg-Moschytz transform over 8 values
-// `step` apart. The row pass keeps 4 more fractional bits than the column
-// pass, which rounds to its own scale.
-template <bool Row>
-inline void IdctPass(int64_t* p, int step) {
-  constexpr int kShift = Row ? 8 : 12;
-  constexpr int64_t kRound = int64_t{1} << (kShift - 1);
-  int64_t v0 = (kSqrt2 * p[0] + kRound) >> kShift;
-  int64_t v1 = (kSqrt2 * p[4 * step] + kRound) >> kShift;
-  int64_t v2 = p[2 * step];
-  int64_t v3 = p[6 * step];
-  int64_t v4 = (kSqrt1d2 * (p[step] - p[7 * step]) + kRound) >> kShift;
-  int64_t v7 = (kSqrt1d2 * (p[step] + p[7 * step]) + kRound) >> kShift;
-  int64_t v5 = Row ? p[3 * step] * 16 : p[3 * step];
-  int64_t v6 = Row ? p[5 * step] * 16 : p[5 * step];
-  int64_t t;
-  // stage 3
-  t = (v0 - v1 + 1) >> 1;
-  v0 = (v0 + v1 + 1) >> 1;
-  v1 = t;
-  t = (v2 * kSin6 + v3 * kCos6 + kRound) >> kShift;
-  v2 = (v2 * kCos6 - v3 * kSin6 + kRound) >> kShift;
-  v3 = t;
-  t = (v4 - v6 + 1) >> 1;
-  v4 = (v4 + v6 + 1) >> 1;
-  v6 = t;
-  t = (v7 + v5 + 1) >> 1;
-  v5 = (v7 - v5 + 1) >> 1;
-  v7 = t;
-  // stage 2
-  t = (v0 - v3 + 1) >> 1;
-  v0 = (v0 + v3 + 1) >> 1;
-  v3 = t;
-  t = (v1 - v2 + 1) >> 1;
-  v1 = (v1 + v2 + 1) >> 1;
-  v2 = t;
-  t = (v4 * kSin3 + v7 * kCos3 + 2048) >> 12;
-  v4 = (v4 * kCos3 - v7 * kSin3 + 2048) >> 12;
-  v7 = t;
-  t = (v5 * kSin1 + v6 * kCos1 + 2048) >> 12;
-  v5 = (v5 * kCos1 - v6 * kSin1 + 2048) >> 12;
-  v6 = t;
-  // stage 1
-  p[0] = v0 + v7;
-  p[7 * step] = v0 - v7;
-  p[step] = v1 + v6;
-  p[6 * step] = v1 - v6;
-  p[2 * step] = v2 + v5;
-  p[5 * step] = v2 - v5;
-  p[3 * step] = v3 + v4;
-  p[4 * step] = v3 - v4;
-}
-
-// Dequantised coefficients (natural order) to 8 x 8 samples.
-void InverseDct(const int32_t* in, uint8_t* out, bool dcOnly) {
-  if (dcOnly) {
-    // What the row and column passes give a block without AC terms.
-    const int64_t row = (kSqrt2 * in[0] + 512) >> 10;
-    std::memset(out, Clip(((((kSqrt2 * row + 8192) >> 14) + 8) >> 4) + 128), 64);
-    return;
-  }
-  int64_t p[64];
-  for (int i = 0; i < 64; ++i) p[i] = in[i];
-  for (int row = 0; row < 64; row += 8) {
-    int64_t* r = p + row;
-    if ((r[1] | r[2] | r[3] | r[4] | r[5] | r[6] | r[7]) == 0) {
-      const int64_t dc = (kSqrt2 * r[0] + 512) >> 10;
-      for (int i = 0; i < 8; ++i) r[i] = dc;
-    } else {
-      IdctPass<true>(r, 1);
-    }
-  }
-  for (int col = 0; col < 8; ++col) {
-    int64_t* c = p + col;
-    if ((c[8] | c[16] | c[24] | c[32] | c[40] | c[48] | c[56]) == 0) {
-      const int64_t dc = (kSqrt2 * c[0] + 8192) >> 14;
-      for (int i = 0; i < 64; i += 8) c[i] = dc;
-    } else {
-      IdctPass<false>(c, 8);
-    }
-  }
-  for (int i = 0; i < 64; ++i) out[i] = Clip(((p[i] + 8) >> 4) + 128);
-}
+inline int32_t Extend(int32_t v, int s) { return v < (1 << (s - 1)) ? v - (1 << s) + 1 : v; }
 
 // The colour transform's products, the rounding included where it belongs.
 struct ColorTables {
@@ -277,6 +197,14 @@ bool TgtDCTDecode::ReadHuffmanTables() {
       }
       code <<= 1;
     }
+    if (ac) {
+      for (uint32_t look = 0; look < 2048; ++look) {
+        const int len = t.fastLength[look >> 2], size = t.fastSymbol[look >> 2] & 15;
+        if (len == 0 || size == 0 || len + size > 11) continue;
+        const int32_t v = Extend(static_cast<int32_t>(look >> (11 - len - size)) & ((1 << size) - 1), size);
+        t.fastAC[look] = v * 256 + (t.fastSymbol[look >> 2] >> 4) * 16 + len + size;
+      }
+    }
     (ac ? FacDefined : FdcDefined)[index & 3] = true;
     rest -= 17 + total;
   }
@@ -405,10 +333,23 @@ bool TgtDCTDecode::ReadHeaders() {
 
 void TgtDCTDecode::FillBits() {
   while (FInputBits <= 56) {
-    if (FInPos + 1 < FInEnd && FIn[FInPos] != 0xFF && !FMarkerHit) {
-      FInputBuf = FInputBuf << 8 | FIn[FInPos++];
-      FInputBits += 8;
-      continue;
+    if (!FMarkerHit && FInEnd - FInPos >= 8) {
+      // As many whole bytes as fit, up to the first 0xFF (a marker or
+      // stuffing; a byte before it may be taken for one, which the byte
+      // path below then reads as it is).
+      uint64_t w;
+      std::memcpy(&w, FIn.data() + FInPos, 8);
+      w = __builtin_bswap64(w);
+      const uint64_t x = ~w;
+      const uint64_t ff = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+      const int before = ff ? __builtin_clzll(ff) >> 3 : 8;
+      const int take = std::min((63 - FInputBits) >> 3, before);
+      if (take > 0) {
+        FInputBuf = FInputBuf << (8 * take) | w >> (64 - 8 * take);
+        FInputBits += 8 * take;
+        FInPos += static_cast<size_t>(take);
+        continue;
+      }
     }
     int c = FMarkerHit ? -1 : PeekByte(0);
     if (c == 0xFF) {
@@ -441,24 +382,15 @@ int TgtDCTDecode::GetBits(int count) {
 
 int TgtDCTDecode::GetBit() { return GetBits(1); }
 
-int TgtDCTDecode::DecodeHuffman(const HuffTable& t) {
-  if (FInputBits < 16) FillBits();
-  const unsigned look = static_cast<unsigned>(FInputBuf >> (FInputBits - 9)) & 511;
-  int length = t.fastLength[look];
-  if (length) {
-    if (FInputBits - FPadBits < length) throw DataEnd();
-    FInputBits -= length;
-    return t.fastSymbol[look];
-  }
-  for (length = 10; length <= 16; ++length) {
+int TgtDCTDecode::DecodeLongCode(const HuffTable& t) {
+  for (int length = 10; length <= 16; ++length) {
     const uint32_t code = static_cast<uint32_t>(FInputBuf >> (FInputBits - length)) & ((1u << length) - 1);
     if (code >= t.firstCode[length] && code - t.firstCode[length] < t.count[length]) {
-      if (FInputBits - FPadBits < length) throw DataEnd();
       FInputBits -= length;
       return t.symbols[t.firstSym[length] + (code - t.firstCode[length])];
     }
   }
-  throw DataEnd();
+  return -1;
 }
 
 void TgtDCTDecode::ResetRestart() {
@@ -478,23 +410,76 @@ bool TgtDCTDecode::CheckRestart() {
   return true;
 }
 
-// Sequential data unit: coefficients in natural order, multiplied by q
-// when given. Slot 64 takes the coefficients placed past the block. True
-// when the block has no AC terms.
-bool TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q) {
+// The bits are kept in locals here; bits read past the end of the data are
+// zeros, and the block is given up once they have been used.
+template <bool Dequant>
+unsigned TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q) {
   const int ci = static_cast<int>(&c - FCompInfo.data());
-  const int s = DecodeHuffman(FdcHuffTables[FScanInfo.dcTable[ci]]);
-  if (s > 16) throw DataEnd();
-  const int32_t diff = s ? Extend(GetBits(s), s) : 0;
-  c.dcPred = Wrap(int64_t{c.dcPred} + diff);
-  const auto put = [&](int at, int32_t v) {
-    coeffs[at] = q ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * q[at & 63], -kMaxCoeff, kMaxCoeff)) : v;
+  uint64_t buf = FInputBuf;
+  int bits = FInputBits;
+  // Leaves at least 57 bits: a code and its value bits need at most 32.
+  const auto fill = [&] {
+    if (bits < 32) {
+      FInputBits = bits;
+      FillBits();
+      buf = FInputBuf;
+      bits = FInputBits;
+    }
   };
-  put(0, c.dcPred);
-  bool dcOnly = true;
+  const auto symbol = [&](const HuffTable& t) {
+    const unsigned look = static_cast<unsigned>(buf >> (bits - 9)) & 511;
+    const int length = t.fastLength[look];
+    if (length) {
+      bits -= length;
+      return static_cast<int>(t.fastSymbol[look]);
+    }
+    FInputBits = bits;
+    const int s = DecodeLongCode(t);
+    if (s < 0) throw DataEnd();
+    bits = FInputBits;
+    return s;
+  };
+  const auto value = [&](int size) {
+    bits -= size;
+    return Extend(static_cast<int32_t>(buf >> bits) & ((1 << size) - 1), size);
+  };
+  unsigned flags = 0;
+  // An AC value (at most 15 bits) times a quantiser (at most 16) stays
+  // within 31 bits; past the narrow bound, rare, it is clamped.
+  const auto put = [&](int at, int32_t v) {
+    if constexpr (Dequant) {
+      v *= q[at & 63];
+      if (!dct::IsNarrow(v)) {
+        flags |= kWide;
+        v = static_cast<int32_t>(std::clamp<int64_t>(v, -kMaxCoeff, kMaxCoeff));
+      }
+    }
+    coeffs[at] = v;
+  };
+  fill();
+  const int s = symbol(FdcHuffTables[FScanInfo.dcTable[ci]]);
+  if (s > 16) throw DataEnd();
+  c.dcPred = Wrap(int64_t{c.dcPred} + (s ? value(s) : 0));
+  if constexpr (Dequant) {
+    coeffs[0] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{c.dcPred} * q[0], -kMaxCoeff, kMaxCoeff));
+    if (!dct::IsNarrow(coeffs[0])) flags |= kWide;
+  } else {
+    coeffs[0] = c.dcPred;
+  }
   const HuffTable& ac = FacHuffTables[FScanInfo.acTable[ci]];
   for (int k = 1; k < 64;) {
-    const int rs = DecodeHuffman(ac);
+    fill();
+    const unsigned look = static_cast<unsigned>(buf >> (bits - 11)) & 2047;
+    if (const int32_t fast = ac.fastAC[look]) {
+      bits -= fast & 15;
+      k += (fast >> 4) & 15;
+      const int at = kZigZag[k];
+      put(at, fast >> 8);
+      if (at < 64) flags |= kHasAC;
+      ++k;
+      continue;
+    }
+    const int rs = symbol(ac);
     const int r = rs >> 4, size = rs & 15;
     if (size == 0) {
       if (r != 15) break;
@@ -502,22 +487,63 @@ bool TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q)
       continue;
     }
     k += r;
-    const int32_t v = Extend(GetBits(size), size);
-    const int at = kZigZag[std::min(k, 64 + 15)];
-    if (at < 64) {
-      put(at, v);
-      dcOnly = false;
-    }
+    const int at = kZigZag[k];
+    put(at, value(size));
+    if (at < 64) flags |= kHasAC;
     ++k;
   }
-  return dcOnly;
+  FInputBuf = buf;
+  FInputBits = bits;
+  if (bits < FPadBits) throw DataEnd();
+  return flags;
 }
+
+struct TgtDCTDecode::LocalBits {
+  TgtDCTDecode& d;
+  uint64_t buf;
+  int bits;
+  explicit LocalBits(TgtDCTDecode& decoder) : d(decoder), buf(decoder.FInputBuf), bits(decoder.FInputBits) {}
+  void Save() { d.FInputBits = bits; }
+  // At least n bits, zeros past the data's end included.
+  void Need(int n) {
+    if (bits < n) {
+      d.FInputBits = bits;
+      d.FillBits();
+      buf = d.FInputBuf;
+      bits = d.FInputBits;
+    }
+  }
+  // n (1 to 16) bits of the data; past its end, DataEnd.
+  int Get(int n) {
+    Need(n);
+    if (bits - d.FPadBits < n) throw DataEnd();
+    bits -= n;
+    return static_cast<int>(buf >> bits) & ((1 << n) - 1);
+  }
+  int Symbol(const HuffTable& t) {
+    Need(16);
+    const unsigned look = static_cast<unsigned>(buf >> (bits - 9)) & 511;
+    const int length = t.fastLength[look];
+    if (length) {
+      if (bits - d.FPadBits < length) throw DataEnd();
+      bits -= length;
+      return t.fastSymbol[look];
+    }
+    d.FInputBits = bits;
+    const int s = d.DecodeLongCode(t);
+    if (s < 0 || bits - d.FPadBits < bits - d.FInputBits) throw DataEnd();
+    bits = d.FInputBits;
+    return s;
+  }
+};
 
 void TgtDCTDecode::DecodeDCFirst(int16_t* coeffs, Component& c) {
   const int ci = static_cast<int>(&c - FCompInfo.data());
-  const int s = DecodeHuffman(FdcHuffTables[FScanInfo.dcTable[ci]]);
+  LocalBits in(*this);
+  const int s = in.Symbol(FdcHuffTables[FScanInfo.dcTable[ci]]);
   if (s > 16) throw DataEnd();
-  const int32_t diff = s ? Extend(GetBits(s), s) : 0;
+  const int32_t diff = s ? Extend(in.Get(s), s) : 0;
+  in.Save();
   c.dcPred = Wrap(int64_t{c.dcPred} + diff);
   coeffs[0] = static_cast<int16_t>(Wrap(int64_t{c.dcPred} * (int64_t{1} << FScanInfo.al)));
 }
@@ -532,45 +558,48 @@ void TgtDCTDecode::DecodeACFirst(int16_t* coeffs) {
     return;
   }
   const HuffTable& ac = FacHuffTables[FScanInfo.acTable[FScanOrder[0]]];
-  const int last = FScanInfo.lastCoeff;
+  const int last = FScanInfo.lastCoeff, al = FScanInfo.al;
+  LocalBits in(*this);
   for (int k = FScanInfo.firstCoeff; k <= last;) {
-    const int rs = DecodeHuffman(ac);
+    const int rs = in.Symbol(ac);
     const int r = rs >> 4, size = rs & 15;
     if (size == 0) {
       if (r < 15) {
         // An end-of-band run: this block and the next ones up to the run.
-        FEobRun = (1 << r) - 1 + (r ? GetBits(r) : 0);
+        FEobRun = (1 << r) - 1 + (r ? in.Get(r) : 0);
         break;
       }
       k += 16;
       continue;
     }
     k += r;
-    const int32_t v = Extend(GetBits(size), size);
-    if (k <= 63) coeffs[kZigZag[k]] = static_cast<int16_t>(Wrap(int64_t{v} * (int64_t{1} << FScanInfo.al)));
+    const int32_t v = Extend(in.Get(size), size);
+    if (k <= 63) coeffs[kZigZag[k]] = static_cast<int16_t>(Wrap(int64_t{v} * (int64_t{1} << al)));
     ++k;
   }
+  in.Save();
 }
 
 void TgtDCTDecode::DecodeACRefine(int16_t* coeffs) {
   const int p1 = 1 << FScanInfo.al, m1 = -p1;
   const int last = FScanInfo.lastCoeff;
   int k = FScanInfo.firstCoeff;
+  LocalBits in(*this);
   // A correction bit for a coefficient already non-zero.
   const auto refine = [&](int16_t& c) {
-    if (GetBit() && (c & p1) == 0) c = static_cast<int16_t>(c + (c >= 0 ? p1 : m1));
+    if (in.Get(1) && (c & p1) == 0) c = static_cast<int16_t>(c + (c >= 0 ? p1 : m1));
   };
   if (FEobRun == 0) {
     const HuffTable& ac = FacHuffTables[FScanInfo.acTable[FScanOrder[0]]];
     for (; k <= last; ++k) {
-      const int rs = DecodeHuffman(ac);
+      const int rs = in.Symbol(ac);
       int r = rs >> 4;
       const int size = rs & 15;
       int value = 0;
       if (size) {
-        value = GetBit() ? p1 : m1;
+        value = in.Get(1) ? p1 : m1;
       } else if (r != 15) {
-        FEobRun = (1 << r) + (r ? GetBits(r) : 0);
+        FEobRun = (1 << r) + (r ? in.Get(r) : 0);
         break;
       }
       // Skip r zero coefficients, refining the non-zero ones passed; the
@@ -594,12 +623,13 @@ void TgtDCTDecode::DecodeACRefine(int16_t* coeffs) {
     }
     --FEobRun;
   }
+  in.Save();
 }
 
 void TgtDCTDecode::DecodeProgressiveBlock(int16_t* coeffs, Component& c) {
   if (!FProgressive) {
     int32_t block[65] = {};
-    DecodeBlock(block, c, nullptr);
+    DecodeBlock<false>(block, c, nullptr);
     for (int i = 0; i < 64; ++i) coeffs[i] = static_cast<int16_t>(block[i]);
   } else if (FScanInfo.firstCoeff == 0) {
     if (FScanInfo.ah == 0)
@@ -615,29 +645,31 @@ void TgtDCTDecode::DecodeProgressiveBlock(int16_t* coeffs, Component& c) {
 
 // ---- samples ----------------------------------------------------------------
 
-void TgtDCTDecode::StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight,
-                              bool dcOnly) {
-  uint8_t samples[64];
-  InverseDct(coeffs, samples, dcOnly);
+void TgtDCTDecode::StoreBlock(const int32_t* coeffs, unsigned flags, const Component& c, int32_t x, int32_t y,
+                              int32_t planeHeight) {
   uint8_t* plane = FPlanes[&c - FCompInfo.data()].data();
-  const int32_t hr = c.hRatio, vr = c.vRatio;
-  if (x + 8 * hr > FBufWidth || y + 8 * vr > planeHeight) return;
-  if (hr == 1 && vr == 1) {
-    for (int i = 0; i < 8; ++i) std::memcpy(plane + static_cast<size_t>(y + i) * FBufWidth + x, samples + 8 * i, 8);
+  const ptrdiff_t stride = c.planeStride;
+  if (c.exact) {
+    uint8_t* out = plane + y * stride + x;
+    if (flags & kHasAC) {
+      dct::InverseDct(coeffs, out, stride, !(flags & kWide));
+    } else {
+      const uint8_t v = dct::DcSample(coeffs[0]);
+      for (int i = 0; i < 8; ++i) std::memset(out + i * stride, v, 8);
+    }
     return;
   }
+  uint8_t samples[64];
+  if (flags & kHasAC)
+    dct::InverseDct(coeffs, samples, 8, !(flags & kWide));
+  else
+    std::memset(samples, dct::DcSample(coeffs[0]), 64);
+  const int32_t hr = c.hRatio, vr = c.vRatio;
+  if (x + 8 * hr > FBufWidth || y + 8 * vr > planeHeight) return;
   for (int i = 0; i < 8; ++i) {
     uint8_t* row = plane + static_cast<size_t>(y + i * vr) * FBufWidth + x;
-    if (hr == 1) {
-      std::memcpy(row, samples + 8 * i, 8);
-      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8);
-    } else if (hr == 2) {
-      for (int j = 0; j < 8; ++j) row[2 * j] = row[2 * j + 1] = samples[8 * i + j];
-      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 16);
-    } else {
-      for (int j = 0; j < 8; ++j) std::memset(row + j * hr, samples[8 * i + j], hr);
-      for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8 * hr);
-    }
+    for (int j = 0; j < 8; ++j) std::memset(row + j * hr, samples[8 * i + j], hr);
+    for (int k = 1; k < vr; ++k) std::memcpy(row + static_cast<size_t>(k) * FBufWidth, row, 8 * hr);
   }
 }
 
@@ -651,8 +683,11 @@ bool TgtDCTDecode::ReadMCURow() {
         for (int v = 0; v < c.v; ++v)
           for (int h = 0; h < c.h; ++h) {
             int32_t block[65] = {};
-            const bool dcOnly = DecodeBlock(block, c, q);
-            StoreBlock(block, c, mx * FMCUWidth + h * 8 * c.hRatio, v * 8 * c.vRatio, FMCUHeight, dcOnly);
+            const unsigned flags = DecodeBlock<true>(block, c, q);
+            if (c.exact)
+              StoreBlock(block, flags, c, (mx * c.h + h) * 8, v * 8, FMCUHeight);
+            else
+              StoreBlock(block, flags, c, mx * FMCUWidth + h * 8 * c.hRatio, v * 8 * c.vRatio, FMCUHeight);
           }
       }
       --FRestartCtr;
@@ -666,7 +701,7 @@ bool TgtDCTDecode::ReadMCURow() {
 void TgtDCTDecode::ReadScanIntoFrame() {
   const auto block = [&](int ci, int32_t bx, int32_t by) {
     Component& c = FCompInfo[ci];
-    DecodeProgressiveBlock(&FCoeffs[ci][(static_cast<size_t>(by) * c.gridWide + bx) * 64], c);
+    DecodeProgressiveBlock(FCoeffs[ci].data() + (static_cast<size_t>(by) * c.gridWide + bx) * 64, c);
   };
   if (FScanInfo.numComps == 1) {
     // One data unit at a time over the component's own grid.
@@ -692,24 +727,85 @@ void TgtDCTDecode::ReadScanIntoFrame() {
     }
 }
 
+void TgtDCTDecode::CoeffBuffer::Allocate(size_t count) {
+  Release();
+  const size_t bytes = count * sizeof(int16_t);
+  constexpr size_t kLarge = size_t{4} << 20;
+  if (bytes < kLarge) {
+    FData = new (std::nothrow) int16_t[count]();
+    if (!FData) throw ExOutofMemory();
+    return;
+  }
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw ExOutofMemory();
+  madvise(p, bytes, MADV_HUGEPAGE);  // a hint; refused, small pages do
+  FData = static_cast<int16_t*>(p);
+  FBytes = bytes;
+  FMapped = true;
+}
+
+void TgtDCTDecode::CoeffBuffer::Release() {
+  if (FMapped)
+    munmap(FData, FBytes);
+  else
+    delete[] FData;
+  FData = nullptr;
+  FBytes = 0;
+  FMapped = false;
+}
+
+namespace {
+
+// A frame block's coefficients, dequantised, and what StoreBlock needs to
+// know of them.
+unsigned Dequantise(const int16_t* in, const uint16_t* q, int32_t* block) {
+  unsigned flags = 0;
+  for (int i = 0; i < 64; ++i) {
+    block[i] = in[i] * q[i];
+    if (!dct::IsNarrow(block[i])) flags |= kWide;
+    if (i && in[i]) flags |= kHasAC;
+  }
+  return flags;
+}
+
+}  // namespace
+
 void TgtDCTDecode::TransformFrame() {
   for (int ci = 0; ci < FNumComps; ++ci) {
     const Component& c = FCompInfo[ci];
+    if (c.exact) {
+      Allocate(FPlanes[ci], static_cast<size_t>(c.planeStride) * c.v * 8);
+      continue;
+    }
     Allocate(FPlanes[ci], static_cast<size_t>(FBufWidth) * FBufHeight);
     const uint16_t* q = FQuantTables[c.tq].data();
     for (int32_t by = 0; by < c.gridHigh; ++by)
       for (int32_t bx = 0; bx < c.gridWide; ++bx) {
-        const int16_t* in = &FCoeffs[ci][(static_cast<size_t>(by) * c.gridWide + bx) * 64];
         int32_t block[64];
-        bool dcOnly = true;
-        for (int i = 0; i < 64; ++i) {
-          block[i] = in[i] * q[i];
-          if (i && in[i]) dcOnly = false;
-        }
-        StoreBlock(block, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight, dcOnly);
+        const unsigned flags =
+            Dequantise(FCoeffs[ci].data() + (static_cast<size_t>(by) * c.gridWide + bx) * 64, q, block);
+        StoreBlock(block, flags, c, bx * 8 * c.hRatio, by * 8 * c.vRatio, FBufHeight);
       }
-    std::vector<int16_t>().swap(FCoeffs[ci]);
+    FCoeffs[ci].Release();
   }
+}
+
+void TgtDCTDecode::TransformMCURow() {
+  for (int ci = 0; ci < FNumComps; ++ci) {
+    const Component& c = FCompInfo[ci];
+    if (!c.exact) continue;
+    const uint16_t* q = FQuantTables[c.tq].data();
+    for (int v = 0; v < c.v; ++v) {
+      const int32_t by = FMCURow * c.v + v;
+      for (int32_t bx = 0; bx < c.gridWide; ++bx) {
+        int32_t block[64];
+        const unsigned flags =
+            Dequantise(FCoeffs[ci].data() + (static_cast<size_t>(by) * c.gridWide + bx) * 64, q, block);
+        StoreBlock(block, flags, c, bx * 8, v * 8, FMCUHeight);
+      }
+    }
+  }
+  ++FMCURow;
 }
 
 bool TgtDCTDecode::Prepare() {
@@ -734,6 +830,8 @@ bool TgtDCTDecode::Prepare() {
     const int32_t compWidth = (FWidth * c.h + hMax - 1) / hMax, compHeight = (FHeight * c.v + vMax - 1) / vMax;
     c.blocksWide = (compWidth + 7) / 8;
     c.blocksHigh = (compHeight + 7) / 8;
+    c.exact = c.h * c.hRatio == hMax && c.v * c.vRatio == vMax;
+    c.planeStride = c.exact ? c.gridWide * 8 : FBufWidth;
     if (!FQuantDefined[c.tq]) return false;
   }
   if (FColorXForm == -1) {
@@ -747,7 +845,10 @@ bool TgtDCTDecode::Prepare() {
   FInterleaved = FScanInfo.numComps == FNumComps;
   FRestartMarker = 0xD0;
   if (!FProgressive && FInterleaved) {
-    for (int i = 0; i < FNumComps; ++i) Allocate(FPlanes[i], static_cast<size_t>(FBufWidth) * FMCUHeight);
+    for (int i = 0; i < FNumComps; ++i) {
+      const Component& c = FCompInfo[i];
+      Allocate(FPlanes[i], static_cast<size_t>(c.planeStride) * (c.exact ? c.v * 8 : FMCUHeight));
+    }
     ResetRestart();
     FDy = FMCUHeight;
     return true;
@@ -755,7 +856,7 @@ bool TgtDCTDecode::Prepare() {
   // The whole image is held: its size must be one we draw.
   if (int64_t{FBufWidth} * FBufHeight > graphics::kMaxPixelCount) return false;
   for (int i = 0; i < FNumComps; ++i)
-    Allocate(FCoeffs[i], static_cast<size_t>(FCompInfo[i].gridWide) * FCompInfo[i].gridHigh * 64);
+    FCoeffs[i].Allocate(static_cast<size_t>(FCompInfo[i].gridWide) * FCompInfo[i].gridHigh * 64);
   try {
     do {
       ResetRestart();
@@ -764,50 +865,173 @@ bool TgtDCTDecode::Prepare() {
   } catch (const DataEnd&) {
   }
   TransformFrame();
+  FDy = FMCUHeight;
+  FMCURow = 0;
   return true;
 }
 
 // ---- delivery ---------------------------------------------------------------
 
-bool TgtDCTDecode::NextRow() {
+namespace {
+
+// One row through the colour transform; Cb and Cr samples each cover
+// CDiv pixels, the fourth component's (K, kept as it is) one.
+template <int CDiv, bool K>
+void ConvertRow(const uint8_t* y0, const uint8_t* cb0, const uint8_t* cr0, const uint8_t* k0, int32_t width,
+                uint8_t* out) {
+  const uint8_t invert = K ? 255 : 0;
+  for (int32_t x = 0; x < width; ++x) {
+    const int32_t y = y0[x] << 16, cb = cb0[x / CDiv], cr = cr0[x / CDiv];
+    out[0] = kClip((y + kColor.crR[cr]) >> 16) ^ invert;
+    out[1] = kClip((y + kColor.cbG[cb] + kColor.crG[cr]) >> 16) ^ invert;
+    out[2] = kClip((y + kColor.cbB[cb]) >> 16) ^ invert;
+    if constexpr (K) {
+      out[3] = k0[x];
+      out += 4;
+    } else {
+      out += 3;
+    }
+  }
+}
+
+#if defined(__x86_64__)
+
+// Set while static objects are built, so the feature test is readied first.
+const bool kHaveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+// Where each of 16 pixels' R, G and B bytes go in the 48 bytes they fill:
+// for each 16-byte piece and channel, the source byte or 0x80 (none).
+struct InterleaveMasks {
+  alignas(16) uint8_t at[3][3][16];
+  InterleaveMasks() {
+    for (int piece = 0; piece < 3; ++piece)
+      for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 16; ++i) {
+          const int j = 16 * piece + i;
+          at[piece][ch][i] = static_cast<uint8_t>(j % 3 == ch ? j / 3 : 0x80);
+        }
+  }
+};
+const InterleaveMasks kInterleave;
+
+__attribute__((target("avx2"))) inline __m256i Widen(const uint8_t* p) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// 16 results of 32 bits to 16 bytes, clipped to 0..255.
+__attribute__((target("avx2"))) inline __m128i Narrow(__m256i a, __m256i b) {
+  const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+  return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// The products of ColorTables worked out on eight pixels at a time; the
+// same values, the same clipping (by saturation).
+template <int CDiv>
+__attribute__((target("avx2"))) int32_t ConvertRowAvx2(const uint8_t* y0, const uint8_t* cb0, const uint8_t* cr0,
+                                                       int32_t width, uint8_t* out) {
+  const __m256i mid = _mm256_set1_epi32(128), half = _mm256_set1_epi32(32768);
+  const __m256i kCrR = _mm256_set1_epi32(91881), kCbG = _mm256_set1_epi32(-22553);
+  const __m256i kCrG = _mm256_set1_epi32(-46802), kCbB = _mm256_set1_epi32(116130);
+  const __m256i lowHalf = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), highHalf = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  int32_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    __m256i r[2], g[2], b[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i y = _mm256_slli_epi32(Widen(y0 + x + 8 * h), 16);
+      __m256i cb, cr;
+      if constexpr (CDiv == 1) {
+        cb = Widen(cb0 + x + 8 * h);
+        cr = Widen(cr0 + x + 8 * h);
+      } else {
+        cb = _mm256_permutevar8x32_epi32(Widen(cb0 + x / 2), h ? highHalf : lowHalf);
+        cr = _mm256_permutevar8x32_epi32(Widen(cr0 + x / 2), h ? highHalf : lowHalf);
+      }
+      cb = _mm256_sub_epi32(cb, mid);
+      cr = _mm256_sub_epi32(cr, mid);
+      const __m256i yh = _mm256_add_epi32(y, half);
+      r[h] = _mm256_srai_epi32(_mm256_add_epi32(yh, _mm256_mullo_epi32(cr, kCrR)), 16);
+      g[h] = _mm256_srai_epi32(
+          _mm256_add_epi32(_mm256_add_epi32(yh, _mm256_mullo_epi32(cb, kCbG)), _mm256_mullo_epi32(cr, kCrG)), 16);
+      b[h] = _mm256_srai_epi32(_mm256_add_epi32(yh, _mm256_mullo_epi32(cb, kCbB)), 16);
+    }
+    const __m128i planes[3] = {Narrow(r[0], r[1]), Narrow(g[0], g[1]), Narrow(b[0], b[1])};
+    for (int piece = 0; piece < 3; ++piece) {
+      __m128i bytes = _mm_setzero_si128();
+      for (int ch = 0; ch < 3; ++ch)
+        bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(planes[ch], _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                                      kInterleave.at[piece][ch]))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x + 16 * piece), bytes);
+    }
+  }
+  return x;
+}
+
+#endif
+
+// The three-component transform, vector code first where there is some.
+template <int CDiv>
+void ConvertRow3(const uint8_t* y0, const uint8_t* cb0, const uint8_t* cr0, int32_t width, uint8_t* out) {
+  int32_t done = 0;
+#if defined(__x86_64__)
+  if (kHaveAvx2) done = ConvertRowAvx2<CDiv>(y0, cb0, cr0, width, out);
+#endif
+  ConvertRow<CDiv, false>(y0 + done, cb0 + done / CDiv, cr0 + done / CDiv, nullptr, width - done, out + 3 * done);
+}
+
+}  // namespace
+
+bool TgtDCTDecode::NextRow(uint8_t* out) {
   if (FEof) return false;
   if (FY >= FHeight) {
     FEof = true;
     return false;
   }
   const bool frame = FProgressive || !FInterleaved;
-  if (!frame && FDy >= FMCUHeight) {
-    if (!ReadMCURow()) {
+  if (FDy >= FMCUHeight) {
+    if (frame) {
+      TransformMCURow();
+    } else if (!ReadMCURow()) {
       FEof = true;
       return false;
     }
     FDy = 0;
   }
-  const size_t offset = static_cast<size_t>(frame ? FY : FDy) * FBufWidth;
   const int n = FNumComps;
-  FRow.resize(static_cast<size_t>(FWidth) * n);
-  uint8_t* out = FRow.data();
-  const uint8_t* p0 = FPlanes[0].data() + offset;
-  if (n == 1) {
-    std::memcpy(out, p0, FWidth);
-  } else if (n >= 3 && FColorXForm != 0) {
-    const uint8_t *p1 = FPlanes[1].data() + offset, *p2 = FPlanes[2].data() + offset;
-    const uint8_t* p3 = n == 4 ? FPlanes[3].data() + offset : nullptr;
-    const uint8_t invert = n == 4 ? 255 : 0;
-    for (int32_t x = 0; x < FWidth; ++x) {
-      const int32_t y = p0[x] << 16, cb = p1[x], cr = p2[x];
-      *out++ = kClip((y + kColor.crR[cr]) >> 16) ^ invert;
-      *out++ = kClip((y + kColor.cbG[cb] + kColor.crG[cr]) >> 16) ^ invert;
-      *out++ = kClip((y + kColor.cbB[cb]) >> 16) ^ invert;
-      if (p3) *out++ = p3[x];
+  // Each component's samples for this row, and how many pixels each covers.
+  const uint8_t* rows[4] = {};
+  int32_t across[4] = {};
+  for (int i = 0; i < n; ++i) {
+    const Component& c = FCompInfo[i];
+    const int32_t y = c.exact ? FDy / c.vRatio : frame ? FY : FDy;
+    across[i] = c.exact ? c.hRatio : 1;
+    rows[i] = FPlanes[i].data() + static_cast<size_t>(y) * c.planeStride;
+  }
+  const bool transform = n >= 3 && FColorXForm != 0;
+  const bool halfChroma = transform && n == 3 && across[0] == 1 && across[1] == 2 && across[2] == 2;
+  if (!halfChroma) {
+    // Rows widened to one sample per pixel.
+    for (int i = 0; i < n; ++i) {
+      if (across[i] == 1) continue;
+      std::vector<uint8_t>& wide = FWide[i];
+      wide.resize(static_cast<size_t>(FWidth));
+      for (int32_t x = 0; x < FWidth; ++x) wide[x] = rows[i][x / across[i]];
+      rows[i] = wide.data();
     }
+  }
+  if (n == 1) {
+    std::memcpy(out, rows[0], FWidth);
+  } else if (halfChroma) {
+    ConvertRow3<2>(rows[0], rows[1], rows[2], FWidth, out);
+  } else if (transform && n == 3) {
+    ConvertRow3<1>(rows[0], rows[1], rows[2], FWidth, out);
+  } else if (transform) {
+    ConvertRow<1, true>(rows[0], rows[1], rows[2], rows[3], FWidth, out);
   } else {
     for (int32_t x = 0; x < FWidth; ++x)
-      for (int i = 0; i < n; ++i) *out++ = FPlanes[i][offset + x];
+      for (int i = 0; i < n; ++i) *out++ = rows[i][x];
   }
   ++FY;
   ++FDy;
-  FRowPos = 0;
   if (FY == FHeight && !frame) ReadMarker();  // EOI expected, not required
   return true;
 }
@@ -843,13 +1067,13 @@ void TgtDCTDecode::Reset() {
 
 void TgtDCTDecode::Close() {
   for (auto& p : FPlanes) std::vector<uint8_t>().swap(p);
-  for (auto& c : FCoeffs) std::vector<int16_t>().swap(c);
+  for (auto& c : FCoeffs) c.Release();
   FEof = true;
 }
 
 int TgtDCTDecode::LookChar() {
   if (!FStarted) Start();
-  if (FRowPos >= FRow.size() && !NextRow()) return -1;
+  if (FRowPos >= FRow.size() && !NextBufferedRow()) return -1;
   return FRow[FRowPos];
 }
 
@@ -859,11 +1083,28 @@ int TgtDCTDecode::GetChar() {
   return c;
 }
 
+bool TgtDCTDecode::NextBufferedRow() {
+  FRow.resize(static_cast<size_t>(FWidth) * FNumComps);
+  FRowPos = 0;
+  if (NextRow(FRow.data())) return true;
+  FRow.clear();
+  return false;
+}
+
 uint32_t TgtDCTDecode::Read(uint8_t* Buffer, uint32_t Count) {
   if (!FStarted) Start();
+  const size_t rowBytes = static_cast<size_t>(FWidth) * FNumComps;
   uint32_t n = 0;
   while (n < Count) {
-    if (FRowPos >= FRow.size() && !NextRow()) break;
+    if (FRowPos >= FRow.size()) {
+      // Whole rows go straight to the caller.
+      if (Count - n >= rowBytes && rowBytes > 0) {
+        if (!NextRow(Buffer + n)) break;
+        n += static_cast<uint32_t>(rowBytes);
+        continue;
+      }
+      if (!NextBufferedRow()) break;
+    }
     const size_t take = std::min<size_t>(Count - n, FRow.size() - FRowPos);
     std::memcpy(Buffer + n, FRow.data() + FRowPos, take);
     FRowPos += take;

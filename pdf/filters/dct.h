@@ -40,9 +40,34 @@ class TgtDCTDecode : public TgtDecode {
     // The next 9 bits: code length (0: longer than 9 or none) and symbol.
     uint8_t fastLength[512] = {};
     uint8_t fastSymbol[512] = {};
+    // AC tables: a code of up to 9 bits and its value bits together within
+    // the next 11 bits, as value * 256 + run * 16 + bits used; 0 when they
+    // do not fit.
+    int32_t fastAC[2048] = {};
   };
 
  private:
+  // Zeroed memory; large blocks come straight from the system, in huge
+  // pages where it offers them: a frame's coefficients run to tens of
+  // megabytes, and faulting them in page by page costs about as much as
+  // decoding them.
+  class CoeffBuffer {
+   public:
+    CoeffBuffer() = default;
+    CoeffBuffer(const CoeffBuffer&) = delete;
+    CoeffBuffer& operator=(const CoeffBuffer&) = delete;
+    ~CoeffBuffer() { Release(); }
+    // Raises ExOutofMemory when refused.
+    void Allocate(size_t count);
+    void Release();
+    int16_t* data() { return FData; }
+
+   private:
+    int16_t* FData = nullptr;
+    size_t FBytes = 0;
+    bool FMapped = false;
+  };
+
   struct Component {
     int32_t id = 0, h = 1, v = 1, tq = 0, dcPred = 0;
     // Replication of each sample across and down.
@@ -50,6 +75,12 @@ class TgtDCTDecode : public TgtDecode {
     // Blocks of the component's own grid (non-interleaved scans) and of
     // the MCU grid.
     int32_t blocksWide = 0, blocksHigh = 0, gridWide = 0, gridHigh = 0;
+    // Whole ratios (h * hRatio and v * vRatio the largest factors): the
+    // plane holds the component's own samples, rows planeStride apart, and
+    // the rows are replicated when delivered. Otherwise the plane holds
+    // samples replicated in place, FBufWidth apart.
+    bool exact = true;
+    int32_t planeStride = 0;
   };
   struct ScanInfo {
     int32_t numComps = 0;
@@ -74,17 +105,24 @@ class TgtDCTDecode : public TgtDecode {
   void Skip(int length);
   bool Prepare();
 
-  // Entropy-coded bits. Reading past the segment's data throws DataEnd.
+  // Entropy-coded bits. Reading past the segment's data throws DataEnd
+  // (sequential blocks: once the block is read, which is then dropped).
   void FillBits();
+  // The symbol of a code longer than the fast tables', or -1.
+  int DecodeLongCode(const HuffTable& table);
   int GetBits(int count);
   int GetBit();
-  int DecodeHuffman(const HuffTable& table);
+  // The bit reader's state in locals, for the progressive decoders' loops.
+  struct LocalBits;
   void ResetRestart();
   // Before an MCU: the restart marker that must come when the interval is
   // used up. False when it does not.
   bool CheckRestart();
 
-  bool DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q);
+  // Sequential data unit into coeffs (65 slots, zeroed): natural order,
+  // dequantised by q when given. Returns kHasAC and kWide flags.
+  template <bool Dequant>
+  unsigned DecodeBlock(int32_t* coeffs, Component& c, const uint16_t* q);
   void DecodeDCFirst(int16_t* coeffs, Component& c);
   void DecodeDCRefine(int16_t* coeffs);
   void DecodeACFirst(int16_t* coeffs);
@@ -92,11 +130,18 @@ class TgtDCTDecode : public TgtDecode {
   void DecodeProgressiveBlock(int16_t* coeffs, Component& c);
   bool ReadMCURow();
   void ReadScanIntoFrame();
+  // Frame-buffered components whose plane holds the whole frame.
   void TransformFrame();
-  // The inverse transform of one block, replicated into the component's
-  // plane at (x, y).
-  void StoreBlock(const int32_t* coeffs, const Component& c, int32_t x, int32_t y, int32_t planeHeight, bool dcOnly);
-  bool NextRow();
+  // The next MCU row of a frame-buffered image into the planes of the
+  // exact components.
+  void TransformMCURow();
+  // The inverse transform of one block into the component's plane at
+  // (x, y), replicated there when the component is not exact.
+  void StoreBlock(const int32_t* coeffs, unsigned flags, const Component& c, int32_t x, int32_t y, int32_t planeHeight);
+  // The next row, written to out (FWidth * FNumComps bytes).
+  bool NextRow(uint8_t* out);
+  // The next row into FRow, for reading byte by byte.
+  bool NextBufferedRow();
   // A fresh decoder at the source's current position; reading without a
   // Reset starts here.
   void Start();
@@ -116,11 +161,13 @@ class TgtDCTDecode : public TgtDecode {
   bool FQuantDefined[4] = {};
   std::array<HuffTable, 4> FdcHuffTables{}, FacHuffTables{};
   bool FdcDefined[4] = {}, FacDefined[4] = {};
-  // Per component: sample planes, FBufWidth wide and one MCU row (sequential
-  // interleaved) or the whole image (frame-buffered) high.
+  // Per component: sample planes of one MCU row (see Component::exact; a
+  // frame-buffered component that is not exact has the whole frame).
   std::array<std::vector<uint8_t>, 4> FPlanes;
   // Frame-buffered: per component its coefficient blocks, 64 each.
-  std::array<std::vector<int16_t>, 4> FCoeffs;
+  std::array<CoeffBuffer, 4> FCoeffs;
+  // Rows delivered, rows of the planes' MCU row delivered, MCU rows
+  // transformed (frame-buffered).
   int32_t FY = 0, FDy = 0, FMCURow = 0;
   int32_t FRestartCtr = 0, FRestartMarker = 0xD0, FEobRun = 0;
   // Bits right-aligned; the low FPadBits of them are zeros standing in past
@@ -130,6 +177,8 @@ class TgtDCTDecode : public TgtDecode {
   bool FMarkerHit = false;
   // The row being delivered.
   std::vector<uint8_t> FRow;
+  // Rows widened for delivery, per component.
+  std::array<std::vector<uint8_t>, 4> FWide;
   size_t FRowPos = 0;
   bool FEof = true, FStarted = false;
   // Source bytes read ahead.

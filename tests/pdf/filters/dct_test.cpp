@@ -323,6 +323,33 @@ TEST(DCTDecode, PhotographsWithinTwoOfDjpeg) {
   EXPECT_EQ(DecodeJpeg(testsupport::ReadFile(jpg)), "");
 }
 
+TEST(DCTDecode, ColourTransformOfEverySample) {
+  // The transformed samples against the raw YCbCr ones of the same file,
+  // through the transform's fixed-point formula; a width that leaves a
+  // remainder after every block of pixels converted at once.
+  const auto dir = testsupport::MakeTempDir("dctcolour");
+  testsupport::WriteFile(dir / "photo.ppm", Photo(203, 37, false));
+  const auto clip = [](int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+  for (const char* sampling : {"2x2", "1x1", "2x1", "1x2", "2x2,1x2,2x1"}) {
+    const std::string jpg = (dir / "out.jpg").string();
+    ASSERT_EQ(testsupport::RunTool("timeout 60 cjpeg -sample " + std::string(sampling) + " -outfile '" + jpg + "' '" +
+                                   (dir / "photo.ppm").string() + "'"),
+              0);
+    const std::string data = testsupport::ReadFile(jpg);
+    const std::string raw = DecodeJpeg(data, 0), rgb = DecodeJpeg(data);
+    ASSERT_EQ(raw.size(), 203u * 37 * 3) << sampling;
+    ASSERT_EQ(rgb.size(), raw.size()) << sampling;
+    for (size_t i = 0; i < raw.size(); i += 3) {
+      const int32_t y = static_cast<uint8_t>(raw[i]) << 16, cb = static_cast<uint8_t>(raw[i + 1]) - 128,
+                    cr = static_cast<uint8_t>(raw[i + 2]) - 128;
+      const int want[3] = {clip((y + 91881 * cr + 32768) >> 16), clip((y - 22553 * cb - 46802 * cr + 32768) >> 16),
+                           clip((y + 116130 * cb + 32768) >> 16)};
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(static_cast<uint8_t>(rgb[i + c]), want[c]) << sampling << ": pixel " << i / 3 << " channel " << c;
+    }
+  }
+}
+
 TEST(DCTDecode, DamagedDataEndsEarly) {
   const auto dir = testsupport::MakeTempDir("dctbad");
   testsupport::WriteFile(dir / "photo.ppm", Photo(160, 120, false));
