@@ -1,9 +1,9 @@
-#include "pdfwriter/common/truetype.h"
+#include "platform/gdi/truetype.h"
 
 #include <algorithm>
 #include <array>
 
-namespace pdfwriter {
+namespace gdi {
 namespace {
 
 uint16_t Be16(std::string_view d, uint64_t at) {
@@ -191,4 +191,4 @@ std::string BuildTrueTypeSubset(std::string_view font, uint32_t directoryOffset,
   return out;
 }
 
-}  // namespace pdfwriter
+}  // namespace gdi

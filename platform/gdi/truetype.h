@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pdfwriter {
+namespace gdi {
 
 struct TrueTypeTableRecord {
   std::string tag;  // four bytes, "cvt " keeps its blank
@@ -44,4 +44,4 @@ uint32_t FindCollectionMember(std::string_view collection, std::u16string_view f
 std::string BuildTrueTypeSubset(std::string_view font, uint32_t directoryOffset,
                                 const std::set<uint16_t>& usedGlyphs);
 
-}  // namespace pdfwriter
+}  // namespace gdi

@@ -1,4 +1,4 @@
-#include "pdfwriter/common/truetype.h"
+#include "platform/gdi/truetype.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -6,7 +6,7 @@
 
 #include "tests/support/test_support.h"
 
-namespace pdfwriter {
+namespace gdi {
 namespace {
 
 const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
@@ -180,4 +180,4 @@ TEST(TrueType, FindsTheCollectionMemberByItsPostScriptName) {
 }
 
 }  // namespace
-}  // namespace pdfwriter
+}  // namespace gdi
