@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/truetype.h"
 #include "platform/rtl/numbers.h"
 
 namespace pdf {
@@ -118,7 +119,16 @@ bool TgtTTFHandler::Check(rtl::Stream* AStream, uint32_t AOffset) {
   if (!AStream || AStream->Size() <= 0) return false;
   AStream->SetPosition(0);
   FBinaryReader = std::make_unique<TgtBinaryReader>(AStream, TgtReaderEncoding::UTF8, false);
-  if (!ReadDirectory()) return false;
+  // A collection is read at its first member, whose table offsets count
+  // from the start of the collection like a lone font's.
+  char header[16] = {};
+  const int64_t got = AStream->Read(header, sizeof header);
+  uint32_t directory = 0;
+  if (std::string_view(header, 4) == "ttcf") {
+    directory = gdi::CollectionMemberOffset(std::string_view(header, static_cast<size_t>(got)), 0);
+    if (directory == 0) return false;
+  }
+  if (!ReadDirectory(directory)) return false;
   bool known = false;
   for (const auto& e : FTableDirectory->FTableEntries)
     known = known || std::find(std::begin(kTag), std::end(kTag), e.FTag) != std::end(kTag);

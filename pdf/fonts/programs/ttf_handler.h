@@ -26,6 +26,7 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   std::u16string GetFontName() override;
   // Afterwards the stream stands at 0, unless the table reading raised.
   bool Check(rtl::Stream* AStream) override;
+  // A 'ttcf' collection is read at its first member.
   bool Check(rtl::Stream* AStream, uint32_t AOffset);
   const TgtGlyphDrawingData* GetOutlineForGlyphName(const std::u16string& AGlyphName, float AFontsize, int32_t Adpi,
                                                     TgtFontEncoding AEncoding) override;
@@ -71,7 +72,8 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   std::u16string NameOf(uint16_t nameID) const;
 
  private:
-  bool ReadDirectory();
+  // The directory at `position`: 0, or a collection member's offset.
+  bool ReadDirectory(uint32_t position);
   void ReadTables();
   void ReadTable(std::u16string_view tag, uint32_t length, uint32_t offset);
   void ReadHeadTable(uint32_t length, uint32_t offset);
