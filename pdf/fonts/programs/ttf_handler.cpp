@@ -16,6 +16,8 @@ constexpr int kMaxComponentDepth = 16;
 // A composite may name the same large component thousands of times, at every
 // level; real glyphs stay far below this many instructions.
 constexpr int kMaxOutlineInstructions = 1 << 18;
+// Working outlines keep their room between glyphs up to this many records.
+constexpr size_t kKeptWorkRoom = 16384;
 // Point counts, flags and coordinates of one glyph fit in this many bytes.
 constexpr int64_t kMaxGlyphBytes = int64_t{1} << 20;
 
@@ -54,7 +56,7 @@ std::u16string Real(double v) { return rtl::FloatToTextDot(v); }
 // the glyph's loca extent a read raises Overrun.
 class TgtTTFHandler::GlyphBytes {
  public:
-  GlyphBytes(const std::string& bytes, bool streamEnd)
+  GlyphBytes(std::string_view bytes, bool streamEnd)
       : p_(reinterpret_cast<const uint8_t*>(bytes.data())), size_(bytes.size()), streamEnd_(streamEnd) {}
   uint16_t U16() {
     if (pos_ + 2 > size_) {
@@ -87,7 +89,7 @@ class TgtTTFHandler::GlyphBytes {
   bool streamEnd_;
 };
 
-TgtTTFHandler::TgtTTFHandler() : FGlyphScratch(kMaxComponentDepth + 2) {
+TgtTTFHandler::TgtTTFHandler() : FGlyphScratch(kMaxComponentDepth + 2), FWork(kMaxComponentDepth + 2) {
   for (int i = 0; i <= 4; ++i) FUnicodeEncoding[i] = static_cast<TgtFontEncoding>(i);
   for (int i = 0; i <= 31; ++i) FMacintoshEncoding[i] = static_cast<TgtFontEncoding>(i + 5);
   for (int i = 0; i <= 6; ++i) FMicrosoftEncoding[i] = static_cast<TgtFontEncoding>(i + 37);
@@ -217,24 +219,56 @@ int TgtTTFHandler::ComponentDepthLimit() const {
   return std::clamp<int>(FMaxpTable->FMaxComponentDepth, 1, kMaxComponentDepth);
 }
 
+void* TgtTTFHandler::OutlineStore::do_allocate(size_t bytes, size_t alignment) {
+  // An outline of more than a quarter block has a block of its own.
+  if (bytes > kBlock / 4) {
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    return blocks_.back().get();
+  }
+  if (!std::align(alignment, bytes, next_, left_)) {
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlock));
+    next_ = blocks_.back().get();
+    left_ = kBlock;
+    std::align(alignment, bytes, next_, left_);
+  }
+  void* at = next_;
+  next_ = static_cast<std::byte*>(next_) + bytes;
+  left_ -= bytes;
+  return at;
+}
+
+TgtGlyphDrawingData TgtTTFHandler::Kept(TgtGlyphDrawingData& work) {
+  TgtGlyphDrawingData kept(&FOutlineMemory);
+  kept.Reserve(work.Count());
+  kept.Add(work);
+  // Working room of an outline far larger than most is not held on to.
+  if (work.Items().capacity() > kKeptWorkRoom) work = TgtGlyphDrawingData();
+  return kept;
+}
+
 const TgtGlyphDrawingData* TgtTTFHandler::GetShapeForGlyphIndex(int32_t AGlyphId, float AFontsize, int32_t Adpi,
                                                                 bool ACanAddShape) {
   const uint64_t key = CacheKey(AGlyphId, AFontsize);
+  // Room for every glyph at one size, so the cache does not rehash as it fills.
+  if (FCache.empty() && FLocaTable) FCache.reserve(std::min<size_t>(FLocaTable->FOffsets.size(), 65536));
   if (ACanAddShape)
     if (auto it = FCache.find(key); it != FCache.end()) return &it->second.outline;
-  TgtGlyphDrawingData shape;
+  TgtGlyphDrawingData& work = FWork[0];
   try {
-    if (!BuildShape(AGlyphId, AFontsize, Adpi, ACanAddShape, 0, shape)) return nullptr;
+    if (!BuildShape(AGlyphId, AFontsize, Adpi, ACanAddShape, 0, work)) return nullptr;
   } catch (...) {
     return nullptr;  // damaged glyph data: nothing is drawn
   }
-  auto [it, inserted] = FCache.try_emplace(key, CacheEntry{std::move(shape), !ACanAddShape});
-  if (inserted) return &it->second.outline;
-  FUncached = std::move(shape);
-  return &FUncached;
+  if (FCache.count(key)) {
+    FUncached.Clear();
+    FUncached.Add(work);
+    return &FUncached;
+  }
+  return &FCache.try_emplace(key, CacheEntry{Kept(work), !ACanAddShape}).first->second.outline;
 }
 
-bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& out, uint32_t& start) {
+bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& buffer, std::string_view& out,
+                                   uint32_t& start) {
   if (!FLocaTable || glyphId < 0 || glyphId >= static_cast<int32_t>(FLocaTable->FOffsets.size())) return false;
   const uint32_t offset = FLocaTable->FOffsets[static_cast<size_t>(glyphId)];
   if (offset == TgtTrueTypeLocaTable::kNoGlyphData) return false;
@@ -252,10 +286,16 @@ bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::strin
         to = std::min(size, int64_t{static_cast<uint32_t>(FGlyfTableOffset)} + next);
     }
   }
-  out.resize(static_cast<size_t>(to - from));
-  FStream->SetPosition(from);
-  out.resize(static_cast<size_t>(FStream->Read(out.data(), to - from)));
   start = static_cast<uint32_t>(from);
+  // A program in memory is read where it lies.
+  if (auto* memory = dynamic_cast<rtl::MemoryStream*>(FStream)) {
+    out = std::string_view(memory->Bytes()).substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    return true;
+  }
+  buffer.resize(static_cast<size_t>(to - from));
+  FStream->SetPosition(from);
+  buffer.resize(static_cast<size_t>(FStream->Read(buffer.data(), to - from)));
+  out = buffer;
   return true;
 }
 
@@ -265,12 +305,13 @@ bool TgtTTFHandler::BuildShape(int32_t glyphId, float size, int32_t dpi, bool ca
   const uint16_t unitsPerEm = FHeadTable ? FHeadTable->FUnitsPerEm : 0;
   if (unitsPerEm == 0) throw ExFontProgram(std::u16string(u"Division by zero"));
   const double unit = static_cast<double>(size) * dpi / 72.0 / unitsPerEm;
-  std::string& bytes = FGlyphScratch[static_cast<size_t>(depth)];
+  std::string& buffer = FGlyphScratch[static_cast<size_t>(depth)];
   for (bool toStreamEnd : {false, true}) {
     uint32_t start = 0;
-    if (!ReadGlyphBytes(glyphId, toStreamEnd, bytes, start)) return false;
+    std::string_view bytes;
+    if (!ReadGlyphBytes(glyphId, toStreamEnd, buffer, bytes, start)) return false;
     GlyphBytes g(bytes, toStreamEnd || int64_t{start} + static_cast<int64_t>(bytes.size()) >= FStream->Size());
-    out = TgtGlyphDrawingData();
+    out.Clear();
     try {
       const int16_t contours = g.S16();
       g.Skip(8);  // the bounding box
@@ -435,11 +476,16 @@ void TgtTTFHandler::DrawComposite(GlyphBytes& g, float size, int32_t dpi, double
       FCache.erase(cached);
       cached = FCache.end();
     }
-    TgtGlyphDrawingData made;
-    if (cached == FCache.end() && BuildShape(component, size, dpi, false, depth + 1, made))
-      cached = FCache.try_emplace(key, CacheEntry{std::move(made), true}).first;
+    if (cached == FCache.end()) {
+      TgtGlyphDrawingData& made = FWork[static_cast<size_t>(depth) + 1];
+      if (BuildShape(component, size, dpi, false, depth + 1, made)) {
+        // A component that names this one again has put it there meanwhile.
+        cached = FCache.find(key);
+        if (cached == FCache.end()) cached = FCache.try_emplace(key, CacheEntry{Kept(made), true}).first;
+      }
+    }
     if (cached == FCache.end() || cached->second.outline.Empty()) {
-      out = TgtGlyphDrawingData();
+      out.Clear();
       return;  // a component without outline: the composite has none
     }
     const TgtGlyphDrawingData& shape = cached->second.outline;

@@ -5,6 +5,8 @@
 // drawing instructions, cached per glyph and size.
 #include <map>
 #include <memory>
+#include <cstddef>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -113,7 +115,9 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   class GlyphBytes;
   // False when the glyph has no outline; damaged data raises.
   bool BuildShape(int32_t glyphId, float size, int32_t dpi, bool canAddShape, int depth, TgtGlyphDrawingData& out);
-  bool ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& out, uint32_t& start);
+  // The glyph's bytes, in `buffer` when the stream must be copied from.
+  bool ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& buffer, std::string_view& out,
+                      uint32_t& start);
   void DrawSimple(GlyphBytes& g, int contours, double unit, bool canAddShape, TgtGlyphDrawingData& out);
   void DrawComposite(GlyphBytes& g, float size, int32_t dpi, double unit, int depth, TgtGlyphDrawingData& out);
   // The glyph ID and the size, which the text "ID_size" of the size in
@@ -121,10 +125,28 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   static uint64_t CacheKey(int32_t glyphId, float size);
   int ComponentDepthLimit() const;
 
+  // A copy of a finished outline for the cache, in the outline store.
+  TgtGlyphDrawingData Kept(TgtGlyphDrawingData& work);
+
   struct CacheEntry {
     TgtGlyphDrawingData outline;
     bool component = false;  // made without otAddShape, as a composite's part
   };
+  // Cached outlines live as long as the handler: their records come from one
+  // growing store, each outline in a block of its exact size. Outlines are
+  // built in working space first, so a damaged glyph takes nothing from it.
+  class OutlineStore final : public std::pmr::memory_resource {
+    // Ordinary heap blocks, below the size the C library maps afresh for
+    // each request, so a new handler reuses memory a closed one gave back.
+    static constexpr size_t kBlock = 64 * 1024;
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void*, size_t, size_t) override {}  // all go with the store
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    void* next_ = nullptr;
+    size_t left_ = 0;
+  };
+  OutlineStore FOutlineMemory;
   std::unordered_map<uint64_t, CacheEntry> FCache;  // entries never move
   TgtGlyphDrawingData FUncached;  // handed out when its key was taken
   uint32_t FTTCOffset = 0;
@@ -164,6 +186,7 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   std::vector<uint8_t> FFlags;
   std::vector<Point> FPoints, FRing;
   std::vector<std::string> FGlyphScratch;  // glyph bytes, one buffer per component depth
+  std::vector<TgtGlyphDrawingData> FWork;  // outlines being built, one per component depth
 };
 
 }  // namespace pdf
