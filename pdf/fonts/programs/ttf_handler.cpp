@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/gdi/truetype.h"
 #include "platform/rtl/numbers.h"
@@ -74,6 +75,9 @@ class TgtTTFHandler::GlyphBytes {
     }
     return p_[pos_++];
   }
+  // Whether `n` more bytes lie within the glyph, and where they start.
+  bool Has(size_t n) const { return pos_ + n <= size_; }
+  const uint8_t* Here() const { return p_ + pos_; }
   void Skip(size_t n) {
     if (pos_ + n > size_) {
       if (!streamEnd_) throw Overrun{};
@@ -219,14 +223,50 @@ int TgtTTFHandler::ComponentDepthLimit() const {
   return std::clamp<int>(FMaxpTable->FMaxComponentDepth, 1, kMaxComponentDepth);
 }
 
+namespace {
+
+// Blocks of closed handlers' outline stores, kept for the next handler: the
+// C library would often give them back to the system, and a new handler
+// would then fault them in again page by page.
+struct BlockPool {
+  static constexpr size_t kMaxBlocks = 256;  // 16 MiB
+  std::mutex lock;
+  std::vector<std::unique_ptr<std::byte[]>> blocks;
+};
+BlockPool& Pool() {
+  static BlockPool* pool = new BlockPool;  // never destroyed: handlers may outlive static objects
+  return *pool;
+}
+
+}  // namespace
+
+TgtTTFHandler::OutlineStore::~OutlineStore() {
+  BlockPool& pool = Pool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  for (auto& block : blocks_) {
+    if (pool.blocks.size() >= BlockPool::kMaxBlocks) break;
+    pool.blocks.push_back(std::move(block));
+  }
+}
+
 void* TgtTTFHandler::OutlineStore::do_allocate(size_t bytes, size_t alignment) {
   // An outline of more than a quarter block has a block of its own.
   if (bytes > kBlock / 4) {
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
-    return blocks_.back().get();
+    own_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    return own_.back().get();
   }
   if (!std::align(alignment, bytes, next_, left_)) {
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlock));
+    std::unique_ptr<std::byte[]> block;
+    {
+      BlockPool& pool = Pool();
+      std::lock_guard<std::mutex> hold(pool.lock);
+      if (!pool.blocks.empty()) {
+        block = std::move(pool.blocks.back());
+        pool.blocks.pop_back();
+      }
+    }
+    if (!block) block = std::make_unique_for_overwrite<std::byte[]>(kBlock);
+    blocks_.push_back(std::move(block));
     next_ = blocks_.back().get();
     left_ = kBlock;
     std::align(alignment, bytes, next_, left_);
@@ -339,33 +379,60 @@ void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool ca
   std::vector<uint8_t>& flags = FFlags;
   pts.resize(count);
   flags.resize(count);
-  for (size_t i = 0; i < count;) {
-    const uint8_t flag = g.U8();
-    flags[i++] = flag;
-    if (flag & kRepeat)
-      for (int r = g.U8(); r > 0 && i < count; --r) flags[i++] = flag;
-  }
-  int32_t v = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (flags[i] & kXShort) {
-      const uint8_t d = g.U8();
-      v += (flags[i] & kXSame) ? d : -d;
-    } else if (!(flags[i] & kXSame)) {
-      v += g.S16();
+  if (g.Has(2 * count)) {
+    // Every flag takes one byte at least, or two for one or more flags.
+    const uint8_t* p = g.Here();
+    for (size_t i = 0; i < count;) {
+      const uint8_t flag = *p++;
+      flags[i++] = flag;
+      if (flag & kRepeat)
+        for (int r = *p++; r > 0 && i < count; --r) flags[i++] = flag;
     }
-    pts[i].x = static_cast<float>(v * unit);
-  }
-  v = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (flags[i] & kYShort) {
-      const uint8_t d = g.U8();
-      v += (flags[i] & kYSame) ? d : -d;
-    } else if (!(flags[i] & kYSame)) {
-      v += g.S16();
+    g.Skip(static_cast<size_t>(p - g.Here()));
+  } else {
+    for (size_t i = 0; i < count;) {
+      const uint8_t flag = g.U8();
+      flags[i++] = flag;
+      if (flag & kRepeat)
+        for (int r = g.U8(); r > 0 && i < count; --r) flags[i++] = flag;
     }
+  }
+  // One axis of coordinates, deltas from 0. When the glyph holds all their
+  // bytes they are read without a check per byte.
+  auto coordinates = [&](uint8_t shortBit, uint8_t sameBit, auto store) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) bytes += (flags[i] & shortBit) ? 1 : (flags[i] & sameBit) ? 0 : 2;
+    int32_t v = 0;
+    if (g.Has(bytes)) {
+      const uint8_t* p = g.Here();
+      for (size_t i = 0; i < count; ++i) {
+        if (flags[i] & shortBit) {
+          const uint8_t d = *p++;
+          v += (flags[i] & sameBit) ? d : -d;
+        } else if (!(flags[i] & sameBit)) {
+          v += static_cast<int16_t>(p[0] << 8 | p[1]);
+          p += 2;
+        }
+        store(i, v);
+      }
+      g.Skip(bytes);
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (flags[i] & shortBit) {
+        const uint8_t d = g.U8();
+        v += (flags[i] & sameBit) ? d : -d;
+      } else if (!(flags[i] & sameBit)) {
+        v += g.S16();
+      }
+      store(i, v);
+    }
+  };
+  coordinates(kXShort, kXSame, [&](size_t i, int32_t v) { pts[i].x = static_cast<float>(v * unit); });
+  coordinates(kYShort, kYSame, [&](size_t i, int32_t v) {
     pts[i].y = static_cast<float>(-(v * unit));
     pts[i].on = flags[i] & kOnCurve;
-  }
+  });
 
   using C = TgtGlyphDrawingCommand;
   auto line = [&](const Point& a, const Point& b) {

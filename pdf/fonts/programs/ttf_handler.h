@@ -136,13 +136,19 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   // growing store, each outline in a block of its exact size. Outlines are
   // built in working space first, so a damaged glyph takes nothing from it.
   class OutlineStore final : public std::pmr::memory_resource {
-    // Ordinary heap blocks, below the size the C library maps afresh for
-    // each request, so a new handler reuses memory a closed one gave back.
+   public:
     static constexpr size_t kBlock = 64 * 1024;
+    OutlineStore() = default;
+    OutlineStore(const OutlineStore&) = delete;
+    OutlineStore& operator=(const OutlineStore&) = delete;
+    ~OutlineStore() override;
+
+   private:
     void* do_allocate(size_t bytes, size_t alignment) override;
     void do_deallocate(void*, size_t, size_t) override {}  // all go with the store
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;  // kBlock bytes each
+    std::vector<std::unique_ptr<std::byte[]>> own_;     // one large outline each
     void* next_ = nullptr;
     size_t left_ = 0;
   };
