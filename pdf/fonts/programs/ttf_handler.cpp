@@ -289,8 +289,9 @@ TgtGlyphDrawingData TgtTTFHandler::Kept(TgtGlyphDrawingData& work) {
 const TgtGlyphDrawingData* TgtTTFHandler::GetShapeForGlyphIndex(int32_t AGlyphId, float AFontsize, int32_t Adpi,
                                                                 bool ACanAddShape) {
   const uint64_t key = CacheKey(AGlyphId, AFontsize);
-  // Room for every glyph at one size, so the cache does not rehash as it fills.
-  if (FCache.empty() && FLocaTable) FCache.reserve(std::min<size_t>(FLocaTable->FOffsets.size(), 65536));
+  // Room for every glyph at one size (within reason), so the cache does not
+  // rehash as it fills.
+  if (FCache.empty() && FLocaTable) FCache.reserve(std::min<size_t>(FLocaTable->FOffsets.size(), 8192));
   if (ACanAddShape)
     if (auto it = FCache.find(key); it != FCache.end()) return &it->second.outline;
   TgtGlyphDrawingData& work = FWork[0];
