@@ -3,9 +3,9 @@
 // every table it knows at Check, maps codes and glyph names to glyph IDs and
 // turns the quadratic contours and composite glyphs of 'glyf' into cubic
 // drawing instructions, cached per glyph and size.
+#include <cstddef>
 #include <map>
 #include <memory>
-#include <cstddef>
 #include <memory_resource>
 #include <string>
 #include <string_view>
