@@ -7,7 +7,7 @@
 #include "docengine/utils.h"
 #include "pdfwriter/common/charsets.h"
 #include "pdfwriter/common/cmap_texts.h"
-#include "pdfwriter/common/truetype.h"
+#include "platform/gdi/truetype.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/glyph_table.h"
 #include "platform/rtl/numbers.h"
@@ -249,7 +249,7 @@ std::string TgtPDFFont::GetFontFile2() {
   SelectedFont selected(FFont);
   std::string collection = ReadFontData(selected.dc(), gdi::FontTableTag("ttcf"));
   if (!collection.empty()) {
-    FOffset = FindCollectionMember(collection, FFont.Name());
+    FOffset = gdi::FindCollectionMember(collection, FFont.Name());
     return collection;
   }
   return ReadFontData(selected.dc(), 0);
@@ -257,7 +257,8 @@ std::string TgtPDFFont::GetFontFile2() {
 
 std::string TgtPDFFont::GetFontFile2Subset() {
   std::string data = GetFontFile2();
-  std::string subset = BuildTrueTypeSubset(data, FOffset, std::set<uint16_t>(FUsedGlyphs.begin(), FUsedGlyphs.end()));
+  std::string subset =
+      gdi::BuildTrueTypeSubset(data, FOffset, std::set<uint16_t>(FUsedGlyphs.begin(), FUsedGlyphs.end()));
   return subset.empty() ? data : subset;
 }
 

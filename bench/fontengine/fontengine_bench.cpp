@@ -1,6 +1,7 @@
 // Times every glyph's outline of each font program at size 50 and 72 dpi
 // through our font engine, against FreeType loading the same program's
-// glyphs unscaled and unhinted and decomposing them, and prints the ratio.
+// glyphs unscaled and unhinted and decomposing them, in alternate rounds,
+// and prints the ratio of the best rounds and the median ratio of a round.
 // Opening (our Check reads every table; FreeType opens lazily) is printed
 // on its own.
 //
@@ -79,7 +80,7 @@ int Run(const std::string& path) {
     const auto t = Clock::now();
     pdf::TgtBaseFontHandler* h = engine.CreateFontFromStream(&stream);
     const double s = Seconds(t);
-    if (!h) throw std::runtime_error(path + ": not a font program our engine reads");
+    if (!h) throw std::runtime_error("not a font program our engine reads");
     return s;
   });
 
@@ -87,41 +88,50 @@ int Run(const std::string& path) {
   FT_Face face;
   if (FT_Init_FreeType(&lib) ||
       FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()), static_cast<FT_Long>(program.size()), 0, &face))
-    throw std::runtime_error(path + ": FreeType cannot open it");
+    throw std::runtime_error("FreeType cannot open it");
   glyphs = face->num_glyphs;
 
-  // Ours: a fresh handler each round (outlines are cached), every glyph once.
+  // Ours (a fresh handler each round: outlines are cached) and FreeType's,
+  // every glyph once, in alternate rounds so both see the same machine load.
+  FT_Outline_Funcs funcs{Move, Line, Conic, Cubic, 0, 0};
+  Sink sink;
   long drawn = 0;
-  const double ours = Fastest([&] {
+  std::vector<double> oursTimes, theirsTimes, ratios;
+  double total = 0;
+  for (int round = 0; round < 5 || (total < 1.0 && round < 10000); ++round) {
     rtl::MemoryStream stream(program);
     pdf::TgtFontEngine engine;
     pdf::TgtBaseFontHandler* h = engine.CreateFontFromStream(&stream);
-    const auto t = Clock::now();
+    auto t = Clock::now();
     long n = 0;
     for (long g = 0; g < glyphs; ++g)
       if (const auto* d = h->GetOutlineForGlyphID(static_cast<int32_t>(g), 50, 72, pdf::TgtFontEncoding::None))
         n += d->Count();
-    const double s = Seconds(t);
+    const double ours = Seconds(t);
     drawn = n;
-    return s;
-  });
-
-  FT_Outline_Funcs funcs{Move, Line, Conic, Cubic, 0, 0};
-  Sink sink;
-  const double theirs = Fastest([&] {
-    const auto t = Clock::now();
+    t = Clock::now();
     for (long g = 0; g < glyphs; ++g)
       if (FT_Load_Glyph(face, static_cast<FT_UInt>(g), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
         FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
-    return Seconds(t);
-  });
+    const double theirs = Seconds(t);
+    oursTimes.push_back(ours);
+    theirsTimes.push_back(theirs);
+    ratios.push_back(ours / theirs);
+    total += ours + theirs;
+  }
+  auto median = [](std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double ours = *std::min_element(oursTimes.begin(), oursTimes.end());
+  const double theirs = *std::min_element(theirsTimes.begin(), theirsTimes.end());
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 
-  std::printf("%s: %ld glyphs (%ld instructions), open %.3f ms; outlines ours %.3f ms (%.2f us/glyph), "
-              "FreeType %.3f ms (%.2f us/glyph); ratio %.2f\n",
-              path.c_str(), glyphs, drawn, open * 1e3, ours * 1e3, ours * 1e6 / std::max(1L, glyphs), theirs * 1e3,
-              theirs * 1e6 / std::max(1L, glyphs), ours / theirs);
+  std::printf("%s: %ld glyphs (%ld instructions), open %.3f ms; outlines (best of %zu) ours %.3f ms (%.2f us/glyph), "
+              "FreeType %.3f ms (%.2f us/glyph); ratio %.2f best, %.2f median\n",
+              path.c_str(), glyphs, drawn, open * 1e3, ratios.size(), ours * 1e3, ours * 1e6 / std::max(1L, glyphs),
+              theirs * 1e3, theirs * 1e6 / std::max(1L, glyphs), ours / theirs, median(ratios));
   return sink.sum == 42 ? 1 : 0;  // keeps the sum alive
 }
 
@@ -214,14 +224,18 @@ int main(int argc, char** argv) {
     std::cerr << "usage: fontengine FONT...\n";
     return 2;
   }
-  try {
-    for (int i = 1; i < argc; ++i) IsCFF(argv[i]) ? RunCFF(argv[i]) : Run(argv[i]);
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
+  int failed = 0;
+  for (int i = 1; i < argc; ++i) {
+    // A program one side refuses is named and passed over.
+    try {
+      IsCFF(argv[i]) ? RunCFF(argv[i]) : Run(argv[i]);
+    } catch (const std::exception& e) {
+      std::cerr << argv[i] << ": " << e.what() << "\n";
+      failed = 1;
+    }
   }
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   std::printf("wall %.3f s, peak memory %ld KB\n", Seconds(start), ru.ru_maxrss);
-  return 0;
+  return failed;
 }

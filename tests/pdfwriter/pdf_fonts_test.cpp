@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "pdfwriter/common/truetype.h"
+#include "platform/gdi/truetype.h"
 #include "tests/support/test_support.h"
 
 namespace pdfwriter {
@@ -67,7 +67,7 @@ TEST(PDFFont, FullAndSubsetPrograms) {
   EXPECT_EQ(subset.UsedGlyphs().size(), 4u);  // H e l o; blanks never count
   const std::string program = subset.GetFontFile2Subset();
   EXPECT_LT(program.size(), face.size());
-  EXPECT_EQ(TableChecksum(program), 0xB1B0AFBAu);
+  EXPECT_EQ(gdi::TableChecksum(program), 0xB1B0AFBAu);
 }
 
 TEST(PDFFont, CompositeTexts) {

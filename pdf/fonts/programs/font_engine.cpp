@@ -115,7 +115,7 @@ class Walker {
     component_.clear();
   }
 
-  const std::vector<TgtGlyphDrawingInstruction>& items_;
+  const std::pmr::vector<TgtGlyphDrawingInstruction>& items_;
   TgtOutlinePath glyph_, component_;
   std::optional<Matrix> pending_;
 };

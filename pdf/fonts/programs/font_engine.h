@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,15 @@ struct TgtGlyphDrawingInstruction {
   std::array<double, 8> Arguments{};  // A0..A7; unused ones are 0
 };
 
-// An outline: an ordered, owning list of instructions.
+// An outline: an ordered, owning list of instructions. A copy keeps its
+// records in ordinary memory, whatever the source's.
 class TgtGlyphDrawingData {
  public:
+  TgtGlyphDrawingData() = default;
+  // Records kept in `memory`, which must outlive the outline (a handler's
+  // store for the outlines it caches).
+  explicit TgtGlyphDrawingData(std::pmr::memory_resource* memory) : items_(memory) {}
+
   void Add(const TgtGlyphDrawingInstruction& instruction) { items_.push_back(instruction); }
   // Appends a copy of every instruction of `other`, in order; `other` keeps its own.
   void Add(const TgtGlyphDrawingData& other);
@@ -62,6 +69,8 @@ class TgtGlyphDrawingData {
   TgtGlyphDrawingInstruction& Item(int index) { return items_.at(static_cast<size_t>(index)); }
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }
+  // Drops every instruction; the room stays.
+  void Clear() { items_.clear(); }
   // Room for `count` instructions in all, growing geometrically.
   void Reserve(int count) {
     if (static_cast<size_t>(count) > items_.capacity())
@@ -72,10 +81,10 @@ class TgtGlyphDrawingData {
     items_.push_back({command, {}});
     return items_.back();
   }
-  const std::vector<TgtGlyphDrawingInstruction>& Items() const { return items_; }
+  const std::pmr::vector<TgtGlyphDrawingInstruction>& Items() const { return items_; }
 
  private:
-  std::vector<TgtGlyphDrawingInstruction> items_;
+  std::pmr::vector<TgtGlyphDrawingInstruction> items_;
 };
 
 // What a consumer makes of an outline: figures of segments with every

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
+#include "platform/gdi/truetype.h"
 #include "platform/rtl/numbers.h"
 
 namespace pdf {
@@ -15,6 +17,8 @@ constexpr int kMaxComponentDepth = 16;
 // A composite may name the same large component thousands of times, at every
 // level; real glyphs stay far below this many instructions.
 constexpr int kMaxOutlineInstructions = 1 << 18;
+// Working outlines keep their room between glyphs up to this many records.
+constexpr size_t kKeptWorkRoom = 16384;
 // Point counts, flags and coordinates of one glyph fit in this many bytes.
 constexpr int64_t kMaxGlyphBytes = int64_t{1} << 20;
 
@@ -53,7 +57,7 @@ std::u16string Real(double v) { return rtl::FloatToTextDot(v); }
 // the glyph's loca extent a read raises Overrun.
 class TgtTTFHandler::GlyphBytes {
  public:
-  GlyphBytes(const std::string& bytes, bool streamEnd)
+  GlyphBytes(std::string_view bytes, bool streamEnd)
       : p_(reinterpret_cast<const uint8_t*>(bytes.data())), size_(bytes.size()), streamEnd_(streamEnd) {}
   uint16_t U16() {
     if (pos_ + 2 > size_) {
@@ -71,6 +75,9 @@ class TgtTTFHandler::GlyphBytes {
     }
     return p_[pos_++];
   }
+  // Whether `n` more bytes lie within the glyph, and where they start.
+  bool Has(size_t n) const { return pos_ + n <= size_; }
+  const uint8_t* Here() const { return p_ + pos_; }
   void Skip(size_t n) {
     if (pos_ + n > size_) {
       if (!streamEnd_) throw Overrun{};
@@ -86,7 +93,7 @@ class TgtTTFHandler::GlyphBytes {
   bool streamEnd_;
 };
 
-TgtTTFHandler::TgtTTFHandler() : FGlyphScratch(kMaxComponentDepth + 2) {
+TgtTTFHandler::TgtTTFHandler() : FGlyphScratch(kMaxComponentDepth + 2), FWork(kMaxComponentDepth + 2) {
   for (int i = 0; i <= 4; ++i) FUnicodeEncoding[i] = static_cast<TgtFontEncoding>(i);
   for (int i = 0; i <= 31; ++i) FMacintoshEncoding[i] = static_cast<TgtFontEncoding>(i + 5);
   for (int i = 0; i <= 6; ++i) FMicrosoftEncoding[i] = static_cast<TgtFontEncoding>(i + 37);
@@ -118,7 +125,16 @@ bool TgtTTFHandler::Check(rtl::Stream* AStream, uint32_t AOffset) {
   if (!AStream || AStream->Size() <= 0) return false;
   AStream->SetPosition(0);
   FBinaryReader = std::make_unique<TgtBinaryReader>(AStream, TgtReaderEncoding::UTF8, false);
-  if (!ReadDirectory()) return false;
+  // A collection is read at its first member, whose table offsets count
+  // from the start of the collection like a lone font's.
+  char header[16] = {};
+  const int64_t got = AStream->Read(header, sizeof header);
+  uint32_t directory = 0;
+  if (std::string_view(header, 4) == "ttcf") {
+    directory = gdi::CollectionMemberOffset(std::string_view(header, static_cast<size_t>(got)), 0);
+    if (directory == 0) return false;
+  }
+  if (!ReadDirectory(directory)) return false;
   bool known = false;
   for (const auto& e : FTableDirectory->FTableEntries)
     known = known || std::find(std::begin(kTag), std::end(kTag), e.FTag) != std::end(kTag);
@@ -207,24 +223,93 @@ int TgtTTFHandler::ComponentDepthLimit() const {
   return std::clamp<int>(FMaxpTable->FMaxComponentDepth, 1, kMaxComponentDepth);
 }
 
+namespace {
+
+// Blocks of closed handlers' outline stores, kept for the next handler: the
+// C library would often give them back to the system, and a new handler
+// would then fault them in again page by page.
+struct BlockPool {
+  static constexpr size_t kMaxBlocks = 256;  // 16 MiB
+  std::mutex lock;
+  std::vector<std::unique_ptr<std::byte[]>> blocks;
+};
+BlockPool& Pool() {
+  static BlockPool* pool = new BlockPool;  // never destroyed: handlers may outlive static objects
+  return *pool;
+}
+
+}  // namespace
+
+TgtTTFHandler::OutlineStore::~OutlineStore() {
+  BlockPool& pool = Pool();
+  std::lock_guard<std::mutex> hold(pool.lock);
+  for (auto& block : blocks_) {
+    if (pool.blocks.size() >= BlockPool::kMaxBlocks) break;
+    pool.blocks.push_back(std::move(block));
+  }
+}
+
+void* TgtTTFHandler::OutlineStore::do_allocate(size_t bytes, size_t alignment) {
+  // An outline of more than a quarter block has a block of its own.
+  if (bytes > kBlock / 4) {
+    own_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    return own_.back().get();
+  }
+  if (!std::align(alignment, bytes, next_, left_)) {
+    std::unique_ptr<std::byte[]> block;
+    {
+      BlockPool& pool = Pool();
+      std::lock_guard<std::mutex> hold(pool.lock);
+      if (!pool.blocks.empty()) {
+        block = std::move(pool.blocks.back());
+        pool.blocks.pop_back();
+      }
+    }
+    if (!block) block = std::make_unique_for_overwrite<std::byte[]>(kBlock);
+    blocks_.push_back(std::move(block));
+    next_ = blocks_.back().get();
+    left_ = kBlock;
+    std::align(alignment, bytes, next_, left_);
+  }
+  void* at = next_;
+  next_ = static_cast<std::byte*>(next_) + bytes;
+  left_ -= bytes;
+  return at;
+}
+
+TgtGlyphDrawingData TgtTTFHandler::Kept(TgtGlyphDrawingData& work) {
+  TgtGlyphDrawingData kept(&FOutlineMemory);
+  kept.Reserve(work.Count());
+  kept.Add(work);
+  // Working room of an outline far larger than most is not held on to.
+  if (work.Items().capacity() > kKeptWorkRoom) work = TgtGlyphDrawingData();
+  return kept;
+}
+
 const TgtGlyphDrawingData* TgtTTFHandler::GetShapeForGlyphIndex(int32_t AGlyphId, float AFontsize, int32_t Adpi,
                                                                 bool ACanAddShape) {
   const uint64_t key = CacheKey(AGlyphId, AFontsize);
+  // Room for every glyph at one size (within reason), so the cache does not
+  // rehash as it fills.
+  if (FCache.empty() && FLocaTable) FCache.reserve(std::min<size_t>(FLocaTable->FOffsets.size(), 8192));
   if (ACanAddShape)
     if (auto it = FCache.find(key); it != FCache.end()) return &it->second.outline;
-  TgtGlyphDrawingData shape;
+  TgtGlyphDrawingData& work = FWork[0];
   try {
-    if (!BuildShape(AGlyphId, AFontsize, Adpi, ACanAddShape, 0, shape)) return nullptr;
+    if (!BuildShape(AGlyphId, AFontsize, Adpi, ACanAddShape, 0, work)) return nullptr;
   } catch (...) {
     return nullptr;  // damaged glyph data: nothing is drawn
   }
-  auto [it, inserted] = FCache.try_emplace(key, CacheEntry{std::move(shape), !ACanAddShape});
-  if (inserted) return &it->second.outline;
-  FUncached = std::move(shape);
-  return &FUncached;
+  if (FCache.count(key)) {
+    FUncached.Clear();
+    FUncached.Add(work);
+    return &FUncached;
+  }
+  return &FCache.try_emplace(key, CacheEntry{Kept(work), !ACanAddShape}).first->second.outline;
 }
 
-bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& out, uint32_t& start) {
+bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& buffer, std::string_view& out,
+                                   uint32_t& start) {
   if (!FLocaTable || glyphId < 0 || glyphId >= static_cast<int32_t>(FLocaTable->FOffsets.size())) return false;
   const uint32_t offset = FLocaTable->FOffsets[static_cast<size_t>(glyphId)];
   if (offset == TgtTrueTypeLocaTable::kNoGlyphData) return false;
@@ -242,10 +327,16 @@ bool TgtTTFHandler::ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::strin
         to = std::min(size, int64_t{static_cast<uint32_t>(FGlyfTableOffset)} + next);
     }
   }
-  out.resize(static_cast<size_t>(to - from));
-  FStream->SetPosition(from);
-  out.resize(static_cast<size_t>(FStream->Read(out.data(), to - from)));
   start = static_cast<uint32_t>(from);
+  // A program in memory is read where it lies.
+  if (auto* memory = dynamic_cast<rtl::MemoryStream*>(FStream)) {
+    out = std::string_view(memory->Bytes()).substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    return true;
+  }
+  buffer.resize(static_cast<size_t>(to - from));
+  FStream->SetPosition(from);
+  buffer.resize(static_cast<size_t>(FStream->Read(buffer.data(), to - from)));
+  out = buffer;
   return true;
 }
 
@@ -255,12 +346,13 @@ bool TgtTTFHandler::BuildShape(int32_t glyphId, float size, int32_t dpi, bool ca
   const uint16_t unitsPerEm = FHeadTable ? FHeadTable->FUnitsPerEm : 0;
   if (unitsPerEm == 0) throw ExFontProgram(std::u16string(u"Division by zero"));
   const double unit = static_cast<double>(size) * dpi / 72.0 / unitsPerEm;
-  std::string& bytes = FGlyphScratch[static_cast<size_t>(depth)];
+  std::string& buffer = FGlyphScratch[static_cast<size_t>(depth)];
   for (bool toStreamEnd : {false, true}) {
     uint32_t start = 0;
-    if (!ReadGlyphBytes(glyphId, toStreamEnd, bytes, start)) return false;
+    std::string_view bytes;
+    if (!ReadGlyphBytes(glyphId, toStreamEnd, buffer, bytes, start)) return false;
     GlyphBytes g(bytes, toStreamEnd || int64_t{start} + static_cast<int64_t>(bytes.size()) >= FStream->Size());
-    out = TgtGlyphDrawingData();
+    out.Clear();
     try {
       const int16_t contours = g.S16();
       g.Skip(8);  // the bounding box
@@ -288,33 +380,60 @@ void TgtTTFHandler::DrawSimple(GlyphBytes& g, int contours, double unit, bool ca
   std::vector<uint8_t>& flags = FFlags;
   pts.resize(count);
   flags.resize(count);
-  for (size_t i = 0; i < count;) {
-    const uint8_t flag = g.U8();
-    flags[i++] = flag;
-    if (flag & kRepeat)
-      for (int r = g.U8(); r > 0 && i < count; --r) flags[i++] = flag;
-  }
-  int32_t v = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (flags[i] & kXShort) {
-      const uint8_t d = g.U8();
-      v += (flags[i] & kXSame) ? d : -d;
-    } else if (!(flags[i] & kXSame)) {
-      v += g.S16();
+  if (g.Has(2 * count)) {
+    // Every flag takes one byte at least, or two for one or more flags.
+    const uint8_t* p = g.Here();
+    for (size_t i = 0; i < count;) {
+      const uint8_t flag = *p++;
+      flags[i++] = flag;
+      if (flag & kRepeat)
+        for (int r = *p++; r > 0 && i < count; --r) flags[i++] = flag;
     }
-    pts[i].x = static_cast<float>(v * unit);
-  }
-  v = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (flags[i] & kYShort) {
-      const uint8_t d = g.U8();
-      v += (flags[i] & kYSame) ? d : -d;
-    } else if (!(flags[i] & kYSame)) {
-      v += g.S16();
+    g.Skip(static_cast<size_t>(p - g.Here()));
+  } else {
+    for (size_t i = 0; i < count;) {
+      const uint8_t flag = g.U8();
+      flags[i++] = flag;
+      if (flag & kRepeat)
+        for (int r = g.U8(); r > 0 && i < count; --r) flags[i++] = flag;
     }
+  }
+  // One axis of coordinates, deltas from 0. When the glyph holds all their
+  // bytes they are read without a check per byte.
+  auto coordinates = [&](uint8_t shortBit, uint8_t sameBit, auto store) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) bytes += (flags[i] & shortBit) ? 1 : (flags[i] & sameBit) ? 0 : 2;
+    int32_t v = 0;
+    if (g.Has(bytes)) {
+      const uint8_t* p = g.Here();
+      for (size_t i = 0; i < count; ++i) {
+        if (flags[i] & shortBit) {
+          const uint8_t d = *p++;
+          v += (flags[i] & sameBit) ? d : -d;
+        } else if (!(flags[i] & sameBit)) {
+          v += static_cast<int16_t>(p[0] << 8 | p[1]);
+          p += 2;
+        }
+        store(i, v);
+      }
+      g.Skip(bytes);
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (flags[i] & shortBit) {
+        const uint8_t d = g.U8();
+        v += (flags[i] & sameBit) ? d : -d;
+      } else if (!(flags[i] & sameBit)) {
+        v += g.S16();
+      }
+      store(i, v);
+    }
+  };
+  coordinates(kXShort, kXSame, [&](size_t i, int32_t v) { pts[i].x = static_cast<float>(v * unit); });
+  coordinates(kYShort, kYSame, [&](size_t i, int32_t v) {
     pts[i].y = static_cast<float>(-(v * unit));
     pts[i].on = flags[i] & kOnCurve;
-  }
+  });
 
   using C = TgtGlyphDrawingCommand;
   auto line = [&](const Point& a, const Point& b) {
@@ -425,11 +544,16 @@ void TgtTTFHandler::DrawComposite(GlyphBytes& g, float size, int32_t dpi, double
       FCache.erase(cached);
       cached = FCache.end();
     }
-    TgtGlyphDrawingData made;
-    if (cached == FCache.end() && BuildShape(component, size, dpi, false, depth + 1, made))
-      cached = FCache.try_emplace(key, CacheEntry{std::move(made), true}).first;
+    if (cached == FCache.end()) {
+      TgtGlyphDrawingData& made = FWork[static_cast<size_t>(depth) + 1];
+      if (BuildShape(component, size, dpi, false, depth + 1, made)) {
+        // A component that names this one again has put it there meanwhile.
+        cached = FCache.find(key);
+        if (cached == FCache.end()) cached = FCache.try_emplace(key, CacheEntry{Kept(made), true}).first;
+      }
+    }
     if (cached == FCache.end() || cached->second.outline.Empty()) {
-      out = TgtGlyphDrawingData();
+      out.Clear();
       return;  // a component without outline: the composite has none
     }
     const TgtGlyphDrawingData& shape = cached->second.outline;

@@ -3,8 +3,10 @@
 // every table it knows at Check, maps codes and glyph names to glyph IDs and
 // turns the quadratic contours and composite glyphs of 'glyf' into cubic
 // drawing instructions, cached per glyph and size.
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +28,7 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   std::u16string GetFontName() override;
   // Afterwards the stream stands at 0, unless the table reading raised.
   bool Check(rtl::Stream* AStream) override;
+  // A 'ttcf' collection is read at its first member.
   bool Check(rtl::Stream* AStream, uint32_t AOffset);
   const TgtGlyphDrawingData* GetOutlineForGlyphName(const std::u16string& AGlyphName, float AFontsize, int32_t Adpi,
                                                     TgtFontEncoding AEncoding) override;
@@ -71,7 +74,8 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   std::u16string NameOf(uint16_t nameID) const;
 
  private:
-  bool ReadDirectory();
+  // The directory at `position`: 0, or a collection member's offset.
+  bool ReadDirectory(uint32_t position);
   void ReadTables();
   void ReadTable(std::u16string_view tag, uint32_t length, uint32_t offset);
   void ReadHeadTable(uint32_t length, uint32_t offset);
@@ -111,7 +115,9 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   class GlyphBytes;
   // False when the glyph has no outline; damaged data raises.
   bool BuildShape(int32_t glyphId, float size, int32_t dpi, bool canAddShape, int depth, TgtGlyphDrawingData& out);
-  bool ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& out, uint32_t& start);
+  // The glyph's bytes, in `buffer` when the stream must be copied from.
+  bool ReadGlyphBytes(int32_t glyphId, bool toStreamEnd, std::string& buffer, std::string_view& out,
+                      uint32_t& start);
   void DrawSimple(GlyphBytes& g, int contours, double unit, bool canAddShape, TgtGlyphDrawingData& out);
   void DrawComposite(GlyphBytes& g, float size, int32_t dpi, double unit, int depth, TgtGlyphDrawingData& out);
   // The glyph ID and the size, which the text "ID_size" of the size in
@@ -119,10 +125,34 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   static uint64_t CacheKey(int32_t glyphId, float size);
   int ComponentDepthLimit() const;
 
+  // A copy of a finished outline for the cache, in the outline store.
+  TgtGlyphDrawingData Kept(TgtGlyphDrawingData& work);
+
   struct CacheEntry {
     TgtGlyphDrawingData outline;
     bool component = false;  // made without otAddShape, as a composite's part
   };
+  // Cached outlines live as long as the handler: their records come from one
+  // growing store, each outline in a block of its exact size. Outlines are
+  // built in working space first, so a damaged glyph takes nothing from it.
+  class OutlineStore final : public std::pmr::memory_resource {
+   public:
+    static constexpr size_t kBlock = 64 * 1024;
+    OutlineStore() = default;
+    OutlineStore(const OutlineStore&) = delete;
+    OutlineStore& operator=(const OutlineStore&) = delete;
+    ~OutlineStore() override;
+
+   private:
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void*, size_t, size_t) override {}  // all go with the store
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;  // kBlock bytes each
+    std::vector<std::unique_ptr<std::byte[]>> own_;     // one large outline each
+    void* next_ = nullptr;
+    size_t left_ = 0;
+  };
+  OutlineStore FOutlineMemory;
   std::unordered_map<uint64_t, CacheEntry> FCache;  // entries never move
   TgtGlyphDrawingData FUncached;  // handed out when its key was taken
   uint32_t FTTCOffset = 0;
@@ -162,6 +192,7 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   std::vector<uint8_t> FFlags;
   std::vector<Point> FPoints, FRing;
   std::vector<std::string> FGlyphScratch;  // glyph bytes, one buffer per component depth
+  std::vector<TgtGlyphDrawingData> FWork;  // outlines being built, one per component depth
 };
 
 }  // namespace pdf

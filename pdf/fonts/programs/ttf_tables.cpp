@@ -87,10 +87,11 @@ float TgtTTFHandler::Fixed() {
 }
 void TgtTTFHandler::SeekTo(uint32_t offset) { FStream->SetPosition(offset); }
 
-bool TgtTTFHandler::ReadDirectory() {
+bool TgtTTFHandler::ReadDirectory(uint32_t position) {
   auto dir = std::make_unique<TgtTrueTypeTableDirectory>();
   try {
-    FStream->SetPosition(0);
+    if (position > FStream->Size()) return false;
+    FStream->SetPosition(position);
     dir->FSfntVersion = Fixed();
     dir->FNumTables = W();
     dir->FSearchRange = W();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/fonts/programs/font_builder.h"
@@ -157,6 +158,34 @@ TEST(TrueTypeHandler, NestedCompositesPlaceEveryComponent) {
   EXPECT_EQ(h->GetOutlineForGlyphID(3, 50, 72, TgtFontEncoding::None),
             h->GetOutlineForGlyphID(3, 50, 72, TgtFontEncoding::None));
   EXPECT_NE(h->GetOutlineForGlyphID(3, 50, 72, TgtFontEncoding::None), h->GetOutlineForGlyphID(3, 40, 72, TgtFontEncoding::None));
+}
+
+TEST(TrueTypeHandler, CopiesOfOutlinesOwnTheirInstructions) {
+  const std::string nested =
+      FontBuilder().Glyphs({kSquare, kSquare, CompositeGlyph({{1, 0, 0}, {1, 200, 0}}), CompositeGlyph({{2, 100, 0}})}).Build();
+  std::vector<TgtGlyphDrawingInstruction> expected;
+  TgtGlyphDrawingData assigned;
+  std::optional<TgtGlyphDrawingData> constructed;
+  {
+    Font f(nested);
+    const TgtGlyphDrawingData* d = f.Open()->GetOutlineForGlyphID(3, 50, 72, TgtFontEncoding::None);
+    ASSERT_NE(d, nullptr);
+    expected.assign(d->Items().begin(), d->Items().end());
+    assigned = *d;
+    constructed.emplace(*d);
+  }
+  // Other handlers take up the memory the closed one gave up.
+  for (float size : {7.f, 11.f, 13.f}) {
+    Font f(FontBuilder().Glyphs({kSquare, kSquare, CompositeGlyph({{1, 30, 40}, {1, 70, 0}})}).Build());
+    for (int32_t glyph : {1, 2}) ASSERT_NE(f.Open()->GetOutlineForGlyphID(glyph, size, 96, TgtFontEncoding::None), nullptr);
+  }
+  for (const TgtGlyphDrawingData* copy : {&assigned, &*constructed}) {
+    ASSERT_EQ(copy->Count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < copy->Count(); ++i) {
+      EXPECT_EQ(copy->GetItem(i).Command, expected[static_cast<size_t>(i)].Command) << i;
+      EXPECT_EQ(copy->GetItem(i).Arguments, expected[static_cast<size_t>(i)].Arguments) << i;
+    }
+  }
 }
 
 TEST(TrueTypeHandler, DamagedGlyphDataGivesNil) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pdfwriter {
+namespace gdi {
 
 struct TrueTypeTableRecord {
   std::string tag;  // four bytes, "cvt " keeps its blank
@@ -35,6 +35,11 @@ uint32_t TableChecksum(std::string_view data);
 // collection.
 uint32_t FindCollectionMember(std::string_view collection, std::u16string_view faceName);
 
+// Inside a collection: the directory offset of member `index` (from 0); 0
+// when the data is no collection or has no such member. Only the header is
+// read, so the first 12 + 4 x (index + 1) bytes are enough.
+uint32_t CollectionMemberOffset(std::string_view collection, uint32_t index);
+
 // A TrueType program keeping only the outlines of `usedGlyphs` (and of every
 // glyph their composites refer to, however deep); every other glyph becomes
 // empty, so glyph indices stay valid. Keeps the tables a viewer needs to
@@ -44,4 +49,4 @@ uint32_t FindCollectionMember(std::string_view collection, std::u16string_view f
 std::string BuildTrueTypeSubset(std::string_view font, uint32_t directoryOffset,
                                 const std::set<uint16_t>& usedGlyphs);
 
-}  // namespace pdfwriter
+}  // namespace gdi

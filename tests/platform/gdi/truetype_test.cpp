@@ -1,4 +1,4 @@
-#include "pdfwriter/common/truetype.h"
+#include "platform/gdi/truetype.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -6,7 +6,7 @@
 
 #include "tests/support/test_support.h"
 
-namespace pdfwriter {
+namespace gdi {
 namespace {
 
 const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
@@ -179,5 +179,14 @@ TEST(TrueType, FindsTheCollectionMemberByItsPostScriptName) {
   EXPECT_EQ(FindCollectionMember(testsupport::ReadFile(kSans), u"Liberation Sans"), 0u);
 }
 
+TEST(TrueType, GivesACollectionMemberOffsetByIndex) {
+  const std::string ttc = Collection("Face-One", "Face-Two");
+  EXPECT_EQ(CollectionMemberOffset(ttc, 0), 20u);
+  EXPECT_EQ(CollectionMemberOffset(ttc, 1), 20u + 12 + 16 + 6 + 24 + 32);
+  EXPECT_EQ(CollectionMemberOffset(ttc, 2), 0u);               // no such member
+  EXPECT_EQ(CollectionMemberOffset(ttc.substr(0, 19), 1), 0u);  // its offset cut
+  EXPECT_EQ(CollectionMemberOffset(testsupport::ReadFile(kSans), 0), 0u);
+}
+
 }  // namespace
-}  // namespace pdfwriter
+}  // namespace gdi

@@ -1,9 +1,9 @@
-#include "pdfwriter/common/truetype.h"
+#include "platform/gdi/truetype.h"
 
 #include <algorithm>
 #include <array>
 
-namespace pdfwriter {
+namespace gdi {
 namespace {
 
 uint16_t Be16(std::string_view d, uint64_t at) {
@@ -108,6 +108,12 @@ uint32_t FindCollectionMember(std::string_view collection, std::u16string_view f
   return 0;
 }
 
+uint32_t CollectionMemberOffset(std::string_view collection, uint32_t index) {
+  if (collection.substr(0, 4) != "ttcf" || index >= Be32(collection, 8)) return 0;
+  if (12 + uint64_t{index} * 4 + 4 > collection.size()) return 0;
+  return Be32(collection, 12 + uint64_t{index} * 4);
+}
+
 std::string BuildTrueTypeSubset(std::string_view font, uint32_t directoryOffset,
                                 const std::set<uint16_t>& usedGlyphs) {
   std::vector<TrueTypeTableRecord> kept;
@@ -191,4 +197,4 @@ std::string BuildTrueTypeSubset(std::string_view font, uint32_t directoryOffset,
   return out;
 }
 
-}  // namespace pdfwriter
+}  // namespace gdi
