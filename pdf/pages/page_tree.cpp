@@ -27,10 +27,11 @@ TgtPDPageTree::TgtPDPageTree(TgtPDDocument* AParentDoc, TgtPDBaseObject* APages,
   FParentElement = AParentElement;
 }
 
-// Pages first: they borrow the holders.
+// Pages first: they borrow the holders, which view the nodes.
 TgtPDPageTree::~TgtPDPageTree() {
   FPageList.clear();
   FInheritedPropList.clear();
+  FReplacedKids.clear();
 }
 
 TgtPDDocument* TgtPDPageTree::Doc() const { return static_cast<TgtPDDocument*>(FParentDoc); }
@@ -222,7 +223,17 @@ void TgtPDPageTree::Update() {
     if (TgtPDDictionary* dict = FPageList[i]->Dictionary()) dict->SetIsChanged(true);
     kids->Add(std::make_unique<TgtPDIndirectRef>(FPageRefs[i]->GetObjNumber(), FPageRefs[i]->GetGenNumber()));
   }
-  root->SetKeyValue("Kids", std::move(kids));
+  // The old /Kids may hold direct nodes that holders still view: it is kept
+  // until the tree goes.
+  int32_t at = -1;
+  for (int32_t i = 0; i < root->GetLength() && at < 0; ++i)
+    if (root->GetKey(i) == "Kids") at = i;
+  if (at >= 0) {
+    FReplacedKids.push_back(root->SetValue(at, std::move(kids)));
+    root->SetIsChanged(true);
+  } else {
+    root->Add("Kids", std::move(kids));
+  }
   auto count = std::make_unique<TgtPDInteger>(static_cast<int64_t>(FPageList.size()));
   FCount = count.get();
   root->SetKeyValue("Count", std::move(count));

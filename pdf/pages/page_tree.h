@@ -69,6 +69,7 @@ class TgtPDPageTree : public TgtPDElement {
   int32_t FPageNumber = 0;
   bool FListBuilt = false;
   std::vector<std::unique_ptr<TgtPDInheritedProperty>> FInheritedPropList;
+  std::vector<TgtPDObjectPtr> FReplacedKids;
   std::vector<std::string> FOldObjNumberMappingList;
   std::vector<std::string> FFormFieldMappingList;
 };

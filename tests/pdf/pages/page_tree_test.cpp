@@ -213,6 +213,20 @@ TEST(PageTree, UpdateWritesFlatKidsAndKeepsInheritedAttributes) {
   EXPECT_EQ(again.GetPage(1)->GetPageHeight(), 700);
 }
 
+// A node written directly into the root's /Kids outlives the /Kids that
+// Update replaces: the holders still read it.
+TEST(PageTree, DirectNodeStaysReadableAfterUpdate) {
+  Doc d({"<< /Type /Catalog /Pages 2 0 R >>",
+         "<< /Type /Pages /Kids [<< /Type /Pages /Kids [3 0 R] /Rotate 90 >>] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R >>"});
+  TgtPDPage* page = d.tree->GetPage(1);
+  EXPECT_EQ(page->Rotate(), 90);
+  d.tree->Update();
+  EXPECT_EQ(Kids(d.Object(2)), (std::vector<int32_t>{3}));
+  EXPECT_EQ(IntOf(d.Object(3)->LookUp("Rotate")), 90);
+  EXPECT_EQ(page->InheritedProp()->GetRotate(), 90);
+}
+
 TEST(PageTree, UpdateBeforeAnyPageAccessWritesNothing) {
   Doc d(NestedTree());
   d.tree->Update();
