@@ -4,6 +4,12 @@
 // time in a child process, and prints the median wall time and peak memory;
 // with --compare also those of qpdf's JSON dump and mutool's object walk of
 // the same files, and the ratios.
+//   pdf_core_bench --full-save OUT [--compare] [--runs N] IN
+// opens IN and saves it in full to OUT; beside qpdf --object-streams=disable
+// IN OUT and mutool clean IN OUT.
+//   pdf_core_bench --incremental OUT [--compare] [--runs N] IN
+// opens IN, gives it a new /Info /Title and saves an update to OUT; beside
+// cp IN OUT plus qpdf --show-npages IN.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +18,7 @@
 #include "bench/common/bench_util.h"
 #include "pdf/core/base_doc.h"
 #include "pdf/core/exceptions.h"
+#include "pdf/core/objects.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -38,6 +45,35 @@ int64_t OpenFetch(const std::vector<std::string>& files) {
   return objects;
 }
 
+// "%PDF-1.x" CR LF with the source's version (1.4 when it has none).
+std::string HeaderOf(const std::string& file) {
+  char head[8] = {};
+  if (FILE* f = std::fopen(file.c_str(), "rb")) {
+    if (std::fread(head, 1, 8, f) != 8) head[0] = 0;
+    std::fclose(f);
+  }
+  const std::string h(head, 8);
+  const bool ok = h.compare(0, 7, "%PDF-1.") == 0 && h[7] >= '0' && h[7] <= '9';
+  return (ok ? h : std::string("%PDF-1.4")) + "\r\n";
+}
+
+// Opens IN and saves it to OUT, in full or as an update with a new title.
+int Save(const std::string& in, const std::string& out, bool incremental) {
+  try {
+    TgtPDBaseDoc doc;
+    doc.LoadDocument(rtl::FromUtf8(in), "");
+    doc.SetSaveOptions(HeaderOf(in), incremental, !incremental, false, false, false, false, false, false);
+    doc.GetDocRoot();
+    if (incremental)
+      doc.GetDocInfo()->SetKeyValue("Title", std::make_unique<TgtPDString>("pdf_core_bench", false));
+    doc.SaveDocument(rtl::FromUtf8(out));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", in.c_str(), e.what());
+    return 1;
+  }
+  return 0;
+}
+
 struct Figures {
   double seconds, peakMB;
   bool ok;
@@ -55,15 +91,51 @@ Figures Measure(int runs, const std::function<bench::ChildRun()>& run) {
   return {bench::Median(t), bench::Median(m), ok};
 }
 
+int SaveBench(const std::string& in, const std::string& out, bool incremental, bool compare, int runs) {
+  const auto start = std::chrono::steady_clock::now();
+  if (bench::RunInChild([&] { return Save(in, out, incremental); }).status != 0) return 1;
+  const Figures ours = Measure(runs, [&] { return bench::RunInChild([&] { return Save(in, out, incremental); }); });
+  std::printf("ours:   %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
+  if (compare) {
+    const std::string peerOut = out + ".peer.pdf";
+    const auto show = [&](const char* name, const Figures& f) {
+      std::printf("%-7s %.3f s, %.1f MB%s\n", name, f.seconds, f.peakMB, f.ok ? "" : " (exit status not 0)");
+      std::printf("ours / %s time %.2fx, memory %.2fx\n", name, ours.seconds / f.seconds, ours.peakMB / f.peakMB);
+    };
+    if (incremental) {
+      const Figures cp = Measure(runs, [&] { return bench::RunCommand("cp " + bench::Quote(in) + " " + bench::Quote(peerOut)); });
+      const Figures npages = Measure(runs, [&] { return bench::RunCommand("qpdf --show-npages " + bench::Quote(in)); });
+      std::printf("cp:     %.3f s, %.1f MB; qpdf --show-npages: %.3f s, %.1f MB\n", cp.seconds, cp.peakMB,
+                  npages.seconds, npages.peakMB);
+      std::printf("ours / (cp + show-npages): time %.2fx\n", ours.seconds / (cp.seconds + npages.seconds));
+    } else {
+      show("qpdf:", Measure(runs, [&] {
+             return bench::RunCommand("qpdf --object-streams=disable " + bench::Quote(in) + " " + bench::Quote(peerOut));
+           }));
+      show("mutool:", Measure(runs, [&] {
+             return bench::RunCommand("mutool clean " + bench::Quote(in) + " " + bench::Quote(peerOut));
+           }));
+    }
+    std::remove(peerOut.c_str());
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool compare = false, openFetch = false;
+  bool compare = false, openFetch = false, incremental = false;
   int runs = 5;
+  std::string saveTo;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--open-fetch"))
       openFetch = true;
+    else if ((!std::strcmp(argv[i], "--full-save") || !std::strcmp(argv[i], "--incremental")) && i + 1 < argc)
+      incremental = !std::strcmp(argv[i], "--incremental"), saveTo = argv[++i];
     else if (!std::strcmp(argv[i], "--compare"))
       compare = true;
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
@@ -71,8 +143,12 @@ int main(int argc, char** argv) {
     else
       files.push_back(argv[i]);
   }
+  if (!saveTo.empty() && files.size() == 1) return SaveBench(files[0], saveTo, incremental, compare, runs);
   if (!openFetch || files.empty()) {
-    std::fprintf(stderr, "usage: %s --open-fetch [--compare] [--runs N] FILE...\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s --open-fetch [--compare] [--runs N] FILE...\n"
+                 "       %s --full-save OUT | --incremental OUT [--compare] [--runs N] IN\n",
+                 argv[0], argv[0]);
     return 2;
   }
   // The work runs in children only: a child's peak memory starts from what

@@ -1,14 +1,19 @@
 #include "pdf/core/base_doc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "pdf/core/exceptions.h"
 #include "pdf/core/parser.h"
 #include "pdf/core/pd_stream.h"
+#include "pdf/core/writer.h"
 #include "pdf/core/xref.h"
 #include "platform/rtl/paths.h"
 
 namespace pdf {
+
+TgtPDBaseDoc::TgtPDBaseDoc() = default;
 
 TgtPDBaseDoc::~TgtPDBaseDoc() {
   FLinearizedObject.reset();
@@ -18,6 +23,7 @@ TgtPDBaseDoc::~TgtPDBaseDoc() {
     // Failures while freeing the collection are ignored.
   }
   FPending.clear();
+  FWriter.reset();
   FReader.reset();
 }
 
@@ -32,10 +38,24 @@ TgtPDCollection& TgtPDBaseDoc::Collection() {
 void TgtPDBaseDoc::AddToCollection(TgtPDObjectPtr&& Value) { Collection().Add(std::move(Value)); }
 
 bool TgtPDBaseDoc::IsObjectWritten(int32_t ObjectNumber) {
-  for (const TgtPDBaseObject* slot : {FCatalog.get(), FDocInfo.get(), FEncrypt.get()})
-    if (slot && slot->GetObjNumber() == ObjectNumber) return slot->IsWritten();
-  const TgtPDBaseObject* object = FCollection ? FCollection->GetObject(ObjectNumber) : nullptr;
+  const TgtPDBaseObject* object = FindLoaded(ObjectNumber);
   return object && object->IsWritten();
+}
+
+TgtPDBaseObject* TgtPDBaseDoc::FindLoaded(int32_t ObjectNumber) {
+  if (ObjectNumber < 0) return nullptr;
+  // By the numbers the slots were filled under, not the objects' own: a
+  // save renumbers them.
+  if (FCatalog && FCatalogSlot == ObjectNumber) return FCatalog.get();
+  if (FEncrypt && FEncryptNum == ObjectNumber) return FEncrypt.get();
+  if (FDocInfo && FDocInfoNum == ObjectNumber) return FDocInfo.get();
+  if (FCollection) {
+    TgtPDBaseObject* object = FCollection->GetObject(ObjectNumber);
+    if (object && !object->IsError()) return object;
+  }
+  for (const auto& p : FPending)
+    if (p->GetObjNumber() == ObjectNumber) return p.get();
+  return nullptr;
 }
 
 // ---- opening ---------------------------------------------------------------
@@ -44,6 +64,14 @@ void TgtPDBaseDoc::LoadDocument(rtl::Stream* AStream, const std::string& APasswo
   (void)APassword;  // only an encrypted file needs it, and those are refused for now
   FReader.reset();
   FReader = std::make_unique<TgtPDReader>(this);
+  FSourceDev = FSourceIno = 0;
+  if (const auto* file = dynamic_cast<const rtl::FileStream*>(AStream)) {
+    struct stat st {};
+    if (::stat(file->FileName().c_str(), &st) == 0) {
+      FSourceDev = static_cast<uint64_t>(st.st_dev);
+      FSourceIno = static_cast<uint64_t>(st.st_ino);
+    }
+  }
   FReader->LoadFromStream(AStream);
   FTrailer = FReader->GetTrailer();
   if (!FTrailer) throw ExInvalidPDFFile();
@@ -75,8 +103,9 @@ void TgtPDBaseDoc::LoadDocument(const std::u16string& FileName, const std::strin
 
 TgtPDBaseObject* TgtPDBaseDoc::GetObject(int32_t ObjectNumber) {
   if (ObjectNumber < 0) return nullptr;
-  for (TgtPDBaseObject* slot : {FCatalog.get(), FEncrypt.get(), FDocInfo.get()})
-    if (slot && slot->GetObjNumber() == ObjectNumber) return slot;
+  if (FCatalog && FCatalogSlot == ObjectNumber) return FCatalog.get();
+  if (FEncrypt && FEncryptNum == ObjectNumber) return FEncrypt.get();
+  if (FDocInfo && FDocInfoNum == ObjectNumber) return FDocInfo.get();
   if (FCollection) {
     TgtPDBaseObject* object = FCollection->GetObject(ObjectNumber);
     if (object && !object->IsError()) return object;
@@ -94,6 +123,7 @@ TgtPDBaseObject* TgtPDBaseDoc::Keep(TgtPDObjectPtr Object) {
   TgtPDBaseObject* o = Object.get();
   if (o->IsDict("Catalog") && !FCatalog) {
     FCatalog = std::move(Object);
+    FCatalogSlot = o->GetObjNumber();
   } else if (o->IsDict("Encrypt") && !FEncrypt) {
     FEncrypt = std::move(Object);
     FEncryptNum = o->GetObjNumber();
@@ -272,6 +302,34 @@ bool TgtPDBaseDoc::GetNeedAppearance() {
   if (!form || !form->IsDict()) return false;
   const TgtPDBaseObject* need = static_cast<const TgtPDDictionary*>(form)->LookUp("NeedAppearances");
   return need && need->IsBoolean() && static_cast<const TgtPDBoolean*>(need)->GetValue();
+}
+
+// ---- saving ------------------------------------------------------------------
+
+void TgtPDBaseDoc::SaveDocument(rtl::Stream* Stream) {
+  if (FDocSaved) throw EPDFProcessor(std::u16string(u"The document has already been saved"));
+  if (!Stream) throw ExInvalidStream();
+  // A save renumbers the objects it writes, also when it fails half-way:
+  // the document is spent either way.
+  FDocSaved = true;
+  FWriter = std::make_unique<TgtPDWriter>(this);
+  FWriter->SaveDocument(Stream);
+  FWriter.reset();
+}
+
+void TgtPDBaseDoc::SaveDocument(const std::u16string& FileName) {
+  if (FileName.empty()) throw ExInvalidFileName();
+  if (FDocSaved) throw EPDFProcessor(std::u16string(u"The document has already been saved"));
+  FDocSaved = true;
+  FWriter = std::make_unique<TgtPDWriter>(this);
+  FWriter->SaveDocument(FileName);
+  FWriter.reset();
+}
+
+bool TgtPDBaseDoc::ReadsFile(const std::string& Utf8Path) const {
+  struct stat st {};
+  return FSourceIno != 0 && ::stat(Utf8Path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == FSourceDev &&
+         static_cast<uint64_t>(st.st_ino) == FSourceIno;
 }
 
 void TgtPDBaseDoc::SetSaveOptions(const std::string& Header, bool Incremental, bool Full, bool Copy, bool Linearize,

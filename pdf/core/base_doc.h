@@ -14,6 +14,8 @@
 
 namespace pdf {
 
+class TgtPDWriter;
+
 // The save options; only Header, Incremental and Full matter to a save.
 struct TgtPDSaveOptions {
   std::string Header;
@@ -23,7 +25,7 @@ struct TgtPDSaveOptions {
 
 class TgtPDBaseDoc : public TgtObject {
  public:
-  TgtPDBaseDoc() = default;
+  TgtPDBaseDoc();
   ~TgtPDBaseDoc() override;
   TgtPDBaseDoc(const TgtPDBaseDoc&) = delete;
   TgtPDBaseDoc& operator=(const TgtPDBaseDoc&) = delete;
@@ -80,6 +82,31 @@ class TgtPDBaseDoc : public TgtObject {
   void SetSaveOptions(const std::string& Header, bool Incremental, bool Full, bool Copy, bool Linearize,
                       bool UniDirectional, bool UnCompressed, bool Compressed, bool KeepModDate);
 
+  // Saves through a writer made for this save (writer.h): a complete file
+  // when the save options say Full (Header starts it, e.g. "%PDF-1.7" CR
+  // LF), an update appended to a copy of the opened file when they say
+  // Incremental. A document saves once: later calls raise EPDFProcessor
+  // "The document has already been saved"; the objects keep the numbers the
+  // save gave them, and the collection stays until the document goes.
+  void SaveDocument(rtl::Stream* Stream);
+  // Also ExInvalidFileName "Invalid file name" for an empty name and
+  // ExFileCreateError "File create error: " + the system's message when the
+  // file cannot be created or is the file the document reads.
+  void SaveDocument(const std::u16string& FileName);
+  TgtPDWriter* GetWriter() const { return FWriter.get(); }
+  // The file at that path is the one the document was loaded from.
+  bool ReadsFile(const std::string& Utf8Path) const;
+  bool GetDocSaved() const { return FDocSaved; }
+  // The next save signs (set by the form-field layer); a document that
+  // already holds a signature is saved as an update.
+  bool GetSignDoc() const { return FSignDoc; }
+  void SetSignDoc(bool Value) { FSignDoc = Value; }
+  bool GetIsSigned() const { return FSigned; }
+  void SetIsSigned(bool Value) { FSigned = Value; }
+  // The object of that number when it is already in memory; never reads
+  // the file.
+  TgtPDBaseObject* FindLoaded(int32_t ObjectNumber);
+
   // Present and without effect.
   void CloseDocument() {}
   void ForceIntermediateSave() {}
@@ -110,8 +137,16 @@ class TgtPDBaseDoc : public TgtObject {
   std::unique_ptr<TgtPDReader> FReader;
   std::unique_ptr<TgtPDDictionary> FTrailer;
   std::unique_ptr<TgtPDDictionary> FLinearizedObject;
+  std::unique_ptr<TgtPDWriter> FWriter;
   std::unique_ptr<TgtPDBaseObject> FCatalog, FEncrypt, FDocInfo;
   int32_t FCatalogNum = -1, FEncryptNum = -1, FDocInfoNum = -1;
+  // The numbers the slots were filled under: a full save renumbers the
+  // objects, while lookups go on by the numbers of the opened file.
+  int32_t FCatalogSlot = -1;
+  // The file the document reads (device and inode), which no save may
+  // truncate; 0 0 when it reads a stream that is no file.
+  uint64_t FSourceDev = 0, FSourceIno = 0;
+  bool FDocSaved = false, FSignDoc = false, FSigned = false;
   bool FLinearizedSearched = false;
   bool FIsEncrypted = false;
   std::string FPassword;

@@ -75,6 +75,9 @@ class TgtPDArray : public TgtPDBaseObject {
   // Appends every reference reachable without resolving (containers entered,
   // streams not); the list does not own them.
   void GetIndirectRefs(std::vector<TgtPDIndirectRef*>& List) const;
+  // "[ " and each element followed by " ", then "]"; the indirect objects
+  // it references are written first (SaveObjectGraph, writer.h).
+  int64_t SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) override;
 
   // Shares the store.
   TgtPDObjectPtr Clone() const override;
@@ -172,6 +175,9 @@ class TgtPDDictionary : public TgtPDBaseObject {
   void SetParentDoc(TgtPDBaseDoc* AParentDoc) { FDict.SetParentDoc(AParentDoc); }
   const TgtDict& Store() const { return FDict; }
   void GetIndirectRefs(std::vector<TgtPDIndirectRef*>& List) const;
+  // "<<", then "/Key value " per entry, then ">>"; the indirect objects it
+  // references are written first (SaveObjectGraph, writer.h).
+  int64_t SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) override;
 
   bool IsDict(std::string_view ADictType) const override { return FDict.Isof(ADictType); }
   using TgtPDBaseObject::IsDict;

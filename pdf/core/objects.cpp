@@ -1,5 +1,6 @@
 #include "pdf/core/objects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "pdf/core/exceptions.h"
@@ -103,6 +104,43 @@ void TgtPDBaseObject::Assign(const TgtPDBaseObject& ASourceObj) {
 
 int64_t TgtPDBaseObject::SaveToStream(TgtStream*, bool, TgtPDXRef*) { return 0; }
 
+std::string SimpleText(const TgtPDBaseObject& o) {
+  switch (o.GetType()) {
+    case otNull: return "null";
+    case otBoolean: return static_cast<const TgtPDBoolean&>(o).GetValue() ? "true" : "false";
+    case otInteger: return gtMethods::IntToStrSafe(static_cast<const TgtPDInteger&>(o).GetValue());
+    case otReal: return gtMethods::FloatToPDFStr(static_cast<double>(static_cast<const TgtPDReal&>(o).GetValue()));
+    case otName: return "/" + EncodeName(static_cast<const TgtPDName&>(o).GetValue());
+    case otIndirectRef: return gtMethods::IntToStrSafe(o.GetObjNumber()) + " 0 R";
+    case otString: break;
+    default: return {};
+  }
+  const auto& str = static_cast<const TgtPDString&>(o);
+  const std::string& value = str.GetString();
+  std::string body;
+  if (str.IsHexString()) {
+    body = "<" + value + ">";
+  } else {
+    body.reserve(value.size() + 8);
+    body += '(';
+    for (char c : value) {
+      switch (c) {
+        case '\b': body += "\\b"; break;
+        case '\t': body += "\\t"; break;
+        case '\n': body += "\\n"; break;
+        case '\f': body += "\\f"; break;
+        case '\r': body += "\\r"; break;
+        case '(': body += "\\("; break;
+        case ')': body += "\\)"; break;
+        case '\\': body += "\\\\"; break;
+        default: body += c;
+      }
+    }
+    body += ')';
+  }
+  return body;
+}
+
 const char* TgtPDBaseObject::GetTypeName() const { return kTypeNames[kind_ <= otNone ? kind_ : otNone]; }
 
 int64_t TgtPDBaseObject::SaveSimple(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef, std::string_view body) {
@@ -112,12 +150,18 @@ int64_t TgtPDBaseObject::SaveSimple(TgtStream* Stream, bool OnlyChanged, TgtPDXR
   if (indirect && !XRef) throw ExInvalidObject();
   int64_t written = 0;
   if (indirect) {
-    const int32_t number = XRef->GetLastObjectNumber() + 1;
-    XRef->SetLastObjectNumber(number);
-    FObjNumber = number;
-    FGenNumber = 0;
-    XRef->SetEntry(number, TgtPDXRefEntry(static_cast<uint32_t>(Stream->GetPosition()), 0, xeUnCompressed));
-    const std::string head = gtMethods::IntToStrSafe(number) + " 0 obj\r\n";
+    // A full save numbers the objects anew; an update keeps every number,
+    // so that the objects it does not write stay where they are.
+    if (!OnlyChanged) {
+      FObjNumber = XRef->GetLastObjectNumber() + 1;
+      XRef->SetLastObjectNumber(FObjNumber);
+      FGenNumber = 0;
+    }
+    const int32_t number = FObjNumber;
+    XRef->SetEntry(number, TgtPDXRefEntry(static_cast<uint32_t>(Stream->GetPosition()),
+                                          static_cast<uint32_t>(std::max(FGenNumber, 0)), xeUnCompressed));
+    const std::string head =
+        gtMethods::IntToStrSafe(number) + " " + gtMethods::IntToStrSafe(std::max(FGenNumber, 0)) + " obj\r\n";
     WriteText(Stream, head);
     written += static_cast<int64_t>(head.size());
   }
@@ -225,28 +269,7 @@ void TgtPDString::Assign(const TgtPDBaseObject& ASourceObj) {
 }
 
 int64_t TgtPDString::SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) {
-  std::string body;
-  if (FIsHex) {
-    body = "<" + FValue + ">";
-  } else {
-    body.reserve(FValue.size() + 8);
-    body += '(';
-    for (char c : FValue) {
-      switch (c) {
-        case '\b': body += "\\b"; break;
-        case '\t': body += "\\t"; break;
-        case '\n': body += "\\n"; break;
-        case '\f': body += "\\f"; break;
-        case '\r': body += "\\r"; break;
-        case '(': body += "\\("; break;
-        case ')': body += "\\)"; break;
-        case '\\': body += "\\\\"; break;
-        default: body += c;
-      }
-    }
-    body += ')';
-  }
-  return SaveSimple(Stream, OnlyChanged, XRef, body);
+  return SaveSimple(Stream, OnlyChanged, XRef, SimpleText(*this));
 }
 
 std::unique_ptr<TgtPDBaseObject> TgtPDIndirectRef::Clone() const {

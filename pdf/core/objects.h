@@ -234,6 +234,10 @@ class TgtPDError : public TgtPDBaseObject {
   std::unique_ptr<TgtPDBaseObject> Clone() const override { return std::make_unique<TgtPDError>(); }
 };
 
+// The text a simple kind writes (null, boolean, number, name, string, a
+// reference as "n 0 R"); empty for every other kind.
+std::string SimpleText(const TgtPDBaseObject& o);
+
 // Name texts: "#" with two upper-case hex digits becomes that byte; a "#" among
 // the last two characters is dropped; any other "#" ends decoding.
 std::string DecodeName(std::string_view Text);

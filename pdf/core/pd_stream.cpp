@@ -40,9 +40,13 @@ void TgtPDStream::SetPosition(int64_t Offset, rtl::SeekOrigin Origin) {
 uint32_t TgtPDStream::Read(uint8_t* Buffer, uint32_t Count) { return FStream ? FStream->Read(Buffer, Count) : 0; }
 uint32_t TgtPDStream::Read(std::string& Buffer, uint32_t Count) { return FStream ? FStream->Read(Buffer, Count) : 0; }
 uint32_t TgtPDStream::Write(const uint8_t* Buffer, uint32_t Count) {
+  if (FDict) FDict->SetIsChanged(true);
   return FStream ? FStream->Write(Buffer, Count) : 0;
 }
-uint32_t TgtPDStream::Write(std::string_view Buffer) { return FStream ? FStream->Write(Buffer) : 0; }
+uint32_t TgtPDStream::Write(std::string_view Buffer) {
+  if (FDict) FDict->SetIsChanged(true);
+  return FStream ? FStream->Write(Buffer) : 0;
+}
 
 std::string TgtPDStream::ReadLine(int32_t Count) {
   std::string line(static_cast<size_t>(std::max(Count, 0)), '\0');

@@ -38,6 +38,7 @@ class TgtPDStream : public TgtPDBaseObject {
   void SetPosition(int64_t Offset, rtl::SeekOrigin Origin);
   uint32_t Read(uint8_t* Buffer, uint32_t Count);
   uint32_t Read(std::string& Buffer, uint32_t Count);
+  // Writing data marks the dictionary changed, so that an update saves it.
   uint32_t Write(const uint8_t* Buffer, uint32_t Count);
   uint32_t Write(std::string_view Buffer);
   // Exactly Count characters: one line's bytes, then zero bytes.
@@ -49,6 +50,11 @@ class TgtPDStream : public TgtPDBaseObject {
                                              std::unique_ptr<TgtPDDictionary> ADict);
   int64_t GetStart();
   void MoveStart(int64_t Delta);
+
+  // The dictionary and the data: the loaded bytes when nothing changed and
+  // they are encoded, else the data prepared (kept encoded, copied undecoded
+  // or compressed with Flate), /Length always the bytes written.
+  int64_t SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) override;
 
   // Shares the data stream (one more reference) with its own copy of the
   // dictionary, entries in the same order.

@@ -87,6 +87,17 @@ class TgtPDXRef : public TgtObject {
   // A negative Index changes nothing.
   void SetEntry(int32_t Index, const TgtPDXRefEntry& Value);
 
+  // The writer's table: writes itself at Stream's position and keeps that
+  // offset as its GetStartXref. A complete file lists every number from
+  // StartObjectNumber to LastObjectNumber; an update lists entry 0 and
+  // exactly the objects written, one subsection per run of numbers, or, when
+  // an update of a file with cross-reference streams is signed, a
+  // cross-reference stream numbered Size - 1 that also carries the trailer.
+  // Size is the value the trailer's /Size takes.
+  void SaveToStream(TgtStream* Stream, int32_t Size);
+  // The numbers an update lists besides 0: the filled entries.
+  std::vector<int32_t> WrittenNumbers() const;
+
   // The newest trailer (or cross-reference stream dictionary), owned by the
   // table; nullptr when none could be found.
   TgtPDDictionary* GetTrailorDict() const { return FTrailerDict.get(); }

@@ -21,10 +21,6 @@ std::string ObjectHeader(int32_t number) { return std::to_string(number) + " 0 o
 
 std::string ObjectReference(int32_t number) { return std::to_string(number) + " 0 R"; }
 
-std::string FormatXRefEntry(int64_t offset, int32_t generation, char kind) {
-  return rtl::Format("%.10d %.5d %s", offset, generation, std::string(1, kind));
-}
-
 std::string EscapeFontName(std::string_view name) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

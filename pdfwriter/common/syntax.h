@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/numbers.h"
+
 namespace pdfwriter {
 
 // Fixed notation with exactly four decimals: 612 -> "612.0000". Values
@@ -13,9 +15,8 @@ std::string FormatNumber(double value);
 // "n 0 obj" and "n 0 R": generated files use generation 0 throughout.
 std::string ObjectHeader(int32_t number);
 std::string ObjectReference(int32_t number);
-// Ten-digit offset, five-digit generation and the kind letter, separated by
-// blanks (18 bytes); the caller adds CR LF, making the 20-byte row.
-std::string FormatXRefEntry(int64_t offset, int32_t generation, char kind);
+// The cross-reference row text lives with the number texts in rtl.
+using rtl::FormatXRefEntry;
 
 // A font name as a name token: each of ( ) < > [ ] { } / % becomes "#" and
 // its two upper-case hexadecimal digits ("A/B" -> "A#2FB").

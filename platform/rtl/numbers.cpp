@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -282,5 +283,11 @@ bool TryValToInt(std::string_view Text, int32_t& Value) { return TryValToIntOf(T
 
 std::string IntToHexBitsA(uint64_t value, int digits) { return HexText(value, digits); }
 std::u16string IntToHexBits(uint64_t value, int digits) { return Widen(HexText(value, digits)); }
+
+std::string FormatXRefEntry(int64_t offset, int32_t generation, char kind) {
+  char row[32];
+  std::snprintf(row, sizeof row, "%010lld %05d %c", static_cast<long long>(offset), static_cast<int>(generation), kind);
+  return row;
+}
 
 }  // namespace rtl

@@ -72,4 +72,9 @@ std::string IntToHexA(T value, int digits) {
   return IntToHexBitsA(static_cast<std::make_unsigned_t<T>>(value), digits);
 }
 
+// A classic cross-reference row without its line end: ten-digit offset,
+// five-digit generation and the kind letter, separated by blanks (18 bytes);
+// the caller adds CR LF, making the 20-byte row.
+std::string FormatXRefEntry(int64_t offset, int32_t generation, char kind);
+
 }  // namespace rtl

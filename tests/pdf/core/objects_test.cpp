@@ -117,8 +117,9 @@ TEST(PdfObjects, IndirectObjectsTakeTheNextNumber) {
   TgtPDString s("x", false, 9, 2);
   EXPECT_EQ(sink.Save(s, true), "");
   EXPECT_EQ(s.GetObjNumber(), 9);
+  // An update writes a changed object under its own number and generation.
   s.SetIsChanged(true);
-  EXPECT_EQ(sink.Save(s, true), "5 0 obj\r\n(x)\r\nendobj\r\n");
+  EXPECT_EQ(sink.Save(s, true), "9 2 obj\r\n(x)\r\nendobj\r\n");
 
   EXPECT_THROW(TgtPDBoolean(true).SaveToStream(nullptr, false, &sink.xref), ExInvalidStream);
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The writer: saves an opened (and edited) document as a complete new file
+// or as an incremental update appended to a copy of the opened file. It
+// drives the object serialisers from the catalog and the information
+// dictionary, then writes the cross-reference data, the trailer and the end
+// of file.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pdf/core/streams.h"
+#include "pdf/core/xref.h"
+#include "platform/rtl/streams.h"
+
+namespace pdf {
+
+class TgtPDBaseDoc;
+
+class TgtPDWriter : public TgtObject {
+ public:
+  explicit TgtPDWriter(TgtPDBaseDoc* ParentDoc) : FParentDoc(ParentDoc) {}
+  ~TgtPDWriter() override;
+  TgtPDWriter(const TgtPDWriter&) = delete;
+  TgtPDWriter& operator=(const TgtPDWriter&) = delete;
+
+  // Creates (replaces) the file and saves into it; the file is closed when
+  // the save ends. An empty name raises ExInvalidFileName; a file that cannot
+  // be created, or that is the file the document was loaded from, raises
+  // ExFileCreateError with the system's message.
+  void SaveDocument(const std::u16string& Filename);
+  // Writes from Stream's start; Stream stays the caller's. No stream raises
+  // ExInvalidStream "Invalid Stream". The document's save options choose a
+  // complete file (Full, Header) or an update (Incremental).
+  void SaveDocument(rtl::Stream* Stream);
+
+  TgtPDXRef* GetXRef() const { return FXRef.get(); }
+  rtl::Stream* GetFileStream() const { return FFile; }
+
+ private:
+  void WriteHeader(const std::string& Header);
+  void CopySourceFile();
+  void WriteTrailer(bool Incremental, int32_t Size);
+
+  std::string FEOFBytes = "%%EOF";
+  std::unique_ptr<TgtFileStream> FStream;
+  rtl::Stream* FFile = nullptr;
+  std::unique_ptr<TgtPDXRef> FXRef;
+  TgtPDBaseDoc* FParentDoc;
+};
+
+// Writes Root and every indirect object reachable from it that has not been
+// written yet, referenced objects first, on an explicit work stack (a long
+// /Next chain is no recursion). A full save gives each written indirect
+// object the next number of XRef; an only-changed save keeps every number
+// and writes just the changed objects (and those whose written targets
+// changed). Returns the bytes of Root's own text.
+int64_t SaveObjectGraph(TgtPDBaseObject* Root, TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef);
+
+}  // namespace pdf
