@@ -142,10 +142,16 @@ TgtPDPage* TgtPDPageTree::CreatePage(int64_t AfterPage, const TgtPDRect& MediaBo
   dict->Add("Contents", std::make_unique<TgtPDArray>(doc.BaseDoc()));
   if (!root->IsDirect())
     dict->Add("Parent", std::make_unique<TgtPDIndirectRef>(root->GetObjNumber(), root->GetGenNumber()));
+  // The page's own box: set through SetMediaBox, a box inherited from the
+  // root would be found first and the root's array (every page's size)
+  // overwritten.
+  auto box = std::make_unique<TgtPDArray>(doc.BaseDoc());
+  for (double v : {MediaBox.Left(), MediaBox.Top(), MediaBox.Right(), MediaBox.Bottom()})
+    box->Add(std::make_unique<TgtPDReal>(v));
+  dict->Add("MediaBox", std::move(box));
   TgtPDDictionary* raw = dict.get();
   doc.BaseDoc()->AddToCollection(std::move(dict));
   auto page = std::make_unique<TgtPDPage>(&doc, this, raw);
-  page->SetMediaBox(MediaBox.Left(), MediaBox.Top(), MediaBox.Right(), MediaBox.Bottom());
   TgtPDPage* result = page.get();
   const size_t at = static_cast<size_t>(AfterPage - 1);
   FPageList.insert(FPageList.begin() + at, std::move(page));

@@ -185,6 +185,17 @@ TEST(PageTree, EditsKeepListAndCountInStep) {
   EXPECT_EQ(IntOf(d.Object(2)->LookUp("Count")), 3);
 }
 
+// A new page gets a box of its own: the box its siblings inherit stays.
+TEST(PageTree, CreatedPageLeavesTheInheritedMediaBoxAlone) {
+  Doc d(NestedTree());
+  TgtPDPage* page = d.tree->CreatePage(2, TgtPDRect(0, 0, 10, 20));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->GetPageHeight(), 20);
+  EXPECT_FALSE(page->IsInheritedMediaBox());
+  EXPECT_EQ(d.tree->GetPage(1)->GetPageHeight(), 700);
+  EXPECT_EQ(d.tree->GetPage(3)->GetPageHeight(), 700);
+}
+
 TEST(PageTree, UpdateWritesFlatKidsAndKeepsInheritedAttributes) {
   Doc d(NestedTree());
   TgtPDPageTree& tree = *d.tree;

@@ -57,6 +57,7 @@ TEST(PageSave, EditedTreeSavesFlatAndChecked) {
   tree.DeletePage(3);  // object 5
   tree.MovePage(0, 4);  // the appended page to the front
   const fs::path out = testsupport::MakeTempDir() / "edited.pdf";
+
   Save(d, out);
 
   EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --check " + Quote(out)), 0);
@@ -64,10 +65,10 @@ TEST(PageSave, EditedTreeSavesFlatAndChecked) {
   // Sizes and rotation as before the save: node 3's rotation went with its
   // pages into the flat tree.
   EXPECT_EQ(qpdfjudge::Capture("timeout 20 pdfinfo -f 1 -l 4 " + Quote(out) + " | grep -E '^Page.*(size|rot)'"),
-            "Page    1 size: 200 x 100 pts\nPage    1 rot:  0\n"
-            "Page    2 size: 100 x 200 pts\nPage    2 rot:  0\n"
-            "Page    3 size: 400 x 500 pts\nPage    3 rot:  180\n"
-            "Page    4 size: 400 x 500 pts\nPage    4 rot:  0\n");
+            "Page    1 size:  200 x 100 pts\nPage    1 rot:   0\n"
+            "Page    2 size:  100 x 200 pts\nPage    2 rot:   0\n"
+            "Page    3 size:  400 x 500 pts\nPage    3 rot:   180\n"
+            "Page    4 size:  400 x 500 pts\nPage    4 rot:   0\n");
 
   // Read back: /Kids names the pages directly and each /Parent the root.
   Doc back(testsupport::ReadFile(out));
