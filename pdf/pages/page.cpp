@@ -1,0 +1,396 @@
+#include "pdf/pages/page.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "pdf/core/exceptions.h"
+#include "pdf/core/inherited_property.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/new_object.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr double kDefaultWidth = 612, kDefaultHeight = 792;
+
+std::unique_ptr<TgtPDArray> RealArray(TgtPDBaseDoc* Doc, double a, double b, double c, double d) {
+  auto array = std::make_unique<TgtPDArray>(Doc);
+  for (double v : {a, b, c, d}) array->Add(std::make_unique<TgtPDReal>(v));
+  return array;
+}
+
+std::unique_ptr<TgtPDName> Name(const char* Text) { return std::make_unique<TgtPDName>(Text); }
+std::unique_ptr<TgtPDInteger> Int(int64_t Value) { return std::make_unique<TgtPDInteger>(Value); }
+
+double Number(const TgtPDBaseObject* o) {
+  if (o->IsInteger()) return static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
+  return static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
+}
+
+}  // namespace
+
+TgtPDPage::TgtPDPage(TgtPDDocument* AParentDoc, TgtPDElement* AParentElement, TgtPDBaseObject* ABaseObject) {
+  FParentDoc = AParentDoc;
+  FParentElement = AParentElement;
+  FBaseObject = ABaseObject;
+}
+
+TgtPDPage::~TgtPDPage() {
+  if (DoNotFreeContents) (void)FContents.release();
+}
+
+TgtPDDocument* TgtPDPage::Doc() const { return static_cast<TgtPDDocument*>(FParentDoc); }
+
+TgtPDDictionary* TgtPDPage::Dictionary() const {
+  return FBaseObject && FBaseObject->IsDict() ? static_cast<TgtPDDictionary*>(FBaseObject) : nullptr;
+}
+
+TgtPDRect* TgtPDPage::OwnBox(const char* Key, std::unique_ptr<TgtPDRect>& Slot) {
+  if (Slot) return Slot.get();
+  TgtPDDictionary* page = Dictionary();
+  TgtPDBaseObject* box = page ? page->LookUp(Key) : nullptr;
+  if (!box) return nullptr;
+  if (!box->IsArray()) throw ExBadPage();
+  Slot = std::make_unique<TgtPDRect>(static_cast<TgtPDArray*>(box));
+  return Slot.get();
+}
+
+TgtPDRect* TgtPDPage::Mediabox() {
+  FIsInheritedMediaBox = false;
+  if (TgtPDRect* own = OwnBox("MediaBox", FMediaBox)) return own;
+  TgtPDDictionary* page = Dictionary();
+  if (!page) return nullptr;
+  // A /Parent chain that loops ends where it meets a node again.
+  std::unordered_set<const TgtPDBaseObject*> seen;
+  for (TgtPDBaseObject* node = page->LookUp("Parent"); node && node->IsDict("Pages") && seen.insert(node).second;
+       node = static_cast<TgtPDDictionary*>(node)->LookUp("Parent")) {
+    TgtPDBaseObject* box = static_cast<TgtPDDictionary*>(node)->LookUp("MediaBox");
+    if (box && box->IsArray()) {
+      FMediaBox = std::make_unique<TgtPDRect>(static_cast<TgtPDArray*>(box));
+      return FMediaBox.get();
+    }
+  }
+  TgtPDRect* inherited = FInheritedProp ? FInheritedProp->GetMediaBox() : nullptr;
+  FIsInheritedMediaBox = inherited != nullptr;
+  return inherited;
+}
+
+TgtPDRect* TgtPDPage::Cropbox() {
+  FIsInheritedCropBox = false;
+  if (TgtPDRect* own = OwnBox("CropBox", FCropBox)) return own;
+  TgtPDRect* inherited = FInheritedProp ? FInheritedProp->GetCropBox() : nullptr;
+  FIsInheritedCropBox = inherited != nullptr;
+  return inherited;
+}
+
+TgtPDRect* TgtPDPage::Bleedbox() {
+  if (TgtPDRect* own = OwnBox("BleedBox", FBleedBox)) return own;
+  FBleedBox = std::make_unique<TgtPDRect>();
+  return FBleedBox.get();
+}
+
+TgtPDRect* TgtPDPage::TrimBox() {
+  if (TgtPDRect* own = OwnBox("TrimBox", FTrimBox)) return own;
+  FTrimBox = std::make_unique<TgtPDRect>();
+  return FTrimBox.get();
+}
+
+void TgtPDPage::SetBox(const char* Key, std::unique_ptr<TgtPDRect>& Slot, bool& Inherited, double ALeft,
+                       double ATop, double ARight, double ABottom) {
+  if (Slot && Slot->GetArray()) {
+    Slot->SetLeft(ALeft);
+    Slot->SetRight(ARight);
+    Slot->SetTop(ATop);
+    Slot->SetBottom(ABottom);
+    return;
+  }
+  TgtPDDictionary* page = Dictionary();
+  if (!page) return;
+  auto array = RealArray(page->GetParentDoc(), ALeft, ATop, ARight, ABottom);
+  TgtPDArray* raw = array.get();
+  page->SetKeyValue(Key, std::move(array));
+  Slot = std::make_unique<TgtPDRect>(raw);
+  Slot->SetValues(ALeft, ATop, ARight, ABottom);
+  Inherited = false;
+}
+
+void TgtPDPage::SetMediaBox(double ALeft, double ATop, double ARight, double Abottom) {
+  Mediabox();
+  SetBox("MediaBox", FMediaBox, FIsInheritedMediaBox, ALeft, ATop, ARight, Abottom);
+}
+
+void TgtPDPage::SetCropBox(double ALeft, double ATop, double ARight, double Abottom) {
+  Cropbox();
+  SetBox("CropBox", FCropBox, FIsInheritedCropBox, ALeft, ATop, ARight, Abottom);
+}
+
+int32_t TgtPDPage::Rotate() {
+  TgtPDDictionary* page = Dictionary();
+  if (!FRotate && page) {
+    TgtPDBaseObject* r = page->LookUp("Rotate");
+    if (r && r->IsInteger()) FRotate = static_cast<TgtPDInteger*>(r);
+    if (r && !FRotate) return 0;
+  }
+  int64_t value = 0;
+  if (FRotate) {
+    value = FRotate->GetValue();
+  } else {
+    // /Rotate is inheritable: the nearest node of the walk that sets it.
+    for (TgtPDElement* e = FInheritedProp; e; e = e->ParentElement()) {
+      auto* holder = dynamic_cast<TgtPDInheritedProperty*>(e);
+      if (!holder) break;
+      const TgtPDBaseObject* node = holder->BaseObject();
+      const TgtPDBaseObject* r = node && node->IsDict() ? static_cast<const TgtPDDictionary*>(node)->LookUp("Rotate")
+                                                        : nullptr;
+      if (r && r->IsInteger()) {
+        value = holder->GetRotate();
+        break;
+      }
+    }
+  }
+  value %= 360;
+  return static_cast<int32_t>(value < 0 ? value + 360 : value);
+}
+
+void TgtPDPage::SetRotate(int32_t Value) {
+  TgtPDDictionary* page = Dictionary();
+  if (!page) return;
+  const int32_t v = Value % 360;
+  TgtPDBaseObject* r = page->LookUp("Rotate");
+  if (r && r->IsInteger()) {
+    FRotate = static_cast<TgtPDInteger*>(r);
+    FRotate->SetValue(v);
+    FRotate->SetIsChanged(true);
+    page->SetIsChanged(true);
+    return;
+  }
+  auto fresh = Int(v);
+  FRotate = fresh.get();
+  page->SetKeyValue("Rotate", std::move(fresh));
+}
+
+int64_t TgtPDPage::Duration() {
+  if (!FDuration) {
+    TgtPDDictionary* page = Dictionary();
+    TgtPDBaseObject* d = page ? page->LookUp("Dur") : nullptr;
+    if (!d) return 0;
+    if (!d->IsNumber()) throw ExBadPage();
+    FDuration = d;
+  }
+  return std::llround(Number(FDuration));
+}
+
+void TgtPDPage::SetDuration(int64_t Value) {
+  TgtPDDictionary* page = Dictionary();
+  if (!page) return;
+  Duration();
+  if (FDuration && FDuration->IsInteger()) {
+    static_cast<TgtPDInteger*>(FDuration)->SetValue(Value);
+  } else if (FDuration) {
+    static_cast<TgtPDReal*>(FDuration)->SetValue(static_cast<long double>(Value));
+  } else {
+    auto fresh = Int(Value);
+    FDuration = fresh.get();
+    page->SetKeyValue("Dur", std::move(fresh));
+    return;
+  }
+  FDuration->SetIsChanged(true);
+  page->SetIsChanged(true);
+}
+
+void TgtPDPage::SetPageTransitionEffect(double ADuration, TgtPDTransitionEffect TransitionEffect) {
+  TgtPDDictionary* page = Dictionary();
+  if (!page) return;
+  auto trans = std::make_unique<TgtPDDictionary>(page->GetParentDoc());
+  trans->Add("Type", Name("Trans"));
+  trans->Add("D", std::make_unique<TgtPDReal>(ADuration));
+  auto style = [&](const char* s) { trans->Add("S", Name(s)); };
+  auto dimension = [&](const char* d) { trans->Add("Dm", Name(d)); };
+  auto motion = [&](const char* m) { trans->Add("M", Name(m)); };
+  auto direction = [&](int64_t di) { trans->Add("Di", Int(di)); };
+  switch (TransitionEffect) {
+    case teSplitHorizontalInward: style("Split"), dimension("H"), motion("I"); break;
+    case teSplitHorizontalOutward: style("Split"), dimension("H"), motion("O"); break;
+    case teSplitVerticalInward: style("Split"), dimension("V"), motion("I"); break;
+    case teSplitVerticalOutward: style("Split"), dimension("V"), motion("O"); break;
+    case teBlindsHorizontal: style("Blinds"), dimension("H"); break;
+    case teBlindsVertical: style("Blinds"), dimension("V"); break;
+    case teBoxInward: style("Box"), motion("I"); break;
+    case teBoxOutward: style("Box"), motion("O"); break;
+    case teWipeLeftToRight: style("Wipe"), direction(0); break;
+    case teWipeBottomToTop: style("Wipe"), direction(90); break;
+    case teWipeRightToLeft: style("Wipe"), direction(180); break;
+    case teWipeTopToBottom: style("Wipe"), direction(270); break;
+    case teDissolve: style("Dissolve"); break;
+    case teGlitterLeftToRight: style("Glitter"), direction(0); break;
+    case teGlitterTopToBottom: style("Glitter"), direction(270); break;
+    case teGlitterTopLeftToBottomRight: style("Glitter"), direction(315); break;
+    default: style("R"); break;
+  }
+  // Replaced, not added: a second call must not leave duplicate keys.
+  auto dur = std::make_unique<TgtPDReal>(ADuration);
+  FDuration = dur.get();
+  page->SetKeyValue("Dur", std::move(dur));
+  page->SetKeyValue("Trans", std::move(trans));
+}
+
+TgtPageSize TgtPDPage::GetPageSize() {
+  TgtPDRect* box = Cropbox();
+  if (!box) box = Mediabox();
+  if (!box) return {kDefaultWidth, kDefaultHeight};
+  return {std::fabs(box->Right() - box->Left()), std::fabs(box->Bottom() - box->Top())};
+}
+
+TgtPDContents* TgtPDPage::Contents() {
+  if (!FContents) {
+    TgtPDDictionary* page = Dictionary();
+    TgtPDBaseObject* c = page ? page->LookUp("Contents") : nullptr;
+    if (!c) return nullptr;
+    FContents = std::make_unique<TgtPDContents>(Doc(), c, this);
+  }
+  return FContents.get();
+}
+
+TgtPDResource* TgtPDPage::Resource() {
+  if (FResource) return FResource.get();
+  TgtPDDictionary* page = Dictionary();
+  if (TgtPDBaseObject* r = page ? page->LookUp("Resources") : nullptr) {
+    FResource = std::make_unique<TgtPDResource>(Doc(), r, this);
+    return FResource.get();
+  }
+  return FInheritedProp ? FInheritedProp->GetResource() : nullptr;
+}
+
+void TgtPDPage::AddResource(TgtPDResourceType ResType, const std::string& ResName,
+                            const TgtPDBaseObject* ResObject) {
+  TgtPDDictionary* page = Dictionary();
+  if (!page || !ResObject) return;
+  if (ResType != resExtGState && ResType != resColorSpace && ResType != resXObject && ResType != resFont) return;
+  TgtPDResource* resources = Resource();
+  if (!resources) {
+    auto dict = std::make_unique<TgtPDDictionary>(NextObjectNumber(*Doc()), 0, page->GetParentDoc());
+    TgtPDDictionary* raw = dict.get();
+    Doc()->BaseDoc()->AddToCollection(std::move(dict));
+    page->SetKeyValue("Resources", std::make_unique<TgtPDIndirectRef>(raw->GetObjNumber(), 0));
+    FResource = std::make_unique<TgtPDResource>(Doc(), raw, this);
+    resources = FResource.get();
+  }
+  TgtPDDictionary* sub = resources->GetSubDictionary(ResType, true);
+  if (!sub) return;
+  TgtPDObjectPtr entry = ResObject->IsDirect()
+                             ? ResObject->Clone()
+                             : std::make_unique<TgtPDIndirectRef>(ResObject->GetObjNumber(), ResObject->GetGenNumber());
+  // Replaced: a second entry of one name would make the dictionary invalid.
+  sub->SetKeyValue(ResName, std::move(entry));
+  if (resources->Dictionary()) resources->Dictionary()->SetIsChanged(true);
+}
+
+void TgtPDPage::AddThumbnail(rtl::Stream& AImageStream, int32_t AImageWidth, int32_t AImageHeight) {
+  TgtPDDictionary* page = Dictionary();
+  if (!page) return;
+  std::string bytes = AImageStream.ReadAll();
+  TgtPDBaseDoc* base = page->GetParentDoc();
+  auto dict = std::make_unique<TgtPDDictionary>(base);
+  dict->Add("Length", Int(static_cast<int64_t>(bytes.size())));
+  dict->Add("Type", Name("XObject"));
+  dict->Add("Subtype", Name("Image"));
+  // Integers: the file format requires them.
+  dict->Add("Width", Int(AImageWidth));
+  dict->Add("Height", Int(AImageHeight));
+  dict->Add("BitsPerComponent", Int(8));
+  dict->Add("ColorSpace", Name("DeviceRGB"));
+  TgtStreamRef data(new TgtMemoryStream(new rtl::MemoryStream(std::move(bytes)), true));
+  auto image = std::make_unique<TgtPDStream>(std::move(data), std::move(dict), NextObjectNumber(*Doc()), 0);
+  image->SetIsChanged(true);
+  const int32_t num = image->GetObjNumber();
+  Doc()->BaseDoc()->AddToCollection(std::move(image));
+  page->SetKeyValue("Thumb", std::make_unique<TgtPDIndirectRef>(num, 0));
+}
+
+void TgtPDPage::Display(TgtPDExportDevice* OutDev, double hDPI, double vDPI, int32_t ARotate, bool UseMediaBox,
+                        bool Crop, bool Printing, bool RenderAnnots) {
+  DisplaySlice(OutDev, hDPI, vDPI, ARotate, UseMediaBox, Crop, -1, -1, -1, -1, Printing, RenderAnnots);
+}
+
+void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI, int32_t ARotate,
+                             bool UseMediaBox, bool Crop, double SliceX, double SliceY, double SliceW,
+                             double SliceH, bool /*Printing*/, bool RenderAnnots) {
+  if (!OutDev || !OutDev->CheckPageSlice(this, hDPI, vDPI, ARotate, UseMediaBox, Crop, SliceX, SliceY, SliceW, SliceH))
+    return;
+  int32_t rotation = ARotate + Rotate();
+  if (rotation >= 360)
+    rotation -= 360;
+  else if (rotation < 0)
+    rotation += 360;
+  TgtPDRect box;
+  MakeBox(hDPI, vDPI, rotation, UseMediaBox, OutDev->UpsideDown(), SliceX, SliceY, SliceW, SliceH, box, Crop);
+  TgtPDContents* contents = Contents();
+  if (!contents) return;
+  TgtPDRect* frame = Cropbox();
+  if (!frame) frame = Mediabox();
+  contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, frame, RenderAnnots);
+}
+
+TgtPDRect TgtPDPage::FrameBox(bool UseMediaBox) {
+  TgtPDRect* b = UseMediaBox ? Mediabox() : Cropbox();
+  if (!b) b = Mediabox();
+  TgtPDRect out;
+  if (b)
+    out.SetValues(b->Left(), b->Top(), b->Right(), b->Bottom());
+  else
+    out.SetValues(0, 0, kDefaultWidth, kDefaultHeight);
+  return out;
+}
+
+void TgtPDPage::MakeBox(double hDPI, double vDPI, int32_t ARotate, bool UseMediaBox, bool UpsideDown,
+                        double SliceX, double SliceY, double SliceW, double SliceH, TgtPDRect& Box, bool& Crop) {
+  const TgtPDRect b = FrameBox(UseMediaBox);
+  if (SliceW < 0 || SliceH < 0) {
+    if (!UseMediaBox) Crop = true;
+    Box.SetValues(b.Left(), b.Top(), b.Right(), b.Bottom());
+    return;
+  }
+  const double kx = 72 / hDPI, ky = 72 / vDPI;
+  const double x0 = SliceX * kx, x1 = (SliceX + SliceW) * kx;
+  const double y0 = SliceY * ky, y1 = (SliceY + SliceH) * ky;
+  switch (ARotate) {
+    case 90:
+      if (UpsideDown)
+        Box.SetValues(b.Left() + y0, b.Top() + x0, b.Left() + y1, b.Top() + x1);
+      else
+        Box.SetValues(b.Right() - y1, b.Top() + x0, b.Right() - y0, b.Top() + x1);
+      break;
+    case 180:
+      if (UpsideDown)
+        Box.SetValues(b.Right() - x1, b.Top() + y0, b.Right() - x0, b.Top() + y1);
+      else
+        Box.SetValues(b.Right() - x1, b.Bottom() - y1, b.Right() - x0, b.Bottom() - y0);
+      break;
+    case 270:
+      if (UpsideDown)
+        Box.SetValues(b.Right() - y1, b.Bottom() - x1, b.Right() - y0, b.Bottom() - x0);
+      else
+        Box.SetValues(b.Left() + y0, b.Bottom() - x1, b.Left() + y1, b.Bottom() - x0);
+      break;
+    default:
+      if (UpsideDown)
+        Box.SetValues(b.Left() + x0, b.Bottom() - y1, b.Left() + x1, b.Bottom() - y0);
+      else
+        Box.SetValues(b.Left() + x0, b.Top() + y0, b.Left() + x1, b.Top() + y1);
+      break;
+  }
+}
+
+void TgtPDPage::Update() {
+  TgtPDDictionary* page = Dictionary();
+  if (!page) return;
+  page->SetIsChanged(true);
+  page->SetIsWritten(false);
+  if (FResource) FResource->Update();
+  const TgtPDBaseObject* root = FParentElement ? FParentElement->BaseObject() : nullptr;
+  if (root && !root->IsDirect())
+    page->SetKeyValue("Parent", std::make_unique<TgtPDIndirectRef>(root->GetObjNumber(), root->GetGenNumber()));
+}
+
+}  // namespace pdf

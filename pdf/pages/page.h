@@ -1,0 +1,160 @@
+#pragma once
+// The view of one page dictionary: boxes with their inheritance and
+// defaults, rotation, duration and transition, size, thumbnail, resources
+// added by kind, the contents and the hand-over of a page display to them.
+// Views are read on first use and kept; edits reach the dictionary at once
+// and the file at the next save.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pdf/content/export_device.h"
+#include "pdf/core/element.h"
+#include "pdf/pages/contents.h"
+#include "pdf/pages/rect.h"
+#include "pdf/pages/resource.h"
+#include "platform/rtl/streams.h"
+
+namespace pdf {
+
+class TgtPDDocument;
+class TgtPDInheritedProperty;
+
+enum TgtPDTransitionEffect : uint8_t {
+  teNone,
+  teSplitHorizontalInward,
+  teSplitHorizontalOutward,
+  teSplitVerticalInward,
+  teSplitVerticalOutward,
+  teBlindsHorizontal,
+  teBlindsVertical,
+  teBoxInward,
+  teBoxOutward,
+  teWipeLeftToRight,
+  teWipeBottomToTop,
+  teWipeRightToLeft,
+  teWipeTopToBottom,
+  teDissolve,
+  teGlitterLeftToRight,
+  teGlitterTopToBottom,
+  teGlitterTopLeftToBottomRight,
+};
+
+// Width, then height, in points.
+struct TgtPageSize {
+  double Width = 0, Height = 0;
+};
+
+class TgtPDPage : public TgtPDElement {
+ public:
+  // ABaseObject: the page dictionary (nullptr for a page still to be
+  // filled). Document, parent element (the page tree) and dictionary stay
+  // their owners'.
+  TgtPDPage(TgtPDDocument* AParentDoc, TgtPDElement* AParentElement, TgtPDBaseObject* ABaseObject);
+  ~TgtPDPage() override;
+
+  // The page's /MediaBox, else the first array up the /Parent chain of
+  // /Pages nodes (kept over that node's array, so edits change the shared
+  // box), else the holder's (not kept; IsInheritedMediaBox); nullptr when
+  // none. A /MediaBox that is not an array raises ExBadPage.
+  TgtPDRect* Mediabox();
+  // The page's /CropBox, else the immediate parent node's (not kept;
+  // IsInheritedCropBox), else nullptr: never the media box. A /CropBox that
+  // is not an array raises ExBadPage.
+  TgtPDRect* Cropbox();
+  // The page's own box or an empty rectangle (edges -1, not valid); a value
+  // that is not an array raises ExBadPage.
+  TgtPDRect* Bleedbox();
+  TgtPDRect* TrimBox();
+  // Edges of a kept box are set (into its array); otherwise a new array of
+  // four reals enters the page and is kept, and the inherited flag clears.
+  void SetMediaBox(double ALeft, double ATop, double ARight, double Abottom);
+  void SetCropBox(double ALeft, double ATop, double ARight, double Abottom);
+  bool IsInheritedMediaBox() const { return FIsInheritedMediaBox; }
+  bool IsInheritedCropBox() const { return FIsInheritedCropBox; }
+
+  // In 0..359: the page's integer /Rotate, else the nearest parent node's
+  // integer /Rotate through the chain of holders, else 0. A /Rotate of the
+  // page that is not an integer reads 0.
+  int32_t Rotate();
+  // Absolute: Value modulo 360 with its sign (-90 stays -90, 450 becomes 90)
+  // replaces the page's own /Rotate (added when missing).
+  void SetRotate(int32_t Value);
+  // /Dur rounded to an integer, 0 when absent; a /Dur that is not a number
+  // raises ExBadPage.
+  int64_t Duration();
+  // Into the page's /Dur, which is added when missing.
+  void SetDuration(int64_t Value);
+  // Replaces /Dur (a real, seconds) and /Trans (a direct transition
+  // dictionary of the effect).
+  void SetPageTransitionEffect(double ADuration, TgtPDTransitionEffect TransitionEffect);
+
+  // From the crop box (own or inherited), else the media box; 612 x 792
+  // without either.
+  TgtPageSize GetPageSize();
+  double GetPageWidth() { return GetPageSize().Width; }
+  double GetPageHeight() { return GetPageSize().Height; }
+
+  // nullptr without /Contents.
+  TgtPDContents* Contents();
+  // The page's own /Resources view (kept), else the holder's (not kept),
+  // else nullptr.
+  TgtPDResource* Resource();
+  // Enters an indirect object under ResName in the sub-dictionary of
+  // ResType (ExtGState, ColorSpace, XObject or Font; other kinds do
+  // nothing), replacing an entry of that name. A page without resources gets
+  // a new indirect /Resources dictionary; one with inherited resources only
+  // adds to its parent node's.
+  void AddResource(TgtPDResourceType ResType, const std::string& ResName, const TgtPDBaseObject* ResObject);
+  // AImageStream: raw 8-bit RGB samples, read from its current position to
+  // the end into a new image object that /Thumb names.
+  void AddThumbnail(rtl::Stream& AImageStream, int32_t AImageWidth, int32_t AImageHeight);
+
+  void Display(TgtPDExportDevice* OutDev, double hDPI, double vDPI, int32_t ARotate, bool UseMediaBox, bool Crop,
+               bool Printing, bool RenderAnnots);
+  // Asks the device, adds the page's rotation to ARotate and displays the
+  // contents in the area MakeBox gives, framed by the crop box (else the
+  // media box).
+  void DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI, int32_t ARotate, bool UseMediaBox,
+                    bool Crop, double SliceX, double SliceY, double SliceW, double SliceH, bool Printing,
+                    bool RenderAnnots);
+  // The area to render, in page units: with SliceW or SliceH below 0 the
+  // media box (UseMediaBox) or the crop box (Crop becomes true); otherwise
+  // the slice in device pixels at hDPI x vDPI mapped onto that box by
+  // ARotate and UpsideDown.
+  void MakeBox(double hDPI, double vDPI, int32_t ARotate, bool UseMediaBox, bool UpsideDown, double SliceX,
+               double SliceY, double SliceW, double SliceH, TgtPDRect& Box, bool& Crop);
+
+  // Flags the dictionary changed, updates its own resources and points
+  // /Parent at the page tree's root node.
+  void Update() override;
+
+  int32_t PageNum() const { return FPageNum; }
+  void SetPageNum(int32_t Value) { FPageNum = Value; }
+  TgtPDInheritedProperty* InheritedProp() const { return FInheritedProp; }
+  void SetInheritedProp(TgtPDInheritedProperty* Value) { FInheritedProp = Value; }
+  TgtPDDictionary* Dictionary() const;
+  bool DoNotFreeContents = false;
+
+ private:
+  TgtPDDocument* Doc() const;
+  // The page's own box of that key (kept in Slot), or nullptr; raises
+  // ExBadPage for a value that is not an array.
+  TgtPDRect* OwnBox(const char* Key, std::unique_ptr<TgtPDRect>& Slot);
+  void SetBox(const char* Key, std::unique_ptr<TgtPDRect>& Slot, bool& Inherited, double ALeft, double ATop,
+              double ARight, double ABottom);
+  // The box MakeBox and the display work in: crop (else media) or media
+  // box, else the default page.
+  TgtPDRect FrameBox(bool UseMediaBox);
+
+  std::unique_ptr<TgtPDRect> FMediaBox, FCropBox, FBleedBox, FTrimBox;
+  TgtPDBaseObject* FDuration = nullptr;
+  TgtPDInteger* FRotate = nullptr;
+  std::unique_ptr<TgtPDContents> FContents;
+  std::unique_ptr<TgtPDResource> FResource;
+  int32_t FPageNum = 0;
+  bool FIsInheritedCropBox = false, FIsInheritedMediaBox = false;
+  TgtPDInheritedProperty* FInheritedProp = nullptr;
+};
+
+}  // namespace pdf
