@@ -10,12 +10,11 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
-#include <regex>
-#include <set>
 #include <thread>
 
 #include "pdf/fonts/programs/font_engine.h"
 #include "pdf/fonts/programs/ttf_handler.h"
+#include "tests/pdf/fonts/programs/corpus/font_file_objects.h"
 #include "tests/pdf/fonts/programs/freetype_oracle.h"
 #include "tests/support/test_support.h"
 
@@ -34,18 +33,6 @@ struct Tally {
     failures.push_back(text);
   }
 };
-
-std::set<std::string> FontFile2Objects(const fs::path& pdf, const fs::path& work) {
-  const fs::path json = work / "objects.json";
-  std::set<std::string> objects;
-  if (testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf '" + pdf.string() + "' '" + json.string() + "'") != 0 &&
-      !fs::exists(json))
-    return objects;
-  const std::string text = testsupport::ReadFile(json);
-  static const std::regex ref(R"re("/FontFile2": "(\d+) \d+ R")re");
-  for (std::sregex_iterator it(text.begin(), text.end(), ref), end; it != end; ++it) objects.insert((*it)[1].str());
-  return objects;
-}
 
 void RunProgram(const std::string& name, const std::string& program, Tally& tally) {
   ++tally.programs;
@@ -98,7 +85,7 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
   const std::string bytes = testsupport::ReadFile(pdf);
   if (bytes.find("FontFile2") == std::string::npos && bytes.find("ObjStm") == std::string::npos) return;
   fs::create_directories(work);
-  for (const std::string& object : FontFile2Objects(pdf, work)) {
+  for (const std::string& object : fonttest::FontFileObjects(pdf, work, "FontFile2")) {
     const fs::path out = work / ("font-" + object);
     // In parentheses: RunTool discards the command's own output.
     if (testsupport::RunTool("(timeout 60 qpdf --show-object=" + object + " --filtered-stream-data '" + pdf.string() +
@@ -115,13 +102,7 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
 TEST(FontFile2Corpus, ProgramsAreReadOrRefusedAndOutlinesMatchFreeType) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  std::vector<fs::path> files;
-  for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"}) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(corpus / folder, ec))
-      if (e.path().extension() == ".pdf") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = fonttest::CorpusPdfs(corpus);
   ASSERT_FALSE(files.empty());
 
   Tally tally;

@@ -1,0 +1,42 @@
+#pragma once
+// What the font corpus runs share: the corpus files they read, and the
+// objects qpdf's JSON names as a font dictionary's program under a key.
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace fonttest {
+
+// The .pdf files of the corpus folders pdf-pdfjs and pdf-qpdf, sorted.
+inline std::vector<std::filesystem::path> CorpusPdfs(const std::filesystem::path& corpus) {
+  std::vector<std::filesystem::path> files;
+  for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"}) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(corpus / folder, ec))
+      if (e.path().extension() == ".pdf") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The object numbers `key` ("FontFile2", "FontFile3") refers to in `pdf`;
+// qpdf writes its JSON into `work`.
+inline std::set<std::string> FontFileObjects(const std::filesystem::path& pdf, const std::filesystem::path& work,
+                                             const std::string& key) {
+  const std::filesystem::path json = work / "objects.json";
+  std::set<std::string> objects;
+  if (testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf '" + pdf.string() + "' '" + json.string() + "'") != 0 &&
+      !std::filesystem::exists(json))
+    return objects;
+  const std::string text = testsupport::ReadFile(json);
+  const std::regex ref("\"/" + key + R"re(": "(\d+) \d+ R")re");
+  for (std::sregex_iterator it(text.begin(), text.end(), ref), end; it != end; ++it) objects.insert((*it)[1].str());
+  return objects;
+}
+
+}  // namespace fonttest
