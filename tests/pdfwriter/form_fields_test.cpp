@@ -19,22 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using test_helpers::Count;
 using test_helpers::Dictionary;
+using test_helpers::Output;
+using test_helpers::Q;
 using test_helpers::StreamData;
 using testsupport::ReadFile;
 using testsupport::RunTool;
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-// The output of a command, run with a time limit.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (pipe) pclose(pipe);
-  return out;
-}
 
 struct Written {
   fs::path path;
@@ -399,16 +388,7 @@ TEST(FormFields, FieldsBesideASignature) {
       },
       [&pfx](TgtPDFEngine& engine) {
         TgtDigitalSignature& ds = engine.DigitalSignature();
-        ds.SetEnabled(true);
-        TgtFieldProperties& field = ds.FieldProperties();
-        field.SetFieldName(u"Approval");
-        TgtSigFieldBounds bounds;
-        bounds.SetLLeft(96);
-        bounds.SetLTop(96);
-        bounds.SetLRight(480);
-        bounds.SetLBotom(240);
-        field.SetFieldBounds(bounds);
-        field.SetPageNumber(1);
+        test_helpers::SetApprovalField(ds);
         ds.SignatureProperties().SetAuthor(u"Jane Signer");
         ds.SignatureProperties().SetCertFileName(rtl::FromUtf8(pfx.string()));
         ds.SignatureProperties().SetCertPassword(u"pw");

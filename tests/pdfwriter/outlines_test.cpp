@@ -14,22 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test_helpers::Count;
+using test_helpers::Output;
+using test_helpers::Q;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::WriteFile;
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-// The output of a command, run with a time limit.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(("timeout 60 " + command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (pipe) pclose(pipe);
-  return out;
-}
 
 TEST(Outlines, LevelsCountsDestinationsAndLinks) {
   const fs::path dir = testsupport::MakeTempDir("outlines");

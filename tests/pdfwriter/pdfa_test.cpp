@@ -18,23 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 using test_helpers::Count;
 using test_helpers::Dictionary;
+using test_helpers::Output;
+using test_helpers::Q;
 using test_helpers::StreamData;
 using testsupport::Inflate;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::WriteFile;
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(("timeout 60 " + command + " 2>/dev/null").c_str(), "r");
-  char buffer[4096];
-  size_t n;
-  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  if (pipe) pclose(pipe);
-  return out;
-}
 
 // The number in "key n 0 R"; -1 when the key is missing.
 int RefAfter(const std::string& text, const std::string& key) {
@@ -63,7 +53,7 @@ class Zone {
 // The packet as pdfinfo reads it, checked by xmllint.
 std::string Packet(const fs::path& file, const std::string& password = "") {
   const std::string meta =
-      Output("pdfinfo -meta " + (password.empty() ? "" : "-upw " + password + " ") + Q(file));
+      Output("pdfinfo -meta " + (password.empty() ? "" : "-upw " + password + " ") + Q(file), false);
   const fs::path xml = file.parent_path() / (file.stem().string() + ".xmp");
   WriteFile(xml, meta);
   EXPECT_EQ(RunTool("xmllint --noout " + Q(xml)), 0) << meta;
@@ -288,7 +278,8 @@ TEST(PDFA, EncryptedFileKeepsProfilesPacketAndAttachments) {
   // qpdf decrypts the profile streams to the profile.
   const std::string profile = Output("qpdf --password=user --show-object=" +
                                      std::to_string(RefAfter(Dictionary(pdf, 1), "/DestOutputProfile ")) +
-                                     " --filtered-stream-data " + Q(file));
+                                     " --filtered-stream-data " + Q(file),
+                                     false);
   EXPECT_EQ(profile, std::string(SRGBProfile()));
 
   const fs::path out = dir / "saved";

@@ -67,16 +67,7 @@ Written WriteSigned(const std::string& name, const fs::path& pfx, const std::u16
   test_helpers::LetterPixelEngine engine;
   engine.SetFileName(U16(dir / name));
   TgtDigitalSignature& ds = engine.DigitalSignature();
-  ds.SetEnabled(true);
-  TgtFieldProperties& field = ds.FieldProperties();
-  field.SetFieldName(u"Approval");
-  TgtSigFieldBounds bounds;
-  bounds.SetLLeft(96);
-  bounds.SetLTop(96);
-  bounds.SetLRight(480);
-  bounds.SetLBotom(240);
-  field.SetFieldBounds(bounds);
-  field.SetPageNumber(1);
+  test_helpers::SetApprovalField(ds);
   TgtSignature& s = ds.SignatureProperties();
   s.SetAuthor(u"Jane Signer");
   s.SetReason(u"Approved (final)");

@@ -1,11 +1,15 @@
 #pragma once
-// Helpers of the writer tests: reading back a written file's objects, and an
-// engine drawing in pixels on a US letter page of 816 x 1056 px.
+// Helpers of the writer tests: reading back a written file's objects, running
+// the judge tools, an engine drawing in pixels on a US letter page of
+// 816 x 1056 px, and the signature field the signing tests share.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "docengine/settings.h"
 #include "pdfwriter/pdf_engine.h"
+#include "pdfwriter/settings.h"
 
 namespace pdfwriter::test_helpers {
 
@@ -44,5 +48,34 @@ class LetterPixelEngine : public TgtPDFEngine {
     Preferences().SetOpenAfterCreate(false);
   }
 };
+
+// A path quoted for the shell.
+inline std::string Q(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// The output of a command, run with a time limit; its error output is kept
+// unless `withErrors` is false.
+inline std::string Output(const std::string& command, bool withErrors = true) {
+  std::string out;
+  FILE* pipe = popen(("timeout 60 " + command + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+  char buffer[4096];
+  size_t n;
+  while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  if (pipe) pclose(pipe);
+  return out;
+}
+
+// Signing enabled, with the field "Approval" at (96, 96)-(480, 240) on page 1.
+inline void SetApprovalField(TgtDigitalSignature& ds) {
+  ds.SetEnabled(true);
+  TgtFieldProperties& field = ds.FieldProperties();
+  field.SetFieldName(u"Approval");
+  TgtSigFieldBounds bounds;
+  bounds.SetLLeft(96);
+  bounds.SetLTop(96);
+  bounds.SetLRight(480);
+  bounds.SetLBotom(240);
+  field.SetFieldBounds(bounds);
+  field.SetPageNumber(1);
+}
 
 }  // namespace pdfwriter::test_helpers
