@@ -63,4 +63,22 @@ inline double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Median wall time and peak memory of `runs` runs; ok when each exited with 0.
+struct Figures {
+  double seconds, peakMB;
+  bool ok;
+};
+
+inline Figures Measure(int runs, const std::function<ChildRun()>& run) {
+  std::vector<double> t, m;
+  bool ok = true;
+  for (int i = 0; i < runs; ++i) {
+    const ChildRun r = run();
+    ok = ok && r.status == 0;
+    t.push_back(r.seconds);
+    m.push_back(r.peakMB);
+  }
+  return {Median(t), Median(m), ok};
+}
+
 }  // namespace bench

@@ -21,6 +21,9 @@
 
 namespace {
 
+using bench::Figures;
+using bench::Measure;
+
 using namespace pdf;
 
 // The pages read over all files, or -1 when a file did not read. The sum of
@@ -49,23 +52,6 @@ int64_t ReadPages(const std::vector<std::string>& files, std::vector<int64_t>* c
     }
   }
   return pages;
-}
-
-struct Figures {
-  double seconds, peakMB;
-  bool ok;
-};
-
-Figures Measure(int runs, const std::function<bench::ChildRun()>& run) {
-  std::vector<double> t, m;
-  bool ok = true;
-  for (int i = 0; i < runs; ++i) {
-    const bench::ChildRun r = run();
-    ok = ok && r.status == 0;
-    t.push_back(r.seconds);
-    m.push_back(r.peakMB);
-  }
-  return {bench::Median(t), bench::Median(m), ok};
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 
 namespace {
 
+using bench::Figures;
+using bench::Measure;
+
 using namespace pdf;
 
 // Opens and fetches everything; the number of objects read, or -1 when a
@@ -72,23 +75,6 @@ int Save(const std::string& in, const std::string& out, bool incremental) {
     return 1;
   }
   return 0;
-}
-
-struct Figures {
-  double seconds, peakMB;
-  bool ok;
-};
-
-Figures Measure(int runs, const std::function<bench::ChildRun()>& run) {
-  std::vector<double> t, m;
-  bool ok = true;
-  for (int i = 0; i < runs; ++i) {
-    const bench::ChildRun r = run();
-    ok = ok && r.status == 0;
-    t.push_back(r.seconds);
-    m.push_back(r.peakMB);
-  }
-  return {bench::Median(t), bench::Median(m), ok};
 }
 
 int SaveBench(const std::string& in, const std::string& out, bool incremental, bool compare, int runs) {
