@@ -1,11 +1,15 @@
 #pragma once
-// What the font corpus runs share: the corpus files they read, and the
-// objects qpdf's JSON names as a font dictionary's program under a key.
+// What the font corpus runs share: the corpus files they read, a pool of
+// threads going through them, and the objects qpdf's JSON names as a font
+// dictionary's program under a key.
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -22,6 +26,18 @@ inline std::vector<std::filesystem::path> CorpusPdfs(const std::filesystem::path
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// run(i) for i in 0 .. count - 1, spread over at least two threads.
+inline void ForEachInParallel(size_t count, const std::function<void(size_t)>& run) {
+  std::atomic<size_t> next{0};
+  const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+  std::vector<std::thread> pool;
+  for (unsigned w = 0; w < workers; ++w)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next++) < count;) run(i);
+    });
+  for (auto& t : pool) t.join();
 }
 
 // The object numbers `key` ("FontFile2", "FontFile3") refers to in `pdf`;

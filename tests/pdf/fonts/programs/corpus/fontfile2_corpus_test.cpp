@@ -5,12 +5,10 @@
 // out with their filters applied.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
-#include <thread>
 
 #include "pdf/fonts/programs/font_engine.h"
 #include "pdf/fonts/programs/ttf_handler.h"
@@ -106,17 +104,10 @@ TEST(FontFile2Corpus, ProgramsAreReadOrRefusedAndOutlinesMatchFreeType) {
   ASSERT_FALSE(files.empty());
 
   Tally tally;
-  std::atomic<size_t> next{0};
-  const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
-  std::vector<std::thread> pool;
-  for (unsigned w = 0; w < workers; ++w)
-    pool.emplace_back([&] {
-      for (size_t i; (i = next++) < files.size();) {
-        if (std::getenv("QUIRELLE_CORPUS_TRACE")) std::cerr << files[i].filename().string() + "\n";
-        RunFile(files[i], testsupport::TempDir() / ("fonts-" + std::to_string(i)), tally);
-      }
-    });
-  for (auto& t : pool) t.join();
+  fonttest::ForEachInParallel(files.size(), [&](size_t i) {
+    if (std::getenv("QUIRELLE_CORPUS_TRACE")) std::cerr << files[i].filename().string() + "\n";
+    RunFile(files[i], testsupport::TempDir() / ("fonts-" + std::to_string(i)), tally);
+  });
 
   std::cout << tally.programs << " /FontFile2 programs in " << tally.files << " files: " << tally.accepted
             << " accepted, " << tally.refused << " refused with an error, " << tally.unrecognised

@@ -4,12 +4,10 @@
 // qpdf finds the programs and takes them out with their filters applied.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
-#include <thread>
 
 #include "pdf/fonts/programs/cff_handler.h"
 #include "pdf/fonts/programs/font_engine.h"
@@ -146,15 +144,8 @@ TEST(FontFile3Corpus, Type1CProgramsMatchFreeTypeAndCIDProgramsAreRefused) {
   ASSERT_FALSE(files.empty());
 
   Tally tally;
-  std::atomic<size_t> next{0};
-  const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
-  std::vector<std::thread> pool;
-  for (unsigned w = 0; w < workers; ++w)
-    pool.emplace_back([&] {
-      for (size_t i; (i = next++) < files.size();)
-        RunFile(files[i], testsupport::TempDir() / ("cff-" + std::to_string(i)), tally);
-    });
-  for (auto& t : pool) t.join();
+  fonttest::ForEachInParallel(
+      files.size(), [&](size_t i) { RunFile(files[i], testsupport::TempDir() / ("cff-" + std::to_string(i)), tally); });
 
   std::cout << tally.type1c << " /Type1C programs: " << tally.accepted << " taken as CFF, " << tally.compared
             << " compared with FreeType (" << tally.glyphs << " glyphs); " << tally.cid << " /CIDFontType0C programs, "
