@@ -63,7 +63,7 @@ inline std::string T2(int v) {
   return {'\x1c', static_cast<char>((v >> 8) & 0xFF), static_cast<char>(v & 0xFF)};
 }
 
-struct FontSpec {
+struct FontRecipe {
   std::vector<std::string> names{"Test"};
   std::vector<std::string> strings;          // String INDEX, SIDs 391 on
   std::vector<std::string> glyphs;           // charstrings, glyph 0 first
@@ -77,7 +77,7 @@ struct FontSpec {
 };
 
 // A whole CFF set; every font of the Name INDEX gets the same Top DICT.
-inline std::string Build(const FontSpec& f) {
+inline std::string Build(const FontRecipe& f) {
   // Offsets are 5-byte operands, so the Top DICT has a fixed size whatever
   // their values: lay out once with zeros, then again with the real ones.
   auto top = [&](int32_t charStrings, int32_t charset, int32_t encoding, int32_t privSize, int32_t privOffset) {

@@ -353,9 +353,9 @@ double EndX(const TgtGlyphDrawingData* d) {
 }
 
 TEST(CFFHandler, CheckAcceptsNameKeyedSetsOnly) {
-  cfftest::FontSpec spec;
-  spec.glyphs = {Line(1), Line(2)};
-  const std::string good = cfftest::Build(spec);
+  cfftest::FontRecipe recipe;
+  recipe.glyphs = {Line(1), Line(2)};
+  const std::string good = cfftest::Build(recipe);
   EXPECT_NE(Open(good), nullptr);
   for (auto [at, value] : {std::pair{0, 2}, {2, 3}, {3, 5}}) {
     std::string bad = good;
@@ -365,7 +365,7 @@ TEST(CFFHandler, CheckAcceptsNameKeyedSetsOnly) {
   EXPECT_EQ(Open(""), nullptr);
 
   // CID-keyed: refused, unless in CID mode (then without Private DICT).
-  cfftest::FontSpec cid = spec;
+  cfftest::FontRecipe cid = recipe;
   cid.topExtra = N({391, 392, 0}) + Esc(30);
   cid.strings = {"Adobe", "Identity"};
   cid.withPrivate = false;
@@ -384,37 +384,37 @@ TEST(CFFHandler, CheckAcceptsNameKeyedSetsOnly) {
 }
 
 TEST(CFFHandler, DamagedProgramsRaiseClearErrors) {
-  cfftest::FontSpec spec;
-  spec.glyphs = {Line(1), Line(2)};
-  const std::string good = cfftest::Build(spec);
+  cfftest::FontRecipe recipe;
+  recipe.glyphs = {Line(1), Line(2)};
+  const std::string good = cfftest::Build(recipe);
   // Cut inside the Top DICT INDEX, cut right after the header.
   EXPECT_THROW(Open(good.substr(0, 8)), ExFontProgram);
   EXPECT_THROW(Open(good.substr(0, 5)), ExFontProgram);
   // A fractional charset offset.
-  cfftest::FontSpec frac = spec;
+  cfftest::FontRecipe frac = recipe;
   frac.topExtra = B({0x1e, 0x1a, 0x5f}) + Op(15);  // 1.5 charset
   EXPECT_THROW(Open(cfftest::Build(frac)), ExFontProgram);
   // No glyphs at all; more glyphs than the ISOAdobe charset names.
-  cfftest::FontSpec none = spec;
+  cfftest::FontRecipe none = recipe;
   none.glyphs = {};
   EXPECT_THROW(Open(cfftest::Build(none)), ExFontProgram);
-  cfftest::FontSpec many = spec;
+  cfftest::FontRecipe many = recipe;
   many.glyphs.assign(230, Line(1));
   EXPECT_THROW(Open(cfftest::Build(many)), ExFontProgram);
   // An encoding format the font format does not have.
-  cfftest::FontSpec enc = spec;
+  cfftest::FontRecipe enc = recipe;
   enc.encoding = B({5, 0});
   EXPECT_THROW(Open(cfftest::Build(enc)), ExFontProgram);
 }
 
 TEST(CFFHandler, GlyphsByNameIdAndCode) {
-  cfftest::FontSpec spec;
-  spec.names = {"First", "Second"};
-  spec.glyphs = {Line(1), Line(2), Line(3), Line(4)};
+  cfftest::FontRecipe recipe;
+  recipe.names = {"First", "Second"};
+  recipe.glyphs = {Line(1), Line(2), Line(3), Line(4)};
   // Format 0: A, a, and SID 400, which has no string.
-  spec.charset = B({0, 0, 34, 0, 66, 0x01, 0x90});
-  spec.strings = {"x"};
-  auto h = Open(cfftest::Build(spec));
+  recipe.charset = B({0, 0, 34, 0, 66, 0x01, 0x90});
+  recipe.strings = {"x"};
+  auto h = Open(cfftest::Build(recipe));
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->Layouts().size(), 2u);
   EXPECT_EQ(h->FontName(), u"First");
@@ -437,7 +437,7 @@ TEST(CFFHandler, GlyphsByNameIdAndCode) {
 
   // ISOAdobe: glyph ID 34 draws "A"; an embedded format 1 encoding maps
   // codes to charset keys.
-  cfftest::FontSpec iso;
+  cfftest::FontRecipe iso;
   for (int g = 0; g < 40; ++g) iso.glyphs.push_back(Line(g));
   iso.encoding = B({1, 1, 65, 2});  // codes 65..67 to glyphs 1..3 (SIDs 1..3)
   auto isoHandler = Open(cfftest::Build(iso));
@@ -448,9 +448,9 @@ TEST(CFFHandler, GlyphsByNameIdAndCode) {
 }
 
 TEST(CFFHandler, PropertiesOfATopDictWithOffsetsOnly) {
-  cfftest::FontSpec spec;
-  spec.glyphs = {Line(1)};
-  auto h = Open(cfftest::Build(spec));
+  cfftest::FontRecipe recipe;
+  recipe.glyphs = {Line(1)};
+  auto h = Open(cfftest::Build(recipe));
   ASSERT_NE(h, nullptr);
   const TgtFontProperties p = h->GetAllProperties();
   EXPECT_EQ(p.size(), 30u);
@@ -468,7 +468,7 @@ TEST(CFFHandler, PropertiesOfATopDictWithOffsetsOnly) {
   EXPECT_EQ(p.at(u"FontName"), u"Test");
 
   // Kept values from both DICTs; a 2048-unit matrix.
-  cfftest::FontSpec full = spec;
+  cfftest::FontRecipe full = recipe;
   full.strings = {"1.0"};
   full.topExtra = N({391}) + Op(0) + B({0x1e, 0xa0, 0x00, 0x48, 0x82, 0x81, 0x25, 0xff}) + N({0, 0}) +
                   B({0x1e, 0xa0, 0x00, 0x48, 0x82, 0x81, 0x25, 0xff}) + N({0, 0}) + Esc(7) + N({-10, -200, 900, 800}) +
