@@ -23,6 +23,7 @@
 #include "pdf/content/image_color_map.h"
 #include "tests/pdf/content/corpus/object_scan.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ using testobjects::ObjectScan;
 // builds, it catches a hang.
 constexpr double kSecondsPerFile = 10.0;
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using testsupport::ThreadSeconds;
 
 const char* NameOf(const TgtPDBaseObject* o) {
   return o && o->IsName() ? static_cast<const TgtPDName*>(o)->GetValue().c_str() : nullptr;

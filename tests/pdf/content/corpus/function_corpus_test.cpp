@@ -30,6 +30,7 @@
 #include "pdf/core/xref.h"
 #include "tests/pdf/content/corpus/object_scan.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ using testobjects::ObjectScan;
 // builds, it catches a hang.
 constexpr double kSecondsPerFile = 10.0;
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using testsupport::ThreadSeconds;
 
 // ---- qpdf's function objects -------------------------------------------------
 

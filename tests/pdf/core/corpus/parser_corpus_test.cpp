@@ -19,6 +19,7 @@
 #include "pdf/core/parser.h"
 #include "pdf/core/pd_stream.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
 
 // The bytes each thread has live through operator new, and their high mark:
 // a file is scanned on one thread, so its scan's peak is that thread's.
@@ -58,14 +59,7 @@ void operator delete[](void* p, size_t) noexcept { heap::Free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
 
-// The processor time of the calling thread: a scan's own time, which other
-// work on a shared machine does not inflate, and which a hang or a quadratic
-// scan still runs up.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using testsupport::ThreadSeconds;
 
 namespace {
 

@@ -20,11 +20,12 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
 
 namespace heap {
 extern thread_local int64_t live, peak;
 }
-double ThreadSeconds();
+using testsupport::ThreadSeconds;
 
 namespace {
 

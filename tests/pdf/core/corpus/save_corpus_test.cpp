@@ -17,8 +17,9 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
 
-double ThreadSeconds();
+using testsupport::ThreadSeconds;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ const std::map<std::string, const char*> kRuledOtherwise = {
     {"pdf-qpdf/many-nulls.pdf", "/Count 0 against one page in /Kids: the pages found count; qpdf counts /Count"},
 };
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using testsupport::ThreadSeconds;
 
 using Box = std::array<double, 4>;  // x1 y1 x2 y2, normalised
 
