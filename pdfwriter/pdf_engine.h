@@ -333,6 +333,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   int32_t WriteColourSpace();
   // The XMP packet, dated with the given text.
   std::string XmpPacket(const std::string& date);
+  // Further descriptions for the packet's RDF element, each ending in CR LF.
+  virtual std::string CustomXmpDescriptions() { return {}; }
   // The conformance level of an attached "ZUGFeRD-invoice.xml" ("BASIC", ...),
   // empty when it names none; nullopt when no such attachment can be read.
   std::optional<std::string> InvoiceConformanceLevel();

@@ -1,5 +1,6 @@
 #include "pdfwriter/pdf_ex_engine.h"
 
+#include "pdfwriter/annotations.h"
 #include "pdfwriter/common/syntax.h"
 #include "pdfwriter/form_fields.h"
 #include "pdfwriter/settings.h"
@@ -10,7 +11,8 @@
 
 namespace pdfwriter {
 
-TgtExPDFEngine::TgtExPDFEngine(rtl::Component* owner) : TgtCustomPDFEngine(owner) {}
+TgtExPDFEngine::TgtExPDFEngine(rtl::Component* owner)
+    : TgtCustomPDFEngine(owner), FDocEventJSAction(std::make_unique<TgtDocEventJSAction>()) {}
 
 TgtExPDFEngine::~TgtExPDFEngine() = default;
 
@@ -21,8 +23,9 @@ std::unique_ptr<rtl::MemoryStream> TgtExPDFEngine::EncodeCCITTImage(const graphi
 
 void TgtExPDFEngine::StartDocument() {
   TgtCustomPDFEngine::StartDocument();
-  FAcroForms = 0;
-  FPDFFormFields.clear();
+  ClearDocumentLists();
+  // Texts set before the document started do not carry over.
+  *FDocEventJSAction = TgtDocEventJSAction();
   if (DigitalSignature().Enabled()) PrepareSignature();
 }
 
@@ -93,10 +96,34 @@ void TgtExPDFEngine::ApplySigFieldPosition() {
   FSigPageNumber = FSigFormField->PageNo();
 }
 
+void TgtExPDFEngine::SetDocEventJSAction(std::unique_ptr<TgtDocEventJSAction> value) {
+  if (value) FDocEventJSAction = std::move(value);
+}
+
+namespace {
+
+bool HasDocumentScripts(const TgtDocEventJSAction& js) {
+  return !(js.BeforeClose() + js.BeforeSave() + js.AfterSave() + js.BeforePrint() + js.AfterPrint()).empty();
+}
+
+}  // namespace
+
 std::string TgtExPDFEngine::GetCatalogEntries() {
   std::string text = TgtCustomPDFEngine::GetCatalogEntries();
   if (FAcroForms > 0) text += " /AcroForm " + ObjectReference(FAcroForms);
+  if (FCstDocInfo > 0) text += " /Metadata " + ObjectReference(FCstDocInfo);
+  if (FDocEventJS > 0) text += " /AA " + ObjectReference(FDocEventJS);
   return text;
+}
+
+void TgtExPDFEngine::ClearDocumentLists() {
+  FAnnotList.clear();
+  FPDFFormFields.clear();
+  FCstDocInfoList.clear();
+  FPageEventActionList.clear();
+  FAcroForms = 0;
+  FCstDocInfo = 0;
+  FDocEventJS = 0;
 }
 
 void TgtExPDFEngine::FinishDocument() {
@@ -105,15 +132,25 @@ void TgtExPDFEngine::FinishDocument() {
   const int32_t missingPage = FSignDoc && FSigObjNumber == 0 ? FSigPageNumber : 0;
   if (missingPage != 0) FSignDoc = false;
   try {
-    if (FWriter && (FSignDoc || !FPDFFormFields.empty())) WriteAcroForm();
+    if (FWriter) {
+      if (!FAnnotList.empty()) WriteAnnotations();
+      if (FSignDoc || !FPDFFormFields.empty()) WriteAcroForm();
+      // A PDF/A file has one packet, which then holds these entries too.
+      if (!FCstDocInfoList.empty() && !IsPDFAVersion(PDFVersion())) {
+        FCstDocInfo = NextObjectNumber();
+        WriteCustomDocInfoMetadata();
+      }
+      if (HasDocumentScripts(*FDocEventJSAction)) {
+        FDocEventJS = NextObjectNumber();
+        WriteDocEventJSActions();
+      }
+    }
     TgtCustomPDFEngine::FinishDocument();
   } catch (...) {
-    FPDFFormFields.clear();
-    FAcroForms = 0;
+    ClearDocumentLists();
     throw;
   }
-  FPDFFormFields.clear();
-  FAcroForms = 0;
+  ClearDocumentLists();
   if (missingPage != 0)
     throw rtl::Exception(u"The document has no page " + rtl::IntToStr(missingPage) +
                          u" for its signature field; it was written unsigned");

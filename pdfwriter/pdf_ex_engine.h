@@ -7,6 +7,11 @@
 
 namespace pdfwriter {
 
+class TgtAnnotAction;
+class TgtDocEventJSAction;
+class TgtPageEventAction;
+class TgtPDFAnnot;
+class TgtPDFCustomDocInfo;
 class TgtPDFFormField;
 class TgtPDFFormSignatureField;
 
@@ -37,6 +42,37 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
   // the document ends.
   void AddFormItem(std::unique_ptr<TgtPDFFormField> AField);
 
+  // Takes the annotation over in every case. Before BeginDoc, or when its
+  // top-left corner lies outside the page band, it is dropped; otherwise it
+  // belongs to the current page and is written when the document ends. An
+  // annotation of no kind, or a file attachment whose file does not exist,
+  // is refused with an exception and leaves no trace.
+  void AddAnnotItem(std::unique_ptr<TgtPDFAnnot> AAnnot);
+  // The page event of its page, replacing an earlier one; dropped before
+  // BeginDoc.
+  void AddPageEventAction(std::unique_ptr<TgtPageEventAction> APageEventAction);
+  // The document's JavaScript texts. BeginDoc empties them, so they take
+  // effect when set after it. A null object changes nothing.
+  TgtDocEventJSAction& DocEventJSAction() const { return *FDocEventJSAction; }
+  void SetDocEventJSAction(std::unique_ptr<TgtDocEventJSAction> value);
+  // One more property of the document's XMP metadata; dropped before
+  // BeginDoc. A name that is not an XML name (without a colon) is refused
+  // with an exception.
+  void AddCustomDocInfo(std::unique_ptr<TgtPDFCustomDocInfo> ACustomDocInfo);
+  // Attaches the file at the full path under the given name: the folder is
+  // the path's parent when the path ends with the name, else the whole path.
+  void AttachFile(const std::u16string& AAttachmentFilepath, const std::u16string& AAttachmentName,
+                  const std::u16string& ADescription);
+  void AttachFile(const std::u16string& AAttachmentFilepath, const std::u16string& AAttachmentName);
+
+  // The action as an annotation's "/A << ... >> " entry for annotation
+  // object n; empty when there is nothing to write.
+  std::string GetAnnotActionText(TgtAnnotAction& action, int32_t n);
+  // The action as a page event for page object n, starting with its type
+  // name; empty when there is nothing to write (a go-to to a page not
+  // started yet).
+  std::string GetPageEventActionText(TgtAnnotAction& action, int32_t n);
+
   // The field's rectangle and page become the signature's.
   void ApplySigFieldPosition();
   TgtPDFFormSignatureField* SigFormField() const { return FSigFormField.get(); }
@@ -53,8 +89,12 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
   void FinishDocument() override;
   void FinishPage() override;
   std::string GetCatalogEntries() override;
+  std::string GetPageEntries() override;
+  std::string CustomXmpDescriptions() override;
 
   int32_t FAcroForms = 0;
+  int32_t FCstDocInfo = 0;
+  int32_t FDocEventJS = 0;
   std::unique_ptr<TgtPDFFormSignatureField> FSigFormField;
   // The form fields of the open document, in the order added, each under
   // its key (the field object's number).
@@ -63,6 +103,17 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
     std::unique_ptr<TgtPDFFormField> Field;
   };
   std::vector<TgtFormFieldEntry> FPDFFormFields;
+  // The accepted annotations in the order of acceptance, each under its
+  // object number.
+  struct TgtAnnotEntry {
+    int32_t Key = 0;
+    std::unique_ptr<TgtPDFAnnot> Annot;
+  };
+  std::vector<TgtAnnotEntry> FAnnotList;
+  std::vector<std::unique_ptr<TgtPDFCustomDocInfo>> FCstDocInfoList;
+  // At most one event per page, the last one added.
+  std::vector<std::unique_ptr<TgtPageEventAction>> FPageEventActionList;
+  std::unique_ptr<TgtDocEventJSAction> FDocEventJSAction;
 
  private:
   friend class FormFieldWriter;  // pdf_forms.cpp
@@ -71,6 +122,22 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
   void WriteAcroForm();
   // The last font-table entry for a field's font, added when missing.
   int FindFormFont(const graphics::Font& font, bool standardType1);
+  friend class AnnotationWriter;  // pdf_annots.cpp
+  void WriteAnnotations();
+  void WriteDocEventJSActions();
+  void WriteCustomDocInfoMetadata();
+  // The texts of one page's /AA entry, or empty.
+  std::string PageEventEntry();
+  // Frees what the lists of one document hold.
+  void ClearDocumentLists();
+  // Hex digits of the text in the ANSI code page, encrypted for object n.
+  std::string HexBytes(std::u16string_view text, int32_t n);
+  // The page object of a page begun so far, else 0.
+  int32_t PageObjectNumber(int32_t pageNo) const;
+  // "/D [" page " " fit " " coordinates " ]" with the coordinates of the
+  // page-event and remote forms.
+  std::string DestinationArray(const std::string& page, uint8_t fitType, const docengine::TgtRect& r, uint8_t zoom,
+                               int32_t heightPage) const;
 };
 
 // The component the application drives.

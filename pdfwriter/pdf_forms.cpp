@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "docengine/utils.h"
+#include "pdfwriter/annotations.h"
 #include "pdfwriter/common/object_writer.h"
 #include "pdfwriter/common/operators.h"
 #include "pdfwriter/common/syntax.h"
@@ -516,6 +517,9 @@ int TgtExPDFEngine::FindFormFont(const graphics::Font& font, bool standardType1)
 
 void TgtExPDFEngine::FinishPage() {
   if (FWriter) {
+    // After the text's links: the annotations, then the fields.
+    for (const TgtAnnotEntry& entry : FAnnotList)
+      if (entry.Annot->PageNo() == CurrentPage()) FAnnots += " " + ObjectReference(entry.Key);
     for (TgtFormFieldEntry& entry : FPDFFormFields) {
       if (entry.Field->PageNo() != CurrentPage()) continue;
       auto* radio = dynamic_cast<TgtPDFFormRadioGroupField*>(entry.Field.get());

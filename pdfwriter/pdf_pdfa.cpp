@@ -157,6 +157,7 @@ std::string TgtCustomPDFEngine::XmpPacket(const std::string& date) {
       p += line(2, "/>");
     }
   }
+  p += CustomXmpDescriptions();
   p += line(1, "</rdf:RDF>");
   p += "</x:xmpmeta>" + crlf;
   p += "<?xpacket end=\"w\"?>";
