@@ -61,6 +61,15 @@ std::string DashNumbers(const std::string& pattern) {
 
 std::filesystem::path FilePath(const std::u16string& name) { return std::filesystem::path(rtl::ToUtf8(name)); }
 
+// The file specification (its /Type inside it, where the standard wants
+// it) names the embedded file, not the folder it came
+// from: viewers save it under that name, and a full path would also give
+// away the writer's folders.
+std::u16string FileNamePart(const std::u16string& path) {
+  const size_t slash = path.find_last_of(u'/');
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 // Writes the annotations of one document end. Lives only inside
@@ -172,8 +181,8 @@ void AnnotationWriter::KindEntries(int32_t n, TgtPDFAnnot& a, std::string& t) {
     const int32_t file = e_.NextObjectNumber();
     WriteEmbeddedFile(file, k->FFileName);
     t += "/Subtype /FileAttachment/Name " + std::string(Pick(kAttachmentIcons, k->FIcon)) + C(a) + Subj(a, n) +
-         Contents(a, n) + T(a, n) + M(n) + "/FS << /F <" + e_.HexBytes(k->FFileName, n) + ">/EF<< /F " +
-         std::to_string(file) + " 0 R/Type /Filespec >>>>";
+         Contents(a, n) + T(a, n) + M(n) + "/FS << /F <" + e_.HexBytes(FileNamePart(k->FFileName), n) + ">/EF<< /F " +
+         std::to_string(file) + " 0 R>>/Type /Filespec >>";
   }
 }
 
