@@ -42,13 +42,20 @@ std::string TgtExPDFEngine::DestinationArray(const std::string& page, uint8_t fi
   const std::string left = FormatNumber(ToPageX(r.Left)) + " ";
   const std::string top = FormatNumber(ToPageY(heightPage, r.Top)) + " ";
   switch (fitType < 5 ? fitType : 0) {
-    case 0: text += left + top + std::to_string(zoom); break;
-    case 2: text += top; break;
-    case 3: text += left; break;
+    case 0:
+      text += left + top + std::to_string(zoom);
+      break;
+    case 2:
+      text += top;
+      break;
+    case 3:
+      text += left;
+      break;
     case 4:
       text += left + FormatNumber(ToPageY(heightPage, r.Bottom)) + " " + FormatNumber(ToPageX(r.Right)) + " " + top;
       break;
-    default: break;
+    default:
+      break;
   }
   return text + " ]";
 }
@@ -111,8 +118,7 @@ std::string TgtExPDFEngine::GetPageEventActionText(TgtAnnotAction& action, int32
   if (auto* a = dynamic_cast<TgtAnnotGoToRAction*>(&action)) {
     if (a->FDestPage >= 1)
       text += "/GoToR/F <" + HexBytes(a->FFileName, n) + ">" +
-              DestinationArray(std::to_string(a->FDestPage - 1), a->FFitType, a->FDestRect, a->FZoom,
-                               a->FDestPage) +
+              DestinationArray(std::to_string(a->FDestPage - 1), a->FFitType, a->FDestRect, a->FZoom, a->FDestPage) +
               " /NewWindow " + Bool(a->FNewWindow);
   }
   return text;

@@ -29,7 +29,7 @@ const char* Pick(const char* const (&table)[N], uint8_t index) {
 
 constexpr const char* kTextIcons[] = {"Comment", "Key", "Note", "Help", "NewParagraph", "Paragraph", "Insert"};
 constexpr const char* kHighlightModes[] = {"/N", "/I", "/O", "/P"};
-constexpr const char* kLineEndings[] = {"None",    "Butt",      "Square",      "Circle",      "Diamond",
+constexpr const char* kLineEndings[] = {"None",      "Butt",        "Square",     "Circle",      "Diamond",
                                         "OpenArrow", "ClosedArrow", "ROpenArrow", "RClosedArrow"};
 constexpr const char* kBorderStyles[] = {"/S", "/D", "/B", "/I", "/U"};
 constexpr const char* kBorderEffects[] = {"/S", "/C"};
@@ -38,9 +38,10 @@ constexpr const char* kMarkupTypes[] = {"/Highlight", "/Underline", "/Squiggly",
 constexpr const char* kCaretSymbols[] = {"/P", "/None"};
 constexpr const char* kAlignments[] = {"left", "right", "center"};
 constexpr const char* kAttachmentIcons[] = {"/Graph", "/Paperclip", "/PushPin", "/Tag"};
-constexpr const char* kStampNames[] = {
-    "/Approved", "/Experimental", "/NotApproved", "/AsIs",        "/Expired",   "/NotForPublicRelease", "/Confidential",
-    "/Final",    "/Sold",         "/Departmental", "/ForComment", "/TopSecret", "/Draft",               "/ForPublicRelease"};
+constexpr const char* kStampNames[] = {"/Approved", "/Experimental",        "/NotApproved",  "/AsIs",
+                                       "/Expired",  "/NotForPublicRelease", "/Confidential", "/Final",
+                                       "/Sold",     "/Departmental",        "/ForComment",   "/TopSecret",
+                                       "/Draft",    "/ForPublicRelease"};
 
 std::string Num(double value) { return FormatNumber(value); }
 std::string Rgb(graphics::Color color) { return rtl::WideToAnsi(docengine::ColorToPDFRGB(color)); }
@@ -134,8 +135,8 @@ void AnnotationWriter::KindEntries(int32_t n, TgtPDFAnnot& a, std::string& t) {
          Contents(a, n) + (k->FOpen ? "/Open true" : "/Open false");
   } else if (auto* k = dynamic_cast<TgtAnnotFreeText*>(&a)) {
     const std::u16string style = u"font: " + k->FFont.Name() + u" " + rtl::FromUtf8(std::to_string(k->FFont.Size())) +
-                                 u"pt; text-align:" + rtl::FromUtf8(Pick(kAlignments, k->FAlignment)) +
-                                 u"; color: #" + docengine::ColorToHexRGB(k->FFontColor);
+                                 u"pt; text-align:" + rtl::FromUtf8(Pick(kAlignments, k->FAlignment)) + u"; color: #" +
+                                 docengine::ColorToHexRGB(k->FFontColor);
     // The appearance string is content-stream syntax, so bytes, not text.
     t += "/Subtype /FreeText/Contents <" + e_.HexBytes(a.FContents, n) + ">/DA <" +
          docengine::AnsiToHex(e_.EncryptObjectString(Rgb(a.FBorderColor) + " rg", n, 0)) + ">/DS " + Text(style, n);
@@ -166,8 +167,8 @@ void AnnotationWriter::KindEntries(int32_t n, TgtPDFAnnot& a, std::string& t) {
          "/T " + Text(a.FTitle, n) + Subj(a, n) + M(n);
   } else if (auto* k = dynamic_cast<TgtAnnotCircle*>(&a)) {
     t += "/Subtype /Circle" + Bs(k->FBorderWidth, k->FDashPattern, k->FBorderStyle) + C(a) + "/IC [" +
-         Rgb(k->FInteriorColor) + "]" + Contents(a, n) + Be(k->FBorderEffect, k->FIntensity) +
-         Rd(k->FRectDifferences) + T(a, n) + Subj(a, n) + M(n);
+         Rgb(k->FInteriorColor) + "]" + Contents(a, n) + Be(k->FBorderEffect, k->FIntensity) + Rd(k->FRectDifferences) +
+         T(a, n) + Subj(a, n) + M(n);
   } else if (auto* k = dynamic_cast<TgtAnnotMarkup*>(&a)) {
     t += "/Subtype " + std::string(Pick(kMarkupTypes, k->FMarkupType)) + "/QuadPoints [" +
          Points(k->FQuadPoints, page) + "]" + Contents(a, n) + C(a) + " " + T(a, n) + Subj(a, n) + M(n);
@@ -214,14 +215,13 @@ void AnnotationWriter::Write(int32_t n, TgtPDFAnnot& a) {
 
 void TgtExPDFEngine::AddAnnotItem(std::unique_ptr<TgtPDFAnnot> AAnnot) {
   if (!AAnnot || !IsDocumentStarted() || !FWriter) return;
-  const bool known =
-      dynamic_cast<TgtAnnotText*>(AAnnot.get()) || dynamic_cast<TgtAnnotFreeText*>(AAnnot.get()) ||
-      dynamic_cast<TgtAnnotLink*>(AAnnot.get()) || dynamic_cast<TgtAnnotLine*>(AAnnot.get()) ||
-      dynamic_cast<TgtAnnotSquare*>(AAnnot.get()) || dynamic_cast<TgtAnnotPolygon*>(AAnnot.get()) ||
-      dynamic_cast<TgtAnnotPolyLine*>(AAnnot.get()) || dynamic_cast<TgtAnnotStamp*>(AAnnot.get()) ||
-      dynamic_cast<TgtAnnotCircle*>(AAnnot.get()) || dynamic_cast<TgtAnnotMarkup*>(AAnnot.get()) ||
-      dynamic_cast<TgtAnnotCaret*>(AAnnot.get()) || dynamic_cast<TgtAnnotInk*>(AAnnot.get()) ||
-      dynamic_cast<TgtAnnotFileAttachment*>(AAnnot.get());
+  const bool known = dynamic_cast<TgtAnnotText*>(AAnnot.get()) || dynamic_cast<TgtAnnotFreeText*>(AAnnot.get()) ||
+                     dynamic_cast<TgtAnnotLink*>(AAnnot.get()) || dynamic_cast<TgtAnnotLine*>(AAnnot.get()) ||
+                     dynamic_cast<TgtAnnotSquare*>(AAnnot.get()) || dynamic_cast<TgtAnnotPolygon*>(AAnnot.get()) ||
+                     dynamic_cast<TgtAnnotPolyLine*>(AAnnot.get()) || dynamic_cast<TgtAnnotStamp*>(AAnnot.get()) ||
+                     dynamic_cast<TgtAnnotCircle*>(AAnnot.get()) || dynamic_cast<TgtAnnotMarkup*>(AAnnot.get()) ||
+                     dynamic_cast<TgtAnnotCaret*>(AAnnot.get()) || dynamic_cast<TgtAnnotInk*>(AAnnot.get()) ||
+                     dynamic_cast<TgtAnnotFileAttachment*>(AAnnot.get());
   // Every annotation needs a /Subtype, which only a kind gives.
   if (!known) throw rtl::Exception(std::string_view("The annotation is of no annotation kind"));
   if (auto* file = dynamic_cast<TgtAnnotFileAttachment*>(AAnnot.get())) {

@@ -17,14 +17,14 @@ struct SchemaNames {
   const char* uri;
 };
 
-constexpr SchemaNames kSchemas[] = {
-    {"pdf", "http://ns.adobe.com/pdf/1.3/"},          {"xmp", "http://ns.adobe.com/xap/1.0/"},
-    {"dc", "http://purl.org/dc/elements/1.1/"},       {"xmpBJ", "http://ns.adobe.com/xap/1.0/bj/"},
-    {"xmpRights", "http://ns.adobe.com/xap/1.0/rights/"}, {"xmpTPg", "http://ns.adobe.com/xap/1.0/t/pg/"}};
+constexpr SchemaNames kSchemas[] = {{"pdf", "http://ns.adobe.com/pdf/1.3/"},
+                                    {"xmp", "http://ns.adobe.com/xap/1.0/"},
+                                    {"dc", "http://purl.org/dc/elements/1.1/"},
+                                    {"xmpBJ", "http://ns.adobe.com/xap/1.0/bj/"},
+                                    {"xmpRights", "http://ns.adobe.com/xap/1.0/rights/"},
+                                    {"xmpTPg", "http://ns.adobe.com/xap/1.0/t/pg/"}};
 
-const SchemaNames& Schema(TgtCustomDocInfoSchema schema) {
-  return kSchemas[schema < std::size(kSchemas) ? schema : 0];
-}
+const SchemaNames& Schema(TgtCustomDocInfoSchema schema) { return kSchemas[schema < std::size(kSchemas) ? schema : 0]; }
 
 bool InRanges(char32_t c, std::initializer_list<std::pair<char32_t, char32_t>> ranges) {
   for (const auto& [low, high] : ranges)
@@ -36,8 +36,17 @@ bool InRanges(char32_t c, std::initializer_list<std::pair<char32_t, char32_t>> r
 // follows a prefix.
 bool IsNameStart(char32_t c) {
   return c == U'_' || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
-         InRanges(c, {{0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2FF}, {0x370, 0x37D}, {0x37F, 0x1FFF}, {0x200C, 0x200D},
-                      {0x2070, 0x218F}, {0x2C00, 0x2FEF}, {0x3001, 0xD7FF}, {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD},
+         InRanges(c, {{0xC0, 0xD6},
+                      {0xD8, 0xF6},
+                      {0xF8, 0x2FF},
+                      {0x370, 0x37D},
+                      {0x37F, 0x1FFF},
+                      {0x200C, 0x200D},
+                      {0x2070, 0x218F},
+                      {0x2C00, 0x2FEF},
+                      {0x3001, 0xD7FF},
+                      {0xF900, 0xFDCF},
+                      {0xFDF0, 0xFFFD},
                       {0x10000, 0xEFFFF}});
 }
 
@@ -66,12 +75,23 @@ std::string XmlValue(std::u16string_view text) {
   std::string out;
   for (char c : rtl::ToUtf8(text)) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -140,8 +160,7 @@ std::u16string AttachmentFolder(const std::u16string& path, const std::u16string
 
 void TgtExPDFEngine::AttachFile(const std::u16string& AAttachmentFilepath, const std::u16string& AAttachmentName,
                                 const std::u16string& ADescription) {
-  TgtCustomPDFEngine::AttachFile(AttachmentFolder(AAttachmentFilepath, AAttachmentName), AAttachmentName,
-                                 ADescription);
+  TgtCustomPDFEngine::AttachFile(AttachmentFolder(AAttachmentFilepath, AAttachmentName), AAttachmentName, ADescription);
 }
 
 void TgtExPDFEngine::AttachFile(const std::u16string& AAttachmentFilepath, const std::u16string& AAttachmentName) {

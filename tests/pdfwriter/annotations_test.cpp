@@ -1,12 +1,13 @@
 // Annotations, actions, page and document events, attachments and custom
 // document information of generated files: the bytes written and what qpdf,
 // MuPDF, poppler and xmllint read back.
+#include "pdfwriter/annotations.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "pdfwriter/annotations.h"
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/settings.h"
 #include "platform/rtl/exceptions.h"
@@ -51,7 +52,6 @@ Written WriteDoc(const std::string& name, const Fill& onPage1, const Fill& onPag
   engine.EndDoc();
   Written w{dir / (name + ".pdf"), {}};
   w.pdf = ReadFile(w.path);
-  fs::copy_file(w.path, "/tmp/s102_" + name + ".pdf", fs::copy_options::overwrite_existing);  // DEBUG
   return w;
 }
 
@@ -192,7 +192,9 @@ TEST(Annotations, EveryKindOnPageOneAfterTheLinksOfTheText) {
 
   const std::vector<KindCase> cases = {
       {"/Text", {"/Name /Note", "/Open true", "/T <FEFF005400690074006C0065>", "/M(D:", "/F 4\r\n"}},
-      {"/FreeText", {"/DS <FEFF", "/Contents <4E6F74652028312920E9>", "/F 130\r\n"}},
+      {"/FreeText",
+       {"/DA <312E3030303020302E3030303020302E30303030207267>/DS <FEFF", "/Contents <4E6F74652028312920E9>",
+        "/F 130\r\n"}},
       {"/Link", {"/H /P", "/Border [0 0 2]", "/C [1.0000 0.0000 0.0000]", "/F 0\r\n"}},
       {"/Line", {"/LE [/None /ClosedArrow]", "/D [3 2] /S /S>>", "/IC [0.0000 0.0000 0.0000]"}},
       {"/Square", {" /BE << /S /C /I 2>> /RD [1.0000 2.0000 3.0000 4.0000]"}},
@@ -220,7 +222,8 @@ TEST(Annotations, EveryKindOnPageOneAfterTheLinksOfTheText) {
   ASSERT_NE(ef, std::string::npos) << attachment;
   const int stream = std::stoi(attachment.substr(ef + 9));
   EXPECT_GT(stream, refs[13]);
-  EXPECT_LT(w.pdf.find("\r\n" + std::to_string(stream) + " 0 obj"), w.pdf.find("\r\n" + std::to_string(refs[13]) + " 0 obj"));
+  EXPECT_LT(w.pdf.find("\r\n" + std::to_string(stream) + " 0 obj"),
+            w.pdf.find("\r\n" + std::to_string(refs[13]) + " 0 obj"));
   EXPECT_NE(Output("pdfdetach -list " + Q(w.path)).find("1: data.bin"), std::string::npos);
   const fs::path saved = testsupport::MakeTempDir("detached");
   EXPECT_EQ(RunTool("timeout 60 pdfdetach -saveall -o " + Q(saved) + " " + Q(w.path)), 0);
@@ -237,9 +240,9 @@ TEST(Annotations, AcceptedOnlyInsideTheBandOfAnOpenDocument) {
   engine.AddAnnotItem(Annot<TgtAnnotText>(10, 10, 20, 20));  // no document yet: dropped
   engine.BeginDoc();
   const double right = 816;  // the letter page's band, measured from the page
-  engine.AddAnnotItem(Annot<TgtAnnotStamp>(right, 10, right + 20, 30));  // Left on the band's right edge
+  engine.AddAnnotItem(Annot<TgtAnnotStamp>(right, 10, right + 20, 30));       // Left on the band's right edge
   engine.AddAnnotItem(Annot<TgtAnnotCircle>(right + 1, 10, right + 20, 30));  // outside: dropped
-  engine.AddAnnotItem(Annot<TgtAnnotCaret>(-30, 10, -20, 30));  // outside: dropped
+  engine.AddAnnotItem(Annot<TgtAnnotCaret>(-30, 10, -20, 30));                // outside: dropped
   // Refused with an error, and nothing of them is written.
   EXPECT_THROW(engine.AddAnnotItem(Annot<TgtPDFAnnot>(10, 10, 20, 20)), rtl::Exception);
   auto missing = Annot<TgtAnnotFileAttachment>(10, 10, 20, 20);
@@ -380,11 +383,136 @@ TEST(Actions, DocumentScriptsSetAfterBeginDocOnly) {
   EXPECT_EQ(Dictionary(w.pdf, std::stoi(catalog.substr(aa + 5))), "<<\r\n/DS << /S /JavaScript/JS <6162> >>\r\n>>\r\n");
 
   // Nothing set: no object and no /AA.
-  const Written none = WriteDoc("nojs", {}, {}, [](TgtPDFEngine& engine) {
-    engine.DocEventJSAction().SetAfterPrint(u"before the document");
-  });
+  const Written none = WriteDoc(
+      "nojs", {}, {}, [](TgtPDFEngine& engine) { engine.DocEventJSAction().SetAfterPrint(u"before the document"); });
   EXPECT_EQ(none.pdf.find("/AA"), std::string::npos);
   EXPECT_EQ(none.pdf.find("/JavaScript"), std::string::npos);
+}
+
+// --- custom document information and attachments ------------------------------------------
+
+std::unique_ptr<TgtPDFCustomDocInfo> Info(TgtCustomDocInfoSchema schema, const std::u16string& name,
+                                          const std::u16string& value) {
+  auto info = std::make_unique<TgtPDFCustomDocInfo>();
+  info->SetSchema(schema);
+  info->SetName(name);
+  info->SetValue(value);
+  return info;
+}
+
+void AddTwoEntries(TgtPDFEngine& engine) {
+  engine.AddCustomDocInfo(Info(schDublinCore, u"source", u"Tom & Jerry <\"quoted\"> 'it'"));
+  engine.AddCustomDocInfo(Info(schDublinCore, u"coverage", u"\u00e9t\u00e9"));
+}
+
+// The catalog's /Metadata stream as pdfinfo reads it; xmllint must find it
+// well-formed.
+std::string MetadataPacket(const fs::path& file, const std::string& password = "") {
+  const std::string meta =
+      Output("pdfinfo -meta " + (password.empty() ? "" : "-upw " + password + " ") + Q(file), false);
+  const fs::path xml = file.parent_path() / (file.stem().string() + ".xmp");
+  WriteFile(xml, meta);
+  EXPECT_EQ(RunTool("timeout 60 xmllint --noout " + Q(xml)), 0) << meta;
+  return meta;
+}
+
+TEST(CustomDocInfo, OneStreamOrOnePdfaPacketHoldsEveryEntry) {
+  struct Case {
+    const char* name;
+    TgtPDFVersion version;
+    const char* description;
+  };
+  for (const Case& c :
+       {Case{"plain", PDF_VER14, "<rdf:Description about=''\r\nxmlns:dc='http://purl.org/dc/elements/1.1/'>"},
+        Case{"pdfa", PDFA_VER2B, "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"}}) {
+    SCOPED_TRACE(c.name);
+    const Written w = WriteDoc(std::string("info_") + c.name, AddTwoEntries, {},
+                               [&](TgtPDFEngine& engine) { engine.SetPDFVersion(c.version); });
+    EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(w.path)), 0) << Output("qpdf --check " + Q(w.path));
+    EXPECT_EQ(Count(Dictionary(w.pdf, 1), "/Metadata"), 1u) << Dictionary(w.pdf, 1);
+    EXPECT_EQ(Count(w.pdf, "/Type /Metadata") + Count(w.pdf, "/Type/Metadata"), 1u);
+    const std::string packet = MetadataPacket(w.path);
+    EXPECT_EQ(Count(packet, c.description), 2u) << packet;
+    // The markup characters come back as they were given.
+    EXPECT_NE(packet.find("<dc:source>Tom &amp; Jerry &lt;&quot;quoted&quot;&gt; &apos;it&apos;</dc:source>"),
+              std::string::npos);
+    EXPECT_NE(packet.find("<dc:coverage>\xC3\xA9t\xC3\xA9</dc:coverage>"), std::string::npos);
+    const fs::path xml = w.path.parent_path() / (w.path.stem().string() + ".xmp");
+    EXPECT_EQ(Output("xmllint --xpath 'string(//*[local-name()=\"source\"])' " + Q(xml)),
+              "Tom & Jerry <\"quoted\"> 'it'\n");
+  }
+  const Written none = WriteDoc("info_none", {});
+  EXPECT_EQ(none.pdf.find("/Metadata"), std::string::npos);
+}
+
+TEST(CustomDocInfo, NameThatIsNoXmlNameRefused) {
+  for (const char16_t* name : {u"", u"1st", u"a b", u"x:y", u"a<b"}) {
+    const Written w = WriteDoc("badname", [&](TgtPDFEngine& engine) {
+      EXPECT_THROW(engine.AddCustomDocInfo(Info(schBasic, name, u"v")), rtl::Exception) << rtl::ToUtf8(name);
+    });
+    EXPECT_EQ(w.pdf.find("/Metadata"), std::string::npos);
+  }
+  const Written fine = WriteDoc("goodname", [](TgtPDFEngine& engine) {
+    engine.AddCustomDocInfo(Info(schRightsManagement, u"_Owner-2.\u00e9", u"v"));
+  });
+  EXPECT_NE(MetadataPacket(fine.path).find("<xmpRights:_Owner-2.\xC3\xA9>v</xmpRights:_Owner-2.\xC3\xA9>"),
+            std::string::npos);
+}
+
+TEST(CustomDocInfo, AttachFileTakesTheFolderOfAFullPath) {
+  const fs::path dir = testsupport::MakeTempDir("attachpath");
+  fs::create_directories(dir / "Report");
+  WriteFile(dir / "Report" / "report", "inside the folder named like the file");
+  WriteFile(dir / "plain.txt", "found under folder and name");
+  const Written w = WriteDoc("attached", [&](TgtPDFEngine& engine) {
+    engine.AttachFile(rtl::FromUtf8((dir / "Report" / "report").string()), u"report", u"the report");
+    engine.AttachFile(rtl::FromUtf8(dir.string()), u"plain.txt");  // no name at the end: the folder itself
+  });
+  EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(w.path)), 0);
+  const fs::path saved = testsupport::MakeTempDir("attachsaved");
+  EXPECT_EQ(RunTool("timeout 60 pdfdetach -saveall -o " + Q(saved) + " " + Q(w.path)), 0);
+  EXPECT_EQ(ReadFile(saved / "report"), "inside the folder named like the file");
+  EXPECT_EQ(ReadFile(saved / "plain.txt"), "found under folder and name");
+}
+
+// --- encrypted documents -------------------------------------------------------------------
+
+TEST(Annotations, EncryptedStringsDecryptToTheirValues) {
+  const fs::path dir = testsupport::MakeTempDir("encattach");
+  WriteFile(dir / "data.bin", "embedded bytes");
+  const Written w = WriteDoc(
+      "encrypted",
+      [&](TgtPDFEngine& engine) {
+        AddEveryKind(engine, dir / "data.bin");
+        auto uri = std::make_unique<TgtAnnotURIAction>();
+        uri->FURI = u"https://example.org/";
+        engine.AddAnnotItem(LinkWith(std::move(uri), 600));
+        auto js = std::make_unique<TgtAnnotJavaScriptAction>();
+        js->FScript = u"app.alert(1)";
+        engine.AddAnnotItem(LinkWith(std::move(js), 640));
+        engine.DocEventJSAction().SetBeforePrint(u"print()");
+        auto event = std::make_unique<TgtPageEventAction>();
+        event->SetPageNo(1);
+        auto open = std::make_unique<TgtAnnotJavaScriptAction>();
+        open->FScript = u"opened()";
+        event->SetOpenAction(std::move(open));
+        engine.AddPageEventAction(std::move(event));
+        engine.AddCustomDocInfo(Info(schBasic, u"Label", u"secret label"));
+      },
+      {}, Encrypt);
+  EXPECT_EQ(RunTool("timeout 60 qpdf --check --password=usr " + Q(w.path)), 0)
+      << Output("qpdf --check --password=usr " + Q(w.path));
+  const std::string all = Output("mutool show -p usr " + Q(w.path) + " grep");
+  // mutool's compact form of the decrypted objects.
+  for (const char* shown :
+       {"/URI(https://example.org/)", "/M(D:", "/Contents<FEFF004E006F007400650020002800310029002000E9>",
+        "/JS<FEFF006100700070002E0061006C006500720074002800310029>", "/FS<</F(data.bin)",
+        "/AA<</O<</S/JavaScript/JS<FEFF006F00700065006E0065006400280029>>>>>", "/WP<</S/JavaScript/JS(print\\(\\))>>"})
+    EXPECT_NE(all.find(shown), std::string::npos) << shown << "\n" << all;
+  EXPECT_NE(MetadataPacket(w.path, "usr").find("<xmp:Label>secret label</xmp:Label>"), std::string::npos);
+  const fs::path saved = testsupport::MakeTempDir("encsaved");
+  EXPECT_EQ(RunTool("timeout 60 pdfdetach -upw usr -saveall -o " + Q(saved) + " " + Q(w.path)), 0);
+  EXPECT_EQ(ReadFile(saved / "data.bin"), "embedded bytes");
 }
 
 }  // namespace
