@@ -292,6 +292,9 @@ TEST(Actions, AnnotationFormOfEveryKind) {
   remote->FDestRect = {0, 100, 0, 0};
   auto script = std::make_unique<TgtAnnotJavaScriptAction>();
   script->FScript = u"ab";
+  auto noPage = std::make_unique<TgtAnnotGoToRAction>();
+  noPage->FFileName = u"other.pdf";
+  noPage->FDestPage = 0;
 
   std::vector<std::unique_ptr<TgtAnnotAction>> actions;
   actions.push_back(std::move(named));
@@ -302,12 +305,13 @@ TEST(Actions, AnnotationFormOfEveryKind) {
   actions.push_back(std::move(launch));
   actions.push_back(std::move(remote));
   actions.push_back(std::move(script));
+  actions.push_back(std::move(noPage));
   const Written w = WriteDoc("actions", [&](TgtPDFEngine& engine) {
     for (size_t i = 0; i < actions.size(); ++i) engine.AddAnnotItem(LinkWith(std::move(actions[i]), 100 + 30.0 * i));
   });
   EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(w.path)), 0) << Output("qpdf --check " + Q(w.path));
   const std::vector<int> refs = AnnotRefs(Dictionary(w.pdf, PageObject(w.pdf, 1)));
-  ASSERT_EQ(refs.size(), 8u);
+  ASSERT_EQ(refs.size(), 9u);
   const std::string page1 = std::to_string(PageObject(w.pdf, 1)), page2 = std::to_string(PageObject(w.pdf, 2));
   const std::string expected[] = {
       "/A << /Type /Action/S /Named/N  /NextPage >> ",
@@ -318,6 +322,7 @@ TEST(Actions, AnnotationFormOfEveryKind) {
       "/A << /Type /Action/S /Launch/F <72756E2E7368> /NewWindow true >> ",
       "/A << /Type /Action/S /GoToR/F <6F746865722E706466>/D [1 /FitH 717.0000  ] /NewWindow false >> ",
       "/A << /Type /Action/S /JavaScript/JS <FEFF00610062> >> ",
+      "",  // a remote page before the first
   };
   for (size_t i = 0; i < refs.size(); ++i) {
     const std::string link = Dictionary(w.pdf, refs[i]);
