@@ -359,6 +359,7 @@ void TgtPDPage::Assign(TgtPDPage& Page, TgtObjNumberMapping& AOldObjNumberMappin
                        TgtFieldNameList& AFieldNameMappingList) {
   TgtPDDictionary* source = Page.Dictionary();
   if (!source || !Doc() || !Doc()->BaseDoc()) return;
+  const int32_t last = Doc()->LastObjectNumber();
   TgtPDObjectPtr copy = DuplicateObject(source, AOldObjNumberMappingList);
   if (!copy) return;
   TgtPDBaseObject* dict = nullptr;
@@ -376,7 +377,10 @@ void TgtPDPage::Assign(TgtPDPage& Page, TgtObjNumberMapping& AOldObjNumberMappin
   FMediaBox.reset();
   FCropBox.reset();
   auto* page = static_cast<TgtPDDictionary*>(dict);
-  JoinWidgetsToForm(AFieldNameMappingList);
+  // A page copied before (the map gave its earlier copy) has its widgets
+  // in the form already: joined again they would be renamed against
+  // themselves and listed twice.
+  if (dict->GetObjNumber() > last) JoinWidgetsToForm(AFieldNameMappingList);
   // The boxes the source inherited from its tree, which the copy has not.
   TgtPDRect* media = Page.Mediabox();
   if (!page->LookUp("MediaBox") && media) page->Add("MediaBox", Box(Doc()->BaseDoc(), *media));

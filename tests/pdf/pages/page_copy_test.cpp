@@ -234,6 +234,15 @@ TEST(PageCopy, ClashingFieldNamesGetTheFirstFreeSuffixWithoutRegardToCase) {
   ASSERT_TRUE(t && t->IsString());
   EXPECT_FALSE(static_cast<const TgtPDString*>(t)->IsHexString());
   EXPECT_EQ(static_cast<const TgtPDString*>(t)->GetString(), "Name_1_1");
+
+  // The same source page twice through one map: one copied dictionary,
+  // whose widget is listed once under its first name.
+  Doc source(FieldPage("(Again)", true));
+  target.tree->InsertPages(0, source.tree.get(), 1, 1, 2);
+  target.tree->InsertPages(0, source.tree.get(), 1, 1, 2);
+  EXPECT_EQ(target.tree->GetPage(1)->Dictionary(), target.tree->GetPage(2)->Dictionary());
+  expected.push_back(u"Again");
+  EXPECT_EQ(FieldNames(target), expected);
 }
 
 TEST(PageCopy, TargetWithoutFormGetsOneWithNeedAppearancesFalse) {
