@@ -65,7 +65,6 @@ void TgtPDContents::AddStream(std::unique_ptr<TgtPDContentStream> Stream, bool A
     int32_t at = AtIndex >= 0 ? AtIndex : (AtFirst ? 0 : a->GetLength());
     if (at > a->GetLength()) return;
     a->Insert(ref(), at);
-    if (FContentStrmList.empty()) return;
     // The list skips elements that are not streams, so it may be shorter.
     at = std::min<int32_t>(at, static_cast<int32_t>(FContentStrmList.size()));
     FContentStrmList.insert(FContentStrmList.begin() + at, std::move(Stream));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pdf/content/export_device.h"
+#include "pdf/pages/page_copy.h"
 #include "pdf/core/element.h"
 #include "pdf/pages/contents.h"
 #include "pdf/pages/rect.h"
@@ -129,6 +130,26 @@ class TgtPDPage : public TgtPDElement {
   // /Parent at the page tree's root node.
   void Update() override;
 
+  // A deep copy of Source (an object of another document) into this page's
+  // document, new objects numbered after its highest; nullptr for what
+  // cannot be copied (page-tree nodes, empty dictionaries, references that
+  // do not resolve, lexer tokens). A direct source gives a direct copy; an
+  // indirect one gives a reference to its new object, which the document's
+  // collection owns. Indirect dictionaries already listed in the map give a
+  // reference to their earlier copy; a new copy is listed before its entries
+  // are copied, so a dictionary that refers to itself is copied once.
+  // /Parent and /P (and /B of a page) are not followed, nor /Dest and
+  // /DPart; the source is left exactly as it was. Streams share the source's
+  // stored data, so the source document must outlive the copy's save.
+  TgtPDObjectPtr DuplicateObject(const TgtPDBaseObject* Source, TgtObjNumberMapping& AOldObjNumberMappingList);
+  // Makes this page (made without a dictionary) a copy of Page of another
+  // document: its dictionary copied, widgets joined to the catalog's
+  // /AcroForm /Fields (created with /NeedAppearances false when missing)
+  // under names made unique against AFieldNameMappingList, and explicit
+  // /MediaBox and /CropBox. Nothing happens for a page without dictionary.
+  void Assign(TgtPDPage& Page, TgtObjNumberMapping& AOldObjNumberMappingList,
+              TgtFieldNameList& AFieldNameMappingList);
+
   int32_t PageNum() const { return FPageNum; }
   void SetPageNum(int32_t Value) { FPageNum = Value; }
   TgtPDInheritedProperty* InheritedProp() const { return FInheritedProp; }
@@ -137,7 +158,11 @@ class TgtPDPage : public TgtPDElement {
   bool DoNotFreeContents = false;
 
  private:
+  // Stitching gives a page boxes of its own.
+  friend class TgtPDPageTree;
   TgtPDDocument* Doc() const;
+  // Adds the widgets of the copied /Annots to the catalog's form.
+  void JoinWidgetsToForm(TgtFieldNameList& Names);
   // The page's own box of that key (kept in Slot), or nullptr; raises
   // ExBadPage for a value that is not an array.
   TgtPDRect* OwnBox(const char* Key, std::unique_ptr<TgtPDRect>& Slot);

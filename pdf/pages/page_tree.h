@@ -45,6 +45,42 @@ class TgtPDPageTree : public TgtPDElement {
   // Fetches pages StartPages .. StartPages + NumOfPages - 1 through GetPage;
   // the event is never called.
   void RequestPages(int64_t StartPages, int64_t NumOfPages, const std::function<void()>& RequestPagesEvent = {});
+
+  // Copies pages SourceStartPage .. SourceStartPage + NumOfPages - 1 of the
+  // source document's tree behind page AfterPage (0: before the first),
+  // /Count raised once per page. Pages share the copies of their common
+  // objects through the source tree's map. Nothing happens unless AfterPage
+  // lies in 0..Count, NumOfPages > 0 and the pages exist in the source.
+  // InsertFlags changes nothing (callers pass 2).
+  void InsertPages(int64_t AfterPage, TgtPDPageTree* SourceDoc, int64_t SourceStartPage, int64_t NumOfPages,
+                   int32_t InsertFlags);
+  // One copy of Page at 0-based list position AfterPage (0..list length),
+  // with the page's rotation; /Count is its caller's to raise.
+  void InsertPage(int64_t AfterPage, TgtPDPage* Page, int32_t InserFlags,
+                  TgtObjNumberMapping& AOldObjNumberMappingList);
+  // DeletePages of StartPage .. StartPage + NumOfPages - 1, then InsertPages
+  // of the source pages in their place; nothing happens unless both ranges
+  // exist. MergeTextAnnots changes nothing.
+  void ReplacePages(int64_t StartPage, TgtPDPageTree* SourceDoc, int64_t SourceStartPage, int64_t NumOfPages,
+                    bool MergeTextAnnots);
+  // Registers every font, graphics state, colour space and XObject of page
+  // AFromPage's resources on page AToPage under the same names; the objects
+  // are shared, not copied.
+  void CopyResource(int64_t AFromPage, int64_t AToPage);
+  // Lays page AStitchFromPage's content over page AStitchToPage (after the
+  // to-page's own), the to-page taking the from-page's media box when it is
+  // narrower. Both numbers in 1..Count, else nothing.
+  void StitchPages(int64_t AStitchToPage, int64_t AStitchFromPage);
+  // Widens page AStitchToPage and places page AStitchFromPage's content
+  // beside its own (below it when the to-page is turned by 90 or 270
+  // degrees). Both numbers in 1..Count, else nothing. The from-page stays.
+  void StitchPagesSideBySide(int64_t AStitchToPage, int64_t AStitchFromPage);
+
+  // Of this document as a copy source; its owner clears it when a copy of
+  // several calls is done.
+  TgtObjNumberMapping& OldObjNumberMappingList() { return FOldObjNumberMappingList; }
+  // The target's field names gathered for the last insertion.
+  const TgtFieldNameList& FormFieldMappingList() const { return FFormFieldMappingList; }
   // Every page's Update, then a flat /Kids and /Count of the list. A page
   // under an inner node first takes in the attributes it inherited from
   // there (/MediaBox, /CropBox, /Rotate, /Resources), which a flat tree
@@ -62,6 +98,12 @@ class TgtPDPageTree : public TgtPDElement {
   void AdjustCount(int64_t Delta);
   void Renumber(size_t From);
   void TakeInheritedAttributes(TgtPDPage& Page);
+  // The partial names of the widgets of every page into
+  // FFormFieldMappingList.
+  void GatherFieldNames();
+  // The page's own /MediaBox (Media) or /CropBox view; an inherited box is
+  // first copied into the page. nullptr when there is none at all.
+  static TgtPDRect* OwnBox(TgtPDPage& Page, bool Media);
 
   std::vector<std::unique_ptr<TgtPDPage>> FPageList;
   std::vector<std::unique_ptr<TgtPDIndirectRef>> FPageRefs;
@@ -70,8 +112,8 @@ class TgtPDPageTree : public TgtPDElement {
   bool FListBuilt = false;
   std::vector<std::unique_ptr<TgtPDInheritedProperty>> FInheritedPropList;
   std::vector<TgtPDObjectPtr> FReplacedKids;
-  std::vector<std::string> FOldObjNumberMappingList;
-  std::vector<std::string> FFormFieldMappingList;
+  TgtObjNumberMapping FOldObjNumberMappingList;
+  TgtFieldNameList FFormFieldMappingList;
 };
 
 }  // namespace pdf

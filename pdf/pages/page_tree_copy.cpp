@@ -1,0 +1,100 @@
+// The page tree's copies of pages from another document and its sharing of
+// resources between pages.
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page_tree.h"
+
+namespace pdf {
+
+namespace {
+
+bool IsWidget(const TgtPDBaseObject* o) {
+  if (!o || !o->IsDict()) return false;
+  const TgtPDBaseObject* subtype = static_cast<const TgtPDDictionary*>(o)->LookUp("Subtype");
+  return subtype && subtype->IsName("Widget");
+}
+
+}  // namespace
+
+void TgtPDPageTree::GatherFieldNames() {
+  for (auto& page : FPageList) {
+    TgtPDDictionary* dict = page->Dictionary();
+    TgtPDBaseObject* annots = dict ? dict->LookUp("Annots") : nullptr;
+    if (!annots || !annots->IsArray()) continue;
+    auto* list = static_cast<TgtPDArray*>(annots);
+    for (int32_t i = 0; i < list->GetLength(); ++i) {
+      TgtPDBaseObject* a = list->Get(i);
+      if (!IsWidget(a)) continue;
+      const std::u16string name = WidgetFieldName(*static_cast<TgtPDDictionary*>(a));
+      if (!name.empty()) FFormFieldMappingList.Add(name);
+    }
+  }
+}
+
+void TgtPDPageTree::InsertPage(int64_t AfterPage, TgtPDPage* Page, int32_t /*InserFlags*/,
+                               TgtObjNumberMapping& AOldObjNumberMappingList) {
+  BuildPageList();
+  if (!Page || AfterPage < 0 || AfterPage > static_cast<int64_t>(FPageList.size())) return;
+  auto page = std::make_unique<TgtPDPage>(Doc(), this, nullptr);
+  GatherFieldNames();
+  page->Assign(*Page, AOldObjNumberMappingList, FFormFieldMappingList);
+  TgtPDDictionary* dict = page->Dictionary();
+  if (!dict) return;
+  page->SetRotate(Page->Rotate());
+  const size_t at = static_cast<size_t>(AfterPage);
+  FPageList.insert(FPageList.begin() + at, std::move(page));
+  FPageRefs.insert(FPageRefs.begin() + at, std::make_unique<TgtPDIndirectRef>(dict->GetObjNumber(), 0));
+  Renumber(at);
+  FIsChanged = true;
+}
+
+void TgtPDPageTree::InsertPages(int64_t AfterPage, TgtPDPageTree* SourceDoc, int64_t SourceStartPage,
+                                int64_t NumOfPages, int32_t InsertFlags) {
+  if (!SourceDoc || AfterPage < 0 || AfterPage > Count() || NumOfPages <= 0) return;
+  const int64_t sourceCount = SourceDoc->Count();
+  if (SourceStartPage < 1 || SourceStartPage > sourceCount || SourceStartPage + NumOfPages - 1 > sourceCount) return;
+  for (int64_t i = 1; i <= NumOfPages; ++i) {
+    const size_t before = FPageList.size();
+    InsertPage(AfterPage + i - 1, SourceDoc->GetPage(SourceStartPage + i - 1), InsertFlags,
+               SourceDoc->FOldObjNumberMappingList);
+    // A page whose dictionary could not be copied is not counted.
+    if (FPageList.size() > before) AdjustCount(+1);
+  }
+}
+
+void TgtPDPageTree::ReplacePages(int64_t StartPage, TgtPDPageTree* SourceDoc, int64_t SourceStartPage,
+                                 int64_t NumOfPages, bool /*MergeTextAnnots*/) {
+  if (!SourceDoc || NumOfPages <= 0 || StartPage < 1 || StartPage + NumOfPages - 1 > Count()) return;
+  const int64_t sourceCount = SourceDoc->Count();
+  if (SourceStartPage < 1 || SourceStartPage + NumOfPages - 1 > sourceCount) return;
+  DeletePages(StartPage, StartPage + NumOfPages - 1);
+  InsertPages(StartPage - 1, SourceDoc, SourceStartPage, NumOfPages, 2);
+}
+
+void TgtPDPageTree::CopyResource(int64_t AFromPage, int64_t AToPage) {
+  TgtPDPage* from = GetPage(AFromPage);
+  TgtPDPage* to = GetPage(AToPage);
+  if (!from || !to) return;
+  TgtPDResource* resources = from->Resource();
+  if (!resources) return;
+  // Taken first: the two pages may share their resources, and adding
+  // rewrites the very dictionary being read.
+  struct Entry {
+    TgtPDResourceType kind;
+    std::string name;
+    TgtPDObjectPtr object;  // a reference, or a direct value
+  };
+  std::vector<Entry> entries;
+  for (TgtPDResourceType kind : {resFont, resExtGState, resColorSpace, resXObject}) {
+    const TgtPDDictionary* sub = resources->GetSubDictionary(kind);
+    if (!sub) continue;
+    for (int32_t i = 0; i < sub->GetLength(); ++i) {
+      const TgtPDBaseObject* stored = sub->GetValueRefObj(i);
+      // A reference that does not resolve is dropped with its name.
+      if (!stored || (stored->IsIndirectRef() && !sub->GetValue(i))) continue;
+      entries.push_back({kind, sub->GetKey(i), stored->Clone()});
+    }
+  }
+  for (const Entry& e : entries) to->AddResource(e.kind, e.name, e.object.get());
+}
+
+}  // namespace pdf
