@@ -410,7 +410,12 @@ class TgtType1PFBHandler::Parser {
     return bytes;
   }
 
+  // Only the first Subrs array counts: a font may define a second one for
+  // other devices (the "hires" idiom), which would shift the entries.
   void ReadSubrs(std::string_view d, size_t& pos) {
+    std::vector<std::string> second;
+    std::vector<std::string>& subrs = subrsRead_ ? second : h_.Fsubr;
+    subrsRead_ = true;
     for (;;) {
       while (pos < d.size() && IsWhite(d[pos])) ++pos;
       if (pos >= d.size() || Next(d, pos, "|-") || Next(d, pos, "ND")) return;
@@ -419,8 +424,8 @@ class TgtType1PFBHandler::Parser {
         int32_t index = 0, length = 0;
         if (!ToInt(Word(d, pos), index) || !ToInt(Word(d, pos), length) || index < 0) return;
         std::string bytes = Entry(d, pos, length);
-        const size_t at = std::min(static_cast<size_t>(index), h_.Fsubr.size());
-        h_.Fsubr.insert(h_.Fsubr.begin() + static_cast<std::ptrdiff_t>(at), std::move(bytes));
+        const size_t at = std::min(static_cast<size_t>(index), subrs.size());
+        subrs.insert(subrs.begin() + static_cast<std::ptrdiff_t>(at), std::move(bytes));
         continue;
       }
       if (!Has(ReadLine(d, pos), "dup")) return;
@@ -449,6 +454,7 @@ class TgtType1PFBHandler::Parser {
   size_t binary_;
   size_t pos_ = 0;
   std::optional<int32_t> lenIV_;
+  bool subrsRead_ = false;
 };
 
 // ---- the handler ------------------------------------------------------------
@@ -616,9 +622,20 @@ const TgtGlyphDrawingData* TgtType1PFBHandler::GetOutlineForGlyphName(const std:
   FCoords.clear();
   FCommands.clear();
   GetTwoArrLists(FCoords, FCommands, AGlyphName);
+  const double units = Units_per_em();
+  // A matrix that slants, turns or moves the glyphs is applied to the
+  // points: the outline is the glyph as the font draws it.
+  const auto& m = FFontMatrix;
+  if (FHasFontMatrix && (m[1] != 0 || m[2] != 0 || m[4] != 0 || m[5] != 0 || m[0] != m[3])) {
+    for (size_t i = 0; i + 1 < FCoords.size(); i += 2) {
+      const double x = FCoords[i], y = FCoords[i + 1];
+      FCoords[i] = static_cast<float>((m[0] * x + m[2] * y + m[4]) * units);
+      FCoords[i + 1] = static_cast<float>((m[1] * x + m[3] * y + m[5]) * units);
+    }
+  }
   const float scale = static_cast<float>(Adpi) * AFontsize / 72.0f;
   TgtGlyphDrawingData outline = TgtType1Glyphs::GetGraphicsPath(
-      AGlyphName, FCoords, static_cast<float>(Units_per_em()), FCommands, scale);
+      AGlyphName, FCoords, static_cast<float>(units), FCommands, scale);
   return &FCache.emplace(AGlyphName, std::move(outline)).first->second;
 }
 

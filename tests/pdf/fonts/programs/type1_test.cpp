@@ -57,6 +57,7 @@ struct Program {
   std::vector<std::pair<int, std::string>> subrs;  // index as written, plain charstring
   std::vector<std::pair<std::string, std::string>> glyphs{{".notdef", N(0) + N(500) + kHsbw + kEndChar},
                                                            {"A", Triangle(50)}};
+  std::string secondSubrs;  // written after the Subrs array
   int lenIV = 4;
   bool hex = false;
   size_t cut = std::string::npos;  // the encrypted part cut after this many bytes
@@ -73,7 +74,7 @@ struct Program {
         const std::string bytes = Charstring(plain);
         p += "dup " + std::to_string(index) + " " + std::to_string(bytes.size()) + " RD " + bytes + " NP\n";
       }
-      p += "ND\n";
+      p += "ND\n" + secondSubrs;
     }
     p += "2 index /CharStrings " + std::to_string(glyphs.size()) + " dict dup begin\n";
     for (const auto& [name, plain] : glyphs) {
@@ -336,6 +337,31 @@ TEST(Type1Handler, SubrsLandInIndexOrderAndLenIVIsHonoured) {
     EXPECT_NEAR(pts[403].first, 10 + 20 + 400 + 40, 1e-3);  // index 7, read fourth, is entry 3
     EXPECT_NEAR(pts.back().first, 0, 1e-3);                 // closed back to the start
   }
+}
+
+TEST(Type1Handler, OnlyTheFirstSubrsArrayCounts) {
+  // Fonts with the "hires" idiom define a second array for other devices.
+  Program p;
+  p.subrs = {{0, N(10) + N(0) + kRLineTo + kReturn}};
+  const std::string other = p.Charstring(N(99) + N(0) + kRLineTo + kReturn);
+  p.secondSubrs = "/Subrs 1 array\ndup 0 " + std::to_string(other.size()) + " RD " + other + " NP\nND\n";
+  p.glyphs.push_back({"B", N(0) + N(500) + kHsbw + N(0) + N(0) + kRMoveTo + N(0) + kCallSubr + kClosePath + kEndChar});
+  Loaded l(p.Pfa());
+  ASSERT_TRUE(l.accepted);
+  EXPECT_EQ(l.handler.Subrs().size(), 1u);
+  EXPECT_EQ(Points(l.handler.GetOutlineForGlyphName(u"B", 1000, 72, pdf::TgtFontEncoding::None)).at(1),
+            (std::pair<double, double>{10, 0}));
+}
+
+TEST(Type1Handler, AFontMatrixThatSlantsIsApplied) {
+  Program p;
+  p.cleartext.replace(p.cleartext.find("[0.001 0 0 0.001 0 0]"), 21, "[0.001 0 0.0005 0.001 0 0]");
+  Loaded l(p.Pfa());
+  ASSERT_TRUE(l.accepted);
+  const auto pts = Points(l.handler.GetOutlineForGlyphName(u"A", 1000, 72, pdf::TgtFontEncoding::None));
+  ASSERT_EQ(pts.size(), 4u);
+  EXPECT_NEAR(pts[2].first, 250 + 300, 1e-3);  // the apex, 600 up, leans 300 right
+  EXPECT_NEAR(pts[2].second, 600, 1e-3);
 }
 
 // ---- damaged programs -------------------------------------------------------------
