@@ -1,5 +1,8 @@
 #include "pdf/fonts/programs/cid_handler.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/rtl/numbers.h"
 
 namespace pdf {
@@ -28,7 +31,106 @@ bool TgtCIDFontHandler::Check(rtl::Stream* AStream) {
   // A set the inner handler cannot use (no font, no glyphs) has nothing to draw.
   if (!inner->Check(AStream) || inner->Layouts().empty()) return false;
   FCIDLikeCFF = std::move(inner);
+  AStream->SetPosition(0);
+  ReadFontDicts(std::make_shared<const std::string>(AStream->ReadAll()));
   return true;
+}
+
+void TgtCIDFontHandler::ReadFontDicts(const std::shared_ptr<const std::string>& bytes) {
+  using Reader = TgtCFFHeaderAndIndexReader;
+  FFontDictSubrs.clear();
+  FFontDictOfGlyph.clear();
+  FFontDictUnits.clear();
+  try {
+    TgtByteArrayReader in(bytes);
+    const TgtCFFHeader header = Reader::ReadHeader(in);
+    in.Seek(header.FHdrsize);
+    Reader::ReadIndexData(in);  // names
+    const auto tops = Reader::ReadIndexData(in);
+    TgtByteArrayReader topBytes(tops->GetBytes(0));
+    const auto top = Reader::ReadDictData(topBytes);
+    const TgtCFFDictEntry* fdArray = top->GetEntry(u"FDArray");
+    const TgtCFFDictEntry* fdSelect = top->GetEntry(u"FDSelect");
+    const TgtCFFDictEntry* charStrings = top->GetEntry(u"Charstrings");
+    if (!top->GetEntry(u"ROS") || !fdArray || !fdSelect || !charStrings) return;
+
+    const TgtCFFDictEntry* topMatrix = top->GetEntry(u"FontMatrix");
+    const double topScale = topMatrix && topMatrix->FOperands.size() > 3 ? topMatrix->FOperands[3] : 1.0;
+    in.Seek(CFFWholeNumber(fdArray->GetNumberAt(0)));
+    const auto fonts = Reader::ReadIndexData(in);
+    for (int32_t i = 0; i < fonts->Fcount; ++i) {
+      TgtByteArrayReader fontBytes(fonts->GetBytes(i));
+      const auto font = Reader::ReadDictData(fontBytes);
+      int32_t units = 0;
+      if (const TgtCFFDictEntry* m = font->GetEntry(u"FontMatrix"); m && m->FOperands.size() > 3) {
+        const double scale = static_cast<float>(topScale * m->FOperands[3]);
+        const double u = std::floor(1.0 / (scale - 1e-10));
+        if (std::isfinite(u) && u >= 1 && u <= 1e6) units = static_cast<int32_t>(u);
+      }
+      FFontDictUnits.push_back(units);
+      std::unique_ptr<TgtCFFIndex> subrs;
+      if (const TgtCFFDictEntry* priv = font->GetEntry(u"Private")) {
+        const int32_t size = CFFWholeNumber(priv->GetNumberAt(0)), offset = CFFWholeNumber(priv->GetNumberAt(1));
+        in.Seek(offset);
+        TgtByteArrayReader privBytes(in.ReadBytes(std::max(size, 0)));
+        const auto privDict = Reader::ReadDictData(privBytes);
+        if (const TgtCFFDictEntry* local = privDict->GetEntry(u"Subrs")) {
+          in.Seek(int64_t{offset} + CFFWholeNumber(local->GetNumberAt(0)));
+          subrs = Reader::ReadIndexData(in);
+        }
+      }
+      FFontDictSubrs.push_back(subrs ? std::move(subrs) : std::make_unique<TgtCFFIndex>(0));
+    }
+
+    in.Seek(CFFWholeNumber(charStrings->GetNumberAt(0)));
+    const int32_t glyphs = in.ReadCard16();
+    std::vector<int32_t> fdOfGlyph(static_cast<size_t>(std::max(glyphs, 0)), 0);
+    in.Seek(CFFWholeNumber(fdSelect->GetNumberAt(0)));
+    const int32_t format = in.ReadCard8();
+    if (format == 0) {
+      for (int32_t& fd : fdOfGlyph) fd = in.ReadCard8();
+    } else if (format == 3) {
+      const int32_t ranges = in.ReadCard16();
+      int32_t first = in.ReadCard16();
+      for (int32_t r = 0; r < ranges && in.HasRemaining(); ++r) {
+        const int32_t fd = in.ReadCard8(), next = in.ReadCard16();
+        for (int32_t g = std::max(first, 0); g < next && g < glyphs; ++g) fdOfGlyph[static_cast<size_t>(g)] = fd;
+        first = next;
+      }
+    } else {
+      return;
+    }
+    // Glyph g carries the charset's (g - 1)th name; the first glyph of a name
+    // is the one the CharStrings dictionary holds.
+    const TgtCFFDataLayout& f = First();
+    FFontDictOfGlyph.emplace(u".notdef", fdOfGlyph.empty() ? 0 : fdOfGlyph[0]);
+    if (f.FCFFCharset) {
+      const auto& pairs = f.FCFFCharset->GetSIDNamePairs();
+      for (size_t g = 1; g < fdOfGlyph.size() && g - 1 < pairs.size(); ++g)
+        FFontDictOfGlyph.emplace(pairs[g - 1].FCharsetName, fdOfGlyph[g]);
+    }
+  } catch (const std::exception&) {
+    FFontDictSubrs.clear();
+    FFontDictOfGlyph.clear();
+    FFontDictUnits.clear();
+  }
+}
+
+int32_t TgtCIDFontHandler::GlyphUnits(const std::u16string& glyphName) const {
+  auto it = FFontDictOfGlyph.find(glyphName);
+  if (it != FFontDictOfGlyph.end() && it->second >= 0 && static_cast<size_t>(it->second) < FFontDictUnits.size() &&
+      FFontDictUnits[static_cast<size_t>(it->second)] > 0)
+    return FFontDictUnits[static_cast<size_t>(it->second)];
+  return Units_per_em();
+}
+
+const TgtCFFIndex* TgtCIDFontHandler::LocalSubrs(const std::u16string& glyphName) const {
+  const TgtCFFDataLayout& f = First();
+  if (f.FLocalsubrindex) return f.FLocalsubrindex.get();  // a name-keyed font's own
+  auto it = FFontDictOfGlyph.find(glyphName);
+  if (it == FFontDictOfGlyph.end() || it->second < 0 || static_cast<size_t>(it->second) >= FFontDictSubrs.size())
+    return nullptr;
+  return FFontDictSubrs[static_cast<size_t>(it->second)].get();
 }
 
 const TgtCFFDataLayout& TgtCIDFontHandler::First() const {
@@ -36,7 +138,12 @@ const TgtCFFDataLayout& TgtCIDFontHandler::First() const {
   return *FCIDLikeCFF->Layouts().front();
 }
 
-void TgtCIDFontHandler::Close() { FCIDLikeCFF.reset(); }
+void TgtCIDFontHandler::Close() {
+  FCIDLikeCFF.reset();
+  FFontDictUnits.clear();
+  FFontDictSubrs.clear();
+  FFontDictOfGlyph.clear();
+}
 
 std::u16string TgtCIDFontHandler::GlyphName(int32_t cid) const {
   const TgtCFFDataLayout& f = First();
@@ -47,8 +154,7 @@ int32_t TgtCIDFontHandler::GetTwoArrLists(std::vector<float>& coords, std::vecto
                                           const std::u16string& glyphName) {
   const TgtCFFDataLayout& f = First();
   TgtType1Glyphs glyphs;
-  // A CID-keyed font has no local subroutines here; a name-keyed one keeps its own.
-  return glyphs.GetTwoArrLists(coords, commands, f.FGlobalsubrindex, f.FLocalsubrindex.get(), nullptr, true, nullptr,
+  return glyphs.GetTwoArrLists(coords, commands, f.FGlobalsubrindex, LocalSubrs(glyphName), nullptr, true, nullptr,
                                &f.FCharStringDict, glyphName);
 }
 
@@ -61,7 +167,7 @@ const TgtGlyphDrawingData* TgtCIDFontHandler::GetOutlineForGlyphName(const std::
   GetTwoArrLists(FCoords, FCommands, AGlyphName);
   const float scale = static_cast<float>(Adpi / 72) * AFontsize;
   TgtGlyphDrawingData outline = TgtType1Glyphs::GetGraphicsPath(AGlyphName, FCoords,
-                                                                static_cast<float>(Units_per_em()), FCommands, scale);
+                                                                static_cast<float>(GlyphUnits(AGlyphName)), FCommands, scale);
   return &FCache.emplace(AGlyphName, std::move(outline)).first->second;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The handler of CID-keyed CFF programs (PDF /FontFile3 /CIDFontType0C). An
 // inner CFF handler in CID mode parses the font set; glyphs are asked by
-// CID, named through the charset, and drawn with the global subroutines
-// only: the Font DICTs and their Private DICTs are not read.
+// CID, named through the charset, and drawn with the global subroutines and
+// the local ones of the Font DICT that FDSelect gives the glyph.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,11 +52,21 @@ class TgtCIDFontHandler : public TgtBaseFontHandler {
 
  private:
   const TgtCFFDataLayout& First() const;
+  // The Font DICTs' local subroutines and each glyph name's Font DICT; a
+  // damaged FDArray or FDSelect leaves glyphs without local subroutines.
+  void ReadFontDicts(const std::shared_ptr<const std::string>& bytes);
+  const TgtCFFIndex* LocalSubrs(const std::u16string& glyphName) const;
+  // The units per em a glyph is drawn in: a Font DICT's FontMatrix scales
+  // its glyphs after the Top DICT's.
+  int32_t GlyphUnits(const std::u16string& glyphName) const;
 
   std::unordered_map<std::u16string, TgtGlyphDrawingData> FCache;
   std::unique_ptr<TgtType1CFFHandler> FCIDLikeCFF;
   int32_t FPointerAfterDSC = 0;
   TgtGlyphIdNameDict FGlyphIdNameDict;
+  std::vector<std::unique_ptr<TgtCFFIndex>> FFontDictSubrs;
+  std::unordered_map<std::u16string, int32_t> FFontDictOfGlyph;
+  std::vector<int32_t> FFontDictUnits;  // 0: the Font DICT has no FontMatrix
   std::vector<float> FCoords;
   std::vector<TgtCharStringCommand> FCommands;
 };

@@ -238,8 +238,12 @@ namespace {
 
 // FreeType draws an accented glyph's accent before its base; the figures
 // may come in another order.
+// With a tolerance wider than 0.01 (FreeType rounds the points of the
+// font), a line shorter than the tolerance may be one side's rounding of
+// the other's point: lines that short are dropped on both sides.
 std::string DifferenceInAnyOrder(const TgtOutlinePath& ours, const TgtOutlinePath& theirs, double tolerance) {
-  const TgtOutlinePath a = Normalize(ours, tolerance), b = Normalize(theirs, tolerance);
+  const double drop = tolerance > 0.01 ? 4 * tolerance : tolerance;
+  const TgtOutlinePath a = Normalize(ours, drop), b = Normalize(theirs, drop);
   std::string diff = Difference(a, b, tolerance);
   if (!diff.empty() && a.size() == b.size() && a.size() > 1) {
     std::vector<bool> used(b.size());
@@ -315,10 +319,16 @@ OracleResult CompareCIDWithFreeType(const std::string& program, pdf::TgtBaseFont
     r.opened = true;
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(face->units_per_EM) * 64, 72, 72);
     FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    // A bare CID-keyed CFF is loaded by CID: FreeType's glyph indices are
+    // CIDs up to the highest one, and the charset gives each glyph's CID.
+    FT_Bool byCID = 0;
+    FT_Get_CID_Is_Internally_CID_Keyed(face, &byCID);
+    std::set<FT_UInt> seen;
     for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
       FT_UInt cid = static_cast<FT_UInt>(gid);
-      FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(gid), &cid);  // a name-keyed font keeps the ID
-      if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
+      if (byCID && (FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(gid), &cid) || !seen.insert(cid).second))
+        continue;
+      if (FT_Load_Glyph(face, byCID ? cid : static_cast<FT_UInt>(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
           face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         ++r.unloaded;
         continue;
