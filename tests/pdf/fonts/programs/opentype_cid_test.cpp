@@ -183,6 +183,38 @@ TEST(CIDKeyedCFF, Format0CharsetNamesGlyphsWithoutAString) {
   EXPECT_FLOAT_EQ(static_cast<float>(d->GetItem(0).Arguments[0]), 2 * 50 / 2000.0f);
 }
 
+TEST(CIDKeyedCFF, GlyphsUseTheirFontDictsSubroutinesAndMatrix) {
+  // CID 34 calls local subroutine 0 of Font DICT 0, whose FontMatrix makes
+  // 2000 units per em; FDSelect, FDArray, the Private DICT and the Subrs
+  // follow the charset.
+  const std::string half("\x1e\x0a\x00\x05\xff", 5);  // 0.0005
+  const std::string fontDictMatrix = half + T2(0) + T2(0) + half + T2(0) + T2(0) + "\x0c\x07";
+  // The Top DICT's offsets are five-byte operands: its size, and so where
+  // the set ends, does not depend on their values.
+  auto set = [&](int32_t at) {
+    cfftest::FontRecipe f;
+    f.topExtra = Int(391) + Int(392) + Int(0) + "\x0c\x1e" + Int(at + 8) + "\x0c\x24" + Int(at) + "\x0c\x25";
+    f.glyphs = {"\x0e", T2(-107) + "\x0a" + "\x0e"};
+    f.charset = "\x02" + Card16(34) + Card16(0);
+    f.withPrivate = false;
+    return cfftest::Build(f);
+  };
+  const auto at = static_cast<int32_t>(set(0).size());
+  const std::string fontDict = fontDictMatrix + Int(6) + Int(0) + "\x12";
+  const int32_t priv = at + 8 + static_cast<int32_t>(cfftest::Index({fontDict}).size());
+  std::string program = set(at);
+  program += std::string("\x03", 1) + Card16(1) + Card16(0) + std::string(1, '\0') + Card16(2);  // FDSelect
+  program += cfftest::Index({fontDictMatrix + Int(6) + Int(priv) + "\x12"});                   // FDArray
+  program += Int(6) + "\x13";                                                                   // Private: Subrs
+  program += cfftest::Index({Triangle(7).substr(0, Triangle(7).size() - 1) + "\x0b"});
+  CID font(program);
+  ASSERT_NE(font.h, nullptr);
+  const auto* d = font.h->GetOutlineForGlyphID(34, 50, 72, TgtFontEncoding::None);
+  ASSERT_NE(d, nullptr);
+  ASSERT_FALSE(d->Empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(d->GetItem(0).Arguments[0]), 7 * 50 / 2000.0f);
+}
+
 TEST(CIDKeyedCFF, NameKeyedSetsAreDrawnWithTheirLocalSubroutines) {
   cfftest::FontRecipe f;
   f.glyphs = {"\x0e", T2(-107) + "\x0a" + "\x0e"};  // glyph 1 calls local subroutine 0
