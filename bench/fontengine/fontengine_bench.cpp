@@ -8,8 +8,10 @@
 //   fontengine FONT...
 //
 // A bare CFF program (a /FontFile3 /Type1C stream, or FONT.otf:CFF for the
-// 'CFF ' table of an OpenType font) is asked glyph by glyph by the names
-// FreeType gives its glyphs, as the CFF handler keys glyphs by name.
+// 'CFF ' table of an OpenType font) and a Type 1 program (PFB, PFA or a
+// /FontFile stream: eexec decryption and charstrings) are asked glyph by
+// glyph by the names FreeType gives their glyphs, as their handlers key
+// glyphs by name.
 //
 // Prints one line per font, then wall time and peak memory.
 #include <sys/resource.h>
@@ -148,16 +150,19 @@ std::string CFFTable(const std::string& otf) {
   throw std::runtime_error("no CFF table");
 }
 
-int RunCFF(const std::string& path) {
+int RunByName(const std::string& path) {
   const bool table = path.size() > 4 && path.compare(path.size() - 4, 4, ":CFF") == 0;
   const std::string program = table ? CFFTable(ReadFile(path.substr(0, path.size() - 4))) : ReadFile(path);
+  const char* kind = "";
   const double open = Fastest([&] {
     rtl::MemoryStream stream(program);
     pdf::TgtFontEngine engine;
     const auto t = Clock::now();
     pdf::TgtBaseFontHandler* h = engine.CreateFontFromStream(&stream);
     const double s = Seconds(t);
-    if (!h || h->GetFontType() != pdf::TgtFontType::ftCFF) throw std::runtime_error(path + ": not read as CFF");
+    if (!h || (h->GetFontType() != pdf::TgtFontType::ftCFF && h->GetFontType() != pdf::TgtFontType::ftType1))
+      throw std::runtime_error(path + ": not read as CFF or Type 1");
+    kind = h->GetFontType() == pdf::TgtFontType::ftCFF ? "CFF" : "Type 1";
     return s;
   });
 
@@ -201,19 +206,22 @@ int RunCFF(const std::string& path) {
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 
-  std::printf("%s (CFF): %ld glyphs (%ld instructions), open %.3f ms; outlines ours %.3f ms (%.2f us/glyph), "
+  std::printf("%s (%s): %ld glyphs (%ld instructions), open %.3f ms; outlines ours %.3f ms (%.2f us/glyph), "
               "FreeType %.3f ms (%.2f us/glyph); ratio %.2f\n",
-              path.c_str(), glyphs, drawn, open * 1e3, ours * 1e3, ours * 1e6 / std::max(1L, glyphs), theirs * 1e3,
+              path.c_str(), kind, glyphs, drawn, open * 1e3, ours * 1e3, ours * 1e6 / std::max(1L, glyphs), theirs * 1e3,
               theirs * 1e6 / std::max(1L, glyphs), ours / theirs);
   return sink.sum == 42 ? 1 : 0;
 }
 
-// A bare CFF program starts with major version 1 and a header of 4 bytes or more.
-bool IsCFF(const std::string& path) {
+// A bare CFF program starts with major version 1 and a header of 4 bytes or
+// more; a Type 1 program with a PFB segment (0x80 0x01) or "%!".
+bool ByName(const std::string& path) {
   if (path.size() > 4 && path.compare(path.size() - 4, 4, ":CFF") == 0) return true;
   std::ifstream in(path, std::ios::binary);
   char head[4] = {};
-  return in.read(head, 4) && head[0] == 1 && head[2] >= 4;
+  if (!in.read(head, 4)) return false;
+  return (head[0] == 1 && head[2] >= 4) || (static_cast<uint8_t>(head[0]) == 0x80 && head[1] == 1) ||
+         (head[0] == '%' && head[1] == '!');
 }
 
 }  // namespace
@@ -228,7 +236,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     // A program one side refuses is named and passed over.
     try {
-      IsCFF(argv[i]) ? RunCFF(argv[i]) : Run(argv[i]);
+      ByName(argv[i]) ? RunByName(argv[i]) : Run(argv[i]);
     } catch (const std::exception& e) {
       std::cerr << argv[i] << ": " << e.what() << "\n";
       failed = 1;

@@ -3,7 +3,10 @@
 #include <optional>
 
 #include "pdf/fonts/programs/cff_handler.h"
+#include "pdf/fonts/programs/cid_handler.h"
+#include "pdf/fonts/programs/otf_handler.h"
 #include "pdf/fonts/programs/ttf_handler.h"
+#include "pdf/fonts/programs/type1_handler.h"
 #include "platform/rtl/unicode.h"
 
 namespace pdf {
@@ -27,12 +30,15 @@ constexpr const char* kEncodingNames[kFontEncodingCount] = {
 
 // The formats in the order they are asked. OpenType with CFF outlines must
 // come before TrueType, whose test also accepts its table directory; Type 1,
-// CFF and CID-keyed CFF follow TrueType. Only the handlers built so far are
-// listed; bare CFF is the fourth.
+// CFF and CID-keyed CFF follow TrueType. The CFF handler turns CID-keyed
+// fonts down, so the CID-keyed handler, last, gets them.
 using HandlerFactory = std::unique_ptr<TgtBaseFontHandler> (*)();
 constexpr HandlerFactory kHandlerOrder[] = {
+    [] { return std::unique_ptr<TgtBaseFontHandler>(new TgtOTFHandler()); },
     [] { return std::unique_ptr<TgtBaseFontHandler>(new TgtTTFHandler()); },
+    [] { return std::unique_ptr<TgtBaseFontHandler>(new TgtType1PFBHandler()); },
     [] { return std::unique_ptr<TgtBaseFontHandler>(new TgtType1CFFHandler()); },
+    [] { return std::unique_ptr<TgtBaseFontHandler>(new TgtCIDFontHandler()); },
 };
 
 struct Matrix {

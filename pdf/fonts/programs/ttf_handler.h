@@ -73,11 +73,20 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   // The name-table text of a name ID: the first platform 0 or 3 record.
   std::u16string NameOf(uint16_t nameID) const;
 
+ protected:
+  // Every table of the directory, in the fixed order of tags.
+  void ReadTables();
+  // The reader of one table; tags without one are passed over.
+  virtual void ReadTable(std::u16string_view tag, uint32_t length, uint32_t offset);
+
+  uint32_t FTTCOffset = 0;
+  std::unique_ptr<TgtBinaryReader> FBinaryReader;
+  TgtFontType FTypeOfFont = TgtFontType::ftTrueType;
+  std::unique_ptr<TgtTrueTypeTableDirectory> FTableDirectory;
+
  private:
   // The directory at `position`: 0, or a collection member's offset.
   bool ReadDirectory(uint32_t position);
-  void ReadTables();
-  void ReadTable(std::u16string_view tag, uint32_t length, uint32_t offset);
   void ReadHeadTable(uint32_t length, uint32_t offset);
   void ReadHheaTable(uint32_t length, uint32_t offset);
   void ReadHmtxTable(uint32_t length, uint32_t offset);
@@ -155,10 +164,6 @@ class TgtTTFHandler : public TgtBaseFontHandler {
   OutlineStore FOutlineMemory;
   std::unordered_map<uint64_t, CacheEntry> FCache;  // entries never move
   TgtGlyphDrawingData FUncached;  // handed out when its key was taken
-  uint32_t FTTCOffset = 0;
-  std::unique_ptr<TgtBinaryReader> FBinaryReader;
-  TgtFontType FTypeOfFont = TgtFontType::ftTrueType;
-  std::unique_ptr<TgtTrueTypeTableDirectory> FTableDirectory;
   std::unique_ptr<TgtTrueTypeCmapTable> FCmapTable;
   std::map<int, TgtFontEncoding> FUnicodeEncoding, FMacintoshEncoding, FMicrosoftEncoding;
   std::unique_ptr<TgtTrueTypeMaxpTable> FMaxpTable;

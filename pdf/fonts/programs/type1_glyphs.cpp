@@ -268,10 +268,9 @@ void TgtType1Glyphs::Operator(Run& r, int32_t op) {
         curve(r.At(k), r.At(k + 1), r.At(k + 2), r.At(k + 3), r.At(k + 4), r.At(k + 5));
       break;
     case 9:  // closepath
-      if (FXS != -1) {
-        FX = FXS, FY = FYS;
-        r.Point(C::LineTo, FX, FY);
-      }
+      // Type 1's closepath leaves the current point where the path was:
+      // the next rmoveto is relative to it, not to the subpath's start.
+      if (FXS != -1) r.Point(C::LineTo, FXS, FYS);
       FXS = -1;
       break;
     case 10: case 29:

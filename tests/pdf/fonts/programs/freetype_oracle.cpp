@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_CID_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -233,6 +234,33 @@ OracleResult CompareWithFreeType(const std::string& program, pdf::TgtBaseFontHan
 
 namespace fonttest {
 
+namespace {
+
+// FreeType draws an accented glyph's accent before its base; the figures
+// may come in another order.
+// With a tolerance wider than 0.01 (FreeType rounds the points of the
+// font), a line shorter than the tolerance may be one side's rounding of
+// the other's point: lines that short are dropped on both sides.
+std::string DifferenceInAnyOrder(const TgtOutlinePath& ours, const TgtOutlinePath& theirs, double tolerance) {
+  const double drop = tolerance > 0.01 ? 4 * tolerance : tolerance;
+  const TgtOutlinePath a = Normalize(ours, drop), b = Normalize(theirs, drop);
+  std::string diff = Difference(a, b, tolerance);
+  if (!diff.empty() && a.size() == b.size() && a.size() > 1) {
+    std::vector<bool> used(b.size());
+    bool all = true;
+    for (const auto& f : a) {
+      bool found = false;
+      for (size_t j = 0; j < b.size() && !found; ++j)
+        if (!used[j] && Difference({f}, {b[j]}, tolerance).empty()) used[j] = found = true;
+      all = all && found;
+    }
+    if (all) diff.clear();
+  }
+  return diff;
+}
+
+}  // namespace
+
 OracleResult CompareCFFWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler, double tolerance) {
   OracleResult r;
   FT_Library lib = nullptr;
@@ -266,23 +294,59 @@ OracleResult CompareCFFWithFreeType(const std::string& program, pdf::TgtBaseFont
           handler.GetOutlineForGlyphName(ours16, 50, 72, pdf::TgtFontEncoding::None);
       const TgtOutlinePath ours = outline ? pdf::WalkGlyphOutline(*outline) : TgtOutlinePath();
       ++r.compared;
-      const TgtOutlinePath a = Normalize(ours, tolerance), b = Normalize(theirs.path, tolerance);
-      std::string diff = Difference(a, b, tolerance);
-      // FreeType draws an accented glyph's accent before its base; the
-      // figures may come in another order.
-      if (!diff.empty() && a.size() == b.size() && a.size() > 1) {
-        std::vector<bool> used(b.size());
-        bool all = true;
-        for (const auto& f : a) {
-          bool found = false;
-          for (size_t j = 0; j < b.size() && !found; ++j)
-            if (!used[j] && Difference({f}, {b[j]}, tolerance).empty()) used[j] = found = true;
-          all = all && found;
-        }
-        if (all) diff.clear();
-      }
+      const std::string diff = DifferenceInAnyOrder(ours, theirs.path, tolerance);
       if (diff.empty()) continue;
       if (++r.failed <= 5) r.failures.push_back("glyph " + std::to_string(gid) + " " + name + ": " + diff);
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return r;
+}
+
+}  // namespace fonttest
+
+namespace fonttest {
+
+OracleResult CompareCIDWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler, double tolerance) {
+  OracleResult r;
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib)) return r;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()), static_cast<FT_Long>(program.size()),
+                         0, &face) == 0 &&
+      face->units_per_EM > 0) {
+    r.opened = true;
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(face->units_per_EM) * 64, 72, 72);
+    FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+    // A bare CID-keyed CFF is loaded by CID: FreeType's glyph indices are
+    // CIDs up to the highest one, and the charset gives each glyph's CID.
+    FT_Bool byCID = 0;
+    FT_Get_CID_Is_Internally_CID_Keyed(face, &byCID);
+    std::set<FT_UInt> seen;
+    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+      FT_UInt cid = static_cast<FT_UInt>(gid);
+      if (byCID && (FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(gid), &cid) || !seen.insert(cid).second))
+        continue;
+      if (FT_Load_Glyph(face, byCID ? cid : static_cast<FT_UInt>(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
+          face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        ++r.unloaded;
+        continue;
+      }
+      const pdf::TgtGlyphDrawingData* outline =
+          handler.GetOutlineForGlyphID(static_cast<int32_t>(cid), 50, 72, pdf::TgtFontEncoding::None);
+      if (!outline) {
+        ++r.unnamed;
+        continue;
+      }
+      FT_Outline& o = face->glyph->outline;
+      for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
+      Collector theirs{50.0 / face->units_per_EM / 64, 0, {}};
+      FT_Outline_Decompose(&o, &funcs, &theirs);
+      ++r.compared;
+      const std::string diff = DifferenceInAnyOrder(pdf::WalkGlyphOutline(*outline), theirs.path, tolerance);
+      if (diff.empty()) continue;
+      if (++r.failed <= 5) r.failures.push_back("CID " + std::to_string(cid) + ": " + diff);
     }
     FT_Done_Face(face);
   }

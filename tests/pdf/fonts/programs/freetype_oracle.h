@@ -17,6 +17,7 @@ struct OracleResult {
   int compared = 0;          // glyphs FreeType loaded and we compared
   int unloaded = 0;          // glyphs FreeType refused to load
   int failed = 0;            // compared glyphs that differ
+  int unnamed = 0;           // CIDs the handler's charset gives no glyph name
   std::vector<std::string> failures;  // at most a few, with the glyph ID
 };
 
@@ -32,6 +33,16 @@ namespace fonttest {
 // The same judgement for a CFF program: each glyph FreeType loads is asked
 // of `handler` by FreeType's name for it (the first glyph of each name).
 OracleResult CompareCFFWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler,
+                                    double tolerance = 0.01);
+
+}  // namespace fonttest
+
+namespace fonttest {
+
+// The same judgement for a CID-keyed CFF program: each glyph FreeType loads
+// is asked of `handler` by its CID. A CID the handler answers with no
+// outline at all (its charset names no glyph) is counted as unnamed.
+OracleResult CompareCIDWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler,
                                     double tolerance = 0.01);
 
 }  // namespace fonttest

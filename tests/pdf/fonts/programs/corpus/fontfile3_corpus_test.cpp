@@ -1,7 +1,9 @@
 // Every /FontFile3 /Type1C program of the PDF corpora goes through the font
 // engine: it is taken as CFF and every glyph's outline matches FreeType's.
-// The /CIDFontType0C programs are CID-keyed: the CFF handler refuses them.
-// qpdf finds the programs and takes them out with their filters applied.
+// The /CIDFontType0C programs are CID-keyed: the CFF handler refuses them,
+// the CID-keyed handler takes them, and every glyph it names matches
+// FreeType's, asked by CID. qpdf finds the programs and takes them out with
+// their filters applied.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +12,7 @@
 #include <mutex>
 
 #include "pdf/fonts/programs/cff_handler.h"
+#include "pdf/fonts/programs/cid_handler.h"
 #include "pdf/fonts/programs/font_engine.h"
 #include "tests/pdf/fonts/programs/corpus/font_file_objects.h"
 #include "tests/pdf/fonts/programs/freetype_oracle.h"
@@ -21,7 +24,7 @@ namespace fs = std::filesystem;
 
 struct Tally {
   std::atomic<int> files{0}, type1c{0}, accepted{0}, compared{0}, glyphs{0}, cid{0}, cidRefused{0}, cidNameKeyed{0},
-      empty{0};
+      empty{0}, cidTaken{0}, cidGlyphs{0}, cidUnnamed{0};
   std::mutex lock;
   std::vector<std::string> failures, notes;
   void Fail(const std::string& text) {
@@ -72,8 +75,39 @@ bool HasROS(const std::string& program) {
   return !handler.Layouts().empty() && handler.Layouts()[0]->FLocalsubrindex == nullptr;
 }
 
+// Through the engine: the CID-keyed handler takes the program and draws
+// what FreeType draws for each CID its charset names.
+void RunCIDHandler(const std::string& name, const std::string& program, Tally& tally) {
+  pdf::TgtFontEngine engine;
+  rtl::MemoryStream stream(program);
+  try {
+    pdf::TgtBaseFontHandler* handler = engine.CreateFontFromStream(&stream);
+    if (!dynamic_cast<pdf::TgtCIDFontHandler*>(handler)) {
+      tally.Fail(name + ": not taken by the CID-keyed handler");
+      return;
+    }
+    ++tally.cidTaken;
+    // FreeType gives fractional (16.16) points of these fonts in whole font
+    // units; ours keep the fraction.
+    const double unit = 50.0 / dynamic_cast<pdf::TgtCIDFontHandler*>(handler)->Units_per_em();
+    const fonttest::OracleResult r = fonttest::CompareCIDWithFreeType(program, *handler, 0.01 + unit);
+    if (!r.opened) {
+      tally.Fail(name + ": FreeType does not open it");
+      return;
+    }
+    tally.cidGlyphs += r.compared;
+    tally.cidUnnamed += r.unnamed;
+    for (const std::string& f : r.failures) tally.Fail(name + " " + f);
+    if (r.failed > static_cast<int>(r.failures.size()))
+      tally.Fail(name + ": " + std::to_string(r.failed) + " glyphs differ in all");
+  } catch (const std::exception& e) {
+    tally.Fail(name + ": CID-keyed handler raised " + e.what());
+  }
+}
+
 void RunCID(const std::string& name, const std::string& program, Tally& tally) {
   ++tally.cid;
+  if (HasROS(program)) RunCIDHandler(name, program, tally);
   rtl::MemoryStream stream(program);
   pdf::TgtType1CFFHandler handler;
   try {
@@ -150,11 +184,14 @@ TEST(FontFile3Corpus, Type1CProgramsMatchFreeTypeAndCIDProgramsAreRefused) {
   std::cout << tally.type1c << " /Type1C programs: " << tally.accepted << " taken as CFF, " << tally.compared
             << " compared with FreeType (" << tally.glyphs << " glyphs); " << tally.cid << " /CIDFontType0C programs, "
             << tally.cidRefused << " refused, " << tally.cidNameKeyed << " name-keyed and taken; " << tally.empty
-            << " without data\n";
+            << " without data\n"
+            << tally.cidTaken << " taken by the CID-keyed handler: " << tally.cidGlyphs
+            << " glyphs compared with FreeType, " << tally.cidUnnamed << " CIDs without a glyph name\n";
   for (const std::string& n : tally.notes) std::cout << "  " << n << "\n";
   for (const std::string& f : tally.failures) ADD_FAILURE() << f;
   EXPECT_GE(tally.type1c + tally.empty, 32);
   EXPECT_EQ(tally.cidRefused + tally.cidNameKeyed, tally.cid);
+  EXPECT_EQ(tally.cidTaken, tally.cidRefused);
 }
 
 }  // namespace
