@@ -31,11 +31,6 @@ using namespace pdf;
 
 constexpr double kSecondsPerFile = 10.0;
 
-// Fonts whose kind we read otherwise than pdffonts, by a rule of ours.
-// Poppler looks into the program; the factory goes by /Subtype and the
-// descriptor's program key.
-const std::map<std::string, const char*> kRuledOtherwise = {};
-
 struct Listed {
   std::string name, type;
   bool embedded = false;
@@ -86,7 +81,7 @@ bool IsComposite(const std::string& type) { return type.rfind("CID", 0) == 0; }
 
 struct Outcome {
   int listed = 0, compared = 0, composite = 0, direct = 0, type3 = 0, pageFonts = 0, errors = 0;
-  std::vector<std::string> failures, ruled, messages;
+  std::vector<std::string> failures, messages;
 };
 
 // Loads one font the way a page display does: dictionary, descriptor,
@@ -146,11 +141,7 @@ void Compare(TgtPDDocument& doc, const std::vector<Listed>& listed, const std::s
     ++out.compared;
     if (verdict.empty()) continue;
     verdict += "; the dictionary as read: " + qpdfjudge::Canonical(o).substr(0, 300);
-    const auto rule = kRuledOtherwise.find(file + " " + std::to_string(l.obj));
-    if (rule != kRuledOtherwise.end())
-      out.ruled.push_back(what + " (" + rule->second + "): " + verdict);
-    else
-      out.failures.push_back(what + ": " + verdict);
+    out.failures.push_back(what + ": " + verdict);
   }
 }
 
@@ -158,10 +149,12 @@ Outcome RunFile(const fs::path& file, const fs::path& scratch) {
   Outcome out;
   const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
   const std::string q = "'" + file.string() + "'";
+  // In a subshell whose errors go nowhere: a peer that crashes on a damaged
+  // file makes the shell report it.
   const std::string report = qpdfjudge::Capture(
-      "c=$(timeout 20 qpdf --check " + q + " 2>/dev/null); e=$?; case \"$c\" in *'File is not encrypted'*) ;; "
+      "(c=$(timeout 20 qpdf --check " + q + " 2>/dev/null); e=$?; case \"$c\" in *'File is not encrypted'*) ;; "
       "*) [ $e = 0 ] && e=8;; esac; echo \"check=$e\"; [ $e = 0 ] || exit 0; timeout 60 pdffonts " + q +
-      " 2>/dev/null");
+      " 2>/dev/null) 2>/dev/null");
   const bool clean = report.rfind("check=0", 0) == 0;
   const bool encrypted = report.rfind("check=8", 0) == 0;
   fs::path source = file;
@@ -213,7 +206,6 @@ TEST(PDFontCorpus, EveryFontPdffontsListsLoadsWithItsKind) {
     total.pageFonts += o.pageFonts;
     total.errors += o.errors;
     total.failures.insert(total.failures.end(), o.failures.begin(), o.failures.end());
-    total.ruled.insert(total.ruled.end(), o.ruled.begin(), o.ruled.end());
     total.messages.insert(total.messages.end(), o.messages.begin(), o.messages.end());
   });
   std::printf("%d fonts listed by pdffonts: %d compared, %d composite (read by their own class), %d direct; "
@@ -222,7 +214,6 @@ TEST(PDFontCorpus, EveryFontPdffontsListsLoadsWithItsKind) {
   std::printf("  %d Type 3 fonts without a descriptor program: embedding type 0 (pdffonts: emb yes, the glyph "
               "procedures being in the file)\n",
               total.type3);
-  for (const auto& r : total.ruled) std::printf("  ruled otherwise: %s\n", r.c_str());
   for (const auto& r : total.messages) std::printf("  error in a clean file: %s\n", r.c_str());
   for (const auto& f : total.failures) ADD_FAILURE() << f;
 }
