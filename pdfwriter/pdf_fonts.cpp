@@ -7,8 +7,9 @@
 #include "docengine/utils.h"
 #include "pdfwriter/common/charsets.h"
 #include "pdfwriter/common/cmap_texts.h"
-#include "platform/gdi/truetype.h"
+#include "platform/gdi/font_mapper.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/truetype.h"
 #include "platform/gdi/glyph_table.h"
 #include "platform/rtl/numbers.h"
 
@@ -249,6 +250,16 @@ std::string TgtPDFFont::GetFontFile2() {
   SelectedFont selected(FFont);
   std::string collection = ReadFontData(selected.dc(), gdi::FontTableTag("ttcf"));
   if (!collection.empty()) {
+    // /FontFile2 holds one font: the member the font mapper resolved the
+    // face to, taken out of the collection.
+    uint32_t index = 0;
+    try {
+      index = static_cast<uint32_t>(gdi::FontMapper::Instance().Resolve(gdi::LogFontFromFont(FFont)).index);
+    } catch (const std::exception&) {
+      index = 0;
+    }
+    std::string member = gdi::ExtractCollectionMember(collection, index);
+    if (!member.empty()) return member;
     FOffset = gdi::FindCollectionMember(collection, FFont.Name());
     return collection;
   }

@@ -98,6 +98,8 @@ class TgtFontProcessor : public TgtObject {
   double Ascent() const { return FAscent; }
   double Descent() const { return FDescent; }
   int32_t FaceCount() const { return FFaceCount; }
+  // The member of a collection the face was opened at (0 for a plain font).
+  int32_t FaceIndex() const { return FFaceIndex; }
   const std::string& FamilyName() const { return FFamilyName; }
   const std::array<double, 4>& GlobalBBox() const { return FBBox; }
   double Leading() const { return FLeading; }

@@ -6,6 +6,7 @@
 #include "pdf/core/exceptions.h"
 #include "pdf/core/inherited_property.h"
 #include "pdf/core/pd_document.h"
+#include "pdf/fonts/pd_font.h"
 #include "pdf/pages/new_object.h"
 
 namespace pdf {
@@ -278,6 +279,12 @@ void TgtPDPage::AddResource(TgtPDResourceType ResType, const std::string& ResNam
   }
   TgtPDDictionary* sub = resources->GetSubDictionary(ResType, true);
   if (!sub) return;
+  if (ResType == resFont && ResObject->IsDict()) {
+    // Loaded before the entry goes in, so that the new font is listed once.
+    resources->FontCount();
+    auto* dict = static_cast<TgtPDDictionary*>(const_cast<TgtPDBaseObject*>(ResObject));
+    if (auto font = TgtPDFont::MakeFont(Doc(), resources, dict, ResName)) resources->AddFont(std::move(font));
+  }
   TgtPDObjectPtr entry = ResObject->IsDirect()
                              ? ResObject->Clone()
                              : std::make_unique<TgtPDIndirectRef>(ResObject->GetObjNumber(), ResObject->GetGenNumber());

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "pdf/core/pd_document.h"
+#include "pdf/fonts/pd_font.h"
 
 namespace pdf {
 
@@ -33,6 +34,8 @@ TgtPDResource::TgtPDResource(TgtPDDocument* AParentDoc, TgtPDBaseObject* AResour
   FParentElement = AParentElement;
 }
 
+TgtPDResource::~TgtPDResource() = default;
+
 TgtPDDictionary* TgtPDResource::Dictionary() const {
   return FBaseObject && FBaseObject->IsDict() ? static_cast<TgtPDDictionary*>(FBaseObject) : nullptr;
 }
@@ -61,6 +64,90 @@ std::string TgtPDResource::GetResourceName(TgtPDResourceType ResourceType) {
     if (!existing || !existing->LookupRefObj(name)) break;
   }
   return name;
+}
+
+TgtPDFont* TgtPDResource::LoadFonts(const std::string& Name) {
+  if (FFontList) return nullptr;
+  TgtPDDictionary* fonts = GetSubDictionary(resFont);
+  if (!fonts) return nullptr;
+  auto list = std::make_unique<TgtPDFontList>();
+  TgtPDFont* met = nullptr;
+  for (int32_t i = 0; i < fonts->GetLength(); ++i) {
+    TgtPDBaseObject* value = fonts->GetValue(i);
+    if (!value || !value->IsDict()) continue;
+    const std::string tag = fonts->GetKey(i);
+    std::unique_ptr<TgtPDFont> font =
+        TgtPDFont::MakeFont(static_cast<TgtPDDocument*>(FParentDoc), this, static_cast<TgtPDDictionary*>(value), tag);
+    if (!font) continue;
+    if (!met && !Name.empty() && tag == Name) met = font.get();
+    list->push_back(std::move(font));
+  }
+  FOwnedFonts = std::move(list);
+  FFontList = FOwnedFonts.get();
+  FCanFreeFont = true;
+  FFontCount = static_cast<int32_t>(FFontList->size());
+  return met;
+}
+
+TgtPDFont* TgtPDResource::LookUpFont(const std::string& Name) {
+  if (TgtPDFont* met = LoadFonts(Name)) return met;
+  if (!FFontList) return nullptr;
+  for (const auto& f : *FFontList)
+    if (f && f->Tag() == Name) return f.get();
+  return nullptr;
+}
+
+TgtPDFont* TgtPDResource::GetFont(int32_t Index) {
+  LoadFonts();
+  if (!FFontList || Index < 0 || Index >= static_cast<int32_t>(FFontList->size())) return nullptr;
+  return (*FFontList)[static_cast<size_t>(Index)].get();
+}
+
+int32_t TgtPDResource::FontCount() {
+  LoadFonts();
+  FFontCount = FFontList ? static_cast<int32_t>(FFontList->size()) : 0;
+  return FFontCount;
+}
+
+TgtPDFontList* TgtPDResource::FontList() {
+  LoadFonts();
+  return FFontList && !FFontList->empty() ? FFontList : nullptr;
+}
+
+TgtPDFont* TgtPDResource::GetFontByName(const std::string& APostScriptName) {
+  if (!Dictionary()) return nullptr;
+  LoadFonts();
+  if (!FFontList) return nullptr;
+  for (const auto& f : *FFontList)
+    if (f && f->Name() == APostScriptName) return f.get();
+  return nullptr;
+}
+
+int32_t TgtPDResource::AddFont(std::unique_ptr<TgtPDFont> AFont) {
+  if (!FFontList) {
+    FOwnedFonts = std::make_unique<TgtPDFontList>();
+    FFontList = FOwnedFonts.get();
+    FCanFreeFont = true;
+  }
+  FFontList->push_back(std::move(AFont));
+  FFontCount = static_cast<int32_t>(FFontList->size());
+  return FFontCount - 1;
+}
+
+void TgtPDResource::SetFontResource(TgtPDFontList* AFontList) {
+  FOwnedFonts.reset();
+  FFontList = AFontList;
+  FCanFreeFont = false;
+}
+
+void TgtPDResource::Update() {
+  if (!FFontList) return;
+  for (const auto& f : *FFontList)
+    if (f) f->Update();
+  // An installed list stays its owner's; only the view lets go of it.
+  FOwnedFonts.reset();
+  FFontList = nullptr;
+  FCanFreeFont = true;
 }
 
 }  // namespace pdf

@@ -3,7 +3,9 @@
 // resource names for content the program writes. The typed lists of fonts,
 // XObjects, colour spaces, graphics states, patterns and shadings are added
 // by the classes that build their entries.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/core/containers.h"
 #include "pdf/core/element.h"
@@ -11,6 +13,10 @@
 namespace pdf {
 
 class TgtPDDocument;
+class TgtPDFont;
+
+// The fonts of a /Font sub-dictionary, in dictionary order.
+using TgtPDFontList = std::vector<std::unique_ptr<TgtPDFont>>;
 
 enum TgtPDResourceType : uint8_t {
   resExtGState,
@@ -31,6 +37,7 @@ class TgtPDResource : public TgtPDElement {
   // AResources: the /Resources dictionary (nullptr for none); it stays its
   // owner's, as do the document and the parent element.
   TgtPDResource(TgtPDDocument* AParentDoc, TgtPDBaseObject* AResources, TgtPDElement* AParentElement);
+  ~TgtPDResource() override;
 
   TgtPDDictionary* Dictionary() const;
   // The sub-dictionary of that kind (references resolved); nullptr when it
@@ -42,8 +49,40 @@ class TgtPDResource : public TgtPDElement {
   // 0..2147483646. A name already in the kind's sub-dictionary is drawn
   // again.
   std::string GetResourceName(TgtPDResourceType ResourceType);
-  // Nothing of its own until typed lists are kept.
-  void Update() override {}
+
+  // Fonts. The list is built from /Font on first use, one font per entry
+  // through TgtPDFont::MakeFont (entries it refuses are left out; its
+  // errors pass through and leave the list unloaded); without /Font it
+  // stays unloaded and is looked for again at the next call.
+  // The font whose tag is Name (exact), or nullptr.
+  TgtPDFont* LookUpFont(const std::string& Name);
+  // nullptr when Index is not below FontCount.
+  TgtPDFont* GetFont(int32_t Index);
+  int32_t FontCount();
+  // The list when it holds a font, else nullptr.
+  TgtPDFontList* FontList();
+  // The first font whose PostScript name (TgtPDFont::Name) is
+  // APostScriptName; nullptr when none or the view has no dictionary.
+  TgtPDFont* GetFontByName(const std::string& APostScriptName);
+  // Appends to the list (made when missing); the new index.
+  int32_t AddFont(std::unique_ptr<TgtPDFont> AFont);
+  // A list owned elsewhere takes the place of this view's; the view then
+  // never frees it.
+  void SetFontResource(TgtPDFontList* AFontList);
+
+  // Every listed font's Update, then the list is let go (read again at the
+  // next use).
+  void Update() override;
+
+ private:
+  // Builds the font list when it is not loaded; the font tagged Name met
+  // while loading, else nullptr.
+  TgtPDFont* LoadFonts(const std::string& Name = {});
+
+  int32_t FFontCount = 0;
+  TgtPDFontList* FFontList = nullptr;
+  std::unique_ptr<TgtPDFontList> FOwnedFonts;
+  bool FCanFreeFont = true;
 };
 
 }  // namespace pdf

@@ -50,6 +50,48 @@ std::vector<uint16_t> Components(std::string_view glyph) {
   return result;
 }
 
+// A font file of these tables in this order: directory with search fields,
+// tables padded to four bytes, checksums and the head checksum adjustment
+// recomputed.
+std::string AssembleFont(uint32_t version, const std::vector<std::pair<std::string, std::string>>& tables) {
+  const size_t n = tables.size();
+  uint16_t log2n = 0;
+  while ((size_t{2} << log2n) <= n) ++log2n;
+  const uint16_t searchRange = static_cast<uint16_t>(16u << log2n);
+  std::string out;
+  Put32(out, version);
+  Put16(out, static_cast<uint16_t>(n));
+  Put16(out, searchRange);
+  Put16(out, log2n);
+  Put16(out, static_cast<uint16_t>(16 * n - searchRange));
+  std::string body;
+  size_t headAt = 0;
+  bool hasHead = false;
+  std::vector<std::pair<uint32_t, uint32_t>> placed;  // checksum, length
+  for (const auto& [tag, bytes] : tables) {
+    std::string data = bytes;
+    if (tag == "head" && data.size() >= 12) {
+      Set32(data, 8, 0);  // the adjustment is summed with zero, then set below
+      headAt = 12 + 16 * n + body.size();
+      hasHead = true;
+    }
+    placed.emplace_back(TableChecksum(data), static_cast<uint32_t>(data.size()));
+    body += data;
+    PadTo4(body);
+  }
+  uint32_t offset = static_cast<uint32_t>(12 + 16 * n);
+  for (size_t i = 0; i < n; ++i) {
+    out += tables[i].first;
+    Put32(out, placed[i].first);
+    Put32(out, offset);
+    Put32(out, placed[i].second);
+    offset += (placed[i].second + 3) & ~3u;
+  }
+  out += body;
+  if (hasHead) Set32(out, headAt + 8, 0xB1B0AFBAu - TableChecksum(out));
+  return out;
+}
+
 }  // namespace
 
 uint32_t TableChecksum(std::string_view data) {
@@ -114,6 +156,16 @@ uint32_t CollectionMemberOffset(std::string_view collection, uint32_t index) {
   return Be32(collection, 12 + uint64_t{index} * 4);
 }
 
+std::string ExtractCollectionMember(std::string_view collection, uint32_t index) {
+  const uint32_t member = CollectionMemberOffset(collection, index);
+  if (member == 0) return {};
+  std::vector<std::pair<std::string, std::string>> tables;
+  for (const auto& r : ReadTableDirectory(collection, member))
+    tables.emplace_back(r.tag, std::string(collection.substr(r.offset, r.length)));
+  if (tables.empty()) return {};
+  return AssembleFont(Be32(collection, member), tables);
+}
+
 std::string BuildTrueTypeSubset(std::string_view font, uint32_t directoryOffset,
                                 const std::set<uint16_t>& usedGlyphs) {
   std::vector<TrueTypeTableRecord> kept;
@@ -160,39 +212,10 @@ std::string BuildTrueTypeSubset(std::string_view font, uint32_t directoryOffset,
     }
   }
 
-  const size_t n = kept.size();
-  uint16_t log2n = 0;
-  while ((size_t{2} << log2n) <= n) ++log2n;
-  const uint16_t searchRange = static_cast<uint16_t>(16u << log2n);
-  std::string out;
-  Put32(out, 0x00010000);
-  Put16(out, static_cast<uint16_t>(n));
-  Put16(out, searchRange);
-  Put16(out, log2n);
-  Put16(out, static_cast<uint16_t>(16 * n - searchRange));
-  std::string body;
-  size_t headAt = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> placed;  // checksum, length
-  for (const auto& r : kept) {
-    std::string data(r.tag == "glyf" ? std::string_view(newGlyf) : r.tag == "loca" ? std::string_view(newLoca) : table(r.tag));
-    if (r.tag == "head") {
-      Set32(data, 8, 0);  // the adjustment is summed with zero, then set below
-      headAt = 12 + 16 * n + body.size();
-    }
-    placed.emplace_back(TableChecksum(data), static_cast<uint32_t>(data.size()));
-    body += data;
-    PadTo4(body);
-  }
-  uint32_t offset = static_cast<uint32_t>(12 + 16 * n);
-  for (size_t i = 0; i < n; ++i) {
-    out += kept[i].tag;
-    Put32(out, placed[i].first);
-    Put32(out, offset);
-    Put32(out, placed[i].second);
-    offset += (placed[i].second + 3) & ~3u;
-  }
-  out += body;
-  Set32(out, headAt + 8, 0xB1B0AFBAu - TableChecksum(out));
+  std::vector<std::pair<std::string, std::string>> tables;
+  for (const auto& r : kept)
+    tables.emplace_back(r.tag, r.tag == "glyf" ? newGlyf : r.tag == "loca" ? newLoca : std::string(table(r.tag)));
+  std::string out = AssembleFont(0x00010000, tables);
   if (out.size() >= font.size()) return {};
   return out;
 }

@@ -40,6 +40,12 @@ uint32_t FindCollectionMember(std::string_view collection, std::u16string_view f
 // read, so the first 12 + 4 x (index + 1) bytes are enough.
 uint32_t CollectionMemberOffset(std::string_view collection, uint32_t index);
 
+// Member `index` of a collection as a font file of its own: its tables
+// copied behind a new directory, checksums and the head checksum adjustment
+// recomputed. Empty when the data is no collection, has no such member or
+// the member has no readable table.
+std::string ExtractCollectionMember(std::string_view collection, uint32_t index);
+
 // A TrueType program keeping only the outlines of `usedGlyphs` (and of every
 // glyph their composites refer to, however deep); every other glyph becomes
 // empty, so glyph indices stay valid. Keeps the tables a viewer needs to

@@ -12,6 +12,7 @@
 #include "pdf/fonts/font_processor.h"
 #include "pdf/fonts/gt_font.h"
 #include "platform/gdi/gdi.h"
+#include "tests/pdf/fonts/collection_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -216,36 +217,8 @@ TEST(FontProcessor, InstalledFontMeasuresLikeThePlatform) {
   gdi::ReleaseDC(dc);
 }
 
-// A collection of two whole fonts: each member's table offsets moved by
-// where the member now starts.
-std::string Collection(const std::string& a, const std::string& b) {
-  auto be32 = [](uint32_t v) {
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                       static_cast<char>(v)};
-  };
-  auto moved = [](std::string font, uint32_t base) {
-    const int tables = static_cast<uint8_t>(font[4]) << 8 | static_cast<uint8_t>(font[5]);
-    for (int i = 0; i < tables; ++i) {
-      char* p = font.data() + 12 + 16 * i + 8;
-      uint32_t off = static_cast<uint8_t>(p[0]) << 24 | static_cast<uint8_t>(p[1]) << 16 |
-                     static_cast<uint8_t>(p[2]) << 8 | static_cast<uint8_t>(p[3]);
-      off += base;
-      p[0] = static_cast<char>(off >> 24), p[1] = static_cast<char>(off >> 16), p[2] = static_cast<char>(off >> 8),
-      p[3] = static_cast<char>(off);
-    }
-    return font;
-  };
-  const uint32_t baseA = 20;
-  const uint32_t baseB = baseA + static_cast<uint32_t>((a.size() + 3) / 4 * 4);
-  std::string out = "ttcf" + be32(0x00010000) + be32(2) + be32(baseA) + be32(baseB);
-  out += moved(a, baseA);
-  out.resize(baseB, '\0');
-  out += moved(b, baseB);
-  return out;
-}
-
 TEST(FontProcessor, CollectionMembers) {
-  const std::string ttc = Collection(testsupport::ReadFile(kSans), testsupport::ReadFile(kSerif));
+  const std::string ttc = fontfixture::Collection(testsupport::ReadFile(kSans), testsupport::ReadFile(kSerif));
   int32_t error = -1;
   rtl::MemoryStream mem(ttc);
   TgtFontProcessor first(mem, 50, 96, 96, error);

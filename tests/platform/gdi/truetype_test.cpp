@@ -188,5 +188,21 @@ TEST(TrueType, GivesACollectionMemberOffsetByIndex) {
   EXPECT_EQ(CollectionMemberOffset(testsupport::ReadFile(kSans), 0), 0u);
 }
 
+TEST(TrueType, ExtractsACollectionMemberAsAFontOfItsOwn) {
+  const std::string ttc = Collection("Face-One", "Face-Two");
+  const std::string member = ExtractCollectionMember(ttc, 1);
+  ASSERT_FALSE(member.empty());
+  EXPECT_EQ(member.substr(0, 4), std::string("\0\1\0\0", 4));
+  const auto records = ReadTableDirectory(member, 0);
+  ASSERT_EQ(records.size(), 1u);
+  const std::string_view name = FindTable(member, 0, "name");
+  EXPECT_EQ(name, FindTable(ttc, CollectionMemberOffset(ttc, 1), "name"));
+  EXPECT_EQ(records[0].checksum, TableChecksum(name));
+  EXPECT_EQ(records[0].offset % 4, 0u);
+  EXPECT_TRUE(ExtractCollectionMember(ttc, 2).empty());                       // no such member
+  EXPECT_TRUE(ExtractCollectionMember(testsupport::ReadFile(kSans), 0).empty());  // no collection
+  EXPECT_TRUE(ExtractCollectionMember(ttc.substr(0, 40), 1).empty());          // its directory cut
+}
+
 }  // namespace
 }  // namespace gdi
