@@ -117,6 +117,13 @@ TEST(PdDocument, PageCountOfTheReaderFixturesIsQpdfs) {
     SCOPED_TRACE(f.filename().string());
     TgtPDDocument doc;
     doc.LoadDocument(U(f));
+    if (f == blank) {
+      // Opening fetches the catalog and the information dictionary, not the
+      // page tree.
+      EXPECT_EQ(doc.BaseDoc()->FindLoaded(3), nullptr);
+      EXPECT_EQ(doc.BaseDoc()->FindLoaded(4), nullptr);
+      EXPECT_NE(doc.BaseDoc()->FindLoaded(1), nullptr);
+    }
     EXPECT_EQ(doc.PageCount(), QpdfPages(f));
   }
 }
