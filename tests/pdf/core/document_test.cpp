@@ -154,6 +154,26 @@ TEST(PdDocument, HeaderVersion) {
   }
 }
 
+// Only Full and Incremental choose a header or a copy of the source; the
+// other flags alone write the objects first.
+TEST(PdDocument, OtherSaveFlagsWriteNoHeader) {
+  const fs::path src = Write("flags-src.pdf", Blank());
+  const std::vector<bool TgtPDSaveFlags::*> flags = {&TgtPDSaveFlags::Linearize, &TgtPDSaveFlags::Copy,
+                                                      &TgtPDSaveFlags::OptimizeFonts,
+                                                      &TgtPDSaveFlags::CompressStructureOnly};
+  for (auto flag : flags) {
+    TgtPDDocument doc;
+    doc.LoadDocument(U(src));
+    TgtPDSaveFlags f;
+    f.*flag = true;
+    const fs::path out = testsupport::TempDir() / "flags.pdf";
+    doc.SaveDocument(U(out), f);
+    const std::string bytes = testsupport::ReadFile(out);
+    EXPECT_EQ(bytes.find("%PDF"), std::string::npos);
+    EXPECT_EQ(bytes.find(" 0 obj"), 1u) << bytes.substr(0, 40);
+  }
+}
+
 TEST(PdDocument, OpenErrors) {
   TgtPDDocument doc;
   const auto message = [&](const fs::path& f) {
