@@ -102,6 +102,8 @@ void TgtPDDocument::LoadDocument(rtl::Stream* Stream, bool DoRepair, bool FreeSt
   (void)DoRepair;  // the table is repaired whenever it needs it
   DropViews();
   FBaseDoc.reset();
+  // The blank template stays the document's own either way.
+  if (Stream == FBlankDocStrm.get()) FreeStream = false;
   if (FStream.get() != Stream) FStream.reset(FreeStream ? Stream : nullptr);
   FSource = Stream;
   FBaseDoc = std::make_unique<TgtPDBaseDoc>();
