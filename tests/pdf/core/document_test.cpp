@@ -395,6 +395,26 @@ TEST(PdDocument, ViewerPreferencesLayoutAndMode) {
   EXPECT_EQ(static_cast<const TgtPDDictionary*>(empty)->GetLength(), 0);
 }
 
+TEST(PdDocument, CatalogRemovesXfaAndPerms) {
+  const fs::path src = Write("xfa.pdf", Replace(Blank(), "/Type /Catalog",
+                                                "/Type /Catalog /AcroForm << /Fields [ ] /XFA [ (template) 5 0 R ] "
+                                                "/NeedAppearances true >> /Perms << /DocMDP 5 0 R >>"));
+  TgtPDDocument doc;
+  doc.LoadDocument(U(src));
+  TgtPDCatalog* catalog = doc.Catalog();
+  catalog->RemoveXFA();
+  const auto* root = static_cast<TgtPDDictionary*>(catalog->BaseObject());
+  const auto* form = static_cast<const TgtPDDictionary*>(root->LookUp("AcroForm"));
+  EXPECT_EQ(form->LookUp("XFA"), nullptr);
+  EXPECT_NE(form->LookUp("NeedAppearances"), nullptr);
+  EXPECT_EQ(catalog->PDXFADoc(), nullptr);
+  EXPECT_EQ(doc.GetFormFieldByRef(doc.GetPageBaseObject(1)), nullptr);
+  const fs::path out = testsupport::TempDir() / "xfa-saved.pdf";
+  doc.SaveDocument(U(out), Full());  // /Perms goes first
+  EXPECT_EQ(testsupport::ReadFile(out).find("/Perms"), std::string::npos);
+  EXPECT_TRUE(QpdfChecks(out));
+}
+
 TEST(PdDocument, XmpMetadataRoundTrip) {
   TgtPDDocument doc;
   doc.NewDocument(TgtPDRect(0, 0, 200, 200));
