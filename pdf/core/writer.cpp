@@ -12,6 +12,7 @@
 #include "pdf/core/exceptions.h"
 #include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_stream.h"
+#include "pdf/filters/security/crypt_stream.h"
 #include "platform/rtl/deflate.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/unicode.h"
@@ -20,9 +21,34 @@ namespace pdf {
 
 namespace {
 
-// Encrypted output arrives with the security handler; until then an opened
-// document is never encrypted (encrypted files are refused on open).
-bool OutputEncrypted(const TgtPDBaseDoc* doc) { return doc && doc->GetIsEncrypted(); }
+bool OutputEncrypted(const TgtPDBaseDoc* doc) { return doc && doc->OutputEncrypted(); }
+
+// The raw text of the information dictionary's /CreationDate, from which
+// the output's file identifier and keys are derived; empty without one.
+// Looked up without making an information dictionary.
+std::string CreationDateOf(TgtPDBaseDoc* doc) {
+  const TgtPDDictionary* trailer = doc ? doc->GetTrailer() : nullptr;
+  const TgtPDBaseObject* info = trailer ? trailer->LookUp("Info") : nullptr;
+  if (!info || !info->IsDict()) return {};
+  const TgtPDBaseObject* date = static_cast<const TgtPDDictionary*>(info)->LookUp("CreationDate");
+  if (!date || !date->IsString()) return {};
+  return static_cast<const TgtPDString*>(date)->GetHexToString();
+}
+
+// The encryptor of a save: made from the output settings; the keys it
+// derives are kept in those settings, so every encryptor of one save (and
+// the Encrypt dictionary) has the same ones.
+std::unique_ptr<TgtEncrypt> OutputEncryptor(TgtPDBaseDoc* doc) {
+  if (!OutputEncrypted(doc)) return nullptr;
+  return std::make_unique<TgtEncrypt>(std::string(), CreationDateOf(doc), doc->UserEncryptionSettings(), cryptRC4, 0,
+                                      0, 0);
+}
+
+// A signature's /Contents stays in clear: the signed bytes are the file's.
+bool IsSignatureDict(const TgtPDDictionary& d) {
+  const TgtPDBaseObject* type = d.LookupRefObj("Type");
+  return (type && (type->IsName("Sig") || type->IsName("DocTimeStamp"))) || d.LookupRefObj("ByteRange");
+}
 
 bool IsContainer(const TgtPDBaseObject* o) { return o->IsDict() || o->IsArray() || o->IsStream(); }
 
@@ -82,6 +108,8 @@ class GraphWriter {
  public:
   GraphWriter(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef, bool WriteDirectRoot = true)
       : FStream(Stream), FOnlyChanged(OnlyChanged), FXRef(XRef), FWriteDirectRoot(WriteDirectRoot) {}
+  // Strings and streams written are encrypted with this (the caller's).
+  void SetEncryptor(TgtEncrypt* Encryptor) { FEncryptor = Encryptor; }
 
   int64_t Run(TgtPDBaseObject* Root);
   // The text of a value inside a container being written.
@@ -102,12 +130,53 @@ class GraphWriter {
   static void MarkChanged(TgtPDBaseObject* o);
   static bool Changed(const TgtPDBaseObject* o);
   void Header(const TgtPDBaseObject* o, std::string& out) const;
+  // The key numbers of what o's text holds: its own, or for a direct object
+  // those of the object it was reached from.
+  void KeyOf(const TgtPDBaseObject* o) const;
+  std::string Encrypted(std::string_view plain) const;
+  void WriteIndirectString(TgtPDString* s);
 
   TgtStream* FStream;
   bool FOnlyChanged;
   TgtPDXRef* FXRef;
   bool FWriteDirectRoot;
+  TgtEncrypt* FEncryptor = nullptr;
+  mutable int32_t FKeyNum = 0, FKeyGen = 0;
+  mutable bool FPlainContents = false;
 };
+
+void GraphWriter::KeyOf(const TgtPDBaseObject* o) const {
+  if (o->IsDirect()) {
+    FKeyNum = static_cast<int32_t>(o->ValidObjNumber());
+    FKeyGen = 0;
+  } else {
+    FKeyNum = o->GetObjNumber();
+    FKeyGen = std::max(o->GetGenNumber(), 0);
+  }
+}
+
+std::string GraphWriter::Encrypted(std::string_view plain) const {
+  std::string out;
+  FEncryptor->EncryptBuffer(plain, out, FKeyGen, FKeyNum);
+  return out;
+}
+
+void GraphWriter::WriteIndirectString(TgtPDString* s) {
+  if (FOnlyChanged && !s->IsChanged()) return;
+  if (!FOnlyChanged) {
+    const int32_t number = FXRef->GetLastObjectNumber() + 1;
+    FXRef->SetLastObjectNumber(number);
+    s->SetObjNumber(number);
+    s->SetGenNumber(0);
+  }
+  s->SetIsWritten(true);
+  std::string text;
+  Header(s, text);
+  KeyOf(s);
+  const std::string plain = s->IsHexString() ? s->GetHexToString() : s->GetString();
+  text += "<" + gtMethods::TextToHex(Encrypted(plain)) + ">\r\nendobj\r\n";
+  Put(FStream, text);
+}
 
 void GraphWriter::MarkChanged(TgtPDBaseObject* o) {
   o->SetIsChanged(true);
@@ -175,7 +244,10 @@ int64_t GraphWriter::Run(TgtPDBaseObject* Root) {
         next = target;
         break;
       }
-      target->SaveToStream(FStream, FOnlyChanged, FXRef);
+      if (FEncryptor && target->IsString())
+        WriteIndirectString(static_cast<TgtPDString*>(target));
+      else
+        target->SaveToStream(FStream, FOnlyChanged, FXRef);
       if (target->IsChanged()) MarkChanged(f.obj);
     }
     if (next) {
@@ -230,13 +302,16 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
     case otDict: {
       const auto* dict = static_cast<const TgtPDDictionary*>(v);
       TgtPDBaseDoc* d = dict->GetParentDoc() ? dict->GetParentDoc() : doc;
+      const bool signature = FEncryptor && IsSignatureDict(*dict);
       out += "<<";
       for (const auto& [key, value] : dict->Store().Entries()) {
         out += '/';
         out += EncodeName(key);
         out += ' ';
         if (!value) continue;
+        FPlainContents = signature && key == "Contents";
         Inline(value.get(), d, out);
+        FPlainContents = false;
         out += ' ';
       }
       out += ">>";
@@ -247,6 +322,17 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
       if (const TgtPDDictionary* d = static_cast<const TgtPDStream*>(v)->GetDict()) Inline(d, doc, out);
       return;
     }
+    case otString:
+      if (FEncryptor && !FPlainContents) {
+        // An empty string is encrypted as it is (RC4 keeps it empty).
+        const auto* str = static_cast<const TgtPDString*>(v);
+        out += '<';
+        out += gtMethods::TextToHex(Encrypted(str->IsHexString() ? str->GetHexToString() : str->GetString()));
+        out += '>';
+        return;
+      }
+      out += SimpleText(*v);
+      return;
     default:
       out += SimpleText(*v);
   }
@@ -268,6 +354,7 @@ int64_t GraphWriter::Finish(Frame& f) {
   if (FOnlyChanged && !o->IsChanged()) return 0;
   std::string text;
   if (!o->IsDirect()) Header(o, text);
+  if (FEncryptor) KeyOf(o);
   Inline(o, f.doc, text);
   if (!o->IsDirect()) text += "\r\nendobj\r\n";
   Put(FStream, text);
@@ -330,10 +417,15 @@ int64_t GraphWriter::FinishStream(Frame& f) {
     }
     s->SetIsChanged(true);
   }
+  if (FEncryptor && !IsNameValue(dict->LookUp("Type"), "XRef")) {
+    KeyOf(s);
+    data = Encrypted(data);
+  }
   SetLength(dict, static_cast<int64_t>(data.size()));
 
   std::string text;
   const bool indirect = !s->IsDirect();
+  if (FEncryptor) KeyOf(s);
   if (indirect) Header(s, text);
   Inline(dict, f.doc, text);
   text += "\r\nstream\r\n";
@@ -348,7 +440,11 @@ int64_t GraphWriter::FinishStream(Frame& f) {
 }  // namespace
 
 int64_t SaveObjectGraph(TgtPDBaseObject* Root, TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) {
-  return GraphWriter(Stream, OnlyChanged, XRef).Run(Root);
+  GraphWriter writer(Stream, OnlyChanged, XRef);
+  TgtPDBaseDoc* doc = IsContainer(Root) ? DocOf(Root) : nullptr;
+  std::unique_ptr<TgtEncrypt> encryptor = OutputEncryptor(doc);
+  writer.SetEncryptor(encryptor.get());
+  return writer.Run(Root);
 }
 
 int64_t TgtPDArray::SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) {
@@ -508,7 +604,18 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
 
   const bool onlyChanged = options.Incremental;
   SaveObjectGraph(doc->GetDocRoot(), FStream.get(), onlyChanged, FXRef.get());
-  if (TgtPDDictionary* info = doc->GetDocInfo()) GraphWriter(FStream.get(), onlyChanged, FXRef.get(), false).Run(info);
+  if (TgtPDDictionary* info = doc->GetDocInfo()) {
+    GraphWriter writer(FStream.get(), onlyChanged, FXRef.get(), false);
+    std::unique_ptr<TgtEncrypt> encryptor = OutputEncryptor(doc);
+    writer.SetEncryptor(encryptor.get());
+    writer.Run(info);
+  }
+  // The Encrypt dictionary in clear, after every object it protects.
+  if (TgtPDDictionary* encrypt = BuildEncryptDictionary()) {
+    GraphWriter(FStream.get(), onlyChanged, FXRef.get()).Run(encrypt);
+  } else if (TgtPDDictionary* existing = doc->GetEncrypt()) {
+    GraphWriter(FStream.get(), onlyChanged, FXRef.get()).Run(existing);
+  }
 
   // /Size: one above the highest number; an update also covers the source's.
   int32_t size = FXRef->GetLastObjectNumber() + 1;
@@ -526,6 +633,62 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
   if (!asStream) WriteTrailer(options.Incremental, size);
   Put(FStream.get(), "startxref\r\n" + Num(FXRef->GetStartXref()) + "\r\n" + FEOFBytes);
   FStream->Flush();
+}
+
+TgtPDDictionary* TgtPDWriter::BuildEncryptDictionary() {
+  TgtPDBaseDoc* doc = FParentDoc;
+  const std::unique_ptr<TgtEncrypt> encrypt = OutputEncryptor(doc);
+  if (!encrypt) return nullptr;
+  const TgtPDFEncryptionLevel level = doc->UserEncryptionSettings()->Level();
+  const std::string id = gtMethods::TextToHex(encrypt->FileID());
+  doc->SetDocID(id, id);
+
+  TgtPDDictionary* dict = doc->GetEncrypt();
+  const bool existing = dict != nullptr;
+  if (!existing) {
+    TgtPDXRef* xref = doc->GetReader() ? doc->GetReader()->GetXRef() : nullptr;
+    const int32_t number = (xref ? xref->GetLastObjectNumber() : 0) + 1;
+    if (xref) xref->SetLastObjectNumber(number);
+    auto created = std::make_unique<TgtPDDictionary>(number, 0, doc);
+    dict = created.get();
+    doc->AddToCollection(std::move(created));
+    doc->GetTrailer()->SetKeyValue("Encrypt", std::make_unique<TgtPDIndirectRef>(number, 0));
+    dict->Add("Filter", std::make_unique<TgtPDName>("Standard"));
+  }
+  const auto set = [&](std::string_view key, TgtPDObjectPtr value) {
+    if (!existing || dict->LookupRefObj(key)) dict->SetKeyValue(std::string(key), std::move(value));
+  };
+  const std::string& user = encrypt->UserKey();
+  const std::string& owner = encrypt->OwnerKey();
+  set("U", std::make_unique<TgtPDString>(gtMethods::TextToHex(user), true));
+  set("O", std::make_unique<TgtPDString>(gtMethods::TextToHex(owner), true));
+  set("P", std::make_unique<TgtPDInteger>(encrypt->PermissionValue()));
+  const int v = level == elRC4_40Bit ? 1 : level == elRC4_128Bit ? 2 : 4;
+  const int r = level == elRC4_40Bit ? 2 : level == elRC4_128Bit ? 3 : 4;
+  dict->SetKeyValue("V", std::make_unique<TgtPDInteger>(v));
+  dict->SetKeyValue("R", std::make_unique<TgtPDInteger>(r));
+  if (level == elAES_128Bit) {
+    auto stdcf = std::make_unique<TgtPDDictionary>(doc);
+    stdcf->Add("Length", std::make_unique<TgtPDInteger>(16));
+    stdcf->Add("AuthEvent", std::make_unique<TgtPDName>("DocOpen"));
+    stdcf->Add("CFM", std::make_unique<TgtPDName>("AESV2"));
+    auto cf = std::make_unique<TgtPDDictionary>(doc);
+    cf->Add("StdCF", std::move(stdcf));
+    dict->SetKeyValue("CF", std::move(cf));
+    dict->SetKeyValue("StmF", std::make_unique<TgtPDName>("StdCF"));
+    dict->SetKeyValue("StrF", std::make_unique<TgtPDName>("StdCF"));
+  } else {
+    // Crypt filters belong to version 4: below it they would only mislead.
+    RemoveKey(dict, "CF");
+    RemoveKey(dict, "StmF");
+    RemoveKey(dict, "StrF");
+  }
+  set("Length", std::make_unique<TgtPDInteger>(KeyLengthOf(level) * 8));
+  // The keys are derived with the metadata encrypted, and the metadata is
+  // written encrypted: a kept "false" would make readers derive other keys.
+  RemoveKey(dict, "EncryptMetadata");
+  dict->SetIsChanged(true);
+  return dict;
 }
 
 void TgtPDWriter::WriteHeader(const std::string& Header) {

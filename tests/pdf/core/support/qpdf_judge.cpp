@@ -142,9 +142,10 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
-std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file) {
+std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file, const std::string& Password) {
   std::vector<std::pair<int, int>> rows;
-  std::istringstream in(Capture("timeout 20 qpdf --show-xref " + Quote(file.string()) + " 2>/dev/null"));
+  std::istringstream in(Capture("timeout 20 qpdf --show-xref " + Quote("--password=" + Password) + " " +
+                                Quote(file.string()) + " 2>/dev/null"));
   for (std::string line; std::getline(in, line);) {
     int n = 0, g = 0;
     char kind[32] = {};
@@ -154,10 +155,11 @@ std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file)
   return rows;
 }
 
-std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file, bool Values) {
+std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file, bool Values,
+                                               const std::string& Password) {
   std::map<std::string, std::string> objects;
   const std::string command = "timeout 20 qpdf --json=2 --json-key=qpdf --json-stream-data=none " +
-                              Quote(file.string()) + " 2>/dev/null | timeout 20 jq -r --argjson values " +
+                              Quote("--password=" + Password) + " " + Quote(file.string()) + " 2>/dev/null | timeout 20 jq -r --argjson values " +
                               (Values ? "true" : "false") + " " + Quote(kJq) + " 2>/dev/null";
   std::istringstream in(Capture(command));
   for (std::string line; std::getline(in, line);) {

@@ -16,12 +16,14 @@ namespace qpdfjudge {
 std::string Capture(const std::string& command);
 
 // The in-use objects qpdf lists (qpdf --show-xref): number, generation.
-std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file);
+// An encrypted file is read with Password.
+std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file, const std::string& Password = "");
 
 // Per object "N G": with Values, the object as canonical JSON (dictionary
 // keys sorted, reals to six decimals, every string as "b:" and its bytes in
 // hex, streams as their dictionary); otherwise its kind (see Kind).
-std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file, bool Values);
+std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file, bool Values,
+                                               const std::string& Password = "");
 
 // Our object the same ways; nullptr (an absent object) is "null".
 std::string Canonical(const pdf::TgtPDBaseObject* o);
