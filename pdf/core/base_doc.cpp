@@ -10,7 +10,10 @@
 #include "pdf/core/pd_stream.h"
 #include "pdf/core/writer.h"
 #include "pdf/core/xref.h"
+#include "pdf/filters/security/aes.h"
 #include "pdf/filters/security/crypt_stream.h"
+#include "platform/rtl/pdf_security.h"
+#include "platform/rtl/rc4.h"
 #include "platform/rtl/paths.h"
 
 namespace pdf {
@@ -261,12 +264,11 @@ void TgtPDBaseDoc::DecryptStrings(TgtPDBaseObject& Object, int32_t ObjNum, int32
   walk(walk, Object, 0);
 }
 
-TgtStream* TgtPDBaseDoc::DecryptingStream(TgtStream* Data, const TgtPDDictionary& Dict, int32_t ObjNum,
-                                          int32_t GenNum) {
-  if (!FDecryptStreams || !FCryptStream || !Data) return Data;
+bool TgtPDBaseDoc::FileEncryptsStream(const TgtPDDictionary& Dict) const {
+  if (!FDecryptStreams || !FCryptStream) return false;
   const TgtPDBaseObject* type = Dict.LookUp("Type");
-  if (type && type->IsName("XRef")) return Data;
-  if (type && type->IsName("Metadata") && !FEncryptSettings->EncryptMetadata()) return Data;
+  if (type && type->IsName("XRef")) return false;
+  if (type && type->IsName("Metadata") && !FEncryptSettings->EncryptMetadata()) return false;
   // A /Crypt filter first names its own crypt filter: /Identity (the
   // default) leaves the data as stored.
   const TgtPDBaseObject* filter = Dict.LookUp("Filter");
@@ -275,9 +277,32 @@ TgtStream* TgtPDBaseDoc::DecryptingStream(TgtStream* Data, const TgtPDDictionary
   if (first && first->IsName("Crypt")) {
     const TgtPDBaseObject* parms = Dict.LookUp("DecodeParms");
     if (parms && parms->IsArray()) parms = static_cast<const TgtPDArray*>(parms)->Get(0);
-    const TgtPDBaseObject* name = parms && parms->IsDict() ? static_cast<const TgtPDDictionary*>(parms)->LookUp("Name") : nullptr;
-    if (!name || name->IsName("Identity")) return Data;
+    const TgtPDBaseObject* name =
+        parms && parms->IsDict() ? static_cast<const TgtPDDictionary*>(parms)->LookUp("Name") : nullptr;
+    if (!name || name->IsName("Identity")) return false;
   }
+  return true;
+}
+
+bool TgtPDBaseDoc::FileEncryptsStrings() const { return FDecryptStrings && FCryptStream; }
+
+std::string TgtPDBaseDoc::EncryptWithFileKey(std::string_view Data, int32_t ObjNum, int32_t GenNum) const {
+  if (!FCryptStream) return std::string(Data);
+  const TgtDecrypt& decrypt = static_cast<TgtCryptStream*>(FCryptStream.get())->Decryptor();
+  const std::string key = decrypt.FileKey();
+  if (decrypt.Level() == elAES_128Bit) {
+    rtl::Md5Context context;
+    rtl::pdfsec::ObjectKeyContext(context, key, ObjNum, GenNum);
+    return TgtxAESCrypt::Encrypt(Data, context);
+  }
+  std::string out(Data);
+  rtl::Rc4(rtl::pdfsec::ObjectKey(key, ObjNum, GenNum), out);
+  return out;
+}
+
+TgtStream* TgtPDBaseDoc::DecryptingStream(TgtStream* Data, const TgtPDDictionary& Dict, int32_t ObjNum,
+                                          int32_t GenNum) {
+  if (!Data || !FileEncryptsStream(Dict)) return Data;
   auto* crypt = new TgtCryptStream(Data, {}, FEncryptSettings.get(), cryptRC4, 0, ObjNum, GenNum);
   crypt->SetStreamOwned(true);
   // The check finds the document's file key in the settings' cache: the

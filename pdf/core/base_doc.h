@@ -118,6 +118,11 @@ class TgtPDBaseDoc : public TgtObject {
   // metadata left in clear, identity crypt filters).
   void DecryptStrings(TgtPDBaseObject& Object, int32_t ObjNum, int32_t GenNum);
   TgtStream* DecryptingStream(TgtStream* Data, const TgtPDDictionary& Dict, int32_t ObjNum, int32_t GenNum);
+  // What the file's own encryption covers, and encryption with its file key:
+  // an update of an encrypted file is encrypted as the file is.
+  bool FileEncryptsStrings() const;
+  bool FileEncryptsStream(const TgtPDDictionary& Dict) const;
+  std::string EncryptWithFileKey(std::string_view Data, int32_t ObjNum, int32_t GenNum) const;
   TgtPDSaveOptions GetSaveOptions() const { return FSaveOptions; }
   void SetSaveOptions(const std::string& Header, bool Incremental, bool Full, bool Copy, bool Linearize,
                       bool UniDirectional, bool UnCompressed, bool Compressed, bool KeepModDate);

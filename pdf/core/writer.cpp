@@ -35,7 +35,7 @@ std::string CreationDateOf(TgtPDBaseDoc* doc) {
   return static_cast<const TgtPDString*>(date)->GetHexToString();
 }
 
-// The encryptor of a save: made from the output settings; the keys it
+// The encryptor of a full save: made from the output settings; the keys it
 // derives are kept in those settings, so every encryptor of one save (and
 // the Encrypt dictionary) has the same ones.
 std::unique_ptr<TgtEncrypt> OutputEncryptor(TgtPDBaseDoc* doc) {
@@ -43,6 +43,48 @@ std::unique_ptr<TgtEncrypt> OutputEncryptor(TgtPDBaseDoc* doc) {
   return std::make_unique<TgtEncrypt>(std::string(), CreationDateOf(doc), doc->UserEncryptionSettings(), cryptRC4, 0,
                                       0, 0);
 }
+
+bool IsNameValue(const TgtPDBaseObject* o, std::string_view name);
+
+// How a save encrypts. A full save uses the output settings. An update of
+// an encrypted file uses the file's own key and crypt filters, and leaves
+// its Encrypt dictionary and /ID alone: the objects it does not rewrite stay
+// encrypted with them.
+class OutputCrypt {
+ public:
+  // nullptr when the output is not encrypted. An update cannot bring
+  // encryption to a plain file (its old objects would read as encrypted),
+  // and a file whose password check failed is not written.
+  static std::unique_ptr<OutputCrypt> For(TgtPDBaseDoc* doc, bool update) {
+    if (!doc) return nullptr;
+    if (doc->GetIsEncrypted() && !doc->UserEncryptionSettings()) throw ExInvalidPassword();
+    if (!OutputEncrypted(doc)) return nullptr;
+    auto crypt = std::make_unique<OutputCrypt>();
+    if (update) {
+      if (!doc->GetIsEncrypted())
+        throw EPDFProcessor(std::u16string(u"An update cannot encrypt a file that is not encrypted"));
+      crypt->doc_ = doc;
+    } else {
+      crypt->encryptor_ = OutputEncryptor(doc);
+    }
+    return crypt;
+  }
+
+  bool Strings() const { return !doc_ || doc_->FileEncryptsStrings(); }
+  bool Stream(const TgtPDDictionary& dict) const {
+    return doc_ ? doc_->FileEncryptsStream(dict) : !IsNameValue(dict.LookUp("Type"), "XRef");
+  }
+  std::string Encrypt(std::string_view plain, int32_t num, int32_t gen) const {
+    if (doc_) return doc_->EncryptWithFileKey(plain, num, gen);
+    std::string out;
+    encryptor_->EncryptBuffer(plain, out, gen, num);
+    return out;
+  }
+
+ private:
+  TgtPDBaseDoc* doc_ = nullptr;
+  std::unique_ptr<TgtEncrypt> encryptor_;
+};
 
 // A signature's /Contents stays in clear: the signed bytes are the file's.
 bool IsSignatureDict(const TgtPDDictionary& d) {
@@ -108,8 +150,8 @@ class GraphWriter {
  public:
   GraphWriter(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef, bool WriteDirectRoot = true)
       : FStream(Stream), FOnlyChanged(OnlyChanged), FXRef(XRef), FWriteDirectRoot(WriteDirectRoot) {}
-  // Strings and streams written are encrypted with this (the caller's).
-  void SetEncryptor(TgtEncrypt* Encryptor) { FEncryptor = Encryptor; }
+  // Strings and streams written are encrypted through this (the caller's).
+  void SetCrypt(const OutputCrypt* Crypt) { FCrypt = Crypt; }
 
   int64_t Run(TgtPDBaseObject* Root);
   // The text of a value inside a container being written.
@@ -140,7 +182,7 @@ class GraphWriter {
   bool FOnlyChanged;
   TgtPDXRef* FXRef;
   bool FWriteDirectRoot;
-  TgtEncrypt* FEncryptor = nullptr;
+  const OutputCrypt* FCrypt = nullptr;
   mutable int32_t FKeyNum = 0, FKeyGen = 0;
   mutable bool FPlainContents = false;
 };
@@ -155,11 +197,7 @@ void GraphWriter::KeyOf(const TgtPDBaseObject* o) const {
   }
 }
 
-std::string GraphWriter::Encrypted(std::string_view plain) const {
-  std::string out;
-  FEncryptor->EncryptBuffer(plain, out, FKeyGen, FKeyNum);
-  return out;
-}
+std::string GraphWriter::Encrypted(std::string_view plain) const { return FCrypt->Encrypt(plain, FKeyNum, FKeyGen); }
 
 void GraphWriter::WriteIndirectString(TgtPDString* s) {
   if (FOnlyChanged && !s->IsChanged()) return;
@@ -244,7 +282,7 @@ int64_t GraphWriter::Run(TgtPDBaseObject* Root) {
         next = target;
         break;
       }
-      if (FEncryptor && target->IsString())
+      if (FCrypt && FCrypt->Strings() && target->IsString())
         WriteIndirectString(static_cast<TgtPDString*>(target));
       else
         target->SaveToStream(FStream, FOnlyChanged, FXRef);
@@ -302,7 +340,7 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
     case otDict: {
       const auto* dict = static_cast<const TgtPDDictionary*>(v);
       TgtPDBaseDoc* d = dict->GetParentDoc() ? dict->GetParentDoc() : doc;
-      const bool signature = FEncryptor && IsSignatureDict(*dict);
+      const bool signature = FCrypt && IsSignatureDict(*dict);
       out += "<<";
       for (const auto& [key, value] : dict->Store().Entries()) {
         out += '/';
@@ -323,7 +361,7 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
       return;
     }
     case otString:
-      if (FEncryptor && !FPlainContents) {
+      if (FCrypt && FCrypt->Strings() && !FPlainContents) {
         // An empty string is encrypted as it is (RC4 keeps it empty).
         const auto* str = static_cast<const TgtPDString*>(v);
         out += '<';
@@ -354,7 +392,7 @@ int64_t GraphWriter::Finish(Frame& f) {
   if (FOnlyChanged && !o->IsChanged()) return 0;
   std::string text;
   if (!o->IsDirect()) Header(o, text);
-  if (FEncryptor) KeyOf(o);
+  if (FCrypt) KeyOf(o);
   Inline(o, f.doc, text);
   if (!o->IsDirect()) text += "\r\nendobj\r\n";
   Put(FStream, text);
@@ -417,7 +455,7 @@ int64_t GraphWriter::FinishStream(Frame& f) {
     }
     s->SetIsChanged(true);
   }
-  if (FEncryptor && !IsNameValue(dict->LookUp("Type"), "XRef")) {
+  if (FCrypt && FCrypt->Stream(*dict)) {
     KeyOf(s);
     data = Encrypted(data);
   }
@@ -425,7 +463,7 @@ int64_t GraphWriter::FinishStream(Frame& f) {
 
   std::string text;
   const bool indirect = !s->IsDirect();
-  if (FEncryptor) KeyOf(s);
+  if (FCrypt) KeyOf(s);
   if (indirect) Header(s, text);
   Inline(dict, f.doc, text);
   text += "\r\nstream\r\n";
@@ -441,9 +479,8 @@ int64_t GraphWriter::FinishStream(Frame& f) {
 
 int64_t SaveObjectGraph(TgtPDBaseObject* Root, TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) {
   GraphWriter writer(Stream, OnlyChanged, XRef);
-  TgtPDBaseDoc* doc = IsContainer(Root) ? DocOf(Root) : nullptr;
-  std::unique_ptr<TgtEncrypt> encryptor = OutputEncryptor(doc);
-  writer.SetEncryptor(encryptor.get());
+  const std::unique_ptr<OutputCrypt> crypt = OutputCrypt::For(IsContainer(Root) ? DocOf(Root) : nullptr, OnlyChanged);
+  writer.SetCrypt(crypt.get());
   return writer.Run(Root);
 }
 
@@ -583,12 +620,6 @@ void TgtPDWriter::SaveDocument(const std::u16string& Filename) {
 void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
   if (!Stream) throw ExInvalidStream();
   TgtPDBaseDoc* doc = FParentDoc;
-  FFile = Stream;
-  FStream = std::make_unique<TgtFileStream>(*Stream, 0, 0, false);
-  FXRef = std::make_unique<TgtPDXRef>(doc, FStream.get());
-  TgtPDXRef* reader = doc->GetReader() ? doc->GetReader()->GetXRef() : nullptr;
-  if (reader) FXRef->AddDefaultEntries(reader->GetSize());
-
   TgtPDSaveOptions options = doc->GetSaveOptions();
   if (doc->GetSignDoc()) {
     // A signature goes into a complete file, or into an update when the
@@ -597,21 +628,35 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
     doc->SetSaveOptions("%PDF-1.5", update, !update, false, false, true, false, true, true);
     options = doc->GetSaveOptions();
   }
+  // Decided before anything is written: a save that cannot encrypt as asked
+  // leaves the target untouched.
+  const std::unique_ptr<OutputCrypt> crypt = OutputCrypt::For(doc, options.Incremental);
+
+  FFile = Stream;
+  FStream = std::make_unique<TgtFileStream>(*Stream, 0, 0, false);
+  FXRef = std::make_unique<TgtPDXRef>(doc, FStream.get());
+  TgtPDXRef* reader = doc->GetReader() ? doc->GetReader()->GetXRef() : nullptr;
+  if (reader) FXRef->AddDefaultEntries(reader->GetSize());
+
   if (options.Incremental)
     CopySourceFile();
   else if (options.Full)
     WriteHeader(options.Header);
 
   const bool onlyChanged = options.Incremental;
-  SaveObjectGraph(doc->GetDocRoot(), FStream.get(), onlyChanged, FXRef.get());
+  {
+    GraphWriter writer(FStream.get(), onlyChanged, FXRef.get());
+    writer.SetCrypt(crypt.get());
+    writer.Run(doc->GetDocRoot());
+  }
   if (TgtPDDictionary* info = doc->GetDocInfo()) {
     GraphWriter writer(FStream.get(), onlyChanged, FXRef.get(), false);
-    std::unique_ptr<TgtEncrypt> encryptor = OutputEncryptor(doc);
-    writer.SetEncryptor(encryptor.get());
+    writer.SetCrypt(crypt.get());
     writer.Run(info);
   }
-  // The Encrypt dictionary in clear, after every object it protects.
-  if (TgtPDDictionary* encrypt = BuildEncryptDictionary()) {
+  // The Encrypt dictionary in clear, after every object it protects; an
+  // update keeps the file's.
+  if (TgtPDDictionary* encrypt = onlyChanged ? nullptr : BuildEncryptDictionary()) {
     GraphWriter(FStream.get(), onlyChanged, FXRef.get()).Run(encrypt);
   } else if (TgtPDDictionary* existing = doc->GetEncrypt()) {
     GraphWriter(FStream.get(), onlyChanged, FXRef.get()).Run(existing);

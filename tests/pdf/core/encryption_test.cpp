@@ -255,6 +255,45 @@ TEST(PdfEncryption, FullSaveOfAnOpenedFileStaysEncrypted) {
   }
 }
 
+// An update keeps the file's encryption: its new objects are encrypted with
+// the file's key and filters, its Encrypt dictionary and /ID stay. An update
+// cannot encrypt a plain file.
+TEST(PdfEncryption, UpdatesKeepTheFilesEncryption) {
+  if (!HaveTools()) GTEST_SKIP() << "no qpdf";
+  for (const Fixture& f : {Fixtures()[1], Fixtures()[4]}) {
+    SCOPED_TRACE(f.name);
+    const fs::path in = MakeFixture(f);
+    const fs::path out = testsupport::TempDir() / (std::string("update-") + f.name + ".pdf");
+    {
+      auto doc = Open(in, "U");
+      doc->SetSaveOptions("", true, false, false, false, false, false, false, false);
+      doc->GetDocInfo()->SetKeyValue("Title", std::make_unique<TgtPDString>("Changed (again)", false));
+      doc->SaveDocument(rtl::FromUtf8(out.string()));
+    }
+    const std::string key = "timeout 20 qpdf --show-encryption-key --show-encryption --password=U ";
+    EXPECT_EQ(Out(key + Q(out)), Out(key + Q(in)));
+    EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --check --password=U " + Q(out)), 0);
+    EXPECT_EQ(static_cast<const TgtPDString*>(Open(out, "U")->GetDocInfo()->LookUp("Title"))->GetString(),
+              "Changed (again)");
+    EXPECT_EQ(Join(CompareWithQpdf(out, "U", true)), "");
+  }
+  const fs::path plain = testsupport::TempDir() / "update-plain.pdf";
+  testsupport::WriteFile(plain, SourcePdf());
+  auto doc = Open(plain, "");
+  auto settings = std::make_unique<TgtEncryptionSettings>();
+  settings->SetEnabled(true);
+  doc->SetUserEncryptionSettings(std::move(settings));
+  doc->SetSaveOptions("", true, false, false, false, false, false, false, false);
+  rtl::MemoryStream target;
+  try {
+    doc->SaveDocument(&target);
+    ADD_FAILURE() << "saved";
+  } catch (const EPDFProcessor& e) {
+    EXPECT_EQ(std::string(e.what()), "An update cannot encrypt a file that is not encrypted");
+  }
+  EXPECT_EQ(target.Size(), 0);
+}
+
 // Output settings enabled on a plain file: the level's revision and /P as
 // the handler computes them; /ID two equal upper-case hex strings; strings
 // everywhere (a direct sub-dictionary's with its object's number, an empty
