@@ -237,6 +237,11 @@ TgtUserPermissions TgtPDBaseDoc::GetPermissions(TgtUserPermissions AUserPermissi
 
 void TgtPDBaseDoc::DecryptStrings(TgtPDBaseObject& Object, int32_t ObjNum, int32_t GenNum) {
   if (!FDecryptStrings || !FCryptStream || ObjNum == FEncryptNum) return;
+  // A cross-reference stream is not encrypted, its dictionary included.
+  if (Object.IsStream())
+    if (const TgtPDDictionary* d = static_cast<TgtPDStream&>(Object).GetDict(); d && d->LookUp("Type") &&
+                                                                             d->LookUp("Type")->IsName("XRef"))
+      return;
   TgtDecrypt& decrypt = static_cast<TgtCryptStream*>(FCryptStream.get())->Decryptor();
   const auto walk = [&](auto& self, TgtPDBaseObject& o, int depth) -> void {
     if (o.IsString()) {

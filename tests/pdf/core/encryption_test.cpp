@@ -13,7 +13,6 @@
 #include "pdf/core/exceptions.h"
 #include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_stream.h"
-#include "pdf/filters/filter_stream.h"
 #include "pdf/filters/security/decrypt.h"
 #include "pdf/filters/security/encrypt.h"
 #include "platform/rtl/deflate.h"
@@ -87,8 +86,10 @@ struct Fixture {
   int revision;
 };
 
-// The files qpdf makes from the source; the last has its "/Length 128 "
-// blanked, which qpdf still reads (AESV2 has one key size).
+// The files qpdf makes from the source: one has its "/Length 128 " blanked,
+// which qpdf still reads (AESV2 has one key size); one keeps its metadata in
+// clear; one packs its objects into object streams, listed by an
+// (unencrypted) cross-reference stream.
 const std::vector<Fixture>& Fixtures() {
   static const std::vector<Fixture> fixtures = {
       {"r2", "--allow-weak-crypto --encrypt U O 40", elRC4_40Bit, 2},
@@ -96,6 +97,7 @@ const std::vector<Fixture>& Fixtures() {
       {"r4aes", "--encrypt U O 128 --use-aes=y", elAES_128Bit, 4},
       {"r4aes-nolength", "--encrypt U O 128 --use-aes=y", elAES_128Bit, 4},
       {"r4aes-clearmeta", "--encrypt U O 128 --use-aes=y --cleartext-metadata", elAES_128Bit, 4},
+      {"r3-objstm", "--object-streams=generate --allow-weak-crypto --encrypt U O 128 --use-aes=n", elRC4_128Bit, 3},
   };
   return fixtures;
 }
@@ -106,7 +108,9 @@ fs::path MakeFixture(const Fixture& f) {
   if (!fs::exists(plain)) testsupport::WriteFile(plain, SourcePdf());
   const fs::path out = dir / (std::string("enc-") + f.name + ".pdf");
   if (fs::exists(out)) return out;
-  EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --object-streams=disable " + std::string(f.qpdfArgs) + " -- " +
+  const bool packed = std::string(f.qpdfArgs).find("--object-streams") != std::string::npos;
+  EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf " + std::string(packed ? "" : "--object-streams=disable ") +
+                                 f.qpdfArgs + " -- " +
                                  Q(plain) + " " + Q(out)),
             0);
   if (std::string(f.name) == "r4aes-nolength") {
@@ -126,38 +130,9 @@ std::unique_ptr<TgtPDBaseDoc> Open(const fs::path& p, const std::string& passwor
   return doc;
 }
 
-std::string Drain(TgtStream* s) {
-  if (!s) return {};
-  s->Reset();
-  return ReadWholeStream(*s);
-}
-
-// Every object as qpdf reads it with the password (strings decrypted), and
-// every stream's data: decrypted as stored beside qpdf's raw data, decoded
-// beside its filtered data. The mismatches, one line each.
 std::vector<std::string> CompareWithQpdf(const fs::path& file, const std::string& password, bool values) {
-  std::vector<std::string> bad;
   auto doc = Open(file, password);
-  const std::map<std::string, std::string> qpdf = qpdfjudge::QpdfObjects(file, values, password);
-  if (qpdf.empty()) bad.push_back("qpdf lists no objects");
-  const std::string pw = Q("--password=" + password);
-  for (const auto& [num, gen] : qpdfjudge::InUseObjects(file, password)) {
-    const std::string key = std::to_string(num) + " " + std::to_string(gen);
-    TgtPDBaseObject* o = doc->GetObject(num);
-    const auto it = qpdf.find(key);
-    const std::string ours = values ? qpdfjudge::Canonical(o) : qpdfjudge::Kind(o);
-    if (it != qpdf.end() && it->second != ours) bad.push_back(key + ": " + ours + " (qpdf: " + it->second + ")");
-    if (!o || !o->IsStream()) continue;
-    auto* s = static_cast<TgtPDStream*>(o);
-    const std::string show = "timeout 20 qpdf " + pw + " --show-object=" + std::to_string(num) + " ";
-    TgtStream* top = s->GetStream();
-    if (Drain(top ? top->GetUndecodedStream() : nullptr) != Out(show + "--raw-stream-data " + Q(file)))
-      bad.push_back(key + ": stored data");
-    const TgtStreamType type = top ? top->GetType() : stFile;
-    if (type == stDCT || type == stJPX || type == stJBIG2 || type == stCCITTFax) continue;
-    if (Drain(top) != Out(show + "--filtered-stream-data " + Q(file))) bad.push_back(key + ": decoded data");
-  }
-  return bad;
+  return qpdfjudge::CompareWithQpdf(*doc, file, password, values);
 }
 
 std::string Join(const std::vector<std::string>& lines) {

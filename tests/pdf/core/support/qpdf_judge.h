@@ -10,6 +10,10 @@
 
 #include "pdf/core/objects.h"
 
+namespace pdf {
+class TgtPDBaseDoc;
+}
+
 namespace qpdfjudge {
 
 // The standard output of a shell command (run under its own `timeout`).
@@ -28,5 +32,13 @@ std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file
 // Our object the same ways; nullptr (an absent object) is "null".
 std::string Canonical(const pdf::TgtPDBaseObject* o);
 std::string Kind(const pdf::TgtPDBaseObject* o);
+
+// Every object qpdf lists in the file, read by the opened doc, against
+// qpdf reading it with Password: values (or, without Values, kinds) as
+// QpdfObjects gives them, and each stream's data as stored (decrypted)
+// beside qpdf's raw data and decoded beside its filtered data; image data,
+// which qpdf leaves encoded, only as stored. One line per mismatch.
+std::vector<std::string> CompareWithQpdf(pdf::TgtPDBaseDoc& doc, const std::filesystem::path& file,
+                                         const std::string& Password, bool Values);
 
 }  // namespace qpdfjudge
