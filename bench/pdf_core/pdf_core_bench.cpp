@@ -13,6 +13,8 @@
 //   pdf_core_bench --load-count [--compare] [--runs N] FILE...
 // opens each file through the document object and asks its page count;
 // beside qpdf --show-npages FILE.
+// --password P opens encrypted files with P (qpdf gets --password=P too); an
+// encrypted file saves encrypted.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,12 +36,14 @@ using namespace pdf;
 
 // Opens and fetches everything; the number of objects read, or -1 when a
 // file did not open.
+std::string gPassword;
+
 int64_t OpenFetch(const std::vector<std::string>& files) {
   int64_t objects = 0;
   for (const std::string& f : files) {
     try {
       TgtPDBaseDoc doc;
-      doc.LoadDocument(rtl::FromUtf8(f), "");
+      doc.LoadDocument(rtl::FromUtf8(f), gPassword);
       doc.GetDocRoot();
       const int32_t size = doc.GetReader()->GetXRef()->GetSize();
       for (int32_t n = 0; n < size; ++n)
@@ -85,7 +89,7 @@ std::string HeaderOf(const std::string& file) {
 int Save(const std::string& in, const std::string& out, bool incremental) {
   try {
     TgtPDBaseDoc doc;
-    doc.LoadDocument(rtl::FromUtf8(in), "");
+    doc.LoadDocument(rtl::FromUtf8(in), gPassword);
     doc.SetSaveOptions(HeaderOf(in), incremental, !incremental, false, false, false, false, false, false);
     doc.GetDocRoot();
     if (incremental)
@@ -105,22 +109,25 @@ int SaveBench(const std::string& in, const std::string& out, bool incremental, b
   std::printf("ours:   %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
   if (compare) {
     const std::string peerOut = out + ".peer.pdf";
+    const std::string qpdfPassword = gPassword.empty() ? "" : bench::Quote("--password=" + gPassword) + " ";
     const auto show = [&](const char* name, const Figures& f) {
       std::printf("%-7s %.3f s, %.1f MB%s\n", name, f.seconds, f.peakMB, f.ok ? "" : " (exit status not 0)");
       std::printf("ours / %s time %.2fx, memory %.2fx\n", name, ours.seconds / f.seconds, ours.peakMB / f.peakMB);
     };
     if (incremental) {
       const Figures cp = Measure(runs, [&] { return bench::RunCommand("cp " + bench::Quote(in) + " " + bench::Quote(peerOut)); });
-      const Figures npages = Measure(runs, [&] { return bench::RunCommand("qpdf --show-npages " + bench::Quote(in)); });
+      const Figures npages =
+          Measure(runs, [&] { return bench::RunCommand("qpdf " + qpdfPassword + "--show-npages " + bench::Quote(in)); });
       std::printf("cp:     %.3f s, %.1f MB; qpdf --show-npages: %.3f s, %.1f MB\n", cp.seconds, cp.peakMB,
                   npages.seconds, npages.peakMB);
       std::printf("ours / (cp + show-npages): time %.2fx\n", ours.seconds / (cp.seconds + npages.seconds));
     } else {
       show("qpdf:", Measure(runs, [&] {
-             return bench::RunCommand("qpdf --object-streams=disable " + bench::Quote(in) + " " + bench::Quote(peerOut));
+             return bench::RunCommand("qpdf " + qpdfPassword + "--object-streams=disable " + bench::Quote(in) + " " +
+                                      bench::Quote(peerOut));
            }));
       show("mutool:", Measure(runs, [&] {
-             return bench::RunCommand("mutool clean " + bench::Quote(in) + " " + bench::Quote(peerOut));
+             return bench::RunCommand("mutool clean " + (gPassword.empty() ? std::string() : "-p " + bench::Quote(gPassword) + " ") + bench::Quote(in) + " " + bench::Quote(peerOut));
            }));
     }
     std::remove(peerOut.c_str());
@@ -173,6 +180,8 @@ int main(int argc, char** argv) {
       incremental = !std::strcmp(argv[i], "--incremental"), saveTo = argv[++i];
     else if (!std::strcmp(argv[i], "--compare"))
       compare = true;
+    else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
+      gPassword = argv[++i];
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
       runs = std::max(1, std::atoi(argv[++i]));
     else
@@ -182,9 +191,12 @@ int main(int argc, char** argv) {
   if (loadCount && !files.empty()) return LoadCountBench(files, compare, runs);
   if (!openFetch || files.empty()) {
     std::fprintf(stderr,
-                 "usage: %s --open-fetch [--compare] [--runs N] FILE...\n"
-                 "       %s --load-count [--compare] [--runs N] FILE...\n"
-                 "       %s --full-save OUT | --incremental OUT [--compare] [--runs N] IN\n",
+                 "usage: %s --open-fetch [--compare] [--runs N] [--password P] FILE...
+"
+                 "       %s --load-count [--compare] [--runs N] FILE...
+"
+                 "       %s --full-save OUT | --incremental OUT [--compare] [--runs N] [--password P] IN
+",
                  argv[0], argv[0], argv[0]);
     return 2;
   }
@@ -211,8 +223,10 @@ int main(int argc, char** argv) {
         return files.size() == 1 ? bench::RunCommand(command) : bench::RunCommand("sh -c " + bench::Quote(command));
       });
     };
-    const Figures qpdf = peer("qpdf --json=2 --json-key=qpdf --json-stream-data=none ", "");
-    const Figures mutool = peer("mutool show ", " grep");
+    const std::string qpdfPassword = gPassword.empty() ? "" : bench::Quote("--password=" + gPassword) + " ";
+    const std::string mutoolPassword = gPassword.empty() ? "" : "-p " + bench::Quote(gPassword) + " ";
+    const Figures qpdf = peer("qpdf " + qpdfPassword + "--json=2 --json-key=qpdf --json-stream-data=none ", "");
+    const Figures mutool = peer("mutool show " + mutoolPassword, " grep");
     std::printf("qpdf:   %.3f s, %.1f MB%s\n", qpdf.seconds, qpdf.peakMB, qpdf.ok ? "" : " (exit status not 0)");
     std::printf("mutool: %.3f s, %.1f MB%s\n", mutool.seconds, mutool.peakMB, mutool.ok ? "" : " (exit status not 0)");
     std::printf("ours / qpdf:   time %.2fx, memory %.2fx\n", ours.seconds / qpdf.seconds, ours.peakMB / qpdf.peakMB);

@@ -168,6 +168,8 @@ void TgtPDDocument::SaveDocument(rtl::Stream* Stream, const TgtPDSaveFlags& Save
                            SaveFlags.UniDirectional, SaveFlags.UnCompressed, SaveFlags.Compressed,
                            SaveFlags.KeepModDate);
   if (FCatalog) FCatalog->Update();
+  // Without Authorize the base document keeps the settings of its open.
+  if (FUserEncryptionSettings) FBaseDoc->SetUserEncryptionSettings(FUserEncryptionSettings);
   FBaseDoc->SaveDocument(Stream);
 }
 
@@ -249,11 +251,23 @@ TgtPDPermissions TgtPDDocument::Authorize(const TgtPDPermissions& PermsWanted, c
 
 TgtPDPermissions TgtPDDocument::GetPermissions() {
   // Only an encrypted file has settings to read grants from.
-  if (!FBaseDoc || !FBaseDoc->GetIsEncrypted()) return FPermissions;
-  return FPermissions;
+  if (!FBaseDoc || !FBaseDoc->GetIsEncrypted() || !FBaseDoc->GetEncryptSettings()) return FPermissions;
+  const TgtUserPermissions granted = FBaseDoc->GetPermissions(PermissionsToFlags(FPermissions));
+  TgtPDPermissions result;
+  result.CopyText = granted.Contains(AllowCopy);
+  result.ModifyContents = granted.Contains(AllowModify);
+  result.Print = granted.Contains(AllowPrint);
+  result.ModifyTextAnnots = granted.Contains(AllowAnnotation);
+  result.FillForms = granted.Contains(AllowFormFill);
+  result.AssmbleDoc = granted.Contains(AllowDocAssembly);
+  result.PrintHighQuality = granted.Contains(AllowHighResPrint);
+  result.PrintToDigitalCopy = granted.Contains(AllowAccessibility);
+  const TgtEncryptionSettings* user = FBaseDoc->UserEncryptionSettings();
+  result.Level = user ? user->Level() : FPermissions.Level;
+  return result;
 }
 
-bool TgtPDDocument::IsOwner() const { return false; }
+bool TgtPDDocument::IsOwner() const { return FBaseDoc && FBaseDoc->IsOwner(); }
 
 // ---- delegations ---------------------------------------------------------------
 

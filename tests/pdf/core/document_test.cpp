@@ -18,6 +18,7 @@
 #include "pdf/core/xref.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/rect.h"
+#include "platform/rtl/pdf_security.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/support/test_support.h"
@@ -482,6 +483,92 @@ TEST(PdDocument, PagesThroughTheDocument) {
   EXPECT_EQ(again->GetPage(2)->GetPageWidth(), 612);
   doc.DeletePages(1, 2);
   EXPECT_EQ(doc.PageCount(), 0);
+}
+
+// qpdf's encrypted copies of the blank document: permissions as the file's
+// /P grants them, AES-256 refused as unsupported, and the wished encryption
+// written by a save.
+TEST(PdDocument, EncryptedFiles) {
+  const fs::path blank = Write("perm-src.pdf", Blank());
+  const auto encrypt = [&](const std::string& name, const std::string& options) {
+    const fs::path out = testsupport::TempDir() / name;
+    EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --allow-weak-crypto --encrypt u o " + options + " -- " +
+                                   Q(blank) + " " + Q(out)),
+              0)
+        << options;
+    return out;
+  };
+  // Accessibility alone (bit 10) at RC4 128.
+  const fs::path access = encrypt("perm-access.pdf",
+                                  "128 --use-aes=n --print=none --modify=none --extract=n --annotate=n --form=n "
+                                  "--assemble=n --accessibility=y");
+  TgtPDDocument doc;
+  doc.SetPassword("u");
+  doc.LoadDocument(U(access));
+  EXPECT_TRUE(doc.IsEncrypted());
+  EXPECT_FALSE(doc.IsOwner());
+  EXPECT_EQ(doc.PageCount(), 1);
+  TgtPDPermissions p = doc.Permission();
+  EXPECT_TRUE(p.PrintToDigitalCopy);
+  EXPECT_FALSE(p.Print || p.PrintHighQuality || p.ModifyContents || p.CopyText || p.ModifyTextAnnots ||
+               p.FillForms || p.AssmbleDoc);
+  EXPECT_EQ(p.Level, elRC4_128Bit);
+  EXPECT_TRUE(p.UserPassword.empty() && p.OwnerPassword.empty());
+  EXPECT_FALSE(p.Enable);
+
+  // Everything but printing and copying, at RC4 40: only the low four bits
+  // count.
+  const fs::path weak = encrypt("perm-40.pdf", "40 --print=n --extract=n");
+  TgtPDDocument doc40;
+  doc40.SetPassword("o");
+  doc40.LoadDocument(U(weak));
+  EXPECT_TRUE(doc40.IsOwner());
+  p = doc40.Permission();
+  EXPECT_FALSE(p.Print);
+  EXPECT_FALSE(p.CopyText);
+  EXPECT_TRUE(p.ModifyContents);
+  EXPECT_TRUE(p.ModifyTextAnnots);
+  EXPECT_FALSE(p.PrintToDigitalCopy);
+  EXPECT_EQ(p.Level, elRC4_40Bit);
+
+  // AES-256: the unsupported-encryption message, unchanged, whatever the
+  // password.
+  const fs::path aes256 = encrypt("perm-256.pdf", "256");
+  for (const char* password : {"", "u", "wrong"}) {
+    TgtPDDocument d;
+    d.SetPassword(password);
+    try {
+      d.LoadDocument(U(aes256));
+      ADD_FAILURE() << "opened";
+    } catch (const ExUnsupportedEncryption& e) {
+      EXPECT_STREQ(e.what(), "Unsupported encryption");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+
+  // Authorize with Enable on an unencrypted file: qpdf opens the save only
+  // with a password, and /P holds the wished permissions.
+  TgtPDDocument plain;
+  plain.LoadDocument(U(blank));
+  TgtPDPermissions wish;
+  wish.Enable = true;
+  wish.Level = elRC4_128Bit;
+  wish.OwnerPassword = "owner";
+  wish.UserPassword = "user";
+  wish.Print = wish.CopyText = wish.PrintToDigitalCopy = true;
+  plain.Authorize(wish, "");
+  const fs::path out = testsupport::TempDir() / "authorized.pdf";
+  plain.SaveDocument(U(out), Full());
+  EXPECT_NE(testsupport::RunTool("timeout 20 qpdf --show-npages " + Q(out)), 0);
+  EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --check --password=user " + Q(out)), 0);
+  const std::string shown = Tool("timeout 20 qpdf --show-encryption --password=owner " + Q(out));
+  const int32_t expectedP =
+      rtl::pdfsec::PermissionValue(3, TgtUserPermissions({AllowPrint, AllowCopy, AllowAccessibility}));
+  EXPECT_NE(shown.find("R = 3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("P = " + std::to_string(expectedP) + "\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("extract for accessibility: allowed"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("modify document assembly: not allowed"), std::string::npos) << shown;
 }
 
 }  // namespace
