@@ -42,10 +42,9 @@ std::pair<std::string, int> RunCapture(const std::string& command) {
   return {out, code};
 }
 
-// AES-256 (V 5): qpdf's --show-encryption names R 5 or 6.
-bool IsAes256(const fs::path& f) {
-  const std::string out = RunCapture("timeout 20 qpdf --show-encryption " + Q(f)).first;
-  return out.find("R = 5") != std::string::npos || out.find("R = 6") != std::string::npos;
+// AES-256 (V 5): qpdf --check names R 5 or 6 in its report.
+bool IsAes256(const std::string& CheckReport) {
+  return CheckReport.find("R = 5\n") != std::string::npos || CheckReport.find("R = 6\n") != std::string::npos;
 }
 
 // The root's /Count says 0 while its /Kids hold a page: qpdf reports the
@@ -72,7 +71,7 @@ TEST(PdDocumentCorpus, FilesOpenCountAndSave) {
       // Encrypted files count when qpdf opens them without a password.
       const auto [pages, pagesCode] = RunCapture("timeout 20 qpdf --show-npages " + Q(f));
       if (pagesCode != 0 && (isPlain || pagesCode != 3)) continue;
-      const bool aes = !isPlain && IsAes256(f);
+      const bool aes = !isPlain && IsAes256(report);
       std::vector<std::string> bad;
       const std::string source = testsupport::ReadFile(f);
       const fs::path out = dir / (std::to_string(i) + ".pdf");
