@@ -191,12 +191,9 @@ int main(int argc, char** argv) {
   if (loadCount && !files.empty()) return LoadCountBench(files, compare, runs);
   if (!openFetch || files.empty()) {
     std::fprintf(stderr,
-                 "usage: %s --open-fetch [--compare] [--runs N] [--password P] FILE...
-"
-                 "       %s --load-count [--compare] [--runs N] FILE...
-"
-                 "       %s --full-save OUT | --incremental OUT [--compare] [--runs N] [--password P] IN
-",
+                 "usage: %s --open-fetch [--compare] [--runs N] [--password P] FILE...\n"
+                 "       %s --load-count [--compare] [--runs N] FILE...\n"
+                 "       %s --full-save OUT | --incremental OUT [--compare] [--runs N] [--password P] IN\n",
                  argv[0], argv[0], argv[0]);
     return 2;
   }
