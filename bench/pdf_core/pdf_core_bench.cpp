@@ -10,6 +10,11 @@
 //   pdf_core_bench --incremental OUT [--compare] [--runs N] IN
 // opens IN, gives it a new /Info /Title and saves an update to OUT; beside
 // cp IN OUT plus qpdf --show-npages IN.
+//   pdf_core_bench --load-count [--compare] [--runs N] FILE...
+// opens each file through the document object and asks its page count;
+// beside qpdf --show-npages FILE.
+// --password P opens encrypted files with P (qpdf gets --password=P too); an
+// encrypted file saves encrypted.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +24,7 @@
 #include "pdf/core/base_doc.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/core/objects.h"
+#include "pdf/core/pd_document.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -30,12 +36,14 @@ using namespace pdf;
 
 // Opens and fetches everything; the number of objects read, or -1 when a
 // file did not open.
+std::string gPassword;
+
 int64_t OpenFetch(const std::vector<std::string>& files) {
   int64_t objects = 0;
   for (const std::string& f : files) {
     try {
       TgtPDBaseDoc doc;
-      doc.LoadDocument(rtl::FromUtf8(f), "");
+      doc.LoadDocument(rtl::FromUtf8(f), gPassword);
       doc.GetDocRoot();
       const int32_t size = doc.GetReader()->GetXRef()->GetSize();
       for (int32_t n = 0; n < size; ++n)
@@ -46,6 +54,23 @@ int64_t OpenFetch(const std::vector<std::string>& files) {
     }
   }
   return objects;
+}
+
+// Opens each file as a document and counts its pages; the sum, or -1 when a
+// file did not open.
+int64_t LoadCount(const std::vector<std::string>& files) {
+  int64_t pages = 0;
+  for (const std::string& f : files) {
+    try {
+      TgtPDDocument doc;
+      doc.LoadDocument(rtl::FromUtf8(f));
+      pages += doc.PageCount();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: %s\n", f.c_str(), e.what());
+      return -1;
+    }
+  }
+  return pages;
 }
 
 // "%PDF-1.x" CR LF with the source's version (1.4 when it has none).
@@ -64,7 +89,7 @@ std::string HeaderOf(const std::string& file) {
 int Save(const std::string& in, const std::string& out, bool incremental) {
   try {
     TgtPDBaseDoc doc;
-    doc.LoadDocument(rtl::FromUtf8(in), "");
+    doc.LoadDocument(rtl::FromUtf8(in), gPassword);
     doc.SetSaveOptions(HeaderOf(in), incremental, !incremental, false, false, false, false, false, false);
     doc.GetDocRoot();
     if (incremental)
@@ -84,22 +109,25 @@ int SaveBench(const std::string& in, const std::string& out, bool incremental, b
   std::printf("ours:   %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
   if (compare) {
     const std::string peerOut = out + ".peer.pdf";
+    const std::string qpdfPassword = gPassword.empty() ? "" : bench::Quote("--password=" + gPassword) + " ";
     const auto show = [&](const char* name, const Figures& f) {
       std::printf("%-7s %.3f s, %.1f MB%s\n", name, f.seconds, f.peakMB, f.ok ? "" : " (exit status not 0)");
       std::printf("ours / %s time %.2fx, memory %.2fx\n", name, ours.seconds / f.seconds, ours.peakMB / f.peakMB);
     };
     if (incremental) {
       const Figures cp = Measure(runs, [&] { return bench::RunCommand("cp " + bench::Quote(in) + " " + bench::Quote(peerOut)); });
-      const Figures npages = Measure(runs, [&] { return bench::RunCommand("qpdf --show-npages " + bench::Quote(in)); });
+      const Figures npages =
+          Measure(runs, [&] { return bench::RunCommand("qpdf " + qpdfPassword + "--show-npages " + bench::Quote(in)); });
       std::printf("cp:     %.3f s, %.1f MB; qpdf --show-npages: %.3f s, %.1f MB\n", cp.seconds, cp.peakMB,
                   npages.seconds, npages.peakMB);
       std::printf("ours / (cp + show-npages): time %.2fx\n", ours.seconds / (cp.seconds + npages.seconds));
     } else {
       show("qpdf:", Measure(runs, [&] {
-             return bench::RunCommand("qpdf --object-streams=disable " + bench::Quote(in) + " " + bench::Quote(peerOut));
+             return bench::RunCommand("qpdf " + qpdfPassword + "--object-streams=disable " + bench::Quote(in) + " " +
+                                      bench::Quote(peerOut));
            }));
       show("mutool:", Measure(runs, [&] {
-             return bench::RunCommand("mutool clean " + bench::Quote(in) + " " + bench::Quote(peerOut));
+             return bench::RunCommand("mutool clean " + (gPassword.empty() ? std::string() : "-p " + bench::Quote(gPassword) + " ") + bench::Quote(in) + " " + bench::Quote(peerOut));
            }));
     }
     std::remove(peerOut.c_str());
@@ -110,31 +138,63 @@ int SaveBench(const std::string& in, const std::string& out, bool incremental, b
   return 0;
 }
 
+int LoadCountBench(const std::vector<std::string>& files, bool compare, int runs) {
+  const auto start = std::chrono::steady_clock::now();
+  const bench::ChildRun first = bench::RunInChild([&] {
+    const int64_t pages = LoadCount(files);
+    if (pages >= 0) std::printf("%lld pages\n", static_cast<long long>(pages));
+    std::fflush(stdout);
+    return pages < 0 ? 1 : 0;
+  });
+  if (first.status != 0) return 1;
+  const Figures ours = Measure(runs, [&] { return bench::RunInChild([&] { return LoadCount(files) < 0 ? 1 : 0; }); });
+  std::printf("ours:   %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
+  if (compare) {
+    std::string command;
+    for (const auto& f : files) command += (command.empty() ? "" : "; ") + ("qpdf --show-npages " + bench::Quote(f));
+    const Figures qpdf = Measure(runs, [&] {
+      return files.size() == 1 ? bench::RunCommand(command) : bench::RunCommand("sh -c " + bench::Quote(command));
+    });
+    std::printf("qpdf:   %.3f s, %.1f MB%s\n", qpdf.seconds, qpdf.peakMB, qpdf.ok ? "" : " (exit status not 0)");
+    std::printf("ours / qpdf:   time %.2fx, memory %.2fx\n", ours.seconds / qpdf.seconds, ours.peakMB / qpdf.peakMB);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool compare = false, openFetch = false, incremental = false;
+  bool compare = false, openFetch = false, loadCount = false, incremental = false;
   int runs = 5;
   std::string saveTo;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--open-fetch"))
       openFetch = true;
+    else if (!std::strcmp(argv[i], "--load-count"))
+      loadCount = true;
     else if ((!std::strcmp(argv[i], "--full-save") || !std::strcmp(argv[i], "--incremental")) && i + 1 < argc)
       incremental = !std::strcmp(argv[i], "--incremental"), saveTo = argv[++i];
     else if (!std::strcmp(argv[i], "--compare"))
       compare = true;
+    else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
+      gPassword = argv[++i];
     else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
       runs = std::max(1, std::atoi(argv[++i]));
     else
       files.push_back(argv[i]);
   }
   if (!saveTo.empty() && files.size() == 1) return SaveBench(files[0], saveTo, incremental, compare, runs);
+  if (loadCount && !files.empty()) return LoadCountBench(files, compare, runs);
   if (!openFetch || files.empty()) {
     std::fprintf(stderr,
-                 "usage: %s --open-fetch [--compare] [--runs N] FILE...\n"
-                 "       %s --full-save OUT | --incremental OUT [--compare] [--runs N] IN\n",
-                 argv[0], argv[0]);
+                 "usage: %s --open-fetch [--compare] [--runs N] [--password P] FILE...\n"
+                 "       %s --load-count [--compare] [--runs N] FILE...\n"
+                 "       %s --full-save OUT | --incremental OUT [--compare] [--runs N] [--password P] IN\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
   // The work runs in children only: a child's peak memory starts from what
@@ -160,8 +220,10 @@ int main(int argc, char** argv) {
         return files.size() == 1 ? bench::RunCommand(command) : bench::RunCommand("sh -c " + bench::Quote(command));
       });
     };
-    const Figures qpdf = peer("qpdf --json=2 --json-key=qpdf --json-stream-data=none ", "");
-    const Figures mutool = peer("mutool show ", " grep");
+    const std::string qpdfPassword = gPassword.empty() ? "" : bench::Quote("--password=" + gPassword) + " ";
+    const std::string mutoolPassword = gPassword.empty() ? "" : "-p " + bench::Quote(gPassword) + " ";
+    const Figures qpdf = peer("qpdf " + qpdfPassword + "--json=2 --json-key=qpdf --json-stream-data=none ", "");
+    const Figures mutool = peer("mutool show " + mutoolPassword, " grep");
     std::printf("qpdf:   %.3f s, %.1f MB%s\n", qpdf.seconds, qpdf.peakMB, qpdf.ok ? "" : " (exit status not 0)");
     std::printf("mutool: %.3f s, %.1f MB%s\n", mutool.seconds, mutool.peakMB, mutool.ok ? "" : " (exit status not 0)");
     std::printf("ours / qpdf:   time %.2fx, memory %.2fx\n", ours.seconds / qpdf.seconds, ours.peakMB / qpdf.peakMB);

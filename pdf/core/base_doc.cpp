@@ -5,10 +5,15 @@
 #include <algorithm>
 
 #include "pdf/core/exceptions.h"
+#include "pdf/core/gt_methods.h"
 #include "pdf/core/parser.h"
 #include "pdf/core/pd_stream.h"
 #include "pdf/core/writer.h"
 #include "pdf/core/xref.h"
+#include "pdf/filters/security/aes.h"
+#include "pdf/filters/security/crypt_stream.h"
+#include "platform/rtl/pdf_security.h"
+#include "platform/rtl/rc4.h"
 #include "platform/rtl/paths.h"
 
 namespace pdf {
@@ -61,7 +66,6 @@ TgtPDBaseObject* TgtPDBaseDoc::FindLoaded(int32_t ObjectNumber) {
 // ---- opening ---------------------------------------------------------------
 
 void TgtPDBaseDoc::LoadDocument(rtl::Stream* AStream, const std::string& APassword) {
-  (void)APassword;  // only an encrypted file needs it, and those are refused for now
   FReader.reset();
   FReader = std::make_unique<TgtPDReader>(this);
   FSourceDev = FSourceIno = 0;
@@ -76,13 +80,240 @@ void TgtPDBaseDoc::LoadDocument(rtl::Stream* AStream, const std::string& APasswo
   FTrailer = FReader->GetTrailer();
   if (!FTrailer) throw ExInvalidPDFFile();
   BindToDoc(FTrailer.get(), this);
-  FIsEncrypted = GetEncrypt() != nullptr;
+  // A new open decides the encryption afresh.
+  FDecryptStrings = FDecryptStreams = false;
+  FIsEncrypted = false;
+  FEncryptSettings.reset();
+  FCryptStream.reset();
+  const TgtPDDictionary* encrypt = GetEncrypt();
+  if (encrypt) {
+    FIsEncrypted = true;
+    ReadEncryption(*encrypt);
+  }
   FEncrypt.reset();  // its number stays known
   // What the open fetched before the catalog was known goes with it.
   FPending.clear();
-  // Decryption is not there yet: an encrypted file is refused, never read
-  // as plain bytes.
-  if (FIsEncrypted) throw ExInvalidPassword();
+  if (FIsEncrypted) OpenEncrypted(APassword);
+}
+
+namespace {
+
+const TgtPDBaseObject* Entry(const TgtPDDictionary* d, std::string_view key) {
+  return d ? d->LookUp(key) : nullptr;
+}
+
+int64_t IntEntry(const TgtPDDictionary* d, std::string_view key, int64_t absent) {
+  const TgtPDBaseObject* v = Entry(d, key);
+  return v && v->IsInteger() ? static_cast<const TgtPDInteger*>(v)->GetValue() : absent;
+}
+
+const TgtPDDictionary* DictEntry(const TgtPDDictionary* d, std::string_view key) {
+  const TgtPDBaseObject* v = Entry(d, key);
+  return v && v->IsDict() ? static_cast<const TgtPDDictionary*>(v) : nullptr;
+}
+
+// "<hex>" or "(bytes)": the form the security handler takes /O and /U in.
+std::string Wrapped(const TgtPDBaseObject* v) {
+  if (!v || !v->IsString()) return "()";
+  const auto* s = static_cast<const TgtPDString*>(v);
+  return s->IsHexString() ? "<" + s->GetString() + ">" : "(" + s->GetString() + ")";
+}
+
+// Whether a version 4 file encrypts what the crypt filter named by StmF or
+// StrF covers: an absent entry and /Identity leave it in clear.
+bool FilterEncrypts(const TgtPDDictionary& encrypt, std::string_view key) {
+  const TgtPDBaseObject* v = encrypt.LookUp(key);
+  return v && v->IsName() && !v->IsName("Identity");
+}
+
+// A signature's /Contents is never encrypted.
+bool IsSignatureDict(const TgtPDDictionary& d) {
+  const TgtPDBaseObject* type = d.LookupRefObj("Type");
+  return (type && (type->IsName("Sig") || type->IsName("DocTimeStamp"))) || d.LookupRefObj("ByteRange");
+}
+
+}  // namespace
+
+void TgtPDBaseDoc::ReadEncryption(const TgtPDDictionary& Encrypt) {
+  // Other handlers and the AES-256 revisions are not built: said so before
+  // any password is tried, never taken for a wrong password.
+  const TgtPDBaseObject* filter = Encrypt.LookUp("Filter");
+  const int64_t V = IntEntry(&Encrypt, "V", 0), R = IntEntry(&Encrypt, "R", 0);
+  if (!filter || !filter->IsName("Standard") || V >= 5 || R >= 5 || R < 2) throw ExUnsupportedEncryption();
+
+  auto settings = std::make_unique<TgtEncryptionSettings>();
+  // The file identifier always as "<hex>", so that a literal one is never
+  // taken for hexadecimal digits.
+  const TgtPDBaseObject* ids = FTrailer->LookUp("ID");
+  const TgtPDBaseObject* id = ids && ids->IsArray() ? static_cast<const TgtPDArray*>(ids)->Get(0) : nullptr;
+  if (id && id->IsString()) {
+    const auto* s = static_cast<const TgtPDString*>(id);
+    settings->SetFileID("<" + (s->IsHexString() ? s->GetString() : gtMethods::TextToHex(s->GetString())) + ">");
+  }
+  settings->SetOwnerPassword(Wrapped(Encrypt.LookUp("O")));
+  settings->SetUserPassword(Wrapped(Encrypt.LookUp("U")));
+  const TgtPDBaseObject* meta = Encrypt.LookUp("EncryptMetadata");
+  settings->SetEncryptMetadata(!(meta && meta->IsBoolean() && !static_cast<const TgtPDBoolean*>(meta)->GetValue()));
+  const TgtPDBaseObject* cfm = Entry(DictEntry(DictEntry(&Encrypt, "CF"), "StdCF"), "CFM");
+  const bool aes = V == 4 && R == 4 && cfm && cfm->IsName("AESV2");
+  settings->SetAlgorithm(aes ? cryptAES : cryptRC4);
+  settings->SetPermission(static_cast<int32_t>(IntEntry(&Encrypt, "P", 0)));
+  // /Length (default 40) gives the level; AESV2 has one key size, whatever
+  // /Length says (it is optional from version 4 on).
+  const int64_t length = IntEntry(&Encrypt, "Length", 40);
+  // Writers that leave /Length out at revision 3 mostly mean 128 bits: that
+  // is tried first, 40 bits after it.
+  FTryLongKey = !aes && R >= 3 && !(Encrypt.LookUp("Length") && Encrypt.LookUp("Length")->IsInteger());
+  if (aes)
+    settings->SetLevel(elAES_128Bit);
+  else if (length == 40)
+    settings->SetLevel(elRC4_40Bit);
+  else if (length == 128)
+    settings->SetLevel(elRC4_128Bit);
+  // /R picks the key derivation: a revision-3 file with a 40-bit key opens.
+  settings->SetRevision(static_cast<int>(R));
+  FDecryptStrings = V < 4 || FilterEncrypts(Encrypt, "StrF");
+  FDecryptStreams = V < 4 || FilterEncrypts(Encrypt, "StmF");
+  FEncryptSettings = std::move(settings);
+}
+
+void TgtPDBaseDoc::OpenEncrypted(const std::string& APassword) {
+  std::vector<TgtPDFEncryptionLevel> levels;
+  if (FTryLongKey) levels.push_back(elRC4_128Bit);
+  levels.push_back(FEncryptSettings->Level());
+  auto user = std::make_unique<TgtEncryptionSettings>();
+  bool opened = false;
+  for (TgtPDFEncryptionLevel level : levels) {
+    FEncryptSettings->SetLevel(level);
+    auto* crypt = new TgtCryptStream(nullptr, {}, FEncryptSettings.get(), cryptRC4, 0, 0, 0);
+    FCryptStream.reset(crypt);
+    user->SetAlgorithm(FEncryptSettings->Algorithm());
+    user->SetLevel(level);
+    if ((opened = crypt->CheckPassword(user.get(), APassword))) break;
+  }
+  if (!opened) {
+    FUserEncryptionSettings.reset();
+    FCryptStream.reset();
+    FDecryptStrings = FDecryptStreams = false;
+    throw ExInvalidPassword();
+  }
+  FUserEncryptionSettings = std::move(user);
+  FIsOwner = FUserEncryptionSettings->IsOwner();
+  FPassword = APassword;
+}
+
+void TgtPDBaseDoc::SetUserEncryptionSettings(std::shared_ptr<TgtEncryptionSettings> Value) {
+  if (Value) FUserEncryptionSettings = std::move(Value);
+}
+
+bool TgtPDBaseDoc::OutputEncrypted() const {
+  return FUserEncryptionSettings && (FIsEncrypted || FUserEncryptionSettings->Enabled());
+}
+
+TgtUserPermissions TgtPDBaseDoc::GetPermissions(TgtUserPermissions AUserPermissions) {
+  if (!FEncryptSettings) return AUserPermissions;
+  const int32_t p = FEncryptSettings->Permission();
+  // The upper four bits mean something from revision 3 on, AES included.
+  const bool upper = FEncryptSettings->EffectiveRevision() >= 3;
+  struct Row {
+    int bit;
+    TgtUserPermissionsType member;
+    bool upper;
+  };
+  static constexpr Row kRows[] = {{3, AllowPrint, false},         {4, AllowModify, false},
+                                  {5, AllowCopy, false},          {6, AllowAnnotation, false},
+                                  {9, AllowFormFill, true},       {10, AllowAccessibility, true},
+                                  {11, AllowDocAssembly, true},   {12, AllowHighResPrint, true}};
+  TgtUserPermissions result;
+  for (const Row& r : kRows) {
+    const bool granted = (!r.upper || upper) && (static_cast<uint32_t>(p) >> (r.bit - 1) & 1u);
+    if (granted || AUserPermissions.Contains(r.member)) result.Include(r.member);
+  }
+  FEncryptSettings->SetUserPermissions(result);
+  return result;
+}
+
+// ---- decryption of what is read ------------------------------------------------
+
+void TgtPDBaseDoc::DecryptStrings(TgtPDBaseObject& Object, int32_t ObjNum, int32_t GenNum) {
+  if (!FDecryptStrings || !FCryptStream || ObjNum == FEncryptNum) return;
+  // A cross-reference stream is not encrypted, its dictionary included.
+  if (Object.IsStream())
+    if (const TgtPDDictionary* d = static_cast<TgtPDStream&>(Object).GetDict(); d && d->LookUp("Type") &&
+                                                                             d->LookUp("Type")->IsName("XRef"))
+      return;
+  TgtDecrypt& decrypt = static_cast<TgtCryptStream*>(FCryptStream.get())->Decryptor();
+  const auto walk = [&](auto& self, TgtPDBaseObject& o, int depth) -> void {
+    if (o.IsString()) {
+      auto& s = static_cast<TgtPDString&>(o);
+      std::string plain;
+      decrypt.DecryptString(s.IsHexString() ? s.GetHexToString() : s.GetString(), plain, ObjNum, GenNum);
+      s.SetString(plain);
+      s.SetIsHex(false);
+    } else if (depth > TgtPDParser::kMaxDepth) {
+      return;
+    } else if (o.IsArray()) {
+      auto& a = static_cast<TgtPDArray&>(o);
+      for (int32_t i = 0; i < a.GetLength(); ++i)
+        if (TgtPDBaseObject* e = a.GetRefObj(i)) self(self, *e, depth + 1);
+    } else if (o.IsDict() || o.IsStream()) {
+      TgtPDDictionary* d = o.IsDict() ? &static_cast<TgtPDDictionary&>(o) : static_cast<TgtPDStream&>(o).GetDict();
+      if (!d) return;
+      const bool signature = IsSignatureDict(*d);
+      for (int32_t i = 0; i < d->GetLength(); ++i) {
+        if (signature && d->GetKey(i) == "Contents") continue;
+        if (TgtPDBaseObject* v = d->GetValueRefObj(i)) self(self, *v, depth + 1);
+      }
+    }
+  };
+  walk(walk, Object, 0);
+}
+
+bool TgtPDBaseDoc::FileEncryptsStream(const TgtPDDictionary& Dict) const {
+  if (!FDecryptStreams || !FCryptStream) return false;
+  const TgtPDBaseObject* type = Dict.LookUp("Type");
+  if (type && type->IsName("XRef")) return false;
+  if (type && type->IsName("Metadata") && !FEncryptSettings->EncryptMetadata()) return false;
+  // A /Crypt filter first names its own crypt filter: /Identity (the
+  // default) leaves the data as stored.
+  const TgtPDBaseObject* filter = Dict.LookUp("Filter");
+  const TgtPDBaseObject* first =
+      filter && filter->IsArray() ? static_cast<const TgtPDArray*>(filter)->Get(0) : filter;
+  if (first && first->IsName("Crypt")) {
+    const TgtPDBaseObject* parms = Dict.LookUp("DecodeParms");
+    if (parms && parms->IsArray()) parms = static_cast<const TgtPDArray*>(parms)->Get(0);
+    const TgtPDBaseObject* name =
+        parms && parms->IsDict() ? static_cast<const TgtPDDictionary*>(parms)->LookUp("Name") : nullptr;
+    if (!name || name->IsName("Identity")) return false;
+  }
+  return true;
+}
+
+bool TgtPDBaseDoc::FileEncryptsStrings() const { return FDecryptStrings && FCryptStream; }
+
+std::string TgtPDBaseDoc::EncryptWithFileKey(std::string_view Data, int32_t ObjNum, int32_t GenNum) const {
+  if (!FCryptStream) return std::string(Data);
+  const TgtDecrypt& decrypt = static_cast<TgtCryptStream*>(FCryptStream.get())->Decryptor();
+  const std::string key = decrypt.FileKey();
+  if (decrypt.Level() == elAES_128Bit) {
+    rtl::Md5Context context;
+    rtl::pdfsec::ObjectKeyContext(context, key, ObjNum, GenNum);
+    return TgtxAESCrypt::Encrypt(Data, context);
+  }
+  std::string out(Data);
+  rtl::Rc4(rtl::pdfsec::ObjectKey(key, ObjNum, GenNum), out);
+  return out;
+}
+
+TgtStream* TgtPDBaseDoc::DecryptingStream(TgtStream* Data, const TgtPDDictionary& Dict, int32_t ObjNum,
+                                          int32_t GenNum) {
+  if (!Data || !FileEncryptsStream(Dict)) return Data;
+  auto* crypt = new TgtCryptStream(Data, {}, FEncryptSettings.get(), cryptRC4, 0, ObjNum, GenNum);
+  crypt->SetStreamOwned(true);
+  // The check finds the document's file key in the settings' cache: the
+  // password is not tried again for every object.
+  crypt->CheckPassword(nullptr, FPassword);
+  return crypt;
 }
 
 void TgtPDBaseDoc::LoadDocument(const std::u16string& FileName, const std::string& APassword) {

@@ -11,10 +11,12 @@
 #include "pdf/core/collection.h"
 #include "pdf/core/containers.h"
 #include "pdf/core/reader.h"
+#include "pdf/filters/security/encryption_settings.h"
 
 namespace pdf {
 
 class TgtPDWriter;
+class TgtCryptStream;
 
 // The save options; only Header, Incremental and Full matter to a save.
 struct TgtPDSaveOptions {
@@ -32,9 +34,14 @@ class TgtPDBaseDoc : public TgtObject {
 
   // Opens the file: builds the table (repairing it when needed) and reads
   // the trailer. No trailer: ExInvalidPDFFile "Invalid PDF Document". A file
-  // with an Encrypt dictionary raises ExInvalidPassword "Invalid password":
-  // it is never read as plain. AStream stays the caller's and must outlive
-  // the document. Opening again replaces the reader and keeps the rest.
+  // with an Encrypt dictionary opens when APassword is its owner or its user
+  // password, and its strings and streams then read decrypted; otherwise
+  // ExInvalidPassword "Invalid password", and the document has no user
+  // settings. Encryption other than the standard handler's revisions 2 to 4
+  // (AES-256, other handlers) raises ExUnsupportedEncryption "Unsupported
+  // encryption" before any password is tried. AStream stays the caller's and
+  // must outlive the document. Opening again replaces the reader and keeps
+  // the rest.
   void LoadDocument(rtl::Stream* AStream, const std::string& APassword);
   // Also ExFileNotFound "File Not Found" and ExFileOpenError "File Open
   // error"; the document keeps the file open until it goes.
@@ -76,8 +83,47 @@ class TgtPDBaseDoc : public TgtObject {
   bool GetNeedAppearance();
 
   TgtPDReader* GetReader() const { return FReader.get(); }
+  // The file has an Encrypt dictionary.
   bool GetIsEncrypted() const { return FIsEncrypted; }
+  bool IsEncrypted() const { return FIsEncrypted; }
+  // The file was opened with its owner password.
+  bool IsOwner() const { return FIsOwner; }
+  // The password that opened the file (empty for a file that is not
+  // encrypted).
   const std::string& GetPassword() const { return FPassword; }
+  // The settings read from the file's Encrypt dictionary (/O, /U, /P, the
+  // file identifier, level, algorithm, revision); nullptr when the file is
+  // not encrypted.
+  TgtEncryptionSettings* GetEncryptSettings() const { return FEncryptSettings.get(); }
+  // The encryption of the output: after an encrypted open, the settings the
+  // password check filled (enabled, the passwords, the file's level and the
+  // permissions it grants), so the file saves with its own protection. A
+  // save encrypts when the file was encrypted or these are enabled.
+  TgtEncryptionSettings* UserEncryptionSettings() const { return FUserEncryptionSettings.get(); }
+  // Replaces the output settings; nullptr changes nothing. The document
+  // object keeps holding the settings it hands over.
+  void SetUserEncryptionSettings(std::shared_ptr<TgtEncryptionSettings> Value);
+  // The members /P grants (print, modify, copy, annotate; from revision 3
+  // on also form fill, accessibility, assembly and high-resolution print)
+  // together with AUserPermissions, kept in the file's settings. A file that
+  // is not encrypted gives AUserPermissions back.
+  TgtUserPermissions GetPermissions(TgtUserPermissions AUserPermissions);
+  // The save writes strings and streams encrypted.
+  bool OutputEncrypted() const;
+
+  // Decryption of what the parser reads from the file. Strings of the object
+  // of that number are decrypted in place (not those of the Encrypt
+  // dictionary, nor a signature's /Contents); Data, the stored bytes of a
+  // stream object, comes back wrapped in a decrypting stream that owns it,
+  // or as it is when the stream is not encrypted (cross-reference streams,
+  // metadata left in clear, identity crypt filters).
+  void DecryptStrings(TgtPDBaseObject& Object, int32_t ObjNum, int32_t GenNum);
+  TgtStream* DecryptingStream(TgtStream* Data, const TgtPDDictionary& Dict, int32_t ObjNum, int32_t GenNum);
+  // What the file's own encryption covers, and encryption with its file key:
+  // an update of an encrypted file is encrypted as the file is.
+  bool FileEncryptsStrings() const;
+  bool FileEncryptsStream(const TgtPDDictionary& Dict) const;
+  std::string EncryptWithFileKey(std::string_view Data, int32_t ObjNum, int32_t GenNum) const;
   TgtPDSaveOptions GetSaveOptions() const { return FSaveOptions; }
   void SetSaveOptions(const std::string& Header, bool Incremental, bool Full, bool Copy, bool Linearize,
                       bool UniDirectional, bool UnCompressed, bool Compressed, bool KeepModDate);
@@ -127,6 +173,9 @@ class TgtPDBaseDoc : public TgtObject {
   TgtPDBaseObject* Keep(TgtPDObjectPtr Object);
   // Resolves a value taken from the trailer.
   TgtPDBaseObject* Resolve(TgtPDBaseObject* Value);
+  // Reads the Encrypt dictionary into FEncryptSettings.
+  void ReadEncryption(const TgtPDDictionary& Encrypt);
+  void OpenEncrypted(const std::string& APassword);
 
   std::vector<std::unique_ptr<rtl::Stream>> FFiles;  // opened by name; outlive every object
   std::unique_ptr<TgtPDCollection> FCollection;
@@ -149,7 +198,17 @@ class TgtPDBaseDoc : public TgtObject {
   bool FDocSaved = false, FSignDoc = false, FSigned = false;
   bool FLinearizedSearched = false;
   bool FIsEncrypted = false;
+  bool FIsOwner = false;
   std::string FPassword;
+  std::unique_ptr<TgtEncryptionSettings> FEncryptSettings;
+  std::shared_ptr<TgtEncryptionSettings> FUserEncryptionSettings;
+  // Keyed by the password check; decrypts every string and stream read.
+  TgtStreamRef FCryptStream;
+  // Whether strings and streams are encrypted at all: a crypt filter of
+  // /Identity leaves them in clear.
+  bool FDecryptStrings = false, FDecryptStreams = false;
+  // Revision 3 or later without /Length: 128 bits are tried before 40.
+  bool FTryLongKey = false;
   TgtPDSaveOptions FSaveOptions;
 };
 

@@ -286,7 +286,11 @@ void TgtPDParser::Shift() {
 TgtPDObjectPtr TgtPDParser::GetObject(std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
   if (FInlineImage == 2) Refill();
   FObjectOffset = static_cast<int64_t>(FOffset2) - 1;
-  return GetObjectAt(0, AFileKey, AObjNum, AGenNum);
+  TgtPDObjectPtr o = GetObjectAt(0, AFileKey, AObjNum, AGenNum);
+  // The strings of an encrypted file's object, decrypted with its key.
+  if (!AFileKey.empty())
+    if (TgtPDBaseDoc* doc = Doc(); doc && doc->GetIsEncrypted()) doc->DecryptStrings(*o, AObjNum, AGenNum);
+  return o;
 }
 
 TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
@@ -322,7 +326,7 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
     }
     dict->SetIsChanged(false);
     if (FAllowStreams && FBufObject1->IsCommand(">>") && FBufObject2->IsCommand("stream")) {
-      TgtPDObjectPtr s = ParseStream(dict);
+      TgtPDObjectPtr s = ParseStream(dict, AObjNum, AGenNum);
       if (s) return s;
       return std::make_unique<TgtPDError>();
     }
@@ -372,7 +376,7 @@ int64_t FindEndstream(rtl::Stream& s, int64_t From) {
 
 }  // namespace
 
-TgtPDObjectPtr TgtPDParser::ParseStream(std::unique_ptr<TgtPDDictionary>& dict) {
+TgtPDObjectPtr TgtPDParser::ParseStream(std::unique_ptr<TgtPDDictionary>& dict, int32_t AObjNum, int32_t AGenNum) {
   TgtStream* stream = FLexer->GetStream();
   if (!stream) return nullptr;
   FLexer->SkiptoNextLine();  // "stream" was read into the look-ahead
@@ -426,6 +430,7 @@ TgtPDObjectPtr TgtPDParser::ParseStream(std::unique_ptr<TgtPDDictionary>& dict) 
   std::unique_ptr<TgtPDStream> result;
   if (auto* base = dynamic_cast<TgtBaseStream*>(stream->GetBaseStream())) {
     TgtStream* data = base->MakeSubStream(S, L, true);
+    if (TgtPDBaseDoc* doc = Doc(); doc && doc->GetIsEncrypted()) data = doc->DecryptingStream(data, *dict, AObjNum, AGenNum);
     result = TgtPDFilterManager::GetFilter(dict, data);
     if (!result) TgtStreamRef drop(data);
   }

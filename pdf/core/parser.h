@@ -84,7 +84,7 @@ class TgtPDParser : public TgtObject {
   void Shift();
   void Refill();
   TgtPDObjectPtr GetObjectAt(int depth, std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum);
-  TgtPDObjectPtr ParseStream(std::unique_ptr<TgtPDDictionary>& dict);
+  TgtPDObjectPtr ParseStream(std::unique_ptr<TgtPDDictionary>& dict, int32_t AObjNum, int32_t AGenNum);
   TgtPDBaseDoc* Doc() const;
 
   TgtPDXRef* FXRef;

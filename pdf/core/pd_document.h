@@ -1,40 +1,215 @@
 #pragma once
-// The document object that higher layers hold for an opened PDF file. So far
-// its shell: the base document it owns and the object numbering.
+// The document object that higher layers hold for an opened PDF file: it
+// owns the base document and the catalog view, keeps the header version, the
+// password for opening, the permissions found in the file and the encryption
+// wished for the output, and opens, creates and saves.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "pdf/core/base_doc.h"
+#include "pdf/core/pd_types.h"
+#include "platform/rtl/streams.h"
 
 namespace pdf {
 
+class TgtPDCatalog;
+class TgtPDDocInfo;
+class TgtPDViewerPref;
+class TgtPDPage;
+class TgtPDRect;
+class TgtPDFormField;
+
+using TgtPDAuthorizeDocEvent = std::function<void(TgtObject* Document)>;
+using TgtPDCancelEvent = std::function<void(bool& Cancel)>;
+using TgtRequestPagesEvent = std::function<void(TgtObject* Document, TgtObject* Page, bool& Cancel)>;
+
 class TgtPDDocument : public TgtObject {
  public:
-  // Without a base document until one is opened.
-  TgtPDDocument() = default;
+  // No base document until one is opened; the permissions wish no
+  // encryption at the AES 128 level.
+  TgtPDDocument();
   // Over an existing base document, which the document then owns.
-  explicit TgtPDDocument(std::unique_ptr<TgtPDBaseDoc> ABaseDoc) : FBaseDoc(std::move(ABaseDoc)) {}
+  explicit TgtPDDocument(std::unique_ptr<TgtPDBaseDoc> ABaseDoc);
+  ~TgtPDDocument() override;
   TgtPDDocument(const TgtPDDocument&) = delete;
   TgtPDDocument& operator=(const TgtPDDocument&) = delete;
 
+  // ---- opening, creating, saving ----------------------------------------
+  // DoRepair has no effect: the table is repaired whenever it needs it.
+  // ExFileNotFound "File Not Found", ExFileOpenError "File Open error".
+  void LoadDocument(const std::u16string& FileName, bool DoRepair = false);
+  // With FreeStream the document takes Stream over; otherwise Stream stays
+  // the caller's and must outlive the document. A wrong or missing password
+  // gives ExPasswordRequired; other errors pass unchanged. Every open drops
+  // the views of the previous one.
+  void LoadDocument(rtl::Stream* Stream, bool DoRepair, bool FreeStream);
+  // A one-page document from the blank template, Rect as its media box.
+  void NewDocument(const TgtPDRect& Rect);
+  // Without a base document nothing is written. Otherwise, in this order:
+  // /Perms goes, the header text, the save options, the catalog's Update,
+  // the wished encryption, the base document's save.
+  void SaveDocument(rtl::Stream* Stream, const TgtPDSaveFlags& SaveFlags);
+  // ExInvalidFileName for an empty name; PDModelException::ExFileCreateError
+  // when the file cannot be created or is the file being read.
+  void SaveDocument(const std::u16string& FileName, const TgtPDSaveFlags& SaveFlags);
+  // SaveChanges: a full save. Otherwise the bytes the document was opened
+  // from, unchanged. CancelEvent has no effect.
+  void CopyToFile(const std::u16string& FileName, bool SaveChanges, const TgtPDCancelEvent& CancelEvent = {});
+  void CloseDocument();
+  const std::u16string& GetFileName() const { return FFileName; }
+
+  // ---- permissions and encryption ---------------------------------------
+  // Stores the password; with Enable, the wished output encryption.
+  TgtPDPermissions Authorize(const TgtPDPermissions& PermsWanted, const std::string& APassword);
+  // What the file grants; on a document that is not encrypted the stored
+  // permissions unchanged.
+  TgtPDPermissions GetPermissions();
+  TgtPDPermissions Permission() const { return FPermissions; }
+  static TgtUserPermissions PermissionsToFlags(const TgtPDPermissions& Permissions);
+  bool IsOwner() const;
+  bool IsEncrypted() const { return FIsEncrypted; }
+  void SetIsEncrypted(bool Value) { FIsEncrypted = Value; }
+  const std::string& Password() const { return FPassword; }
+  void SetPassword(const std::string& Value) { FPassword = Value; }
+  const std::shared_ptr<TgtEncryptionSettings>& UserEncryptionSettings() const { return FUserEncryptionSettings; }
+
+  // ---- plain delegations --------------------------------------------------
   TgtPDBaseDoc* BaseDoc() const { return FBaseDoc.get(); }
+  TgtPDCatalog* Catalog() const { return FCatalog.get(); }
+  // The page tree's count; 0 without a catalog view.
+  int64_t PageCount();
+  TgtPDVersion Version() const { return FVersion; }
+  void SetVersion(TgtPDVersion Value) { FVersion = Value; }
   // The highest object number in use, from the reader's table; new objects
   // take the next one and store it back. 0 without an opened file.
   int32_t LastObjectNumber() const;
   void SetLastObjectNumber(int32_t Value);
+  // Made on first use; nullptr without a catalog view.
+  TgtPDDocInfo* DocInfo();
+  TgtPDViewerPref* ViewerPreference();
+  TgtPDLayoutMode GetLayoutMode();
+  void SetLayoutMode(TgtPDLayoutMode Mode);
+  TgtPDPageMode GetPageMode();
+  void SetPageMode(TgtPDPageMode Mode);
+  void SetXMPMetadata(const std::string& Metadata);
+  // Every decoded byte of the catalog's metadata stream; empty without one.
+  std::string GetXMPMetadata();
+  // The form layer's field view of that object (nullptr until it lands).
+  TgtPDFormField* GetFormFieldByRef(const TgtPDBaseObject* AFormFieldRef);
+
+  // Pages, 1-based, through the page tree; nullptr without a catalog view.
+  TgtPDPage* GetPage(int64_t Index);
+  TgtPDDictionary* GetPageBaseObject(int64_t PageNumber);
+  TgtPDPage* GetPageByIndRef(const TgtPDBaseObject* APageRef);
+  TgtPDPage* CreatePage(int64_t AfterPage, const TgtPDRect& MediaBox);
+  void DeletePage(int64_t PageNumber);
+  void DeletePages(int64_t FirstPage, int64_t LastPage);
+  void MovePage(int64_t MoveToAfterPage, int64_t PageToMove);
+  // The event is never called.
+  void RequestPages(int64_t StartPage, int64_t NumOfPages, const TgtRequestPagesEvent& RequestPagesEvent = {});
+
+  const std::u16string& CMapPath() const { return FCMapPath; }
+  void SetCMapPath(const std::u16string& Value) { FCMapPath = Value; }
+  const std::string& CMapDict() const { return FCMapDict; }
+  void SetCMapDict(const std::string& Value) { FCMapDict = Value; }
+  bool UseDualEMFPlus() const { return FUseDualEMFPlus; }
+  void SetUseDualEMFPlus(bool Value) { FUseDualEMFPlus = Value; }
+  bool EmbedFonts() const { return FEmbedFonts; }
+  void SetEmbedFonts(bool Value) { FEmbedFonts = Value; }
+  // Stored; not called here.
+  TgtPDAuthorizeDocEvent AuthorizeEvent;
+  TgtRequestPagesEvent OnPageRequest;
+  // Created empty; nothing here adds to them.
+  std::vector<std::unique_ptr<TgtObject>>& InlineObjList() { return FInlineObjList; }
+  std::vector<std::u16string>& FileSpecList() { return FFileSpecList; }
+
+  // ---- present without effect ---------------------------------------------
+  void GetDocID(std::string&, std::string&) {}
+  void GetInfo(const std::u16string&, std::u16string&) {}
+  void SetDocInfo(const std::u16string&, const std::u16string&) {}
+  int32_t CountXMPMetadataArrayItems(const std::u16string&, const std::u16string&) { return 0; }
+  std::u16string GetXMPMetadataArrayItem(const std::u16string&, const std::u16string&, int32_t) { return {}; }
+  std::u16string GetXMPMetadataProperty(const std::u16string&, const std::u16string&) { return {}; }
+  std::u16string GetMergedXMPKeywords() { return {}; }
+  void SetXMPMetadataArrayItem(const std::u16string&, const std::u16string&, const std::u16string&, int32_t,
+                               const std::u16string&) {}
+  void SetXMPMetadataProperty(const std::u16string&, const std::u16string&, const std::u16string&,
+                              const std::u16string&) {}
+  void MergeXMPKeywords() {}
+  TgtPDTrapped GetTrapped() { return trapUnknown; }
+  void SetTrapped(TgtPDTrapped) {}
+  TgtPDBaseObject* CreateNameTree(const std::string&) { return nullptr; }
+  TgtPDBaseObject* GetNameTree(const std::string&) { return nullptr; }
+  void RemoveNameTree(const std::string&) {}
+  TgtObject* CreateTextSelect(int64_t, const TgtPDRect&) { return nullptr; }
+  void AddThread(int32_t, TgtObject*) {}
+  void RemoveThread(int32_t) {}
+  int32_t GetNumThreads() { return 0; }
+  TgtObject* GetThread(int32_t) { return nullptr; }
+  void AddWatermarkFromPage(TgtPDPage*, TgtObject*) {}
+  void AddWatermarkFromText(TgtObject*, TgtObject*) {}
+  void DeleteThumbs(int64_t, int64_t) {}
+  void EnumLoadedFonts(const std::function<void()>&) {}
+  void EnumXObjectResources(int64_t, int64_t, const std::function<void()>&) {}
+  void EnumColorSpaceResources(int64_t, int64_t, const std::function<void()>&) {}
+  void EnumProcSetResources(int64_t, int64_t, const std::function<void()>&) {}
+  TgtObject* ExportNotes() { return nullptr; }
+  TgtObject* ExportSomeNotes(TgtPDBaseObject*) { return nullptr; }
+  int32_t ImportNotes(TgtPDDocument*, uint32_t) { return 0; }
+  bool HasOC() { return false; }
+  void EnumOCConfigs(const std::function<void()>&) {}
+  void EnumOCGs(const std::function<void()>&) {}
+  void ReplaceOCG(TgtObject*, TgtObject*) {}
+  void FlattenOC(TgtObject*) {}
+  TgtObject* GetOCConfig() { return nullptr; }
+  TgtObject* GetOCContext() { return nullptr; }
+  int32_t GetNumOCGs() { return 0; }
+  std::vector<TgtObject*> GetOCGs() { return {}; }
+  int64_t FindPageNumForLabel(const std::u16string&) { return 0; }
+  void GetLabelForPage(int64_t, std::u16string&) {}
+  TgtObject* GetPageLabel(int64_t, int64_t&, int64_t&) { return nullptr; }
+  void SetPageLabel(int64_t, TgtObject*) {}
+  void RemovePageLabel(int64_t) {}
+  TgtObject* GetOpenAction() { return nullptr; }
+  void SetOpenAction(TgtObject*) {}
+  void RemoveOpenAction() {}
+  TgtPDFormField* GetFormFieldByTabOrder(int64_t, int32_t) { return nullptr; }
 
  private:
+  // Frees the catalog and every view over the previous base document.
+  void DropViews();
+  void ReadHeaderVersion();
+  // Creates FileName for writing: the errors of SaveDocument(FileName, ...).
+  std::unique_ptr<rtl::FileStream> CreateTarget(const std::u16string& FileName);
+
+  // The stream the document owns (opened by name, or handed over), and the
+  // stream the base document reads.
+  std::unique_ptr<rtl::Stream> FStream;
+  rtl::Stream* FSource = nullptr;
+  std::unique_ptr<rtl::MemoryStream> FBlankDocStrm;
+  // Members go in reverse order: the views before the base document they
+  // point into, the base document before the streams it reads.
   std::unique_ptr<TgtPDBaseDoc> FBaseDoc;
+  std::unique_ptr<TgtPDCatalog> FCatalog;
+  std::unique_ptr<TgtPDDocInfo> FDocInfo;
+  TgtPDViewerPref* FViewerPreference = nullptr;  // the catalog's
+  TgtPDVersion FVersion = v10;
+  std::u16string FFileName;
+  std::string FPassword;
+  TgtPDPermissions FPermissions;
+  // Held by the base document too from the next save on.
+  std::shared_ptr<TgtEncryptionSettings> FUserEncryptionSettings;
+  bool FIsEncrypted = false;
+  std::string FCMapDict;
+  std::string FMetadata;
+  std::u16string FCMapPath;
+  bool FUseDualEMFPlus = true;
+  bool FEmbedFonts = false;
+  std::vector<std::unique_ptr<TgtObject>> FInlineObjList;
+  std::vector<std::u16string> FFileSpecList;
 };
-
-inline int32_t TgtPDDocument::LastObjectNumber() const {
-  const TgtPDReader* reader = FBaseDoc ? FBaseDoc->GetReader() : nullptr;
-  return reader && reader->GetXRef() ? reader->GetXRef()->GetLastObjectNumber() : 0;
-}
-
-inline void TgtPDDocument::SetLastObjectNumber(int32_t Value) {
-  const TgtPDReader* reader = FBaseDoc ? FBaseDoc->GetReader() : nullptr;
-  if (reader && reader->GetXRef()) reader->GetXRef()->SetLastObjectNumber(Value);
-}
 
 }  // namespace pdf

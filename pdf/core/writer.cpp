@@ -12,6 +12,7 @@
 #include "pdf/core/exceptions.h"
 #include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_stream.h"
+#include "pdf/filters/security/crypt_stream.h"
 #include "platform/rtl/deflate.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/unicode.h"
@@ -20,9 +21,76 @@ namespace pdf {
 
 namespace {
 
-// Encrypted output arrives with the security handler; until then an opened
-// document is never encrypted (encrypted files are refused on open).
-bool OutputEncrypted(const TgtPDBaseDoc* doc) { return doc && doc->GetIsEncrypted(); }
+bool OutputEncrypted(const TgtPDBaseDoc* doc) { return doc && doc->OutputEncrypted(); }
+
+// The raw text of the information dictionary's /CreationDate, from which
+// the output's file identifier and keys are derived; empty without one.
+// Looked up without making an information dictionary.
+std::string CreationDateOf(TgtPDBaseDoc* doc) {
+  const TgtPDDictionary* trailer = doc ? doc->GetTrailer() : nullptr;
+  const TgtPDBaseObject* info = trailer ? trailer->LookUp("Info") : nullptr;
+  if (!info || !info->IsDict()) return {};
+  const TgtPDBaseObject* date = static_cast<const TgtPDDictionary*>(info)->LookUp("CreationDate");
+  if (!date || !date->IsString()) return {};
+  return static_cast<const TgtPDString*>(date)->GetHexToString();
+}
+
+// The encryptor of a full save: made from the output settings; the keys it
+// derives are kept in those settings, so every encryptor of one save (and
+// the Encrypt dictionary) has the same ones.
+std::unique_ptr<TgtEncrypt> OutputEncryptor(TgtPDBaseDoc* doc) {
+  if (!OutputEncrypted(doc)) return nullptr;
+  return std::make_unique<TgtEncrypt>(std::string(), CreationDateOf(doc), doc->UserEncryptionSettings(), cryptRC4, 0,
+                                      0, 0);
+}
+
+bool IsNameValue(const TgtPDBaseObject* o, std::string_view name);
+
+// How a save encrypts. A full save uses the output settings. An update of
+// an encrypted file uses the file's own key and crypt filters, and leaves
+// its Encrypt dictionary and /ID alone: the objects it does not rewrite stay
+// encrypted with them.
+class OutputCrypt {
+ public:
+  // nullptr when the output is not encrypted. An update cannot bring
+  // encryption to a plain file (its old objects would read as encrypted),
+  // and a file whose password check failed is not written.
+  static std::unique_ptr<OutputCrypt> For(TgtPDBaseDoc* doc, bool update) {
+    if (!doc) return nullptr;
+    if (doc->GetIsEncrypted() && !doc->UserEncryptionSettings()) throw ExInvalidPassword();
+    if (!OutputEncrypted(doc)) return nullptr;
+    auto crypt = std::make_unique<OutputCrypt>();
+    if (update) {
+      if (!doc->GetIsEncrypted())
+        throw EPDFProcessor(std::u16string(u"An update cannot encrypt a file that is not encrypted"));
+      crypt->doc_ = doc;
+    } else {
+      crypt->encryptor_ = OutputEncryptor(doc);
+    }
+    return crypt;
+  }
+
+  bool Strings() const { return !doc_ || doc_->FileEncryptsStrings(); }
+  bool Stream(const TgtPDDictionary& dict) const {
+    return doc_ ? doc_->FileEncryptsStream(dict) : !IsNameValue(dict.LookUp("Type"), "XRef");
+  }
+  std::string Encrypt(std::string_view plain, int32_t num, int32_t gen) const {
+    if (doc_) return doc_->EncryptWithFileKey(plain, num, gen);
+    std::string out;
+    encryptor_->EncryptBuffer(plain, out, gen, num);
+    return out;
+  }
+
+ private:
+  TgtPDBaseDoc* doc_ = nullptr;
+  std::unique_ptr<TgtEncrypt> encryptor_;
+};
+
+// A signature's /Contents stays in clear: the signed bytes are the file's.
+bool IsSignatureDict(const TgtPDDictionary& d) {
+  const TgtPDBaseObject* type = d.LookupRefObj("Type");
+  return (type && (type->IsName("Sig") || type->IsName("DocTimeStamp"))) || d.LookupRefObj("ByteRange");
+}
 
 bool IsContainer(const TgtPDBaseObject* o) { return o->IsDict() || o->IsArray() || o->IsStream(); }
 
@@ -82,6 +150,8 @@ class GraphWriter {
  public:
   GraphWriter(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef, bool WriteDirectRoot = true)
       : FStream(Stream), FOnlyChanged(OnlyChanged), FXRef(XRef), FWriteDirectRoot(WriteDirectRoot) {}
+  // Strings and streams written are encrypted through this (the caller's).
+  void SetCrypt(const OutputCrypt* Crypt) { FCrypt = Crypt; }
 
   int64_t Run(TgtPDBaseObject* Root);
   // The text of a value inside a container being written.
@@ -102,12 +172,49 @@ class GraphWriter {
   static void MarkChanged(TgtPDBaseObject* o);
   static bool Changed(const TgtPDBaseObject* o);
   void Header(const TgtPDBaseObject* o, std::string& out) const;
+  // The key numbers of what o's text holds: its own, or for a direct object
+  // those of the object it was reached from.
+  void KeyOf(const TgtPDBaseObject* o) const;
+  std::string Encrypted(std::string_view plain) const;
+  void WriteIndirectString(TgtPDString* s);
 
   TgtStream* FStream;
   bool FOnlyChanged;
   TgtPDXRef* FXRef;
   bool FWriteDirectRoot;
+  const OutputCrypt* FCrypt = nullptr;
+  mutable int32_t FKeyNum = 0, FKeyGen = 0;
+  mutable bool FPlainContents = false;
 };
+
+void GraphWriter::KeyOf(const TgtPDBaseObject* o) const {
+  if (o->IsDirect()) {
+    FKeyNum = static_cast<int32_t>(o->ValidObjNumber());
+    FKeyGen = 0;
+  } else {
+    FKeyNum = o->GetObjNumber();
+    FKeyGen = std::max(o->GetGenNumber(), 0);
+  }
+}
+
+std::string GraphWriter::Encrypted(std::string_view plain) const { return FCrypt->Encrypt(plain, FKeyNum, FKeyGen); }
+
+void GraphWriter::WriteIndirectString(TgtPDString* s) {
+  if (FOnlyChanged && !s->IsChanged()) return;
+  if (!FOnlyChanged) {
+    const int32_t number = FXRef->GetLastObjectNumber() + 1;
+    FXRef->SetLastObjectNumber(number);
+    s->SetObjNumber(number);
+    s->SetGenNumber(0);
+  }
+  s->SetIsWritten(true);
+  std::string text;
+  Header(s, text);
+  KeyOf(s);
+  const std::string plain = s->IsHexString() ? s->GetHexToString() : s->GetString();
+  text += "<" + gtMethods::TextToHex(Encrypted(plain)) + ">\r\nendobj\r\n";
+  Put(FStream, text);
+}
 
 void GraphWriter::MarkChanged(TgtPDBaseObject* o) {
   o->SetIsChanged(true);
@@ -175,7 +282,10 @@ int64_t GraphWriter::Run(TgtPDBaseObject* Root) {
         next = target;
         break;
       }
-      target->SaveToStream(FStream, FOnlyChanged, FXRef);
+      if (FCrypt && FCrypt->Strings() && target->IsString())
+        WriteIndirectString(static_cast<TgtPDString*>(target));
+      else
+        target->SaveToStream(FStream, FOnlyChanged, FXRef);
       if (target->IsChanged()) MarkChanged(f.obj);
     }
     if (next) {
@@ -230,13 +340,16 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
     case otDict: {
       const auto* dict = static_cast<const TgtPDDictionary*>(v);
       TgtPDBaseDoc* d = dict->GetParentDoc() ? dict->GetParentDoc() : doc;
+      const bool signature = FCrypt && IsSignatureDict(*dict);
       out += "<<";
       for (const auto& [key, value] : dict->Store().Entries()) {
         out += '/';
         out += EncodeName(key);
         out += ' ';
         if (!value) continue;
+        FPlainContents = signature && key == "Contents";
         Inline(value.get(), d, out);
+        FPlainContents = false;
         out += ' ';
       }
       out += ">>";
@@ -247,6 +360,17 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
       if (const TgtPDDictionary* d = static_cast<const TgtPDStream*>(v)->GetDict()) Inline(d, doc, out);
       return;
     }
+    case otString:
+      if (FCrypt && FCrypt->Strings() && !FPlainContents) {
+        // An empty string is encrypted as it is (RC4 keeps it empty).
+        const auto* str = static_cast<const TgtPDString*>(v);
+        out += '<';
+        out += gtMethods::TextToHex(Encrypted(str->IsHexString() ? str->GetHexToString() : str->GetString()));
+        out += '>';
+        return;
+      }
+      out += SimpleText(*v);
+      return;
     default:
       out += SimpleText(*v);
   }
@@ -268,6 +392,7 @@ int64_t GraphWriter::Finish(Frame& f) {
   if (FOnlyChanged && !o->IsChanged()) return 0;
   std::string text;
   if (!o->IsDirect()) Header(o, text);
+  if (FCrypt) KeyOf(o);
   Inline(o, f.doc, text);
   if (!o->IsDirect()) text += "\r\nendobj\r\n";
   Put(FStream, text);
@@ -330,10 +455,15 @@ int64_t GraphWriter::FinishStream(Frame& f) {
     }
     s->SetIsChanged(true);
   }
+  if (FCrypt && FCrypt->Stream(*dict)) {
+    KeyOf(s);
+    data = Encrypted(data);
+  }
   SetLength(dict, static_cast<int64_t>(data.size()));
 
   std::string text;
   const bool indirect = !s->IsDirect();
+  if (FCrypt) KeyOf(s);
   if (indirect) Header(s, text);
   Inline(dict, f.doc, text);
   text += "\r\nstream\r\n";
@@ -348,7 +478,10 @@ int64_t GraphWriter::FinishStream(Frame& f) {
 }  // namespace
 
 int64_t SaveObjectGraph(TgtPDBaseObject* Root, TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) {
-  return GraphWriter(Stream, OnlyChanged, XRef).Run(Root);
+  GraphWriter writer(Stream, OnlyChanged, XRef);
+  const std::unique_ptr<OutputCrypt> crypt = OutputCrypt::For(IsContainer(Root) ? DocOf(Root) : nullptr, OnlyChanged);
+  writer.SetCrypt(crypt.get());
+  return writer.Run(Root);
 }
 
 int64_t TgtPDArray::SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) {
@@ -487,12 +620,6 @@ void TgtPDWriter::SaveDocument(const std::u16string& Filename) {
 void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
   if (!Stream) throw ExInvalidStream();
   TgtPDBaseDoc* doc = FParentDoc;
-  FFile = Stream;
-  FStream = std::make_unique<TgtFileStream>(*Stream, 0, 0, false);
-  FXRef = std::make_unique<TgtPDXRef>(doc, FStream.get());
-  TgtPDXRef* reader = doc->GetReader() ? doc->GetReader()->GetXRef() : nullptr;
-  if (reader) FXRef->AddDefaultEntries(reader->GetSize());
-
   TgtPDSaveOptions options = doc->GetSaveOptions();
   if (doc->GetSignDoc()) {
     // A signature goes into a complete file, or into an update when the
@@ -501,14 +628,39 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
     doc->SetSaveOptions("%PDF-1.5", update, !update, false, false, true, false, true, true);
     options = doc->GetSaveOptions();
   }
+  // Decided before anything is written: a save that cannot encrypt as asked
+  // leaves the target untouched.
+  const std::unique_ptr<OutputCrypt> crypt = OutputCrypt::For(doc, options.Incremental);
+
+  FFile = Stream;
+  FStream = std::make_unique<TgtFileStream>(*Stream, 0, 0, false);
+  FXRef = std::make_unique<TgtPDXRef>(doc, FStream.get());
+  TgtPDXRef* reader = doc->GetReader() ? doc->GetReader()->GetXRef() : nullptr;
+  if (reader) FXRef->AddDefaultEntries(reader->GetSize());
+
   if (options.Incremental)
     CopySourceFile();
   else if (options.Full)
     WriteHeader(options.Header);
 
   const bool onlyChanged = options.Incremental;
-  SaveObjectGraph(doc->GetDocRoot(), FStream.get(), onlyChanged, FXRef.get());
-  if (TgtPDDictionary* info = doc->GetDocInfo()) GraphWriter(FStream.get(), onlyChanged, FXRef.get(), false).Run(info);
+  {
+    GraphWriter writer(FStream.get(), onlyChanged, FXRef.get());
+    writer.SetCrypt(crypt.get());
+    writer.Run(doc->GetDocRoot());
+  }
+  if (TgtPDDictionary* info = doc->GetDocInfo()) {
+    GraphWriter writer(FStream.get(), onlyChanged, FXRef.get(), false);
+    writer.SetCrypt(crypt.get());
+    writer.Run(info);
+  }
+  // The Encrypt dictionary in clear, after every object it protects; an
+  // update keeps the file's.
+  if (TgtPDDictionary* encrypt = onlyChanged ? nullptr : BuildEncryptDictionary()) {
+    GraphWriter(FStream.get(), onlyChanged, FXRef.get()).Run(encrypt);
+  } else if (TgtPDDictionary* existing = doc->GetEncrypt()) {
+    GraphWriter(FStream.get(), onlyChanged, FXRef.get()).Run(existing);
+  }
 
   // /Size: one above the highest number; an update also covers the source's.
   int32_t size = FXRef->GetLastObjectNumber() + 1;
@@ -526,6 +678,62 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
   if (!asStream) WriteTrailer(options.Incremental, size);
   Put(FStream.get(), "startxref\r\n" + Num(FXRef->GetStartXref()) + "\r\n" + FEOFBytes);
   FStream->Flush();
+}
+
+TgtPDDictionary* TgtPDWriter::BuildEncryptDictionary() {
+  TgtPDBaseDoc* doc = FParentDoc;
+  const std::unique_ptr<TgtEncrypt> encrypt = OutputEncryptor(doc);
+  if (!encrypt) return nullptr;
+  const TgtPDFEncryptionLevel level = doc->UserEncryptionSettings()->Level();
+  const std::string id = gtMethods::TextToHex(encrypt->FileID());
+  doc->SetDocID(id, id);
+
+  TgtPDDictionary* dict = doc->GetEncrypt();
+  const bool existing = dict != nullptr;
+  if (!existing) {
+    TgtPDXRef* xref = doc->GetReader() ? doc->GetReader()->GetXRef() : nullptr;
+    const int32_t number = (xref ? xref->GetLastObjectNumber() : 0) + 1;
+    if (xref) xref->SetLastObjectNumber(number);
+    auto created = std::make_unique<TgtPDDictionary>(number, 0, doc);
+    dict = created.get();
+    doc->AddToCollection(std::move(created));
+    doc->GetTrailer()->SetKeyValue("Encrypt", std::make_unique<TgtPDIndirectRef>(number, 0));
+    dict->Add("Filter", std::make_unique<TgtPDName>("Standard"));
+  }
+  const auto set = [&](std::string_view key, TgtPDObjectPtr value) {
+    if (!existing || dict->LookupRefObj(key)) dict->SetKeyValue(std::string(key), std::move(value));
+  };
+  const std::string& user = encrypt->UserKey();
+  const std::string& owner = encrypt->OwnerKey();
+  set("U", std::make_unique<TgtPDString>(gtMethods::TextToHex(user), true));
+  set("O", std::make_unique<TgtPDString>(gtMethods::TextToHex(owner), true));
+  set("P", std::make_unique<TgtPDInteger>(encrypt->PermissionValue()));
+  const int v = level == elRC4_40Bit ? 1 : level == elRC4_128Bit ? 2 : 4;
+  const int r = level == elRC4_40Bit ? 2 : level == elRC4_128Bit ? 3 : 4;
+  dict->SetKeyValue("V", std::make_unique<TgtPDInteger>(v));
+  dict->SetKeyValue("R", std::make_unique<TgtPDInteger>(r));
+  if (level == elAES_128Bit) {
+    auto stdcf = std::make_unique<TgtPDDictionary>(doc);
+    stdcf->Add("Length", std::make_unique<TgtPDInteger>(16));
+    stdcf->Add("AuthEvent", std::make_unique<TgtPDName>("DocOpen"));
+    stdcf->Add("CFM", std::make_unique<TgtPDName>("AESV2"));
+    auto cf = std::make_unique<TgtPDDictionary>(doc);
+    cf->Add("StdCF", std::move(stdcf));
+    dict->SetKeyValue("CF", std::move(cf));
+    dict->SetKeyValue("StmF", std::make_unique<TgtPDName>("StdCF"));
+    dict->SetKeyValue("StrF", std::make_unique<TgtPDName>("StdCF"));
+  } else {
+    // Crypt filters belong to version 4: below it they would only mislead.
+    RemoveKey(dict, "CF");
+    RemoveKey(dict, "StmF");
+    RemoveKey(dict, "StrF");
+  }
+  set("Length", std::make_unique<TgtPDInteger>(KeyLengthOf(level) * 8));
+  // The keys are derived with the metadata encrypted, and the metadata is
+  // written encrypted: a kept "false" would make readers derive other keys.
+  RemoveKey(dict, "EncryptMetadata");
+  dict->SetIsChanged(true);
+  return dict;
 }
 
 void TgtPDWriter::WriteHeader(const std::string& Header) {

@@ -15,6 +15,7 @@
 namespace pdf {
 
 class TgtPDBaseDoc;
+class TgtPDDictionary;
 
 class TgtPDWriter : public TgtObject {
  public:
@@ -40,6 +41,12 @@ class TgtPDWriter : public TgtObject {
   void WriteHeader(const std::string& Header);
   void CopySourceFile();
   void WriteTrailer(bool Incremental, int32_t Size);
+  // When the output is encrypted: the Encrypt dictionary (the file's own,
+  // its entries replaced, or a new indirect one the trailer then names) with
+  // the output's /O, /U, /P, /V, /R and /Length, and the /ID of two equal
+  // upper-case hex strings of the output's file identifier. nullptr when the
+  // output is not encrypted.
+  TgtPDDictionary* BuildEncryptDictionary();
 
   std::string FEOFBytes = "%%EOF";
   std::unique_ptr<TgtFileStream> FStream;

@@ -415,7 +415,7 @@ TgtPDObjectPtr TgtPDXRef::FetchUncompressed(int32_t ANum, const TgtPDXRefEntry& 
   if (!t->IsInteger() || IntValue(t.get()) != Entry.GetGenNum()) return nullptr;
   t = parser->GetObject();
   if (!t->IsCommand("obj")) return nullptr;
-  TgtPDObjectPtr o = parser->GetObject({}, ANum, static_cast<int32_t>(Entry.GetGenNum()));
+  TgtPDObjectPtr o = parser->GetObject("Crpt", ANum, static_cast<int32_t>(Entry.GetGenNum()));
   // An empty object ("1 0 obj endobj") is null, as the format has it.
   if (o->IsCommand() || o->IsEOF()) return std::make_unique<TgtPDNull>();
   return o;

@@ -128,6 +128,8 @@ std::unique_ptr<TgtPDStream> TgtPDFilterManager::GetFilter(std::unique_ptr<TgtPD
   TgtStream* top = nullptr;
   if (filter->IsNull() && params->IsNull()) {
     top = AStream;
+  } else if (filter->IsName("Crypt")) {
+    top = AStream;  // decrypted (or left as it is) by the object's reader
   } else if (filter->IsName()) {
     top = MakeFilter(static_cast<TgtPDName*>(filter.get())->GetValue(), params.get(), AStream, ADict.get());
   } else if (filter->IsArray()) {
@@ -140,6 +142,7 @@ std::unique_ptr<TgtPDStream> TgtPDFilterManager::GetFilter(std::unique_ptr<TgtPD
         top = TgtEOFStream::Over(top);
         break;
       }
+      if (i == 0 && name->IsName("Crypt")) continue;
       TgtPDObjectPtr param = paramArray ? paramArray->GetClone(i) : nullptr;
       top = MakeFilter(static_cast<TgtPDName*>(name.get())->GetValue(), param.get(), top, ADict.get());
     }

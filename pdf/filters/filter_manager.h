@@ -18,6 +18,8 @@ class TgtPDFilterManager {
   // included). On success the answer takes over ADict and the caller's
   // reference to AStream; on nullptr both stay with the caller. A missing
   // dictionary raises ExInvalidObject, a missing stream ExInvalidStream.
+  // A /Crypt filter at the head of the chain adds nothing: the object's
+  // reader has decrypted the data (or left it as stored) beneath it.
   static std::unique_ptr<TgtPDStream> GetFilter(std::unique_ptr<TgtPDDictionary>& ADict, TgtStream* AStream);
 
   // One filter stream (one reference, the caller's) for one filter name over

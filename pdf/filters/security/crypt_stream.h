@@ -34,6 +34,8 @@ class TgtCryptStream : public TgtFilterStream {
                  TgtCryptAlgorithm AEncryptAlg, int32_t AKeyLength, int32_t AObjNum, int32_t AGenNum);
 
   TgtStreamType GetType() override { return stCrypt; }
+  // The decrypted bytes are the object's data as its filters have it.
+  TgtStream* GetUndecodedStream() override { return this; }
   void SetStreamOwned(bool owned) { FStreamOwned = owned; }
   TgtDecrypt& Decryptor() const { return static_cast<TgtDecrypt&>(*FDecoder); }
   TgtEncrypt& Encryptor() const { return static_cast<TgtEncrypt&>(*FEncoder); }

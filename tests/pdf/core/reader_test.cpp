@@ -261,7 +261,7 @@ TEST(PdfReader, ErrorsCarryTheirMessages) {
       {"nocatalog.pdf", "%PDF-1.4\n1 0 obj\n5\nendobj\n", "Invalid PDF Document"},
       {"badroot.pdf", Replace(blank, "/Root 1 0 R", "/Root 9 0 R"), "Catalog not found"},
       {"nopages.pdf", Replace(blank, "/Pages 3 0 R", "/Pagez 3 0 R"), "No Page Entry in Catalog"},
-      {"encrypted.pdf", Replace(blank, "/Info 2 0 R", "/Encrypt 2 0 R"), "Invalid password"},
+      {"encrypted.pdf", Replace(blank, "/Info 2 0 R", "/Encrypt 2 0 R"), "Unsupported encryption"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

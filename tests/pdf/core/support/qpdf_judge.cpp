@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "pdf/core/base_doc.h"
 #include "pdf/core/containers.h"
 #include "pdf/core/pd_stream.h"
+#include "pdf/filters/filter_stream.h"
 
 namespace qpdfjudge {
 
@@ -142,9 +144,10 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
-std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file) {
+std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file, const std::string& Password) {
   std::vector<std::pair<int, int>> rows;
-  std::istringstream in(Capture("timeout 20 qpdf --show-xref " + Quote(file.string()) + " 2>/dev/null"));
+  std::istringstream in(Capture("timeout 20 qpdf --show-xref " + Quote("--password=" + Password) + " " +
+                                Quote(file.string()) + " 2>/dev/null"));
   for (std::string line; std::getline(in, line);) {
     int n = 0, g = 0;
     char kind[32] = {};
@@ -154,10 +157,11 @@ std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file)
   return rows;
 }
 
-std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file, bool Values) {
+std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file, bool Values,
+                                               const std::string& Password) {
   std::map<std::string, std::string> objects;
   const std::string command = "timeout 20 qpdf --json=2 --json-key=qpdf --json-stream-data=none " +
-                              Quote(file.string()) + " 2>/dev/null | timeout 20 jq -r --argjson values " +
+                              Quote("--password=" + Password) + " " + Quote(file.string()) + " 2>/dev/null | timeout 20 jq -r --argjson values " +
                               (Values ? "true" : "false") + " " + Quote(kJq) + " 2>/dev/null";
   std::istringstream in(Capture(command));
   for (std::string line; std::getline(in, line);) {
@@ -200,6 +204,89 @@ std::string Kind(const TgtPDBaseObject* o) {
     case otString: return "string";
     default: return "other";
   }
+}
+
+namespace {
+
+std::string Drain(pdf::TgtStream* s) {
+  if (!s) return {};
+  s->Reset();
+  return pdf::ReadWholeStream(*s);
+}
+
+std::string Base64(const std::string& text) {
+  std::string out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else continue;
+    acc = (acc << 6) | static_cast<uint32_t>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// Per stream "N G": whether qpdf filtered it completely at this decode level
+// (its /Filter is then gone) and its data.
+struct QpdfData {
+  bool filtered = false;
+  std::string data;
+};
+std::map<std::string, QpdfData> QpdfStreams(const std::filesystem::path& file, const std::string& Password,
+                                           const std::string& Level) {
+  static constexpr const char* kStreams = R"JQ(
+.qpdf[1] | to_entries[] | select(.key|startswith("obj:")) | select(.value.stream.data != null) |
+  "\(.key[4:]|rtrimstr(" R"))\t\(.value.stream.dict|has("/Filter")|not)\t\(.value.stream.data)"
+)JQ";
+  std::map<std::string, QpdfData> out;
+  std::istringstream in(Capture("timeout 60 qpdf --json=2 --json-key=qpdf --json-stream-data=inline --decode-level=" +
+                                Level + " " + Quote("--password=" + Password) + " " + Quote(file.string()) +
+                                " 2>/dev/null | timeout 60 jq -r " + Quote(kStreams) + " 2>/dev/null"));
+  for (std::string line; std::getline(in, line);) {
+    const size_t a = line.find('\t'), b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) continue;
+    out[line.substr(0, a)] = {line.compare(a + 1, b - a - 1, "true") == 0, Base64(line.substr(b + 1))};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> CompareWithQpdf(pdf::TgtPDBaseDoc& doc, const std::filesystem::path& file,
+                                         const std::string& Password, bool Values) {
+  using namespace pdf;
+  std::vector<std::string> bad;
+  const std::map<std::string, std::string> qpdf = QpdfObjects(file, Values, Password);
+  if (qpdf.empty()) bad.push_back("qpdf lists no objects");
+  // Stored (decrypted) data, and data decoded by every filter but images'.
+  const std::map<std::string, QpdfData> stored = QpdfStreams(file, Password, "none");
+  const std::map<std::string, QpdfData> decoded = QpdfStreams(file, Password, "specialized");
+  for (const auto& [num, gen] : InUseObjects(file, Password)) {
+    const std::string key = std::to_string(num) + " " + std::to_string(gen);
+    TgtPDBaseObject* o = doc.GetObject(num);
+    const auto it = qpdf.find(key);
+    const std::string ours = Values ? Canonical(o) : Kind(o);
+    if (it != qpdf.end() && it->second != ours) bad.push_back(key + ": " + ours + " (qpdf: " + it->second + ")");
+    if (!o || !o->IsStream()) continue;
+    TgtStream* top = static_cast<TgtPDStream*>(o)->GetStream();
+    const auto raw = stored.find(key);
+    if (raw == stored.end() || Drain(top ? top->GetUndecodedStream() : nullptr) != raw->second.data)
+      bad.push_back(key + ": stored data");
+    const auto plain = decoded.find(key);
+    if (plain != decoded.end() && plain->second.filtered && Drain(top) != plain->second.data)
+      bad.push_back(key + ": decoded data");
+  }
+  return bad;
 }
 
 }  // namespace qpdfjudge

@@ -1,0 +1,11 @@
+// The catalog's form lookups. The form layer replaces these: until it lands
+// there are no field views and no XFA document.
+#include "pdf/core/catalog.h"
+
+namespace pdf {
+
+TgtPDFormField* TgtPDCatalog::GetAcroFormField(const TgtPDBaseObject*) { return nullptr; }
+
+TgtPDXFADocument* TgtPDCatalog::PDXFADoc() { return FPDXFADoc; }
+
+}  // namespace pdf
