@@ -286,6 +286,9 @@ void TgtPDParser::Shift() {
 TgtPDObjectPtr TgtPDParser::GetObject(std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
   if (FInlineImage == 2) Refill();
   FObjectOffset = static_cast<int64_t>(FOffset2) - 1;
+  // Whatever a read cut short by an exception left behind.
+  FValues.clear();
+  FEntries.clear();
   return GetObjectAt(0, AFileKey, AObjNum, AGenNum);
 }
 
@@ -300,26 +303,43 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
   }
   if (isArray) {
     Shift();
-    auto array = std::make_unique<TgtPDArray>(Doc());
+    const size_t first = FValues.size();
     while (!FBufObject1->IsCommand("]") && !FBufObject1->IsEOF())
-      array->Add(GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
+      FValues.push_back(GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
     Shift();
+    auto array = std::make_unique<TgtPDArray>(Doc());
+    TgtArray* store = array->Store();
+    store->Reserve(static_cast<int32_t>(FValues.size() - first));
+    for (size_t i = first; i < FValues.size(); ++i) store->Add(std::move(FValues[i]));
+    FValues.resize(first);
     array->SetIsChanged(false);
     return array;
   }
   if (isDict) {
     Shift();
-    auto dict = std::make_unique<TgtPDDictionary>(Doc());
+    const size_t first = FEntries.size();
     while (!FBufObject1->IsCommand(">>") && !FBufObject1->IsEOF()) {
       if (!FBufObject1->IsName()) {
         Shift();
         continue;
       }
-      const std::string key = static_cast<TgtPDName*>(FBufObject1.get())->GetValue();
+      // The key's slot is taken before the value is read: the containers
+      // inside the value keep their entries after it.
+      const size_t at = FEntries.size();
+      FEntries.emplace_back(static_cast<TgtPDName*>(FBufObject1.get())->GetValue(), nullptr);
       Shift();
-      if (FBufObject1->IsEOF() || FBufObject1->IsError()) break;
-      dict->Add(key, GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
+      if (FBufObject1->IsEOF() || FBufObject1->IsError()) {
+        FEntries.pop_back();
+        break;
+      }
+      TgtPDObjectPtr value = GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum);
+      FEntries[at].second = std::move(value);
     }
+    TgtDict entries(Doc());
+    entries.Reserve(static_cast<int32_t>(FEntries.size() - first));
+    for (size_t i = first; i < FEntries.size(); ++i) entries.Append(std::move(FEntries[i]));
+    FEntries.resize(first);
+    auto dict = std::make_unique<TgtPDDictionary>(std::move(entries));
     dict->SetIsChanged(false);
     if (FAllowStreams && FBufObject1->IsCommand(">>") && FBufObject2->IsCommand("stream")) {
       TgtPDObjectPtr s = ParseStream(dict);

@@ -5,6 +5,7 @@
 // (error, end-of-data, stray commands), never exceptions.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "pdf/core/containers.h"
 #include "pdf/core/objects.h"
@@ -89,6 +90,11 @@ class TgtPDParser : public TgtObject {
 
   TgtPDXRef* FXRef;
   TgtPDLexer* FLexer;
+  // The values and entries of the containers being read, innermost last:
+  // a container is made once its size is known, so its storage is
+  // allocated once and holds no spare room.
+  std::vector<TgtPDObjectPtr> FValues;
+  std::vector<TgtDict::Entry> FEntries;
   TgtPDObjectPtr FBufObject1, FBufObject2;
   int32_t FInlineImage = 0;
   int64_t FObjectOffset = 0;
