@@ -71,32 +71,46 @@ int TgtPDLexer::SkipBlanks() {
   }
 }
 
-namespace {
+TgtPDObjectPtr* TgtPDLexer::SpareFor(TgtPDObjTypes Kind) {
+  switch (Kind) {
+    case otName: return &FSpareName;
+    case otInteger: return &FSpareInteger;
+    case otCommand: return &FSpareCommand;
+    default: return nullptr;
+  }
+}
 
-// A token of a kind the parser drops or hands on often: the object already in
-// the slot is reused when it is of that kind.
-void PutCommand(TgtPDObjectPtr& Slot, std::string_view Text) {
-  if (Slot && Slot->GetType() == otCommand)
+bool TgtPDLexer::Reuse(TgtPDObjectPtr& Slot, TgtPDObjTypes Kind) {
+  if (Slot && Slot->GetType() == Kind) return true;
+  if (Slot)
+    if (TgtPDObjectPtr* home = SpareFor(Slot->GetType()); home && !*home) *home = std::move(Slot);
+  TgtPDObjectPtr* spare = SpareFor(Kind);
+  if (!spare || !*spare) return false;
+  Slot = std::move(*spare);
+  return true;
+}
+
+void TgtPDLexer::PutCommand(TgtPDObjectPtr& Slot, std::string_view Text) {
+  if (Reuse(Slot, otCommand))
     static_cast<TgtPDCommand*>(Slot.get())->SetValue(Text);
   else
     Slot = std::make_unique<TgtPDCommand>(Text);
 }
 
-void PutInteger(TgtPDObjectPtr& Slot, int32_t Value) {
-  if (Slot && Slot->GetType() == otInteger)
+void TgtPDLexer::PutInteger(TgtPDObjectPtr& Slot, int32_t Value) {
+  if (Reuse(Slot, otInteger))
     static_cast<TgtPDInteger*>(Slot.get())->SetValue(Value);
   else
     Slot = std::make_unique<TgtPDInteger>(Value);
 }
 
-void PutName(TgtPDObjectPtr& Slot, std::string_view Text) {
-  if (Slot && Slot->GetType() == otName && Text.find('#') == std::string_view::npos)
+void TgtPDLexer::PutName(TgtPDObjectPtr& Slot, std::string_view Text) {
+  // A name with escapes is decoded by the constructor.
+  if (Text.find('#') == std::string_view::npos && Reuse(Slot, otName))
     static_cast<TgtPDName*>(Slot.get())->SetName(Text);
   else
     Slot = std::make_unique<TgtPDName>(Text);
 }
-
-}  // namespace
 
 TgtPDObjectPtr TgtPDLexer::GetObject() {
   TgtPDObjectPtr token;
@@ -247,6 +261,10 @@ TgtPDObjectPtr TgtPDLexer::ReadHexString() {
 
 TgtPDParser::TgtPDParser(TgtPDXRef* AXRef, TgtPDLexer* ALexer, bool AAllowStreams)
     : FXRef(AXRef), FLexer(ALexer), FAllowStreams(AAllowStreams) {
+  // Room for the entries of a typical object at once: a parser often reads
+  // one object only.
+  FValues.reserve(16);
+  FEntries.reserve(16);
   FLexer->GetStream()->Reset();
   Refill();
 }

@@ -51,10 +51,21 @@ class TgtPDLexer : public TgtObject {
   // The first byte (if any) and the regular bytes after it, at most 127
   // kept; a 128th is dropped.
   std::string_view ReadRegular(int first);
+  // Leaves in Slot a token object of Kind to be set, when one is at hand:
+  // the one already there, else a spare; false when a new one is needed.
+  // An object of another kind that leaves the slot is kept as a spare.
+  bool Reuse(TgtPDObjectPtr& Slot, TgtPDObjTypes Kind);
+  TgtPDObjectPtr* SpareFor(TgtPDObjTypes Kind);
+  void PutCommand(TgtPDObjectPtr& Slot, std::string_view Text);
+  void PutInteger(TgtPDObjectPtr& Slot, int32_t Value);
+  void PutName(TgtPDObjectPtr& Slot, std::string_view Text);
 
   TgtStream* FStream;
   TgtFileStream* FFile;  // FStream when it is a file stream
   char FTokenBuf[128];
+  // One spare token object of each kind the parser passes over most, so
+  // that the tokens of an object are not allocated one by one.
+  TgtPDObjectPtr FSpareName, FSpareInteger, FSpareCommand;
   bool FOwned;
   uint32_t FOffset = 0;
 };
