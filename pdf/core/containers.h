@@ -26,6 +26,8 @@ class TgtArray {
   TgtArray& operator=(const TgtArray&) = delete;
 
   void Add(TgtPDObjectPtr AElement);
+  // Room for Count elements in all, so that adding them allocates nothing.
+  void Reserve(int32_t Count) { FElements.reserve(static_cast<size_t>(Count)); }
   // Before Index (0..Length); any other Index raises rtl::ListError and
   // frees AObject.
   void Insert(TgtPDObjectPtr AObject, int32_t Index);
@@ -103,6 +105,10 @@ class TgtDict {
   TgtDict& operator=(TgtDict&&) noexcept = default;
 
   void Add(std::string_view Key, TgtPDObjectPtr Value) { FEntries.emplace_back(std::string(Key), std::move(Value)); }
+  // Adds the entry as it is, its key moved rather than copied.
+  void Append(Entry&& AEntry) { FEntries.push_back(std::move(AEntry)); }
+  // Room for Count entries in all, so that adding them allocates nothing.
+  void Reserve(int32_t Count) { FEntries.reserve(static_cast<size_t>(Count)); }
   // Under a name key's text; any other key stores nothing.
   void Add(const TgtPDBaseObject* Key, TgtPDObjectPtr Value);
   // The last entry whose key matches exactly, else the last that matches

@@ -36,7 +36,9 @@ void TgtObjectStream::Read(TgtPDStream& AStream) {
   if (count <= 0 || FFirst < 0) return;
   try {
     AStream.Reset();
-    FData = rtl::MemoryStream(ReadWholeStream(*AStream.GetStream()));
+    std::string bytes = ReadWholeStream(*AStream.GetStream());
+    bytes.shrink_to_fit();  // kept while the stream is cached: no spare room
+    FData = rtl::MemoryStream(std::move(bytes));
   } catch (const std::exception&) {
     return;
   }

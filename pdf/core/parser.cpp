@@ -71,32 +71,46 @@ int TgtPDLexer::SkipBlanks() {
   }
 }
 
-namespace {
+TgtPDObjectPtr* TgtPDLexer::SpareFor(TgtPDObjTypes Kind) {
+  switch (Kind) {
+    case otName: return &FSpareName;
+    case otInteger: return &FSpareInteger;
+    case otCommand: return &FSpareCommand;
+    default: return nullptr;
+  }
+}
 
-// A token of a kind the parser drops or hands on often: the object already in
-// the slot is reused when it is of that kind.
-void PutCommand(TgtPDObjectPtr& Slot, std::string_view Text) {
-  if (Slot && Slot->GetType() == otCommand)
+bool TgtPDLexer::Reuse(TgtPDObjectPtr& Slot, TgtPDObjTypes Kind) {
+  if (Slot && Slot->GetType() == Kind) return true;
+  if (Slot)
+    if (TgtPDObjectPtr* home = SpareFor(Slot->GetType()); home && !*home) *home = std::move(Slot);
+  TgtPDObjectPtr* spare = SpareFor(Kind);
+  if (!spare || !*spare) return false;
+  Slot = std::move(*spare);
+  return true;
+}
+
+void TgtPDLexer::PutCommand(TgtPDObjectPtr& Slot, std::string_view Text) {
+  if (Reuse(Slot, otCommand))
     static_cast<TgtPDCommand*>(Slot.get())->SetValue(Text);
   else
     Slot = std::make_unique<TgtPDCommand>(Text);
 }
 
-void PutInteger(TgtPDObjectPtr& Slot, int32_t Value) {
-  if (Slot && Slot->GetType() == otInteger)
+void TgtPDLexer::PutInteger(TgtPDObjectPtr& Slot, int32_t Value) {
+  if (Reuse(Slot, otInteger))
     static_cast<TgtPDInteger*>(Slot.get())->SetValue(Value);
   else
     Slot = std::make_unique<TgtPDInteger>(Value);
 }
 
-void PutName(TgtPDObjectPtr& Slot, std::string_view Text) {
-  if (Slot && Slot->GetType() == otName && Text.find('#') == std::string_view::npos)
+void TgtPDLexer::PutName(TgtPDObjectPtr& Slot, std::string_view Text) {
+  // A name with escapes is decoded by the constructor.
+  if (Text.find('#') == std::string_view::npos && Reuse(Slot, otName))
     static_cast<TgtPDName*>(Slot.get())->SetName(Text);
   else
     Slot = std::make_unique<TgtPDName>(Text);
 }
-
-}  // namespace
 
 TgtPDObjectPtr TgtPDLexer::GetObject() {
   TgtPDObjectPtr token;
@@ -247,6 +261,10 @@ TgtPDObjectPtr TgtPDLexer::ReadHexString() {
 
 TgtPDParser::TgtPDParser(TgtPDXRef* AXRef, TgtPDLexer* ALexer, bool AAllowStreams)
     : FXRef(AXRef), FLexer(ALexer), FAllowStreams(AAllowStreams) {
+  // Room for the entries of a typical object at once: a parser often reads
+  // one object only.
+  FValues.reserve(16);
+  FEntries.reserve(16);
   FLexer->GetStream()->Reset();
   Refill();
 }
@@ -286,6 +304,9 @@ void TgtPDParser::Shift() {
 TgtPDObjectPtr TgtPDParser::GetObject(std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
   if (FInlineImage == 2) Refill();
   FObjectOffset = static_cast<int64_t>(FOffset2) - 1;
+  // Whatever a read cut short by an exception left behind.
+  FValues.clear();
+  FEntries.clear();
   TgtPDObjectPtr o = GetObjectAt(0, AFileKey, AObjNum, AGenNum);
   // The strings of an encrypted file's object, decrypted with its key.
   if (!AFileKey.empty())
@@ -304,26 +325,43 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
   }
   if (isArray) {
     Shift();
-    auto array = std::make_unique<TgtPDArray>(Doc());
+    const size_t first = FValues.size();
     while (!FBufObject1->IsCommand("]") && !FBufObject1->IsEOF())
-      array->Add(GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
+      FValues.push_back(GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
     Shift();
+    auto array = std::make_unique<TgtPDArray>(Doc());
+    TgtArray* store = array->Store();
+    store->Reserve(static_cast<int32_t>(FValues.size() - first));
+    for (size_t i = first; i < FValues.size(); ++i) store->Add(std::move(FValues[i]));
+    FValues.resize(first);
     array->SetIsChanged(false);
     return array;
   }
   if (isDict) {
     Shift();
-    auto dict = std::make_unique<TgtPDDictionary>(Doc());
+    const size_t first = FEntries.size();
     while (!FBufObject1->IsCommand(">>") && !FBufObject1->IsEOF()) {
       if (!FBufObject1->IsName()) {
         Shift();
         continue;
       }
-      const std::string key = static_cast<TgtPDName*>(FBufObject1.get())->GetValue();
+      // The key's slot is taken before the value is read: the containers
+      // inside the value keep their entries after it.
+      const size_t at = FEntries.size();
+      FEntries.emplace_back(static_cast<TgtPDName*>(FBufObject1.get())->GetValue(), nullptr);
       Shift();
-      if (FBufObject1->IsEOF() || FBufObject1->IsError()) break;
-      dict->Add(key, GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
+      if (FBufObject1->IsEOF() || FBufObject1->IsError()) {
+        FEntries.pop_back();
+        break;
+      }
+      TgtPDObjectPtr value = GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum);
+      FEntries[at].second = std::move(value);
     }
+    TgtDict entries(Doc());
+    entries.Reserve(static_cast<int32_t>(FEntries.size() - first));
+    for (size_t i = first; i < FEntries.size(); ++i) entries.Append(std::move(FEntries[i]));
+    FEntries.resize(first);
+    auto dict = std::make_unique<TgtPDDictionary>(std::move(entries));
     dict->SetIsChanged(false);
     if (FAllowStreams && FBufObject1->IsCommand(">>") && FBufObject2->IsCommand("stream")) {
       TgtPDObjectPtr s = ParseStream(dict, AObjNum, AGenNum);

@@ -5,6 +5,7 @@
 // (error, end-of-data, stray commands), never exceptions.
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "pdf/core/containers.h"
 #include "pdf/core/objects.h"
@@ -50,10 +51,21 @@ class TgtPDLexer : public TgtObject {
   // The first byte (if any) and the regular bytes after it, at most 127
   // kept; a 128th is dropped.
   std::string_view ReadRegular(int first);
+  // Leaves in Slot a token object of Kind to be set, when one is at hand:
+  // the one already there, else a spare; false when a new one is needed.
+  // An object of another kind that leaves the slot is kept as a spare.
+  bool Reuse(TgtPDObjectPtr& Slot, TgtPDObjTypes Kind);
+  TgtPDObjectPtr* SpareFor(TgtPDObjTypes Kind);
+  void PutCommand(TgtPDObjectPtr& Slot, std::string_view Text);
+  void PutInteger(TgtPDObjectPtr& Slot, int32_t Value);
+  void PutName(TgtPDObjectPtr& Slot, std::string_view Text);
 
   TgtStream* FStream;
   TgtFileStream* FFile;  // FStream when it is a file stream
   char FTokenBuf[128];
+  // One spare token object of each kind the parser passes over most, so
+  // that the tokens of an object are not allocated one by one.
+  TgtPDObjectPtr FSpareName, FSpareInteger, FSpareCommand;
   bool FOwned;
   uint32_t FOffset = 0;
 };
@@ -89,6 +101,11 @@ class TgtPDParser : public TgtObject {
 
   TgtPDXRef* FXRef;
   TgtPDLexer* FLexer;
+  // The values and entries of the containers being read, innermost last:
+  // a container is made once its size is known, so its storage is
+  // allocated once and holds no spare room.
+  std::vector<TgtPDObjectPtr> FValues;
+  std::vector<TgtDict::Entry> FEntries;
   TgtPDObjectPtr FBufObject1, FBufObject2;
   int32_t FInlineImage = 0;
   int64_t FObjectOffset = 0;

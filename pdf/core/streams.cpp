@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "pdf/core/exceptions.h"
@@ -209,9 +210,14 @@ struct TgtFileStream::Shared {
     std::unique_ptr<uint8_t[]> data;
   };
 
-  explicit Shared(rtl::Stream& f) : file(f) {}
+  explicit Shared(rtl::Stream& f)
+      : file(f), memory(typeid(f) == typeid(rtl::MemoryStream) ? static_cast<rtl::MemoryStream*>(&f) : nullptr) {}
 
   rtl::Stream& file;
+  // Set when the platform stream is a plain memory stream: reads copy from
+  // its bytes, which a block cache would only duplicate. (A class derived
+  // from it may read differently, so it goes through the cache.)
+  rtl::MemoryStream* memory;
   std::array<Block, 4> blocks;
   uint64_t clock = 0;
   std::string pending;
@@ -285,6 +291,12 @@ struct TgtFileStream::Shared {
   // Up to count bytes at pos; fewer only at the end of the platform stream.
   int64_t ReadAt(int64_t pos, uint8_t* out, int64_t count) {
     Flush();  // a cached block may lie under pending writes
+    if (memory) {
+      const std::string& bytes = memory->Bytes();
+      const int64_t n = pos < 0 ? 0 : std::clamp<int64_t>(static_cast<int64_t>(bytes.size()) - pos, 0, count);
+      if (n > 0) std::memcpy(out, bytes.data() + pos, static_cast<size_t>(n));
+      return n;
+    }
     int64_t done = 0;
     while (done < count && pos >= 0) {
       const int64_t blockStart = pos - pos % kBlock;
