@@ -278,6 +278,9 @@ void TgtPDPage::AddResource(TgtPDResourceType ResType, const std::string& ResNam
   }
   TgtPDDictionary* sub = resources->GetSubDictionary(ResType, true);
   if (!sub) return;
+  // The typed list learns of the entry before the dictionary holds it, so
+  // that a list loaded now does not list it twice.
+  if (ResType == resXObject) resources->EnterXObject(ResName, const_cast<TgtPDBaseObject*>(ResObject));
   TgtPDObjectPtr entry = ResObject->IsDirect()
                              ? ResObject->Clone()
                              : std::make_unique<TgtPDIndirectRef>(ResObject->GetObjNumber(), ResObject->GetGenNumber());
