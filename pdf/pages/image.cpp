@@ -37,23 +37,38 @@ double NumberValue(const TgtPDBaseObject* o) {
   return 0;
 }
 
-// The colours of one image's samples, row by row: B, G, R bytes and gray
-// bytes through its colour map, from a table per sample value where the
-// image has one component of at most 8 bits.
+// The colours of one image's samples, row by row: B, G, R bytes (and, when
+// asked for, gray bytes) through its colour map. Where the image has one
+// component of at most 8 bits, from a table per sample value; where its
+// space is RGB, whose channels each follow one component, from a table per
+// component.
 class SampleColors {
  public:
-  SampleColors(TgtPDImageColorMap& map, int32_t comps) : map_(map), comps_(comps) {
+  SampleColors(TgtPDImageColorMap& map, int32_t comps, bool needGray)
+      : map_(map), comps_(comps), needGray_(needGray) {
     gray_ = !map.GetColorSpace();
-    if (comps_ != 1 || map.GetNumberOfBits() > 8) return;
+    if (map.GetNumberOfBits() > 8 || !map.IsOk()) return;
     const int32_t values = 1 << map.GetNumberOfBits();
-    table_.resize(static_cast<size_t>(values) * 4);
-    for (int32_t v = 0; v < values; ++v) {
-      const uint8_t sample = static_cast<uint8_t>(v);
-      Compute(std::span<const uint8_t>(&sample, 1), 0, &table_[static_cast<size_t>(v) * 4]);
+    if (comps_ == 1) {
+      needGray_ = true;
+      table_.resize(static_cast<size_t>(values) * 4);
+      for (int32_t v = 0; v < values; ++v) {
+        const uint8_t sample = static_cast<uint8_t>(v);
+        Compute(std::span<const uint8_t>(&sample, 1), 0, &table_[static_cast<size_t>(v) * 4]);
+      }
+    } else if (comps_ == 3 && !needGray_ && ChannelWise(map.GetColorSpace())) {
+      channels_.resize(static_cast<size_t>(values) * 3);
+      for (int32_t v = 0; v < values; ++v) {
+        const uint8_t samples[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)};
+        uint8_t bgrg[4];
+        Compute(std::span<const uint8_t>(samples, 3), 0, bgrg);
+        // Table k holds the channel that component k gives: R, G, B.
+        for (int k = 0; k < 3; ++k) channels_[static_cast<size_t>(k) * values + v] = bgrg[2 - k];
+      }
     }
   }
 
-  // out: B, G, R and gray.
+  // out: B, G, R and gray (0 unless asked for).
   void At(std::span<const uint8_t> row, int32_t x, uint8_t* out) const {
     if (!table_.empty()) {
       const size_t v = static_cast<size_t>(x) < row.size() ? row[static_cast<size_t>(x)] : 0;
@@ -61,13 +76,29 @@ class SampleColors {
       std::copy(t, t + 4, out);
       return;
     }
+    if (!channels_.empty()) {
+      const size_t at = static_cast<size_t>(x) * 3, values = channels_.size() / 3;
+      for (int k = 0; k < 3; ++k) {
+        const size_t v = at + k < row.size() ? std::min<size_t>(row[at + k], values - 1) : 0;
+        out[2 - k] = channels_[k * values + v];
+      }
+      out[3] = 0;
+      return;
+    }
     Compute(row, x * comps_, out);
   }
 
  private:
+  // Spaces whose red, green and blue each come from one component alone.
+  static bool ChannelWise(const TgtPDColorSpace* cs) {
+    if (!cs) return false;
+    if (cs->GetMode() == csICCBased) cs = static_cast<const TgtPDICCBasedColorSpace*>(cs)->GetAlt();
+    return cs && (cs->GetMode() == csDeviceRGB || cs->GetMode() == csCalRGB);
+  }
+
   void Compute(std::span<const uint8_t> row, int32_t index, uint8_t* out) const {
     TgtColorComp gray = 0;
-    map_.GetGray(row, index, gray);
+    if (needGray_ || gray_) map_.GetGray(row, index, gray);
     out[3] = ToByte(gray);
     if (gray_) {
       out[0] = out[1] = out[2] = out[3];
@@ -80,22 +111,37 @@ class SampleColors {
 
   TgtPDImageColorMap& map_;
   int32_t comps_;
+  bool needGray_;
   bool gray_ = false;
   std::vector<uint8_t> table_;
+  std::vector<uint8_t> channels_;
 };
 
-// The rows of an image's decoded samples, from the start of its data.
+// The rows of an image's decoded samples, from the start of its data, one
+// byte per sample. Eight-bit rows are the data's bytes as they stand and are
+// read in one block; a row the data cuts short is filled with 255, as the
+// sample reader fills it.
 class SampleRows {
  public:
   SampleRows(TgtPDStream& stream, int32_t width, int32_t comps, int32_t bits)
-      : reader_((stream.Reset(), stream.GetStream()), width, comps, bits) {}
+      : data_((stream.Reset(), stream.GetStream())), reader_(data_, width, comps, bits), bits_(bits) {
+    if (bits_ == 8) row_.resize(static_cast<size_t>(width) * comps);
+  }
   std::span<const uint8_t> Next() {
+    if (bits_ == 8 && data_) {
+      const uint32_t got = data_->Read(row_.data(), static_cast<uint32_t>(row_.size()));
+      std::fill(row_.begin() + got, row_.end(), 0xFF);
+      return {row_.data(), row_.size()};
+    }
     const std::vector<uint8_t>& line = reader_.GetLine();
     return {line.data(), line.size()};
   }
 
  private:
+  TgtStream* data_;
   TgtPDImageStream reader_;
+  int32_t bits_;
+  std::vector<uint8_t> row_;
 };
 
 void Stretch(const graphics::Bitmap& source, graphics::Bitmap& target) {
@@ -160,7 +206,7 @@ class ImageConverter {
 
   void Gray(graphics::Bitmap& out) {
     out = graphics::Bitmap(width_, height_, graphics::pf8bit);
-    ForEachPixel([&](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[3]; }, out, 1);
+    ForEachPixel([&](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[3]; }, out, 1, true);
   }
 
   // 32 bits with alpha 255, or 24 bits.
@@ -184,7 +230,7 @@ class ImageConverter {
           if (c[3] != 0) p[0] = p[1] = p[2] = c[3], p[3] = 0;
           else p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
         },
-        out, 4);
+        out, 4, true);
     out.SetAlphaFormat(graphics::afDefined);
   }
 
@@ -193,7 +239,7 @@ class ImageConverter {
     const auto in = [&](int i, double v) { return v >= k.MinRange[i] && v <= k.MaxRange[i]; };
     out = graphics::Bitmap(width_, height_, graphics::pf32bit);
     SampleRows rows(*stream_, width_, comps_, readBits_);
-    SampleColors colors(*map_, comps_);
+    SampleColors colors(*map_, comps_, false);
     for (int32_t y = 0; y < height_; ++y) {
       std::span<const uint8_t> row = rows.Next();
       uint8_t* p = out.ScanLine(y);
@@ -319,9 +365,9 @@ class ImageConverter {
  private:
   // f(x, colour B G R gray, pixel) over every pixel of out, in order.
   template <typename F>
-  void ForEachPixel(F f, graphics::Bitmap& out, int32_t bytesPerPixel) {
+  void ForEachPixel(F f, graphics::Bitmap& out, int32_t bytesPerPixel, bool needGray = false) {
     SampleRows rows(*stream_, width_, comps_, readBits_);
-    SampleColors colors(*map_, comps_);
+    SampleColors colors(*map_, comps_, needGray);
     for (int32_t y = 0; y < height_; ++y) {
       std::span<const uint8_t> row = rows.Next();
       uint8_t* p = out.ScanLine(y);
