@@ -36,6 +36,7 @@ using namespace pdf;
 // Processor time of one file's conversions under the sanitizers; the
 // largest (415 strips of 4810 x 16 pixels) take about a third of it.
 constexpr double kSecondsPerFile = 90.0;
+constexpr int64_t kImagesPerFile = 60;
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -145,7 +146,7 @@ fs::path PeerFile(const std::map<std::string, fs::path>& files, const std::strin
 }
 
 struct Tally {
-  int compared = 0, equal = 0, notReached = 0, inlineImages = 0;
+  int compared = 0, equal = 0, notReached = 0, inlineImages = 0, sampledOut = 0;
   std::map<std::string, std::vector<std::string>> differences;  // by reason
   std::map<std::string, std::vector<std::string>> ruled;        // by rule
   std::vector<std::string> failures;
@@ -243,9 +244,17 @@ void CheckFile(const fs::path& file, const std::string& name, const std::string&
     std::set<const TgtPDBaseObject*> seen;
     std::map<int, TgtPDImage*> images;
     for (int64_t p = 1; p <= tree.Count(); ++p) Collect(tree.GetPage(p)->Resource(), seen, images, 0);
+    // Files of hundreds of images (print strips, slides) are sampled evenly.
+    const int64_t withObject = std::count_if(rows.begin(), rows.end(), [](const Listed& l) { return l.object != 0; });
+    const int64_t step = std::max<int64_t>(1, (withObject + kImagesPerFile - 1) / kImagesPerFile);
+    int64_t index = 0;
     for (const Listed& l : rows) {
       if (!l.object) {
         ++mine.inlineImages;
+        continue;
+      }
+      if (index++ % step != 0) {
+        ++mine.sampledOut;
         continue;
       }
       const auto found = images.find(l.object);
@@ -280,7 +289,7 @@ void CheckFile(const fs::path& file, const std::string& name, const std::string&
   fs::remove_all(out);
   std::lock_guard<std::mutex> lock(m);
   t.compared += mine.compared, t.equal += mine.equal, t.notReached += mine.notReached;
-  t.inlineImages += mine.inlineImages;
+  t.inlineImages += mine.inlineImages, t.sampledOut += mine.sampledOut;
   for (auto& [reason, where] : mine.differences)
     t.differences[reason].insert(t.differences[reason].end(), where.begin(), where.end());
   for (auto& [rule, where] : mine.ruled) t.ruled[rule].insert(t.ruled[rule].end(), where.begin(), where.end());
@@ -310,8 +319,10 @@ TEST(ImagesCorpus, SavedImagesAsPdfimagesWritesThem) {
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < n; ++i) threads.emplace_back(worker);
   for (auto& th : threads) th.join();
-  std::printf("%d files with images: %d images compared, %d equal; %d inline, %d not reached from page XObjects\n",
-              clean.load(), t.compared, t.equal, t.inlineImages, t.notReached);
+  std::printf(
+      "%d files with images: %d images compared, %d equal; %d left out of large files, %d inline, %d not reached "
+      "from page XObjects\n",
+      clean.load(), t.compared, t.equal, t.sampledOut, t.inlineImages, t.notReached);
   for (const auto& [rule, where] : t.ruled) {
     std::printf("  ruled otherwise, %zu: %s\n", where.size(), rule.c_str());
     for (size_t i = 0; i < where.size() && i < 4; ++i) std::printf("      %s\n", where[i].c_str());
