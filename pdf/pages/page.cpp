@@ -285,6 +285,9 @@ void TgtPDPage::AddResource(TgtPDResourceType ResType, const std::string& ResNam
     auto* dict = static_cast<TgtPDDictionary*>(const_cast<TgtPDBaseObject*>(ResObject));
     if (auto font = TgtPDFont::MakeFont(Doc(), resources, dict, ResName)) resources->AddFont(std::move(font));
   }
+  // The typed list learns of the entry before the dictionary holds it, so
+  // that a list loaded now does not list it twice.
+  if (ResType == resXObject) resources->EnterXObject(ResName, const_cast<TgtPDBaseObject*>(ResObject));
   TgtPDObjectPtr entry = ResObject->IsDirect()
                              ? ResObject->Clone()
                              : std::make_unique<TgtPDIndirectRef>(ResObject->GetObjNumber(), ResObject->GetGenNumber());

@@ -4,6 +4,7 @@
 
 #include "pdf/core/pd_document.h"
 #include "pdf/fonts/pd_font.h"
+#include "pdf/pages/xobject.h"
 
 namespace pdf {
 
@@ -148,6 +149,71 @@ void TgtPDResource::Update() {
   FOwnedFonts.reset();
   FFontList = nullptr;
   FCanFreeFont = true;
+}
+
+namespace {
+
+// A form without /Resources of its own draws with the resources that list
+// it.
+std::unique_ptr<TgtPDXObject> MakeListed(TgtPDResource& resources, TgtPDDocument* doc, const std::string& tag,
+                                         TgtPDBaseObject* object) {
+  std::unique_ptr<TgtPDXObject> x = TgtPDXObject::MakeXObject(doc, &resources, tag, object);
+  if (auto* form = dynamic_cast<TgtPDForm*>(x.get())) {
+    const TgtPDDictionary* d = form->StreamDict();
+    if (!d || !d->LookUp("Resources")) form->SetResources(&resources);
+  }
+  return x;
+}
+
+}  // namespace
+
+void TgtPDResource::LoadXObjects() {
+  if (FXObjectsLoaded) return;
+  FXObjectsLoaded = true;
+  const TgtPDDictionary* sub = GetSubDictionary(resXObject);
+  if (!sub) return;
+  auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
+  for (int32_t i = 0; i < sub->GetLength(); ++i) {
+    std::unique_ptr<TgtPDXObject> x = MakeListed(*this, doc, sub->GetKey(i), sub->GetValue(i));
+    if (x) FXObjectList.push_back(std::move(x));
+  }
+}
+
+TgtPDXObject* TgtPDResource::LookUpXObject(std::string_view Name) {
+  LoadXObjects();
+  for (const auto& x : FXObjectList)
+    if (x->IsName(Name)) return x.get();
+  return nullptr;
+}
+
+TgtPDXObject* TgtPDResource::GetXObject(int32_t Index) {
+  LoadXObjects();
+  return Index >= 0 && Index < XObjectCount() ? FXObjectList[static_cast<size_t>(Index)].get() : nullptr;
+}
+
+int32_t TgtPDResource::XObjectCount() {
+  LoadXObjects();
+  return static_cast<int32_t>(FXObjectList.size());
+}
+
+int32_t TgtPDResource::AddXObject(TgtPDXObject* AXObject) {
+  LoadXObjects();
+  for (size_t i = 0; i < FXObjectList.size(); ++i)
+    if (FXObjectList[i].get() == AXObject) return static_cast<int32_t>(i);
+  FXObjectList.emplace_back(AXObject);
+  return static_cast<int32_t>(FXObjectList.size()) - 1;
+}
+
+void TgtPDResource::EnterXObject(const std::string& Name, TgtPDBaseObject* AObject) {
+  LoadXObjects();
+  std::unique_ptr<TgtPDXObject> x = MakeListed(*this, static_cast<TgtPDDocument*>(FParentDoc), Name, AObject);
+  if (!x) return;
+  for (auto& listed : FXObjectList)
+    if (listed->IsName(Name)) {
+      listed = std::move(x);
+      return;
+    }
+  FXObjectList.push_back(std::move(x));
 }
 
 }  // namespace pdf

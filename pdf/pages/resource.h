@@ -1,10 +1,11 @@
 #pragma once
-// The view of a /Resources dictionary: its sub-dictionaries by kind and new
-// resource names for content the program writes. The typed lists of fonts,
-// XObjects, colour spaces, graphics states, patterns and shadings are added
-// by the classes that build their entries.
+// The view of a /Resources dictionary: its sub-dictionaries by kind, the
+// typed lists of its fonts and XObjects, and new resource names for content
+// the program writes. The typed lists of colour spaces, graphics states,
+// patterns and shadings are added by the classes that build their entries.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/core/containers.h"
@@ -17,6 +18,8 @@ class TgtPDFont;
 
 // The fonts of a /Font sub-dictionary, in dictionary order.
 using TgtPDFontList = std::vector<std::unique_ptr<TgtPDFont>>;
+
+class TgtPDXObject;
 
 enum TgtPDResourceType : uint8_t {
   resExtGState,
@@ -74,6 +77,22 @@ class TgtPDResource : public TgtPDElement {
   // next use).
   void Update() override;
 
+  // The XObject list, loaded on first use from /XObject (when a
+  // dictionary) in its order: one entry per value that makes an image, form
+  // or PostScript object, tagged with its key. A form without /Resources of
+  // its own draws with this view's. Lookups lend the entry, by exact tag or
+  // by 0-based index; nullptr when there is none.
+  TgtPDXObject* LookUpXObject(std::string_view Name);
+  TgtPDXObject* GetXObject(int32_t Index);
+  int32_t XObjectCount();
+  // The index of AXObject when this very object is listed; otherwise the
+  // list takes it over and the new index is returned.
+  int32_t AddXObject(TgtPDXObject* AXObject);
+  // The typed entry for an object just entered under Name in /XObject: it
+  // takes the place of a listed entry of that name (which is freed), else
+  // it is appended. Objects of no XObject kind are not listed.
+  void EnterXObject(const std::string& Name, TgtPDBaseObject* AObject);
+
  private:
   // Builds the font list when it is not loaded; the font tagged Name met
   // while loading, else nullptr.
@@ -83,6 +102,11 @@ class TgtPDResource : public TgtPDElement {
   TgtPDFontList* FFontList = nullptr;
   std::unique_ptr<TgtPDFontList> FOwnedFonts;
   bool FCanFreeFont = true;
+
+  void LoadXObjects();
+
+  std::vector<std::unique_ptr<TgtPDXObject>> FXObjectList;
+  bool FXObjectsLoaded = false;
 };
 
 }  // namespace pdf

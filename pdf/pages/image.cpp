@@ -1,0 +1,619 @@
+#include "pdf/pages/image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pdf/content/state.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/filters/dct.h"
+#include "pdf/filters/jpx.h"
+#include "pdf/pages/page.h"
+#include "pdf/pages/resource.h"
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/streams.h"
+
+namespace pdf {
+
+namespace {
+
+// A 16.16 colour value as a byte: (v x 255 + 32768) >> 16, within 0..255.
+uint8_t ToByte(TgtColorComp v) {
+  return static_cast<uint8_t>(std::clamp<TgtColorComp>((v * 255 + 32768) >> 16, 0, 255));
+}
+
+int32_t IntValue(const TgtPDBaseObject* o, int32_t otherwise) {
+  if (!o || !o->IsInteger()) return otherwise;
+  const int64_t v = static_cast<const TgtPDInteger*>(o)->GetValue();
+  return v < INT32_MIN || v > INT32_MAX ? otherwise : static_cast<int32_t>(v);
+}
+
+double NumberValue(const TgtPDBaseObject* o) {
+  if (o && o->IsInteger()) return static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
+  if (o && o->IsReal()) return static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
+  return 0;
+}
+
+// The colours of one image's samples, row by row: B, G, R bytes (and, when
+// asked for, gray bytes) through its colour map. Where the image has one
+// component of at most 8 bits, from a table per sample value; where its
+// space is RGB, whose channels each follow one component, from a table per
+// component.
+class SampleColors {
+ public:
+  SampleColors(TgtPDImageColorMap& map, int32_t comps, bool needGray)
+      : map_(map), comps_(comps), needGray_(needGray) {
+    gray_ = !map.GetColorSpace();
+    if (map.GetNumberOfBits() > 8 || !map.IsOk()) return;
+    const int32_t values = 1 << map.GetNumberOfBits();
+    if (comps_ == 1) {
+      needGray_ = true;
+      table_.resize(static_cast<size_t>(values) * 4);
+      for (int32_t v = 0; v < values; ++v) {
+        const uint8_t sample = static_cast<uint8_t>(v);
+        Compute(std::span<const uint8_t>(&sample, 1), 0, &table_[static_cast<size_t>(v) * 4]);
+      }
+    } else if (comps_ == 3 && !needGray_ && ChannelWise(map.GetColorSpace())) {
+      channels_.resize(static_cast<size_t>(values) * 3);
+      for (int32_t v = 0; v < values; ++v) {
+        const uint8_t samples[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v), static_cast<uint8_t>(v)};
+        uint8_t bgrg[4];
+        Compute(std::span<const uint8_t>(samples, 3), 0, bgrg);
+        // Table k holds the channel that component k gives: R, G, B.
+        for (int k = 0; k < 3; ++k) channels_[static_cast<size_t>(k) * values + v] = bgrg[2 - k];
+      }
+    }
+  }
+
+  // out: B, G, R and gray (0 unless asked for).
+  void At(std::span<const uint8_t> row, int32_t x, uint8_t* out) const {
+    if (!table_.empty()) {
+      const size_t v = static_cast<size_t>(x) < row.size() ? row[static_cast<size_t>(x)] : 0;
+      const uint8_t* t = &table_[std::min(v, table_.size() / 4 - 1) * 4];
+      std::copy(t, t + 4, out);
+      return;
+    }
+    if (!channels_.empty()) {
+      const size_t at = static_cast<size_t>(x) * 3, values = channels_.size() / 3;
+      for (int k = 0; k < 3; ++k) {
+        const size_t v = at + k < row.size() ? std::min<size_t>(row[at + k], values - 1) : 0;
+        out[2 - k] = channels_[k * values + v];
+      }
+      out[3] = 0;
+      return;
+    }
+    Compute(row, x * comps_, out);
+  }
+
+ private:
+  // Spaces whose red, green and blue each come from one component alone.
+  static bool ChannelWise(const TgtPDColorSpace* cs) {
+    if (!cs) return false;
+    if (cs->GetMode() == csICCBased) cs = static_cast<const TgtPDICCBasedColorSpace*>(cs)->GetAlt();
+    return cs && (cs->GetMode() == csDeviceRGB || cs->GetMode() == csCalRGB);
+  }
+
+  void Compute(std::span<const uint8_t> row, int32_t index, uint8_t* out) const {
+    TgtColorComp gray = 0;
+    if (needGray_ || gray_) map_.GetGray(row, index, gray);
+    out[3] = ToByte(gray);
+    if (gray_) {
+      out[0] = out[1] = out[2] = out[3];
+      return;
+    }
+    TgtRGB rgb;
+    map_.GetRGB(row, index, rgb);
+    out[0] = ToByte(rgb.B), out[1] = ToByte(rgb.G), out[2] = ToByte(rgb.R);
+  }
+
+  TgtPDImageColorMap& map_;
+  int32_t comps_;
+  bool needGray_;
+  bool gray_ = false;
+  std::vector<uint8_t> table_;
+  std::vector<uint8_t> channels_;
+};
+
+// The rows of an image's decoded samples, from the start of its data, one
+// byte per sample. Eight-bit rows are the data's bytes as they stand and are
+// read in one block; a row the data cuts short is filled with 255, as the
+// sample reader fills it.
+class SampleRows {
+ public:
+  SampleRows(TgtPDStream& stream, int32_t width, int32_t comps, int32_t bits)
+      : data_((stream.Reset(), stream.GetStream())), reader_(data_, width, comps, bits), bits_(bits) {
+    if (bits_ == 8) row_.resize(static_cast<size_t>(width) * comps);
+  }
+  std::span<const uint8_t> Next() {
+    if (bits_ == 8 && data_) {
+      const uint32_t got = data_->Read(row_.data(), static_cast<uint32_t>(row_.size()));
+      std::fill(row_.begin() + got, row_.end(), 0xFF);
+      return {row_.data(), row_.size()};
+    }
+    const std::vector<uint8_t>& line = reader_.GetLine();
+    return {line.data(), line.size()};
+  }
+
+ private:
+  TgtStream* data_;
+  TgtPDImageStream reader_;
+  int32_t bits_;
+  std::vector<uint8_t> row_;
+};
+
+void Stretch(const graphics::Bitmap& source, graphics::Bitmap& target) {
+  std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(target);
+  gdi::SetStretchBltMode(canvas->Handle(), gdi::COLORONCOLOR);
+  canvas->StretchDraw(gdi::Rect{0, 0, target.Width(), target.Height()}, source);
+}
+
+// Channel c (0..255) of a colour premultiplied against the matte m (0..1)
+// with alpha a > 0, back to its own value.
+uint8_t Unmultiply(uint8_t c, double m, uint8_t a) {
+  const double v = m * 255 + (c - m * 255) * 255 / a;
+  return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+}  // namespace
+
+// The conversions of one image; each reads the samples from the start.
+class ImageConverter {
+ public:
+  explicit ImageConverter(TgtPDImage& image) : image_(image) {}
+
+  bool Prepare() {
+    width_ = image_.Width();
+    height_ = image_.Height();
+    stream_ = image_.Stream();
+    if (width_ <= 0 || height_ <= 0 || !stream_) return false;
+    graphics::CheckPictureSize(width_, height_);
+    map_ = image_.ColorMap();
+    TgtPDColorSpace* cs = image_.ColorSpace();
+    comps_ = cs ? cs->GetNoOfComps() : 1;
+    if (cs && cs->GetMode() == csIndexed) {
+      const TgtPDColorSpace* base = static_cast<TgtPDIndexedColorSpace*>(cs)->GetBase();
+      baseComps_ = base ? base->GetNoOfComps() : 1;
+    }
+    bits_ = map_->GetNumberOfBits();
+    // A sample reader of 16 bits hands out the high byte.
+    readBits_ = image_.BitsPerComponent() == 16 ? 16 : bits_;
+    return true;
+  }
+
+  bool OneBitGray() const { return bits_ == 1 && map_->GetNumberOfPixelComps() == 1 && baseComps_ == 1; }
+  bool IsJpx() { return image_.ImageType() == stJPX; }
+
+  // The conversion SaveToBitmap chooses; Gray only for the BMP file.
+  void Convert(graphics::Bitmap& out, bool forFile) {
+    image_.FHasImageMask = image_.ImageMask();
+    if (IsJpx() && !image_.ImageMask()) {
+      if (image_.Mask()) return StencilMask(out);
+      if (image_.SoftMask()) return SoftMask(out);
+      return Jpx(out, true);
+    }
+    if (OneBitGray()) {
+      if (image_.ImageMask()) return Stencil(out);
+      return forFile ? Gray(out) : Colour(out);
+    }
+    if (image_.Mask()) return StencilMask(out);
+    if (image_.HasColorKeyMask()) return ColorKey(out);
+    if (image_.SoftMask()) return SoftMask(out);
+    Colour(out);
+  }
+
+  void Gray(graphics::Bitmap& out) {
+    out = graphics::Bitmap(width_, height_, graphics::pf8bit);
+    ForEachPixel([&](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[3]; }, out, 1, true);
+  }
+
+  // 32 bits with alpha 255, or 24 bits.
+  void Colour(graphics::Bitmap& out, bool withAlpha = true) {
+    if (IsJpx()) return Jpx(out, withAlpha);
+    out = graphics::Bitmap(width_, height_, withAlpha ? graphics::pf32bit : graphics::pf24bit);
+    if (withAlpha)
+      ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255; },
+                   out, 4);
+    else
+      ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2]; }, out, 3);
+  }
+
+  void Stencil(graphics::Bitmap& out) {
+    TgtRGB fill;
+    if (image_.State()) fill = image_.State()->GetFillRGB();
+    const uint8_t b = ToByte(fill.B), g = ToByte(fill.G), r = ToByte(fill.R);
+    out = graphics::Bitmap(width_, height_, graphics::pf32bit);
+    ForEachPixel(
+        [&](int32_t, const uint8_t* c, uint8_t* p) {
+          if (c[3] != 0) p[0] = p[1] = p[2] = c[3], p[3] = 0;
+          else p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
+        },
+        out, 4, true);
+    out.SetAlphaFormat(graphics::afDefined);
+  }
+
+  void ColorKey(graphics::Bitmap& out) {
+    const TgtColorKeyRange& k = image_.ColorKeyRange();
+    const auto in = [&](int i, double v) { return v >= k.MinRange[i] && v <= k.MaxRange[i]; };
+    out = graphics::Bitmap(width_, height_, graphics::pf32bit);
+    SampleRows rows(*stream_, width_, comps_, readBits_);
+    SampleColors colors(*map_, comps_, false);
+    for (int32_t y = 0; y < height_; ++y) {
+      std::span<const uint8_t> row = rows.Next();
+      uint8_t* p = out.ScanLine(y);
+      for (int32_t x = 0; x < width_; ++x, p += 4) {
+        uint8_t c[4];
+        colors.At(row, x, c);
+        p[0] = c[0], p[1] = c[1], p[2] = c[2];
+        bool keyed = false;
+        if (comps_ == 3) {
+          keyed = in(0, c[2]) && in(1, c[1]) && in(2, c[0]);
+        } else if (comps_ == 4) {
+          TgtCMYK cmyk;
+          map_->GetCMYK(row, x * comps_, cmyk);
+          keyed = in(0, ToByte(cmyk.C)) && in(1, ToByte(cmyk.M)) && in(2, ToByte(cmyk.Y)) && in(3, ToByte(cmyk.K));
+        } else if (comps_ == 1) {
+          keyed = static_cast<size_t>(x) < row.size() && in(0, row[static_cast<size_t>(x)]);
+        }
+        p[3] = keyed ? 0 : 255;
+      }
+    }
+    out.SetAlphaFormat(graphics::afDefined);
+    image_.FHasImageMask = true;
+  }
+
+  void StencilMask(graphics::Bitmap& out) {
+    graphics::Bitmap mask;
+    image_.Mask()->SaveToBitmap(mask);
+    if (mask.Empty() || mask.BitsPerPixel() != 32) return Colour(out);
+    const int32_t mw = mask.Width(), mh = mask.Height();
+    if (IsJpx() || mw != width_ || mh != height_) {
+      graphics::Bitmap own;
+      Colour(own);
+      if (own.PixelFormat() != graphics::pf32bit) own.SetPixelFormat(graphics::pf32bit);
+      own.SetAlphaFormat(graphics::afIgnored);
+      out = graphics::Bitmap(mw, mh, graphics::pf32bit);
+      if (own.Width() == mw && own.Height() == mh) out = own;
+      else Stretch(own, out);
+      for (int32_t y = 0; y < mh; ++y) {
+        uint8_t* p = out.ScanLine(y);
+        const uint8_t* m = mask.ScanLine(y);
+        for (int32_t x = 0; x < mw; ++x) p[4 * x + 3] = m[4 * x + 3] ? 255 : 0;
+      }
+    } else {
+      out = std::move(mask);
+      ForEachPixel(
+          [](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = p[3] ? 255 : 0; },
+          out, 4);
+    }
+    out.SetAlphaFormat(graphics::afDefined);
+    image_.FHasImageMask = true;
+  }
+
+  // Alpha is the soft mask's gray, its /Decode applied: the mask bitmap's
+  // blue byte.
+  void SoftMask(graphics::Bitmap& out) {
+    TgtPDImage* soft = image_.SoftMask();
+    graphics::Bitmap mask;
+    soft->SaveToBitmap(mask);
+    if (mask.Empty()) return Colour(out);
+    if (mask.PixelFormat() != graphics::pf32bit) mask.SetPixelFormat(graphics::pf32bit);
+    const int32_t mw = mask.Width(), mh = mask.Height();
+    Colour(out);
+    if (out.PixelFormat() != graphics::pf32bit) out.SetPixelFormat(graphics::pf32bit);
+    if (out.Width() != mw || out.Height() != mh) {
+      graphics::Bitmap own = std::move(out);
+      own.SetAlphaFormat(graphics::afIgnored);
+      out = graphics::Bitmap(mw, mh, graphics::pf32bit);
+      Stretch(own, out);
+    }
+    const bool matte = image_.IsSMaskMatteColor();
+    const std::array<double, 4>& m = soft->SMaskMatteColour();
+    for (int32_t y = 0; y < mh; ++y) {
+      uint8_t* p = out.ScanLine(y);
+      const uint8_t* a = mask.ScanLine(y);
+      for (int32_t x = 0; x < mw; ++x, p += 4) {
+        const uint8_t alpha = a[4 * x];
+        p[3] = alpha;
+        if (matte && alpha != 0) {
+          p[0] = Unmultiply(p[0], m[2], alpha);
+          p[1] = Unmultiply(p[1], m[1], alpha);
+          p[2] = Unmultiply(p[2], m[0], alpha);
+        }
+      }
+    }
+    out.SetAlphaFormat(graphics::afDefined);
+    image_.FHasImageMask = true;
+  }
+
+  // The JPEG 2000 decoder's picture; withAlpha: 32 bits, alpha 255 unless
+  // the picture brings its own.
+  void Jpx(graphics::Bitmap& out, bool withAlpha) {
+    auto* jpx = dynamic_cast<TgtJPXStream*>(stream_->GetStream());
+    if (!jpx) {
+      out = graphics::Bitmap();
+      return;
+    }
+    rtl::MemoryStream decoded;
+    jpx->GetDecodedStream(decoded);
+    out = graphics::Bitmap();
+    out.LoadFromStream(decoded);
+    const bool ownAlpha = out.PixelFormat() == graphics::pf32bit;
+    if (!withAlpha) {
+      out.SetPixelFormat(graphics::pf24bit);
+      return;
+    }
+    if (ownAlpha) {
+      out.SetAlphaFormat(graphics::afDefined);
+      image_.FHasImageMask = true;
+      return;
+    }
+    out.SetPixelFormat(graphics::pf32bit);
+    for (int32_t y = 0; y < out.Height(); ++y) {
+      uint8_t* p = out.ScanLine(y);
+      for (int32_t x = 0; x < out.Width(); ++x) p[4 * x + 3] = 255;
+    }
+  }
+
+  TgtPDStream* Stream() const { return stream_; }
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  int32_t Comps() const { return comps_; }
+
+ private:
+  // f(x, colour B G R gray, pixel) over every pixel of out, in order.
+  template <typename F>
+  void ForEachPixel(F f, graphics::Bitmap& out, int32_t bytesPerPixel, bool needGray = false) {
+    SampleRows rows(*stream_, width_, comps_, readBits_);
+    SampleColors colors(*map_, comps_, needGray);
+    for (int32_t y = 0; y < height_; ++y) {
+      std::span<const uint8_t> row = rows.Next();
+      uint8_t* p = out.ScanLine(y);
+      for (int32_t x = 0; x < width_; ++x, p += bytesPerPixel) {
+        uint8_t c[4];
+        colors.At(row, x, c);
+        f(x, c, p);
+      }
+    }
+  }
+
+  TgtPDImage& image_;
+  TgtPDStream* stream_ = nullptr;
+  TgtPDImageColorMap* map_ = nullptr;
+  int32_t width_ = 0, height_ = 0, comps_ = 1, baseComps_ = 1, bits_ = 1, readBits_ = 1;
+};
+
+// ---- the image view ---------------------------------------------------------
+
+TgtPDImage::TgtPDImage(TgtPDDocument* AParentDoc, TgtPDElement* AResource, TgtPDBaseObject* ABaseObject)
+    : TgtPDXObject(AParentDoc, AResource, ABaseObject) {
+  FSubType = xtImage;
+  Decode.fill(-1);
+}
+
+TgtPDImage::~TgtPDImage() = default;
+
+TgtPDStream* TgtPDImage::Stream() const {
+  return FBaseObject && FBaseObject->IsStream() ? static_cast<TgtPDStream*>(FBaseObject) : nullptr;
+}
+
+TgtPDBaseObject* TgtPDImage::Entry(const char* key, const char* abbreviation) const {
+  const TgtPDDictionary* d = Dict();
+  if (!d) return nullptr;
+  TgtPDBaseObject* o = d->LookUp(key);
+  return o ? o : d->LookUp(abbreviation);
+}
+
+int32_t TgtPDImage::Width() {
+  if (FWidth != -1) return FWidth;
+  if (!Stream()) return -1;
+  FWidth = IntValue(Entry("Width", "W"), 0);
+  return FWidth;
+}
+
+int32_t TgtPDImage::Height() {
+  if (FHeight != -1 || !Stream()) return FHeight;
+  FHeight = IntValue(Entry("Height", "H"), -1);
+  return FHeight;
+}
+
+int32_t TgtPDImage::BitsPerComponent() {
+  if (FBitsPerComponent != -1) return FBitsPerComponent;
+  FBitsPerComponent = IntValue(Entry("BitsPerComponent", "BPC"), -1);
+  if (FBitsPerComponent == -1 && ImageMask()) FBitsPerComponent = 1;
+  return FBitsPerComponent;
+}
+
+bool TgtPDImage::ImageMask() {
+  if (FImageMask == -1) {
+    const TgtPDBaseObject* o = Entry("ImageMask", "IM");
+    FImageMask = o && o->IsBoolean() && static_cast<const TgtPDBoolean*>(o)->GetValue() ? 1 : 0;
+  }
+  return FImageMask == 1;
+}
+
+TgtPDColorSpace* TgtPDImage::NamedResourceColorSpace(const std::string& name) {
+  TgtPDResource* resources = dynamic_cast<TgtPDResource*>(FParentElement);
+  if (auto* page = dynamic_cast<TgtPDPage*>(FParentElement)) resources = page->Resource();
+  const TgtPDDictionary* spaces = resources ? resources->GetSubDictionary(resColorSpace) : nullptr;
+  TgtPDBaseObject* entry = spaces ? spaces->LookUp(name) : nullptr;
+  if (!entry) return nullptr;
+  FOwnColorSpace = TgtPDColorSpace::MakeColorSpace(entry, name);
+  return FOwnColorSpace.get();
+}
+
+TgtPDColorSpace* TgtPDImage::ColorSpace() {
+  if (FColorSpace) return FColorSpace;
+  TgtPDBaseObject* o = Entry("ColorSpace", "CS");
+  if (!o) return nullptr;
+  FOwnColorSpace = TgtPDColorSpace::MakeColorSpace(o, "");
+  FColorSpace = FOwnColorSpace.get();
+  if (!FColorSpace && o->IsName()) FColorSpace = NamedResourceColorSpace(static_cast<TgtPDName*>(o)->GetValue());
+  return FColorSpace;
+}
+
+TgtPDImageColorMap* TgtPDImage::ColorMap() {
+  if (!FColorMap) {
+    const int32_t bits = BitsPerComponent() == 16 ? 8 : BitsPerComponent();
+    FColorMap = std::make_unique<TgtPDImageColorMap>(bits, Entry("Decode", "D"), ColorSpace());
+  }
+  return FColorMap.get();
+}
+
+TgtStreamType TgtPDImage::ImageType() {
+  TgtPDStream* s = Stream();
+  return s && s->GetStream() ? s->GetStream()->GetType() : stWeird;
+}
+
+TgtPDImage* TgtPDImage::Mask() {
+  if (FMaskRead) return FMask.get();
+  FMaskRead = true;
+  TgtPDBaseObject* o = Entry("Mask", "Mask");
+  if (o && o->IsStream()) {
+    FMask = std::make_unique<TgtPDImage>(Document(), FParentElement, o);
+    FMask->SetState(FState);
+  } else if (o && o->IsArray()) {
+    const auto* a = static_cast<const TgtPDArray*>(o);
+    for (int32_t i = 0; i < 4 && 2 * i + 1 < a->GetLength(); ++i) {
+      FColorKeyRange.MinRange[i] = NumberValue(a->Get(2 * i));
+      FColorKeyRange.MaxRange[i] = NumberValue(a->Get(2 * i + 1));
+    }
+    FHasColorKeyMask = true;
+  }
+  return FMask.get();
+}
+
+bool TgtPDImage::HasColorKeyMask() {
+  Mask();
+  return FHasColorKeyMask;
+}
+
+TgtPDImage* TgtPDImage::SoftMask() {
+  if (FSoftMaskRead) return FSoftMask.get();
+  FSoftMaskRead = true;
+  TgtPDBaseObject* o = Entry("SMask", "SMask");
+  if (!o || !o->IsStream()) return nullptr;
+  FSoftMask = std::make_unique<TgtPDImage>(Document(), FParentElement, o);
+  FSoftMask->SetState(FState);
+  if (const TgtPDBaseObject* matte = FSoftMask->Entry("Matte", "Matte"); matte && matte->IsArray()) {
+    const auto* a = static_cast<const TgtPDArray*>(matte);
+    for (int32_t i = 0; i < 4 && i < a->GetLength(); ++i) FSoftMask->FSMaskMatteColour[i] = NumberValue(a->Get(i));
+    FIsSMaskMatteColor = true;
+  }
+  const int32_t w = FSoftMask->Width(), h = FSoftMask->Height();
+  TgtPDStream* data = FSoftMask->Stream();
+  if (w > 0 && h > 0 && data && data->GetStream()) {
+    TgtPDColorSpace* cs = FSoftMask->ColorSpace();
+    data->Reset();
+    FSoftMaskStream = std::make_unique<TgtPDImageStream>(data->GetStream(), w, cs ? cs->GetNoOfComps() : 1,
+                                                         FSoftMask->BitsPerComponent());
+    FAlphaLeft = int64_t{w} * h;
+  }
+  return FSoftMask.get();
+}
+
+bool TgtPDImage::IsSMaskMatteColor() {
+  SoftMask();
+  return FIsSMaskMatteColor;
+}
+
+int TgtPDImage::AlphaComp() {
+  if (!SoftMask() || !FSoftMaskStream || FAlphaLeft <= 0) return -1;
+  --FAlphaLeft;
+  uint8_t pixel[32] = {};
+  FSoftMaskStream->GetPixel(pixel);
+  return pixel[0];
+}
+
+rtl::Stream* TgtPDImage::MaskImage() {
+  if (FMaskStream) FMaskStream->SetPosition(0);
+  return FMaskStream.get();
+}
+
+void TgtPDImage::SetMaskImage(std::unique_ptr<rtl::Stream> Value) { FMaskStream = std::move(Value); }
+
+void TgtPDImage::SaveToBitmap(graphics::Bitmap& OutBitmap) {
+  ImageConverter c(*this);
+  if (!c.Prepare()) {
+    OutBitmap = graphics::Bitmap();
+    return;
+  }
+  c.Convert(OutBitmap, false);
+}
+
+void TgtPDImage::SaveToStream(rtl::Stream& Stream) {
+  ImageConverter c(*this);
+  if (!c.Prepare()) return;
+  if (c.IsJpx() && !ImageMask() && !Mask()) {
+    auto* jpx = dynamic_cast<TgtJPXStream*>(c.Stream()->GetStream());
+    if (jpx) jpx->GetDecodedStream(Stream);
+    return;
+  }
+  graphics::Bitmap bitmap;
+  c.Convert(bitmap, true);
+  Stream.SetPosition(0);
+  bitmap.SaveToStream(Stream);
+}
+
+namespace {
+
+// The bytes the DCT filter reads, carriage returns and line feeds before
+// the first other byte left out.
+void CopyJpeg(TgtDCTStream& dct, rtl::Stream& out) {
+  TgtStream* source = dct.Stream();
+  source->Reset();
+  int c;
+  while ((c = source->LookChar()) == '\r' || c == '\n') source->GetChar();
+  std::vector<uint8_t> block(1 << 16);
+  for (uint32_t n; (n = source->Read(block.data(), static_cast<uint32_t>(block.size()))) > 0;)
+    out.WriteBuffer(block.data(), n);
+}
+
+// "P4\r", width and height, "\r", then each row's bytes inverted: PDF's
+// 0 is black, PBM's 1. Bytes the data lacks come out white.
+void WritePbm(TgtPDStream& data, int32_t width, int32_t height, rtl::Stream& out) {
+  out.WriteBytes("P4\r" + std::to_string(width) + " " + std::to_string(height) + "\r");
+  data.Reset();
+  const int64_t total = int64_t{height} * ((width + 7) / 8);
+  std::vector<uint8_t> block(1 << 16);
+  for (int64_t done = 0; done < total;) {
+    const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(total - done, static_cast<int64_t>(block.size())));
+    const uint32_t got = data.Read(block.data(), want);
+    std::fill(block.begin() + got, block.begin() + want, 0xFF);
+    for (uint32_t i = 0; i < want; ++i) block[i] = static_cast<uint8_t>(~block[i]);
+    out.WriteBuffer(block.data(), want);
+    done += want;
+  }
+}
+
+}  // namespace
+
+void TgtPDImage::SaveToStream(rtl::Stream& Stream, bool JpegAsJpeg, TgtOutFormat& OutFormat) {
+  ImageConverter c(*this);
+  if (!c.Prepare()) return;
+  const int32_t bits = BitsPerComponent();
+  auto* dct = dynamic_cast<TgtDCTStream*>(c.Stream()->GetStream());
+  if (JpegAsJpeg && dct && (bits == 1 || c.Comps() == 3)) {
+    if (IsInlineImage()) {
+      graphics::Bitmap bitmap;
+      c.Colour(bitmap, false);
+      bitmap.SaveToStream(Stream);
+    } else {
+      CopyJpeg(*dct, Stream);
+      OutFormat = ofJPEG;
+    }
+  } else if (bits == 1 && c.Comps() == 1) {
+    WritePbm(*c.Stream(), c.Width(), c.Height(), Stream);
+    OutFormat = ofPBM;
+  } else {
+    graphics::Bitmap bitmap;
+    c.Colour(bitmap, false);
+    bitmap.SaveToStream(Stream);
+    OutFormat = ofBMP;
+  }
+  Stream.SetPosition(0);
+}
+
+}  // namespace pdf
