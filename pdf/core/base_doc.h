@@ -100,8 +100,9 @@ class TgtPDBaseDoc : public TgtObject {
   // permissions it grants), so the file saves with its own protection. A
   // save encrypts when the file was encrypted or these are enabled.
   TgtEncryptionSettings* UserEncryptionSettings() const { return FUserEncryptionSettings.get(); }
-  // Replaces the output settings; nullptr changes nothing.
-  void SetUserEncryptionSettings(std::unique_ptr<TgtEncryptionSettings> Value);
+  // Replaces the output settings; nullptr changes nothing. The caller (the
+  // document object) may keep holding them.
+  void SetUserEncryptionSettings(std::shared_ptr<TgtEncryptionSettings> Value);
   // The members /P grants (print, modify, copy, annotate; from revision 3
   // on also form fill, accessibility, assembly and high-resolution print)
   // together with AUserPermissions, kept in the file's settings. A file that
@@ -199,7 +200,8 @@ class TgtPDBaseDoc : public TgtObject {
   bool FIsEncrypted = false;
   bool FIsOwner = false;
   std::string FPassword;
-  std::unique_ptr<TgtEncryptionSettings> FEncryptSettings, FUserEncryptionSettings;
+  std::unique_ptr<TgtEncryptionSettings> FEncryptSettings;
+  std::shared_ptr<TgtEncryptionSettings> FUserEncryptionSettings;
   // Keyed by the password check; decrypts every string and stream read.
   TgtStreamRef FCryptStream;
   // Whether strings and streams are encrypted at all: a crypt filter of
@@ -209,5 +211,9 @@ class TgtPDBaseDoc : public TgtObject {
   bool FTryLongKey = false;
   TgtPDSaveOptions FSaveOptions;
 };
+
+// The stream's first filter is /Crypt naming the identity crypt filter
+// (its default): its data is stored in clear in an encrypted file.
+bool HasIdentityCryptFilter(const TgtPDDictionary& Dict);
 
 }  // namespace pdf
