@@ -274,19 +274,19 @@ bool TgtPDBaseDoc::FileEncryptsStream(const TgtPDDictionary& Dict) const {
   const TgtPDBaseObject* type = Dict.LookUp("Type");
   if (type && type->IsName("XRef")) return false;
   if (type && type->IsName("Metadata") && !FEncryptSettings->EncryptMetadata()) return false;
-  // A /Crypt filter first names its own crypt filter: /Identity (the
-  // default) leaves the data as stored.
+  return !HasIdentityCryptFilter(Dict);
+}
+
+bool HasIdentityCryptFilter(const TgtPDDictionary& Dict) {
   const TgtPDBaseObject* filter = Dict.LookUp("Filter");
   const TgtPDBaseObject* first =
       filter && filter->IsArray() ? static_cast<const TgtPDArray*>(filter)->Get(0) : filter;
-  if (first && first->IsName("Crypt")) {
-    const TgtPDBaseObject* parms = Dict.LookUp("DecodeParms");
-    if (parms && parms->IsArray()) parms = static_cast<const TgtPDArray*>(parms)->Get(0);
-    const TgtPDBaseObject* name =
-        parms && parms->IsDict() ? static_cast<const TgtPDDictionary*>(parms)->LookUp("Name") : nullptr;
-    if (!name || name->IsName("Identity")) return false;
-  }
-  return true;
+  if (!first || !first->IsName("Crypt")) return false;
+  const TgtPDBaseObject* parms = Dict.LookUp("DecodeParms");
+  if (parms && parms->IsArray()) parms = static_cast<const TgtPDArray*>(parms)->Get(0);
+  const TgtPDBaseObject* name =
+      parms && parms->IsDict() ? static_cast<const TgtPDDictionary*>(parms)->LookUp("Name") : nullptr;
+  return !name || name->IsName("Identity");
 }
 
 bool TgtPDBaseDoc::FileEncryptsStrings() const { return FDecryptStrings && FCryptStream; }

@@ -212,4 +212,8 @@ class TgtPDBaseDoc : public TgtObject {
   TgtPDSaveOptions FSaveOptions;
 };
 
+// The stream's first filter is /Crypt naming the identity crypt filter
+// (its default): its data is stored in clear in an encrypted file.
+bool HasIdentityCryptFilter(const TgtPDDictionary& Dict);
+
 }  // namespace pdf

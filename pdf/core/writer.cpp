@@ -72,7 +72,8 @@ class OutputCrypt {
 
   bool Strings() const { return !doc_ || doc_->FileEncryptsStrings(); }
   bool Stream(const TgtPDDictionary& dict) const {
-    return doc_ ? doc_->FileEncryptsStream(dict) : !IsNameValue(dict.LookUp("Type"), "XRef");
+    if (doc_) return doc_->FileEncryptsStream(dict);
+    return !IsNameValue(dict.LookUp("Type"), "XRef") && !HasIdentityCryptFilter(dict);
   }
   std::string Encrypt(std::string_view plain, int32_t num, int32_t gen) const {
     if (doc_) return doc_->EncryptWithFileKey(plain, num, gen);
@@ -110,14 +111,19 @@ void Put(TgtStream* s, std::string_view text) {
   if (!text.empty()) s->Write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
 }
 
-// All bytes a stream yields from where it stands.
+// All bytes a stream yields from where it stands, read straight into the
+// result in growing blocks: most objects are small, and a fixed 64 KiB
+// buffer per stream cost more than the data.
 std::string ReadAll(TgtStream* s) {
   std::string out;
-  std::vector<uint8_t> buf(1 << 16);
+  size_t block = 4096;
   for (;;) {
-    const uint32_t n = s->Read(buf.data(), static_cast<uint32_t>(buf.size()));
+    const size_t used = out.size();
+    out.resize(used + block);
+    const uint32_t n = s->Read(reinterpret_cast<uint8_t*>(out.data() + used), static_cast<uint32_t>(block));
+    out.resize(used + n);
     if (n == 0) break;
-    out.append(reinterpret_cast<const char*>(buf.data()), n);
+    block = std::min<size_t>(block * 2, size_t{1} << 20);
   }
   return out;
 }
@@ -410,11 +416,13 @@ int64_t GraphWriter::FinishStream(Frame& f) {
   TgtStream* source = s->GetStream();
   const TgtPDBaseObject* filter = dict->LookUp("Filter");
   std::string data;
-  if (!changed && filter && !OutputEncrypted(f.doc)) {
-    // Unchanged encoded data: the bytes as loaded.
-    if (TgtStream* base = source ? source->GetBaseStream() : nullptr) {
-      base->Reset();
-      data = ReadAll(base);
+  if (!changed && filter) {
+    // Unchanged encoded data: the bytes as loaded, decrypted when the file
+    // is encrypted (and encrypted again below when the output is).
+    TgtStream* stored = !source ? nullptr : OutputEncrypted(f.doc) ? source->GetUndecodedStream() : source->GetBaseStream();
+    if (stored) {
+      stored->Reset();
+      data = ReadAll(stored);
     }
   } else if (source) {
     bool keepEncoded = false;

@@ -241,6 +241,13 @@ uint32_t TgtDecrypt::Read(uint8_t* Buffer, uint32_t Count) {
   const size_t n = std::min<size_t>(Count, FBuffer.size() - FPos);
   std::memcpy(Buffer, FBuffer.data() + FPos, n);
   FPos += n;
+  // A block read past the end has taken everything: the object's plain
+  // bytes are not kept for the rest of the document's life (Reset decrypts
+  // them again).
+  if (n < Count) {
+    std::string().swap(FBuffer);
+    FPos = 0;
+  }
   return static_cast<uint32_t>(n);
 }
 
