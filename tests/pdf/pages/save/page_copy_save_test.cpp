@@ -7,6 +7,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/pdf/pages/page_fixture.h"
+#include "tests/pdf/pages/save/save_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -15,13 +16,8 @@ namespace fs = std::filesystem;
 using namespace pdf;
 using pagefixture::Doc;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-void Save(Doc& d, const fs::path& out) {
-  d.tree->Update();
-  d.doc.BaseDoc()->SetSaveOptions("%PDF-1.7\r\n", false, true, false, false, false, false, false, false);
-  d.doc.BaseDoc()->SaveDocument(rtl::FromUtf8(out.string()));
-}
+using savesupport::Quote;
+using savesupport::Save;
 
 bool Tools() {
   return testsupport::RunTool("timeout 20 qpdf --version") == 0 &&
