@@ -21,19 +21,16 @@ namespace {
 namespace fs = std::filesystem;
 using test_helpers::Count;
 using test_helpers::Dictionary;
+using test_helpers::Fill;
+using test_helpers::ObjectHolding;
 using test_helpers::Output;
 using test_helpers::Q;
 using test_helpers::StreamData;
+using test_helpers::XmpPacket;
+using test_helpers::Written;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::WriteFile;
-
-struct Written {
-  fs::path path;
-  std::string pdf;
-};
-
-using Fill = std::function<void(TgtPDFEngine&)>;
 
 // A letter document in pixels with two pages: `onPage1` runs on the
 // first, `onPage2` on the second; `setup` before BeginDoc.
@@ -72,15 +69,6 @@ std::unique_ptr<T> Annot(double left, double top, double right, double bottom) {
   a->FContents = u"Note (1) \u00e9";
   a->FBorderColor = 0x0000FF;  // red
   return a;
-}
-
-// The number of the object whose text holds `needle`, 0 when none does.
-int ObjectHolding(const std::string& pdf, const std::string& needle) {
-  const size_t at = pdf.find(needle);
-  if (at == std::string::npos) return 0;
-  const size_t head = pdf.rfind(" 0 obj\r\n", at);
-  const size_t line = pdf.rfind("\r\n", head);
-  return std::stoi(pdf.substr(line + 2, head - line - 2));
 }
 
 // The references of a page dictionary's /Annots, in order.
@@ -410,17 +398,6 @@ void AddTwoEntries(TgtPDFEngine& engine) {
   engine.AddCustomDocInfo(Info(schDublinCore, u"coverage", u"\u00e9t\u00e9"));
 }
 
-// The catalog's /Metadata stream as pdfinfo reads it; xmllint must find it
-// well-formed.
-std::string MetadataPacket(const fs::path& file, const std::string& password = "") {
-  const std::string meta =
-      Output("pdfinfo -meta " + (password.empty() ? "" : "-upw " + password + " ") + Q(file), false);
-  const fs::path xml = file.parent_path() / (file.stem().string() + ".xmp");
-  WriteFile(xml, meta);
-  EXPECT_EQ(RunTool("timeout 60 xmllint --noout " + Q(xml)), 0) << meta;
-  return meta;
-}
-
 TEST(CustomDocInfo, OneStreamOrOnePdfaPacketHoldsEveryEntry) {
   struct Case {
     const char* name;
@@ -436,7 +413,7 @@ TEST(CustomDocInfo, OneStreamOrOnePdfaPacketHoldsEveryEntry) {
     EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(w.path)), 0) << Output("qpdf --check " + Q(w.path));
     EXPECT_EQ(Count(Dictionary(w.pdf, 1), "/Metadata"), 1u) << Dictionary(w.pdf, 1);
     EXPECT_EQ(Count(w.pdf, "/Type /Metadata") + Count(w.pdf, "/Type/Metadata"), 1u);
-    const std::string packet = MetadataPacket(w.path);
+    const std::string packet = XmpPacket(w.path);
     EXPECT_EQ(Count(packet, c.description), 2u) << packet;
     // The markup characters come back as they were given.
     EXPECT_NE(packet.find("<dc:source>Tom &amp; Jerry &lt;&quot;quoted&quot;&gt; &apos;it&apos;</dc:source>"),
@@ -460,7 +437,7 @@ TEST(CustomDocInfo, NameThatIsNoXmlNameRefused) {
   const Written fine = WriteDoc("goodname", [](TgtPDFEngine& engine) {
     engine.AddCustomDocInfo(Info(schRightsManagement, u"_Owner-2.\u00e9", u"v"));
   });
-  EXPECT_NE(MetadataPacket(fine.path).find("<xmpRights:_Owner-2.\xC3\xA9>v</xmpRights:_Owner-2.\xC3\xA9>"),
+  EXPECT_NE(XmpPacket(fine.path).find("<xmpRights:_Owner-2.\xC3\xA9>v</xmpRights:_Owner-2.\xC3\xA9>"),
             std::string::npos);
 }
 
@@ -514,7 +491,7 @@ TEST(Annotations, EncryptedStringsDecryptToTheirValues) {
         "/JS<FEFF006100700070002E0061006C006500720074002800310029>", "/FS<</F(data.bin)",
         "/AA<</O<</S/JavaScript/JS<FEFF006F00700065006E0065006400280029>>>>>", "/WP<</S/JavaScript/JS(print\\(\\))>>"})
     EXPECT_NE(all.find(shown), std::string::npos) << shown << "\n" << all;
-  EXPECT_NE(MetadataPacket(w.path, "usr").find("<xmp:Label>secret label</xmp:Label>"), std::string::npos);
+  EXPECT_NE(XmpPacket(w.path, "usr").find("<xmp:Label>secret label</xmp:Label>"), std::string::npos);
   const fs::path saved = testsupport::MakeTempDir("encsaved");
   EXPECT_EQ(RunTool("timeout 60 pdfdetach -upw usr -saveall -o " + Q(saved) + " " + Q(w.path)), 0);
   EXPECT_EQ(ReadFile(saved / "data.bin"), "embedded bytes");

@@ -19,18 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 using test_helpers::Count;
 using test_helpers::Dictionary;
+using test_helpers::Fill;
+using test_helpers::ObjectHolding;
 using test_helpers::Output;
 using test_helpers::Q;
 using test_helpers::StreamData;
+using test_helpers::Written;
 using testsupport::ReadFile;
 using testsupport::RunTool;
-
-struct Written {
-  fs::path path;
-  std::string pdf;
-};
-
-using Fill = std::function<void(TgtPDFEngine&)>;
 
 // A one-page letter document (pixels) with what `fill` adds after BeginDoc;
 // `setup` runs before it.
@@ -112,15 +108,6 @@ std::string QpdfFields(const fs::path& pdf, const std::string& password = {}) {
   return Output("qpdf --json=2 --json-key=acroform" + pw + " " + Q(pdf) +
                 " | jq -c '.acroform.fields[] | [.fullname, .fieldtype, .value, .annotation.appearancestate, "
                 ".choices]'");
-}
-
-// The number of the object whose text holds `needle`, 0 when none does.
-int ObjectHolding(const std::string& pdf, const std::string& needle) {
-  const size_t at = pdf.find(needle);
-  if (at == std::string::npos) return 0;
-  const size_t head = pdf.rfind(" 0 obj\r\n", at);
-  const size_t line = pdf.rfind("\r\n", head);
-  return std::stoi(pdf.substr(line + 2, head - line - 2));
 }
 
 // The number after `key` in the text ("/N 12 0 R" -> 12), 0 when absent.

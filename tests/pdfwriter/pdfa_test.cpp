@@ -21,6 +21,7 @@ using test_helpers::Dictionary;
 using test_helpers::Output;
 using test_helpers::Q;
 using test_helpers::StreamData;
+using test_helpers::XmpPacket;
 using testsupport::Inflate;
 using testsupport::ReadFile;
 using testsupport::RunTool;
@@ -49,16 +50,6 @@ class Zone {
   std::string saved_;
   bool had_ = false;
 };
-
-// The packet as pdfinfo reads it, checked by xmllint.
-std::string Packet(const fs::path& file, const std::string& password = "") {
-  const std::string meta =
-      Output("pdfinfo -meta " + (password.empty() ? "" : "-upw " + password + " ") + Q(file), false);
-  const fs::path xml = file.parent_path() / (file.stem().string() + ".xmp");
-  WriteFile(xml, meta);
-  EXPECT_EQ(RunTool("xmllint --noout " + Q(xml)), 0) << meta;
-  return meta;
-}
 
 TEST(PDFA, Part2FileCarriesProfilesIntentPacketAndDeviceIndependentColours) {
   const Zone zone("EST5");  // UTC-05:00 without daylight saving time
@@ -114,7 +105,7 @@ TEST(PDFA, Part2FileCarriesProfilesIntentPacketAndDeviceIndependentColours) {
     EXPECT_EQ(StreamData(pdf, n), profile);
   }
 
-  const std::string packet = Packet(file);
+  const std::string packet = XmpPacket(file);
   EXPECT_EQ(StreamData(pdf, metadata).rfind("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\r\n", 0),
             0u);
   EXPECT_NE(packet.find("<pdfaid:part>2</pdfaid:part>"), std::string::npos) << packet;
@@ -178,7 +169,7 @@ TEST(PDFA, BlankInformationAndPatternsShareOneColourSpaceDictionary) {
   const std::string resources = Dictionary(pdf, 5);
   EXPECT_EQ(Count(resources, "/ColorSpace"), 1u) << resources;
   EXPECT_NE(resources.find("/ColorSpace <</CSP [/Pattern /DeviceRGB]/CS0 "), std::string::npos) << resources;
-  EXPECT_NE(Packet(file).find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
+  EXPECT_NE(XmpPacket(file).find("<pdfaid:part>1</pdfaid:part>"), std::string::npos);
 }
 
 struct InvoiceCase {
@@ -223,7 +214,7 @@ TEST(PDFA, Part3InvoiceConformanceLevel) {
     engine.EndDoc();
     const fs::path file = dir / "a3b.pdf";
     EXPECT_EQ(RunTool("qpdf --check " + Q(file)), 0);
-    const std::string packet = Packet(file);
+    const std::string packet = XmpPacket(file);
     EXPECT_NE(packet.find("<pdfaid:part>3</pdfaid:part>"), std::string::npos);
     EXPECT_NE(packet.find(std::string("zf:ConformanceLevel=\"") + c.level + "\"\r\n"), std::string::npos) << packet;
     EXPECT_NE(packet.find("zf:DocumentFileName=\"ZUGFeRD-invoice.xml\""), std::string::npos);
@@ -242,7 +233,7 @@ TEST(PDFA, InvoiceOnlyStatedForPart3AndAReadableFile) {
       engine.AttachFile(*folder ? rtl::FromUtf8(folder) : rtl::FromUtf8(dir.string()), u"ZUGFeRD-invoice.xml");
       engine.EndDoc();
       const bool stated = version == PDFA_VER3B && !*folder;
-      EXPECT_EQ(Packet(dir / "out.pdf").find("zf:ConformanceLevel") != std::string::npos, stated)
+      EXPECT_EQ(XmpPacket(dir / "out.pdf").find("zf:ConformanceLevel") != std::string::npos, stated)
           << version << " " << folder;
     }
   }
@@ -273,7 +264,7 @@ TEST(PDFA, EncryptedFileKeepsProfilesPacketAndAttachments) {
   EXPECT_EQ(RunTool("qpdf --check --password=user " + Q(file)), 0);
   EXPECT_EQ(pdf.find("xpacket"), std::string::npos);  // the packet is encrypted
   EXPECT_EQ(pdf.find("ZUGFeRD"), std::string::npos);  // and so are the names
-  const std::string packet = Packet(file, "user");
+  const std::string packet = XmpPacket(file, "user");
   EXPECT_NE(packet.find("zf:ConformanceLevel=\"EXTENDED\""), std::string::npos) << packet;
   // qpdf decrypts the profile streams to the profile.
   const std::string profile = Output("qpdf --password=user --show-object=" +

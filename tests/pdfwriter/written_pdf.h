@@ -2,14 +2,18 @@
 // Helpers of the writer tests: reading back a written file's objects, running
 // the judge tools, an engine drawing in pixels on a US letter page of
 // 816 x 1056 px, and the signature field the signing tests share.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "docengine/settings.h"
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/settings.h"
+#include "tests/support/test_support.h"
 
 namespace pdfwriter::test_helpers {
 
@@ -28,6 +32,15 @@ inline std::string Dictionary(const std::string& pdf, int n) {
   if (at == std::string::npos) return "<missing>";
   const size_t start = at + head.size();
   return pdf.substr(start, std::min(pdf.find("endobj", start), pdf.find("stream\r\n", start)) - start);
+}
+
+// The number of the object whose text holds `needle`, 0 when none does.
+inline int ObjectHolding(const std::string& pdf, const std::string& needle) {
+  const size_t at = pdf.find(needle);
+  if (at == std::string::npos) return 0;
+  const size_t head = pdf.rfind(" 0 obj\r\n", at);
+  const size_t line = pdf.rfind("\r\n", head);
+  return std::stoi(pdf.substr(line + 2, head - line - 2));
 }
 
 // How often `what` occurs in text, overlapping occurrences included.
@@ -63,6 +76,26 @@ inline std::string Output(const std::string& command, bool withErrors = true) {
   if (pipe) pclose(pipe);
   return out;
 }
+
+// The catalog's /Metadata packet as pdfinfo reads it; xmllint must find it
+// well-formed.
+inline std::string XmpPacket(const std::filesystem::path& file, const std::string& password = "") {
+  const std::string meta =
+      Output("pdfinfo -meta " + (password.empty() ? "" : "-upw " + password + " ") + Q(file), false);
+  const std::filesystem::path xml = file.parent_path() / (file.stem().string() + ".xmp");
+  testsupport::WriteFile(xml, meta);
+  EXPECT_EQ(testsupport::RunTool("timeout 60 xmllint --noout " + Q(xml)), 0) << meta;
+  return meta;
+}
+
+// A written file and its bytes.
+struct Written {
+  std::filesystem::path path;
+  std::string pdf;
+};
+
+// What a test adds to the document being written.
+using Fill = std::function<void(TgtPDFEngine&)>;
 
 // Signing enabled, with the field "Approval" at (96, 96)-(480, 240) on page 1.
 inline void SetApprovalField(TgtDigitalSignature& ds) {
