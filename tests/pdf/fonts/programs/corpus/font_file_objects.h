@@ -1,7 +1,8 @@
 #pragma once
 // What the font corpus runs share: the corpus files they read, a pool of
-// threads going through them, and the objects qpdf's JSON names as a font
-// dictionary's program under a key.
+// threads going through them, the objects qpdf's JSON names as a font
+// dictionary's program under a key, and how a FreeType comparison's
+// differences are reported.
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/pdf/fonts/programs/freetype_oracle.h"
 #include "tests/support/test_support.h"
 
 namespace fonttest {
@@ -53,6 +55,28 @@ inline std::set<std::string> FontFileObjects(const std::filesystem::path& pdf, c
   const std::regex ref("\"/" + key + R"re(": "(\d+) \d+ R")re");
   for (std::sregex_iterator it(text.begin(), text.end(), ref), end; it != end; ++it) objects.insert((*it)[1].str());
   return objects;
+}
+
+// qpdf with a time limit and its messages dropped; 0 also for its
+// "succeeded with warnings" (3), since what it wrote then stands. In
+// parentheses: RunTool discards the command's own output.
+inline int Qpdf(const std::string& arguments) {
+  const int status = testsupport::RunTool("(timeout 60 qpdf " + arguments + " 2>/dev/null)");
+  return status == 3 ? 0 : status;
+}
+
+// "folder/file.pdf object n": how the runs name a program in their reports.
+inline std::string ProgramName(const std::filesystem::path& pdf, const std::string& object) {
+  return pdf.parent_path().filename().string() + "/" + pdf.filename().string() + " object " + object;
+}
+
+// Each glyph of `r` that differs, named after the program, given to `fail`;
+// when there were more than `r` lists, their number too.
+inline void ReportDifferences(const std::string& name, const OracleResult& r,
+                              const std::function<void(const std::string&)>& fail) {
+  for (const std::string& f : r.failures) fail(name + " " + f);
+  if (r.failed > static_cast<int>(r.failures.size()))
+    fail(name + ": " + std::to_string(r.failed) + " glyphs differ in all");
 }
 
 }  // namespace fonttest

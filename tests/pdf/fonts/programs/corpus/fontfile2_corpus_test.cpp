@@ -71,9 +71,7 @@ void RunProgram(const std::string& name, const std::string& program, Tally& tall
   }
   ++tally.compared;
   tally.glyphs += r.compared;
-  for (const std::string& f : r.failures) tally.Fail(name + " " + f);
-  if (r.failed > static_cast<int>(r.failures.size()))
-    tally.Fail(name + ": " + std::to_string(r.failed) + " glyphs differ in all");
+  fonttest::ReportDifferences(name, r, [&](const std::string& f) { tally.Fail(f); });
 }
 
 void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
@@ -91,8 +89,7 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
       ++tally.unreadable;
       continue;
     }
-    RunProgram(pdf.parent_path().filename().string() + "/" + pdf.filename().string() + " object " + object,
-               testsupport::ReadFile(out), tally);
+    RunProgram(fonttest::ProgramName(pdf, object), testsupport::ReadFile(out), tally);
   }
   fs::remove_all(work);
 }

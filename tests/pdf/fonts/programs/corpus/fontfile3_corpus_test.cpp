@@ -57,9 +57,7 @@ void RunType1C(const std::string& name, const std::string& program, Tally& tally
     }
     ++tally.compared;
     tally.glyphs += r.compared;
-    for (const std::string& f : r.failures) tally.Fail(name + " " + f);
-    if (r.failed > static_cast<int>(r.failures.size()))
-      tally.Fail(name + ": " + std::to_string(r.failed) + " glyphs differ in all");
+    fonttest::ReportDifferences(name, r, [&](const std::string& f) { tally.Fail(f); });
   } catch (const std::exception& e) {
     tally.Fail(name + ": outline raised " + e.what());
   }
@@ -97,9 +95,7 @@ void RunCIDHandler(const std::string& name, const std::string& program, Tally& t
     }
     tally.cidGlyphs += r.compared;
     tally.cidUnnamed += r.unnamed;
-    for (const std::string& f : r.failures) tally.Fail(name + " " + f);
-    if (r.failed > static_cast<int>(r.failures.size()))
-      tally.Fail(name + ": " + std::to_string(r.failed) + " glyphs differ in all");
+    fonttest::ReportDifferences(name, r, [&](const std::string& f) { tally.Fail(f); });
   } catch (const std::exception& e) {
     tally.Fail(name + ": CID-keyed handler raised " + e.what());
   }
@@ -132,12 +128,6 @@ void RunCID(const std::string& name, const std::string& program, Tally& tally) {
   for (const std::string& f : r.failures) tally.failures.push_back(name + " " + f);
 }
 
-// 0 also for qpdf's "succeeded with warnings" (3).
-int Qpdf(const std::string& arguments) {
-  const int status = testsupport::RunTool("(timeout 60 qpdf " + arguments + " 2>/dev/null)");
-  return status == 3 ? 0 : status;
-}
-
 void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
   ++tally.files;
   const std::string bytes = testsupport::ReadFile(pdf);
@@ -146,14 +136,14 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
   for (const std::string& object : fonttest::FontFileObjects(pdf, work, "FontFile3")) {
     const fs::path dict = work / ("dict-" + object), out = work / ("font-" + object);
     // qpdf exits with 3 after warnings about a damaged file; what it wrote stands.
-    if (Qpdf("--show-object=" + object + " '" + pdf.string() + "' > '" + dict.string() + "'") != 0) continue;
+    if (fonttest::Qpdf("--show-object=" + object + " '" + pdf.string() + "' > '" + dict.string() + "'") != 0) continue;
     const std::string header = testsupport::ReadFile(dict);
     const bool type1c = header.find("/Type1C") != std::string::npos;
     const bool cid = header.find("/CIDFontType0C") != std::string::npos;
     if (!type1c && !cid) continue;
-    const std::string name = pdf.parent_path().filename().string() + "/" + pdf.filename().string() + " object " + object;
-    if (Qpdf("--show-object=" + object + " --filtered-stream-data '" + pdf.string() + "' > '" + out.string() + "'") !=
-        0) {
+    const std::string name = fonttest::ProgramName(pdf, object);
+    if (fonttest::Qpdf("--show-object=" + object + " --filtered-stream-data '" + pdf.string() + "' > '" +
+                       out.string() + "'") != 0) {
       tally.Fail(name + ": qpdf cannot take it out");
       continue;
     }

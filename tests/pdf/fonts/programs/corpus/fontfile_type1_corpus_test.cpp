@@ -74,18 +74,10 @@ void RunProgram(const std::string& name, const std::string& program, Tally& tall
     }
     ++tally.compared;
     tally.glyphs += r.compared;
-    for (const std::string& f : r.failures) tally.Fail(name + " " + f);
-    if (r.failed > static_cast<int>(r.failures.size()))
-      tally.Fail(name + ": " + std::to_string(r.failed) + " glyphs differ in all");
+    fonttest::ReportDifferences(name, r, [&](const std::string& f) { tally.Fail(f); });
   } catch (const std::exception& e) {
     tally.Fail(name + ": outline raised " + e.what());
   }
-}
-
-// 0 also for qpdf's "succeeded with warnings" (3).
-int Qpdf(const std::string& arguments) {
-  const int status = testsupport::RunTool("(timeout 60 qpdf " + arguments + " 2>/dev/null)");
-  return status == 3 ? 0 : status;
 }
 
 void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
@@ -94,9 +86,9 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
   fs::create_directories(work);
   for (const std::string& object : fonttest::FontFileObjects(pdf, work, "FontFile")) {
     const fs::path out = work / ("font-" + object);
-    const std::string name = pdf.parent_path().filename().string() + "/" + pdf.filename().string() + " object " + object;
-    if (Qpdf("--show-object=" + object + " --filtered-stream-data '" + pdf.string() + "' > '" + out.string() + "'") !=
-        0) {
+    const std::string name = fonttest::ProgramName(pdf, object);
+    if (fonttest::Qpdf("--show-object=" + object + " --filtered-stream-data '" + pdf.string() + "' > '" +
+                       out.string() + "'") != 0) {
       tally.Fail(name + ": qpdf cannot take it out");
       continue;
     }
