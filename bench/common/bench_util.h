@@ -1,14 +1,17 @@
 #pragma once
-// What the benchmark programs share: wall time, shell quoting, and running a
-// piece of work or a peer program in a child process to measure its wall time
-// and its own peak memory.
+// What the benchmark programs share: wall time, shell quoting, the options
+// every bench takes, running a piece of work or a peer program in a child
+// process to measure its wall time and its own peak memory, and the closing
+// line with the bench's own figures.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +27,20 @@ inline std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
+}
+
+// Takes argv[i] when it is --compare, or --runs N (at least 1) with i moved
+// past N; false for any other argument.
+inline bool CommonOption(int argc, char** argv, int& i, bool& compare, int& runs) {
+  if (!std::strcmp(argv[i], "--compare")) {
+    compare = true;
+    return true;
+  }
+  if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
+    runs = std::max(1, std::atoi(argv[++i]));
+    return true;
+  }
+  return false;
 }
 
 struct ChildRun {
@@ -57,6 +74,14 @@ inline ChildRun RunCommand(const std::string& Command) {
   });
 }
 
+// command(i) for each of `count` files, one after the other in one child
+// (a shell only when there is more than one), measured as above.
+inline ChildRun RunCommandPerFile(size_t count, const std::function<std::string(size_t)>& command) {
+  std::string all;
+  for (size_t i = 0; i < count; ++i) all += (all.empty() ? "" : "; ") + command(i);
+  return count == 1 ? RunCommand(all) : RunCommand("sh -c " + Quote(all));
+}
+
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -79,6 +104,13 @@ inline Figures Measure(int runs, const std::function<ChildRun()>& run) {
     m.push_back(r.peakMB);
   }
   return {Median(t), Median(m), ok};
+}
+
+// The closing line: wall time since `start` and this process's peak memory.
+inline void PrintOwnFigures(std::chrono::steady_clock::time_point start) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("wall time %.3f s, peak memory %.1f MB\n", Seconds(start), usage.ru_maxrss / 1024.0);
 }
 
 }  // namespace bench

@@ -57,14 +57,8 @@ int main(int argc, char** argv) {
   bool compare = false;
   int runs = 5;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--compare"))
-      compare = true;
-    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else
-      files.push_back(argv[i]);
-  }
+  for (int i = 1; i < argc; ++i)
+    if (!bench::CommonOption(argc, argv, i, compare, runs)) files.push_back(argv[i]);
   if (files.empty()) {
     std::fprintf(stderr, "usage: %s [--compare] [--runs N] FILE...\n", argv[0]);
     return 2;
@@ -92,16 +86,12 @@ int main(int argc, char** argv) {
   std::printf("ours:     %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
   if (compare) {
     const bench::Figures peer = bench::Measure(runs, [&] {
-      std::string all;
-      for (const std::string& f : files) all += (all.empty() ? "" : "; ") + ("pdffonts " + bench::Quote(f));
-      return files.size() == 1 ? bench::RunCommand(all) : bench::RunCommand("sh -c " + bench::Quote(all));
+      return bench::RunCommandPerFile(files.size(), [&](size_t i) { return "pdffonts " + bench::Quote(files[i]); });
     });
     std::printf("pdffonts: %.3f s, %.1f MB%s\n", peer.seconds, peer.peakMB, peer.ok ? "" : " (exit status not 0)");
     std::printf("ours / pdffonts: time %.2fx, memory %.2fx\n", ours.seconds / peer.seconds,
                 ours.peakMB / peer.peakMB);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  bench::PrintOwnFigures(start);
   return 0;
 }

@@ -83,9 +83,8 @@ int main(int argc, char** argv) {
   int runs = 5;
   std::string file, outDir;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--compare")) compare = true;
-    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) outDir = argv[++i];
+    if (bench::CommonOption(argc, argv, i, compare, runs)) continue;
+    if (!std::strcmp(argv[i], "--out") && i + 1 < argc) outDir = argv[++i];
     else file = argv[i];
   }
   if (file.empty()) {
@@ -128,8 +127,6 @@ int main(int argc, char** argv) {
                 asJpeg.peakMB / pj.peakMB);
   }
   if (temporary) fs::remove_all(root);
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  bench::PrintOwnFigures(start);
   return 0;
 }

@@ -76,11 +76,8 @@ int main(int argc, char** argv) {
   int runs = 5;
   std::string file, out;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--compare"))
-      compare = true;
-    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+    if (bench::CommonOption(argc, argv, i, compare, runs)) continue;
+    if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
       out = argv[++i];
     else
       file = argv[i];
@@ -113,8 +110,6 @@ int main(int argc, char** argv) {
     std::printf("ours / qpdf: time %.2fx, memory %.2fx\n", ours.seconds / qpdf.seconds, ours.peakMB / qpdf.peakMB);
   }
   if (tempOut) std::remove(out.c_str());
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  bench::PrintOwnFigures(start);
   return 0;
 }

@@ -60,14 +60,8 @@ int main(int argc, char** argv) {
   bool compare = false;
   int runs = 5;
   std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--compare"))
-      compare = true;
-    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else
-      files.push_back(argv[i]);
-  }
+  for (int i = 1; i < argc; ++i)
+    if (!bench::CommonOption(argc, argv, i, compare, runs)) files.push_back(argv[i]);
   if (files.empty()) {
     std::fprintf(stderr, "usage: %s [--compare] [--runs N] FILE...\n", argv[0]);
     return 2;
@@ -112,11 +106,7 @@ int main(int argc, char** argv) {
   std::printf("ours:    %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
   if (compare) {
     const auto peer = [&](const std::function<std::string(size_t)>& command) {
-      return Measure(runs, [&] {
-        std::string all;
-        for (size_t i = 0; i < files.size(); ++i) all += (all.empty() ? "" : "; ") + command(i);
-        return files.size() == 1 ? bench::RunCommand(all) : bench::RunCommand("sh -c " + bench::Quote(all));
-      });
+      return Measure(runs, [&] { return bench::RunCommandPerFile(files.size(), command); });
     };
     const Figures qpdf = peer([&](size_t i) { return "qpdf --show-npages " + bench::Quote(files[i]); });
     const Figures pdfinfo = peer([&](size_t i) {
@@ -129,8 +119,6 @@ int main(int argc, char** argv) {
     std::printf("ours / pdfinfo: time %.2fx, memory %.2fx\n", ours.seconds / pdfinfo.seconds,
                 ours.peakMB / pdfinfo.peakMB);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  bench::PrintOwnFigures(start);
   return 0;
 }

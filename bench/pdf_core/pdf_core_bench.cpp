@@ -132,9 +132,7 @@ int SaveBench(const std::string& in, const std::string& out, bool incremental, b
     }
     std::remove(peerOut.c_str());
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  bench::PrintOwnFigures(start);
   return 0;
 }
 
@@ -150,17 +148,14 @@ int LoadCountBench(const std::vector<std::string>& files, bool compare, int runs
   const Figures ours = Measure(runs, [&] { return bench::RunInChild([&] { return LoadCount(files) < 0 ? 1 : 0; }); });
   std::printf("ours:   %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
   if (compare) {
-    std::string command;
-    for (const auto& f : files) command += (command.empty() ? "" : "; ") + ("qpdf --show-npages " + bench::Quote(f));
     const Figures qpdf = Measure(runs, [&] {
-      return files.size() == 1 ? bench::RunCommand(command) : bench::RunCommand("sh -c " + bench::Quote(command));
+      return bench::RunCommandPerFile(files.size(),
+                                      [&](size_t i) { return "qpdf --show-npages " + bench::Quote(files[i]); });
     });
     std::printf("qpdf:   %.3f s, %.1f MB%s\n", qpdf.seconds, qpdf.peakMB, qpdf.ok ? "" : " (exit status not 0)");
     std::printf("ours / qpdf:   time %.2fx, memory %.2fx\n", ours.seconds / qpdf.seconds, ours.peakMB / qpdf.peakMB);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  bench::PrintOwnFigures(start);
   return 0;
 }
 
@@ -178,13 +173,9 @@ int main(int argc, char** argv) {
       loadCount = true;
     else if ((!std::strcmp(argv[i], "--full-save") || !std::strcmp(argv[i], "--incremental")) && i + 1 < argc)
       incremental = !std::strcmp(argv[i], "--incremental"), saveTo = argv[++i];
-    else if (!std::strcmp(argv[i], "--compare"))
-      compare = true;
     else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
       gPassword = argv[++i];
-    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
-      runs = std::max(1, std::atoi(argv[++i]));
-    else
+    else if (!bench::CommonOption(argc, argv, i, compare, runs))
       files.push_back(argv[i]);
   }
   if (!saveTo.empty() && files.size() == 1) return SaveBench(files[0], saveTo, incremental, compare, runs);
@@ -215,9 +206,8 @@ int main(int argc, char** argv) {
     // One peer call per file, as our run opens each file once.
     const auto peer = [&](const std::string& prefix, const std::string& suffix) {
       return Measure(runs, [&] {
-        std::string command;
-        for (const auto& f : files) command += (command.empty() ? "" : "; ") + prefix + bench::Quote(f) + suffix;
-        return files.size() == 1 ? bench::RunCommand(command) : bench::RunCommand("sh -c " + bench::Quote(command));
+        return bench::RunCommandPerFile(files.size(),
+                                        [&](size_t i) { return prefix + bench::Quote(files[i]) + suffix; });
       });
     };
     const std::string qpdfPassword = gPassword.empty() ? "" : bench::Quote("--password=" + gPassword) + " ";
@@ -230,8 +220,6 @@ int main(int argc, char** argv) {
     std::printf("ours / mutool: time %.2fx, memory %.2fx\n", ours.seconds / mutool.seconds,
                 ours.peakMB / mutool.peakMB);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("wall time %.3f s, peak memory %.1f MB\n", bench::Seconds(start), usage.ru_maxrss / 1024.0);
+  bench::PrintOwnFigures(start);
   return 0;
 }
