@@ -22,6 +22,7 @@
 #include "pdf/core/xref.h"
 #include "platform/rtl/deflate.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdf/core/support/classic_pdf.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/support/test_support.h"
 
@@ -34,29 +35,12 @@ const std::string kContent = "BT /F1 24 Tf 20 40 Td (Hello save) Tj ET";
 const std::string kMetadata = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
 const std::string kFlated = rtl::DeflateBytes("0 0 1 rg 120 10 50 20 re f", 9);
 
-// Objects 1 to n from their bodies, with a classic table and LF line ends.
-std::string BuildPdf(const std::vector<std::string>& bodies, const std::string& trailer = "") {
-  std::string f = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> at;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    at.push_back(f.size());
-    f += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const size_t xref = f.size();
-  f += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  char row[32];
-  for (size_t o : at) {
-    std::snprintf(row, sizeof row, "%010zu 00000 n \n", o);
-    f += row;
-  }
-  f += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R /Info 6 0 R " + trailer +
-       ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return f;
+// Objects 1 to n from their bodies; 1 is the catalog, 6 the information.
+std::string BuildPdf(const std::vector<std::string>& bodies) {
+  return classicpdf::BuildPdf(bodies, "/Root 1 0 R /Info 6 0 R");
 }
 
-std::string Stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
+using classicpdf::Stream;
 
 // One page with text, a plain and a Flate content stream, plain metadata.
 std::vector<std::string> PageBodies(const std::string& pageExtra = "") {
