@@ -177,56 +177,76 @@ double BearingShift(FT_Face face, const std::string& hmtx, pdf::TgtBaseFontHandl
   return lsb - info->FXMin;
 }
 
+// FreeType with a face over `program`, both released at the end; face is
+// null when FreeType does not open the program or it gives no units per em.
+struct OpenFace {
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  explicit OpenFace(const std::string& program) {
+    if (FT_Init_FreeType(&lib)) {
+      lib = nullptr;
+      return;
+    }
+    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()), static_cast<FT_Long>(program.size()),
+                           0, &face) != 0)
+      face = nullptr;
+    else if (face->units_per_EM == 0) {
+      FT_Done_Face(face);
+      face = nullptr;
+    }
+  }
+  ~OpenFace() {
+    if (face) FT_Done_Face(face);
+    if (lib) FT_Done_FreeType(lib);
+  }
+  OpenFace(const OpenFace&) = delete;
+  OpenFace& operator=(const OpenFace&) = delete;
+};
+
 }  // namespace
 
 OracleResult CompareWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler, double tolerance) {
   OracleResult r;
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib)) return r;
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()), static_cast<FT_Long>(program.size()),
-                         0, &face) == 0 &&
-      face->units_per_EM > 0) {
-    r.opened = true;
-    const double unit = 50.0 * 72 / 72 / face->units_per_EM;
-    FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-    const std::string hmtx = Hmtx(face);
-    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-      if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) ||
-          face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-        ++r.unloaded;
-        continue;
-      }
-      FT_Outline& o = face->glyph->outline;
-      for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
-      Collector theirs{unit, BearingShift(face, hmtx, handler, gid), {}};
-      FT_Outline_Decompose(&o, &funcs, &theirs);
-      const pdf::TgtGlyphDrawingData* outline =
-          handler.GetOutlineForGlyphID(static_cast<int32_t>(gid), 50, 72, pdf::TgtFontEncoding::None);
-      const TgtOutlinePath ours = outline ? pdf::WalkGlyphOutline(*outline) : TgtOutlinePath();
-      ++r.compared;
-      const TgtOutlinePath a = Normalize(ours, tolerance);
-      TgtOutlinePath b = Normalize(theirs.path, tolerance);
-      std::string diff = Difference(a, b, tolerance);
-      if (!diff.empty() && !a.empty() && !b.empty()) {
-        // A composite that takes a component's metrics is placed by that
-        // component's side bearing: a whole number of font units of its own.
-        const double units = std::round((a[0].start.x - b[0].start.x) / unit);
-        Translate(b, units * unit);
-        diff = Difference(a, b, tolerance);
-        // FreeType rounds the points of a scaled component to whole font
-        // units; ours keep their fractions.
-        auto* ttf = dynamic_cast<pdf::TgtTTFHandler*>(&handler);
-        const auto* info = ttf ? ttf->GlyfInfo(static_cast<int32_t>(gid)) : nullptr;
-        if (!diff.empty() && info && info->FIsComposite) diff = Difference(a, b, tolerance + unit);
-      }
-      if (diff.empty()) continue;
-      if (++r.failed <= 5)
-        r.failures.push_back("glyph " + std::to_string(gid) + (outline ? "" : " (ours nil)") + ": " + diff);
+  const OpenFace open(program);
+  FT_Face face = open.face;
+  if (!face) return r;
+  r.opened = true;
+  const double unit = 50.0 * 72 / 72 / face->units_per_EM;
+  FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+  const std::string hmtx = Hmtx(face);
+  for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+    if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+      ++r.unloaded;
+      continue;
     }
-    FT_Done_Face(face);
+    FT_Outline& o = face->glyph->outline;
+    for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
+    Collector theirs{unit, BearingShift(face, hmtx, handler, gid), {}};
+    FT_Outline_Decompose(&o, &funcs, &theirs);
+    const pdf::TgtGlyphDrawingData* outline =
+        handler.GetOutlineForGlyphID(static_cast<int32_t>(gid), 50, 72, pdf::TgtFontEncoding::None);
+    const TgtOutlinePath ours = outline ? pdf::WalkGlyphOutline(*outline) : TgtOutlinePath();
+    ++r.compared;
+    const TgtOutlinePath a = Normalize(ours, tolerance);
+    TgtOutlinePath b = Normalize(theirs.path, tolerance);
+    std::string diff = Difference(a, b, tolerance);
+    if (!diff.empty() && !a.empty() && !b.empty()) {
+      // A composite that takes a component's metrics is placed by that
+      // component's side bearing: a whole number of font units of its own.
+      const double units = std::round((a[0].start.x - b[0].start.x) / unit);
+      Translate(b, units * unit);
+      diff = Difference(a, b, tolerance);
+      // FreeType rounds the points of a scaled component to whole font
+      // units; ours keep their fractions.
+      auto* ttf = dynamic_cast<pdf::TgtTTFHandler*>(&handler);
+      const auto* info = ttf ? ttf->GlyfInfo(static_cast<int32_t>(gid)) : nullptr;
+      if (!diff.empty() && info && info->FIsComposite) diff = Difference(a, b, tolerance + unit);
+    }
+    if (diff.empty()) continue;
+    if (++r.failed <= 5)
+      r.failures.push_back("glyph " + std::to_string(gid) + (outline ? "" : " (ours nil)") + ": " + diff);
   }
-  FT_Done_FreeType(lib);
   return r;
 }
 
@@ -263,44 +283,38 @@ std::string DifferenceInAnyOrder(const TgtOutlinePath& ours, const TgtOutlinePat
 
 OracleResult CompareCFFWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler, double tolerance) {
   OracleResult r;
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib)) return r;
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()), static_cast<FT_Long>(program.size()),
-                         0, &face) == 0 &&
-      face->units_per_EM > 0 && FT_HAS_GLYPH_NAMES(face)) {
-    r.opened = true;
-    // Whole font units: FreeType's unscaled CFF points are whole numbers,
-    // so it is asked at one pixel per unit, in 26.6.
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(face->units_per_EM) * 64, 72, 72);
-    FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-    std::set<std::string> seen;
-    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-      char name[256] = {};
-      FT_Get_Glyph_Name(face, static_cast<FT_UInt>(gid), name, sizeof name);
-      // A name given twice draws the first glyph of that name.
-      if (!seen.insert(name).second) continue;
-      if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
-          face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-        ++r.unloaded;
-        continue;
-      }
-      FT_Outline& o = face->glyph->outline;
-      for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
-      Collector theirs{50.0 / face->units_per_EM / 64, 0, {}};
-      FT_Outline_Decompose(&o, &funcs, &theirs);
-      std::u16string ours16(name, name + std::strlen(name));
-      const pdf::TgtGlyphDrawingData* outline =
-          handler.GetOutlineForGlyphName(ours16, 50, 72, pdf::TgtFontEncoding::None);
-      const TgtOutlinePath ours = outline ? pdf::WalkGlyphOutline(*outline) : TgtOutlinePath();
-      ++r.compared;
-      const std::string diff = DifferenceInAnyOrder(ours, theirs.path, tolerance);
-      if (diff.empty()) continue;
-      if (++r.failed <= 5) r.failures.push_back("glyph " + std::to_string(gid) + " " + name + ": " + diff);
+  const OpenFace open(program);
+  FT_Face face = open.face;
+  if (!face || !FT_HAS_GLYPH_NAMES(face)) return r;
+  r.opened = true;
+  // Whole font units: FreeType's unscaled CFF points are whole numbers,
+  // so it is asked at one pixel per unit, in 26.6.
+  FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(face->units_per_EM) * 64, 72, 72);
+  FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+  std::set<std::string> seen;
+  for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+    char name[256] = {};
+    FT_Get_Glyph_Name(face, static_cast<FT_UInt>(gid), name, sizeof name);
+    // A name given twice draws the first glyph of that name.
+    if (!seen.insert(name).second) continue;
+    if (FT_Load_Glyph(face, static_cast<FT_UInt>(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+      ++r.unloaded;
+      continue;
     }
-    FT_Done_Face(face);
+    FT_Outline& o = face->glyph->outline;
+    for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
+    Collector theirs{50.0 / face->units_per_EM / 64, 0, {}};
+    FT_Outline_Decompose(&o, &funcs, &theirs);
+    std::u16string ours16(name, name + std::strlen(name));
+    const pdf::TgtGlyphDrawingData* outline =
+        handler.GetOutlineForGlyphName(ours16, 50, 72, pdf::TgtFontEncoding::None);
+    const TgtOutlinePath ours = outline ? pdf::WalkGlyphOutline(*outline) : TgtOutlinePath();
+    ++r.compared;
+    const std::string diff = DifferenceInAnyOrder(ours, theirs.path, tolerance);
+    if (diff.empty()) continue;
+    if (++r.failed <= 5) r.failures.push_back("glyph " + std::to_string(gid) + " " + name + ": " + diff);
   }
-  FT_Done_FreeType(lib);
   return r;
 }
 
@@ -310,47 +324,41 @@ namespace fonttest {
 
 OracleResult CompareCIDWithFreeType(const std::string& program, pdf::TgtBaseFontHandler& handler, double tolerance) {
   OracleResult r;
-  FT_Library lib = nullptr;
-  if (FT_Init_FreeType(&lib)) return r;
-  FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()), static_cast<FT_Long>(program.size()),
-                         0, &face) == 0 &&
-      face->units_per_EM > 0) {
-    r.opened = true;
-    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(face->units_per_EM) * 64, 72, 72);
-    FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
-    // A bare CID-keyed CFF is loaded by CID: FreeType's glyph indices are
-    // CIDs up to the highest one, and the charset gives each glyph's CID.
-    FT_Bool byCID = 0;
-    FT_Get_CID_Is_Internally_CID_Keyed(face, &byCID);
-    std::set<FT_UInt> seen;
-    for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-      FT_UInt cid = static_cast<FT_UInt>(gid);
-      if (byCID && (FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(gid), &cid) || !seen.insert(cid).second))
-        continue;
-      if (FT_Load_Glyph(face, byCID ? cid : static_cast<FT_UInt>(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
-          face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-        ++r.unloaded;
-        continue;
-      }
-      const pdf::TgtGlyphDrawingData* outline =
-          handler.GetOutlineForGlyphID(static_cast<int32_t>(cid), 50, 72, pdf::TgtFontEncoding::None);
-      if (!outline) {
-        ++r.unnamed;
-        continue;
-      }
-      FT_Outline& o = face->glyph->outline;
-      for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
-      Collector theirs{50.0 / face->units_per_EM / 64, 0, {}};
-      FT_Outline_Decompose(&o, &funcs, &theirs);
-      ++r.compared;
-      const std::string diff = DifferenceInAnyOrder(pdf::WalkGlyphOutline(*outline), theirs.path, tolerance);
-      if (diff.empty()) continue;
-      if (++r.failed <= 5) r.failures.push_back("CID " + std::to_string(cid) + ": " + diff);
+  const OpenFace open(program);
+  FT_Face face = open.face;
+  if (!face) return r;
+  r.opened = true;
+  FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(face->units_per_EM) * 64, 72, 72);
+  FT_Outline_Funcs funcs{MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+  // A bare CID-keyed CFF is loaded by CID: FreeType's glyph indices are
+  // CIDs up to the highest one, and the charset gives each glyph's CID.
+  FT_Bool byCID = 0;
+  FT_Get_CID_Is_Internally_CID_Keyed(face, &byCID);
+  std::set<FT_UInt> seen;
+  for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+    FT_UInt cid = static_cast<FT_UInt>(gid);
+    if (byCID && (FT_Get_CID_From_Glyph_Index(face, static_cast<FT_UInt>(gid), &cid) || !seen.insert(cid).second))
+      continue;
+    if (FT_Load_Glyph(face, byCID ? cid : static_cast<FT_UInt>(gid), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+      ++r.unloaded;
+      continue;
     }
-    FT_Done_Face(face);
+    const pdf::TgtGlyphDrawingData* outline =
+        handler.GetOutlineForGlyphID(static_cast<int32_t>(cid), 50, 72, pdf::TgtFontEncoding::None);
+    if (!outline) {
+      ++r.unnamed;
+      continue;
+    }
+    FT_Outline& o = face->glyph->outline;
+    for (int i = 0; i < o.n_points; ++i) o.points[i].x *= kExact, o.points[i].y *= kExact;
+    Collector theirs{50.0 / face->units_per_EM / 64, 0, {}};
+    FT_Outline_Decompose(&o, &funcs, &theirs);
+    ++r.compared;
+    const std::string diff = DifferenceInAnyOrder(pdf::WalkGlyphOutline(*outline), theirs.path, tolerance);
+    if (diff.empty()) continue;
+    if (++r.failed <= 5) r.failures.push_back("CID " + std::to_string(cid) + ": " + diff);
   }
-  FT_Done_FreeType(lib);
   return r;
 }
 
