@@ -7,6 +7,7 @@
 #include "pdf/core/pd_stream.h"
 #include "pdf/filters/filter_stream.h"
 #include "pdf/fonts/pd_8bit_font.h"
+#include "pdf/fonts/pd_cid_font.h"
 #include "pdf/pages/resource.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
@@ -57,7 +58,7 @@ std::unique_ptr<TgtPDFont> TgtPDFont::MakeFont(TgtPDDocument* ParentDoc, TgtPDRe
   else if (subtype->IsName("Type1C")) kind = Type1C;
   else if (subtype->IsName("Type3")) kind = Type3;
   else if (subtype->IsName("TrueType")) kind = TrueType;
-  else if (subtype->IsName("Type0")) return nullptr;  // composite fonts are not read yet
+  else if (subtype->IsName("Type0")) return std::make_unique<TgtPDCIDFont>(ParentDoc, name, Tag, FontDict, Resource);
   return std::make_unique<TgtPD8bitFont>(ParentDoc, kind, name, Tag, FontDict, Resource);
 }
 

@@ -47,9 +47,9 @@ class TgtPDFont : public TgtPDElement {
 
   // The concrete font for a font dictionary by its /Subtype: Type1 and
   // MMType1 (kind Type1), Type1C, Type3, TrueType, and any other value
-  // (UnknowType) give simple fonts; nullptr for no dictionary, no /Subtype,
-  // and (until composite fonts exist) Type0. Resource becomes the parent
-  // element. The font constructors' errors pass through.
+  // (UnknowType) give simple fonts, Type0 a composite font; nullptr for no
+  // dictionary or no /Subtype. Resource becomes the parent element. The
+  // font constructors' errors pass through.
   static std::unique_ptr<TgtPDFont> MakeFont(TgtPDDocument* ParentDoc, TgtPDResource* Resource,
                                              TgtPDDictionary* FontDict, const std::string& Tag);
 

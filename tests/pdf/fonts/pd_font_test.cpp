@@ -38,7 +38,7 @@ TEST(PDFont, FactoryKinds) {
   };
   const Case cases[] = {
       {"<< /Type /Font /BaseFont /Foo /Encoding /Identity-H >>", false, UnknowType},  // Type0 without /Subtype
-      {"<< /Type /Font /Subtype /Type0 /BaseFont /Foo >>", false, UnknowType},  // composite: not read here
+      {"<< /Type /Font /Subtype /Type0 /BaseFont /Foo >>", true, UnknowType},  // composite without descendant
       {"<< /Type /Font /Subtype /Type1 /BaseFont /Foo >>", true, Type1},
       {"<< /Type /Font /Subtype /MMType1 /BaseFont /Foo >>", true, Type1},
       {"<< /Type /Font /Subtype /Type1C /BaseFont /Foo >>", true, Type1C},

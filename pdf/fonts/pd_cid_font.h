@@ -1,0 +1,138 @@
+#pragma once
+// Composite (Type0) fonts: one descendant CIDFont, an encoding CMap that
+// turns byte sequences into CIDs, CID widths and an optional CIDToGIDMap.
+// Read over a font dictionary of an opened file for the content
+// interpreter; or made for writing shaped text: an Identity-H font with a
+// TrueType descendant whose codes are the glyph ids of the shaping face,
+// with /W, a ToUnicode CMap and the face's subset written for exactly the
+// glyphs that were recorded.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/fonts/cmap.h"
+#include "pdf/fonts/font_processor.h"
+#include "pdf/fonts/glyph_info.h"
+#include "pdf/fonts/gt_font.h"
+#include "pdf/fonts/pd_font.h"
+
+namespace pdf {
+
+struct TCIDWidthExcep {
+  uint16_t First = 0, Last = 0;  // inclusive
+  double Width = 0;              // text space per unit of font size
+};
+
+// Vertical metrics: kept with the font, never filled.
+struct TCIDWidthExcepV {
+  uint16_t First = 0, Last = 0;
+  double Height = 0, Vx = 0, Vy = 0;
+};
+
+struct TCIDWidths {
+  double DefWidth = 1.0;
+  double DefHeight = -1.0;
+  double DefVY = 0;
+  std::vector<TCIDWidthExcep> Exceps;  // the used entries only
+  std::vector<TCIDWidthExcepV> ExcepsV;
+};
+
+class TgtPDCIDFont : public TgtPDFont {
+ public:
+  // Reading, over a Type0 dictionary (MakeFont). A dictionary without a
+  // usable descendant, /CIDSystemInfo or encoding, or whose encoding CMap
+  // cannot be read, gives a font without CMap. Raises what
+  // LoadFontDescriptor raises.
+  TgtPDCIDFont(TgtPDDocument* ParentDoc, const std::string& Name, const std::string& Tag, TgtPDDictionary* FontDict,
+               TgtPDElement* ParentElement);
+  // Writing: a font for the description, measured through a font processor
+  // (a standard font name takes the built-in metrics); a failing processor
+  // leaves the metrics empty and text measured through GDI.
+  TgtPDCIDFont(TgtPDDocument* ParentDoc, const TgtFont& Font, TgtPDElement* ParentElement);
+  ~TgtPDCIDFont() override;
+
+  // The element's update, then the recorded glyphs' ToUnicode CMap, /W
+  // entries and font program.
+  void Update() override;
+  void CreateFontDict() override;
+  bool IsCIDFont() const override { return true; }
+  TgtWritingMode WritingMode() const override;
+  // Without CMap: one byte consumed, code 0, no advance, result 0. Else the
+  // CID (as 16 bits) with its advance by the CMap's writing mode; Code then
+  // becomes the glyph index for CIDFontType2 and OpenType CID-keyed fonts
+  // with a CIDToGIDMap (0 for a CID beyond the map), or the ToUnicode value
+  // (-1 when unmapped) for a font without program.
+  int32_t GetNextChar(const std::string& Text, int32_t Index, int32_t& ByteCount, uint32_t& Code,
+                      std::string& GlyphName, double& Dx, double& Dy, double& Ox, double& Oy) override;
+  // 0 without CMap or for a vertical CMap.
+  double GetCharWidth(uint32_t CID) const override;
+
+  // Reading: glyph index per CID from a CIDToGIDMap stream; writing: the
+  // glyph ids recorded so far. nullptr when none.
+  const std::vector<uint32_t>* GetCIDToGID() const { return FCIDToGID.get(); }
+  std::string GetCollection() const { return {}; }
+  const TgtPDCMap* CMap() const { return FCMap.get(); }
+  const TCIDWidths& Widths() const { return FWidths; }
+
+  // Text width and height in points at VclFont's size: the font processor's
+  // measure when this font has a working one, else the GDI extent x 0.75.
+  double GetWidth(const std::string& Text, const graphics::Font& VclFont);
+  double GetHeight(const std::string& Text, const graphics::Font& VclFont);
+
+  // Records the glyphs of one shaped run (glyph i stands for the code unit
+  // i of Text): each new glyph id with its advance in points and its
+  // character, once, at its first occurrence. Nothing for an empty list or
+  // for a read font whose glyph list came from a CIDToGIDMap stream.
+  void ProcessUniscribe(const std::u16string& Text, const graphics::Font& VclFont,
+                        const TgtGlyphInfoList& GlyphList);
+  void FreeUnicribeList();
+  // Pixels of the 96-dpi screen in points, rounded.
+  static int32_t PixelsToPoints(int32_t Pixels);
+
+  // The /ToUnicode text for the recorded glyphs, which it sorts by glyph id.
+  std::string WriteToUnicodeCMap();
+  // Appends the recorded (sorted) glyphs' widths to the descendant's /W.
+  void WriteWidthsArray();
+
+  TgtFontProcessor* FontProcessor() const { return FFontProcObj.get(); }
+  bool FontProcessorFailed() const { return FFontProcFailed; }
+  const std::vector<int32_t>* UsedWidthList() const { return FUsedWidthList.get(); }
+  const std::vector<int32_t>* UsedCharCodeList() const { return FUsedCharCodeList.get(); }
+  double UnderscorePosition() const { return FUnderscorePosition; }
+  double UnderscoreSize() const { return FUnderscoreSize; }
+
+ private:
+  void ReadWidths(TgtPDDictionary* Descendant);
+  void ReadCIDToGIDMap(TgtPDDictionary* Descendant);
+  void ReadToUnicode(TgtPDDictionary* FontDict);
+  bool HasEmbeddedProgram();
+  TgtPDDictionary* Descendant() const;
+  int32_t WriteDescendentDict();
+  int32_t WriteFontDescriptor();
+  void UpdateCIDFontDict();
+  // The shaping face as /FontFile2: a subset over the recorded glyph ids.
+  void EmbedProgram();
+  bool ProcessorMeasures() const { return FFontProcObj && !FFontProcFailed; }
+
+  std::unique_ptr<TgtPDCMap> FCMap;
+  TCIDWidths FWidths;
+  std::unique_ptr<std::vector<uint32_t>> FCIDToGID;
+  bool FCIDToGIDFromStream = false;
+  double FStemV = 0;
+  double FUnderscorePosition = 0, FUnderscoreSize = 0;
+  std::string FFontEncoding;
+  std::unique_ptr<TgtFontProcessor> FFontProcObj;
+  bool FFontProcFailed = false;
+  int32_t FFirstCharCode = 0, FLastCharCode = 0;
+  bool FIsCIDComplex = false;
+  std::unique_ptr<std::vector<int32_t>> FUsedWidthList;
+  std::unique_ptr<std::vector<int32_t>> FUsedCharCodeList;
+  int32_t FToUnicodeObjNum = -1;
+  int32_t FDescriptorObjNum = -1;
+  // The face the recorded glyph ids belong to.
+  std::unique_ptr<graphics::Font> FShapingFont;
+};
+
+}  // namespace pdf
