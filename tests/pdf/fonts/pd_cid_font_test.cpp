@@ -3,9 +3,15 @@
 // that cannot be set up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+
 #include "pdf/fonts/pd_cid_font.h"
+#include "pdf/pages/page.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/pdf/pages/page_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -201,6 +207,76 @@ TEST(PDCIDFont, PredefinedCMapAndCollection) {
   c = Next(*font, text, 2);
   EXPECT_EQ(c.bytes, 2);
   EXPECT_EQ(c.code, 0x65E5u);
+}
+
+// The hex strings shown with Tj in the content of the file's one page,
+// each with the tag of the font selected before it, as qpdf writes the
+// content out uncompressed.
+std::vector<std::pair<std::string, std::string>> ShownStrings(const std::filesystem::path& file) {
+  const auto qdf = testsupport::MakeTempDir("qdf") / "page.pdf";
+  testsupport::RunTool("timeout 60 qpdf --qdf --object-streams=disable '" + file.string() + "' '" + qdf.string() + "'");
+  const std::string data = testsupport::ReadFile(qdf);
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::regex token(R"(/([A-Za-z0-9]+) [0-9.]+ Tf|<([0-9a-fA-F]+)> ?Tj)");
+  std::string tag;
+  for (auto it = std::sregex_iterator(data.begin(), data.end(), token); it != std::sregex_iterator(); ++it) {
+    if ((*it)[1].matched) {
+      tag = (*it)[1];
+      continue;
+    }
+    std::string bytes;
+    const std::string hex = (*it)[2];
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    out.emplace_back(tag, bytes);
+  }
+  return out;
+}
+
+// Our codes of the strings on the sample pages, as Unicode text (through
+// the font's ToUnicode map where the codes are CIDs of an embedded
+// program), against what pdftotext extracts.
+TEST(PDCIDFont, CorpusSamplesGiveTheTextPdftotextExtracts) {
+  const auto corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  struct Case {
+    const char* file;
+    bool reversed;  // right-to-left text, shown in visual order
+  };
+  for (const Case& c : {Case{"90ms_rksj_h_sample.pdf", false}, Case{"ArabicCIDTrueType.pdf", true}}) {
+    const auto file = corpus / "pdf-pdfjs" / c.file;
+    if (!std::filesystem::exists(file)) continue;
+    TgtPDDocument doc(std::make_unique<TgtPDBaseDoc>());
+    doc.SetCMapPath(rtl::FromUtf8(kCMapFolder));
+    doc.BaseDoc()->LoadDocument(rtl::FromUtf8(file.string()), "");
+    TgtPDPageTree tree(&doc, doc.BaseDoc()->GetDocRoot()->LookUp("Pages"), nullptr);
+    TgtPDResource* resources = tree.GetPage(1)->Resource();
+    const std::string extracted =
+        qpdfjudge::Capture("timeout 60 pdftotext -enc UTF-8 '" + file.string() + "' - 2>/dev/null");
+    int compared = 0;
+    for (const auto& [tag, bytes] : ShownStrings(file)) {
+      TgtPDFont* font = resources->LookUpFont(tag);
+      if (!font || !font->IsCIDFont()) continue;
+      std::u16string text;
+      for (int32_t i = 1, count = 0; i <= static_cast<int32_t>(bytes.size()); i += count) {
+        uint32_t code = 0;
+        std::string name;
+        double dx, dy, ox, oy;
+        ASSERT_EQ(font->GetNextChar(bytes, i, count, code, name, dx, dy, ox, oy), 1) << c.file;
+        EXPECT_GT(dx, 0) << c.file;
+        if (font->EmbeddingType() != 0) {
+          // Codes of an embedded program are CIDs: Unicode through ToUnicode.
+          ASSERT_TRUE(font->GetToUnicode()) << c.file;
+          const auto cid = static_cast<uint16_t>(bytes[i - 1] << 8 | static_cast<uint8_t>(bytes[i]));
+          code = static_cast<uint32_t>(font->GetToUnicode()->LookUpCID(cid));
+        }
+        text += static_cast<char16_t>(code);
+      }
+      if (c.reversed) text.assign(text.rbegin(), text.rend());
+      EXPECT_NE(extracted.find(rtl::ToUtf8(text)), std::string::npos) << c.file << ": " << rtl::ToUtf8(text);
+      ++compared;
+    }
+    EXPECT_GT(compared, 0) << c.file;
+  }
 }
 
 }  // namespace
