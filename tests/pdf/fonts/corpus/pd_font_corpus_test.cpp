@@ -1,7 +1,8 @@
 // Every font of the corpus files through the font factory. In the files
 // qpdf --check accepts, each font pdffonts lists loads from its object with
 // the kind pdffonts reports and is embedded exactly where pdffonts says
-// "emb yes"; in every file, the fonts of every page (read through the page
+// "emb yes", composite fonts with their CMap (predefined ones from the
+// program's CMap folder); in every file, the fonts of every page (read through the page
 // tree and its resources, with program and ToUnicode map) load or end in a
 // clear error, never a crash or a hang. Encrypted files are read from
 // qpdf's decrypted copy.
@@ -14,6 +15,7 @@
 
 #include "pdf/core/exceptions.h"
 #include "pdf/core/pd_document.h"
+#include "pdf/fonts/pd_cid_font.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/page_tree.h"
@@ -32,7 +34,7 @@ using namespace pdf;
 constexpr double kSecondsPerFile = 10.0;
 
 struct Listed {
-  std::string name, type;
+  std::string name, type, encoding;
   bool embedded = false;
   int32_t obj = -1;
 };
@@ -63,6 +65,7 @@ std::vector<Listed> ParsePdffonts(const std::string& report) {
     Listed l;
     l.name = field(0);
     l.type = field(1);
+    l.encoding = field(2);
     l.embedded = field(3) == "yes";
     l.obj = std::atoi(field(6).c_str());
     out.push_back(l);
@@ -80,14 +83,26 @@ const char* KindText(TgtPDFontType t) {
 bool IsComposite(const std::string& type) { return type.rfind("CID", 0) == 0; }
 
 struct Outcome {
-  int listed = 0, compared = 0, composite = 0, direct = 0, type3 = 0, pageFonts = 0, errors = 0;
+  int listed = 0, compared = 0, composite = 0, direct = 0, type3 = 0, pageFonts = 0, errors = 0, otto = 0;
+  std::map<std::string, int> encodings;  // composite fonts compared, by encoding
   std::vector<std::string> failures, messages;
 };
 
 // Loads one font the way a page display does: dictionary, descriptor,
-// encoding, widths, ToUnicode, and the program.
+// encoding, widths, ToUnicode, and the program; a composite font also
+// decodes a string through its CMap.
 void Exercise(TgtPDFont& f) {
   if (rtl::MemoryStream* program = f.GetEmbeddedFontStream()) program->SetPosition(0);
+  if (f.IsCIDFont()) {
+    static const std::string kText("\x00\x01\x81\x40\x41\xFF\xFF\x93\xFA\x20", 10);
+    for (int32_t i = 1, count = 1; i <= static_cast<int32_t>(kText.size()); i += std::max(count, 1)) {
+      uint32_t code;
+      std::string name;
+      double dx, dy, ox, oy;
+      f.GetNextChar(kText, i, count, code, name, dx, dy, ox, oy);
+      f.GetCharWidth(code);
+    }
+  }
 }
 
 void ReadPages(TgtPDDocument& doc, Outcome& out) {
@@ -108,10 +123,8 @@ void Compare(TgtPDDocument& doc, const std::vector<Listed>& listed, const std::s
     ++out.listed;
     TgtPDBaseObject* o = l.obj > 0 ? doc.BaseDoc()->GetObject(l.obj) : nullptr;
     const TgtPDBaseObject* subtype = o && o->IsDict() ? static_cast<TgtPDDictionary*>(o)->LookUp("Subtype") : nullptr;
-    if (IsComposite(l.type) || (subtype && subtype->IsName("Type0"))) {
-      ++out.composite;  // composite fonts are read by their own class
-      continue;
-    }
+    const bool composite = IsComposite(l.type) || (subtype && subtype->IsName("Type0"));
+    if (composite) ++out.composite;
     const std::string what = file + " obj " + std::to_string(l.obj) + " (" + l.name + ", " + l.type + ")";
     if (l.obj <= 0) {
       ++out.direct;  // a direct font dictionary has no number to load it by
@@ -128,12 +141,20 @@ void Compare(TgtPDDocument& doc, const std::vector<Listed>& listed, const std::s
         verdict = "not made";
       } else {
         Exercise(*font);
-        if (KindText(font->FontType()) != l.type)
+        rtl::MemoryStream* program = font->GetEmbeddedFontStream();
+        if (KindText(font->FontType()) != l.type && font->FontType() == CIDType2 && program &&
+            program->Bytes().rfind("OTTO", 0) == 0)
+          ++out.otto;  // pdffonts names the kind by the program; the dictionary says /FontFile2
+        else if (KindText(font->FontType()) != l.type)
           verdict = std::string("kind ") + KindText(font->FontType());
         else if ((font->EmbeddingType() != 0) != l.embedded && font->FontType() == Type3)
           ++out.type3;  // pdffonts counts a Type 3 font's glyph procedures as embedded
         else if ((font->EmbeddingType() != 0) != l.embedded)
           verdict = "embedding type " + std::to_string(font->EmbeddingType());
+        else if (IsComposite(l.type) && !static_cast<TgtPDCIDFont&>(*font).CMap())
+          verdict = "no CMap for " + l.encoding;
+        else if (IsComposite(l.type))
+          ++out.encodings[l.encoding];
       }
     } catch (const std::exception& e) {
       verdict = std::string("error: ") + e.what();
@@ -169,6 +190,7 @@ Outcome RunFile(const fs::path& file, const fs::path& scratch) {
   const double start = testsupport::ThreadSeconds();
   try {
     TgtPDDocument doc(std::make_unique<TgtPDBaseDoc>());
+    doc.SetCMapPath(rtl::FromUtf8(QUIRELLE_BINARY_DIR "/app/CMAPS/"));
     doc.BaseDoc()->LoadDocument(rtl::FromUtf8(source.string()), "");
     if (clean || encrypted) Compare(doc, ParsePdffonts(fonts), name, out);
     ReadPages(doc, out);
@@ -203,17 +225,24 @@ TEST(PDFontCorpus, EveryFontPdffontsListsLoadsWithItsKind) {
     total.composite += o.composite;
     total.direct += o.direct;
     total.type3 += o.type3;
+    total.otto += o.otto;
     total.pageFonts += o.pageFonts;
     total.errors += o.errors;
+    for (const auto& [name, n] : o.encodings) total.encodings[name] += n;
     total.failures.insert(total.failures.end(), o.failures.begin(), o.failures.end());
     total.messages.insert(total.messages.end(), o.messages.begin(), o.messages.end());
   });
-  std::printf("%d fonts listed by pdffonts: %d compared, %d composite (read by their own class), %d direct; "
+  std::printf("%d fonts listed by pdffonts: %d compared, %d of them composite, %d direct; "
               "%d page fonts loaded; %d files ended in a toolkit error\n",
               total.listed, total.compared, total.composite, total.direct, total.pageFonts, total.errors);
   std::printf("  %d Type 3 fonts without a descriptor program: embedding type 0 (pdffonts: emb yes, the glyph "
               "procedures being in the file)\n",
               total.type3);
+  std::printf("  %d CIDFontType2 fonts whose /FontFile2 holds an OpenType-CFF program (pdffonts: CID Type 0C (OT))\n",
+              total.otto);
+  std::printf("  composite fonts loaded with their CMap and kind, by encoding:");
+  for (const auto& [name, n] : total.encodings) std::printf(" %s %d", name.c_str(), n);
+  std::printf("\n");
   for (const auto& r : total.messages) std::printf("  error in a clean file: %s\n", r.c_str());
   for (const auto& f : total.failures) ADD_FAILURE() << f;
 }
