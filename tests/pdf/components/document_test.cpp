@@ -67,6 +67,13 @@ TEST_F(DocumentComponent, SavesToFileAndReloadsOnRequest) {
   TgtPDFDocument doc;
   EXPECT_EQ(doc.PageCount(), 0);
   EXPECT_EQ(doc.GetDocumentHash(), 0u);
+  EXPECT_EQ(doc.PDFVersion(), pdf::pvPDF10);
+  EXPECT_EQ(doc.Version(), u"5.0.0.809");
+  doc.SetCMapPath(u"/cmaps/");  // makes the core document
+  EXPECT_EQ(doc.CMapPath(), u"/cmaps/");
+  doc.SetFileName(U(plain));
+  EXPECT_TRUE(doc.IsLoaded());
+  EXPECT_EQ(doc.PDFVersion(), pdf::pvPDF14);
   std::vector<std::u16string> status;
   doc.OnStatusMessage = [&](pdf::TgtCustomPDFDocument*, const std::u16string& m) { status.push_back(m); };
   ASSERT_TRUE(doc.LoadFromFile(U(plain), u""));
@@ -168,6 +175,9 @@ TEST_F(DocumentComponent, AsksForThePasswordUntilItOpens) {
   TgtPDFDocument reopened;
   EXPECT_TRUE(reopened.LoadFromFile(U(out), u"u"));
   EXPECT_EQ(reopened.PageCount(), 3);
+  EXPECT_FALSE(reopened.IsOwner());
+  EXPECT_TRUE(reopened.LoadFromFile(U(enc), u"o"));
+  EXPECT_TRUE(reopened.IsOwner());
 
   // A handler that gives up: false, no exception, nothing loaded.
   TgtPDFDocument refused;
