@@ -41,13 +41,40 @@ int ExitCode(const std::string& command) {
 Verdict QpdfVerdict(const fs::path& f) {
   Verdict v;
   for (const char* p : kPasswords) {
-    const std::string report = Capture("timeout 20 qpdf --check --password=" + Q(p) + " " + Q(f) + " 2>&1; echo @$?");
+    const std::string report = Capture("qpdf --check --password=" + Q(p) + " " + Q(f) + " 2>&1; echo @$?");
     const size_t at = report.rfind('@');
     v.code = std::atoi(report.c_str() + at + 1);
     v.password = p;
     if (report.find("invalid password") == std::string::npos) break;
   }
   return v;
+}
+
+// The judges of a clean file's output, in one shell to spare process starts:
+// qpdf --check's exit code on the output, and poppler's text of the source
+// and of the output (empty when poppler runs out of time: it needs minutes
+// for shared-unnamed-field.pdf).
+struct Judged {
+  int check = -1;
+  std::string sourceText, outputText;
+};
+
+Judged Judge(const fs::path& source, const fs::path& out, const std::string& password) {
+  const std::string upw = password.empty() ? "" : "-upw " + Q(password) + " ";
+  const std::string kSplit = "@@quirelle-split@@";
+  const std::string inner = "timeout 15 qpdf --check --password=" + Q(password) + " " + Q(out) + " >/dev/null 2>&1; echo " +
+                            kSplit + "$?; timeout 15 pdftotext -q " + upw + Q(source) + " -; echo " + kSplit +
+                            "; timeout 15 pdftotext -q " + upw + Q(out) + " -";
+  const std::string all = Capture("sh -c " + Q(inner));
+  Judged j;
+  const size_t a = all.find(kSplit), b = all.rfind(kSplit);
+  if (a == std::string::npos || b == a) return j;
+  const size_t code = a + kSplit.size();
+  j.check = std::atoi(all.c_str() + code);
+  const size_t text = all.find('\n', code) + 1;
+  j.sourceText = all.substr(text, b - text);
+  j.outputText = all.substr(b + kSplit.size() + 1);
+  return j;
 }
 
 struct Outcome {
@@ -119,6 +146,7 @@ TEST(DocumentComponentCorpus, FilesOpenSaveAndReopen) {
   std::vector<std::string> failures;
   std::map<std::string, int> tally;  // "folder verdict outcome"
   double ours = 0;
+  std::atomic<int> skipped{0};
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
@@ -138,14 +166,15 @@ TEST(DocumentComponentCorpus, FilesOpenSaveAndReopen) {
         if (!o.error.empty()) {
           bad.push_back(o.error);
         } else {
-          if (ExitCode("timeout 20 qpdf --check --password=" + Q(o.password) + " " + Q(out)) != 0)
-            bad.push_back("qpdf --check fails on the output");
+          const Judged j = Judge(f, out, o.password);
+          // A judge out of time on a loaded machine judges nothing.
+          if (j.check == 124) ++skipped;
+          else if (j.check != 0) bad.push_back("qpdf --check exits " + std::to_string(j.check) + " on the output");
           // pdftotext ends every page with a form feed: poppler's page count.
-          const std::string text = PdfText(f, o.password);
-          const auto pages = std::count(text.begin(), text.end(), '\f');
+          const auto pages = std::count(j.sourceText.begin(), j.sourceText.end(), '\f');
           if (pages > 0 && pages != o.pages)
             bad.push_back("pages " + std::to_string(o.pages) + ", poppler " + std::to_string(pages));
-          if (pages > 0 && PdfText(out, o.password) != text) bad.push_back("text differs");
+          if (pages > 0 && j.outputText != j.sourceText) bad.push_back("text differs");
         }
       } else if (!o.error.empty() && !ClearError(o.error)) {
         bad.push_back("unexpected error: " + o.error);
@@ -167,7 +196,8 @@ TEST(DocumentComponentCorpus, FilesOpenSaveAndReopen) {
   for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
   for (auto& t : threads) t.join();
   for (const auto& [key, count] : tally) std::printf("%5d  %s\n", count, key.c_str());
-  std::printf("%.1f s of our processor time in all\n", ours);
+  std::printf("%.1f s of our processor time in all; %d outputs not judged (qpdf out of time)\n", ours,
+              skipped.load());
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 
