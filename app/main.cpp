@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/allocator.h"
+#include "app/pdf_settings_dialog.h"
 #include "app/product_config.h"
 #include "app/program.h"
 #include "app/qt_prompts.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   app::KeepLargeBlocksForReuse();
   raster::InstallEmfPlusPlayer();  // pictures drawn only in EMF+ records show in previews
   auto application = app::CreateApplication(argc, argv);
+  app::InstallPDFSettingsDialog();
   const app::ProductConfiguration config = app::ShippedConfiguration();
   app::QtPrompts prompts(config.ProductTitle);
   app::SystemShell shell;

@@ -13,13 +13,6 @@ namespace docengine {
 
 namespace {
 
-int ReadScreenDpi() {
-  gdi::HDC dc = gdi::GetDC();
-  int dpi = dc ? gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY) : 0;
-  if (dc) gdi::ReleaseDC(dc);
-  return dpi > 0 ? dpi : 96;
-}
-
 std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 bool IsDeclarableCharset(int charset) {
@@ -30,60 +23,17 @@ bool IsDeclarableCharset(int charset) {
 
 }  // namespace
 
-// --- screen values -------------------------------------------------------------------------
-
-int ScreenDpi() {
-  static const int dpi = ReadScreenDpi();
-  return dpi;
-}
-
-double PixelsPerPoint() {
-  static const double ppp = ScreenDpi() / 72.0;
-  return ppp;
-}
-
 // --- text ----------------------------------------------------------------------------------
 
 std::string AnsiToHex(std::string_view bytes) { return rtl::BytesToHex(bytes); }
 
 std::u16string UnicodeToHex(std::u16string_view text) { return Widen(rtl::CodeUnitsToHex(text)); }
 
-std::u16string RightText(std::u16string_view text, int count) {
-  if (count <= 0) return {};
-  const size_t n = std::min<size_t>(static_cast<size_t>(count), text.size());
-  return std::u16string(text.substr(text.size() - n));
-}
-
 std::u16string MidText(std::u16string_view text, int start, int count) {
   if (count <= 0) return {};
   const size_t from = start < 1 ? 0 : static_cast<size_t>(start - 1);
   if (from >= text.size()) return {};
   return std::u16string(text.substr(from, static_cast<size_t>(count)));
-}
-
-int PosFrom(std::u16string_view sub, std::u16string_view text, int start) {
-  if (sub.empty()) return 0;
-  const size_t from = start < 1 ? 0 : static_cast<size_t>(start - 1);
-  if (from > text.size()) return 0;
-  const size_t at = text.find(sub, from);
-  return at == std::u16string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
-std::u16string ReplaceAllText(std::u16string_view text, std::u16string_view oldPattern,
-                              std::u16string_view newPattern) {
-  if (oldPattern.empty()) return std::u16string(text);
-  // Simple case mapping keeps the length, so positions found in the
-  // upper-cased copy are positions in the original.
-  const std::u16string upperText = rtl::Upper(text);
-  const std::u16string upperPattern = rtl::Upper(oldPattern);
-  std::u16string out;
-  size_t pos = 0;
-  for (size_t at; (at = upperText.find(upperPattern, pos)) != std::u16string::npos; pos = at + oldPattern.size()) {
-    out.append(text.substr(pos, at - pos));
-    out.append(newPattern);
-  }
-  out.append(text.substr(pos));
-  return out;
 }
 
 std::u16string EscapePDFString(std::u16string_view text) {
@@ -111,17 +61,8 @@ std::u16string EscapePDFString(std::u16string_view text) {
 }
 
 TSize GetTextExtent(std::u16string_view text, const graphics::Font& font) {
-  TSize result;
-  gdi::HDC dc = gdi::GetDC();
-  if (!dc) return result;
-  gdi::HFONT hfont = gdi::CreateFontIndirect(gdi::LogFontFromFont(font));
-  gdi::HFONT old = hfont ? gdi::SelectObject(dc, hfont) : nullptr;
-  gdi::Size size;
-  if (hfont && gdi::GetTextExtentPoint32W(dc, text, size)) result = TSize{size.cx, size.cy};
-  if (old) gdi::SelectObject(dc, old);
-  if (hfont) gdi::DeleteObject(hfont);
-  gdi::ReleaseDC(dc);
-  return result;
+  const gdi::Size size = gdi::TextExtent(text, font);
+  return TSize{size.cx, size.cy};
 }
 
 void GetFontCharsets(std::u16string_view faceName, std::vector<int>& charsets,
@@ -145,11 +86,6 @@ void GetFontCharsets(std::u16string_view faceName, std::vector<int>& charsets) {
     gdi::ReleaseDC(dc);
   });
 }
-
-// --- numbers and units ---------------------------------------------------------------------
-
-double PixelsToPoints(double x) { return x / ScreenDpi() * 72; }
-double PointsToPixels(double x) { return x * PixelsPerPoint(); }
 
 // --- colours -------------------------------------------------------------------------------
 

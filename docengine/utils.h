@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "docengine/types.h"
+#include "platform/gdi/screen.h"
 #include "platform/graphics/color.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/text_search.h"
 
 namespace graphics {
 class Font;
@@ -22,10 +24,9 @@ namespace docengine {
 // --- process-wide screen values ---------------------------------------------------------
 
 // The screen's vertical resolution in pixels per inch, read once from the
-// reference screen.
-int ScreenDpi();
-// ScreenDpi() / 72.
-double PixelsPerPoint();
+// reference screen, and ScreenDpi() / 72.
+using gdi::PixelsPerPoint;
+using gdi::ScreenDpi;
 
 // --- text (positions are 1-based) -------------------------------------------------------
 
@@ -33,14 +34,12 @@ double PixelsPerPoint();
 std::string AnsiToHex(std::string_view bytes);
 // Four upper-case hexadecimal digits per UTF-16 code unit, high byte first.
 std::u16string UnicodeToHex(std::u16string_view text);
-std::u16string RightText(std::u16string_view text, int count);
+using rtl::RightText;
 std::u16string MidText(std::u16string_view text, int start, int count);
-// Position of the first occurrence at or after start, 0 when none.
-int PosFrom(std::u16string_view sub, std::u16string_view text, int start);
-// Every occurrence replaced, matched without regard to case; an empty pattern
-// changes nothing.
-std::u16string ReplaceAllText(std::u16string_view text, std::u16string_view oldPattern,
-                              std::u16string_view newPattern);
+// Position of the first occurrence at or after start, 0 when none; every
+// occurrence replaced, matched without regard to case.
+using rtl::PosFrom;
+using rtl::ReplaceAllText;
 // The body of a PDF literal string: parentheses and backslashes escaped,
 // control characters as escapes, tabs expanded to stops of eight.
 std::u16string EscapePDFString(std::u16string_view text);
@@ -75,8 +74,8 @@ using rtl::FloatToTextFDotA;
 
 inline double DegToRadian(double x) { return x * 0.017453292519943295769; }
 inline double RadianToDeg(double x) { return x * 57.295779513082320877; }
-double PixelsToPoints(double x);
-double PointsToPixels(double x);
+using gdi::PixelsToPoints;
+using gdi::PointsToPixels;
 inline int IfThenInt(bool flag, int a, int b) { return flag ? a : b; }
 inline TgtRect MakeGtRect(double left, double top, double right, double bottom) {
   return TgtRect{left, top, right, bottom};

@@ -29,10 +29,10 @@ inline std::string Quote(const std::string& s) {
   return out + "'";
 }
 
-// Takes argv[i] when it is --compare, or --runs N (at least 1) with i moved
-// past N; false for any other argument.
+// Takes argv[i] when it is --compare (or its other name, --peers), or --runs
+// N (at least 1) with i moved past N; false for any other argument.
 inline bool CommonOption(int argc, char** argv, int& i, bool& compare, int& runs) {
-  if (!std::strcmp(argv[i], "--compare")) {
+  if (!std::strcmp(argv[i], "--compare") || !std::strcmp(argv[i], "--peers")) {
     compare = true;
     return true;
   }

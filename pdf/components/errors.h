@@ -16,4 +16,33 @@ class EInvalidPageError : public EPDFException {
   using EPDFException::EPDFException;
 };
 
+// "Unsupported image format (%s)".
+class EUnsupportedImageError : public EPDFException {
+ public:
+  using EPDFException::EPDFException;
+};
+
+class EAcroFormError : public EPDFException {
+ public:
+  using EPDFException::EPDFException;
+};
+
+// A named form field that the document does not have.
+class EFieldNotFound : public EAcroFormError {
+ public:
+  using EAcroFormError::EAcroFormError;
+};
+
+// Opening a file that does not exist.
+class EFileNotFound : public rtl::Exception {
+ public:
+  EFileNotFound() : rtl::Exception(std::u16string(u"File Not Found")) {}
+};
+
+// An output file that cannot be created or may not be written.
+class EFileOpenError : public rtl::Exception {
+ public:
+  EFileOpenError() : rtl::Exception(std::u16string(u"Could not create file")) {}
+};
+
 }  // namespace pdf

@@ -1,0 +1,110 @@
+// The document component's operations, one sub-command each:
+//   components resave IN.pdf OUT.pdf [--password P] [--compare|--peers] [--runs N]
+// opens IN through the component and saves it in full to OUT, N times (3),
+// each in a child process, and prints the median wall time and peak memory;
+// with --peers (or --compare) also those of the peer on the same input
+// (`qpdf IN OUT`) and the ratios.
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/common/bench_util.h"
+#include "pdf/components/pdf_document.h"
+#include "platform/rtl/unicode.h"
+
+namespace {
+
+struct Options {
+  std::vector<std::string> args;  // the operation's own arguments
+  std::string password;
+  bool peers = false;
+  int runs = 3;
+};
+
+struct Operation {
+  const char* name;
+  const char* usage;
+  size_t argCount;
+  // Our work on the arguments: "" or the error's message.
+  std::function<std::string(const Options&)> run;
+  // The peer's command line for the same work; empty when there is none.
+  std::function<std::string(const Options&)> peer;
+};
+
+std::string Guarded(const std::function<void()>& work) {
+  try {
+    work();
+    return "";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+std::string Resave(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
+      throw std::runtime_error("password refused");
+    doc.SaveToFile(rtl::FromUtf8(o.args[1]), false, false);
+  });
+}
+
+std::string QpdfResave(const Options& o) {
+  return "qpdf " + (o.password.empty() ? "" : "--password=" + bench::Quote(o.password) + " ") +
+         bench::Quote(o.args[0]) + " " + bench::Quote(o.args[1] + ".peer.pdf");
+}
+
+const Operation kOperations[] = {
+    {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
+};
+
+int Usage(const char* program) {
+  std::fprintf(stderr, "usage: %s OPERATION ... [--compare|--peers] [--runs N]\n", program);
+  for (const Operation& op : kOperations) std::fprintf(stderr, "  %s\n", op.usage);
+  return 2;
+}
+
+void Print(const char* who, const bench::Figures& f, int runs) {
+  std::printf("%s: %.1f ms, %.1f MB peak (median of %d)%s\n", who, f.seconds * 1000, f.peakMB, runs,
+              f.ok ? "" : " (exit status not 0)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage(argv[0]);
+  const Operation* op = nullptr;
+  for (const Operation& o : kOperations)
+    if (!std::strcmp(argv[1], o.name)) op = &o;
+  if (!op) return Usage(argv[0]);
+  Options o;
+  for (int i = 2; i < argc; ++i) {
+    if (bench::CommonOption(argc, argv, i, o.peers, o.runs)) continue;
+    if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
+      o.password = argv[++i];
+    else
+      o.args.push_back(argv[i]);
+  }
+  if (o.args.size() != op->argCount) return Usage(argv[0]);
+  const auto start = std::chrono::steady_clock::now();
+  // A first run in this process reports the error of bad input.
+  const std::string error = op->run(o);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const bench::Figures ours =
+      bench::Measure(o.runs, [&] { return bench::RunInChild([&] { return op->run(o).empty() ? 0 : 1; }); });
+  Print("ours", ours, o.runs);
+  if (o.peers && op->peer) {
+    const std::string command = op->peer(o);
+    const bench::Figures peer = bench::Measure(o.runs, [&] { return bench::RunCommand(command); });
+    Print("peer", peer, o.runs);
+    std::printf("ours / peer: time %.2fx, memory %.2fx\n", ours.seconds / peer.seconds, ours.peakMB / peer.peakMB);
+    std::remove((o.args.back() + ".peer.pdf").c_str());
+  }
+  bench::PrintOwnFigures(start);
+  return 0;
+}

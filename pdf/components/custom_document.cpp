@@ -1,0 +1,390 @@
+#include "pdf/components/custom_document.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "pdf/components/component_utils.h"
+#include "pdf/components/errors.h"
+#include "pdf/core/exceptions.h"
+#include "pdf/core/gt_methods.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/unicode.h"
+#include "platform/system/process.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr uint32_t kHashSeed = 0x9747B28C;
+
+// A file beside the target that becomes the target only through Commit;
+// otherwise it is removed. The target keeps its permissions (a new one gets
+// the umask's). Every failure is EFileOpenError.
+class TempTarget {
+ public:
+  TempTarget(const std::u16string& FileName, dev_t SourceDev, ino_t SourceIno) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target = fs::path(rtl::ToUtf8(FileName));
+    if (target.empty()) throw EFileOpenError();
+    // Renaming over a link would replace the link: write where it points.
+    if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || (SourceIno != 0 && st.st_dev == SourceDev && st.st_ino == SourceIno)))
+      throw EFileOpenError();
+    target_ = target.string();
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+      const fs::path temp = target.parent_path() / ("." + target.filename().string() + "." +
+                                                    std::to_string(getpid()) + "-" + std::to_string(counter++) +
+                                                    "-" + std::to_string(random() % 100000) + ".tmp");
+      temp_ = temp.string();
+      fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) throw EFileOpenError();
+    if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
+    ::close(fd_);
+    try {
+      stream_ = std::make_unique<rtl::FileStream>(temp_, rtl::fmOpenWrite);
+    } catch (const rtl::Exception&) {
+      ::unlink(temp_.c_str());
+      throw EFileOpenError();
+    }
+  }
+  ~TempTarget() {
+    stream_.reset();
+    if (!committed_) ::unlink(temp_.c_str());
+  }
+  TempTarget(const TempTarget&) = delete;
+  TempTarget& operator=(const TempTarget&) = delete;
+
+  rtl::Stream& Stream() { return *stream_; }
+  void Commit() {
+    stream_.reset();  // closes the file
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) throw EFileOpenError();
+    committed_ = true;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string target_, temp_;
+  std::unique_ptr<rtl::FileStream> stream_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+TgtCustomPDFDocument::TgtCustomPDFDocument(rtl::Component* AOwner) : TgtPDFBaseComponent(AOwner) {
+  FAbout = u"Quirelle PDF document component";
+  FVersion = u"5.0.0.809";
+  FPermissions.Level = elRC4_128Bit;
+}
+
+TgtCustomPDFDocument::~TgtCustomPDFDocument() {
+  NotifyLinkedControls(WM_PDFDOC_CLOSED);
+  // The core document goes before the source it reads.
+  if (FSharedDocumentObj) (void)FPDDoc.release();
+  FPDDoc.reset();
+  FStream.reset();
+}
+
+TgtPDDocument& TgtCustomPDFDocument::CoreDocument() {
+  if (!FPDDoc) FPDDoc = std::make_unique<TgtPDDocument>();
+  return *FPDDoc;
+}
+
+void TgtCustomPDFDocument::ReleaseSource() {
+  if (FPDDoc) FPDDoc->CloseDocument();
+  FStream.reset();
+  FLoadedFromFile = false;
+  FSourceDev = 0;
+  FSourceIno = 0;
+}
+
+// ---- opening -----------------------------------------------------------------
+
+bool TgtCustomPDFDocument::LoadFromFile(const std::u16string& FileName, const std::u16string& Password) {
+  if (!rtl::FileExists(FileName)) throw EFileNotFound();
+  if (FIsLoaded) Reset();
+  CoreDocument();
+  ReleaseSource();
+  FStream = std::make_unique<rtl::FileStream>(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  struct stat st {};
+  if (::stat(rtl::ToUtf8(FileName).c_str(), &st) == 0) {
+    FSourceDev = st.st_dev;
+    FSourceIno = st.st_ino;
+  }
+  FLoadedFromFile = true;
+  const bool result = LoadFromStream(*FStream, Password);
+  FFilename = FileName;
+  FWorkFilename = FileName;
+  FFileSize = FStream ? FStream->Size() : 0;
+  return result;
+}
+
+bool TgtCustomPDFDocument::LoadFromStream(rtl::Stream& Stream, const std::u16string& Password) {
+  const bool ownFile = FLoadedFromFile && FStream.get() == &Stream;
+  std::u16string password = Password;
+  for (;;) {
+    TgtPDDocument& doc = CoreDocument();
+    if (FIsLoaded) Reset();
+    FPassword = password;
+    doc.SetPassword(rtl::WideToAnsi(FPassword));
+    if (!ownFile) {
+      // Every attempt reads a fresh copy of the caller's whole stream.
+      auto copy = std::make_unique<rtl::MemoryStream>();
+      copy->CopyFrom(Stream, 0);
+      ReleaseSource();
+      FStream = std::move(copy);
+    }
+    if (OnBeginRead) OnBeginRead(this);
+    try {
+      doc.LoadDocument(FStream.get(), false, false);
+      break;
+    } catch (const PDModelException::ExPasswordRequired&) {
+      if (!OnPassword) throw;
+      OnPassword(this, FPassword, FContinue, FTries);
+      ++FTries;
+      doc.Authorize(FPermissions, rtl::WideToAnsi(FPassword));
+      if (!FContinue) {
+        FIsLoaded = false;
+        FContinue = true;
+        return false;
+      }
+      password = FPassword;
+    }
+  }
+  FIsEncrypted = FPDDoc->IsEncrypted();
+  FIsLoaded = true;
+  FContinue = true;
+  FFileSize = FStream->Size();
+  if (OnEndRead) OnEndRead(this);
+  NotifyLinkedControls(WM_PDFDOC_LOADED);
+  return true;
+}
+
+void TgtCustomPDFDocument::Reset() {
+  if (FPDDoc) {
+    if (FSharedDocumentObj) (void)FPDDoc.release();
+    FSharedDocumentObj = false;
+    FPDDoc = std::make_unique<TgtPDDocument>();
+  }
+  FHash = 0;
+  FStream.reset();
+  FLoadedFromFile = false;
+  FSourceDev = 0;
+  FSourceIno = 0;
+  FIsLoaded = false;
+  FTries = 0;
+  FPassword.clear();
+  FFormFieldCount = 0;
+  FOutputFilename.clear();
+  FFilename.clear();
+  FWorkFilename.clear();
+  FPermissions = TgtPDPermissions{};
+  FPermissions.Level = elRC4_128Bit;
+  FNeedsRedraw.clear();
+}
+
+void TgtCustomPDFDocument::SetFileName(const std::u16string& Value) {
+  if (Value.empty()) {
+    FFilename.clear();
+    return;
+  }
+  FFilename = Value;
+  LoadFromFile(Value, u"");
+}
+
+// ---- saving ------------------------------------------------------------------
+
+TgtPDSaveFlags TgtCustomPDFDocument::Flags(bool aIncremental) {
+  TgtPDSaveFlags flags;
+  flags.Incremental = aIncremental;
+  flags.Full = !aIncremental;
+  return flags;
+}
+
+bool TgtCustomPDFDocument::ShowDialog() {
+  int result = TgtPDFBaseDlg::mrOk;
+  if (FSetupDialog) {
+    FSetupDialog->SetPDFDoc(this);
+    try {
+      result = FSetupDialog->ShowModal();
+    } catch (...) {
+      FSetupDialog->SetPDFDoc(nullptr);
+      throw;
+    }
+    FSetupDialog->SetPDFDoc(nullptr);
+  } else if (std::unique_ptr<TgtPDFBaseDlg> dialog = MakeDefaultSettingsDialog()) {
+    dialog->SetPDFDoc(this);
+    result = dialog->ShowModal();
+  }
+  return result != TgtPDFBaseDlg::mrCancel;
+}
+
+bool TgtCustomPDFDocument::InternalSave(rtl::Stream& Stream, const TgtPDSaveFlags& SaveFlags) {
+  if (!FPDDoc) return false;
+  if (FShowSetupDialog && !ShowDialog()) return false;
+  if (OnStatusMessage) OnStatusMessage(this, u"Saving File " + FOutputFilename);
+  // Until the encryption settings reach FPermissions, it asks for no new
+  // encryption, and an encrypted file keeps its own protection.
+  FPDDoc->Authorize(FPermissions, rtl::WideToAnsi(FPassword));
+  FPDDoc->SaveDocument(&Stream, SaveFlags);
+  FIsLoaded = false;
+  if (OnStatusMessage) OnStatusMessage(this, u"Save Complete");
+  return true;
+}
+
+void TgtCustomPDFDocument::OpenOutput() {
+  if (FOpenAfterSave && !FOutputFilename.empty()) sys::ShellOpen(FOutputFilename, u"Open");
+}
+
+void TgtCustomPDFDocument::SaveToFile(const std::u16string& FileName, bool aIncremental, bool AutoReload) {
+  TempTarget target(FileName, FLoadedFromFile ? FSourceDev : 0, FLoadedFromFile ? FSourceIno : 0);
+  FOutputFilename = FileName;
+  if (!InternalSave(target.Stream(), Flags(aIncremental))) return;
+  target.Commit();
+  OpenOutput();
+  if (AutoReload) {
+    Reset();
+    LoadFromFile(FileName, u"");
+    NotifyLinkedControls(WM_PDFDOC_LOADED);
+  } else {
+    NotifyLinkedControls(WM_PDFDOC_CLOSED);
+  }
+}
+
+void TgtCustomPDFDocument::SaveToFile(const std::u16string& FileName, TgtNeedAppearanceState) {
+  NotifyLinkedControls(WM_PDFDOC_CLOSED);
+  SaveToFile(FileName, false, false);
+}
+
+void TgtCustomPDFDocument::SaveToStream(rtl::Stream& Stream, bool aIncremental, bool AutoReload) {
+  if (!InternalSave(Stream, Flags(aIncremental))) return;
+  OpenOutput();
+  if (AutoReload) {
+    Reset();
+    LoadFromStream(Stream, u"");
+    NotifyLinkedControls(WM_PDFDOC_LOADED);
+  } else {
+    NotifyLinkedControls(WM_PDFDOC_CLOSED);
+  }
+}
+
+void TgtCustomPDFDocument::SaveToStream(rtl::Stream& Stream, TgtNeedAppearanceState) {
+  SaveToStream(Stream, false, false);
+}
+
+void TgtCustomPDFDocument::SaveChanges(bool AutoReload) {
+  struct Restore {
+    TgtCustomPDFDocument& self;
+    bool show;
+    ~Restore() {
+      self.FShowSetupDialog = show;
+      self.FAutoReload = false;
+    }
+  } restore{*this, FShowSetupDialog};
+  FAutoReload = true;
+  rtl::MemoryStream saved;
+  if (!FFilename.empty()) {
+    const std::u16string name = FFilename;
+    FShowSetupDialog = false;
+    FOutputFilename = name;
+    if (!InternalSave(saved, Flags(false))) return;
+    Reset();
+    TempTarget target(name, 0, 0);
+    target.Stream().WriteBuffer(saved.Memory(), saved.Size());
+    target.Commit();
+    if (AutoReload) {
+      LoadFromFile(name, u"");
+      NotifyLinkedControls(WM_PDFDOC_LOADED);
+    } else {
+      NotifyLinkedControls(WM_PDFDOC_CLOSED);
+    }
+  } else if (FStream) {
+    if (!InternalSave(saved, Flags(false))) return;
+    Reset();
+    if (AutoReload) {
+      LoadFromStream(saved, u"");
+      NotifyLinkedControls(WM_PDFDOC_LOADED);
+    }
+  }
+}
+
+// ---- state -------------------------------------------------------------------
+
+int32_t TgtCustomPDFDocument::PageCount() {
+  return FIsLoaded && FPDDoc ? static_cast<int32_t>(FPDDoc->PageCount()) : 0;
+}
+
+bool TgtCustomPDFDocument::IsOwner() const { return FIsLoaded && FPDDoc && FPDDoc->IsOwner(); }
+
+TgtPDFVersion TgtCustomPDFDocument::PDFVersion() const {
+  if (!FPDDoc) return pvPDF10;
+  const int v = FPDDoc->Version();
+  return v >= 1 && v <= 7 ? static_cast<TgtPDFVersion>(v) : pvPDF10;
+}
+
+void TgtCustomPDFDocument::SetPDFVersion(TgtPDFVersion Value) {
+  if (FPDDoc && Value <= pvPDF17) FPDDoc->SetVersion(static_cast<TgtPDVersion>(Value));
+}
+
+std::u16string TgtCustomPDFDocument::CMapPath() const { return FPDDoc ? FPDDoc->CMapPath() : std::u16string(); }
+
+void TgtCustomPDFDocument::SetCMapPath(const std::u16string& Value) { CoreDocument().SetCMapPath(Value); }
+
+uint32_t TgtCustomPDFDocument::GetDocumentHash() {
+  if (FIsLoaded && FHash == 0 && FStream) FHash = gtMethods::HashStream(*FStream, kHashSeed);
+  return FHash;
+}
+
+// ---- linked controls ---------------------------------------------------------
+
+void TgtCustomPDFDocument::RegisterLinkedControl(TgtLinkedControl* AControl) { FLinkedControls.push_back(AControl); }
+
+void TgtCustomPDFDocument::UnRegisterLinkedControl(TgtLinkedControl* AControl) {
+  const auto it = std::find(FLinkedControls.begin(), FLinkedControls.end(), AControl);
+  if (it != FLinkedControls.end()) FLinkedControls.erase(it);
+}
+
+void TgtCustomPDFDocument::NotifyLinkedControls(uint32_t Msg) {
+  for (size_t i = FLinkedControls.size(); i-- > 0;)
+    if (FLinkedControls[i]) FLinkedControls[i]->DocumentMessage(Msg, this);
+}
+
+// ---- units -------------------------------------------------------------------
+
+double TgtCustomPDFDocument::ToPoints(TgtMeasurementUnit Unit, double Value) {
+  switch (Unit) {
+    case muPixels: return Value / 96 * 72;
+    case muPoints: return Value;
+    case muInches: return Value * 72;
+    case muMM: return Value * 2.83464;
+    case muTwips: return Value * 0.05;
+  }
+  return Value;
+}
+
+double TgtCustomPDFDocument::FromPoints(TgtMeasurementUnit Unit, double Value) {
+  switch (Unit) {
+    case muPixels: return PointsToPixels(Value);
+    case muPoints: return Value;
+    case muInches: return Value / 72;
+    case muMM: return Value / 2.83464;
+    case muTwips: return Value / 0.05;
+  }
+  return Value;
+}
+
+}  // namespace pdf

@@ -1,0 +1,192 @@
+#pragma once
+// The document component: opens a PDF file or stream into one core document
+// (asking for a password through OnPassword), hands it to the page, merge
+// and settings operations, and saves it in full or as an update. Saving to a
+// file writes a temporary file beside the target and renames it over the
+// target only after a complete save, so a failed or cancelled save leaves an
+// existing target as it was; the file the component reads is never a target.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/components/base_component.h"
+#include "pdf/components/linked_control.h"
+#include "pdf/components/settings_dialog.h"
+#include "pdf/components/types.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/core/pd_types.h"
+#include "platform/rtl/streams.h"
+
+namespace pdf {
+
+class TgtCustomPDFDocument;
+
+using TgtNotifyEvent = std::function<void(TgtCustomPDFDocument* Sender)>;
+using TgtStatusMessageEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& StatMsg)>;
+using TgtPasswordEvent =
+    std::function<void(TgtCustomPDFDocument* Sender, std::u16string& Password, bool& Continue, int32_t Tries)>;
+using TgtOperationProgressEvent = std::function<void(TgtCustomPDFDocument* Sender, TgtOperation CurrentOperation,
+                                                     int32_t CurrentCount, int32_t TotalCount)>;
+using TgtCalcVariablesEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& Variable,
+                                                 std::u16string& Value, int32_t PageNo)>;
+using TgtSavingEvent =
+    std::function<void(TgtCustomPDFDocument* Sender, std::u16string& FileName, bool& Continue, bool& Skip)>;
+using TgtIOProgressEvent = std::function<void(TgtCustomPDFDocument* Sender, int32_t Percentage)>;
+using TgtWarningEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& Warning)>;
+using TgtRenameFieldEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& OldFieldName,
+                                               std::u16string& NewFieldName, int32_t PageNumber, bool& Rename)>;
+
+class TgtCustomPDFDocument : public TgtPDFBaseComponent {
+ public:
+  explicit TgtCustomPDFDocument(rtl::Component* AOwner = nullptr);
+  // Tells the linked controls the document closes, then frees what it owns.
+  ~TgtCustomPDFDocument() override;
+
+  // ---- opening -------------------------------------------------------------
+  // EFileNotFound "File Not Found" when the file does not exist. The file
+  // stays open for reading until Reset or destruction; it is read in place.
+  bool LoadFromFile(const std::u16string& FileName, const std::u16string& Password);
+  // Reads a copy of the whole stream, from its start; the caller keeps the
+  // stream. A password the file needs is asked through OnPassword until it
+  // opens or the handler answers Continue false (then false, no exception);
+  // without a handler the core's "Encrypted PDF: Password required for
+  // loading" passes on, as do the core's other errors.
+  bool LoadFromStream(rtl::Stream& Stream, const std::u16string& Password);
+  // Closes the document; encryption wishes, options, events and linked
+  // controls stay.
+  void Reset();
+
+  // ---- saving --------------------------------------------------------------
+  // EFileOpenError "Could not create file" when no file can be made in the
+  // target's folder, or when the target is the file being read. Afterwards
+  // the component is not loaded; with AutoReload it is loaded from the
+  // written file. A cancelled settings dialog writes nothing and changes
+  // nothing.
+  void SaveToFile(const std::u16string& FileName, bool aIncremental, bool AutoReload);
+  void SaveToFile(const std::u16string& FileName, TgtNeedAppearanceState NeedAppearance);
+  // Into the caller's stream, which the component never frees.
+  void SaveToStream(rtl::Stream& Stream, bool aIncremental, bool AutoReload);
+  void SaveToStream(rtl::Stream& Stream, TgtNeedAppearanceState NeedAppearance);
+  // A full save over the file the document came from (or, opened from a
+  // stream, into a copy it then reads).
+  void SaveChanges(bool AutoReload);
+
+  // ---- state ---------------------------------------------------------------
+  bool IsLoaded() const { return FIsLoaded; }
+  bool IsEncrypted() const { return FIsEncrypted; }
+  // 0 when not loaded.
+  int32_t PageCount();
+  bool IsOwner() const;
+  TgtPDFVersion PDFVersion() const;
+  void SetPDFVersion(TgtPDFVersion Value);
+  std::u16string CMapPath() const;
+  void SetCMapPath(const std::u16string& Value);
+  const std::u16string& FileName() const { return FFilename; }
+  // Opens the file; an empty name only clears the stored one.
+  void SetFileName(const std::u16string& Value);
+  const std::u16string& WorkFileName() const { return FWorkFilename; }
+  void SetWorkFileName(const std::u16string& Value) { FWorkFilename = Value; }
+  int64_t FileSize() const { return FFileSize; }
+  // MurmurHash2 of the source bytes, seed 0x9747B28C; cached until Reset,
+  // 0 when not loaded.
+  uint32_t GetDocumentHash();
+  TgtPDDocument* PDDoc() const { return FPDDoc.get(); }
+
+  bool OpenAfterSave() const { return FOpenAfterSave; }
+  void SetOpenAfterSave(bool Value) { FOpenAfterSave = Value; }
+  TgtMergeOptions MergeOptions() const { return FMergeOptions; }
+  void SetMergeOptions(TgtMergeOptions Value) { FMergeOptions = Value; }
+  TgtMeasurementUnit MeasurementUnit() const { return FMeasurementUnit; }
+  void SetMeasurementUnit(TgtMeasurementUnit Value) { FMeasurementUnit = Value; }
+  bool ShowSetupDialog() const { return FShowSetupDialog; }
+  void SetShowSetupDialog(bool Value) { FShowSetupDialog = Value; }
+  // Not owned; without one the default dialog is made for each save.
+  TgtPDFBaseDlg* SetupDialog() const { return FSetupDialog; }
+  void SetSetupDialog(TgtPDFBaseDlg* Value) { FSetupDialog = Value; }
+  bool EMailAfterSave() const { return FEmailAfterSave; }
+  void SetEMailAfterSave(bool Value) { FEmailAfterSave = Value; }
+  uint8_t Flag() const { return FFlag; }
+  void SetFlag(uint8_t Value) { FFlag = Value; }
+
+  // ---- linked controls (not owned) -------------------------------------------
+  void RegisterLinkedControl(TgtLinkedControl* AControl);
+  void UnRegisterLinkedControl(TgtLinkedControl* AControl);
+
+  // ---- units ------------------------------------------------------------------
+  // Into the document at 96 pixels per inch; back out at the screen's.
+  static double ToPoints(TgtMeasurementUnit Unit, double Value);
+  static double FromPoints(TgtMeasurementUnit Unit, double Value);
+
+  // ---- accepted, without effect ----------------------------------------------
+  void CompressDocument(TgtCompressionFilter, TgtCompressionLevel) {}
+  void DecompressDocument() {}
+  void RemoveBookmark() {}
+
+  // ---- events (called only when set) -----------------------------------------
+  TgtOperationProgressEvent OnOperationProgress;
+  TgtStatusMessageEvent OnStatusMessage;
+  TgtPasswordEvent OnPassword;
+  TgtNotifyEvent OnBeginRead;
+  TgtNotifyEvent OnEndRead;
+  TgtCalcVariablesEvent OnCalcVariables;
+  TgtSavingEvent OnSaving;
+  // Declared; nothing fires them.
+  TgtIOProgressEvent OnIOProgress;
+  TgtWarningEvent OnWarning;
+  TgtRenameFieldEvent OnRenameField;
+
+ protected:
+  // Steps shared by every save; false when the settings dialog was
+  // cancelled (nothing written). Not loaded afterwards.
+  bool InternalSave(rtl::Stream& Stream, const TgtPDSaveFlags& SaveFlags);
+  void NotifyLinkedControls(uint32_t Msg);
+  // Makes the core document when there is none.
+  TgtPDDocument& CoreDocument();
+
+  std::unique_ptr<TgtPDDocument> FPDDoc;
+  std::vector<bool> FNeedsRedraw;
+
+ private:
+  // One attempt of an open from FStream; false when the password was wrong.
+  bool TryLoad();
+  // Drops the core document's hold on the source, then the source itself.
+  void ReleaseSource();
+  bool ShowDialog();
+  void OpenOutput();
+  static TgtPDSaveFlags Flags(bool aIncremental);
+
+  bool FSharedDocumentObj = false;
+  bool FAutoReload = false;
+  std::vector<TgtLinkedControl*> FLinkedControls;
+  uint32_t FHash = 0;
+  bool FOpenAfterSave = false;
+  TgtMergeOptions FMergeOptions = 0;
+  TgtMeasurementUnit FMeasurementUnit = muPixels;
+  std::u16string FFilename;
+  std::u16string FWorkFilename;
+  bool FIsEncrypted = false;
+  bool FIsLoaded = false;
+  int64_t FFileSize = 0;
+  bool FEmailAfterSave = false;
+  int32_t FFormFieldCount = 0;
+  TgtPDFBaseDlg* FSetupDialog = nullptr;
+  bool FShowSetupDialog = false;
+  TgtPDPermissions FPermissions;
+  std::u16string FPassword;
+  int32_t FTries = 0;
+  bool FContinue = true;
+  // The bytes the core document reads: the file LoadFromFile opened (its
+  // device and inode kept, so no save truncates it) or a copy of a stream.
+  std::unique_ptr<rtl::Stream> FStream;
+  bool FLoadedFromFile = false;
+  dev_t FSourceDev = 0;
+  ino_t FSourceIno = 0;
+  std::u16string FOutputFilename;
+  uint8_t FFlag = 0;
+};
+
+}  // namespace pdf
