@@ -84,6 +84,38 @@ char16_t Fold(char16_t c) {
   return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
 }
 
+// PDFDocEncoding, the 8-bit encoding of PDF text strings: Latin-1 but for
+// the accents at 0x18 and the punctuation and ligatures from 0x80.
+std::u16string PDFDocToWide(std::string_view Bytes) {
+  static constexpr char16_t kLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+  static constexpr char16_t kHigh[33] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039,
+                                         0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A,
+                                         0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160, 0x0178, 0x017D, 0x0131,
+                                         0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC};
+  std::u16string out;
+  out.reserve(Bytes.size());
+  for (unsigned char c : Bytes) {
+    if (c >= 0x18 && c <= 0x1F) out += kLow[c - 0x18];
+    else if (c >= 0x80 && c <= 0xA0) out += kHigh[c - 0x80];
+    else out += static_cast<char16_t>(c);
+  }
+  return out;
+}
+
+// A text string: UTF-16BE behind its FE FF mark, else PDFDocEncoding.
+std::u16string TextStringOf(const TgtPDString& AString) {
+  const std::string& stored = AString.GetString();
+  if (AString.IsHexString()) {
+    if (stored.size() >= 4 && (stored.compare(0, 4, "FEFF") == 0 || stored.compare(0, 4, "feff") == 0))
+      return gtMethods::HexToWideText(stored);
+    return PDFDocToWide(gtMethods::HexToText(stored));
+  }
+  if (stored.size() >= 2 && static_cast<unsigned char>(stored[0]) == 0xFE &&
+      static_cast<unsigned char>(stored[1]) == 0xFF)
+    return gtMethods::UTF16BEToWideStr(stored);
+  return PDFDocToWide(stored);
+}
+
 bool SameText(const std::u16string& a, const std::u16string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -158,8 +190,9 @@ std::u16string TgtPDBookmark::Title() {
   const TgtPDDictionary* d = Dict();
   const TgtPDBaseObject* t = d ? d->LookUp("Title") : nullptr;
   if (FTitle.empty() && t && t->IsString()) {
-    const auto* s = static_cast<const TgtPDString*>(t);
-    FTitle = gtMethods::HexToWideText(s->IsHexString() ? s->GetString() : gtMethods::TextToHex(s->GetString()));
+    // Decoded as a PDF text string, so that titles in PDFDocEncoding keep
+    // their bullets and dashes and UTF-16 titles every character.
+    FTitle = TextStringOf(*static_cast<const TgtPDString*>(t));
   }
   return FTitle;
 }
@@ -245,20 +278,14 @@ TgtPDDestination* TgtPDBookmark::Destination() {
   TgtPDCatalog* catalog = Doc() ? Doc()->Catalog() : nullptr;
   if (dest->IsArray()) {
     FDestination = std::make_unique<TgtPDDestination>(Doc(), this, dest);
+  } else if (TgtPDArray* named = catalog ? catalog->ResolveNamedDestination(dest) : nullptr) {
+    // A string names a destination of the name tree; a name first one of
+    // the catalog's /Dests.
+    FDestination = std::make_unique<TgtPDDestination>(Doc(), this, named);
   } else if (dest->IsName()) {
-    // An old-style name: a key of the catalog's /Dests before a view name.
-    const std::string& name = static_cast<const TgtPDName*>(dest)->GetValue();
-    if (TgtPDArray* named = catalog ? catalog->OldStyleDestination(name) : nullptr) {
-      FDestination = std::make_unique<TgtPDDestination>(Doc(), this, named);
-    } else {
-      FDestination = std::make_unique<TgtPDDestination>();
-      FDestination->SetDisplayOptions(DisplayOptionOfName(dest));
-      FDestination->SetRect(0, 0, 0, 0);
-    }
-  } else if (dest->IsString() && catalog) {
-    const std::string key = static_cast<const TgtPDString*>(dest)->GetHexToString();
-    if (TgtPDArray* named = catalog->FindNamedDestination(key))
-      FDestination = std::make_unique<TgtPDDestination>(Doc(), this, named);
+    FDestination = std::make_unique<TgtPDDestination>();
+    FDestination->SetDisplayOptions(DisplayOptionOfName(dest));
+    FDestination->SetRect(0, 0, 0, 0);
   }
   return FDestination.get();
 }

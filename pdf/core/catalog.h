@@ -92,6 +92,9 @@ class TgtPDCatalog : public TgtPDElement {
   const TgtNamedDestinations& NamedDestinations();
   // The array of that exact name, or nullptr.
   TgtPDArray* FindNamedDestination(const std::string& AName);
+  // A string through NamedDestinations, a name through OldStyleDestination;
+  // nullptr for anything else or a name not found.
+  TgtPDArray* ResolveNamedDestination(const TgtPDBaseObject* AName);
   // The catalog's own /Dests entry of that name (an array, or a dictionary's
   // /D array), or nullptr.
   TgtPDArray* OldStyleDestination(const std::string& AName);

@@ -132,6 +132,13 @@ TgtPDArray* TgtPDCatalog::FindNamedDestination(const std::string& AName) {
   return nullptr;
 }
 
+TgtPDArray* TgtPDCatalog::ResolveNamedDestination(const TgtPDBaseObject* AName) {
+  if (AName && AName->IsString())
+    return FindNamedDestination(static_cast<const TgtPDString*>(AName)->GetHexToString());
+  if (AName && AName->IsName()) return OldStyleDestination(static_cast<const TgtPDName*>(AName)->GetValue());
+  return nullptr;
+}
+
 TgtPDArray* TgtPDCatalog::OldStyleDestination(const std::string& AName) {
   TgtPDDictionary* dict = Dictionary();
   TgtPDDictionary* dests = dict ? AsDict(dict->LookUp("Dests")) : nullptr;
