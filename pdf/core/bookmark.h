@@ -157,7 +157,7 @@ class TgtPDBookmark : public TgtPDElement {
   // The dictionary is this view's or an ancestor's.
   bool OnPath(const TgtPDBaseObject* ADict) const;
   // A new indirect item dictionary with /Parent, /Title, /C, /F and the
-  // destination or action; its number in ANum.
+  // destination or action, already in the document's collection.
   TgtPDDictionary* NewItem(TgtPDDictionary& AParentDict, const std::u16string& Title, TgtPDDestination* ADestination,
                            TgtPDAction* AAction, const TgtPDOutlineFlag& AOutlineFlag);
   TgtPDBookmark* AddNewChildItem(const std::u16string& Title, TgtPDDestination* ADestination, TgtPDAction* AAction,
