@@ -1,5 +1,6 @@
 #include "pdf/core/catalog.h"
 
+#include "pdf/core/bookmark.h"
 #include "pdf/core/doc_info.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_stream.h"
@@ -36,6 +37,8 @@ TgtPDCatalog::TgtPDCatalog(TgtPDDocument* AParentDoc, TgtPDElement* AParentEleme
 TgtPDCatalog::~TgtPDCatalog() {
   FViewerPref.reset();
   FPageTree.reset();
+  FBookmarkRoot.reset();
+  FNamedDestinations.reset();
   FPDXFADocView.reset();
 }
 

@@ -5,6 +5,8 @@
 // made on first request and kept while the catalog lives.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pdf/core/containers.h"
 #include "pdf/core/element.h"
@@ -16,6 +18,24 @@ namespace pdf {
 class TgtPDDocument;
 class TgtPDPageTree;
 class TgtPDViewerPref;
+class TgtPDBookmark;
+class TgtPDAction;
+class TgtPDDestination;
+struct TgtPDOutlineFlag;
+
+// The catalog's /AA keys; atBeforeDocOpen stands for /OpenAction.
+enum TgtDocActionTrigger : uint8_t {
+  atBeforeDocClose,
+  atBeforeDocSave,
+  atAfterDocSave,
+  atBeforeDocPrint,
+  atAfterDocPrint,
+  atBeforeDocOpen,
+};
+
+// A named destination: the name's bytes (a hex string's decoded) and its
+// destination array, which stays the document's.
+using TgtNamedDestinations = std::vector<std::pair<std::string, TgtPDArray*>>;
 // The form layer's views: a field, and the XFA form document.
 class TgtPDFormField;
 class TgtPDXFADocument;
@@ -54,6 +74,45 @@ class TgtPDCatalog : public TgtPDElement {
   TgtPDFormField* GetAcroFormField(const TgtPDBaseObject* AFormField);
   TgtPDXFADocument* PDXFADoc();
 
+  // ---- outlines, destinations and document actions ------------------------
+  // Made once: over /Outlines, else over a new indirect empty dictionary
+  // that /Outlines then names.
+  TgtPDBookmark* BookmarkRoot();
+  // With /Outlines: the root as BookmarkRoot, the arguments unused.
+  // Otherwise a new root with one item (/Title, /Parent, /F and /Dest or
+  // /A), whose view is cached and returned. Without a dictionary the cached
+  // view (possibly nullptr).
+  TgtPDBookmark* CreateNewBookmark(const std::u16string& Title, TgtPDAction* AAction,
+                                   const TgtPDOutlineFlag& AOutlineFlag);
+  TgtPDBookmark* CreateNewBookmark(const std::u16string& Title, TgtPDDestination* ADestination,
+                                   const TgtPDOutlineFlag& AOutlineFlag);
+  // Built once: the /Names /Dests tree (each node once, depth capped),
+  // pairs whose value is an array or a dictionary with a /D array; without
+  // /Names, the keys of /Dests whose value is such an array.
+  const TgtNamedDestinations& NamedDestinations();
+  // The array of that exact name, or nullptr.
+  TgtPDArray* FindNamedDestination(const std::string& AName);
+  // A string through NamedDestinations, a name through OldStyleDestination;
+  // nullptr for anything else or a name not found.
+  TgtPDArray* ResolveNamedDestination(const TgtPDBaseObject* AName);
+  // The catalog's own /Dests entry of that name (an array, or a dictionary's
+  // /D array), or nullptr.
+  TgtPDArray* OldStyleDestination(const std::string& AName);
+  // atBeforeDocOpen: /OpenAction becomes the action's dictionary. Other
+  // triggers take a JavaScript action only (else rtl::Exception "Java Script
+  // Action required", nothing changed) and set their /AA key.
+  void AddAction(TgtPDAction& AAction, TgtDocActionTrigger ATriggerType);
+  void RemoveAction(TgtDocActionTrigger ATriggerType);
+  // A new direct action dictionary: /Type /Action and the entries of a
+  // GoTo, GoToR, Launch, URI or JavaScript action. A GoTo's rectangle is
+  // turned from top-of-page measure in place and "FitR" written Left,
+  // Bottom, Right, Top; a GoToR's numbers are converted only with
+  // AConvertRemote and a page in this document.
+  std::unique_ptr<TgtPDDictionary> MakeActionDict(TgtPDAction& AAction, bool AConvertRemote = true);
+  // A new direct array: the page reference, the view name and the numbers as
+  // stored ("FitR" Left, Top, Right, Bottom).
+  std::unique_ptr<TgtPDArray> MakeDestArray(TgtPDDestination& ADestination);
+
   // The save cascade, in this order: the page tree, every page, the viewer
   // preferences, the XFA document; views never requested are not made.
   void Update() override;
@@ -64,6 +123,8 @@ class TgtPDCatalog : public TgtPDElement {
  private:
   std::unique_ptr<TgtPDViewerPref> FViewerPref;
   std::unique_ptr<TgtPDPageTree> FPageTree;
+  std::unique_ptr<TgtPDBookmark> FBookmarkRoot;
+  std::unique_ptr<TgtNamedDestinations> FNamedDestinations;
   TgtPDLayoutMode FPageLayout = lmNone;
   TgtPDPageMode FPageMode = pmNone;
   // The XFA document, owned as the element it is.

@@ -313,6 +313,26 @@ TgtPDDictionary* TgtPDDocument::GetPageBaseObject(int64_t PageNumber) {
   return FCatalog ? FCatalog->PageTree()->GetPageBaseObject(PageNumber) : nullptr;
 }
 
+TgtPDBookmark* TgtPDDocument::BookmarkRoot() { return FCatalog ? FCatalog->BookmarkRoot() : nullptr; }
+
+TgtPDBookmark* TgtPDDocument::CreateBookmarkRoot(const std::u16string& Title, TgtPDDestination* ADestination,
+                                                 const TgtPDOutlineFlag& AOutlineFlag) {
+  return FCatalog ? FCatalog->CreateNewBookmark(Title, ADestination, AOutlineFlag) : nullptr;
+}
+
+TgtPDBookmark* TgtPDDocument::CreateBookmarkRoot(const std::u16string& Title, TgtPDAction* Action,
+                                                 const TgtPDOutlineFlag& AOutlineFlag) {
+  return FCatalog ? FCatalog->CreateNewBookmark(Title, Action, AOutlineFlag) : nullptr;
+}
+
+void TgtPDDocument::AddAction(TgtPDAction& AAction, TgtDocActionTrigger ATriggerType) {
+  if (FCatalog) FCatalog->AddAction(AAction, ATriggerType);
+}
+
+void TgtPDDocument::RemoveAction(TgtDocActionTrigger ATriggerType) {
+  if (FCatalog) FCatalog->RemoveAction(ATriggerType);
+}
+
 TgtPDPage* TgtPDDocument::GetPageByIndRef(const TgtPDBaseObject* APageRef) {
   return FCatalog ? FCatalog->PageTree()->GetPageByIndRef(APageRef) : nullptr;
 }

@@ -21,6 +21,11 @@ class TgtPDViewerPref;
 class TgtPDPage;
 class TgtPDRect;
 class TgtPDFormField;
+class TgtPDBookmark;
+class TgtPDAction;
+class TgtPDDestination;
+struct TgtPDOutlineFlag;
+enum TgtDocActionTrigger : uint8_t;
 
 using TgtPDAuthorizeDocEvent = std::function<void(TgtObject* Document)>;
 using TgtPDCancelEvent = std::function<void(bool& Cancel)>;
@@ -99,6 +104,16 @@ class TgtPDDocument : public TgtObject {
   std::string GetXMPMetadata();
   // The form layer's field view of that object (nullptr until it lands).
   TgtPDFormField* GetFormFieldByRef(const TgtPDBaseObject* AFormFieldRef);
+
+  // The catalog's outline root and document actions; nullptr or nothing
+  // without a catalog view.
+  TgtPDBookmark* BookmarkRoot();
+  TgtPDBookmark* CreateBookmarkRoot(const std::u16string& Title, TgtPDDestination* ADestination,
+                                    const TgtPDOutlineFlag& AOutlineFlag);
+  TgtPDBookmark* CreateBookmarkRoot(const std::u16string& Title, TgtPDAction* Action,
+                                    const TgtPDOutlineFlag& AOutlineFlag);
+  void AddAction(TgtPDAction& AAction, TgtDocActionTrigger ATriggerType);
+  void RemoveAction(TgtDocActionTrigger ATriggerType);
 
   // Pages, 1-based, through the page tree; nullptr without a catalog view.
   TgtPDPage* GetPage(int64_t Index);

@@ -1,0 +1,149 @@
+#include "pdf/interactive/file_spec.h"
+
+#include "pdf/core/gt_methods.h"
+#include "pdf/core/pd_stream.h"
+#include "pdf/filters/filter_stream.h"
+#include "platform/rtl/codepage.h"
+
+namespace pdf {
+
+namespace interactive {
+
+std::u16string StringText(const TgtPDString& AString) { return rtl::AnsiToWide(AString.GetString()); }
+
+bool ReadString(const TgtPDDictionary* ADict, std::string_view Key, std::u16string& AText) {
+  const TgtPDBaseObject* v = ADict ? ADict->LookUp(Key) : nullptr;
+  if (!v || !v->IsString()) return false;
+  AText = StringText(*static_cast<const TgtPDString*>(v));
+  return true;
+}
+
+void WriteString(TgtPDDictionary& ADict, std::string_view Key, const std::u16string& AText) {
+  TgtPDBaseObject* v = ADict.LookUp(Key);
+  if (v && v->IsString()) {
+    static_cast<TgtPDString*>(v)->SetString(rtl::WideToAnsi(AText));
+    v->SetIsChanged(true);
+    ADict.SetIsChanged(true);
+    return;
+  }
+  ADict.SetKeyValue(Key, std::make_unique<TgtPDString>(gtMethods::TextToUTF16BEHex(AText), true));
+}
+
+bool ReadBool(const TgtPDDictionary* ADict, std::string_view Key, bool& AValue) {
+  const TgtPDBaseObject* v = ADict ? ADict->LookUp(Key) : nullptr;
+  if (!v || !v->IsBoolean()) return false;
+  AValue = static_cast<const TgtPDBoolean*>(v)->GetValue();
+  return true;
+}
+
+void WriteBool(TgtPDDictionary& ADict, std::string_view Key, bool AValue) {
+  TgtPDBaseObject* v = ADict.LookUp(Key);
+  if (v && v->IsBoolean()) {
+    static_cast<TgtPDBoolean*>(v)->SetBool(AValue);
+    v->SetIsChanged(true);
+    ADict.SetIsChanged(true);
+    return;
+  }
+  ADict.SetKeyValue(Key, std::make_unique<TgtPDBoolean>(AValue));
+}
+
+void WriteName(TgtPDDictionary& ADict, std::string_view Key, std::string_view AName) {
+  TgtPDBaseObject* v = ADict.LookUp(Key);
+  if (v && v->IsName()) {
+    static_cast<TgtPDName*>(v)->SetName(AName);
+    v->SetIsChanged(true);
+    ADict.SetIsChanged(true);
+    return;
+  }
+  ADict.SetKeyValue(Key, std::make_unique<TgtPDName>(AName));
+}
+
+}  // namespace interactive
+
+using namespace interactive;
+
+TgtPDFileSpec::TgtPDFileSpec() = default;
+
+TgtPDFileSpec::TgtPDFileSpec(TgtPDBaseObject* AFileSpecObj) {
+  FBaseObject = AFileSpecObj;
+  if (TgtPDDictionary* d = Dict()) {
+    FEFObj = d->LookUp("EF");
+    FIsEmbedded = FEFObj != nullptr;
+  }
+}
+
+TgtPDFileSpec::~TgtPDFileSpec() = default;
+
+TgtPDDictionary* TgtPDFileSpec::Dict() const {
+  return FBaseObject && FBaseObject->IsDict() ? static_cast<TgtPDDictionary*>(FBaseObject) : nullptr;
+}
+
+std::u16string TgtPDFileSpec::FileName() {
+  if (FBaseObject && FBaseObject->IsString())
+    FFileName = StringText(*static_cast<TgtPDString*>(FBaseObject));
+  else
+    ReadString(Dict(), "F", FFileName);
+  return FFileName;
+}
+
+void TgtPDFileSpec::SetFileName(const std::u16string& Value) {
+  if (TgtPDDictionary* d = Dict()) WriteString(*d, "F", Value);
+  FFileName = Value;
+  FIsChanged = true;
+}
+
+std::u16string TgtPDFileSpec::Description() {
+  if (FDescription.empty()) ReadString(Dict(), "Desc", FDescription);
+  return FDescription;
+}
+
+void TgtPDFileSpec::SetDescription(const std::u16string& Value) {
+  if (TgtPDDictionary* d = Dict()) WriteString(*d, "Desc", Value);
+  FDescription = Value;
+  FIsChanged = true;
+}
+
+bool TgtPDFileSpec::IsVolatile() {
+  ReadBool(Dict(), "V", FIsVolatile);
+  return FIsVolatile;
+}
+
+void TgtPDFileSpec::SetIsVolatile(bool Value) {
+  if (TgtPDDictionary* d = Dict()) WriteBool(*d, "V", Value);
+  FIsVolatile = Value;
+  FIsChanged = true;
+}
+
+TgtPDFileSystem TgtPDFileSpec::FileSystem() {
+  const TgtPDDictionary* d = Dict();
+  const TgtPDBaseObject* fs = d ? d->LookUp("FS") : nullptr;
+  if (fs && fs->IsName("URL")) FFileSystem = fsURL;
+  return FFileSystem;
+}
+
+void TgtPDFileSpec::SetFileSystem(TgtPDFileSystem Value) {
+  if (TgtPDDictionary* d = Dict()) {
+    // URL is the only file system there is a name for: fsNone drops the
+    // entry rather than writing URL.
+    if (Value == fsURL)
+      WriteName(*d, "FS", "URL");
+    else if (d->LookUp("FS"))
+      d->Remove("FS");
+  }
+  FFileSystem = Value;
+  FIsChanged = true;
+}
+
+rtl::MemoryStream* TgtPDFileSpec::EmbeddedFileStream() {
+  if (FEmbeddedStream || !FEFObj || !FEFObj->IsDict()) return FEmbeddedStream.get();
+  TgtPDBaseObject* f = static_cast<TgtPDDictionary*>(FEFObj)->LookUp("F");
+  if (!f || !f->IsStream()) return nullptr;
+  auto* stream = static_cast<TgtPDStream*>(f);
+  TgtStream* data = stream->GetStream();
+  if (!data) return nullptr;
+  stream->Reset();
+  FEmbeddedStream = std::make_unique<rtl::MemoryStream>(ReadWholeStream(*data));
+  return FEmbeddedStream.get();
+}
+
+}  // namespace pdf
