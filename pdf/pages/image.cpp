@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,6 +89,27 @@ class SampleColors {
     Compute(row, x * comps_, out);
   }
 
+  // g(x, colour) for each pixel of a row, the colours as At gives them,
+  // when a table of 8-bit samples covers the whole row; false otherwise.
+  template <typename G>
+  bool EachOfRow(std::span<const uint8_t> row, int32_t width, G g) const {
+    const size_t w = static_cast<size_t>(width);
+    if (table_.size() == 256 * 4 && row.size() >= w) {
+      for (size_t x = 0; x < w; ++x) g(static_cast<int32_t>(x), &table_[size_t{row[x]} * 4]);
+      return true;
+    }
+    if (channels_.size() == 256 * 3 && row.size() >= w * 3) {
+      const uint8_t* t = channels_.data();
+      const uint8_t* s = row.data();
+      for (size_t x = 0; x < w; ++x, s += 3) {
+        const uint8_t c[4] = {t[512 + s[2]], t[256 + s[1]], t[s[0]], 0};
+        g(static_cast<int32_t>(x), c);
+      }
+      return true;
+    }
+    return false;
+  }
+
  private:
   // Spaces whose red, green and blue each come from one component alone.
   static bool ChannelWise(const TgtPDColorSpace* cs) {
@@ -124,23 +146,23 @@ class SampleColors {
 class SampleRows {
  public:
   SampleRows(TgtPDStream& stream, int32_t width, int32_t comps, int32_t bits)
-      : data_((stream.Reset(), stream.GetStream())), reader_(data_, width, comps, bits), bits_(bits) {
-    if (bits_ == 8) row_.resize(static_cast<size_t>(width) * comps);
+      : data_((stream.Reset(), stream.GetStream())) {
+    if (bits == 8 && data_) row_.resize(static_cast<size_t>(width) * comps);
+    else reader_.emplace(data_, width, comps, bits);
   }
   std::span<const uint8_t> Next() {
-    if (bits_ == 8 && data_) {
+    if (!reader_) {
       const uint32_t got = data_->Read(row_.data(), static_cast<uint32_t>(row_.size()));
       std::fill(row_.begin() + got, row_.end(), 0xFF);
       return {row_.data(), row_.size()};
     }
-    const std::vector<uint8_t>& line = reader_.GetLine();
+    const std::vector<uint8_t>& line = reader_->GetLine();
     return {line.data(), line.size()};
   }
 
  private:
   TgtStream* data_;
-  TgtPDImageStream reader_;
-  int32_t bits_;
+  std::optional<TgtPDImageStream> reader_;  // rows of other than 8 bits
   std::vector<uint8_t> row_;
 };
 
@@ -186,22 +208,71 @@ class ImageConverter {
   bool OneBitGray() const { return bits_ == 1 && map_->GetNumberOfPixelComps() == 1 && baseComps_ == 1; }
   bool IsJpx() { return image_.ImageType() == stJPX; }
 
-  // The conversion SaveToBitmap chooses; Gray only for the BMP file.
-  void Convert(graphics::Bitmap& out, bool forFile) {
+  // The conversions SaveToBitmap chooses from.
+  enum class Road { Jpx, StencilMask, SoftMask, Stencil, Gray, Colour, ColorKey };
+
+  // The conversion for the image; Gray only for the BMP file.
+  Road Choose(bool forFile) {
     image_.FHasImageMask = image_.ImageMask();
     if (IsJpx() && !image_.ImageMask()) {
-      if (image_.Mask()) return StencilMask(out);
-      if (image_.SoftMask()) return SoftMask(out);
-      return Jpx(out, true);
+      if (image_.Mask()) return Road::StencilMask;
+      if (image_.SoftMask()) return Road::SoftMask;
+      return Road::Jpx;
     }
     if (OneBitGray()) {
-      if (image_.ImageMask()) return Stencil(out);
-      return forFile ? Gray(out) : Colour(out);
+      if (image_.ImageMask()) return Road::Stencil;
+      return forFile ? Road::Gray : Road::Colour;
     }
-    if (image_.Mask()) return StencilMask(out);
-    if (image_.HasColorKeyMask()) return ColorKey(out);
-    if (image_.SoftMask()) return SoftMask(out);
-    Colour(out);
+    if (image_.Mask()) return Road::StencilMask;
+    if (image_.HasColorKeyMask()) return Road::ColorKey;
+    if (image_.SoftMask()) return Road::SoftMask;
+    return Road::Colour;
+  }
+
+  void Convert(graphics::Bitmap& out, Road road) {
+    switch (road) {
+      case Road::Jpx: return Jpx(out, true);
+      case Road::StencilMask: return StencilMask(out);
+      case Road::SoftMask: return SoftMask(out);
+      case Road::Stencil: return Stencil(out);
+      case Road::Gray: return Gray(out);
+      case Road::Colour: return Colour(out);
+      case Road::ColorKey: return ColorKey(out);
+    }
+  }
+
+  // The BMP file of a road that needs no whole bitmap (Gray, and Colour of
+  // an image that is not JPEG 2000), written row by row as the samples
+  // come; false, with nothing written, for the other roads. A conversion
+  // that fails half way leaves nothing of its file behind.
+  bool WriteRows(Road road, rtl::Stream& out, bool withAlpha) {
+    if (road != Road::Gray && (road != Road::Colour || IsJpx())) return false;
+    const int64_t start = out.Position();
+    try {
+      if (road == Road::Gray) {
+        graphics::BmpRowWriter w(out, width_, height_, graphics::pf8bit);
+        ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[3]; }, w, 1, true);
+      } else if (withAlpha) {
+        graphics::BmpRowWriter w(out, width_, height_, graphics::pf32bit);
+        ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255; },
+                     w, 4);
+      } else {
+        graphics::BmpRowWriter w(out, width_, height_, graphics::pf24bit);
+        ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2]; }, w, 3);
+      }
+    } catch (...) {
+      out.SetSize(start);
+      throw;
+    }
+    return true;
+  }
+
+  // A 24-bit BMP file of Colour.
+  void Colour24(rtl::Stream& out) {
+    if (WriteRows(Road::Colour, out, false)) return;
+    graphics::Bitmap bitmap;
+    Colour(bitmap, false);
+    bitmap.SaveToStream(out);
   }
 
   void Gray(graphics::Bitmap& out) {
@@ -363,19 +434,34 @@ class ImageConverter {
   int32_t Comps() const { return comps_; }
 
  private:
-  // f(x, colour B G R gray, pixel) over every pixel of out, in order.
+  // f(x, colour B G R gray, pixel) over every pixel of out, in order: into
+  // a bitmap's rows, or into a file writer's row buffer, each row written
+  // when done.
   template <typename F>
   void ForEachPixel(F f, graphics::Bitmap& out, int32_t bytesPerPixel, bool needGray = false) {
+    ForEachPixel(f, [&](int32_t y) { return out.ScanLine(y); }, [](int32_t) {}, bytesPerPixel, needGray);
+  }
+  template <typename F>
+  void ForEachPixel(F f, graphics::BmpRowWriter& out, int32_t bytesPerPixel, bool needGray = false) {
+    ForEachPixel(f, [&](int32_t) { return out.Row(); }, [&](int32_t y) { out.WriteRow(y); }, bytesPerPixel, needGray);
+    out.Finish();
+  }
+  template <typename F, typename RowAt, typename RowDone>
+  void ForEachPixel(F f, RowAt rowAt, RowDone rowDone, int32_t bytesPerPixel, bool needGray) {
     SampleRows rows(*stream_, width_, comps_, readBits_);
     SampleColors colors(*map_, comps_, needGray);
     for (int32_t y = 0; y < height_; ++y) {
       std::span<const uint8_t> row = rows.Next();
-      uint8_t* p = out.ScanLine(y);
-      for (int32_t x = 0; x < width_; ++x, p += bytesPerPixel) {
+      uint8_t* const out = rowAt(y);
+      const bool whole =
+          colors.EachOfRow(row, width_, [&](int32_t x, const uint8_t* c) { f(x, c, out + size_t(x) * bytesPerPixel); });
+      uint8_t* p = out;
+      for (int32_t x = 0; !whole && x < width_; ++x, p += bytesPerPixel) {
         uint8_t c[4];
         colors.At(row, x, c);
         f(x, c, p);
       }
+      rowDone(y);
     }
   }
 
@@ -540,7 +626,7 @@ void TgtPDImage::SaveToBitmap(graphics::Bitmap& OutBitmap) {
     OutBitmap = graphics::Bitmap();
     return;
   }
-  c.Convert(OutBitmap, false);
+  c.Convert(OutBitmap, c.Choose(false));
 }
 
 void TgtPDImage::SaveToStream(rtl::Stream& Stream) {
@@ -551,8 +637,11 @@ void TgtPDImage::SaveToStream(rtl::Stream& Stream) {
     if (jpx) jpx->GetDecodedStream(Stream);
     return;
   }
+  const ImageConverter::Road road = c.Choose(true);
+  Stream.SetPosition(0);
+  if (c.WriteRows(road, Stream, true)) return;
   graphics::Bitmap bitmap;
-  c.Convert(bitmap, true);
+  c.Convert(bitmap, road);
   Stream.SetPosition(0);
   bitmap.SaveToStream(Stream);
 }
@@ -597,9 +686,7 @@ void TgtPDImage::SaveToStream(rtl::Stream& Stream, bool JpegAsJpeg, TgtOutFormat
   auto* dct = dynamic_cast<TgtDCTStream*>(c.Stream()->GetStream());
   if (JpegAsJpeg && dct && (bits == 1 || c.Comps() == 3)) {
     if (IsInlineImage()) {
-      graphics::Bitmap bitmap;
-      c.Colour(bitmap, false);
-      bitmap.SaveToStream(Stream);
+      c.Colour24(Stream);
     } else {
       CopyJpeg(*dct, Stream);
       OutFormat = ofJPEG;
@@ -608,9 +695,7 @@ void TgtPDImage::SaveToStream(rtl::Stream& Stream, bool JpegAsJpeg, TgtOutFormat
     WritePbm(*c.Stream(), c.Width(), c.Height(), Stream);
     OutFormat = ofPBM;
   } else {
-    graphics::Bitmap bitmap;
-    c.Colour(bitmap, false);
-    bitmap.SaveToStream(Stream);
+    c.Colour24(Stream);
     OutFormat = ofBMP;
   }
   Stream.SetPosition(0);

@@ -174,6 +174,30 @@ class Bitmap : public Graphic {
   int32_t yPelsPerMeter_ = 0;
 };
 
+// Writes the BMP file that Bitmap(width, height, format), its rows filled
+// top row first, would save, without holding the whole picture: each row
+// goes straight to its bottom-up place in the stream (which seeks there).
+// Formats pf8bit (gray ramp palette), pf24bit and pf32bit. The file starts
+// at the stream's position; when done the position is the file's end.
+class BmpRowWriter {
+ public:
+  BmpRowWriter(rtl::Stream& stream, int width, int height, PixelFormat format);
+  // The buffer for one row in the format's layout; bytes past the pixels
+  // stay zero.
+  uint8_t* Row() { return row_.data(); }
+  // Writes Row() as row y (0 = top); rows may come in any order.
+  void WriteRow(int y);
+  // Moves the stream to the end of the file.
+  void Finish();
+
+ private:
+  rtl::Stream& stream_;
+  int64_t start_ = 0;
+  int64_t offBits_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> row_;
+};
+
 // Stamps a resolution into the bitmap: DPI x 39.370079 rounded, plus 1,
 // pixels per metre both ways (3781 for 96 dpi), so that a saved BMP carries it.
 void SetBitmapResolution(Bitmap& bitmap, int dpi);

@@ -276,30 +276,31 @@ void Bitmap::LoadFromStream(rtl::Stream& stream) {
   modified_ = false;
 }
 
-void Bitmap::SaveToStream(rtl::Stream& stream) const {
-  if (Empty()) return;
-  const int bits = BitsPerPixel();
-  const bool indexed = bits <= 8;
-  const uint32_t colours = indexed ? static_cast<uint32_t>(palette_.size()) : 0;
-  const uint32_t maskBytes = format_ == pf16bit ? 12 : 0;
-  const uint32_t offBits = 14 + 40 + maskBytes + 4 * colours;
-  const uint32_t imageSize = static_cast<uint32_t>(stride_) * static_cast<uint32_t>(height_);
+namespace {
 
+// File header, 40-byte info header, the bit-field masks of pf16bit and the
+// palette: everything before the rows.
+std::string BmpHeaders(int width, int height, int64_t stride, int bits, bool masks, const std::vector<Color>& palette,
+                       int32_t xPpm, int32_t yPpm) {
+  const uint32_t colours = bits <= 8 ? static_cast<uint32_t>(palette.size()) : 0;
+  const uint32_t maskBytes = masks ? 12 : 0;
+  const uint32_t offBits = 14 + 40 + maskBytes + 4 * colours;
+  const uint32_t imageSize = static_cast<uint32_t>(stride) * static_cast<uint32_t>(height);
   std::string out;
-  out.reserve(offBits + imageSize);
+  out.reserve(offBits);
   out += "BM";
   Put32(out, offBits + imageSize);
   Put32(out, 0);
   Put32(out, offBits);
   Put32(out, 40);
-  Put32(out, static_cast<uint32_t>(width_));
-  Put32(out, static_cast<uint32_t>(height_));  // positive: bottom-up rows
+  Put32(out, static_cast<uint32_t>(width));
+  Put32(out, static_cast<uint32_t>(height));  // positive: bottom-up rows
   Put16(out, 1);
   Put16(out, static_cast<uint16_t>(bits));
   Put32(out, maskBytes ? kBitFields : kRgb);
   Put32(out, imageSize);
-  Put32(out, static_cast<uint32_t>(xPelsPerMeter_));
-  Put32(out, static_cast<uint32_t>(yPelsPerMeter_));
+  Put32(out, static_cast<uint32_t>(xPpm));
+  Put32(out, static_cast<uint32_t>(yPpm));
   Put32(out, colours);
   Put32(out, 0);
   if (maskBytes) {
@@ -308,18 +309,67 @@ void Bitmap::SaveToStream(rtl::Stream& stream) const {
     Put32(out, 0x001F);
   }
   for (uint32_t i = 0; i < colours; ++i) {
-    Color c = palette_[i];
+    Color c = palette[i];
     char q[4] = {static_cast<char>(GetBValue(c)), static_cast<char>(GetGValue(c)),
                  static_cast<char>(GetRValue(c)), 0};
     out.append(q, 4);
   }
-  const size_t used = (static_cast<size_t>(width_) * bits + 7) / 8;
-  for (int y = height_ - 1; y >= 0; --y) {
-    const char* row = reinterpret_cast<const char*>(pixels_.data()) + static_cast<size_t>(y) * stride_;
-    out.append(row, used);
-    out.append(static_cast<size_t>(stride_) - used, '\0');
-  }
-  stream.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+  return out;
 }
+
+// Room for the whole file in a memory stream: its rows then land without
+// the buffer moving.
+void ReserveFor(rtl::Stream& stream, int64_t bytes) {
+  if (auto* memory = dynamic_cast<rtl::MemoryStream*>(&stream)) memory->Reserve(memory->Position() + bytes);
+}
+
+}  // namespace
+
+void Bitmap::SaveToStream(rtl::Stream& stream) const {
+  if (Empty()) return;
+  const int bits = BitsPerPixel();
+  // Headers in one small block, then the rows straight from the pixels: a
+  // copy of the whole file first would cost as much again.
+  const std::string head =
+      BmpHeaders(width_, height_, stride_, bits, format_ == pf16bit, palette_, xPelsPerMeter_, yPelsPerMeter_);
+  ReserveFor(stream, static_cast<int64_t>(head.size()) + int64_t{stride_} * height_);
+  stream.WriteBuffer(head.data(), static_cast<int64_t>(head.size()));
+  // The bytes past a row's pixels are written as zeros, whatever the
+  // buffer holds there.
+  const size_t used = (static_cast<size_t>(width_) * bits + 7) / 8;
+  const size_t pad = static_cast<size_t>(stride_) - used;
+  const char zeros[4] = {};
+  for (int y = height_ - 1; y >= 0; --y) {
+    const uint8_t* row = pixels_.data() + static_cast<size_t>(y) * stride_;
+    stream.WriteBuffer(row, static_cast<int64_t>(used));
+    if (pad) stream.WriteBuffer(zeros, static_cast<int64_t>(pad));
+  }
+}
+
+BmpRowWriter::BmpRowWriter(rtl::Stream& stream, int width, int height, PixelFormat format)
+    : stream_(stream), height_(height) {
+  if (format != pf8bit && format != pf24bit && format != pf32bit)
+    throw InvalidGraphicOperation(std::string_view("Invalid pixel format"));
+  if (width <= 0 || height <= 0) throw InvalidGraphicOperation(std::string_view("Invalid bitmap size"));
+  CheckPictureSize(width, height);
+  const int bits = format == pf8bit ? 8 : format == pf24bit ? 24 : 32;
+  const int64_t stride = ((int64_t{width} * bits + 31) / 32) * 4;
+  static const std::vector<Color> none;
+  const std::string head = BmpHeaders(width, height, stride, bits, false, format == pf8bit ? GrayPalette256() : none, 0, 0);
+  start_ = stream_.Position();
+  offBits_ = static_cast<int64_t>(head.size());
+  ReserveFor(stream_, offBits_ + stride * height);
+  stream_.WriteBuffer(head.data(), offBits_);
+  row_.assign(static_cast<size_t>(stride), 0);
+}
+
+void BmpRowWriter::WriteRow(int y) {
+  if (y < 0 || y >= height_) throw InvalidGraphicOperation(std::string_view("Scan line index out of range"));
+  const int64_t stride = static_cast<int64_t>(row_.size());
+  stream_.SetPosition(start_ + offBits_ + stride * (height_ - 1 - y));
+  stream_.WriteBuffer(row_.data(), stride);
+}
+
+void BmpRowWriter::Finish() { stream_.SetPosition(start_ + offBits_ + static_cast<int64_t>(row_.size()) * height_); }
 
 }  // namespace graphics

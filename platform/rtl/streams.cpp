@@ -71,6 +71,12 @@ int64_t MemoryStream::Read(void* buffer, int64_t count) {
 int64_t MemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   int64_t end = pos_ + count;
+  if (pos_ == Size()) {
+    // At the end: one copy, no zero fill first.
+    data_.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    pos_ = end;
+    return count;
+  }
   if (end > Size()) data_.resize(static_cast<size_t>(end), '\0');
   std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
   pos_ = end;
@@ -89,6 +95,10 @@ void MemoryStream::SetSize(int64_t size) {
   if (size < 0) size = 0;
   data_.resize(static_cast<size_t>(size), '\0');
   if (pos_ > size) pos_ = size;
+}
+
+void MemoryStream::Reserve(int64_t size) {
+  if (size > 0 && static_cast<size_t>(size) > data_.capacity()) data_.reserve(static_cast<size_t>(size));
 }
 
 std::string MemoryStream::TakeBytes() {

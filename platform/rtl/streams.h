@@ -51,6 +51,9 @@ class MemoryStream : public Stream {
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   int64_t Size() override { return static_cast<int64_t>(data_.size()); }
   void SetSize(int64_t size) override;
+  // Room for size bytes in all, so that writes up to there do not move the
+  // bytes again; the size itself does not change.
+  void Reserve(int64_t size);
 
   char* Memory() { return data_.data(); }
   const std::string& Bytes() const { return data_; }

@@ -212,3 +212,29 @@ TEST(Bmp, EmptyBitmapSavesNothingAndEmptyStreamLoadsEmpty) {
   b.LoadFromStream(empty);
   EXPECT_TRUE(b.Empty());
 }
+
+// The row writer gives the bytes a bitmap of the same rows saves, whatever
+// the order of the rows and wherever the file starts in the stream.
+TEST(Bmp, RowWriterWritesTheFileTheBitmapSaves) {
+  for (PixelFormat format : {pf8bit, pf24bit, pf32bit}) {
+    for (int width : {1, 2, 3, 5}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width);
+      const int height = 3, bytes = width * (format == pf8bit ? 1 : format == pf24bit ? 3 : 4);
+      Bitmap b(width, height, format);
+      for (int y = 0; y < height; ++y)
+        for (int i = 0; i < bytes; ++i) b.ScanLine(y)[i] = static_cast<uint8_t>(31 * y + 7 * i + 1);
+      rtl::MemoryStream s;
+      s.WriteBytes("prefix");
+      BmpRowWriter w(s, width, height, format);
+      for (int y : {1, 2, 0}) {
+        std::copy(b.ScanLine(y), b.ScanLine(y) + bytes, w.Row());
+        w.WriteRow(y);
+      }
+      w.Finish();
+      EXPECT_EQ(s.Bytes(), "prefix" + Save(b));
+      EXPECT_EQ(s.Position(), s.Size());
+    }
+  }
+  rtl::MemoryStream s;
+  EXPECT_THROW(BmpRowWriter(s, 2, 2, pf16bit), InvalidGraphicOperation);
+}

@@ -21,6 +21,18 @@ TEST(MemoryStream, WritePastEndZeroFillsTheGap) {
   EXPECT_THROW(m.ReadBuffer(buf, 4), ReadError);
 }
 
+TEST(MemoryStream, WritesOverAndAtTheEndAndReserveKeepsTheSize) {
+  MemoryStream m;
+  m.WriteBytes("abcdef");
+  m.Reserve(1000);
+  EXPECT_EQ(m.Size(), 6);
+  m.SetPosition(4);
+  m.WriteBytes("XYZ");  // over the end: two bytes replaced, one added
+  m.WriteBytes("12");   // at the end
+  EXPECT_EQ(m.Bytes(), "abcdXYZ12");
+  EXPECT_EQ(m.Position(), 9);
+}
+
 TEST(FileStream, MissingFileRaisesOpenErrorNamingThePath) {
   std::string path = (testsupport::TempDir() / "nope" / "missing.bin").string();
   try {
