@@ -46,7 +46,31 @@ int32_t Int(const TgtPDBaseObject* o) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-const std::string& NameOf(const TgtPDBaseObject* o) { return static_cast<const TgtPDName*>(o)->GetValue(); }
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A name operand as the resource dictionaries key it: the lexer keeps a
+// name's text as written, so "#xx" escapes are decoded here.
+std::string NameOf(const TgtPDBaseObject* o) {
+  const std::string& raw = static_cast<const TgtPDName*>(o)->GetValue();
+  if (raw.find('#') == std::string::npos) return raw;
+  std::string out;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const int hi = raw[i] == '#' && i + 2 < raw.size() ? HexValue(raw[i + 1]) : -1;
+    const int lo = hi >= 0 ? HexValue(raw[i + 2]) : -1;
+    if (lo >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += raw[i];
+    }
+  }
+  return out;
+}
 
 // An operand as a fixed-point colour component: integers times 65536,
 // reals times 65536 rounded; names (pattern components) 0.

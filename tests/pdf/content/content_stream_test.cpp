@@ -204,7 +204,7 @@ TEST(ContentStream, XObjectsAndNestedForms) {
                                     std::string(1, '\x80'));
   const int32_t form = b.AddForm("q 0 0 1 1 re f Q /Im1 Do", "/XObject << /Im1 " + std::to_string(image) + " 0 R >>",
                                  "/Matrix [2 0 0 2 0 0]");
-  b.AddPage("/Im1 Do /Fm1 Do /Nothing Do 5 5 1 1 re S",
+  b.AddPage("/I#6d1 Do /Fm1 Do /Nothing Do 5 5 1 1 re S",
             "/XObject << /Im1 " + std::to_string(image) + " 0 R /Fm1 " + std::to_string(form) + " 0 R >>");
   EXPECT_EQ(Join(Record(b)->Paints()).substr(Join(Record(b)->Paints()).find("SaveState\nDrawImage")),
             "SaveState\nDrawImage 1x1 Im1\nDrawFormXObject Fm1\nSaveState\nFill m 0 0 l 1 0 l 1 1 l 0 1 l 0 0 h\n"

@@ -141,7 +141,6 @@ const std::map<std::string, const char*> kDiffers = {
     {"pdf-qpdf/bad24.pdf:1", "a content stream whose /Length is wrong: mutool reads on to endstream"},
     {"pdf-pdfjs/issue6342.pdf:1", "a broken number token ('.020.594'): mutool keeps two paints that we lose"},
     {"pdf-pdfjs/issue11144_reduced.pdf:1", "two fills more than mutool: not yet explained"},
-    {"pdf-qpdf/shared-images.pdf:2", "resources inherited from /Pages: page 2 finds no /Im2, not yet explained"},
 };
 
 const std::set<std::string> kNamed = {
