@@ -94,20 +94,22 @@ struct Traced {
 Traced Trace(const fs::path& file) {
   Traced out;
   const std::string q = "'" + file.string() + "'";
-  const std::string objects = qpdfjudge::Capture("timeout 60 mutool show " + q + " grep 2>/dev/null");
-  out.skip = objects.find("/Type3") != std::string::npos || objects.find("/PatternType 1") != std::string::npos;
-  std::istringstream in(qpdfjudge::Capture("timeout 120 mutool trace " + q + " 2>/dev/null"));
+  // One shell: the marker of a skipped file, then only the tags counted
+  // (traces of large pages run to megabytes).
+  const std::string report = qpdfjudge::Capture(
+      "timeout 30 mutool show " + q + " grep 2>/dev/null | grep -q -e /Type3 -e '/PatternType 1' && echo skip; "
+      "timeout 60 mutool trace " + q + " 2>/dev/null | grep -o -e '<page ' -e '<fill_path' -e '<fill_shade' "
+      "-e '<stroke_path' -e '<fill_image'");
+  std::istringstream in(report);
   for (std::string line; std::getline(in, line);) {
-    const size_t at = line.find('<');
-    if (at == std::string::npos) continue;
-    const size_t end = line.find_first_of(" >/", at + 1);
-    const std::string tag = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    if (tag == "page") out.pages.emplace_back();
+    if (line == "skip") out.skip = true;
+    if (line == "<page ") out.pages.emplace_back();
     if (out.pages.empty()) continue;
     Counts& c = out.pages.back();
-    if (tag == "fill_path" || tag == "fill_shade") ++c.fills;
-    if (tag == "stroke_path") ++c.strokes;
-    if (tag == "fill_image" || tag == "fill_image_mask") ++c.images;
+    // "<fill_image" stands for fill_image_mask too.
+    if (line == "<fill_path" || line == "<fill_shade") ++c.fills;
+    if (line == "<stroke_path") ++c.strokes;
+    if (line == "<fill_image") ++c.images;
   }
   return out;
 }
