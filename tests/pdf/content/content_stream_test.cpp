@@ -325,3 +325,23 @@ TEST(ContentStream, HostileContentStaysFinite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PdfBuilder, QpdfChecksWhatItWrites) {
+  if (testsupport::RunTool("timeout 20 qpdf --version") != 0) GTEST_SKIP() << "no qpdf";
+  PdfBuilder b;
+  const int32_t image = b.AddStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                                    "/BitsPerComponent 8",
+                                    std::string(1, '\x80'));
+  const int32_t form = b.AddForm("0 0 1 1 re f");
+  b.AddPage("/Im1 Do", "/XObject << /Im1 " + std::to_string(image) + " 0 R >>");
+  b.AddPage("/Fm1 Do", "/XObject << /Fm1 " + std::to_string(form) + " 0 R >>");
+  const auto file = testsupport::MakeTempDir() / "built.pdf";
+  b.Save(file);
+  EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --check '" + file.string() + "'"), 0);
+  OpenedPdf pdf(b.Build());
+  EXPECT_EQ(pdf.doc->PageCount(), 2);
+}
+
+}  // namespace
