@@ -1,9 +1,16 @@
 #pragma once
-// The view of one content stream: the object a page, form or appearance
-// displays its operators through. The operator interpreter is not built yet:
-// Display takes the page frame and draws nothing, so a page display shows
-// its frame (start, clip, state saves, end) on the device and no content.
+// The view of one content stream: the object a page, form, pattern cell or
+// appearance interprets its operators through. Each operator changes the
+// interpreter state and tells the output device what changed or what to
+// paint. Page content runs through Display (errors end the page silently);
+// nested content (forms, cells, glyph procedures) through DispalyObject,
+// which a device or pattern calls with the caller's state.
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "pdf/content/export_device.h"
 #include "pdf/content/state.h"
@@ -14,27 +21,195 @@ namespace pdf {
 
 class TgtPDDocument;
 class TgtPDRect;
+class TgtPDResource;
+class TgtPDParser;
+
+enum TgtOperandKind : uint8_t {
+  okBoolean = 0,
+  okInteger = 1,
+  okNumber = 2,
+  okString = 3,
+  okName = 4,
+  okArray = 5,
+  okDictOrName = 6,
+  okNumberOrName = 7,
+  okNone = 8,
+};
+
+enum TgtClip : uint8_t { clipNone, clipNormal, clipEO };
+
+// The operands kept for the next operator: 32 are kept, the 33rd slot stays
+// empty so that "at most 33" operators see their limit.
+constexpr int32_t kMaxArgs = 33;
+constexpr int32_t kKeptArgs = 32;
+using TgtArgumentList = std::array<TgtPDObjectPtr, kMaxArgs>;
+
+class TgtPDContentStream;
+using TgtOperationFunc = void (TgtPDContentStream::*)(TgtArgumentList& Args, int32_t NumArgs);
+
+struct TgtOperator {
+  std::string_view Op;
+  // n >= 0: exactly n operands (more: the first n are used); -n: at most n.
+  int32_t NumArgs = 0;
+  std::array<TgtOperandKind, kMaxArgs> ArgChk{};
+  TgtOperationFunc Operation = nullptr;
+};
+
+// True when the object passes for the kind.
+bool CheckOperand(const TgtPDBaseObject* Obj, TgtOperandKind Kind);
 
 class TgtPDContentStream : public TgtPDElement {
  public:
+  // Limits that keep hostile content finite. A stream already being
+  // interpreted, or one nested deeper than kMaxNesting, is skipped; a "q"
+  // beyond kMaxSaves (counted over the whole chain) is only counted.
+  static constexpr int32_t kMaxNesting = 32;
+  static constexpr int32_t kMaxSaves = 1000;
+
   // AStream stays its owner's (the document, or the page's contents view for
   // a joined display stream), as do the document and the parent element.
   TgtPDContentStream(TgtPDDocument* AParentDoc, TgtPDStream* AStream, TgtPDElement* AParentElement);
+  ~TgtPDContentStream() override;
 
   TgtPDStream* GetStream() const { return static_cast<TgtPDStream*>(FBaseObject); }
-  // The rendering state of the display under way; borrowed.
+  // The state the next interpretation starts from; borrowed.
   void SetState(TgtPDState* AState) { FState = AState; }
   TgtPDState* State() const { return FState; }
   bool IsPageContentStream() const { return FIsPageContentStream; }
   void SetIsPageContentStream(bool Value) { FIsPageContentStream = Value; }
+  bool IsPageCS() const { return FIsPageContentStream; }
+  void SetIsPageCS(bool Value) { FIsPageContentStream = Value; }
+  bool IsNestedCall() const { return FIsNestedCall; }
+  void SetIsNestedCall(bool Value) { FIsNestedCall = Value; }
+  bool IsPatternStream() const { return FIsPatternStream; }
+  void SetIsPatternStream(bool Value) { FIsPatternStream = Value; }
 
-  // Interprets the stream on the device with the page's geometry.
+  // Interprets the stream as page content on the device. The state given by
+  // SetState is used (else one is made from Rotate, CropBox and the
+  // resolutions); the device gets SetDefaultCTM and UpdateAll first. Any
+  // error inside the stream ends it without a report: what was drawn stays.
   void Display(TgtPDExportDevice* ExportDev, int32_t PageNum, TgtPDRect* CropBox, TgtPDRect* Box,
                int32_t Rotate, double hDPI, double vDPI);
+  // Interprets the stream as nested content with the caller's state and
+  // the given resources; errors reach the caller. A stream that is already
+  // being interpreted further out, or a chain deeper than kMaxNesting, is
+  // skipped without error. Saves left open at the end are restored, so
+  // the caller's state is current again afterwards.
+  void DispalyObject(TgtPDExportDevice* AExportDev, TgtPDState* aState, TgtPDResource* AResources);
+
+  TgtPDState* GetCurrentState() const { return FState; }
+  // Device SaveState with the current state, then a pushed copy is current.
+  void SaveState();
+  // Device EndExGState, the saved state is current again, device
+  // RestoreState with it. Without a save of this stream nothing is popped.
+  void RestoreState();
+
+  // The operator record of a name; nullptr when the table does not hold it.
+  static const TgtOperator* FindOperator(std::string_view Op);
+  // Number of table entries (73).
+  static int32_t OperatorCount();
 
  private:
+  void Interpret(TgtPDResource* Resources);
+  void RunOperators();
+  void ExecuteOperator(const TgtPDBaseObject& Op, int32_t NumArgs);
+  void FreeArgs();
+  void UnwindSaves();
+  void FinishPath();
+  // The painting operators: with a current point, when a path exists, close
+  // it (Close), then the device calls; then FinishPath.
+  void Paint(bool Close, bool FillNonZero, bool FillEvenOdd, bool Stroke);
+
+  // Operator handlers, one per group of operators.
+  void OpNothing(TgtArgumentList&, int32_t) {}
+  void OpText(TgtArgumentList&, int32_t) {}
+  void OpBT(TgtArgumentList&, int32_t);
+  void OpBX(TgtArgumentList&, int32_t);
+  void OpEX(TgtArgumentList&, int32_t);
+  void OpBI(TgtArgumentList&, int32_t);
+  void Op_b(TgtArgumentList&, int32_t);
+  void Op_B(TgtArgumentList&, int32_t);
+  void Op_bStar(TgtArgumentList&, int32_t);
+  void Op_BStar(TgtArgumentList&, int32_t);
+  void Op_f(TgtArgumentList&, int32_t);
+  void Op_fStar(TgtArgumentList&, int32_t);
+  void Op_s(TgtArgumentList&, int32_t);
+  void Op_S(TgtArgumentList&, int32_t);
+  void Op_n(TgtArgumentList&, int32_t);
+  void Op_W(TgtArgumentList&, int32_t);
+  void Op_WStar(TgtArgumentList&, int32_t);
+  void Op_m(TgtArgumentList&, int32_t);
+  void Op_l(TgtArgumentList&, int32_t);
+  void Op_c(TgtArgumentList&, int32_t);
+  void Op_v(TgtArgumentList&, int32_t);
+  void Op_y(TgtArgumentList&, int32_t);
+  void Op_h(TgtArgumentList&, int32_t);
+  void Op_re(TgtArgumentList&, int32_t);
+  void Op_q(TgtArgumentList&, int32_t);
+  void Op_Q(TgtArgumentList&, int32_t);
+  void Op_cm(TgtArgumentList&, int32_t);
+  void Op_w(TgtArgumentList&, int32_t);
+  void Op_J(TgtArgumentList&, int32_t);
+  void Op_j(TgtArgumentList&, int32_t);
+  void Op_M(TgtArgumentList&, int32_t);
+  void Op_d(TgtArgumentList&, int32_t);
+  void Op_i(TgtArgumentList&, int32_t);
+  void Op_g(TgtArgumentList&, int32_t);
+  void Op_G(TgtArgumentList&, int32_t);
+  void Op_rg(TgtArgumentList&, int32_t);
+  void Op_RG(TgtArgumentList&, int32_t);
+  void Op_k(TgtArgumentList&, int32_t);
+  void Op_K(TgtArgumentList&, int32_t);
+  void Op_cs(TgtArgumentList&, int32_t);
+  void Op_CS(TgtArgumentList&, int32_t);
+  void Op_sc(TgtArgumentList&, int32_t);
+  void Op_SC(TgtArgumentList&, int32_t);
+  void Op_scn(TgtArgumentList&, int32_t);
+  void Op_SCN(TgtArgumentList&, int32_t);
+  void Op_gs(TgtArgumentList&, int32_t);
+  void Op_sh(TgtArgumentList&, int32_t);
+  void Op_Do(TgtArgumentList&, int32_t);
+
+  // A device colour operator: a new space of Mode owned by the state and
+  // the components; Stroking picks the side.
+  void SetDeviceColor(TgtArgumentList& Args, int32_t NumArgs, TgtColorSpaceMode Mode, bool Stroking);
+  void SetColorSpace(const std::string& Name, bool Stroking);
+  // The inline image: its dictionary, the image through the device, then
+  // the parser goes on after its "EI".
+  void ReadInlineImage();
+
+  static const std::vector<TgtOperator>& OperatorTable();
+
+  TgtPDExportDevice* FExportDev = nullptr;
   TgtPDState* FState = nullptr;
+  double FhDPI = 72, FvDPI = 72;
+  int32_t FRotate = 0;
+  TgtPDRect* FBox = nullptr;
+  TgtPDRect* FCropBox = nullptr;
+  int32_t FPageNum = 0;
+  const TgtPDMatrix* FBaseMatrix = nullptr;
+  TgtPDParser* FParser = nullptr;
+  int32_t FUpdateLevel = 0;
+  TgtPDResource* FPageResource = nullptr;
+  TgtClip FClip = clipNone;
+  int32_t FIgnoreUndef = 0;
+  bool FIsNestedCall = false;
+  bool FIsPatternStream = false;
   bool FIsPageContentStream = false;
+  TgtArgumentList Args;
+  int32_t NumArgs = 0;
+  bool FFontChanged = false;
+  bool FIsCapitalTJ = false;
+  double LLDx = 0;
+
+  // The saves of this interpretation: the state below the first one is
+  // the caller's, so it is never owned here.
+  TgtPDState* FBaseState = nullptr;
+  std::unique_ptr<TgtPDState> FTop;
+  int32_t FSaveDepth = 0;
+  // "q" beyond the cap: counted, their "Q" only uncount them.
+  int32_t FOverCap = 0;
+  std::unique_ptr<TgtPDState> FOwnState;
 };
 
 }  // namespace pdf

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "pdf/content/color_space.h"
+#include "pdf/content/image_color_map.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/core/inherited_property.h"
 #include "pdf/core/pd_document.h"
@@ -288,6 +290,9 @@ void TgtPDPage::AddResource(TgtPDResourceType ResType, const std::string& ResNam
   // The typed list learns of the entry before the dictionary holds it, so
   // that a list loaded now does not list it twice.
   if (ResType == resXObject) resources->EnterXObject(ResName, const_cast<TgtPDBaseObject*>(ResObject));
+  auto* object = const_cast<TgtPDBaseObject*>(ResObject);
+  if (ResType == resColorSpace) resources->AddColorSpace(TgtPDColorSpace::MakeColorSpace(object, ResName));
+  if (ResType == resExtGState) resources->AddExtGState(std::make_unique<TgtPDGState>(Doc(), resources, object, ResName));
   TgtPDObjectPtr entry = ResObject->IsDirect()
                              ? ResObject->Clone()
                              : std::make_unique<TgtPDIndirectRef>(ResObject->GetObjNumber(), ResObject->GetGenNumber());

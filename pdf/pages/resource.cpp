@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "pdf/content/color_space.h"
+#include "pdf/content/image_color_map.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/xobject.h"
@@ -142,6 +144,12 @@ void TgtPDResource::SetFontResource(TgtPDFontList* AFontList) {
 }
 
 void TgtPDResource::Update() {
+  if (FColorSpacesLoaded) {
+    for (const auto& cs : FColorSpaceList)
+      if (cs) cs->Update();
+    FColorSpaceList.clear();
+    FColorSpacesLoaded = false;
+  }
   if (!FFontList) return;
   for (const auto& f : *FFontList)
     if (f) f->Update();
@@ -150,6 +158,76 @@ void TgtPDResource::Update() {
   FFontList = nullptr;
   FCanFreeFont = true;
 }
+
+// ---- colour spaces, graphics states, patterns ---------------------------
+
+void TgtPDResource::LoadColorSpaces() {
+  if (FColorSpacesLoaded) return;
+  FColorSpacesLoaded = true;
+  const TgtPDDictionary* sub = GetSubDictionary(resColorSpace);
+  if (!sub) return;
+  for (int32_t i = 0; i < sub->GetLength(); ++i)
+    FColorSpaceList.push_back(TgtPDColorSpace::MakeColorSpace(sub->GetValue(i), sub->GetKey(i)));
+}
+
+TgtPDColorSpace* TgtPDResource::LookUpColorSpace(std::string_view Name) {
+  LoadColorSpaces();
+  for (const auto& cs : FColorSpaceList)
+    if (cs && cs->IsName(Name)) return cs.get();
+  return nullptr;
+}
+
+TgtPDColorSpace* TgtPDResource::GetColorSpace(int32_t Index) {
+  LoadColorSpaces();
+  return Index >= 0 && Index < ColorSpaceCount() ? FColorSpaceList[static_cast<size_t>(Index)].get() : nullptr;
+}
+
+int32_t TgtPDResource::ColorSpaceCount() {
+  LoadColorSpaces();
+  return static_cast<int32_t>(FColorSpaceList.size());
+}
+
+int32_t TgtPDResource::AddColorSpace(std::unique_ptr<TgtPDColorSpace> AColorSpace) {
+  LoadColorSpaces();
+  FColorSpaceList.push_back(std::move(AColorSpace));
+  return static_cast<int32_t>(FColorSpaceList.size()) - 1;
+}
+
+void TgtPDResource::LoadGStates() {
+  if (FGStatesLoaded) return;
+  const TgtPDDictionary* sub = GetSubDictionary(resExtGState);
+  if (!sub) return;
+  FGStatesLoaded = true;
+  for (int32_t i = 0; i < sub->GetLength(); ++i)
+    FGStateList.push_back(std::make_unique<TgtPDGState>(FParentDoc, this, sub->GetValueRefObj(i), sub->GetKey(i)));
+}
+
+TgtPDGState* TgtPDResource::LookUpGState(std::string_view Name) {
+  LoadGStates();
+  for (const auto& g : FGStateList)
+    if (g->Tag() == Name) return g.get();
+  return nullptr;
+}
+
+TgtPDGState* TgtPDResource::GetGState(int32_t Index) {
+  LoadGStates();
+  return Index >= 0 && Index < GStateCount() ? FGStateList[static_cast<size_t>(Index)].get() : nullptr;
+}
+
+int32_t TgtPDResource::GStateCount() {
+  LoadGStates();
+  return static_cast<int32_t>(FGStateList.size());
+}
+
+int32_t TgtPDResource::AddExtGState(std::unique_ptr<TgtPDGState> AExtGState) {
+  LoadGStates();
+  FGStateList.push_back(std::move(AExtGState));
+  return static_cast<int32_t>(FGStateList.size()) - 1;
+}
+
+TgtPDPattern* TgtPDResource::LookUpPattern(std::string_view, TgtPatternType) { return nullptr; }
+
+TgtPDShadingPattern* AsShadingPattern(TgtPDPattern*) { return nullptr; }
 
 namespace {
 

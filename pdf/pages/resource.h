@@ -1,8 +1,8 @@
 #pragma once
 // The view of a /Resources dictionary: its sub-dictionaries by kind, the
 // typed lists of its fonts and XObjects, and new resource names for content
-// the program writes. The typed lists of colour spaces, graphics states,
-// patterns and shadings are added by the classes that build their entries.
+// the program writes. The pattern and shading lists come with the pattern
+// classes: until then a pattern lookup finds nothing.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +20,16 @@ class TgtPDFont;
 using TgtPDFontList = std::vector<std::unique_ptr<TgtPDFont>>;
 
 class TgtPDXObject;
+class TgtPDColorSpace;
+class TgtPDGState;
+class TgtPDPattern;
+class TgtPDShadingPattern;
+
+enum TgtPatternType : uint8_t { ptTiling = 0, ptShading = 1 };
+
+// The shading pattern that a pattern of kind shading is; nullptr for any
+// other pattern.
+TgtPDShadingPattern* AsShadingPattern(TgtPDPattern* APattern);
 
 enum TgtPDResourceType : uint8_t {
   resExtGState,
@@ -73,8 +83,32 @@ class TgtPDResource : public TgtPDElement {
   // never frees it.
   void SetFontResource(TgtPDFontList* AFontList);
 
+  // Colour spaces. The list is built from /ColorSpace on first use (when a
+  // dictionary), one entry per key through MakeColorSpace with the key as
+  // tag; a value the factory refuses is listed as nullptr. Loaded once even
+  // when /ColorSpace is missing. Lookups lend the first entry tagged Name.
+  TgtPDColorSpace* LookUpColorSpace(std::string_view Name);
+  TgtPDColorSpace* GetColorSpace(int32_t Index);
+  int32_t ColorSpaceCount();
+  // Appends (a nullptr entry too); the new index.
+  int32_t AddColorSpace(std::unique_ptr<TgtPDColorSpace> AColorSpace);
+
+  // Graphics-state parameter sets, from /ExtGState on first use, one per
+  // entry (resolved) tagged with its key; without /ExtGState the list stays
+  // unloaded and is looked for again at the next call.
+  TgtPDGState* LookUpGState(std::string_view Name);
+  TgtPDGState* GetGState(int32_t Index);
+  int32_t GStateCount();
+  int32_t AddExtGState(std::unique_ptr<TgtPDGState> AExtGState);
+
+  // The pattern (kind tiling) or shading pattern (kind shading) of that
+  // name; nullptr while the pattern lists are not built.
+  TgtPDPattern* LookUpPattern(std::string_view Name, TgtPatternType APatternType);
+  // Does nothing: 0.
+  int32_t AddPattern(TgtPDPattern*) { return 0; }
+
   // Every listed font's Update, then the list is let go (read again at the
-  // next use).
+  // next use); the same for the colour spaces. The graphics states stay.
   void Update() override;
 
   // The XObject list, loaded on first use from /XObject (when a
@@ -107,6 +141,14 @@ class TgtPDResource : public TgtPDElement {
 
   std::vector<std::unique_ptr<TgtPDXObject>> FXObjectList;
   bool FXObjectsLoaded = false;
+
+  void LoadColorSpaces();
+  void LoadGStates();
+
+  std::vector<std::unique_ptr<TgtPDColorSpace>> FColorSpaceList;
+  bool FColorSpacesLoaded = false;
+  std::vector<std::unique_ptr<TgtPDGState>> FGStateList;
+  bool FGStatesLoaded = false;
 };
 
 }  // namespace pdf

@@ -291,8 +291,9 @@ TEST(Page, DisplayFramesTheContentsAndClipsOnlyToASetCropBox) {
   RecordingDevice dev;
   page->Display(&dev, 72, 72, 0, false, false, false, false);
   // The rotation turns the 200 x 100 page: the state's page is 100 wide.
-  EXPECT_EQ(dev.calls, (std::vector<std::string>{"CheckPageSlice", "StartPage 1 rot 100", "SaveState",
-                                                 "RestoreState", "EndPage"}));
+  // The inner save and restore are the content's own q and Q.
+  EXPECT_EQ(dev.calls, (std::vector<std::string>{"CheckPageSlice", "StartPage 1 rot 100", "SaveState", "SaveState",
+                                                 "RestoreState", "RestoreState", "EndPage"}));
   ASSERT_EQ(page->Contents()->DisplayStreams().size(), 1u);
   TgtPDStream* joined = page->Contents()->DisplayStreams()[0].get();
   joined->Reset();
@@ -301,8 +302,8 @@ TEST(Page, DisplayFramesTheContentsAndClipsOnlyToASetCropBox) {
   page->SetCropBox(0, 0, 200, 100);
   dev.calls.clear();
   page->Display(&dev, 72, 72, 0, false, false, false, false);
-  EXPECT_EQ(dev.calls, (std::vector<std::string>{"CheckPageSlice", "StartPage 1 rot 100", "Clip path",
-                                                 "SaveState", "RestoreState", "EndPage"}));
+  EXPECT_EQ(dev.calls, (std::vector<std::string>{"CheckPageSlice", "StartPage 1 rot 100", "Clip path", "SaveState",
+                                                 "SaveState", "RestoreState", "RestoreState", "EndPage"}));
 
   dev.calls.clear();
   dev.accept = false;

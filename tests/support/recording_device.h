@@ -1,0 +1,87 @@
+#pragma once
+// An output device for the interpreter tests: every call becomes one text
+// line with its arguments ("Fill m 10 20 l 30 20 l 30 40 h", "UpdateCTM 2 0
+// 0 2 0 0", "DrawImage 2x2 inline"), and form XObjects are interpreted
+// nested between "DrawFormXObject <tag>" and "EndForm <tag>". Type 3 glyph
+// procedures are not interpreted. Helpers display a page into it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/content/export_device.h"
+
+namespace pdf {
+class TgtPDDocument;
+class TgtPDPage;
+}  // namespace pdf
+
+namespace testsupport {
+
+class RecordingDevice : public pdf::TgtPDExportDevice {
+ public:
+  RecordingDevice() = default;
+
+  std::vector<std::string> lines;
+  // What CheckPageSlice answers.
+  bool acceptPage = true;
+  // Forms are interpreted nested unless this is false.
+  bool interpretForms = true;
+
+  // Lines starting with the word (the whole first word must match).
+  int Count(std::string_view word) const;
+  // Lines whose first word is one of the painting calls.
+  int Fills() const { return Count("Fill") + Count("EvenOddFill") + Count("DoPathShade"); }
+  // The lines without the state updates: paints, clips, saves, images,
+  // forms, page frame and text objects only.
+  std::vector<std::string> Paints() const;
+  std::string Joined(const std::vector<std::string>& which) const;
+
+  bool CheckPageSlice(pdf::TgtObject* Page, double hDPI, double vDPI, int32_t Rotate, bool UseMediaBox, bool Crop,
+                      double SliceX, double SliceY, double SliceW, double SliceH) override;
+  void SetDefaultCTM(const pdf::TgtPDMatrix& Matrix) override;
+  void StartPage(int32_t nPage, pdf::TgtPDState& State) override;
+  void EndPage() override;
+  void SaveState(pdf::TgtPDState&) override;
+  void RestoreState(pdf::TgtPDState&) override;
+  void UpdateAll(pdf::TgtPDState&) override;
+  void UpdateCTM(pdf::TgtPDState&, const pdf::TgtPDMatrix& CTM) override;
+  void UpdateLineDash(pdf::TgtPDState&) override;
+  void UpdateFlatness(pdf::TgtPDState&) override;
+  void UpdateLineJoin(pdf::TgtPDState&) override;
+  void UpdateLineCap(pdf::TgtPDState&) override;
+  void UpdateMiterLimit(pdf::TgtPDState&) override;
+  void UpdateLineWidth(pdf::TgtPDState&) override;
+  void UpdateFillColorSpace(pdf::TgtPDState&) override;
+  void UpdateStrokeColorSpace(pdf::TgtPDState&) override;
+  void UpdateFillColor(pdf::TgtPDState&) override;
+  void UpdateStrokeColor(pdf::TgtPDState&) override;
+  void UpdateFillOpacity(pdf::TgtPDState&) override;
+  void UpdateStrokeOpacity(pdf::TgtPDState&) override;
+  void UpdateExGStateforGroup(pdf::TgtPDState&) override;
+  void EndExGState(pdf::TgtPDState&) override;
+  void Stroke(pdf::TgtPDState&) override;
+  void Fill(pdf::TgtPDState&) override;
+  void EvenOddFill(pdf::TgtPDState&) override;
+  void Clip(pdf::TgtPDState&) override;
+  void EvenOddClip(pdf::TgtPDState&) override;
+  void DoPathShade(pdf::TgtPDState&) override;
+  void ProcessShadingPattern(pdf::TgtPDState&, pdf::TgtPDShadingPattern*, const pdf::TgtPDMatrix&, bool) override;
+  void DrawImage(pdf::TgtPDState&, pdf::TgtPDImage* Image) override;
+  void DrawFormXObject(pdf::TgtPDState&, pdf::TgtPDForm* Form) override;
+  void NewTextObject(pdf::TgtPDState&) override;
+  void EndTextObject(pdf::TgtPDState&) override;
+
+ private:
+  void Add(std::string line) { lines.push_back(std::move(line)); }
+};
+
+// "%g" of a number.
+std::string Num(double v);
+// The state's path as "m x y l x y c x1 y1 x2 y2 x3 y3 h" (user space).
+std::string PathText(const pdf::TgtPDState& State);
+
+// Page PageNum (1-based) of the document at 72 dpi, whole page.
+void DisplayPage(pdf::TgtPDDocument& Doc, int32_t PageNum, RecordingDevice& Device);
+
+}  // namespace testsupport
