@@ -55,9 +55,11 @@ void TgtObjectStream::Read(TgtPDStream& AStream) {
   {
     TgtPDLexer lexer(static_cast<TgtBaseStream*>(FBase.get())->MakeSubStream(0, FFirst, true), true);
     int64_t last = 0;
+    // The two slots' integer tokens are reused, not made again per pair.
+    TgtPDObjectPtr num, off;
     for (int64_t i = 0; i < count; ++i) {
-      TgtPDObjectPtr num = lexer.GetObject();
-      TgtPDObjectPtr off = lexer.GetObject();
+      lexer.GetObject(num);
+      lexer.GetObject(off);
       if (!num->IsInteger() || !off->IsInteger()) break;
       const int64_t v = static_cast<TgtPDInteger*>(num.get())->GetValue();
       const int64_t o = static_cast<TgtPDInteger*>(off.get())->GetValue();

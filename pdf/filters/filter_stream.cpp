@@ -86,21 +86,24 @@ void TgtEOFStream::Reset() {
 // ---- whole-stream read -----------------------------------------------------
 
 std::string ReadWholeStream(TgtStream& AStream, size_t ACap) {
-  constexpr size_t kBlock = 1 << 16;
+  // Blocks go through a buffer on the stack: the result is allocated at the
+  // size read (a short stream, such as an object stream, in one exact
+  // allocation), never zero-filled ahead of the read.
+  constexpr size_t kBlock = 1 << 15;
+  uint8_t block[kBlock];
   std::string data;
   for (;;) {
     const size_t used = data.size();
     // One byte past the cap tells a stream of exactly ACap bytes from a
     // longer one.
     const size_t want = std::min(kBlock, ACap - used + 1);
+    const uint32_t got = AStream.Read(block, static_cast<uint32_t>(want));
+    if (used + got > ACap) throw ExOutofMemory();
     try {
-      data.resize(used + want);
+      data.append(reinterpret_cast<const char*>(block), got);
     } catch (const std::bad_alloc&) {
       throw ExOutofMemory();
     }
-    const uint32_t got = AStream.Read(reinterpret_cast<uint8_t*>(data.data() + used), static_cast<uint32_t>(want));
-    data.resize(used + got);
-    if (data.size() > ACap) throw ExOutofMemory();
     if (got < want) return data;
   }
 }

@@ -84,6 +84,14 @@ const TgtFlateHuffManTab& FixedDist() {
 
 std::u16string ZlibText(const rtl::DeflateError& e) { return e.Message(); }
 
+// The window and input block of the last decoder a thread let go, for its
+// next one: a document's object streams are decoded one after another, and
+// fresh 36 KiB blocks for each cost more than their decoding.
+struct SpareBuffers {
+  std::unique_ptr<uint8_t[]> window, input;
+};
+thread_local SpareBuffers tSpare;
+
 }  // namespace
 
 // ---- TgtFlateDecode --------------------------------------------------------
@@ -99,7 +107,10 @@ TgtFlateDecode::TgtFlateDecode(TgtStream* AStream, TgtStream* APredictorStream, 
   }
 }
 
-TgtFlateDecode::~TgtFlateDecode() = default;
+TgtFlateDecode::~TgtFlateDecode() {
+  if (!tSpare.window) tSpare.window = std::move(FBuffer);
+  if (!tSpare.input) tSpare.input = std::move(FInput);
+}
 
 void TgtFlateDecode::Reset() {
   if (!FStream) throw ExInvalidStream();
@@ -111,11 +122,9 @@ void TgtFlateDecode::Reset() {
   FInputPos = FInputEnd = 0;
   // A distance reaching before the data reads zeros on every pass, not the
   // previous pass's bytes.
-  if (FBuffer)
-    std::fill_n(FBuffer.get(), kWindow, uint8_t{0});
-  else
-    FBuffer = std::make_unique<uint8_t[]>(kWindow);
-  if (!FInput) FInput.reset(new uint8_t[kInput]);
+  if (!FBuffer) FBuffer = tSpare.window ? std::move(tSpare.window) : std::make_unique_for_overwrite<uint8_t[]>(kWindow);
+  std::fill_n(FBuffer.get(), kWindow, uint8_t{0});
+  if (!FInput) FInput = tSpare.input ? std::move(tSpare.input) : std::make_unique_for_overwrite<uint8_t[]>(kInput);
   if (FStreamPred) FStreamPred->Reset();
   FStream->Reset();
   const int cmf = NextByte();

@@ -150,6 +150,8 @@ void FileStream::Open(const std::string& path, uint16_t mode) {
       throw FileCreateError(u"Cannot create file \"" + FromUtf8(path) + u"\". " +
                             FromUtf8(std::strerror(errno)));
     }
+    struct stat st;
+    seekable_ = ::fstat(fd_, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
     return;
   }
   int access = mode & 3;
@@ -157,7 +159,9 @@ void FileStream::Open(const std::string& path, uint16_t mode) {
   fd_ = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd_ >= 0) {
     struct stat st;
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd_, &st) == 0;
+    seekable_ = known && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+    if (known && S_ISDIR(st.st_mode)) {
       ::close(fd_);
       fd_ = -1;
       errno = EISDIR;
@@ -177,11 +181,13 @@ int64_t FileStream::Read(void* buffer, int64_t count) {
   int64_t done = 0;
   auto* p = static_cast<char*>(buffer);
   while (done < count) {
-    ssize_t n = ::read(fd_, p + done, static_cast<size_t>(count - done));
+    const size_t want = static_cast<size_t>(count - done);
+    ssize_t n = seekable_ ? ::pread(fd_, p + done, want, static_cast<off_t>(pos_ + done)) : ::read(fd_, p + done, want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += n;
   }
+  if (seekable_) pos_ += done;
   return done;
 }
 
@@ -189,18 +195,31 @@ int64_t FileStream::Write(const void* buffer, int64_t count) {
   int64_t done = 0;
   auto* p = static_cast<const char*>(buffer);
   while (done < count) {
-    ssize_t n = ::write(fd_, p + done, static_cast<size_t>(count - done));
+    const size_t want = static_cast<size_t>(count - done);
+    ssize_t n = seekable_ ? ::pwrite(fd_, p + done, want, static_cast<off_t>(pos_ + done)) : ::write(fd_, p + done, want);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += n;
   }
+  if (seekable_) pos_ += done;
   return done;
 }
 
 int64_t FileStream::Seek(int64_t offset, SeekOrigin origin) {
+  if (seekable_ && origin != SeekOrigin::End) {
+    // What lseek answers: a place before the start is refused and the
+    // position stays.
+    int64_t target = offset;
+    if (origin == SeekOrigin::Current && __builtin_add_overflow(pos_, offset, &target)) return -1;
+    if (target < 0) return -1;
+    pos_ = target;
+    return pos_;
+  }
   int whence = origin == SeekOrigin::Beginning ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
   off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
-  return r < 0 ? -1 : static_cast<int64_t>(r);
+  if (r < 0) return -1;
+  if (seekable_) pos_ = static_cast<int64_t>(r);
+  return static_cast<int64_t>(r);
 }
 
 void FileStream::SetSize(int64_t size) {

@@ -105,6 +105,11 @@ class FileStream : public Stream {
  private:
   void Open(const std::string& path, uint16_t mode);
   int fd_ = -1;
+  // A file that can seek keeps its position here and reads and writes at
+  // it (pread/pwrite): the many seeks of a parser cost no system calls.
+  // A pipe or terminal goes through the descriptor's own position.
+  bool seekable_ = false;
+  int64_t pos_ = 0;
   std::string path_;
 };
 

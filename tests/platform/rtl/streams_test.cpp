@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
@@ -65,4 +68,52 @@ TEST(FileStream, CreateWriteReopenAndCopy) {
   m.CopyFrom(f, 2);
   EXPECT_EQ(m.Bytes(), "el");
   EXPECT_THROW(m.CopyFrom(f, 10), ReadError);
+}
+
+// Reads and writes go where the last seek put them, whatever else seeks
+// in between; a seek before the start is refused and changes nothing.
+TEST(FileStream, PositionFollowsSeeksReadsAndWrites) {
+  const std::string path = (testsupport::TempDir() / "pos.bin").string();
+  FileStream f(path, fmCreate);
+  f.WriteBytes("0123456789");
+  EXPECT_EQ(f.Position(), 10);
+  EXPECT_EQ(f.Seek(-3, SeekOrigin::Current), 7);
+  char buf[8] = {};
+  EXPECT_EQ(f.Read(buf, 8), 3);
+  EXPECT_EQ(std::string(buf, 3), "789");
+  EXPECT_EQ(f.Seek(-1, SeekOrigin::Beginning), -1);
+  EXPECT_EQ(f.Position(), 10);
+  EXPECT_EQ(f.Seek(-4, SeekOrigin::End), 6);
+  EXPECT_EQ(f.Size(), 10);  // asking the size leaves the position
+  EXPECT_EQ(f.Position(), 6);
+  f.WriteBytes("ab");
+  // Past the end a write leaves a gap of zeros; a read there finds nothing.
+  EXPECT_EQ(f.Seek(12, SeekOrigin::Beginning), 12);
+  EXPECT_EQ(f.Read(buf, 1), 0);
+  f.WriteBytes("z");
+  f.SetSize(20);
+  EXPECT_EQ(f.Position(), 13);
+  f.SetSize(4);
+  EXPECT_EQ(f.Position(), 4);
+  f.SetPosition(0);
+  MemoryStream m;
+  m.CopyFrom(f, 0);
+  EXPECT_EQ(m.Bytes(), "0123");
+
+  FileStream g(path, fmOpenRead);
+  f.SetPosition(2);
+  f.WriteBytes("XY");
+  EXPECT_EQ(g.Read(buf, 4), 4);
+  EXPECT_EQ(std::string(buf, 4), "01XY");
+  // A pipe cannot seek and reads in order.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "pq", 2), 2);
+  close(fds[1]);
+  FileStream p("/proc/self/fd/" + std::to_string(fds[0]), fmOpenRead);
+  close(fds[0]);
+  EXPECT_EQ(p.Read(buf, 1), 1);
+  EXPECT_EQ(p.Read(buf + 1, 4), 1);
+  EXPECT_EQ(std::string(buf, 2), "pq");
+  EXPECT_EQ(p.Seek(0, SeekOrigin::Beginning), -1);
 }
