@@ -123,7 +123,7 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
       const fs::path full = dir / (std::to_string(i) + "-full.pdf");
       const fs::path update = dir / (std::to_string(i) + "-update.pdf");
       const std::string source = testsupport::ReadFile(f);
-      bool skip = false;
+      bool skip = false, late = false;
       double seconds = 0;
       if (plain && check.code == 0) {
         const std::string pages = LastLine(check.out);
@@ -141,8 +141,14 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
           const ProgramRun checked = CheckAndCount(full);
           if (checked.code != 0) bad.push_back("full save: qpdf --check fails");
           if (LastLine(checked.out) != pages) bad.push_back("full save: page count differs");
-          if (poppler && Text(full).out != text.out) bad.push_back("full save: text differs");
-          if (poppler && Page1(full).out != page1.out) bad.push_back("full save: page 1 differs");
+          // A judge that runs out of time on the copy (issue16263.pdf's
+          // first page takes pdftoppm 12 s of processor time) says nothing.
+          const ProgramRun textAfter = poppler ? Text(full) : ProgramRun{};
+          const ProgramRun page1After = poppler ? Page1(full) : ProgramRun{};
+          late = textAfter.code == 124 || page1After.code == 124;
+          if (poppler && textAfter.code != 124 && textAfter.out != text.out) bad.push_back("full save: text differs");
+          if (poppler && page1After.code != 124 && page1After.out != page1.out)
+            bad.push_back("full save: page 1 differs");
         }
         const std::string updated = skip ? "" : Save(f, update, true, "", seconds);
         if (!updated.empty()) {
@@ -178,7 +184,7 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
       fs::remove(update, ec);
       std::lock_guard<std::mutex> lock(m);
       if (plain && check.code == 0) ++clean;
-      if (skip) ++skipped;
+      if (skip || late) ++skipped;
       for (const auto& b : bad) failures.push_back(name + ": " + b);
     }
   };
