@@ -1,6 +1,5 @@
 #include "tests/support/test_support.h"
 
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/support/spawn.h"
 
 namespace testsupport {
 
@@ -97,11 +98,7 @@ int ColorDistance(uint32_t a, uint32_t b) {
 int RunTool(const std::string& command) {
   // Every outside tool gets a time limit: a few hang on hostile files. The
   // whole command line (pipes and subshells included) runs under it.
-  std::string quoted = "'";
-  for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  quoted += "'";
-  const int status = std::system(("timeout 300 sh -c " + quoted + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunShell(command, 300);
 }
 
 std::string Inflate(const std::string& data) {

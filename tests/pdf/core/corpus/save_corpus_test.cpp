@@ -16,6 +16,7 @@
 #include "pdf/core/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -28,30 +29,22 @@ namespace fs = std::filesystem;
 constexpr double kSecondsPerSave = 10.0;
 using namespace pdf;
 
-// A tool's standard output and exit code; 124 when its time ran out.
-struct ToolRun {
-  std::string out;
-  int code = -1;
-};
+using testsupport::LastLine;
+using testsupport::ProgramRun;
+using testsupport::RunProgram;
 
-ToolRun Tool(const std::string& command) {
-  ToolRun r;
-  r.out = qpdfjudge::Capture(command + " 2>/dev/null; echo \"@exit=$?\"");
-  const size_t at = r.out.rfind("@exit=");
-  if (at != std::string::npos) {
-    r.code = std::atoi(r.out.c_str() + at + 6);
-    r.out.resize(at);
-  }
-  return r;
+// Each judge is one process, no shell: on the test machines starting one
+// costs more than most of these runs' own work. qpdf checks and counts the
+// pages in one run; the count is the last line, after the check's report.
+ProgramRun CheckAndCount(const fs::path& f) {
+  return RunProgram({"qpdf", "--check", "--show-npages", f.string()}, 20);
 }
-
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
-
-ToolRun Check(const fs::path& f) { return Tool("timeout 20 qpdf --check " + Q(f)); }
-ToolRun Pages(const fs::path& f) { return Tool("timeout 20 qpdf --show-npages " + Q(f)); }
-ToolRun Text(const fs::path& f) { return Tool("timeout 20 pdftotext -q " + Q(f) + " -"); }
-ToolRun Page1(const fs::path& f) { return Tool("timeout 20 pdftoppm -q -r 50 -f 1 -l 1 " + Q(f)); }
-ToolRun Info(const fs::path& f) { return Tool("timeout 20 pdfinfo " + Q(f)); }
+ProgramRun Check(const fs::path& f) { return RunProgram({"qpdf", "--check", f.string()}, 20); }
+ProgramRun Text(const fs::path& f) { return RunProgram({"pdftotext", "-q", f.string(), "-"}, 20); }
+ProgramRun Page1(const fs::path& f) {
+  return RunProgram({"pdftoppm", "-q", "-r", "50", "-f", "1", "-l", "1", f.string()}, 20);
+}
+ProgramRun Info(const fs::path& f) { return RunProgram({"pdfinfo", f.string()}, 20); }
 
 std::string HeaderOf(const std::string& bytes) {
   const bool ok = bytes.compare(0, 7, "%PDF-1.") == 0 && bytes.size() > 7 && bytes[7] >= '0' && bytes[7] <= '9';
@@ -123,31 +116,39 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
       const std::string name = f.parent_path().filename().string() + "/" + f.filename().string();
+      if (Known(name)) continue;
       std::vector<std::string> bad;
-      const ToolRun check = Check(f);
+      const ProgramRun check = CheckAndCount(f);
       const bool plain = check.out.find("File is not encrypted") != std::string::npos;
       const fs::path full = dir / (std::to_string(i) + "-full.pdf");
       const fs::path update = dir / (std::to_string(i) + "-update.pdf");
       const std::string source = testsupport::ReadFile(f);
-      if (Known(name)) continue;
-      bool skip = false;
+      bool skip = false, late = false;
       double seconds = 0;
       if (plain && check.code == 0) {
-        const ToolRun pages = Pages(f), text = Text(f);
-        const bool hasPages = pages.code == 0 && std::atoi(pages.out.c_str()) > 0;
+        const std::string pages = LastLine(check.out);
+        const ProgramRun text = Text(f);
+        const bool hasPages = std::atoi(pages.c_str()) > 0;
         // poppler reads neither files without pages nor some that qpdf
         // reads: then only qpdf judges.
         const bool poppler = hasPages && text.code == 0;
-        const ToolRun page1 = poppler ? Page1(f) : ToolRun{};
-        skip = pages.code == 124 || text.code == 124 || page1.code == 124;
+        const ProgramRun page1 = poppler ? Page1(f) : ProgramRun{};
+        skip = text.code == 124 || page1.code == 124;
         const std::string saved = skip ? "" : Save(f, full, false, HeaderOf(source), seconds);
         if (!saved.empty()) {
           bad.push_back("full save: " + saved);
         } else if (!skip) {
-          if (Check(full).code != 0) bad.push_back("full save: qpdf --check fails");
-          if (Pages(full).out != pages.out) bad.push_back("full save: page count differs");
-          if (poppler && Text(full).out != text.out) bad.push_back("full save: text differs");
-          if (poppler && Page1(full).out != page1.out) bad.push_back("full save: page 1 differs");
+          const ProgramRun checked = CheckAndCount(full);
+          if (checked.code != 0) bad.push_back("full save: qpdf --check fails");
+          if (LastLine(checked.out) != pages) bad.push_back("full save: page count differs");
+          // A judge that runs out of time on the copy (issue16263.pdf's
+          // first page takes pdftoppm 12 s of processor time) says nothing.
+          const ProgramRun textAfter = poppler ? Text(full) : ProgramRun{};
+          const ProgramRun page1After = poppler ? Page1(full) : ProgramRun{};
+          late = textAfter.code == 124 || page1After.code == 124;
+          if (poppler && textAfter.code != 124 && textAfter.out != text.out) bad.push_back("full save: text differs");
+          if (poppler && page1After.code != 124 && page1After.out != page1.out)
+            bad.push_back("full save: page 1 differs");
         }
         const std::string updated = skip ? "" : Save(f, update, true, "", seconds);
         if (!updated.empty()) {
@@ -163,7 +164,7 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
         const std::string saved = Save(f, full, false, HeaderOf(source), seconds);
         if (saved != "open" && !saved.empty()) bad.push_back("full save: " + saved);
         if (saved.empty()) {
-          const ToolRun after = Tool("timeout 20 qpdf --check " + Q(full) + " 2>&1");
+          const ProgramRun after = RunProgram({"qpdf", "--check", full.string()}, 20, testsupport::Stderr::Merge);
           if (after.code == 124) {
             skip = true;
           } else if (after.code != 0 && after.code != 3) {
@@ -183,7 +184,7 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
       fs::remove(update, ec);
       std::lock_guard<std::mutex> lock(m);
       if (plain && check.code == 0) ++clean;
-      if (skip) ++skipped;
+      if (skip || late) ++skipped;
       for (const auto& b : bad) failures.push_back(name + ": " + b);
     }
   };

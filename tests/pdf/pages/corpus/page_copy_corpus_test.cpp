@@ -19,6 +19,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/pdf/pages/page_fixture.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -75,8 +76,6 @@ const std::map<std::string, std::string> kTextDiffers = {
 const std::map<std::string, std::string> kPagesDiffer = {
     {"pdf-qpdf/many-nulls.pdf", "the walk lists the page /Kids names although the root's /Count is 0"},
 };
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // A running digest of an object's text: references as numbers, never
 // followed; streams as their dictionary and stored bytes.
@@ -135,27 +134,26 @@ size_t SourceDigest(TgtPDBaseDoc& doc) {
   return h;
 }
 
-// qpdf's and pdftotext's view of a file, from one shell: the page count
-// and exit code of `qpdf --check --show-npages`, then (when that exit code
-// is 0) a digest of pdftotext's text and its exit code. Txt is scratch.
+// qpdf's and pdftotext's view of a file: the page count and exit code of
+// `qpdf --check --show-npages`, then (when that exit code is 0) pdftotext's
+// text and exit code. Txt is scratch. Two processes, no shell: starting one
+// costs more on the test machines than most of these runs' own work.
 struct Judged {
   std::string pages, check, text, textExit;
 };
 
 Judged Judge(const fs::path& file, const fs::path& txt) {
-  const std::string q = Quote(file), t = Quote(txt);
-  const std::string out = qpdfjudge::Capture(
-      "o=$(timeout 20 qpdf --check --show-npages " + q + " 2>/dev/null); e=$?; echo \"$o\" | tail -1; echo $e; "
-      "if [ $e = 0 ]; then rm -f " + t + "; timeout 30 pdftotext " + q + " " + t + " 2>/dev/null; e=$?; cat " + t +
-      " 2>/dev/null | md5sum | cut -c1-32; echo $e; rm -f " + t + "; fi");
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < out.size();) {
-    const size_t end = out.find('\n', at);
-    lines.push_back(out.substr(at, end - at));
-    at = end == std::string::npos ? out.size() : end + 1;
-  }
-  lines.resize(4);
-  return {lines[0], lines[1], lines[2], lines[3]};
+  Judged j;
+  const testsupport::ProgramRun qpdf = testsupport::RunProgram({"qpdf", "--check", "--show-npages", file.string()}, 20);
+  j.pages = testsupport::LastLine(qpdf.out);
+  j.check = std::to_string(qpdf.code);
+  if (qpdf.code != 0) return j;
+  std::error_code ec;
+  fs::remove(txt, ec);
+  j.textExit = std::to_string(testsupport::RunProgram({"pdftotext", file.string(), txt.string()}, 30).code);
+  if (fs::exists(txt, ec)) j.text = testsupport::ReadFile(txt);
+  fs::remove(txt, ec);
+  return j;
 }
 
 struct Outcome {
