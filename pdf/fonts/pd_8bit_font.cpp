@@ -338,34 +338,12 @@ TgtPD8bitFont::TgtPD8bitFont(TgtPDDocument* ParentDoc, const TgtFont& Font, TgtP
     const TgtEncodingVector* written = WrittenEncoding(FFontEncoding);
     if (written && metrics->EncodingName() == EncodingNames[0]) Assign(FEncoding, *written);
     else FEncoding = metrics->FDefaultBaseEnc;
-    const TgtBuiltInFontBBox& b = metrics->BBox();
-    FFontBox = std::make_unique<TgtPDRect>(b.Left, b.Top, b.Right, b.Bottom);
-    FAscent = metrics->Ascent();
-    FDescent = metrics->Descent();
-    FFirstCharCode = 32;
-    FLastCharCode = 255;
+    TakeBuiltInMetrics(*metrics);
     for (size_t c = 0; c < 256; ++c) FCharWidths[c] = std::max(0.0, metrics->GetWidth(FEncoding[c]));
     return;
   }
-  int32_t error = 0;
-  FFontProcObj = std::make_unique<TgtFontProcessor>(vcl, error);
-  FFontProcFailed = error != kFPOk;
-  if (FFontProcFailed) return;
-  const TgtFontProcessor& p = *FFontProcObj;
-  FName = p.PostscriptName();
-  FFlags = p.Flag();
-  const auto& box = p.GlobalBBox();
-  FFontBox = std::make_unique<TgtPDRect>(box[0], box[1], box[2], box[3]);
-  FItalicAngle = p.ItalicAngle();
-  FAscent = p.Ascent();
-  FDescent = p.Descent();
-  FStemV = p.StemV();
-  FUnderscorePosition = p.UnderscorePosition();
-  FUnderscoreSize = p.UnderscoreSize();
-  FFirstCharCode = p.FirstCharCode();
-  FLastCharCode = p.LastCharCode();
-  FMissingWidth = p.MaxWidth();
-  const auto& widths = p.GlyphWidths();
+  if (!TakeProcessorMetrics(vcl)) return;
+  const auto& widths = FFontProcObj->GlyphWidths();
   for (size_t c = 0; c < 256 && c < widths.size(); ++c) FCharWidths[c] = widths[c];
 }
 

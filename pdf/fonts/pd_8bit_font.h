@@ -68,36 +68,21 @@ class TgtPD8bitFont : public TgtPDFont {
   bool HasEncoding() const { return FHasEncoding; }
   bool HasDifferences() const { return FHasDifferences; }
   bool IsMacRomanEnc() const { return FUsesMacRomanEnc; }
-  double UnderscorePosition() const { return FUnderscorePosition; }
-  double UnderscoreSize() const { return FUnderscoreSize; }
   const std::string& FontEncoding() const { return FFontEncoding; }
   const std::array<double, 256>& CharWidths() const { return FCharWidths; }
-  int32_t FirstCharCode() const { return FFirstCharCode; }
-  int32_t LastCharCode() const { return FLastCharCode; }
-  // The writing font's processor, nullptr for a standard font or a reading
-  // font; FontProcessorFailed tells whether its creation failed.
-  TgtFontProcessor* FontProcessor() const { return FFontProcObj.get(); }
-  bool FontProcessorFailed() const { return FFontProcFailed; }
 
  private:
   void ReadEncoding(TgtPDDictionary* FontDict, const TgtBuiltInFont* Metrics);
   void ReadWidths(TgtPDDictionary* FontDict, const TgtBuiltInFont* Metrics);
   void ReadToUnicode(TgtPDDictionary* FontDict);
-  // The font processor measures only when this font's creation worked.
-  bool ProcessorMeasures() const { return FFontProcObj && !FFontProcFailed; }
 
   std::array<std::string, 256> FEncoding;
   bool FHasEncoding = false;
   bool FHasDifferences = false;
   bool FUsesMacRomanEnc = false;
-  double FStemV = 0;
-  double FUnderscorePosition = 0, FUnderscoreSize = 0;
   std::string FFontEncoding;
-  std::unique_ptr<TgtFontProcessor> FFontProcObj;
-  bool FFontProcFailed = false;
   std::array<double, 256> FWidths{};
   std::array<double, 256> FCharWidths{};
-  int32_t FFirstCharCode = 0, FLastCharCode = 0;
 };
 
 }  // namespace pdf

@@ -272,32 +272,10 @@ TgtPDCIDFont::TgtPDCIDFont(TgtPDDocument* ParentDoc, const TgtFont& Font, TgtPDE
     const auto metrics = TgtBuiltInFont::MakeBuiltInFont(Font.Name());
     FName = Font.Name();
     FFlags = TgtPD8bitFont::GetGDIFontFlags(vcl);
-    const TgtBuiltInFontBBox& b = metrics->BBox();
-    FFontBox = std::make_unique<TgtPDRect>(b.Left, b.Top, b.Right, b.Bottom);
-    FAscent = metrics->Ascent();
-    FDescent = metrics->Descent();
-    FFirstCharCode = 32;
-    FLastCharCode = 255;
+    TakeBuiltInMetrics(*metrics);
     return;
   }
-  int32_t error = 0;
-  FFontProcObj = std::make_unique<TgtFontProcessor>(vcl, error);
-  FFontProcFailed = error != kFPOk;
-  if (FFontProcFailed) return;
-  const TgtFontProcessor& p = *FFontProcObj;
-  FName = p.PostscriptName();
-  FFlags = p.Flag();
-  const auto& box = p.GlobalBBox();
-  FFontBox = std::make_unique<TgtPDRect>(box[0], box[1], box[2], box[3]);
-  FItalicAngle = p.ItalicAngle();
-  FAscent = p.Ascent();
-  FDescent = p.Descent();
-  FStemV = p.StemV();
-  FUnderscorePosition = p.UnderscorePosition();
-  FUnderscoreSize = p.UnderscoreSize();
-  FFirstCharCode = p.FirstCharCode();
-  FLastCharCode = p.LastCharCode();
-  FMissingWidth = p.MaxWidth();
+  TakeProcessorMetrics(vcl);
 }
 
 double TgtPDCIDFont::GetWidth(const std::string& Text, const graphics::Font& VclFont) {

@@ -96,12 +96,8 @@ class TgtPDCIDFont : public TgtPDFont {
   // Appends the recorded (sorted) glyphs' widths to the descendant's /W.
   void WriteWidthsArray();
 
-  TgtFontProcessor* FontProcessor() const { return FFontProcObj.get(); }
-  bool FontProcessorFailed() const { return FFontProcFailed; }
   const std::vector<int32_t>* UsedWidthList() const { return FUsedWidthList.get(); }
   const std::vector<int32_t>* UsedCharCodeList() const { return FUsedCharCodeList.get(); }
-  double UnderscorePosition() const { return FUnderscorePosition; }
-  double UnderscoreSize() const { return FUnderscoreSize; }
 
  private:
   void ReadWidths(TgtPDDictionary* Descendant);
@@ -114,18 +110,12 @@ class TgtPDCIDFont : public TgtPDFont {
   void UpdateCIDFontDict();
   // The shaping face as /FontFile2: a subset over the recorded glyph ids.
   void EmbedProgram();
-  bool ProcessorMeasures() const { return FFontProcObj && !FFontProcFailed; }
 
   std::unique_ptr<TgtPDCMap> FCMap;
   TCIDWidths FWidths;
   std::unique_ptr<std::vector<uint32_t>> FCIDToGID;
   bool FCIDToGIDFromStream = false;
-  double FStemV = 0;
-  double FUnderscorePosition = 0, FUnderscoreSize = 0;
   std::string FFontEncoding;
-  std::unique_ptr<TgtFontProcessor> FFontProcObj;
-  bool FFontProcFailed = false;
-  int32_t FFirstCharCode = 0, FLastCharCode = 0;
   bool FIsCIDComplex = false;
   std::unique_ptr<std::vector<int32_t>> FUsedWidthList;
   std::unique_ptr<std::vector<int32_t>> FUsedCharCodeList;

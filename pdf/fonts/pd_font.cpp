@@ -6,6 +6,8 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_stream.h"
 #include "pdf/filters/filter_stream.h"
+#include "pdf/fonts/builtin_font.h"
+#include "pdf/fonts/font_processor.h"
 #include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/fonts/pd_cid_font.h"
 #include "pdf/pages/resource.h"
@@ -42,6 +44,37 @@ TgtPDFont::TgtPDFont(const std::string& Tag, const std::string& Name)
 
 TgtPDFont::~TgtPDFont() {
   if (!FResourcesInherited) delete FResources;
+}
+
+void TgtPDFont::TakeBuiltInMetrics(const TgtBuiltInFont& Metrics) {
+  const TgtBuiltInFontBBox& b = Metrics.BBox();
+  FFontBox = std::make_unique<TgtPDRect>(b.Left, b.Top, b.Right, b.Bottom);
+  FAscent = Metrics.Ascent();
+  FDescent = Metrics.Descent();
+  FFirstCharCode = 32;
+  FLastCharCode = 255;
+}
+
+bool TgtPDFont::TakeProcessorMetrics(const graphics::Font& VclFont) {
+  int32_t error = 0;
+  FFontProcObj = std::make_unique<TgtFontProcessor>(VclFont, error);
+  FFontProcFailed = error != kFPOk;
+  if (FFontProcFailed) return false;
+  const TgtFontProcessor& p = *FFontProcObj;
+  FName = p.PostscriptName();
+  FFlags = p.Flag();
+  const auto& box = p.GlobalBBox();
+  FFontBox = std::make_unique<TgtPDRect>(box[0], box[1], box[2], box[3]);
+  FItalicAngle = p.ItalicAngle();
+  FAscent = p.Ascent();
+  FDescent = p.Descent();
+  FStemV = p.StemV();
+  FUnderscorePosition = p.UnderscorePosition();
+  FUnderscoreSize = p.UnderscoreSize();
+  FFirstCharCode = p.FirstCharCode();
+  FLastCharCode = p.LastCharCode();
+  FMissingWidth = p.MaxWidth();
+  return true;
 }
 
 TgtPDDocument* TgtPDFont::Doc() const { return static_cast<TgtPDDocument*>(FParentDoc); }

@@ -16,6 +16,8 @@
 
 namespace pdf {
 
+class TgtBuiltInFont;
+class TgtFontProcessor;
 class TgtPDDocument;
 class TgtPDResource;
 
@@ -123,6 +125,14 @@ class TgtPDFont : public TgtPDElement {
   double Ascent() const { return FAscent; }
   double Descent() const { return FDescent; }
   int32_t ItalicAngle() const { return FItalicAngle; }
+  double UnderscorePosition() const { return FUnderscorePosition; }
+  double UnderscoreSize() const { return FUnderscoreSize; }
+  int32_t FirstCharCode() const { return FFirstCharCode; }
+  int32_t LastCharCode() const { return FLastCharCode; }
+  // A writing font's processor, nullptr for a standard font or a reading
+  // font; FontProcessorFailed tells whether its creation failed.
+  TgtFontProcessor* FontProcessor() const { return FFontProcObj.get(); }
+  bool FontProcessorFailed() const { return FFontProcFailed; }
   // The object number of the font program reference; -1 when none is held.
   int32_t EmbeddedFontObjNumber() const { return FEmbededFontObjNum; }
 
@@ -131,6 +141,19 @@ class TgtPDFont : public TgtPDElement {
   TgtPDFont(const std::string& Tag, const std::string& Name);
   TgtPDDocument* Doc() const;
   bool HasFontFileRef() const { return FEmbededFontObjNum != -1; }
+  // A writing font's metrics: a standard font's built-in ones (codes 32 to
+  // 255), or those a font processor made for VclFont reads; false when the
+  // processor could not be made (the flag stays with this font).
+  void TakeBuiltInMetrics(const TgtBuiltInFont& Metrics);
+  bool TakeProcessorMetrics(const graphics::Font& VclFont);
+  // The font processor measures only when this font's creation worked.
+  bool ProcessorMeasures() const { return FFontProcObj && !FFontProcFailed; }
+
+  double FStemV = 0;
+  double FUnderscorePosition = 0, FUnderscoreSize = 0;
+  std::unique_ptr<TgtFontProcessor> FFontProcObj;
+  bool FFontProcFailed = false;
+  int32_t FFirstCharCode = 0, FLastCharCode = 0;
 
   bool FResourcesInherited = false;
   TgtPDResource* FResources = nullptr;  // owned unless inherited
