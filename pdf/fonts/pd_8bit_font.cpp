@@ -347,20 +347,6 @@ TgtPD8bitFont::TgtPD8bitFont(TgtPDDocument* ParentDoc, const TgtFont& Font, TgtP
   for (size_t c = 0; c < 256 && c < widths.size(); ++c) FCharWidths[c] = widths[c];
 }
 
-double TgtPD8bitFont::GetWidth(const std::string& Text, const graphics::Font& VclFont) {
-  if (ProcessorMeasures()) return FFontProcObj->GetTextWidth(rtl::AnsiToWide(Text));
-  TgtTextSize size;
-  GetTextExtent(Text, VclFont, size);
-  return size.cx * 0.75;
-}
-
-double TgtPD8bitFont::GetHeight(const std::string& Text, const graphics::Font& VclFont) {
-  if (ProcessorMeasures()) return FFontProcObj->GetTextHeight(rtl::AnsiToWide(Text));
-  TgtTextSize size;
-  GetTextExtent(Text, VclFont, size);
-  return size.cy * 0.75;
-}
-
 double TgtPD8bitFont::GetPDFCharSpacing(const std::string& Text, const graphics::Font& VclFont) {
   if (Text.empty()) return 0;
   double sum = 0;

@@ -40,11 +40,7 @@ class TgtPD8bitFont : public TgtPDFont {
   double GetWidth(uint32_t Code) const { return GetCharWidth(Code); }
   const std::string& GetGlyphName(uint32_t Code) const;
 
-  // Text width in points at VclFont's size: the font processor's measure
-  // when this font has a working one, else the GDI extent x 0.75.
-  double GetWidth(const std::string& Text, const graphics::Font& VclFont);
-  // The same choice for the height.
-  double GetHeight(const std::string& Text, const graphics::Font& VclFont);
+  using TgtPDFont::GetWidth;
   // The character spacing (Tc) that makes the written widths of Text add up
   // to its measured width; 0 for "" or a difference below 0.0001.
   double GetPDFCharSpacing(const std::string& Text, const graphics::Font& VclFont);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "pdf/content/function.h"
 #include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_stream.h"
@@ -31,13 +32,7 @@ bool Integer(const TgtPDBaseObject* o, int64_t& value) {
   return true;
 }
 
-bool Number(const TgtPDBaseObject* o, double& value) {
-  if (!o) return false;
-  if (o->IsInteger()) value = static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
-  else if (o->IsReal()) value = static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
-  else return false;
-  return true;
-}
+bool Number(const TgtPDBaseObject* o, double& value) { return TgtPDFunction::NumberValue(o, value); }
 
 // A /CIDSystemInfo string as text: hex strings decoded, in the system code
 // page.
@@ -276,20 +271,6 @@ TgtPDCIDFont::TgtPDCIDFont(TgtPDDocument* ParentDoc, const TgtFont& Font, TgtPDE
     return;
   }
   TakeProcessorMetrics(vcl);
-}
-
-double TgtPDCIDFont::GetWidth(const std::string& Text, const graphics::Font& VclFont) {
-  if (ProcessorMeasures()) return FFontProcObj->GetTextWidth(rtl::AnsiToWide(Text));
-  TgtTextSize size;
-  GetTextExtent(Text, VclFont, size);
-  return size.cx * 0.75;
-}
-
-double TgtPDCIDFont::GetHeight(const std::string& Text, const graphics::Font& VclFont) {
-  if (ProcessorMeasures()) return FFontProcObj->GetTextHeight(rtl::AnsiToWide(Text));
-  TgtTextSize size;
-  GetTextExtent(Text, VclFont, size);
-  return size.cy * 0.75;
 }
 
 int32_t TgtPDCIDFont::PixelsToPoints(int32_t Pixels) {

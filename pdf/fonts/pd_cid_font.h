@@ -76,10 +76,6 @@ class TgtPDCIDFont : public TgtPDFont {
   const TgtPDCMap* CMap() const { return FCMap.get(); }
   const TCIDWidths& Widths() const { return FWidths; }
 
-  // Text width and height in points at VclFont's size: the font processor's
-  // measure when this font has a working one, else the GDI extent x 0.75.
-  double GetWidth(const std::string& Text, const graphics::Font& VclFont);
-  double GetHeight(const std::string& Text, const graphics::Font& VclFont);
 
   // Records the glyphs of one shaped run (glyph i stands for the code unit
   // i of Text): each new glyph id with its advance in points and its

@@ -12,6 +12,7 @@
 #include "pdf/fonts/pd_cid_font.h"
 #include "pdf/pages/resource.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 
 namespace pdf {
@@ -44,6 +45,20 @@ TgtPDFont::TgtPDFont(const std::string& Tag, const std::string& Name)
 
 TgtPDFont::~TgtPDFont() {
   if (!FResourcesInherited) delete FResources;
+}
+
+double TgtPDFont::GetWidth(const std::string& Text, const graphics::Font& VclFont) {
+  if (ProcessorMeasures()) return FFontProcObj->GetTextWidth(rtl::AnsiToWide(Text));
+  TgtTextSize size;
+  GetTextExtent(Text, VclFont, size);
+  return size.cx * 0.75;
+}
+
+double TgtPDFont::GetHeight(const std::string& Text, const graphics::Font& VclFont) {
+  if (ProcessorMeasures()) return FFontProcObj->GetTextHeight(rtl::AnsiToWide(Text));
+  TgtTextSize size;
+  GetTextExtent(Text, VclFont, size);
+  return size.cy * 0.75;
 }
 
 void TgtPDFont::TakeBuiltInMetrics(const TgtBuiltInFont& Metrics) {

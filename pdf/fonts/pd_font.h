@@ -125,6 +125,10 @@ class TgtPDFont : public TgtPDElement {
   double Ascent() const { return FAscent; }
   double Descent() const { return FDescent; }
   int32_t ItalicAngle() const { return FItalicAngle; }
+  // Text width and height in points at VclFont's size: the font processor's
+  // measure when this font has a working one, else the GDI extent x 0.75.
+  double GetWidth(const std::string& Text, const graphics::Font& VclFont);
+  double GetHeight(const std::string& Text, const graphics::Font& VclFont);
   double UnderscorePosition() const { return FUnderscorePosition; }
   double UnderscoreSize() const { return FUnderscoreSize; }
   int32_t FirstCharCode() const { return FFirstCharCode; }

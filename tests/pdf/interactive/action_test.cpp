@@ -60,7 +60,7 @@ const std::vector<std::string> kLinks = {
 const fs::path& Fixture() {
   static const fs::path path = [] {
     const int first = 6, n = static_cast<int>(kLinks.size());
-    const int attach = first + n, spec = attach + 1, data = attach + 2, outlines = attach + 3, item = attach + 4;
+    const int attach = first + n, fileSpecNum = attach + 1, data = attach + 2, outlines = attach + 3, item = attach + 4;
     std::vector<std::string> objects;
     std::string annots;
     for (int i = 0; i < n; ++i) {
@@ -68,7 +68,7 @@ const fs::path& Fixture() {
       annots += std::to_string(first + i) + " 0 R ";
     }
     annots += std::to_string(attach) + " 0 R";
-    objects.push_back("<< /Type /Annot /Subtype /FileAttachment /Rect [20 20 40 40] /FS " + std::to_string(spec) +
+    objects.push_back("<< /Type /Annot /Subtype /FileAttachment /Rect [20 20 40 40] /FS " + std::to_string(fileSpecNum) +
                       " 0 R >>");
     objects.push_back("<< /Type /Filespec /F (hello.txt) /Desc (greeting) /EF << /F " + std::to_string(data) +
                       " 0 R >> >>");
@@ -255,18 +255,18 @@ TEST(FileSpec, EmbeddedBytesAreWhatPdfdetachSaves) {
   const fs::path dir = testsupport::MakeTempDir("detach");
   ASSERT_EQ(testsupport::RunTool("timeout 20 pdfdetach -save 1 -o " + Q(dir / "one") + " " + Q(Fixture())), 0);
   Opened f(Fixture());
-  TgtPDFileSpec spec(f.AttachedSpec());
-  EXPECT_EQ(spec.FileName(), u"hello.txt");
-  EXPECT_EQ(spec.Description(), u"greeting");
-  EXPECT_TRUE(spec.IsEmbedded());
-  EXPECT_EQ(spec.FileSystem(), fsNone);
-  rtl::MemoryStream* data = spec.EmbeddedFileStream();
+  TgtPDFileSpec fileSpec(f.AttachedSpec());
+  EXPECT_EQ(fileSpec.FileName(), u"hello.txt");
+  EXPECT_EQ(fileSpec.Description(), u"greeting");
+  EXPECT_TRUE(fileSpec.IsEmbedded());
+  EXPECT_EQ(fileSpec.FileSystem(), fsNone);
+  rtl::MemoryStream* data = fileSpec.EmbeddedFileStream();
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->Bytes(), testsupport::ReadFile(dir / "one"));
   EXPECT_EQ(data->Bytes(), kAttached);
-  EXPECT_EQ(spec.EmbeddedFileStream(), data) << "read once and kept";
-  spec.SetIsEmbedded(false);
-  EXPECT_FALSE(spec.IsEmbedded());
+  EXPECT_EQ(fileSpec.EmbeddedFileStream(), data) << "read once and kept";
+  fileSpec.SetIsEmbedded(false);
+  EXPECT_FALSE(fileSpec.IsEmbedded());
   EXPECT_NE(f.AttachedSpec()->LookUp("EF"), nullptr) << "IsEmbedded changes the property only";
 }
 
@@ -369,19 +369,19 @@ TEST(Action, BadInputAndNewActions) {
 // Setters over an existing entry keep its kind; fsNone removes /FS.
 TEST(FileSpec, WritesKeepExistingEntries) {
   MemDoc m(interactivefixture::ThreePages({"<< /F <6869> /FS /URL /V false >>", "(plain.txt)"}));
-  TgtPDFileSpec spec(m.Object(6));
-  EXPECT_EQ(spec.FileName(), u"6869");
-  spec.SetFileName(u"ab");
+  TgtPDFileSpec fileSpec(m.Object(6));
+  EXPECT_EQ(fileSpec.FileName(), u"6869");
+  fileSpec.SetFileName(u"ab");
   const auto* f = static_cast<const TgtPDString*>(m.Dict(6)->LookUp("F"));
   EXPECT_TRUE(f->IsHexString());
   EXPECT_EQ(f->GetString(), "ab");
-  spec.SetIsVolatile(true);
+  fileSpec.SetIsVolatile(true);
   EXPECT_TRUE(static_cast<const TgtPDBoolean*>(m.Dict(6)->LookUp("V"))->GetValue());
-  EXPECT_EQ(spec.FileSystem(), fsURL);
-  spec.SetFileSystem(fsNone);
+  EXPECT_EQ(fileSpec.FileSystem(), fsURL);
+  fileSpec.SetFileSystem(fsNone);
   EXPECT_EQ(m.Dict(6)->LookUp("FS"), nullptr);
-  EXPECT_EQ(spec.FileSystem(), fsNone);
-  spec.SetDescription(u"d");
+  EXPECT_EQ(fileSpec.FileSystem(), fsNone);
+  fileSpec.SetDescription(u"d");
   const auto* desc = static_cast<const TgtPDString*>(m.Dict(6)->LookUp("Desc"));
   EXPECT_TRUE(desc->IsHexString());
   EXPECT_EQ(desc->GetString(), "FEFF0064");
@@ -404,9 +404,9 @@ TEST(FileSpec, LyingEmbeddedStreamsStayBounded) {
       pagefixture::Stream("/Filter /FlateDecode", "not deflate at all"),
   }));
   for (int obj : {6, 8, 10}) {
-    TgtPDFileSpec spec(m.Object(obj));
+    TgtPDFileSpec fileSpec(m.Object(obj));
     try {
-      rtl::MemoryStream* s = spec.EmbeddedFileStream();
+      rtl::MemoryStream* s = fileSpec.EmbeddedFileStream();
       if (s) EXPECT_LE(s->Size(), 4096) << obj;
     } catch (const EPDFProcessor&) {
     }

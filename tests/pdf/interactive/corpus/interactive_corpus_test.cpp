@@ -214,10 +214,10 @@ class Walker {
         for (int32_t i = 1; i < static_cast<TgtPDArray*>(pairs)->GetLength(); i += 2)
           specs_.push_back(static_cast<TgtPDArray*>(pairs)->Get(i));
     }
-    for (TgtPDBaseObject* spec : specs_) {
-      if (!spec) continue;
+    for (TgtPDBaseObject* fs : specs_) {
+      if (!fs) continue;
       try {
-        TgtPDFileSpec view(spec);
+        TgtPDFileSpec view(fs);
         view.FileName();
         if (rtl::MemoryStream* data = view.EmbeddedFileStream()) ours_.insert(data->Bytes());
       } catch (const std::exception& e) {
