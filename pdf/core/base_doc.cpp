@@ -557,6 +557,11 @@ void TgtPDBaseDoc::SaveDocument(const std::u16string& FileName) {
   FWriter.reset();
 }
 
+TgtSignature& TgtPDBaseDoc::GetSignature() {
+  if (!FSignature) FSignature = std::make_unique<TgtSignature>();
+  return *FSignature;
+}
+
 bool TgtPDBaseDoc::ReadsFile(const std::string& Utf8Path) const {
   struct stat st {};
   return FSourceIno != 0 && ::stat(Utf8Path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == FSourceDev &&

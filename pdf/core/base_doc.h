@@ -11,6 +11,7 @@
 #include "pdf/core/collection.h"
 #include "pdf/core/containers.h"
 #include "pdf/core/reader.h"
+#include "pdf/core/signature.h"
 #include "pdf/filters/security/encryption_settings.h"
 
 namespace pdf {
@@ -149,6 +150,12 @@ class TgtPDBaseDoc : public TgtObject {
   void SetSignDoc(bool Value) { FSignDoc = Value; }
   bool GetIsSigned() const { return FSigned; }
   void SetIsSigned(bool Value) { FSigned = Value; }
+  // The signing parameters of the next save, made on first use.
+  TgtSignature& GetSignature();
+  // The number of the signature placeholder the form-field layer created
+  // (0 when none): the dictionary the signing save overwrites.
+  int32_t GetSignatureObjNum() const { return FSignatureObjNum; }
+  void SetSignatureObjNum(int32_t Value) { FSignatureObjNum = Value; }
   // The object of that number when it is already in memory; never reads
   // the file.
   TgtPDBaseObject* FindLoaded(int32_t ObjectNumber);
@@ -210,6 +217,8 @@ class TgtPDBaseDoc : public TgtObject {
   // Revision 3 or later without /Length: 128 bits are tried before 40.
   bool FTryLongKey = false;
   TgtPDSaveOptions FSaveOptions;
+  std::unique_ptr<TgtSignature> FSignature;
+  int32_t FSignatureObjNum = 0;
 };
 
 // The stream's first filter is /Crypt naming the identity crypt filter

@@ -686,6 +686,7 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
   if (!asStream) WriteTrailer(options.Incremental, size);
   Put(FStream.get(), "startxref\r\n" + Num(FXRef->GetStartXref()) + "\r\n" + FEOFBytes);
   FStream->Flush();
+  if (doc->GetSignDoc()) WriteSignatureDictionary();
 }
 
 TgtPDDictionary* TgtPDWriter::BuildEncryptDictionary() {

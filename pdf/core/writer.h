@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pdf/core/streams.h"
 #include "pdf/core/xref.h"
@@ -47,6 +48,16 @@ class TgtPDWriter : public TgtObject {
   // upper-case hex strings of the output's file identifier. nullptr when the
   // output is not encrypted.
   TgtPDDictionary* BuildEncryptDictionary();
+
+  // Signing (writer_sign.cpp): the signature dictionary written over the
+  // placeholder's room, and the bytes around its /Contents signed.
+  void WriteSignatureDictionary();
+  // The offset just after the placeholder dictionary's "<<" in the output;
+  // 0 when the output holds none.
+  int64_t FindSignaturePlaceholder();
+  // The signature blob over the signed bytes, made as the document's
+  // signing parameters say.
+  std::string SignByteRanges(std::string_view Data);
 
   std::string FEOFBytes = "%%EOF";
   std::unique_ptr<TgtFileStream> FStream;

@@ -254,7 +254,10 @@ TEST(PdfWriter, UpdatesAppendTheChangedObjects) {
       doc->AddToCollection(std::move(note));
       page->SetKeyValue("QuirelleNote", std::make_unique<TgtPDIndirectRef>(number, 0));
       changed = {info->GetObjNumber(), page->GetObjNumber(), number};
-      doc->SaveDocument(rtl::FromUtf8(out.string()));
+      if (c.signing)  // no placeholder: the update is complete, and nothing was signed
+        EXPECT_THROW(doc->SaveDocument(rtl::FromUtf8(out.string())), EPDFProcessor);
+      else
+        doc->SaveDocument(rtl::FromUtf8(out.string()));
     }
     const std::string bytes = testsupport::ReadFile(out);
     EXPECT_EQ(bytes.compare(0, source.size(), source), 0);
