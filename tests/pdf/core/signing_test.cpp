@@ -244,12 +244,17 @@ TEST(SignedSave, RefusalsLeaveTheCompleteUnsignedFile) {
     SCOPED_TRACE(c.name);
     const fs::path out = Temp(std::string("refused-") + c.name + ".pdf");
     std::string message = "no error";
+    bool passwordClass = false;
     try {
       Sign(Blank(), out, c.request);
     } catch (const EPDFProcessor& e) {
       message = rtl::ToUtf8(e.Message());
+      passwordClass = dynamic_cast<const ExInvalidPassword*>(&e) != nullptr;
     }
     EXPECT_EQ(message, c.message);
+    // The certificate and signing refusals are ExInvalidPassword, the room
+    // refusals plain errors of the toolkit.
+    EXPECT_EQ(passwordClass, !message.starts_with("Signing:"));
     EXPECT_TRUE(QpdfChecks(out));
     EXPECT_NE(testsupport::ReadFile(out).find(kPlaceholderRoom), std::string::npos);
   }
