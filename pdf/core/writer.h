@@ -33,6 +33,13 @@ class TgtPDWriter : public TgtObject {
   // Writes from Stream's start; Stream stays the caller's. No stream raises
   // ExInvalidStream "Invalid Stream". The document's save options choose a
   // complete file (Full, Header) or an update (Incremental).
+  // When the document is to be signed (SignDoc), a "%PDF-1.5" file, or an
+  // update of a signed one, whose placeholder then takes the signature
+  // dictionary and the signature of the bytes around /Contents. Stream must
+  // then also read. Refusals (ExInvalidPassword "Invalid password!",
+  // "Invalid certificate name!", "Signing cancelled!"; a missing
+  // placeholder, texts or a signature too long for its room) come after the
+  // file is complete and before the placeholder changes.
   void SaveDocument(rtl::Stream* Stream);
 
   TgtPDXRef* GetXRef() const { return FXRef.get(); }
