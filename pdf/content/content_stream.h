@@ -245,6 +245,10 @@ class TgtPDContentStream : public TgtPDElement {
   std::u16string FSameFontText;
   TgtGlyphInfoList FTempGlyphInfoList;
   std::string FPrevGStateTag;
+  // The characters of each gathered glyph: right-to-left runs come in
+  // display order and ligatures join characters, so the composite font's
+  // ToUnicode map takes them from here.
+  std::vector<std::u16string> FRunGlyphTexts;
   // ---- end of writing side -----------------------------------------------
 
  private:

@@ -1,8 +1,10 @@
 // The writing side of a content stream: text in simple fonts, shaped text in
 // composite fonts, and the runs of Unicode text. Paths and state are in
 // content_writer.cpp.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "pdf/content/content_stream.h"
 #include "pdf/content/content_writer_numbers.h"
@@ -13,7 +15,9 @@
 #include "pdf/pages/page.h"
 #include "pdf/pages/resource.h"
 #include "platform/graphics/content_texts.h"
+#include "platform/gdi/gdi.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/shaping/shaping.h"
 
 namespace pdf {
@@ -62,6 +66,40 @@ double GlyphRunWidth(const TgtGlyphInfoList& Glyphs, int32_t Size) {
   double units = 0;
   for (const TgtGlyphInfo& g : Glyphs) units += TgtPDCIDFont::PixelsToPoints(g.AdvWidth());
   return units * Size / 1000.0;
+}
+
+// The characters each glyph of a shaped run stands for:
+// the run is shaped again with the face that shaped it, and each code unit
+// joins the glyph that starts its cluster. Without a match of the glyphs
+// (or for a run of several items) one code unit per glyph, in text order.
+std::vector<std::u16string> GlyphTexts(const std::u16string& Run, const TgtGlyphInfoList& Glyphs) {
+  std::vector<std::u16string> texts(Glyphs.size());
+  const std::vector<shaping::Item> items = shaping::Itemize(Run, false);
+  std::optional<shaping::FallbackRun> shaped;
+  if (items.size() == 2 && !Glyphs.empty()) {
+    graphics::Font face;
+    face.SetName(Glyphs.front().FontName());
+    face.SetSize(1000);
+    try {
+      shaped = shaping::ShapeWithFallback(gdi::LogFontFromFont(face), Run, items.front(), {});
+    } catch (const rtl::Exception&) {
+      shaped.reset();
+    }
+  }
+  bool same = shaped && shaped->run.glyphs.size() == Glyphs.size() && shaped->run.logClust.size() == Run.size();
+  for (size_t k = 0; same && k < Glyphs.size(); ++k) same = shaped->run.glyphs[k] == Glyphs[k].ID();
+  if (!same) {
+    for (size_t k = 0; k < texts.size() && k < Run.size(); ++k) texts[k] = Run.substr(k, 1);
+    return texts;
+  }
+  for (size_t u = 0; u < Run.size(); ++u)
+    if (shaped->run.logClust[u] < texts.size()) texts[shaped->run.logClust[u]] += Run[u];
+  // Right-to-left glyphs stand in display order; a ligature's characters
+  // follow it, so that readers that put the line back into reading order
+  // (pdftotext) turn the whole run around once.
+  if (items.front().fRTL)
+    for (std::u16string& t : texts) std::reverse(t.begin(), t.end());
+  return texts;
 }
 
 }  // namespace
@@ -187,7 +225,7 @@ void TgtPDContentStream::WriteSimpleText(const std::u16string& Text, TgtFont& AF
   const std::string tag = SimpleFontTag(font, aClipRect == nullptr);
   const bool underlined = AFont.Style().Has(graphics::FontStyle::fsUnderline);
   const bool struck = AFont.Style().Has(graphics::FontStyle::fsStrikeOut);
-  const std::string clip = ClipText(aClipRect);
+  std::string clip = ClipText(aClipRect);
 
   const BoxInfo box = PageBox();
   double x = AX + box.Left, y = std::fabs(AY - size * 0.75) + box.Bottom;
@@ -202,6 +240,13 @@ void TgtPDContentStream::WriteSimpleText(const std::u16string& Text, TgtFont& AF
     open = "q\r\n" + RotationMatrix(box, tx, ty);
     close = "Q\r\n";
     x = y = 0;
+    // The clip is given on the page; under the "cm" the text's origin is
+    // (0, 0), so the rectangle moves with it.
+    if (aClipRect) {
+      const TgtPDRect local(aClipRect->Left() - AX, aClipRect->Top() - (AY - lift), aClipRect->Right(),
+                            aClipRect->Bottom());
+      clip = ClipText(&local);
+    }
   } else if (box.Rotate != 0) {
     x = y = 0;
   }
@@ -306,7 +351,10 @@ void TgtPDContentStream::TextOutEx(const std::u16string& Text, TgtFont& AFont, d
   const graphics::Font vcl = AFont.ToGraphicsFont();
   TgtPDFont* font = CompositeFont(AFont, vcl);
   if (!font) return;
-  static_cast<TgtPDCIDFont*>(font)->ProcessUniscribe(Text, vcl, AGlyphInfoList);
+  if (FRunGlyphTexts.size() == AGlyphInfoList.size())
+    static_cast<TgtPDCIDFont*>(font)->ProcessUniscribe(Text, vcl, AGlyphInfoList, FRunGlyphTexts);
+  else
+    static_cast<TgtPDCIDFont*>(font)->ProcessUniscribe(Text, vcl, AGlyphInfoList);
   const int32_t size = AFont.Size();
   const std::string tag = font->Tag();
   const double thickness = font->UnderscoreSize() * 0.75;
@@ -388,6 +436,7 @@ void TgtPDContentStream::UniCodeTextOut(const std::u16string& Text, TgtFont& AFo
                                 OnScriptRun(RunText, RunIndex, ItemCount, IsComplex, GlyphList);
                               });
   FTempGlyphInfoList.clear();
+  FRunGlyphTexts.clear();
   FSameFontText.clear();
   FFont = nullptr;
 }
@@ -398,25 +447,27 @@ void TgtPDContentStream::OnScriptRun(const std::u16string& RunText, int RunIndex
   const std::string face = rtl::WideToAnsi(GlyphList.front().FontName());
   // Shaping hands right-to-left runs over in display order; the text goes
   // along in the same order, so each glyph's character maps to it.
-  std::u16string text = RunText;
-  const std::vector<shaping::Item> items = shaping::Itemize(RunText, false);
-  if (!items.empty() && items.front().fRTL) text.assign(RunText.rbegin(), RunText.rend());
   if (RunIndex == 0 || FSameFontText.empty()) {
-    FSameFontText = text;
+    FSameFontText = RunText;
+    FRunGlyphTexts.clear();
     FFont->SetName(face);
   } else if (face != FFont->Name()) {
     FlushFontRun(IsComplex);
     FTempGlyphInfoList.clear();
+    FRunGlyphTexts.clear();
     FFont->SetName(face);
-    FSameFontText = text;
+    FSameFontText = RunText;
   } else {
-    FSameFontText += text;
+    FSameFontText += RunText;
   }
+  const std::vector<std::u16string> texts = GlyphTexts(RunText, GlyphList);
+  FRunGlyphTexts.insert(FRunGlyphTexts.end(), texts.begin(), texts.end());
   for (TgtGlyphInfo& g : GlyphList) FTempGlyphInfoList.push_back(std::move(g));
   GlyphList.clear();
   if (RunIndex == ItemCount - 1) {
     FlushFontRun(IsComplex);
     FTempGlyphInfoList.clear();
+    FRunGlyphTexts.clear();
     FSameFontText.clear();
   }
 }

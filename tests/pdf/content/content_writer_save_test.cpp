@@ -1,0 +1,161 @@
+// A page drawn through the content writer and saved, judged by the outside
+// tools: qpdf checks the file, pdftotext reads every text back, mutool's
+// raster shows ink where each stroke and text belongs on every rotation,
+// pdffonts lists the face that shaped a fallback run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "pdf/content/content_stream.h"
+#include "pdf/pages/resource.h"
+#include "platform/rtl/unicode.h"
+#include "tests/pdf/content/writer_fixture.h"
+#include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/pdf/pages/page_fixture.h"
+#include "tests/pdf/pages/save/save_support.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pdf;
+using qpdfjudge::Capture;
+using savesupport::Quote;
+
+const char16_t kHello[] = u"Hello (World) \\ 100%";
+const char16_t kUnicode[] = u"Gr\u00FC\u00DFe \u2013 \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC";
+
+// An area of the displayed page, y measured up from its bottom edge.
+struct Box {
+  double left, bottom, right, top;
+};
+
+// What the drawing puts where, in the displayed page's points.
+struct Expected {
+  Box solid{60, 46, 200, 54};       // a 2-point blue line at y 50
+  Box dashed{60, 76, 200, 84};      // a dashed line at y 80
+  Box faded{300, 100, 400, 200};    // green at 50 % opacity
+  Box hello{50, 386, 230, 402};     // 14 pt text from the top 400
+  Box angled{300, 300, 385, 348};   // 100 points at 30 degrees from (300, 300)
+  Box clipped{50, 276, 120, 292};   // clipped text, top 290
+  Box unicode{50, 486, 200, 502};   // shaped text, top 500
+  Box second{50, 226, 160, 242};    // second plain text, top 240
+};
+
+void Draw(TgtPDContentStream& cs) {
+  cs.SetPenColor(0, 0, 255);
+  cs.SetPenWidth(2);
+  cs.MoveTo(60, 50);
+  cs.LineTo(200, 50);
+  cs.StrokePath();
+  cs.SetPenStyle(graphics::psDash);
+  cs.SetDashPattern();
+  cs.MoveTo(60, 80);
+  cs.LineTo(200, 80);
+  cs.StrokePath();
+  cs.SetPenStyle(graphics::psSolid);
+  cs.SetDashPattern();
+  cs.SetOpacity(50, 50);
+  cs.SetBrushColor(0, 160, 0);
+  cs.Rectangle(300, 200, 400, 100);
+  cs.FillPath();
+  cs.SetOpacity(100, 100);
+  TgtFont underlined("Arial", 14, graphics::FontStyle::fsUnderline, graphics::clBlack);
+  cs.TextOut(kHello, underlined, 50, 400, wmHorizontal, 0);
+  const double a = 30 * std::numbers::pi / 180;
+  cs.MoveTo(300, 300);
+  cs.LineTo(300 + 100 * std::cos(a), 300 + 100 * std::sin(a));
+  cs.StrokePath();
+  TgtFont plain("Arial", 12, {}, graphics::clBlack);
+  cs.TextOut(u"Clipped", plain, 50, 290, TgtPDRect(40, 270, 200, 30), wmHorizontal, 0);
+  TgtFont shaped("Arial", 12, {}, graphics::clBlack);
+  cs.UniCodeTextOut(kUnicode, shaped, 50, 500, wmHorizontal, 0);
+  cs.TextOut(u"Second text", plain, 50, 240, wmHorizontal, 0);
+}
+
+bool InkIn(const testsupport::PageRaster& page, double pageHeight, const Box& b, uint32_t near = 0x1000000) {
+  const double k = 96.0 / 72;
+  for (int y = static_cast<int>((pageHeight - b.top) * k); y <= (pageHeight - b.bottom) * k; ++y)
+    for (int x = static_cast<int>(b.left * k); x <= b.right * k; ++x) {
+      const uint32_t c = page.At(x, y);
+      if (near < 0x1000000 ? testsupport::ColorDistance(c, near) < 60 : testsupport::ColorDistance(c, 0xFFFFFF) > 100)
+        return true;
+    }
+  return false;
+}
+
+// Removes blanks and line ends, which pdftotext places by layout.
+std::string Squeezed(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' && c != '\n' && c != '\f') out += c;
+  return out;
+}
+
+TEST(ContentWriterSave, DrawnPageOnEveryRotation) {
+  if (testsupport::RunTool("timeout 20 mutool -v") != 0 && testsupport::RunTool("timeout 20 qpdf --version") != 0)
+    GTEST_SKIP() << "no judges";
+  const fs::path dir = testsupport::MakeTempDir("writer");
+  for (int r : {0, 90, 180, 270}) {
+    pagefixture::Doc d(pagefixture::OnePage("/MediaBox [0 0 612 792] /Rotate " + std::to_string(r)));
+    TgtPDPage* page = d.tree->GetPage(1);
+    auto cs = writerfixture::Attach(d.doc, *page);
+    Draw(*cs);
+    const fs::path out = dir / ("page" + std::to_string(r) + ".pdf");
+    savesupport::Save(d, out);
+    EXPECT_EQ(testsupport::RunTool("timeout 60 qpdf --check " + Quote(out)), 0) << r;
+    const std::string text = rtl::ToUtf8(rtl::FromUtf8(Capture("timeout 60 pdftotext -enc UTF-8 " + Quote(out) + " -")));
+    for (const std::u16string& t : {std::u16string(kHello), std::u16string(u"Clipped"), std::u16string(kUnicode),
+                                    std::u16string(u"Second text")})
+      EXPECT_NE(Squeezed(text).find(Squeezed(rtl::ToUtf8(t))), std::string::npos) << r << ": " << text;
+
+    const testsupport::PageRaster raster = testsupport::RenderPage(out, 1);
+    ASSERT_GT(raster.width, 0);
+    const double h = (r == 90 || r == 270) ? 612 : 792;
+    const Expected e;
+    EXPECT_TRUE(InkIn(raster, h, e.solid, 0xFF0000)) << r;
+    EXPECT_TRUE(InkIn(raster, h, e.dashed, 0xFF0000)) << r;
+    EXPECT_TRUE(InkIn(raster, h, e.faded, graphics::RGB(127, 207, 127))) << r;
+    EXPECT_FALSE(InkIn(raster, h, e.faded, graphics::RGB(0, 160, 0))) << r;  // not opaque
+    EXPECT_TRUE(InkIn(raster, h, e.hello)) << r;
+    EXPECT_TRUE(InkIn(raster, h, e.angled)) << r;
+    EXPECT_TRUE(InkIn(raster, h, e.clipped)) << r;
+    EXPECT_TRUE(InkIn(raster, h, e.unicode)) << r;
+    EXPECT_TRUE(InkIn(raster, h, e.second)) << r;
+    // Nothing strays: above the highest text the page stays blank.
+    EXPECT_FALSE(InkIn(raster, h, Box{0, 520, 600, h})) << r;
+  }
+}
+
+TEST(ContentWriterSave, FallbackRunsGetTheirOwnFaceAndReadBackInOrder) {
+  const fs::path dir = testsupport::MakeTempDir("fallback");
+  pagefixture::Doc d(pagefixture::OnePage("/MediaBox [0 0 400 200]"));
+  TgtPDPage* page = d.tree->GetPage(1);
+  auto cs = writerfixture::Attach(d.doc, *page);
+  TgtFont font("Arial", 14, {}, graphics::clBlack);
+  const std::u16string text = u"abc \u0633\u0644\u0627\u0645";
+  cs->UniCodeTextOut(text, font, 20, 150, wmHorizontal, 0);
+  EXPECT_EQ(font.Name(), "DejaVu Sans");  // the last run's face
+  const fs::path out = dir / "fallback.pdf";
+  savesupport::Save(d, out);
+  EXPECT_EQ(testsupport::RunTool("timeout 60 qpdf --check " + Quote(out)), 0);
+  const std::string fonts = Capture("timeout 60 pdffonts " + Quote(out));
+  // Each face in a composite font of its own, its glyphs embedded.
+  for (const char* face : {"DejaVuSans ", "LiberationSans "}) {
+    const size_t row = fonts.find(face);
+    ASSERT_NE(row, std::string::npos) << fonts;
+    EXPECT_NE(fonts.substr(row, fonts.find('\n', row) - row).find("CID TrueType      Identity-H       yes"),
+              std::string::npos)
+        << fonts;
+  }
+  // pdftotext orders the line by its own bidi pass and marks the embedding
+  // levels; the words come back in reading order.
+  std::u16string back = rtl::FromUtf8(Capture("timeout 60 pdftotext -enc UTF-8 " + Quote(out) + " -"));
+  std::erase_if(back, [](char16_t c) { return c >= 0x202A && c <= 0x202E; });
+  EXPECT_NE(back.find(u"abc"), std::u16string::npos) << rtl::ToUtf8(back);
+  EXPECT_NE(back.find(u"\u0633\u0644\u0627\u0645"), std::u16string::npos) << rtl::ToUtf8(back);
+}
+
+}  // namespace
