@@ -215,7 +215,13 @@ void TgtPDContentStream::TextOut(const std::u16string& Text, TgtFont& AFont, dou
 void TgtPDContentStream::WriteSimpleText(const std::u16string& Text, TgtFont& AFont, double AX, double AY,
                                          const TgtPDRect* aClipRect, TgtWritingMode AWritingMode, int32_t AAngle) {
   const graphics::Font vcl = AFont.ToGraphicsFont();
-  TgtPD8bitFont font(static_cast<TgtPDDocument*>(FParentDoc), AFont, Page());
+  std::unique_ptr<TgtPD8bitFont> made;
+  try {
+    made = std::make_unique<TgtPD8bitFont>(static_cast<TgtPDDocument*>(FParentDoc), AFont, Page());
+  } catch (const rtl::Exception&) {
+    return;  // the program file named by the description cannot be read
+  }
+  TgtPD8bitFont& font = *made;
   if (font.Name().empty()) return;
   const int32_t size = AFont.Size();
   const double thickness = font.UnderscoreSize() * 0.75;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 
 #include "pdf/content/content_stream.h"
@@ -156,6 +157,34 @@ TEST(ContentWriterSave, FallbackRunsGetTheirOwnFaceAndReadBackInOrder) {
   std::erase_if(back, [](char16_t c) { return c >= 0x202A && c <= 0x202E; });
   EXPECT_NE(back.find(u"abc"), std::u16string::npos) << rtl::ToUtf8(back);
   EXPECT_NE(back.find(u"\u0633\u0644\u0627\u0645"), std::u16string::npos) << rtl::ToUtf8(back);
+}
+
+TEST(ContentWriterSave, NonFiniteArgumentsStillGiveReadableContent) {
+  const fs::path dir = testsupport::MakeTempDir("nan");
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  for (int r : {0, 90}) {
+    pagefixture::Doc d(pagefixture::OnePage("/MediaBox [0 0 612 792] /Rotate " + std::to_string(r)));
+    auto cs = writerfixture::Attach(d.doc, *d.tree->GetPage(1));
+    cs->MoveTo(nan, inf);
+    cs->LineTo(-inf, nan);
+    cs->CurveTo(nan, nan, inf, inf, 1, 2);
+    cs->Rectangle(nan, 1, inf, 2);
+    cs->SetPenWidth(nan);
+    cs->StrokePath();
+    TgtFont font("Arial", 12, graphics::FontStyle::fsUnderline, graphics::clBlack);
+    cs->TextOut(u"nan", font, nan, inf, wmHorizontal, 0);
+    cs->TextOut(u"nan", font, inf, nan, wmHorizontal, 30);
+    cs->TextOut(u"nan", font, nan, nan, TgtPDRect(nan, inf, nan, 1), wmHorizontal, 0);
+    cs->UniCodeTextOut(u"nan", font, nan, -inf, wmHorizontal, 0);
+    const std::string written = writerfixture::Written(*cs);
+    EXPECT_EQ(written.find("NAN"), std::string::npos) << written;
+    EXPECT_EQ(written.find("INF"), std::string::npos) << written;
+    const fs::path out = dir / ("nan" + std::to_string(r) + ".pdf");
+    savesupport::Save(d, out);
+    const std::string errors = Capture("timeout 60 mutool draw -o /dev/null " + Quote(out) + " 2>&1");
+    EXPECT_EQ(errors.find("unknown keyword"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("syntax error"), std::string::npos) << errors;
+  }
 }
 
 }  // namespace

@@ -245,6 +245,16 @@ TEST(ContentWriter, TextOnRotatedPagesIsTurnedOncePerCall) {
   EXPECT_EQ(p.Text().rfind("BT\r\n", 0), 0u);
 }
 
+TEST(ContentWriter, AFontWithoutProgramWritesNothing) {
+  Page p;
+  TgtFont font;
+  font.SetFont("/nonexistent/no-such-font.ttf", 12, graphics::clBlack);
+  p.cs->TextOut(u"lost", font, 10, 20, wmHorizontal, 0);
+  p.cs->TextOut(u"lost", font, 10, 20, TgtPDRect(0, 0, 50, 50), wmHorizontal, 0);
+  EXPECT_EQ(p.Text(), "");
+  EXPECT_EQ(p.page->Resource(), nullptr);
+}
+
 TEST(ContentWriter, NumbersIgnoreACommaLocale) {
   const char* old = std::setlocale(LC_ALL, nullptr);
   const std::string saved = old ? old : "C";
@@ -263,3 +273,4 @@ TEST(ContentWriter, NumbersIgnoreACommaLocale) {
 }
 
 }  // namespace
+
