@@ -16,6 +16,11 @@
 #include "pdf/content/state.h"
 #include "pdf/core/element.h"
 #include "pdf/core/pd_stream.h"
+#include "pdf/fonts/glyph_info.h"
+#include "pdf/fonts/gt_font.h"
+#include "pdf/fonts/pd_font.h"
+#include "platform/graphics/brush.h"
+#include "platform/graphics/pen.h"
 
 namespace pdf {
 
@@ -45,6 +50,14 @@ constexpr int32_t kKeptArgs = 32;
 using TgtArgumentList = std::array<TgtPDObjectPtr, kMaxArgs>;
 
 class TgtPDContentStream;
+class TgtPDPage;
+
+// ---- writing side: pen and text settings -----------------------------------
+enum TgtPenJoinStyle : uint8_t { pjsNone, pjsBevel, pjsMiter, pjsRound };
+enum TgtPenCapStyle : uint8_t { pcsNone, pcsRound, pcsSquare, pcsFlat };
+enum TTextRenderMode : uint8_t { trmFill, trmStroke, trmFillStroke };
+// ---- end of writing side ---------------------------------------------------
+
 using TgtOperationFunc = void (TgtPDContentStream::*)(TgtArgumentList& Args, int32_t NumArgs);
 
 struct TgtOperator {
@@ -108,6 +121,135 @@ class TgtPDContentStream : public TgtPDElement {
   static const TgtOperator* FindOperator(std::string_view Op);
   // Number of table entries (73).
   static int32_t OperatorCount();
+
+  // ---- writing side (content_writer.cpp, content_text_writer.cpp) --------
+  // Appends operator text to the end of the stream's data; nothing written
+  // before is changed. Coordinates are points, y upwards, relative to the
+  // lower-left corner of the page box (the crop box, else the media box);
+  // the parent element must be the page that owns the stream. Every call's
+  // text ends with CR LF unless said otherwise; numbers are written with "."
+  // whatever the locale, and a NaN or infinity is written as 0.
+
+  // A new view over the same stream, document and parent element.
+  std::unique_ptr<TgtPDContentStream> Clone() const;
+
+  bool EvenOddFillMode() const { return FEvenOddFillMode; }
+  void SetEvenOddFillMode(bool Value) { FEvenOddFillMode = Value; }
+  TgtPenJoinStyle PenJoinStyle() const { return FPenJoinStyle; }
+  void SetPenJoinStyle(TgtPenJoinStyle Value) { FPenJoinStyle = Value; }
+  TgtPenCapStyle PenCapStyle() const { return FPenCapStyle; }
+  void SetPenCapStyle(TgtPenCapStyle Value) { FPenCapStyle = Value; }
+  graphics::PenStyle PenStyle() const { return FPenStyle; }
+  void SetPenStyle(graphics::PenStyle Value) { FPenStyle = Value; }
+
+  // Path construction. Points get the box's lower-left corner added and are
+  // then turned with the page rotation; on a rotation that is not a
+  // multiple of 90 MoveTo and LineTo write nothing and CurveTo writes its
+  // points unturned. Rectangle takes the top-left and bottom-right corners
+  // and writes the rectangle both corners span after that mapping.
+  void MoveTo(double AX, double AY);
+  void LineTo(double AX, double AY);
+  void CurveTo(double X1, double Y1, double X2, double Y2, double X3, double Y3);
+  void Rectangle(double X1, double Y1, double X2, double Y2);
+  void ClosePath();
+  void EndPath();
+  // Painting; the fill forms follow EvenOddFillMode at the time of the call.
+  void FillPath();
+  void StrokePath();
+  void FillAndStrokePath();
+  void CloseAndStrokePath();
+  void CloseFillAndStrokePath();
+
+  // Graphics state. "q" and "Q" are not paired automatically; settings stay
+  // in force for the rest of the stream.
+  void Save();
+  void Restore();
+  void SetBrushColor(uint8_t AR, uint8_t AG, uint8_t AB);
+  void SetPenColor(uint8_t AR, uint8_t AG, uint8_t AB);
+  void SetPenWidth(double AValue);
+  // Dash, join and cap pieces of the three pen properties, without a line
+  // end: the next call's text follows on the same line.
+  void SetDashPattern();
+  void SetTextRenderMode(TTextRenderMode AValue);
+  // Percentages. The last ExtGState made here is reused while its alphas
+  // match; otherwise a new indirect ExtGState enters the page resources.
+  // Nothing is written when the remembered name no longer resolves.
+  void SetOpacity(int32_t AStrokeValue, int32_t AFillValue);
+  void SetBrushStyle(const graphics::Brush& aBrush) { (void)aBrush; }
+  static std::string GetPattern(graphics::BrushStyle aBrushStyle);
+
+  // Text; (AX, AY) is the top-left of the first line, AAngle in degrees. A
+  // font whose program cannot be found writes nothing. On rotated pages
+  // each call's text stands between "q" and "Q" with the rotation's "cm".
+  void TextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, TgtWritingMode AWritingMode,
+               int32_t AAngle);
+  // The same clipped to aClipRect (Left, Top, Right, Bottom as the "re"
+  // operands); a new font resource at every call.
+  void TextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, const TgtPDRect& aClipRect,
+               TgtWritingMode AWritingMode, int32_t AAngle);
+  // Shaped glyphs in a composite font of AFont's face (a page font of that
+  // PostScript name is reused, from any page).
+  void TextOutEx(const std::u16string& Text, TgtFont& AFont, double AX, double AY, bool AIsComplex,
+                 const TgtGlyphInfoList& AGlyphInfoList, TgtWritingMode AWritingMode, int32_t AAngle);
+  // Shapes Text and writes it run by run, each run in a composite font of
+  // the face that shaped it; AFont keeps the name of the last run's face.
+  void UniCodeTextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, TgtWritingMode AWritingMode,
+                      int32_t AAngle);
+
+  // Literal-string text of each line: backspace, LF, FF and CR dropped, a
+  // tab as eight blanks, "(", ")" and "\" escaped. Lines end at LF and at a
+  // CR not followed by LF; an empty text has no line.
+  static std::vector<std::string> SplitTextLines(const std::u16string& Text);
+  // "BT", Tc (eight decimals), "0 Tw 100 Tz" and TL, Tf, Td, the shown
+  // string ALiteral (already "(...)" or "<...>") with "Tj", "ET"; with a
+  // clip the block stands in "q" clip "re W n" ... "ET Q".
+  static std::string WriteTextBlock(double ACharSpacing, int32_t ASize, const std::string& AFontTag, double AX,
+                                    double AY, const std::string& ALiteral, const std::string& AClip = {});
+  // Underline or strike-out of width AWidth at (AX, AY) through the path
+  // operations.
+  void DrawTextDecoration(double AX, double AY, double AWidth, double AOffset, double AThickness,
+                          graphics::Color AColor);
+
+ private:
+  // ---- writing side -------------------------------------------------------
+  struct BoxInfo {
+    double Left = 0, Bottom = 0, Width = 612, Height = 792;
+    int32_t Rotate = 0;
+  };
+  TgtPDPage* Page() const;
+  BoxInfo PageBox() const;
+  void Append(const std::string& Text);
+  // The offset and turned point; false on a rotation off the right angles.
+  bool MapPoint(double& X, double& Y) const;
+  // The rotation "cm" of a text or picture drawn at (0, 0); empty on an
+  // unrotated page.
+  std::string RotationMatrix(const BoxInfo& Box, double Tx, double Ty) const;
+  void WriteSimpleText(const std::u16string& Text, TgtFont& AFont, double AX, double AY, const TgtPDRect* aClipRect,
+                       TgtWritingMode AWritingMode, int32_t AAngle);
+  // The tag of the page font for a simple font: a page font of the same
+  // PostScript name with its widths rewritten, else a new resource.
+  std::string SimpleFontTag(class TgtPD8bitFont& Font, bool AllowReuse);
+  TgtPDFont* CompositeFont(TgtFont& AFont, const graphics::Font& Vcl);
+  void OnScriptRun(const std::u16string& RunText, int RunIndex, int ItemCount, bool IsComplex,
+                   TgtGlyphInfoList& GlyphList);
+  void FlushFontRun(bool IsComplex);
+
+  bool FEvenOddFillMode = false;
+  TgtPenJoinStyle FPenJoinStyle = pjsNone;
+  TgtPenCapStyle FPenCapStyle = pcsNone;
+  graphics::PenStyle FPenStyle = graphics::psSolid;
+  double Fx = 0, Fy = 0;
+  TgtWritingMode FWritingMode = wmHorizontal;
+  int32_t FAngle = 0;
+  TgtFont* FFont = nullptr;
+  std::u16string FSameFontText;
+  TgtGlyphInfoList FTempGlyphInfoList;
+  std::string FPrevGStateTag;
+  // The characters of each gathered glyph: right-to-left runs come in
+  // display order and ligatures join characters, so the composite font's
+  // ToUnicode map takes them from here.
+  std::vector<std::u16string> FRunGlyphTexts;
+  // ---- end of writing side -----------------------------------------------
 
  private:
   void Interpret(TgtPDResource* Resources);

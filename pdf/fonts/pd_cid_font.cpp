@@ -379,6 +379,25 @@ void TgtPDCIDFont::ProcessUniscribe(const std::u16string& Text, const graphics::
   }
 }
 
+void TgtPDCIDFont::ProcessUniscribe(const std::u16string& Text, const graphics::Font& VclFont,
+                                    const TgtGlyphInfoList& GlyphList, const std::vector<std::u16string>& GlyphTexts) {
+  if (GlyphTexts.size() != GlyphList.size()) return ProcessUniscribe(Text, VclFont, GlyphList);
+  const size_t before = FUsedCharCodeList ? FUsedCharCodeList->size() : 0;
+  // The glyphs stand for one code unit each here; the texts replace them.
+  std::u16string firsts;
+  for (const std::u16string& t : GlyphTexts) firsts += t.empty() ? u'\0' : t.front();
+  ProcessUniscribe(firsts, VclFont, GlyphList);
+  if (!FUsedCharCodeList) return;
+  for (size_t i = before; i < FUsedCharCodeList->size() && i < FCIDToGID->size(); ++i) {
+    const uint32_t id = (*FCIDToGID)[i];
+    for (size_t k = 0; k < GlyphList.size(); ++k)
+      if (GlyphList[k].ID() == id && GlyphTexts[k].size() != 1) {
+        FGlyphTexts[id] = GlyphTexts[k];
+        break;
+      }
+  }
+}
+
 void TgtPDCIDFont::FreeUnicribeList() {
   FUsedWidthList.reset();
   FUsedCharCodeList.reset();
@@ -414,9 +433,20 @@ std::string TgtPDCIDFont::WriteToUnicodeCMap() {
     t += std::string(line) + "\r\n";
   t += "<" + Hex4(lowest) + "><" + Hex4(highest) + ">\r\n";
   t += "endcodespacerange\r\n";
-  t += std::to_string(n) + " beginbfrange\r\n";
-  for (size_t i = 0; i < n; ++i)
-    t += "<" + Hex4(ids[i]) + "><" + Hex4(ids[i]) + "><" + Hex4(static_cast<uint16_t>(codes[i])) + ">\r\n";
+  std::string ranges;
+  size_t count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    std::string target;
+    if (auto text = FGlyphTexts.find(ids[i]); text != FGlyphTexts.end()) {
+      for (char16_t c : text->second) target += Hex4(c);
+    } else {
+      target = Hex4(static_cast<uint16_t>(codes[i]));
+    }
+    if (target.empty()) continue;  // a glyph that stands for no character
+    ranges += "<" + Hex4(ids[i]) + "><" + Hex4(ids[i]) + "><" + target + ">\r\n";
+    ++count;
+  }
+  t += std::to_string(count) + " beginbfrange\r\n" + ranges;
   for (const char* line : {"endbfrange", "endcmap", "CMapName currentdict /CMap defineresource pop", "end end"})
     t += std::string(line) + "\r\n";
   return t;

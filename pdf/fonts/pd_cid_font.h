@@ -7,6 +7,7 @@
 // with /W, a ToUnicode CMap and the face's subset written for exactly the
 // glyphs that were recorded.
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,14 @@ class TgtPDCIDFont : public TgtPDFont {
   // for a read font whose glyph list came from a CIDToGIDMap stream.
   void ProcessUniscribe(const std::u16string& Text, const graphics::Font& VclFont,
                         const TgtGlyphInfoList& GlyphList);
+  // The same with the characters each glyph stands for (GlyphTexts[i] for
+  // glyph i, written to ToUnicode as given): for runs whose glyphs are not one per code
+  // unit in text order, such as right-to-left runs (glyphs in display
+  // order) and ligatures (one glyph for several characters). A glyph with
+  // no characters (a further glyph of a cluster) gets no ToUnicode entry.
+  // GlyphTexts of another length than GlyphList: the plain form.
+  void ProcessUniscribe(const std::u16string& Text, const graphics::Font& VclFont, const TgtGlyphInfoList& GlyphList,
+                        const std::vector<std::u16string>& GlyphTexts);
   void FreeUnicribeList();
   // Pixels of the 96-dpi screen in points, rounded.
   static int32_t PixelsToPoints(int32_t Pixels);
@@ -115,6 +124,8 @@ class TgtPDCIDFont : public TgtPDFont {
   bool FIsCIDComplex = false;
   std::unique_ptr<std::vector<int32_t>> FUsedWidthList;
   std::unique_ptr<std::vector<int32_t>> FUsedCharCodeList;
+  // Glyphs that stand for other than one code unit: their characters.
+  std::map<uint32_t, std::u16string> FGlyphTexts;
   int32_t FToUnicodeObjNum = -1;
   int32_t FDescriptorObjNum = -1;
   // The face the recorded glyph ids belong to.

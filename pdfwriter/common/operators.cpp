@@ -64,25 +64,6 @@ std::string ArcToBezier(double cx, double cy, double rx, double ry, double start
                          cx - rx * ce, cy - ry * se);
 }
 
-std::string GetLineStyle(graphics::PenStyle style, int penJoin, int penCap) {
-  static const char* const kDash[] = {"[]0", "[16 8]0", "[3 4]0", "[8 4 2 4]0", "[8 4 2 4 2 8]0"};
-  std::string out;
-  if (style >= graphics::psSolid && style <= graphics::psDashDotDot) out = std::string(kDash[style]) + " d ";
-  switch (penJoin) {
-    case 1: out += "2 j "; break;  // bevel
-    case 2: out += "0 j "; break;  // miter
-    case 3: out += "1 j "; break;  // round
-    default: break;
-  }
-  switch (penCap) {
-    case 1: out += "1 J "; break;  // round
-    case 2: out += "2 J "; break;  // square
-    case 3: out += "0 J "; break;  // flat
-    default: break;
-  }
-  return out;
-}
-
 std::string PenWidthText(int width, double pixelToPoint) {
   const double w = width * pixelToPoint;
   return FormatNumber(w == 0 ? 0.001 : w);

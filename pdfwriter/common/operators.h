@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pdfwriter/common/enums.h"
+#include "platform/graphics/content_texts.h"
 #include "platform/graphics/pen.h"
 
 namespace graphics {
@@ -46,11 +47,9 @@ std::string CurveToOperator(double x1, double y1, double x2, double y2, double x
 // end degrees; the arc's point at angle t is (cx - rx cos t, cy - ry sin t).
 std::string ArcToBezier(double cx, double cy, double rx, double ry, double startDeg, double endDeg);
 
-// Dash pattern of the pen style with " d ", then line join and line cap.
-// penJoin is the ordinal of the item's join style (0 none, 1 bevel, 2 miter,
-// 3 round) and penCap that of its cap style (0 none, 1 round, 2 square,
-// 3 flat); none writes nothing.
-std::string GetLineStyle(graphics::PenStyle style, int penJoin, int penCap);
+// Dash pattern, line join and line cap pieces (shared with the PDF
+// toolkit's page writer).
+using graphics::GetLineStyle;
 // The line width of a pen in points, as FormatNumber writes it: the width
 // times pixelToPoint (no resolution factor); 0 becomes 0.001, the thinnest
 // line that still shows.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/graphics/brush.h"
+#include "platform/graphics/content_texts.h"
 
 namespace rtl {
 class MemoryStream;
@@ -16,12 +17,10 @@ namespace pdfwriter {
 
 class ObjectWriter;
 
-// "PH", "PV", "PFD", "PBD", "PC", "PDC" for the six hatch styles; empty for
-// the other styles.
-std::string HatchPatternName(graphics::BrushStyle style);
-// The content of a hatch tile (a 5 x 5 cell) by its name; empty for other
-// names.
-std::string HatchPatternContent(std::string_view name);
+// The six hatch patterns' names and tile contents (shared with the PDF
+// toolkit's page writer).
+using graphics::HatchPatternName;
+using graphics::HatchPatternContent;
 // The dictionary of an uncoloured hatch pattern, one entry a line.
 std::string HatchPatternDictionary();
 

@@ -51,12 +51,6 @@ std::string TextObjectPrefix(std::string_view clipText, std::string_view renderT
 
 std::string ShowTextTj(std::string_view escapedBytes) { return "(" + std::string(escapedBytes) + ") Tj"; }
 
-std::string ShowGlyphsTj(const std::vector<uint16_t>& glyphs) {
-  std::string out = "<";
-  for (uint16_t g : glyphs) out += Hex4(g);
-  return out + "> Tj";
-}
-
 std::string ShowTextTJ(std::string_view bytes, const std::vector<double>& adjustments) {
   std::string out = "[";
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdfwriter/common/texts.h"
+#include "platform/graphics/content_texts.h"
 
 namespace pdfwriter {
 
@@ -24,8 +25,8 @@ std::string TextObjectPrefix(std::string_view clipText, std::string_view renderT
 
 // "(<escaped>) Tj": the bytes must already be escaped for a literal string.
 std::string ShowTextTj(std::string_view escapedBytes);
-// "<0003001F> Tj": glyph indices as four hexadecimal digits each.
-std::string ShowGlyphsTj(const std::vector<uint16_t>& glyphs);
+// "<0003001F> Tj" (shared with the PDF toolkit's page writer).
+using graphics::ShowGlyphsTj;
 // "[(a)-1.0000(b)] TJ": `adjustments[i - 1]` stands before character i.
 std::string ShowTextTJ(std::string_view bytes, const std::vector<double>& adjustments);
 // "[<0003>-1.0000<0004>] TJ": the next adjustment stands before each glyph
