@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -119,8 +120,12 @@ std::string MarkFirstPage(const fs::path& in, const fs::path& out) {
   if (text.find("QuirelleMark") == std::string::npos && MutoolText(out).find("QuirelleMark") == std::string::npos)
     return "mark not extracted";
   const std::set<std::string> now = Words(text);
-  for (const std::string& w : Words(original))
-    if (!now.count(w) && Words(MutoolText(in)).count(w)) return "earlier word lost: " + w;
+  std::optional<std::set<std::string>> mutoolWords;  // read once, only when poppler misses a word
+  for (const std::string& w : Words(original)) {
+    if (now.count(w)) continue;
+    if (!mutoolWords) mutoolWords = Words(MutoolText(in));
+    if (mutoolWords->count(w)) return "earlier word lost: " + w;
+  }
   return {};
 }
 
