@@ -125,6 +125,34 @@ std::unique_ptr<TgtPDFormField> TgtPDFormField::MakeFormField(TgtPDDocument* APa
   return f;
 }
 
+std::unique_ptr<TgtPDFormField> TgtPDFormField::MakeFormField(const xml::XmlNode& AXFANode,
+                                                              const TgtFormFieldVals& AVals) {
+  std::unique_ptr<TgtPDFormField> f;
+  auto Take = [&](std::unique_ptr<TgtPDFormField> made) { f = std::move(made); };
+  for (const xml::XmlNode& ui : AXFANode.ChildNodes()) {
+    if (ui.Kind() != xml::NodeKind::Element || ui.NodeName() != u"ui") continue;
+    for (const xml::XmlNode& kind : ui.ChildNodes()) {
+      if (kind.Kind() != xml::NodeKind::Element) continue;
+      const std::u16string name = kind.NodeName();
+      if (name == u"button") {
+        Take(std::make_unique<TgtPDFormPushButton>());
+      } else if (name == u"checkButton") {
+        const auto shape = kind.Attribute(u"shape");
+        if (shape == u"square") Take(std::make_unique<TgtPDFormCheckBox>());
+        if (shape == u"round") Take(std::make_unique<TgtPDFormRadioButton>());
+      } else if (name == u"choiceList") {
+        const auto open = kind.Attribute(u"open");
+        if (open == u"onEntry") Take(std::make_unique<TgtPDFormComboBox>());
+        if (open == u"always") Take(std::make_unique<TgtPDFormListBox>());
+      } else if (name == u"textEdit") {
+        Take(std::make_unique<TgtPDFormTextField>());
+      }
+    }
+  }
+  if (f) f->FFieldVals = AVals;
+  return f;
+}
+
 std::u16string TgtPDFormField::CutIndexSuffix(const std::u16string& AName, char16_t AChar) {
   if (AName.find(AChar) == std::u16string::npos) return AName;
   const size_t bracket = AName.find(u'[');

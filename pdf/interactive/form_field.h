@@ -13,6 +13,7 @@
 
 #include "pdf/fonts/gt_font.h"
 #include "pdf/interactive/annot.h"
+#include "platform/xml/xml_document.h"
 
 namespace pdf {
 
@@ -62,6 +63,12 @@ class TgtPDFormField : public TgtPDAnnot {
   // /Ff, else 0); nullptr without /FT or for an unknown one.
   static std::unique_ptr<TgtPDFormField> MakeFormField(TgtPDDocument* AParentDoc, TgtPDElement* AParentElement,
                                                        TgtPDBaseObject* ADict, const TgtFormFieldVals& AVals);
+
+  // By the children of the node's "ui" children: the last one that names a
+  // field kind ("button", "checkButton" of shape "square" or "round",
+  // "choiceList" opened "onEntry" or "always", "textEdit") decides; nullptr
+  // when none does ("passwordEdit" makes no field). No dictionary.
+  static std::unique_ptr<TgtPDFormField> MakeFormField(const xml::XmlNode& AXFANode, const TgtFormFieldVals& AVals);
 
   // The part before the first "[" when the name holds AChar; else the name.
   static std::u16string CutIndexSuffix(const std::u16string& AName, char16_t AChar);
