@@ -195,6 +195,9 @@ TEST(Annot, EntryReadersAndWriters) {
   hex->SetContents(u"b");
   EXPECT_EQ(Text(d.Dict(2)->LookUp("Contents")), "<FEFF0062>");
   EXPECT_EQ(hex->Contents(), u"b");
+  hex->SetColor({DeviceRGB, {0, 0.5, 1, 0}});
+  EXPECT_EQ(Text(d.Dict(2)->LookUp("C")), "[0 0.5 1]");
+  EXPECT_TRUE(static_cast<TgtPDArray*>(d.Dict(2)->LookUp("C"))->Get(0)->IsReal());
 }
 
 TEST(Annot, OptionalContentAndActions) {

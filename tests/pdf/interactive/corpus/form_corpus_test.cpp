@@ -127,11 +127,13 @@ std::u16string FullName(TgtPDDictionary* d) {
 }
 
 // need-appearances-utf8.pdf holds a PDF 2.0 UTF-8 text string (EF BB BF):
-// a literal string without FE FF is read as its bytes, so qpdf's decoded
+// a string without FE FF is read as its bytes, so qpdf's decoded
 // text is not what the field gives.
 bool Utf8Value(TgtPDDictionary* d) {
   const TgtPDBaseObject* v = d->LookUp("V");
-  return v && v->IsString() && static_cast<const TgtPDString*>(v)->GetString().rfind("\xEF\xBB\xBF", 0) == 0;
+  if (!v || !v->IsString()) return false;
+  const auto* s = static_cast<const TgtPDString*>(v);
+  return (s->IsHexString() ? s->GetHexToString() : s->GetString()).rfind("\xEF\xBB\xBF", 0) == 0;
 }
 
 struct FileResult {
