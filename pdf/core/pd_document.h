@@ -104,6 +104,9 @@ class TgtPDDocument : public TgtObject {
   std::string GetXMPMetadata();
   // The form layer's field view of that object (nullptr until it lands).
   TgtPDFormField* GetFormFieldByRef(const TgtPDBaseObject* AFormFieldRef);
+  // Writes the value into every field of that name on all pages (the form
+  // layer's; nothing until its field walk lands).
+  void SetFormValue(const std::u16string& AFieldName, const std::u16string& AValue);
 
   // The catalog's outline root and document actions; nullptr or nothing
   // without a catalog view.

@@ -45,3 +45,31 @@ inline std::vector<std::string> ThreePages(const std::vector<std::string>& more,
 }
 
 }  // namespace interactivefixture
+
+namespace interactivefixture {
+
+// An object as the tests compare it: "[1 0.25 1]", "<< /S /D /W 1.5 >>",
+// "(literal)", "<HEX>", "/Name", "3 0 R"; "(none)" for nullptr.
+inline std::string Text(const pdf::TgtPDBaseObject* o) {
+  using namespace pdf;
+  if (!o) return "(none)";
+  if (o->IsArray()) {
+    const auto* a = static_cast<const TgtPDArray*>(o);
+    std::string out = "[";
+    for (int32_t i = 0; i < a->GetLength(); ++i) out += (i ? " " : "") + Text(a->GetRefObj(i));
+    return out + "]";
+  }
+  if (o->IsDict()) {
+    const auto* d = static_cast<const TgtPDDictionary*>(o);
+    std::string out = "<<";
+    for (int32_t i = 0; i < d->GetLength(); ++i) out += " /" + d->GetKey(i) + " " + Text(d->GetValueRefObj(i));
+    return out + " >>";
+  }
+  if (o->IsString()) {
+    const auto* s = static_cast<const TgtPDString*>(o);
+    return s->IsHexString() ? "<" + s->GetString() + ">" : "(" + s->GetString() + ")";
+  }
+  return SimpleText(*o);
+}
+
+}  // namespace interactivefixture
