@@ -4,6 +4,7 @@
 // reference) with the exact bytes each writes, and the lexer's tokens
 // (command, end of data, error). Containers and streams are in
 // containers.h and pd_stream.h.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,6 +80,10 @@ class TgtPDBaseObject : public TgtObject {
   void SetIsWritten(bool Value) { FIsWritten = Value; }
   bool IsChanged() const { return FIsChanged; }
   bool IsDirect() const { return FObjNumber == -1; }
+
+  // Objects come from per-thread free lists by size (object_pool.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
  protected:
   TgtPDBaseObject(TgtPDObjTypes kind, int32_t objNumber, int32_t genNumber)
