@@ -2,14 +2,18 @@
 // of small objects that live until it closes; the general heap spends more
 // on each of them than parsing it does. Here each thread keeps a free list
 // per size (16-byte steps up to 256 bytes) and carves new blocks from 64 KiB
-// slabs. A thread that ends hands its free blocks to a shared list, which
-// other threads draw on before they carve. Slabs are kept for the life of
-// the program, as the general heap keeps small blocks.
+// slabs. A thread hands its free blocks of a size to a shared list once it
+// holds more than a few thousand of them, and all of them when it ends;
+// threads draw on that list before they carve. So blocks freed by a thread
+// that makes few objects (one that closes documents others read) are used
+// again. Slabs are kept for the life of the program, as the general heap
+// keeps small blocks.
 //
 // Under AddressSanitizer the objects come from the general heap, so that use
 // after free, overflows and leaks of objects are still found.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -37,6 +41,7 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 16;  // blocks of 16 to 256 bytes
 constexpr size_t kSlabBytes = size_t{64} << 10;
+constexpr uint32_t kHandOver = 4096;  // free blocks of one size a thread keeps
 
 struct FreeBlock {
   FreeBlock* next;
@@ -59,6 +64,7 @@ SharedPool& Shared() {
 // destructors have run (an object freed by a static destructor).
 struct LocalPool {
   FreeBlock* free[kClasses];
+  uint32_t freed[kClasses];  // blocks pushed since the list was last handed over
   char* bump;
   char* end;
   bool armed;  // the hand-back below is registered
@@ -74,13 +80,19 @@ void PushShared(size_t c, FreeBlock* first, FreeBlock* last) {
   s.any[c].store(true, std::memory_order_relaxed);
 }
 
+// Up to kHandOver blocks of the shared list, so that threads that make
+// objects at once each get some.
 FreeBlock* TakeShared(size_t c) {
   SharedPool& s = Shared();
   if (!s.any[c].load(std::memory_order_relaxed)) return nullptr;
   std::lock_guard<std::mutex> g(s.lock);
   FreeBlock* list = s.free[c];
-  s.free[c] = nullptr;
-  s.any[c].store(false, std::memory_order_relaxed);
+  if (!list) return nullptr;
+  FreeBlock* last = list;
+  for (uint32_t n = 1; n < kHandOver && last->next; ++n) last = last->next;
+  s.free[c] = last->next;
+  last->next = nullptr;
+  if (!s.free[c]) s.any[c].store(false, std::memory_order_relaxed);
   return list;
 }
 
@@ -117,16 +129,9 @@ char* NewSlab() {
   return slab;
 }
 
-}  // namespace
-
-void* TgtPDBaseObject::operator new(std::size_t size) {
-  const size_t c = (size + kGrain - 1) / kGrain - 1;
-  if (size == 0 || c >= kClasses) return ::operator new(size);
-  LocalPool& l = tLocal;
-  if (FreeBlock* b = l.free[c]) {
-    l.free[c] = b->next;
-    return b;
-  }
+// The paths past a pop from or a push onto the thread's own list, kept out
+// of the two operators so that those stay a few instructions long.
+[[gnu::noinline]] void* NewBlock(size_t c, LocalPool& l) {
   if (FreeBlock* list = TakeShared(c)) {
     if (!l.ended) {
       Arm(l);
@@ -156,6 +161,36 @@ void* TgtPDBaseObject::operator new(std::size_t size) {
   return p;
 }
 
+[[gnu::noinline]] void FreeBlockSlow(size_t c, FreeBlock* b, LocalPool& l) {
+  if (l.ended) {
+    PushShared(c, b, b);
+    return;
+  }
+  Arm(l);
+  b->next = l.free[c];
+  l.free[c] = b;
+  if (++l.freed[c] < kHandOver) return;
+  FreeBlock* last = b;
+  while (last->next) last = last->next;
+  PushShared(c, b, last);
+  l.free[c] = nullptr;
+  l.freed[c] = 0;
+}
+
+}  // namespace
+
+void* TgtPDBaseObject::operator new(std::size_t size) {
+  const size_t c = (size + kGrain - 1) / kGrain - 1;
+  if (size == 0 || c >= kClasses) return ::operator new(size);
+  LocalPool& l = tLocal;
+  if (FreeBlock* b = l.free[c]) {
+    l.free[c] = b->next;
+    if (l.freed[c] > 0) --l.freed[c];
+    return b;
+  }
+  return NewBlock(c, l);
+}
+
 void TgtPDBaseObject::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
   const size_t c = (size + kGrain - 1) / kGrain - 1;
@@ -165,13 +200,13 @@ void TgtPDBaseObject::operator delete(void* p, std::size_t size) noexcept {
   }
   auto* b = static_cast<FreeBlock*>(p);
   LocalPool& l = tLocal;
-  if (l.ended) {
-    PushShared(c, b, b);
+  if (l.armed && !l.ended && l.freed[c] + 1 < kHandOver) {
+    b->next = l.free[c];
+    l.free[c] = b;
+    ++l.freed[c];
     return;
   }
-  Arm(l);
-  b->next = l.free[c];
-  l.free[c] = b;
+  FreeBlockSlow(c, b, l);
 }
 
 #else
