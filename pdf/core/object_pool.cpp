@@ -47,7 +47,7 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-// The blocks of threads that have ended, and every slab (kept reachable).
+// Blocks handed over by threads, and every slab (kept reachable).
 struct SharedPool {
   std::mutex lock;
   FreeBlock* free[kClasses] = {};
