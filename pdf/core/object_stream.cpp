@@ -22,7 +22,8 @@ TgtObjectStream::TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum, TgtPDS
 }
 
 TgtObjectStream::~TgtObjectStream() {
-  FBase.reset();  // before the data under it
+  FParser.reset();  // its window and the base before the data under them
+  FBase.reset();
 }
 
 void TgtObjectStream::Read(TgtPDStream& AStream) {
@@ -91,8 +92,30 @@ TgtPDObjectPtr TgtObjectStream::GetObject(int32_t AObjectIndex, int32_t AObjNumb
                           ? std::min(FFirst + FObjNumbers[static_cast<size_t>(AObjectIndex) + 1].second, size)
                           : size;
   auto* base = static_cast<TgtBaseStream*>(FBase.get());
-  TgtPDParser parser(FXRef, new TgtPDLexer(base->MakeSubStream(start, end - start, true), true), false);
-  TgtPDObjectPtr o = parser.GetObject();
+  TgtPDObjectPtr o;
+  if (FParsing) {
+    // Asked again while an object is being read: a parser of its own.
+    TgtPDParser parser(FXRef, new TgtPDLexer(base->MakeSubStream(start, end - start, true), true), false);
+    o = parser.GetObject();
+  } else {
+    // The window ends where the next object begins, as a sub-stream of its
+    // own would: a damaged object does not read into the next one.
+    if (!FParser) {
+      FWindow = static_cast<TgtFileStream*>(base->MakeSubStream(start, end - start, true));
+      FParser = std::make_unique<TgtPDParser>(FXRef, new TgtPDLexer(FWindow, true), false);
+    } else {
+      FWindow->SetRange(start, end - start, true);
+      FParser->Restart();
+    }
+    FParsing = true;
+    try {
+      o = FParser->GetObject();
+    } catch (...) {
+      FParsing = false;
+      throw;
+    }
+    FParsing = false;
+  }
   if (o->IsCommand() || o->IsEOF()) return std::make_unique<TgtPDNull>();
   return o;
 }

@@ -2,6 +2,7 @@
 // An object stream: many objects packed into the decoded data of one stream
 // object, found through a header of (object number, offset) pairs.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace pdf {
 
 class TgtPDXRef;
 class TgtPDStream;
+class TgtPDParser;
 
 class TgtObjectStream {
  public:
@@ -47,6 +49,11 @@ class TgtObjectStream {
   int64_t FFirst = 0;
   rtl::MemoryStream FData;
   TgtStreamRef FBase;  // a file stream over FData; windows are its sub-streams
+  // One parser for every object, over one window moved to each object's
+  // bytes in turn (made at the first object; the window is the parser's).
+  std::unique_ptr<TgtPDParser> FParser;
+  TgtFileStream* FWindow = nullptr;
+  bool FParsing = false;
   std::vector<std::pair<int32_t, int64_t>> FObjNumbers;  // number, offset after First
 };
 

@@ -4,6 +4,7 @@
 // reference) with the exact bytes each writes, and the lexer's tokens
 // (command, end of data, error). Containers and streams are in
 // containers.h and pd_stream.h.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,20 +40,21 @@ class TgtPDBaseObject : public TgtObject {
   ~TgtPDBaseObject() override = default;
 
   virtual void SetIsChanged(bool Value) { FIsChanged = Value; }
-  // Each class answers true for its own kind only.
-  virtual bool IsBoolean() const { return kind_ == otBoolean; }
-  virtual bool IsInteger() const { return kind_ == otInteger; }
-  virtual bool IsReal() const { return kind_ == otReal; }
-  virtual bool IsString() const { return kind_ == otString; }
-  virtual bool IsName() const { return kind_ == otName; }
-  virtual bool IsNull() const { return kind_ == otNull; }
-  virtual bool IsArray() const { return kind_ == otArray; }
-  virtual bool IsDict() const { return kind_ == otDict; }
-  virtual bool IsStream() const { return kind_ == otStream; }
-  virtual bool IsIndirectRef() const { return kind_ == otIndirectRef; }
-  virtual bool IsCommand() const { return kind_ == otCommand; }
-  virtual bool IsError() const { return kind_ == otError; }
-  virtual bool IsEOF() const { return kind_ == otEOF; }
+  // Each class answers true for its own kind only; inline, as every reader
+  // asks them all the time.
+  bool IsBoolean() const { return kind_ == otBoolean; }
+  bool IsInteger() const { return kind_ == otInteger; }
+  bool IsReal() const { return kind_ == otReal; }
+  bool IsString() const { return kind_ == otString; }
+  bool IsName() const { return kind_ == otName; }
+  bool IsNull() const { return kind_ == otNull; }
+  bool IsArray() const { return kind_ == otArray; }
+  bool IsDict() const { return kind_ == otDict; }
+  bool IsStream() const { return kind_ == otStream; }
+  bool IsIndirectRef() const { return kind_ == otIndirectRef; }
+  bool IsCommand() const { return kind_ == otCommand; }
+  bool IsError() const { return kind_ == otError; }
+  bool IsEOF() const { return kind_ == otEOF; }
   // A name whose text equals AName after AName's "#xx" escapes are decoded.
   virtual bool IsName(std::string_view AName) const;
   virtual bool IsCommand(std::string_view ACommand) const;
@@ -79,6 +81,10 @@ class TgtPDBaseObject : public TgtObject {
   void SetIsWritten(bool Value) { FIsWritten = Value; }
   bool IsChanged() const { return FIsChanged; }
   bool IsDirect() const { return FObjNumber == -1; }
+
+  // Objects come from per-thread free lists by size (object_pool.cpp).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
  protected:
   TgtPDBaseObject(TgtPDObjTypes kind, int32_t objNumber, int32_t genNumber)

@@ -25,6 +25,12 @@ struct CharClasses {
 constexpr CharClasses kClasses;
 
 inline bool IsRegular(int c) { return c >= 0 && kClasses.c[c] == kRegular; }
+
+// IsCommand(text) without a virtual call: the parser asks it of every token.
+inline bool IsCmd(const TgtPDBaseObject* o, std::string_view text) {
+  return o->GetType() == otCommand && static_cast<const TgtPDCommand*>(o)->Value() == text;
+}
+inline bool IsCmd(const TgtPDObjectPtr& o, std::string_view text) { return IsCmd(o.get(), text); }
 inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -124,7 +130,7 @@ void TgtPDLexer::GetObject(TgtPDObjectPtr& Slot) {
     if (!Slot || !Slot->IsEOF()) Slot = std::make_unique<TgtPDEOF>();
     return;
   }
-  FOffset = static_cast<uint32_t>(FStream->GetPosition());
+  FOffset = static_cast<uint32_t>(FFile ? FFile->GetPosition() : FStream->GetPosition());
   switch (c) {
     case '(':
       Slot = ReadLiteralString();
@@ -271,6 +277,12 @@ TgtPDParser::TgtPDParser(TgtPDXRef* AXRef, TgtPDLexer* ALexer, bool AAllowStream
 
 TgtPDParser::~TgtPDParser() { delete FLexer; }
 
+void TgtPDParser::Restart() {
+  FLexer->GetStream()->Reset();
+  FSearchFrom = FSearchHit = -1;
+  Refill();
+}
+
 TgtPDBaseDoc* TgtPDParser::Doc() const { return FXRef ? FXRef->GetParentDoc() : nullptr; }
 
 void TgtPDParser::Refill() {
@@ -284,7 +296,7 @@ void TgtPDParser::Refill() {
 void TgtPDParser::Shift() {
   if (FInlineImage > 0) {
     FInlineImage = FInlineImage == 1 ? 2 : 0;
-  } else if (FBufObject2->IsCommand("ID")) {
+  } else if (IsCmd(FBufObject2, "ID")) {
     FLexer->SkipChar();  // the white space after the operator
     FInlineImage = 1;
   }
@@ -317,8 +329,8 @@ TgtPDObjectPtr TgtPDParser::GetObject(std::string_view AFileKey, int32_t AObjNum
 TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
   if (FInlineImage == 2) Refill();
   TgtPDBaseObject* cur = FBufObject1.get();
-  const bool isArray = cur->IsCommand("[");
-  const bool isDict = !isArray && cur->IsCommand("<<");
+  const bool isArray = IsCmd(cur, "[");
+  const bool isDict = !isArray && IsCmd(cur, "<<");
   if ((isArray || isDict) && depth >= kMaxDepth) {
     Shift();
     return std::make_unique<TgtPDError>();
@@ -326,7 +338,7 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
   if (isArray) {
     Shift();
     const size_t first = FValues.size();
-    while (!FBufObject1->IsCommand("]") && !FBufObject1->IsEOF())
+    while (!IsCmd(FBufObject1, "]") && !FBufObject1->IsEOF())
       FValues.push_back(GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
     Shift();
     auto array = std::make_unique<TgtPDArray>(Doc());
@@ -340,7 +352,7 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
   if (isDict) {
     Shift();
     const size_t first = FEntries.size();
-    while (!FBufObject1->IsCommand(">>") && !FBufObject1->IsEOF()) {
+    while (!IsCmd(FBufObject1, ">>") && !FBufObject1->IsEOF()) {
       if (!FBufObject1->IsName()) {
         Shift();
         continue;
@@ -363,7 +375,7 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
     FEntries.resize(first);
     auto dict = std::make_unique<TgtPDDictionary>(std::move(entries));
     dict->SetIsChanged(false);
-    if (FAllowStreams && FBufObject1->IsCommand(">>") && FBufObject2->IsCommand("stream")) {
+    if (FAllowStreams && IsCmd(FBufObject1, ">>") && IsCmd(FBufObject2, "stream")) {
       TgtPDObjectPtr s = ParseStream(dict, AObjNum, AGenNum);
       if (s) return s;
       return std::make_unique<TgtPDError>();
@@ -374,7 +386,7 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
   if (cur->IsInteger() && FBufObject2->IsInteger()) {
     const int64_t v = static_cast<TgtPDInteger*>(cur)->GetValue();
     Shift();
-    if (FBufObject2->IsCommand("R")) {
+    if (IsCmd(FBufObject2, "R")) {
       const int64_t g = static_cast<TgtPDInteger*>(FBufObject1.get())->GetValue();
       Shift();
       Shift();
@@ -439,7 +451,7 @@ TgtPDObjectPtr TgtPDParser::ParseStream(std::unique_ptr<TgtPDDictionary>& dict, 
   if (known) {
     FLexer->SetPosition(static_cast<uint32_t>(S + L));
     Refill();
-    ok = FBufObject1->IsCommand("endstream");
+    ok = IsCmd(FBufObject1, "endstream");
     resume = S + L;
   }
   if (!ok) {

@@ -91,6 +91,10 @@ class TgtPDParser : public TgtObject {
   int64_t GetPosition() { return FLexer->GetPosition(); }
   // The offset of the first byte of the last object GetObject returned.
   int64_t GetObjectOffset() const { return FObjectOffset; }
+  // Starts again as a new parser would on the lexer's stream: resets the
+  // stream and reads the look-ahead afresh. The token objects and container
+  // storage are kept for the next objects.
+  void Restart();
 
  private:
   void Shift();

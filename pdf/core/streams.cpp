@@ -422,6 +422,13 @@ TgtBaseStream* TgtFileStream::MakeSubStream(int64_t AStart, int64_t ALength, boo
   return new TgtFileStream(shared_, AStart, ALength, ALimited);
 }
 
+void TgtFileStream::SetRange(int64_t AStart, int64_t ALength, bool ALimited) {
+  FStart = AStart;
+  FLength = ALength;
+  FLimited = ALimited;
+  EmptyWindowAt(FStart);
+}
+
 void TgtFileStream::MoveStart(int64_t Delta) {
   FStart += Delta;
   EmptyWindowAt(FStart);

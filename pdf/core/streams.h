@@ -219,6 +219,9 @@ class TgtFileStream final : public TgtBaseStream {
   TgtBaseStream* MakeSubStream(int64_t AStart, int64_t ALength, bool ALimited) override;
   int64_t GetStart() override { return FStart; }
   void MoveStart(int64_t Delta) override;
+  // Shows another range of the same platform stream, read from its start
+  // after the next Reset.
+  void SetRange(int64_t AStart, int64_t ALength, bool ALimited);
 
   // Hands buffered writes to the platform stream; raises rtl::WriteError
   // when it refuses them.

@@ -427,6 +427,9 @@ TgtPDObjectPtr TgtPDXRef::FetchCompressed(int32_t ANum, const TgtPDXRefEntry& En
 }
 
 std::shared_ptr<TgtObjectStream> TgtPDXRef::OpenObjectStream(int32_t ANum) {
+  // Objects of one stream are mostly asked for one after another: the newest
+  // is tried first, without moving the list.
+  if (!FObjectStreams.empty() && FObjectStreams.back()->GetObjStrNum() == ANum) return FObjectStreams.back();
   for (size_t i = 0; i < FObjectStreams.size(); ++i)
     if (FObjectStreams[i]->GetObjStrNum() == ANum) {
       std::shared_ptr<TgtObjectStream> s = FObjectStreams[i];

@@ -199,6 +199,67 @@ TEST(PdfReader, HybridFileReadsItsStreamToo) {
   ExpectSameAsQpdf(file);
 }
 
+// Members of one object stream read in any order, each from its own bytes
+// only: a member cut short (an unclosed dictionary and array) ends where the
+// next member begins and takes nothing of it.
+TEST(PdfReader, ObjectStreamMembersKeepTheirBounds) {
+  std::string f = "%PDF-1.5\n";
+  std::vector<size_t> offsets(10, 0);
+  auto obj = [&](int n, const std::string& body) {
+    offsets[static_cast<size_t>(n)] = f.size();
+    f += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  obj(2, "<< /Type /Pages /Count 0 /Kids [] >>");
+  const std::vector<std::string> bodies = {"<< /A 1 /B [1 2 ", "<< /C 3 >> ", "42 ", "(x) 9 0 R"};
+  std::string header, data;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    header += std::to_string(5 + i) + " " + std::to_string(data.size()) + " ";
+    data += bodies[i];
+  }
+  const std::string packed = header + data;
+  obj(3, "<< /Type /ObjStm /N 4 /First " + std::to_string(header.size()) + " /Length " +
+             std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
+  std::string rows;
+  for (int i = 0; i < 4; ++i) {
+    rows += '\2';
+    rows += '\0';
+    rows += '\3';
+    rows += static_cast<char>(i);
+  }
+  obj(4, "<< /Type /XRef /Size 9 /W [1 2 1] /Index [5 4] /Length " + std::to_string(rows.size()) +
+             " >>\nstream\n" + rows + "\nendstream");
+  const size_t xref = f.size();
+  f += "xref\n0 5\n0000000000 65535 f \n";
+  char line[32];
+  for (int n : {1, 2, 3, 4}) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[static_cast<size_t>(n)]);
+    f += line;
+  }
+  f += "trailer\n<< /Size 9 /Root 1 0 R /XRefStm " + std::to_string(offsets[4]) + " >>\nstartxref\n" +
+       std::to_string(xref) + "\n%%EOF\n";
+  auto doc = Open(Write("objstm-bounds.pdf", f));
+  auto* last = doc->GetObject(8);  // the stream's last member first
+  ASSERT_TRUE(last && last->IsString());
+  auto* n = doc->GetObject(7);
+  ASSERT_TRUE(n && n->IsInteger());
+  EXPECT_EQ(static_cast<TgtPDInteger*>(n)->GetValue(), 42);
+  auto* cut = doc->GetObject(5);
+  ASSERT_TRUE(cut && cut->IsDict());
+  auto* d = static_cast<TgtPDDictionary*>(cut);
+  EXPECT_EQ(d->GetLength(), 2);
+  EXPECT_EQ(d->LookUp("C"), nullptr);
+  const TgtPDBaseObject* b = d->LookUp("B");
+  ASSERT_TRUE(b && b->IsArray());
+  EXPECT_EQ(static_cast<const TgtPDArray*>(b)->GetLength(), 2);
+  auto* next = doc->GetObject(6);
+  ASSERT_TRUE(next && next->IsDict());
+  const TgtPDBaseObject* c = static_cast<TgtPDDictionary*>(next)->LookUp("C");
+  ASSERT_TRUE(c && c->IsInteger());
+  EXPECT_EQ(static_cast<const TgtPDInteger*>(c)->GetValue(), 3);
+  EXPECT_FALSE(doc->GetReader()->GetXRef()->Rebuilt());
+}
+
 TEST(PdfReader, LinearizedDictionaryFound) {
   const fs::path linear = Qpdf(Write("lin-src.pdf", BlankTemplate()), "lin.pdf", "--linearize");
   auto doc = Open(linear);

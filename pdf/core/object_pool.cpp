@@ -1,0 +1,219 @@
+// The storage of PDF objects. A document is read into hundreds of thousands
+// of small objects that live until it closes; the general heap spends more
+// on each of them than parsing it does. Here each thread keeps a free list
+// per size (16-byte steps up to 256 bytes) and carves new blocks from 64 KiB
+// slabs. A thread hands its free blocks of a size to a shared list once it
+// holds more than a few thousand of them, and all of them when it ends;
+// threads draw on that list before they carve. So blocks freed by a thread
+// that makes few objects (one that closes documents others read) are used
+// again. Slabs are kept for the life of the program, as the general heap
+// keeps small blocks.
+//
+// Under AddressSanitizer the objects come from the general heap, so that use
+// after free, overflows and leaks of objects are still found.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "pdf/core/objects.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUIRELLE_OBJECT_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUIRELLE_OBJECT_POOL 0
+#endif
+#endif
+#ifndef QUIRELLE_OBJECT_POOL
+#define QUIRELLE_OBJECT_POOL 1
+#endif
+
+namespace pdf {
+
+#if QUIRELLE_OBJECT_POOL
+
+namespace {
+
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 16;  // blocks of 16 to 256 bytes
+constexpr size_t kSlabBytes = size_t{64} << 10;
+constexpr uint32_t kHandOver = 4096;  // free blocks of one size a thread keeps
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Blocks handed over by threads, and every slab (kept reachable).
+struct SharedPool {
+  std::mutex lock;
+  FreeBlock* free[kClasses] = {};
+  std::atomic<bool> any[kClasses] = {};
+  std::vector<void*> slabs;
+};
+
+SharedPool& Shared() {
+  static SharedPool* pool = new SharedPool;  // never destroyed: objects may go after static destructors
+  return *pool;
+}
+
+// Trivially destructible, so that it can still be used after the thread's
+// destructors have run (an object freed by a static destructor).
+struct LocalPool {
+  FreeBlock* free[kClasses];
+  uint32_t freed[kClasses];  // blocks pushed since the list was last handed over
+  char* bump;
+  char* end;
+  bool armed;  // the hand-back below is registered
+  bool ended;  // the hand-back has run: go to the shared list
+};
+thread_local LocalPool tLocal;
+
+void PushShared(size_t c, FreeBlock* first, FreeBlock* last) {
+  SharedPool& s = Shared();
+  std::lock_guard<std::mutex> g(s.lock);
+  last->next = s.free[c];
+  s.free[c] = first;
+  s.any[c].store(true, std::memory_order_relaxed);
+}
+
+// Up to kHandOver blocks of the shared list, so that threads that make
+// objects at once each get some.
+FreeBlock* TakeShared(size_t c) {
+  SharedPool& s = Shared();
+  if (!s.any[c].load(std::memory_order_relaxed)) return nullptr;
+  std::lock_guard<std::mutex> g(s.lock);
+  FreeBlock* list = s.free[c];
+  if (!list) return nullptr;
+  FreeBlock* last = list;
+  for (uint32_t n = 1; n < kHandOver && last->next; ++n) last = last->next;
+  s.free[c] = last->next;
+  last->next = nullptr;
+  if (!s.free[c]) s.any[c].store(false, std::memory_order_relaxed);
+  return list;
+}
+
+struct HandBack {
+  ~HandBack() {
+    LocalPool& l = tLocal;
+    for (size_t c = 0; c < kClasses; ++c) {
+      FreeBlock* first = l.free[c];
+      if (!first) continue;
+      FreeBlock* last = first;
+      while (last->next) last = last->next;
+      PushShared(c, first, last);
+      l.free[c] = nullptr;
+    }
+    l.bump = l.end = nullptr;
+    l.ended = true;
+  }
+  void Arm() {}
+};
+thread_local HandBack tHandBack;
+
+void Arm(LocalPool& l) {
+  if (l.armed) return;
+  l.armed = true;
+  tHandBack.Arm();  // constructs it, so that it runs when the thread ends
+}
+
+char* NewSlab() {
+  char* slab = static_cast<char*>(std::malloc(kSlabBytes));
+  if (!slab) throw std::bad_alloc();
+  SharedPool& s = Shared();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.slabs.push_back(slab);
+  return slab;
+}
+
+// The paths past a pop from or a push onto the thread's own list, kept out
+// of the two operators so that those stay a few instructions long.
+[[gnu::noinline]] void* NewBlock(size_t c, LocalPool& l) {
+  if (FreeBlock* list = TakeShared(c)) {
+    if (!l.ended) {
+      Arm(l);
+      l.free[c] = list->next;
+    } else if (list->next) {
+      FreeBlock* last = list->next;
+      while (last->next) last = last->next;
+      PushShared(c, list->next, last);
+    }
+    return list;
+  }
+  const size_t bytes = (c + 1) * kGrain;
+  if (l.ended) {
+    // Late in the thread's end: a block of its own, which goes to the shared
+    // list when freed.
+    void* p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  Arm(l);
+  if (static_cast<size_t>(l.end - l.bump) < bytes) {
+    l.bump = NewSlab();
+    l.end = l.bump + kSlabBytes;
+  }
+  void* p = l.bump;
+  l.bump += bytes;
+  return p;
+}
+
+[[gnu::noinline]] void FreeBlockSlow(size_t c, FreeBlock* b, LocalPool& l) {
+  if (l.ended) {
+    PushShared(c, b, b);
+    return;
+  }
+  Arm(l);
+  b->next = l.free[c];
+  l.free[c] = b;
+  if (++l.freed[c] < kHandOver) return;
+  FreeBlock* last = b;
+  while (last->next) last = last->next;
+  PushShared(c, b, last);
+  l.free[c] = nullptr;
+  l.freed[c] = 0;
+}
+
+}  // namespace
+
+void* TgtPDBaseObject::operator new(std::size_t size) {
+  const size_t c = (size + kGrain - 1) / kGrain - 1;
+  if (size == 0 || c >= kClasses) return ::operator new(size);
+  LocalPool& l = tLocal;
+  if (FreeBlock* b = l.free[c]) {
+    l.free[c] = b->next;
+    if (l.freed[c] > 0) --l.freed[c];
+    return b;
+  }
+  return NewBlock(c, l);
+}
+
+void TgtPDBaseObject::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  const size_t c = (size + kGrain - 1) / kGrain - 1;
+  if (size == 0 || c >= kClasses) {
+    ::operator delete(p);
+    return;
+  }
+  auto* b = static_cast<FreeBlock*>(p);
+  LocalPool& l = tLocal;
+  if (l.armed && !l.ended && l.freed[c] + 1 < kHandOver) {
+    b->next = l.free[c];
+    l.free[c] = b;
+    ++l.freed[c];
+    return;
+  }
+  FreeBlockSlow(c, b, l);
+}
+
+#else
+
+void* TgtPDBaseObject::operator new(std::size_t size) { return ::operator new(size); }
+void TgtPDBaseObject::operator delete(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+
+#endif
+
+}  // namespace pdf
