@@ -62,24 +62,28 @@ PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
   return r;
 }
 
+void PlayRecordingOnto(raster::Bitmap& bitmap, const PageRecording& recording, std::string* error) {
+  raster::Graphics g(bitmap);
+  g.FillRectangle(raster::SolidBrush(raster::Color(255, 255, 255)),
+                  raster::RectF{0, 0, static_cast<float>(bitmap.GetWidth()), static_cast<float>(bitmap.GetHeight())});
+  if (recording.emf.empty()) return;
+  try {
+    const raster::Metafile picture(recording.emf);
+    // One recorded pixel on one bitmap pixel: the frame's own size (its
+    // 0.01 mm rounding is below 1/256 pixel), so that pixel-aligned clips
+    // stay aligned.
+    g.DrawImage(picture, raster::RectF{0, 0, picture.GetWidth(), picture.GetHeight()});
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+  }
+}
+
 Ppm PlayRecording(const PageRecording& recording, std::string* error) {
   Ppm ppm;
   ppm.width = recording.width;
   ppm.height = recording.height;
   raster::Bitmap bitmap(recording.width, recording.height, raster::PixelFormat32bppRGB);
-  {
-    raster::Graphics g(bitmap);
-    g.Clear(raster::Color(255, 255, 255));
-    if (!recording.emf.empty()) {
-      try {
-        const raster::Metafile picture(recording.emf);
-        g.DrawImage(picture, raster::RectF{0, 0, static_cast<float>(recording.width),
-                                           static_cast<float>(recording.height)});
-      } catch (const std::exception& e) {
-        if (error) *error = e.what();
-      }
-    }
-  }
+  PlayRecordingOnto(bitmap, recording, error);
   raster::BitmapData data;
   bitmap.LockBits(raster::Rect{0, 0, recording.width, recording.height}, raster::ImageLockModeRead,
                   raster::PixelFormat24bppRGB, data);

@@ -13,6 +13,9 @@
 namespace pdf {
 class TgtPDPage;
 }
+namespace raster {
+class Bitmap;
+}
 
 namespace testsupport {
 
@@ -28,6 +31,10 @@ PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias = true
 // The recording played onto a white bitmap of its size; an error of the
 // player ends the play and keeps what was drawn (its message in error).
 Ppm PlayRecording(const PageRecording& recording, std::string* error = nullptr);
+
+// The play alone, onto a bitmap of the recording's size (filled white
+// first), which the caller may use again for the next page.
+void PlayRecordingOnto(raster::Bitmap& bitmap, const PageRecording& recording, std::string* error = nullptr);
 
 // Both steps; seconds of each when asked.
 Ppm RenderOurPage(pdf::TgtPDPage& page, double dpi, bool antiAlias = true, double* recordSeconds = nullptr,

@@ -374,9 +374,13 @@ TEST(PdfImageDeviceMadePages, RotationsAndCropBoxMeetClassA) {
 // ---- hostile pages ---------------------------------------------------------------------
 
 TEST(PdfImageDeviceHostile, FinishAndKeepWhatCameBefore) {
+  // A serpentine of 1000 rows of 1000 short segments (strokes that cross
+  // themselves a million times are the rasteriser's own cost).
   std::string million = "0 0 1 RG 0.5 w 100 100 m ";
   million.reserve(16'000'000);
-  for (int i = 0; i < 1'000'000; ++i) million += (i % 2 ? "500 " : "100 ") + std::to_string(100 + i % 500) + " l ";
+  for (int row = 0; row < 1000; ++row)
+    for (int k = 1; k <= 1000; ++k)
+      million += std::to_string(row % 2 ? 500 - k * 0.4 : 100 + k * 0.4) + " " + std::to_string(100 + row * 0.6) + " l ";
   million += "S";
   std::string clips = "q ";
   for (int i = 0; i < 10'000; ++i) clips += "q 0 0 612 792 re W n ";
