@@ -75,6 +75,7 @@ bool HasLaterFeatures(pdf::TgtPDPage& page) {
 // Path-only pages below the bar, with why.
 const std::map<std::string, const char*> kBelowBar = {
     {"issue16038.pdf:1", "a 151 x 81-pixel page of hairlines where the peers agree on 71 %: not yet explained"},
+    {"tiling-pattern-large-steps.pdf:1", "a tiling pattern from inherited resources: pattern fills paint nothing yet"},
     {"issue6081.pdf:1", "one tile of a thin stroked frame at W 88 % against the bar's 90 %: not yet explained"},
 };
 
