@@ -1,95 +1,265 @@
-// Pages through our content interpreter.
-//   render_pages --null-device [--peers] [--runs N] FILE...
-// interprets every page of each file into a device that overrides nothing,
-// N times (5), each time in a child process, and prints the median wall
-// time and peak memory; with --peers also those of `mutool draw -r 150 -o
-// /dev/null FILE` and the ratio. Rendering to pictures (--dpi, --out, ...)
-// comes with the render device; until then --null-device is required.
+// Pages through our renderer.
+//   render_pages [--dpi N] [--pages RANGE] [--null-device] [--no-aa]
+//                [--out DIR] [--peers] [--runs N] FILE...
+// Each file is rendered in a child process: every page (or those of RANGE,
+// "1-3,7") is displayed into the render device, and its recording played
+// onto a bitmap in memory (--null-device: interpreted into a device that
+// draws nothing). Per file: the wall time from opening to the last page
+// (median of N runs, 1 by default), the child's peak memory and, while
+// rendering, the share of the recording and the playing, and the share of
+// the EMF+ round trip: (record + play) less the same pages drawn straight
+// onto a bitmap, over record + play. With --out each page goes to
+// DIR/<file name without .pdf>-<page>.ppm. With --peers also
+// `mutool draw -r N -F pnm -o /dev/null` and `pdftoppm -r N` into a tmpfs
+// folder for the same pages.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/common/bench_util.h"
 #include "pdf/content/export_device.h"
+#include "pdf/content/image_device.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/graphics.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "tests/support/page_render.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace pdf;
 
 class NullDevice : public TgtPDExportDevice {};
 
-// The pages interpreted over all files, or -1 when a file did not open.
-int64_t InterpretAll(const std::vector<std::string>& files) {
-  int64_t pages = 0;
-  for (const std::string& f : files) {
-    try {
-      TgtPDDocument doc;
-      doc.LoadDocument(rtl::FromUtf8(f));
-      const int64_t n = doc.PageCount();
-      for (int64_t i = 1; i <= n; ++i) {
-        NullDevice dev;
-        if (TgtPDPage* page = doc.GetPage(i)) page->Display(&dev, 150, 150, 0, false, true, false, false);
-      }
-      pages += n;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", f.c_str(), e.what());
-      return -1;
-    }
+// One bitmap per page size, kept from page to page as a viewer keeps its
+// canvas: a fresh one costs its first touch of memory on every page.
+raster::Bitmap& CanvasOf(int width, int height) {
+  static std::unique_ptr<raster::Bitmap> canvas;
+  if (!canvas || canvas->GetWidth() != width || canvas->GetHeight() != height)
+    canvas = std::make_unique<raster::Bitmap>(width, height, raster::PixelFormat32bppRGB);
+  return *canvas;
+}
+
+// The render device drawing straight onto a bitmap of the page's size
+// instead of recording: the EMF+ round trip left out.
+class DirectDevice : public TgtPDImageDevice {
+ public:
+  DirectDevice() : TgtPDImageDevice(&sink_, true, false, false) {}
+  void StartPage(int32_t nPage, TgtPDState& State) override {
+    TgtPDImageDevice::StartPage(nPage, State);
+    const raster::Matrix world = FGraphics->GetTransform();
+    FGraphics.reset();
+    raster::Bitmap& canvas = CanvasOf(std::max(1, static_cast<int>(std::lround(FWidth))),
+                                      std::max(1, static_cast<int>(std::lround(FHeight))));
+    FGraphics = std::make_unique<raster::Graphics>(canvas);
+    FGraphics->SetPageUnit(raster::Unit::Pixel);
+    FGraphics->SetPixelOffsetMode(raster::PixelOffsetMode::HighQuality);
+    FGraphics->SetSmoothingMode(raster::SmoothingMode::AntiAlias);
+    FGraphics->FillRectangle(raster::SolidBrush(raster::Color(255, 255, 255)),
+                             raster::RectF{0, 0, static_cast<float>(canvas.GetWidth()),
+                                           static_cast<float>(canvas.GetHeight())});
+    FGraphics->SetTransform(world);
+  }
+
+ private:
+  rtl::MemoryStream sink_;
+};
+
+struct Options {
+  double dpi = 150;
+  std::string pages;
+  bool nullDevice = false, antiAlias = true, peers = false;
+  std::string out;
+  int runs = 1;
+};
+
+// The pages of RANGE within 1..count, in order; every page without one.
+std::vector<int64_t> PagesOf(const std::string& range, int64_t count) {
+  std::vector<int64_t> pages;
+  if (range.empty()) {
+    for (int64_t i = 1; i <= count; ++i) pages.push_back(i);
+    return pages;
+  }
+  size_t pos = 0;
+  while (pos <= range.size()) {
+    const size_t end = std::min(range.find(',', pos), range.size());
+    const std::string part = range.substr(pos, end - pos);
+    const size_t dash = part.find('-');
+    int64_t a = std::atoll(part.c_str()), b = a;
+    if (dash != std::string::npos) b = dash + 1 < part.size() ? std::atoll(part.c_str() + dash + 1) : count;
+    for (int64_t i = std::max<int64_t>(1, a); i <= std::min(b, count); ++i) pages.push_back(i);
+    pos = end + 1;
   }
   return pages;
+}
+
+enum class Mode { Render, Null, Direct };
+
+struct Split {
+  double record = 0, play = 0;
+};
+
+// The file's pages in this process; false when it did not open.
+bool RenderFile(const std::string& file, const Options& o, Mode mode, Split* split, std::string* range) {
+  try {
+    TgtPDDocument doc;
+    doc.LoadDocument(rtl::FromUtf8(file));
+    const std::vector<int64_t> pages = PagesOf(o.pages, doc.PageCount());
+    if (range) *range = pages.empty() ? "" : std::to_string(pages.front()) + "-" + std::to_string(pages.back());
+    for (int64_t n : pages) {
+      TgtPDPage* page = doc.GetPage(n);
+      if (!page) continue;
+      if (mode == Mode::Null) {
+        NullDevice dev;
+        page->Display(&dev, o.dpi, o.dpi, 0, true, true, false, false);
+        continue;
+      }
+      if (mode == Mode::Direct) {
+        const auto t = std::chrono::steady_clock::now();
+        DirectDevice dev;
+        page->Display(&dev, o.dpi, o.dpi, 0, true, true, false, false);
+        if (split) split->record += bench::Seconds(t);
+        continue;
+      }
+      const auto t0 = std::chrono::steady_clock::now();
+      const testsupport::PageRecording recording = testsupport::RecordPage(*page, o.dpi, o.antiAlias);
+      const auto t1 = std::chrono::steady_clock::now();
+      if (o.out.empty()) testsupport::PlayRecordingOnto(CanvasOf(recording.width, recording.height), recording);
+      if (split) split->record += std::chrono::duration<double>(t1 - t0).count(), split->play += bench::Seconds(t1);
+      if (!o.out.empty()) {
+        const testsupport::Ppm ppm = testsupport::PlayRecording(recording);
+        const fs::path target = fs::path(o.out) / (fs::path(file).stem().string() + "-" + std::to_string(n) + ".ppm");
+        rtl::FileStream f(target.string(), rtl::fmCreate);
+        f.WriteBytes(testsupport::PpmBytes(ppm));
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+    return false;
+  }
+}
+
+// Runs in a child; the split comes back through a pipe.
+bench::ChildRun Child(const std::string& file, const Options& o, Mode mode, Split* split) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const bench::ChildRun r = bench::RunInChild([&] {
+    close(fds[0]);
+    Split s;
+    const bool ok = RenderFile(file, o, mode, &s, nullptr);
+    (void)!write(fds[1], &s, sizeof s);
+    close(fds[1]);
+    return ok ? 0 : 1;
+  });
+  close(fds[1]);
+  Split s;
+  if (read(fds[0], &s, sizeof s) == sizeof s && split) *split = s;
+  close(fds[0]);
+  return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool peers = false, nullDevice = false;
-  int runs = 5;
+  Options o;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--null-device") == 0) {
-      nullDevice = true;
-    } else if (std::strcmp(argv[i], "--peers") == 0) {
-      peers = true;
-    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-    } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-      std::fprintf(stderr, "%s: not supported yet\n", argv[i]);
+    const std::string a = argv[i];
+    if (bench::CommonOption(argc, argv, i, o.peers, o.runs)) continue;
+    if (a == "--dpi" && i + 1 < argc) {
+      o.dpi = std::atof(argv[++i]);
+    } else if (a == "--pages" && i + 1 < argc) {
+      o.pages = argv[++i];
+    } else if (a == "--null-device") {
+      o.nullDevice = true;
+    } else if (a == "--no-aa") {
+      o.antiAlias = false;
+    } else if (a == "--out" && i + 1 < argc) {
+      o.out = argv[++i];
+    } else if (a.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "%s: unknown option\n", argv[i]);
       return 2;
     } else {
-      files.push_back(argv[i]);
+      files.push_back(a);
     }
   }
-  if (files.empty() || !nullDevice) {
-    std::fprintf(stderr, "usage: %s --null-device [--peers] [--runs N] FILE...\n", argv[0]);
+  if (files.empty() || !(o.dpi > 0 && o.dpi <= 2400)) {
+    std::fprintf(stderr,
+                 "usage: %s [--dpi N] [--pages RANGE] [--null-device] [--no-aa] [--out DIR] [--peers] [--runs N] "
+                 "FILE...\n",
+                 argv[0]);
     return 2;
   }
+  if (!o.out.empty()) fs::create_directories(o.out);
   const auto start = std::chrono::steady_clock::now();
-  const bench::ChildRun first = bench::RunInChild([&] {
-    const int64_t pages = InterpretAll(files);
-    if (pages < 0) return 1;
-    std::printf("%lld pages interpreted\n", static_cast<long long>(pages));
-    std::fflush(stdout);
-    return 0;
-  });
-  if (first.status != 0) return 1;
-  const bench::Figures ours =
-      bench::Measure(runs, [&] { return bench::RunInChild([&] { return InterpretAll(files) < 0 ? 1 : 0; }); });
-  std::printf("ours (null device): %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
-  if (peers) {
-    const bench::Figures mutool = bench::Measure(runs, [&] {
-      return bench::RunCommandPerFile(files.size(), [&](size_t i) {
-        return "timeout 600 mutool draw -q -r 150 -o /dev/null " + bench::Quote(files[i]);
-      });
-    });
-    std::printf("mutool draw -r 150: %.3f s, %.1f MB%s\n", mutool.seconds, mutool.peakMB,
-                mutool.ok ? "" : " (exit status not 0)");
-    std::printf("ours / mutool: time %.2fx, memory %.2fx\n", ours.seconds / mutool.seconds,
-                ours.peakMB / mutool.peakMB);
+  const std::string dpi = std::to_string(static_cast<int>(o.dpi));
+  double ours = 0, mutool = 0, pdftoppm = 0, record = 0, play = 0, direct = 0;
+  int failed = 0;
+  for (const std::string& f : files) {
+    std::string range;
+    {
+      TgtPDDocument doc;
+      try {
+        doc.LoadDocument(rtl::FromUtf8(f));
+        const std::vector<int64_t> pages = PagesOf(o.pages, doc.PageCount());
+        if (!pages.empty()) range = std::to_string(pages.front()) + "-" + std::to_string(pages.back());
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", f.c_str(), e.what());
+        ++failed;
+        continue;
+      }
+    }
+    const Mode mode = o.nullDevice ? Mode::Null : Mode::Render;
+    Split split;
+    std::vector<double> times, mem;
+    for (int r = 0; r < o.runs; ++r) {
+      const bench::ChildRun run = Child(f, o, mode, r == 0 ? &split : nullptr);
+      if (run.status != 0) ++failed;
+      times.push_back(run.seconds);
+      mem.push_back(run.peakMB);
+    }
+    const double t = bench::Median(times);
+    ours += t;
+    std::printf("%s: %.3f s, %.1f MB", f.c_str(), t, bench::Median(mem));
+    if (!o.nullDevice) {
+      Split straight;
+      Child(f, o, Mode::Direct, &straight);
+      const double both = split.record + split.play;
+      const double trip = both > 0 ? std::max(0.0, both - straight.record) / both : 0;
+      record += split.record, play += split.play, direct += straight.record;
+      std::printf(" (record %.3f s, play %.3f s; straight onto a bitmap %.3f s; round trip %.0f %%)", split.record,
+                  split.play, straight.record, trip * 100);
+    }
+    if (o.peers && !range.empty()) {
+      const std::string first = range.substr(0, range.find('-')), last = range.substr(range.find('-') + 1);
+      const bench::ChildRun m = bench::RunCommand("timeout 600 mutool draw -q -r " + dpi + " -F pnm -o /dev/null " +
+                                                  bench::Quote(f) + " " + first + "-" + last);
+      const std::string tmp = "/dev/shm/render_pages_" + std::to_string(getpid());
+      fs::create_directories(tmp);
+      const bench::ChildRun p = bench::RunCommand("timeout 600 pdftoppm -r " + dpi + " -f " + first + " -l " + last +
+                                                  " " + bench::Quote(f) + " " + tmp + "/p");
+      fs::remove_all(tmp);
+      mutool += m.seconds, pdftoppm += p.seconds;
+      std::printf("; mutool %.3f s%s; pdftoppm %.3f s%s", m.seconds, m.status == 0 ? "" : " (failed)", p.seconds,
+                  p.status == 0 ? "" : " (failed)");
+    }
+    std::printf("\n");
   }
+  std::printf("all files: ours %.3f s", ours);
+  if (!o.nullDevice && record + play > 0)
+    std::printf(" (record %.3f s, play %.3f s, straight %.3f s, round trip %.0f %%)", record, play, direct,
+                100 * std::max(0.0, record + play - direct) / (record + play));
+  if (o.peers)
+    std::printf("; mutool %.3f s (ours/mutool %.2fx); pdftoppm %.3f s (ours/pdftoppm %.2fx)", mutool,
+                mutool > 0 ? ours / mutool : 0, pdftoppm, pdftoppm > 0 ? ours / pdftoppm : 0);
+  std::printf("\n");
   bench::PrintOwnFigures(start);
-  return 0;
+  return failed ? 1 : 0;
 }

@@ -1,0 +1,159 @@
+#pragma once
+// The device that renders a page: everything the interpreter reports is
+// drawn through the raster layer into an EMF+ recording held in memory for
+// the page, and appended to the caller's stream when the page ends. The
+// page code (or the document's rendering) then plays the recording onto a
+// bitmap or a device context.
+//
+// Coordinates: PDF user space has y upwards, the raster layer y downwards.
+// Every user-space point goes to the raster layer as (x, -y), and the world
+// transform is F * CTM * F followed by a flip against the page height (F
+// negates y): the device form of a matrix (M11 M12 M21 M22 Dx Dy) is
+// (M11 -M12 -M21 M22 Dx -Dy).
+//
+// Errors of the raster layer (GdipError, named after the status) are not
+// caught here: one raised while a content stream is drawn ends that stream,
+// what was recorded stays, and the page frame still ends with EndPage.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pdf/content/export_device.h"
+#include "platform/raster/graphics.h"
+#include "platform/raster/matrix.h"
+#include "platform/raster/path.h"
+#include "platform/raster/pen.h"
+
+namespace rtl {
+class Stream;
+class MemoryStream;
+}  // namespace rtl
+namespace raster {
+class Metafile;
+}
+
+namespace pdf {
+
+class TgtPDImageDevice : public TgtPDExportDevice {
+ public:
+  // aImage (not owned) receives each finished page. aUseGDI is accepted and
+  // not used; aUseDualEMFPlus records plain EMF records beside the EMF+ ones.
+  TgtPDImageDevice(rtl::Stream* aImage, bool allowAntiAlias, bool aUseGDI, bool aUseDualEMFPlus);
+  ~TgtPDImageDevice() override;
+
+  bool CheckPageSlice(TgtObject*, double, double, int32_t, bool, bool, double, double, double, double) override {
+    return true;
+  }
+  // The frame is (0, 0, page width, page height) in pixels; the page is
+  // filled white unless TransparantBackground.
+  void StartPage(int32_t nPage, TgtPDState& State) override;
+  void EndPage() override;
+  void SaveState(TgtPDState& State) override;
+  // Restores the last saved graphics state (when there is one), then
+  // reports the whole state again (UpdateAll) in every case.
+  void RestoreState(TgtPDState& State) override;
+  void ResetDevice(TgtPDState& State) override;
+  // The first call of a page sets the world transform; later ones prepend
+  // the device form of CTM. A page box below y = 0 moves a matrix whose Dy
+  // is negative by the box's top (on a copy: the caller's matrix, which may
+  // be a form's cached /Matrix, stays as it was).
+  void UpdateCTM(TgtPDState& State, const TgtPDMatrix& CTM) override;
+  // Flatness has no effect on drawing.
+  void UpdateFlatness(TgtPDState&) override {}
+  void UpdateLineJoin(TgtPDState& State) override;
+  void UpdateLineCap(TgtPDState& State) override;
+  void UpdateMiterLimit(TgtPDState& State) override;
+  void UpdateLineWidth(TgtPDState& State) override;
+  void UpdateFillColor(TgtPDState& State) override;
+  void UpdateStrokeColor(TgtPDState& State) override;
+  void UpdateFillOpacity(TgtPDState& State) override;
+  void UpdateStrokeOpacity(TgtPDState& State) override;
+  void UpdateTextMatrix(TgtPDState&) override {}
+  void UpdateTextPos(TgtPDState&) override {}
+  void EndTextObject(TgtPDState&) override {}
+  // Stroke patterns are not supported: the pen carries the stroke colour.
+  void Stroke(TgtPDState& State) override;
+  void Fill(TgtPDState& State) override;
+  void EvenOddFill(TgtPDState& State) override;
+  void Clip(TgtPDState& State) override;
+  void EvenOddClip(TgtPDState& State) override;
+  // Strokes the path, then makes its area the clip.
+  void ClipToStrokePath(TgtPDState& State) override;
+
+  void AddMetaFileToGraphics(raster::Metafile*) {}
+  // Prepends the translation (X, -Y) to the world transform.
+  void Fortest(float X, float Y);
+
+  // The smallest x and the largest y over the path's points (2147483647 and
+  // -2147483648 for an empty path).
+  virtual void GetPathLeftTop(const raster::Path& Path, float& Left, float& Top);
+  // A new matrix with M12, M21 and Dy negated.
+  virtual raster::Matrix FlipMatrix(const raster::Matrix& M);
+
+  bool TransparantBackground() const { return FTransparantBackground; }
+  void SetTransparantBackground(bool v) { FTransparantBackground = v; }
+
+  // The user-space path of the state as a raster path (y negated), with
+  // the fill mode.
+  raster::Path ConvertPathToGPPath(const TgtPDState& State, raster::FillMode Mode) const;
+  // The pen's dash from the state (before each stroke).
+  void ApplyLineDash(const TgtPDState& State);
+
+  // For tests: the drawing objects of the page being drawn (nullptr outside
+  // a page).
+  const raster::Pen* PagePen() const { return FPen.get(); }
+  const raster::SolidBrush* PageBrush() const { return FBrush.get(); }
+  raster::Graphics* PageGraphics() const { return FGraphics.get(); }
+  // The matrix last set, in the device's convention (nullptr before the
+  // first UpdateCTM of a page).
+  const raster::Matrix* CurrentMatrix() const { return FCurrentMatrix.get(); }
+  // More dashes than this on one stroke are drawn as a solid line: the
+  // rasteriser would spend minutes on them.
+  static constexpr double kMaxDashes = 1e6;
+  // World transforms with an element beyond this (or singular ones) paint
+  // nothing: the recording could not carry them.
+  static constexpr double kMaxTransformValue = 1e7;
+
+ protected:
+  // Pattern fills of Fill and EvenOddFill; they paint nothing yet.
+  void FillWithTilingPattern(raster::Path& Path, TgtPDState& State);
+  void FillWithShadingPattern(raster::Path& Path, TgtPDState& State);
+
+  rtl::Stream* FImage;
+  std::unique_ptr<rtl::MemoryStream> FTempImage;
+  bool FAllowAntiAlias;
+  int32_t FTempImageIndex = 0;
+  std::unique_ptr<raster::Matrix> FCurrentMatrix;
+  std::unique_ptr<raster::Pen> FPen;
+  std::unique_ptr<raster::SolidBrush> FBrush;
+  double FFillOpacity = 255, FStrokeOpacity = 255;
+  int32_t FI = 0;
+  std::unique_ptr<raster::Metafile> FGPImage;
+  std::unique_ptr<raster::Graphics> FGraphics;
+  double FWidth = 0, FHeight = 0, FPageHeight = 0;
+  bool FUseDualEMFPLus;
+  bool FTransparantBackground = false;
+
+ private:
+  // The world transform in doubles, so that a transform the recording
+  // cannot carry is noticed before it reaches the graphics.
+  struct World {
+    double m[6] = {1, 0, 0, 1, 0, 0};
+    bool usable = true;
+  };
+  struct Saved {
+    raster::GraphicsState token;
+    World world;
+  };
+  void SetWorld(const World& w);
+  bool CanPaint() const { return FGraphics && FWorld.usable; }
+  void PaintFill(TgtPDState& State, raster::FillMode Mode);
+  void ClipTo(TgtPDState& State, raster::FillMode Mode);
+  // ApplyLineDash, then solid when the dashes would be too many for Path.
+  void DashFor(const TgtPDState& State, const raster::Path& Path);
+
+  std::vector<Saved> FStateStack;
+  World FWorld;
+};
+
+}  // namespace pdf

@@ -1,0 +1,146 @@
+#include "tests/support/page_render.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+
+#include "pdf/content/image_device.h"
+#include "pdf/content/state.h"
+#include "pdf/core/containers.h"
+#include "pdf/pages/page.h"
+#include "pdf/pages/rect.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/graphics.h"
+#include "platform/raster/metafile.h"
+#include "platform/rtl/streams.h"
+
+namespace testsupport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The page box the page's display uses (crop box, else media box) and the
+// page's rotation, 0, 90, 180 or 270.
+std::array<double, 4> FrameOf(pdf::TgtPDPage& page, int& rotation) {
+  pdf::TgtPDRect* box = page.Cropbox();
+  if (!box) box = page.Mediabox();
+  std::array<double, 4> frame{0, 0, 850, 1191};
+  if (box) frame = {box->Left(), box->Top(), box->Right(), box->Bottom()};
+  rotation = ((page.Rotate() % 360) + 360) % 360;
+  if (rotation % 90 != 0) rotation = 0;
+  return frame;
+}
+
+double Num(const pdf::TgtPDBaseObject* o) {
+  if (!o) return 0;
+  if (o->IsInteger()) return static_cast<double>(static_cast<const pdf::TgtPDInteger*>(o)->GetValue());
+  if (o->IsReal()) return static_cast<double>(static_cast<const pdf::TgtPDReal*>(o)->GetValue());
+  return 0;
+}
+
+}  // namespace
+
+PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
+  PageRecording r;
+  int rotation = 0;
+  const std::array<double, 4> frame = FrameOf(page, rotation);
+  pdf::TgtPDState state(dpi, dpi, rotation, &frame);
+  r.width = std::max(1, static_cast<int>(std::lround(state.PageWidth())));
+  r.height = std::max(1, static_cast<int>(std::lround(state.PageHeight())));
+  rtl::MemoryStream out;
+  pdf::TgtPDImageDevice device(&out, antiAlias, false, false);
+  try {
+    page.Display(&device, dpi, dpi, 0, true, true, false, false);
+  } catch (const std::exception& e) {
+    r.error = e.what();
+  }
+  r.emf = out.Bytes();
+  return r;
+}
+
+void PlayRecordingOnto(raster::Bitmap& bitmap, const PageRecording& recording, std::string* error) {
+  raster::Graphics g(bitmap);
+  g.FillRectangle(raster::SolidBrush(raster::Color(255, 255, 255)),
+                  raster::RectF{0, 0, static_cast<float>(bitmap.GetWidth()), static_cast<float>(bitmap.GetHeight())});
+  if (recording.emf.empty()) return;
+  try {
+    const raster::Metafile picture(recording.emf);
+    // One recorded pixel on one bitmap pixel: the frame's own size (its
+    // 0.01 mm rounding is below 1/256 pixel), so that pixel-aligned clips
+    // stay aligned.
+    g.DrawImage(picture, raster::RectF{0, 0, picture.GetWidth(), picture.GetHeight()});
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+  }
+}
+
+Ppm PlayRecording(const PageRecording& recording, std::string* error) {
+  Ppm ppm;
+  ppm.width = recording.width;
+  ppm.height = recording.height;
+  raster::Bitmap bitmap(recording.width, recording.height, raster::PixelFormat32bppRGB);
+  PlayRecordingOnto(bitmap, recording, error);
+  raster::BitmapData data;
+  bitmap.LockBits(raster::Rect{0, 0, recording.width, recording.height}, raster::ImageLockModeRead,
+                  raster::PixelFormat24bppRGB, data);
+  ppm.rgb.resize(static_cast<size_t>(recording.width) * recording.height * 3);
+  for (int y = 0; y < recording.height; ++y) {
+    const auto* row = static_cast<const unsigned char*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
+    char* dst = ppm.rgb.data() + static_cast<size_t>(y) * recording.width * 3;
+    for (int x = 0; x < recording.width; ++x) {
+      dst[x * 3] = static_cast<char>(row[x * 3 + 2]);
+      dst[x * 3 + 1] = static_cast<char>(row[x * 3 + 1]);
+      dst[x * 3 + 2] = static_cast<char>(row[x * 3]);
+    }
+  }
+  bitmap.UnlockBits(data);
+  return ppm;
+}
+
+Ppm RenderOurPage(pdf::TgtPDPage& page, double dpi, bool antiAlias, double* recordSeconds, double* playSeconds) {
+  const Clock::time_point t0 = Clock::now();
+  const PageRecording recording = RecordPage(page, dpi, antiAlias);
+  if (recordSeconds) *recordSeconds = Since(t0);
+  const Clock::time_point t1 = Clock::now();
+  Ppm ppm = PlayRecording(recording);
+  if (playSeconds) *playSeconds = Since(t1);
+  return ppm;
+}
+
+std::vector<PixelRect> AnnotRects(pdf::TgtPDPage& page, double dpi) {
+  std::vector<PixelRect> out;
+  pdf::TgtPDDictionary* dict = page.Dictionary();
+  pdf::TgtPDBaseObject* annots = dict ? dict->LookupRefObj("Annots") : nullptr;
+  if (!annots || !annots->IsArray()) return out;
+  int rotation = 0;
+  const std::array<double, 4> frame = FrameOf(page, rotation);
+  pdf::TgtPDState state(dpi, dpi, rotation, &frame);
+  const pdf::TgtPDMatrix& m = *state.CTM();
+  auto* array = static_cast<pdf::TgtPDArray*>(annots);
+  for (int32_t i = 0; i < array->GetLength(); ++i) {
+    pdf::TgtPDBaseObject* a = array->GetRefObj(i);
+    if (!a || !a->IsDict()) continue;
+    pdf::TgtPDBaseObject* rect = static_cast<pdf::TgtPDDictionary*>(a)->LookupRefObj("Rect");
+    if (!rect || !rect->IsArray() || static_cast<pdf::TgtPDArray*>(rect)->GetLength() < 4) continue;
+    auto* r = static_cast<pdf::TgtPDArray*>(rect);
+    const double xs[2] = {Num(r->GetRefObj(0)), Num(r->GetRefObj(2))};
+    const double ys[2] = {Num(r->GetRefObj(1)), Num(r->GetRefObj(3))};
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (double x : xs)
+      for (double y : ys) {
+        const double dx = x * m.M11() + y * m.M21() + m.Dx();
+        const double dy = state.PageHeight() - (x * m.M12() + y * m.M22() + m.Dy());
+        x0 = std::min(x0, dx), x1 = std::max(x1, dx), y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+      }
+    // A pixel of margin for the peers' anti-aliased edges.
+    out.push_back({static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                   static_cast<int>(std::ceil(x1)) + 1, static_cast<int>(std::ceil(y1)) + 1});
+  }
+  return out;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,83 @@
+#include "tests/support/pagediff.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace testsupport {
+
+namespace {
+
+// The next header number after whitespace and comments; -1 when none.
+long HeaderNumber(std::string_view s, size_t& pos) {
+  for (;;) {
+    while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
+    if (pos < s.size() && s[pos] == '#') {
+      while (pos < s.size() && s[pos] != '\n') ++pos;
+      continue;
+    }
+    break;
+  }
+  long v = 0;
+  size_t digits = 0;
+  while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])) && digits < 9) {
+    v = v * 10 + (s[pos++] - '0');
+    ++digits;
+  }
+  return digits ? v : -1;
+}
+
+}  // namespace
+
+bool ParsePpm(std::string_view bytes, Ppm& out) {
+  if (bytes.size() < 2 || bytes.substr(0, 2) != "P6") return false;
+  size_t pos = 2;
+  const long w = HeaderNumber(bytes, pos), h = HeaderNumber(bytes, pos), max = HeaderNumber(bytes, pos);
+  if (w <= 0 || h <= 0 || max != 255 || pos >= bytes.size()) return false;
+  ++pos;  // the one whitespace byte after maxval
+  const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+  if (bytes.size() - pos < need) return false;
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
+  out.rgb.assign(bytes.substr(pos, need));
+  return true;
+}
+
+std::string PpmBytes(const Ppm& picture) {
+  return "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n" + picture.rgb;
+}
+
+PageDiffResult PageDiff(const Ppm& a, const Ppm& b, const std::vector<PixelRect>& masks) {
+  PageDiffResult r;
+  if (a.Empty() || b.Empty() || std::abs(a.width - b.width) > kPageDiffSizeSlack ||
+      std::abs(a.height - b.height) > kPageDiffSizeSlack)
+    return r;
+  r.comparable = true;
+  const int w = std::min(a.width, b.width), h = std::min(a.height, b.height);
+  std::vector<uint8_t> masked(static_cast<size_t>(w) * h, 0);
+  for (const PixelRect& m : masks)
+    for (int y = std::max(0, m.y0); y < std::min(h, m.y1); ++y)
+      for (int x = std::max(0, m.x0); x < std::min(w, m.x1); ++x) masked[static_cast<size_t>(y) * w + x] = 1;
+  const int tilesX = (w + kPageDiffTile - 1) / kPageDiffTile, tilesY = (h + kPageDiffTile - 1) / kPageDiffTile;
+  std::vector<long> tileGood(static_cast<size_t>(tilesX) * tilesY, 0), tileAll(tileGood.size(), 0);
+  long good = 0, all = 0;
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a.rgb.data()) + static_cast<size_t>(y) * a.width * 3;
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b.rgb.data()) + static_cast<size_t>(y) * b.width * 3;
+    for (int x = 0; x < w; ++x) {
+      if (masked[static_cast<size_t>(y) * w + x]) continue;
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(pa[x * 3 + c] - pb[x * 3 + c]));
+      const size_t t = static_cast<size_t>(y / kPageDiffTile) * tilesX + x / kPageDiffTile;
+      ++all, ++tileAll[t];
+      if (d <= kPageDiffTolerance) ++good, ++tileGood[t];
+    }
+  }
+  r.S = all ? static_cast<double>(good) / all : 1.0;
+  r.W = 1.0;
+  for (size_t t = 0; t < tileAll.size(); ++t)
+    if (tileAll[t]) r.W = std::min(r.W, static_cast<double>(tileGood[t]) / tileAll[t]);
+  return r;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,75 @@
+#include "tests/support/render_harness.h"
+
+#include <algorithm>
+
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
+#include "platform/rtl/unicode.h"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+Ppm RenderPeerPage(const fs::path& pdf, int page, Renderer tool, double dpi) {
+  const std::string n = std::to_string(page);
+  const std::string r = std::to_string(static_cast<int>(dpi));
+  const fs::path dir = MakeTempDir("peer");
+  const fs::path stem = dir / "page";
+  const fs::path out = stem.string() + ".ppm";
+  const std::string command =
+      tool == Renderer::Mutool
+          ? "timeout 120 mutool draw -q -r " + r + " -o " + Quoted(out.string()) + " " + Quoted(pdf.string()) + " " + n
+          : "timeout 120 pdftoppm -r " + r + " -singlefile -f " + n + " -l " + n + " " + Quoted(pdf.string()) + " " +
+                Quoted(stem.string());
+  Ppm ppm;
+  if (RunTool(command) == 0 && fs::exists(out)) ParsePpm(ReadFile(out), ppm);
+  fs::remove_all(dir);
+  return ppm;
+}
+
+PageComparison ComparePage(const fs::path& pdf, int page, double dpi) {
+  PageComparison c;
+  std::vector<PixelRect> masks;
+  try {
+    pdf::TgtPDDocument doc;
+    doc.LoadDocument(rtl::FromUtf8(pdf.string()));
+    pdf::TgtPDPage* p = doc.GetPage(page);
+    if (!p) {
+      c.error = "no page";
+    } else {
+      const PageRecording rec = RecordPage(*p, dpi, true);
+      c.error = rec.error;
+      c.ours = PlayRecording(rec, c.error.empty() ? &c.error : nullptr);
+      masks = AnnotRects(*p, dpi);
+    }
+  } catch (const std::exception& e) {
+    c.error = e.what();
+  }
+  c.mutool = RenderPeerPage(pdf, page, Renderer::Mutool, dpi);
+  c.pdftoppm = RenderPeerPage(pdf, page, Renderer::Pdftoppm, dpi);
+  c.peersRendered = !c.mutool.Empty() && !c.pdftoppm.Empty();
+  c.P = PageDiff(c.mutool, c.pdftoppm, masks);
+  const PageDiffResult a = PageDiff(c.ours, c.mutool, masks), b = PageDiff(c.ours, c.pdftoppm, masks);
+  c.O = (a.S > b.S || (a.S == b.S && a.W >= b.W)) ? a : b;
+  return c;
+}
+
+bool MeetsBar(const PageComparison& c, PageClass cls) {
+  if (!c.O.comparable) return false;
+  const double ds = cls == PageClass::A ? 0.01 : 0.03, dw = cls == PageClass::A ? 0.05 : 0.15;
+  // Without the peers' own agreement, the caps stand in for it.
+  const double ps = c.P.comparable ? c.P.S : 1.0, pw = c.P.comparable ? c.P.W : 1.0;
+  return c.O.S >= std::min(ps, 0.995) - ds && c.O.W >= std::min(pw, 0.95) - dw;
+}
+
+}  // namespace testsupport
