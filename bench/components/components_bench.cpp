@@ -4,6 +4,11 @@
 // each in a child process, and prints the median wall time and peak memory;
 // with --peers (or --compare) also those of the peer on the same input
 // (`qpdf IN OUT`) and the ratios.
+//   components encrypt IN.pdf OUT.pdf          RC4 128, user "u", owner "o", copying only
+//   components decrypt IN.pdf OUT.pdf --password P
+// encrypt: open, set the encryption, save (peer: qpdf --encrypt u o 128
+// --use-aes=n); decrypt: open with the password and copy every page into a
+// new plain file (peer: qpdf --decrypt).
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "bench/common/bench_util.h"
+#include "bench/components/extract_all.h"
 #include "pdf/components/pdf_document.h"
 #include "platform/rtl/unicode.h"
 
@@ -56,8 +62,44 @@ std::string QpdfResave(const Options& o) {
          bench::Quote(o.args[0]) + " " + bench::Quote(o.args[1] + ".peer.pdf");
 }
 
+std::string Encrypt(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
+      throw std::runtime_error("password refused");
+    pdf::TgtPDFEncryptionSettings& e = doc.Encryption();
+    e.SetEnabled(true);
+    e.SetLevel(pdf::el128bit);
+    e.SetOwnerPassword(u"o");
+    e.SetUserPassword(u"u");
+    e.SetUserPermissions({rtl::pdfsec::AllowCopy});
+    doc.SaveToFile(rtl::FromUtf8(o.args[1]), false, false);
+  });
+}
+
+std::string QpdfEncrypt(const Options& o) {
+  return "qpdf --allow-weak-crypto --encrypt u o 128 --use-aes=n -- " + bench::Quote(o.args[0]) + " " +
+         bench::Quote(o.args[1] + ".peer.pdf");
+}
+
+std::string Decrypt(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
+      throw std::runtime_error("password refused");
+    benchcomponents::ExtractAllPages(*doc.PDDoc(), o.args[1]);
+  });
+}
+
+std::string QpdfDecrypt(const Options& o) {
+  return "qpdf --decrypt --password=" + bench::Quote(o.password) + " " + bench::Quote(o.args[0]) + " " +
+         bench::Quote(o.args[1] + ".peer.pdf");
+}
+
 const Operation kOperations[] = {
     {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
+    {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
+    {"decrypt", "decrypt IN.pdf OUT.pdf --password P", 2, Decrypt, QpdfDecrypt},
 };
 
 int Usage(const char* program) {

@@ -12,12 +12,14 @@
 
 #include "pdf/components/component_utils.h"
 #include "pdf/components/errors.h"
+#include "pdf/core/doc_info.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/core/gt_methods.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/unicode.h"
 #include "platform/system/process.h"
+#include "platform/xml/xml_document.h"
 
 namespace pdf {
 
@@ -148,14 +150,16 @@ bool TgtCustomPDFDocument::LoadFromStream(rtl::Stream& Stream, const std::u16str
       ReleaseSource();
       FStream = std::move(copy);
     }
+    // The core document drops the views' objects when it opens.
+    FPDFInfo.reset();
+    FViewerPref.reset();
     if (OnBeginRead) OnBeginRead(this);
     try {
       doc.LoadDocument(FStream.get(), false, false);
       break;
     } catch (const PDModelException::ExPasswordRequired&) {
       if (!OnPassword) throw;
-      OnPassword(this, FPassword, FContinue, FTries);
-      ++FTries;
+      SyncPermissions(true);
       doc.Authorize(FPermissions, rtl::WideToAnsi(FPassword));
       if (!FContinue) {
         FIsLoaded = false;
@@ -165,7 +169,7 @@ bool TgtCustomPDFDocument::LoadFromStream(rtl::Stream& Stream, const std::u16str
       password = FPassword;
     }
   }
-  FIsEncrypted = FPDDoc->IsEncrypted();
+  FillEncryption();
   FIsLoaded = true;
   FContinue = true;
   FFileSize = FStream->Size();
@@ -194,6 +198,9 @@ void TgtCustomPDFDocument::Reset() {
   FWorkFilename.clear();
   FPermissions = TgtPDPermissions{};
   FPermissions.Level = elRC4_128Bit;
+  FEncryptionAtOpen.reset();
+  FPDFInfo.reset();
+  FViewerPref.reset();
   FNeedsRedraw.clear();
 }
 
@@ -237,9 +244,7 @@ bool TgtCustomPDFDocument::InternalSave(rtl::Stream& Stream, const TgtPDSaveFlag
   if (!FPDDoc) return false;
   if (FShowSetupDialog && !ShowDialog()) return false;
   if (OnStatusMessage) OnStatusMessage(this, u"Saving File " + FOutputFilename);
-  // Until the encryption settings reach FPermissions, it asks for no new
-  // encryption, and an encrypted file keeps its own protection.
-  FPDDoc->Authorize(FPermissions, rtl::WideToAnsi(FPassword));
+  AuthorizeSave();
   FPDDoc->SaveDocument(&Stream, SaveFlags);
   FIsLoaded = false;
   if (OnStatusMessage) OnStatusMessage(this, u"Save Complete");
@@ -320,6 +325,94 @@ void TgtCustomPDFDocument::SaveChanges(bool AutoReload) {
       NotifyLinkedControls(WM_PDFDOC_LOADED);
     }
   }
+}
+
+// ---- encryption ----------------------------------------------------------------
+
+void TgtCustomPDFDocument::SyncPermissions(bool AskPassword) {
+  if (!OnPassword && !FEncryption.Enabled()) return;
+  if (AskPassword) OnPassword(this, FPassword, FContinue, FTries);
+  ++FTries;
+  if (!FContinue && !FEncryption.Enabled()) return;
+  FPermissions.OwnerPassword = rtl::WideToAnsi(FEncryption.OwnerPassword());
+  FPermissions.UserPassword = rtl::WideToAnsi(FEncryption.UserPassword());
+  if (FEncryption.Level() == el40bit) FPermissions.Level = elRC4_40Bit;
+  if (FEncryption.Level() == el128bit) FPermissions.Level = elRC4_128Bit;
+  // Set and cleared alike: a right removed from the set is removed.
+  SetPermissions(FPermissions, FEncryption.UserPermissions());
+  FPermissions.Enable = FEncryption.Enabled();
+}
+
+void TgtCustomPDFDocument::FillEncryption() {
+  FIsEncrypted = FPDDoc->IsEncrypted();
+  const TgtPDPermissions record = FPDDoc->Permission();
+  FEncryption.SetEnabled(FIsEncrypted);
+  // 0, 1 or 2 as read; 2 (AES) is never copied back into a record.
+  FEncryption.SetLevel(static_cast<TgtPDFEncryptionSettings::TgtPDFEncryptionLevel>(record.Level));
+  FEncryption.SetOwnerPassword(u"");
+  FEncryption.SetUserPassword(u"");
+  // The file's rights replace the set: none of an earlier file's linger.
+  FEncryption.SetUserPermissions(FIsEncrypted ? PermissionsOf(record) : TgtUserPermissions());
+  if (FIsEncrypted) SyncPermissions(false);
+  FEncryptionAtOpen = FEncryption;
+}
+
+void TgtCustomPDFDocument::AuthorizeSave() {
+  SyncPermissions(false);
+  TgtPDPermissions record = FPermissions;
+  // Settings as the open filled them hold empty passwords: applied, they
+  // would let anyone open the output. Unchanged (or not enabled), the core
+  // keeps the file's own protection, or writes a plain file plain.
+  if (!FEncryption.Enabled() || (FEncryptionAtOpen && *FEncryptionAtOpen == FEncryption)) record.Enable = false;
+  FPDDoc->Authorize(record, rtl::WideToAnsi(FPassword));
+}
+
+// ---- information and viewer settings ---------------------------------------------
+
+TgtPDFInfo* TgtCustomPDFDocument::DocInfo() {
+  if (!FPDFInfo && FPDDoc)
+    if (TgtPDDocInfo* info = FPDDoc->DocInfo()) FPDFInfo = std::make_unique<TgtPDFInfo>(info);
+  return FPDFInfo.get();
+}
+
+TgtPDFViewerPreferences* TgtCustomPDFDocument::ViewerPreferences() {
+  if (!FViewerPref && FPDDoc) FViewerPref = std::make_unique<TgtPDFViewerPreferences>(FPDDoc->ViewerPreference());
+  return FViewerPref.get();
+}
+
+TgtPageLayout TgtCustomPDFDocument::PageLayout() const {
+  return FPDDoc ? PageLayoutFromCore(FPDDoc->GetLayoutMode()) : plNone;
+}
+
+void TgtCustomPDFDocument::SetPageLayout(TgtPageLayout Value) {
+  if (FPDDoc && Value <= plTwoPageRight) FPDDoc->SetLayoutMode(static_cast<TgtPDLayoutMode>(Value));
+}
+
+TgtPageMode TgtCustomPDFDocument::PageMode() const {
+  return FPDDoc ? PageModeFromCore(FPDDoc->GetPageMode()) : TgtPageMode::pmNone;
+}
+
+void TgtCustomPDFDocument::SetPageMode(TgtPageMode Value) {
+  if (FPDDoc) FPDDoc->SetPageMode(PageModeToCore(Value));
+}
+
+std::u16string TgtCustomPDFDocument::GetXMLMetaData() {
+  TgtPDFInfo* info = DocInfo();
+  return info ? info->PDInfo()->GetXMLMetaData() : std::u16string();
+}
+
+std::unique_ptr<xml::XmlDocument> TgtCustomPDFDocument::GetMetaDataXMLDocument() {
+  auto document = std::make_unique<xml::XmlDocument>();
+  try {
+    // The packet's bytes, not their Windows-1252 text: a UTF-8 packet then
+    // reads as the characters it holds, and malformed bytes are refused.
+    const std::string packet = DocInfo() ? FPDDoc->GetXMPMetadata() : std::string();
+    if (packet.empty()) throw rtl::Exception(std::u16string(u"Unable to Load XML Document."));
+    document->LoadFromBytes(packet);
+  } catch (const xml::XmlError&) {
+    throw rtl::Exception(std::u16string(u"Unable to Load XML Document."));
+  }
+  return document;
 }
 
 // ---- state -------------------------------------------------------------------

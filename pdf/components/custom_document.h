@@ -10,16 +10,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pdf/components/base_component.h"
+#include "pdf/components/document_info.h"
+#include "pdf/components/encryption_settings.h"
 #include "pdf/components/linked_control.h"
 #include "pdf/components/settings_dialog.h"
 #include "pdf/components/types.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_types.h"
 #include "platform/rtl/streams.h"
+
+namespace xml {
+class XmlDocument;
+}
 
 namespace pdf {
 
@@ -112,6 +119,38 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   uint8_t Flag() const { return FFlag; }
   void SetFlag(uint8_t Value) { FFlag = Value; }
 
+  // ---- encryption, information, viewer settings -------------------------------
+  // The encryption wished for the next save. An open fills it from the file
+  // (enabled when encrypted, the file's level, its rights replacing the set,
+  // empty passwords); saved unchanged, the file keeps its own protection:
+  // same passwords, revision, rights and method. Changed, it applies: the
+  // passwords and rights given, RC4 at the level chosen (an opened AES
+  // file's level 2 is not chosen: the record keeps its RC4 level); Enabled
+  // false writes the file's own protection, or none for a plain file.
+  TgtPDFEncryptionSettings& Encryption() { return FEncryption; }
+  const TgtPDFEncryptionSettings& Encryption() const { return FEncryption; }
+  // Views made on first use and kept until Reset or the next open; nullptr
+  // without a core document (DocInfo also without a catalog).
+  TgtPDFInfo* DocInfo();
+  TgtPDFViewerPreferences* ViewerPreferences();
+  // plNone / pmNone and no change without a core document.
+  TgtPageLayout PageLayout() const;
+  void SetPageLayout(TgtPageLayout Value);
+  TgtPageMode PageMode() const;
+  void SetPageMode(TgtPageMode Value);
+  // The catalog's XMP packet, its bytes read as Windows-1252 text (so that
+  // writing it back through the 8-bit conversion keeps every byte); empty
+  // without one.
+  std::u16string GetXMLMetaData();
+  // The packet as an XML document, the caller's to free; its bytes are
+  // parsed in the encoding they declare (UTF-8 by default). rtl::Exception
+  // "Unable to Load XML Document." without a packet or for one that is not
+  // well-formed. Nothing is fetched and no entity is expanded.
+  std::unique_ptr<xml::XmlDocument> GetMetaDataXMLDocument();
+  const TgtEMailInfo& EMailInfo() const { return FEmailInfo; }
+  // Copies the settings into the component's own.
+  void SetEMailInfo(const TgtEMailInfo& Value) { FEmailInfo.Assign(Value); }
+
   // ---- linked controls (not owned) -------------------------------------------
   void RegisterLinkedControl(TgtLinkedControl* AControl);
   void UnRegisterLinkedControl(TgtLinkedControl* AControl);
@@ -144,6 +183,11 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   // cancelled (nothing written). Not loaded afterwards.
   bool InternalSave(rtl::Stream& Stream, const TgtPDSaveFlags& SaveFlags);
   void NotifyLinkedControls(uint32_t Msg);
+  // Copies Encryption into FPermissions (asking OnPassword first when
+  // AskPassword): passwords, level (el40bit and el128bit only), every right
+  // set or cleared from the set, Enable. Does nothing unless OnPassword is
+  // set or Encryption is enabled; FTries grows whenever it runs.
+  void SyncPermissions(bool AskPassword);
   // Makes the core document when there is none.
   TgtPDDocument& CoreDocument();
 
@@ -157,6 +201,10 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   void ReleaseSource();
   bool ShowDialog();
   void OpenOutput();
+  // Encryption filled from the opened file, FPermissions synced from it.
+  void FillEncryption();
+  // Hands the record to the core document for a save.
+  void AuthorizeSave();
   static TgtPDSaveFlags Flags(bool aIncremental);
 
   bool FSharedDocumentObj = false;
@@ -175,6 +223,13 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   int32_t FFormFieldCount = 0;
   TgtPDFBaseDlg* FSetupDialog = nullptr;
   bool FShowSetupDialog = false;
+  TgtPDFEncryptionSettings FEncryption;
+  // Encryption as the last open filled it; while they are equal a save keeps
+  // the file's own protection.
+  std::optional<TgtPDFEncryptionSettings> FEncryptionAtOpen;
+  std::unique_ptr<TgtPDFInfo> FPDFInfo;
+  std::unique_ptr<TgtPDFViewerPreferences> FViewerPref;
+  TgtEMailInfo FEmailInfo;
   TgtPDPermissions FPermissions;
   std::u16string FPassword;
   int32_t FTries = 0;

@@ -198,16 +198,23 @@ void TgtPDBaseDoc::OpenEncrypted(const std::string& APassword) {
     throw ExInvalidPassword();
   }
   FUserEncryptionSettings = std::move(user);
+  FOpenedSettings = FUserEncryptionSettings.get();
   FIsOwner = FUserEncryptionSettings->IsOwner();
   FPassword = APassword;
 }
 
 void TgtPDBaseDoc::SetUserEncryptionSettings(std::shared_ptr<TgtEncryptionSettings> Value) {
-  if (Value) FUserEncryptionSettings = std::move(Value);
+  if (!Value || Value == FUserEncryptionSettings) return;
+  FUserEncryptionSettings = std::move(Value);
+  FOpenedSettings = nullptr;
 }
 
 bool TgtPDBaseDoc::OutputEncrypted() const {
   return FUserEncryptionSettings && (FIsEncrypted || FUserEncryptionSettings->Enabled());
+}
+
+bool TgtPDBaseDoc::KeepsFileEncryption() const {
+  return FIsEncrypted && FCryptStream && FUserEncryptionSettings && FUserEncryptionSettings.get() == FOpenedSettings;
 }
 
 TgtUserPermissions TgtPDBaseDoc::GetPermissions(TgtUserPermissions AUserPermissions) {

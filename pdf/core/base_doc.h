@@ -111,6 +111,11 @@ class TgtPDBaseDoc : public TgtObject {
   TgtUserPermissions GetPermissions(TgtUserPermissions AUserPermissions);
   // The save writes strings and streams encrypted.
   bool OutputEncrypted() const;
+  // The output settings are still those of the encrypted open: a full save
+  // then keeps the file's Encrypt dictionary, /ID and file key, so both of
+  // its passwords, its revision, /P and method stay (the owner password
+  // the open filled in after a user-password open is nobody's).
+  bool KeepsFileEncryption() const;
 
   // Decryption of what the parser reads from the file. Strings of the object
   // of that number are decrypted in place (not those of the Encrypt
@@ -209,6 +214,7 @@ class TgtPDBaseDoc : public TgtObject {
   std::string FPassword;
   std::unique_ptr<TgtEncryptionSettings> FEncryptSettings;
   std::shared_ptr<TgtEncryptionSettings> FUserEncryptionSettings;
+  const TgtEncryptionSettings* FOpenedSettings = nullptr;  // those the open made
   // Keyed by the password check; decrypts every string and stream read.
   TgtStreamRef FCryptStream;
   // Whether strings and streams are encrypted at all: a crypt filter of

@@ -107,6 +107,8 @@ void TgtPDDocument::LoadDocument(rtl::Stream* Stream, bool DoRepair, bool FreeSt
   if (FStream.get() != Stream) FStream.reset(FreeStream ? Stream : nullptr);
   FSource = Stream;
   FBaseDoc = std::make_unique<TgtPDBaseDoc>();
+  // Output encryption wished for an earlier file is not this file's.
+  FUserEncryptionSettings.reset();
   try {
     FBaseDoc->LoadDocument(Stream, FPassword);
     FIsEncrypted = FBaseDoc->GetIsEncrypted();

@@ -49,7 +49,8 @@ bool IsNameValue(const TgtPDBaseObject* o, std::string_view name);
 // How a save encrypts. A full save uses the output settings. An update of
 // an encrypted file uses the file's own key and crypt filters, and leaves
 // its Encrypt dictionary and /ID alone: the objects it does not rewrite stay
-// encrypted with them.
+// encrypted with them. So does a full save whose output settings are still
+// those of the open: the file keeps its protection as it was.
 class OutputCrypt {
  public:
   // nullptr when the output is not encrypted. An update cannot bring
@@ -60,7 +61,7 @@ class OutputCrypt {
     if (doc->GetIsEncrypted() && !doc->UserEncryptionSettings()) throw ExInvalidPassword();
     if (!OutputEncrypted(doc)) return nullptr;
     auto crypt = std::make_unique<OutputCrypt>();
-    if (update) {
+    if (update || doc->KeepsFileEncryption()) {
       if (!doc->GetIsEncrypted())
         throw EPDFProcessor(std::u16string(u"An update cannot encrypt a file that is not encrypted"));
       crypt->doc_ = doc;
@@ -691,6 +692,8 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
 
 TgtPDDictionary* TgtPDWriter::BuildEncryptDictionary() {
   TgtPDBaseDoc* doc = FParentDoc;
+  // The file's own dictionary is written as it stands.
+  if (doc->KeepsFileEncryption()) return nullptr;
   const std::unique_ptr<TgtEncrypt> encrypt = OutputEncryptor(doc);
   if (!encrypt) return nullptr;
   const TgtPDFEncryptionLevel level = doc->UserEncryptionSettings()->Level();

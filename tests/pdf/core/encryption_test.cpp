@@ -162,9 +162,9 @@ TEST(PdfEncryption, AWrongPasswordLeavesNoUserSettings) {
   }
 }
 
-// A full save of an opened file keeps its protection: qpdf opens it with
-// the user password, checks it clean and reads the same objects; it renders
-// as the source does.
+// A full save of an opened file keeps its protection as it is: qpdf opens
+// it with either password, checks it clean and reads the same objects; it
+// renders as the source does.
 TEST(PdfEncryption, FullSaveOfAnOpenedFileStaysEncrypted) {
   if (!HaveTools()) GTEST_SKIP() << "no qpdf or jq";
   const bool render = testsupport::RunTool("timeout 20 pdftoppm -v") == 0;
@@ -186,9 +186,13 @@ TEST(PdfEncryption, FullSaveOfAnOpenedFileStaysEncrypted) {
                 std::string::npos)
           << shown;
       EXPECT_NE(shown.find("Supplied password is user password"), std::string::npos) << shown;
-      // The output's own Encrypt dictionary: no /EncryptMetadata false, so
-      // the metadata is encrypted and readers derive the writer's keys.
-      EXPECT_EQ(testsupport::ReadFile(out).find("EncryptMetadata"), std::string::npos);
+      // The file's own Encrypt dictionary, /ID and key stay: the owner
+      // password still opens the output after a user-password open, and a
+      // clear-metadata file keeps its /EncryptMetadata false.
+      EXPECT_NE(Out("timeout 20 qpdf --show-encryption --password=O " + Q(out)).find("Supplied password is owner"),
+                std::string::npos);
+      EXPECT_EQ(testsupport::ReadFile(out).find("EncryptMetadata") == std::string::npos,
+                testsupport::ReadFile(in).find("EncryptMetadata") == std::string::npos);
       if (password == "U") continue;
       // Object by object against the source, by what qpdf reads in each.
       auto saved = Open(out, "U");

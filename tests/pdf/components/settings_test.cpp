@@ -1,0 +1,388 @@
+// The document component's encryption settings, document information,
+// viewer preferences and XMP packet, judged by qpdf, poppler and xmllint.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "pdf/components/pdf_document.h"
+#include "pdf/core/containers.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/unicode.h"
+#include "platform/xml/xml_document.h"
+#include "tests/pdf/components/fixtures.h"
+
+namespace {
+
+using namespace componenttest;
+using pdf::TgtPDFDocument;
+using pdf::TgtPageMode;
+using pdf::TgtUserPermissions;
+
+std::u16string U(const fs::path& p) { return rtl::FromUtf8(p.string()); }
+
+int ExitCode(const std::string& command) {
+  return std::atoi(Capture(command + " >/dev/null 2>&1; echo $?").c_str());
+}
+
+// qpdf --show-encryption as "key" -> "value" ("R" -> "3", "print low
+// resolution" -> "allowed"); "File is not encrypted" -> "".
+std::map<std::string, std::string> Encryption(const fs::path& f, const std::string& password) {
+  std::map<std::string, std::string> lines;
+  std::istringstream in(Capture("qpdf --show-encryption --password=" + Q(password) + " " + Q(f)));
+  for (std::string line; std::getline(in, line);) {
+    const size_t eq = line.find(" = "), colon = line.find(": ");
+    if (eq != std::string::npos) lines[line.substr(0, eq)] = line.substr(eq + 3);
+    else if (colon != std::string::npos) lines[line.substr(0, colon)] = line.substr(colon + 2);
+    else lines[line] = "";
+  }
+  return lines;
+}
+
+const char* const kRightLines[] = {"extract for accessibility", "extract for any purpose", "print low resolution",
+                                   "print high resolution",     "modify document assembly", "modify forms",
+                                   "modify annotations",        "modify other"};
+
+class ComponentSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (ExitCode("timeout 20 qpdf --version") != 0 || ExitCode("timeout 20 pdfinfo -v") != 0)
+      GTEST_SKIP() << "no qpdf or poppler";
+    dir = testsupport::MakeTempDir("settings");
+    plain = ThreePages(dir);
+    plainText = PdfText(plain);
+    printOnly = dir / "print-only.pdf";
+    ASSERT_EQ(ExitCode("timeout 60 qpdf --allow-weak-crypto --encrypt u o 128 --use-aes=n --print=full "
+                       "--modify=none --extract=n --annotate=n --form=n --assemble=n --accessibility=n -- " +
+                       Q(plain) + " " + Q(printOnly)),
+              0);
+    aes = dir / "aes.pdf";
+    ASSERT_EQ(ExitCode("timeout 60 qpdf --encrypt u o 128 --use-aes=y -- " + Q(plain) + " " + Q(aes)), 0);
+    for (const fs::path& f : {plain, printOnly, aes}) sources[f] = testsupport::ReadFile(f);
+  }
+  void TearDown() override {
+    for (const auto& [f, bytes] : sources) EXPECT_EQ(testsupport::ReadFile(f), bytes) << f << " changed";
+  }
+  fs::path Out(const std::string& name) { return dir / name; }
+
+  fs::path dir, plain, printOnly, aes;
+  std::string plainText;
+  std::map<fs::path, std::string> sources;
+};
+
+struct EncryptCase {
+  const char* name;
+  pdf::TgtPDFEncryptionSettings::TgtPDFEncryptionLevel level;
+  std::u16string owner, user;
+  TgtUserPermissions rights;
+  int requiresPassword;  // qpdf --requires-password: 0 yes, 3 no
+  std::string R, P;
+  std::vector<std::string> allowed;  // right lines shown "allowed"
+};
+
+TEST_F(ComponentSettings, EncryptsWithTheSettingsGiven) {
+  using namespace rtl::pdfsec;
+  const std::vector<std::string> all(std::begin(kRightLines), std::end(kRightLines));
+  const EncryptCase cases[] = {
+      {"copy only", pdf::el128bit, u"o", u"u", {AllowCopy}, 0, "3", "-3888", {"extract for any purpose"}},
+      {"40 bit", pdf::el40bit, u"o", u"u", {AllowCopy}, 0, "2", "-48", {"extract for any purpose",
+                                                                         "extract for accessibility"}},
+      {"all eight", pdf::el128bit, u"o", u"u", TgtUserPermissions::All(), 0, "3", "-4", all},
+      {"protect", pdf::el128bit, u"", u"", {}, 3, "3", "-3904", {}},
+  };
+  for (const EncryptCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TgtPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(U(plain), u""));
+    EXPECT_FALSE(doc.Encryption().Enabled());
+    doc.Encryption().SetEnabled(true);
+    doc.Encryption().SetLevel(c.level);
+    doc.Encryption().SetOwnerPassword(c.owner);
+    doc.Encryption().SetUserPassword(c.user);
+    doc.Encryption().SetUserPermissions(c.rights);
+    const fs::path out = Out(std::string(c.name) + ".pdf");
+    doc.SaveToFile(U(out), false, false);
+    EXPECT_EQ(ExitCode("timeout 60 qpdf --requires-password " + Q(out)), c.requiresPassword);
+    const std::string password = rtl::ToUtf8(c.user);
+    auto shown = Encryption(out, password);
+    EXPECT_EQ(shown["R"], c.R);
+    EXPECT_EQ(shown["P"], c.P);
+    // Revision 2 has no bits for the upper four: qpdf shows accessibility
+    // with copying there.
+    if (c.R == "3")
+      for (const char* line : kRightLines) {
+        const bool allowed = std::find(c.allowed.begin(), c.allowed.end(), line) != c.allowed.end();
+        EXPECT_EQ(shown[line], allowed ? "allowed" : "not allowed") << line;
+      }
+    EXPECT_EQ(ExitCode("timeout 60 qpdf --check --password=" + Q(password) + " " + Q(out)), 0);
+    EXPECT_EQ(PdfText(out, password), plainText);
+    if (!c.owner.empty()) EXPECT_EQ(Encryption(out, "o")["Supplied password is owner password"], "");
+  }
+}
+
+// Saved with Encryption as the open filled it, a file keeps its own
+// protection: both passwords, R, P and method. Opened with the user
+// password, the owner password still opens the output.
+TEST_F(ComponentSettings, UntouchedEncryptionKeepsTheSourcesProtection) {
+  struct Case {
+    fs::path* source;
+    const char* password;
+    std::string R, P, method;
+  } cases[] = {{&printOnly, "u", "3", "-1852", ""},
+               {&printOnly, "o", "3", "-1852", ""},
+               {&aes, "u", "4", "-4", "AESv2"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source->filename().string() + " opened with " + c.password);
+    TgtPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(U(*c.source), rtl::FromUtf8(c.password)));
+    EXPECT_TRUE(doc.IsEncrypted());
+    EXPECT_TRUE(doc.Encryption().Enabled());
+    EXPECT_TRUE(doc.Encryption().OwnerPassword().empty());
+    // Rotated as the page edits do, through the page dictionary.
+    doc.PDDoc()->GetPageBaseObject(1)->SetKeyValue("Rotate", std::make_unique<pdf::TgtPDInteger>(90));
+    const fs::path out = Out("kept" + std::to_string(n++) + ".pdf");
+    doc.SaveToFile(U(out), false, false);
+    EXPECT_EQ(ExitCode("timeout 60 qpdf --requires-password " + Q(out)), 0);
+    for (const char* password : {"u", "o"}) {
+      auto shown = Encryption(out, password);
+      EXPECT_EQ(shown["R"], c.R) << password;
+      EXPECT_EQ(shown["P"], c.P) << password;
+      EXPECT_EQ(shown["stream encryption method"], c.method) << password;
+      EXPECT_EQ(shown.count(std::string("Supplied password is ") + (*password == 'o' ? "owner" : "user") +
+                            " password"),
+                1u)
+          << password;
+    }
+    EXPECT_EQ(ExitCode("timeout 60 qpdf --check --password=u " + Q(out)), 0);
+    EXPECT_NE(Capture("pdfinfo -upw u -f 1 -l 1 " + Q(out)).find("rot:   90"), std::string::npos);
+  }
+}
+
+// Changed settings apply, every right set and cleared; rights come from the
+// file just opened, none from an earlier one.
+TEST_F(ComponentSettings, ChangedRightsApplyAndNoRightsLinger) {
+  TgtPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromFile(U(aes), u"u"));
+  EXPECT_EQ(doc.Encryption().UserPermissions(), TgtUserPermissions::All());
+  ASSERT_TRUE(doc.LoadFromFile(U(printOnly), u"u"));
+  const TgtUserPermissions printing{rtl::pdfsec::AllowPrint, rtl::pdfsec::AllowHighResPrint};
+  EXPECT_EQ(doc.Encryption().UserPermissions(), printing);
+  EXPECT_EQ(doc.Encryption().Level(), pdf::el128bit);
+  TgtUserPermissions fewer = printing;
+  fewer.Exclude(rtl::pdfsec::AllowPrint);
+  doc.Encryption().SetUserPermissions(fewer);
+  const fs::path out = Out("no-print.pdf");
+  doc.SaveToFile(U(out), false, false);
+  auto shown = Encryption(out, "");
+  EXPECT_EQ(shown["print low resolution"], "not allowed");
+  EXPECT_EQ(shown["R"], "3");
+
+  ASSERT_TRUE(doc.LoadFromFile(U(plain), u""));
+  EXPECT_FALSE(doc.Encryption().Enabled());
+  EXPECT_EQ(doc.Encryption().UserPermissions(), TgtUserPermissions());
+  const fs::path plainOut = Out("plain-again.pdf");
+  doc.SaveToFile(U(plainOut), false, false);
+  EXPECT_EQ(Capture("qpdf --show-encryption " + Q(plainOut)), "File is not encrypted\n");
+
+  // An AES source saved with a changed set is written at the record's RC4
+  // level: the component never asks for AES.
+  ASSERT_TRUE(doc.LoadFromFile(U(aes), u"u"));
+  doc.Encryption().SetUserPassword(u"new");
+  const fs::path rc4 = Out("aes-to-rc4.pdf");
+  doc.SaveToFile(U(rc4), false, false);
+  shown = Encryption(rc4, "new");
+  EXPECT_EQ(shown["R"], "3");
+  EXPECT_EQ(shown.count("stream encryption method"), 0u);
+}
+
+TEST_F(ComponentSettings, WrongPasswordsThenGiveUpWritesNothing) {
+  TgtPDFDocument doc;
+  std::vector<int> tries;
+  doc.OnPassword = [&](pdf::TgtCustomPDFDocument*, std::u16string& p, bool& go, int32_t t) {
+    tries.push_back(t);
+    p = u"wrong";
+    go = t < 2;
+  };
+  EXPECT_FALSE(doc.LoadFromFile(U(printOnly), u"bad"));
+  EXPECT_EQ(tries, (std::vector<int>{0, 1, 2}));
+  EXPECT_FALSE(doc.IsLoaded());
+  const fs::path out = Out("never.pdf");
+  EXPECT_ANY_THROW(doc.SaveToFile(U(out), false, false));
+  EXPECT_FALSE(fs::exists(out));
+
+  const fs::path damaged = Out("damaged.pdf");
+  testsupport::WriteFile(damaged, "%PDF-1.4\nthis is not a document\n");
+  TgtPDFDocument other;
+  try {
+    other.LoadFromFile(U(damaged), u"");
+    ADD_FAILURE() << "damaged file opened";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(rtl::ToUtf8(e.Message()), "Invalid PDF Document");
+  }
+}
+
+TEST_F(ComponentSettings, DocumentInformationRoundTrips) {
+  TgtPDFDocument doc;
+  EXPECT_EQ(doc.DocInfo(), nullptr);
+  ASSERT_TRUE(doc.LoadFromFile(U(plain), u""));
+  pdf::TgtPDFInfo* info = doc.DocInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->Author(), u"");
+  const std::u16string title = u"\u00dcn\u00efc\u00f8d\u00e9 \u2014 \u6807\u9898";
+  info->SetTitle(title);
+  info->SetAuthor(u"Ann \U0001F600 Author");
+  info->SetSubject(u"Subject (with) \\ marks");
+  info->SetKeywords(u"one, two");
+  info->SetCreator(u"Creator");
+  info->SetCreationDate(u"D:20240102030405");
+  info->SetProducer(u"Prod \u00e9 \u6807");  // a literal in Windows-1252
+  EXPECT_EQ(info->Title(), title);
+  const fs::path out = Out("info.pdf");
+  doc.SaveToFile(U(out), false, false);
+  const std::string shown = Capture("pdfinfo " + Q(out));
+  for (const char* line : {"Title:           \u00dcn\u00efc\u00f8d\u00e9 \u2014 \u6807\u9898\n",
+                           "Author:          Ann \U0001F600 Author\n", "Subject:         Subject (with) \\ marks\n",
+                           "Keywords:        one, two\n", "Creator:         Creator\n",
+                           "Producer:        Prod \u00e9 ?\n"})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+  EXPECT_NE(Capture("pdfinfo -isodates " + Q(out)).find("CreationDate:    2024-01-02T03:04:05"), std::string::npos);
+
+  TgtPDFDocument again;
+  ASSERT_TRUE(again.LoadFromFile(U(out), u""));
+  EXPECT_EQ(again.DocInfo()->Title(), title);
+  EXPECT_EQ(again.DocInfo()->Author(), u"Ann \U0001F600 Author");
+  EXPECT_EQ(again.DocInfo()->CreationDate(), u"2/1/2024 3:4:5");
+}
+
+TEST(ComponentPageModes, MapBothWays) {
+  using pdf::TgtPDPageMode;
+  const std::pair<TgtPDPageMode, TgtPageMode> read[] = {
+      {TgtPDPageMode::pmNone, TgtPageMode::pmNone},
+      {TgtPDPageMode::pmUseNone, TgtPageMode::pmNone},
+      {TgtPDPageMode::pmUseThumbs, TgtPageMode::pmUseThumbs},
+      {TgtPDPageMode::pmUseBookmarks, TgtPageMode::pmUseOutlines},
+      {TgtPDPageMode::pmFullScreen, TgtPageMode::pmFullScreen},
+      {TgtPDPageMode::pmOCVisible, TgtPageMode::pmUseOC},
+      {TgtPDPageMode::pmAttachmentsVisible, TgtPageMode::pmUseAttachments},
+  };
+  for (const auto& [core, ours] : read) {
+    EXPECT_EQ(pdf::PageModeFromCore(core), ours) << int(core);
+    if (core != TgtPDPageMode::pmUseNone) EXPECT_EQ(pdf::PageModeToCore(ours), core) << int(core);
+  }
+  EXPECT_EQ(pdf::PageLayoutFromCore(pdf::lmTwoPageRight), pdf::plTwoPageRight);
+  EXPECT_EQ(pdf::PageLayoutFromCore(static_cast<pdf::TgtPDLayoutMode>(7)), pdf::plNone);
+}
+
+TEST_F(ComponentSettings, LayoutModeAndViewerPreferencesSurviveSave) {
+  TgtPDFDocument doc;
+  EXPECT_EQ(doc.PageMode(), TgtPageMode::pmNone);
+  EXPECT_EQ(doc.PageLayout(), pdf::plNone);
+  ASSERT_TRUE(doc.LoadFromFile(U(plain), u""));
+  doc.SetPageMode(TgtPageMode::pmUseOutlines);
+  doc.SetPageLayout(pdf::plTwoColumnLeft);
+  pdf::TgtPDFViewerPreferences* prefs = doc.ViewerPreferences();
+  ASSERT_NE(prefs, nullptr);
+  prefs->SetHideToolbar(true);
+  prefs->SetHideMenubar(true);
+  prefs->SetHideWindowUI(true);
+  prefs->SetFitWindow(true);
+  prefs->SetCenterWindow(true);
+  prefs->SetDisplayDocTitle(true);
+  EXPECT_TRUE(prefs->Clone()->CenterWindow());
+  const fs::path out = Out("prefs.pdf");
+  doc.SaveToFile(U(out), false, false);
+  const std::string json = Capture("qpdf --json=1 --json-key=objects " + Q(out));
+  for (const char* text : {"\"/PageMode\": \"/UseOutlines\"", "\"/PageLayout\": \"/TwoColumnLeft\"",
+                           "\"/HideToolbar\": true", "\"/HideMenubar\": true", "\"/HideWindowUI\": true",
+                           "\"/FitWindow\": true", "\"/CenterWindow\": true", "\"/DisplayDocTitle\": true"})
+    EXPECT_NE(json.find(text), std::string::npos) << text;
+  TgtPDFDocument again;
+  ASSERT_TRUE(again.LoadFromFile(U(out), u""));
+  EXPECT_EQ(again.PageMode(), TgtPageMode::pmUseOutlines);
+  EXPECT_EQ(again.PageLayout(), pdf::plTwoColumnLeft);
+  EXPECT_TRUE(again.ViewerPreferences()->HideWindowUI());
+  EXPECT_TRUE(again.ViewerPreferences()->DisplayDocTitle());
+}
+
+// A one-page file whose catalog holds Packet as its /Metadata stream.
+fs::path WithMetadata(const fs::path& dir, const std::string& name, const std::string& packet) {
+  const std::string raw = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >> endobj\n"
+                          "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                          "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >> endobj\n"
+                          "4 0 obj << /Type /Metadata /Subtype /XML /Length " +
+                          std::to_string(packet.size()) + " >> stream\n" + packet +
+                          "\nendstream endobj\ntrailer << /Root 1 0 R /Size 5 >>\n%%EOF\n";
+  testsupport::WriteFile(dir / ("raw-" + name), raw);
+  const fs::path out = dir / name;
+  testsupport::RunTool("timeout 60 qpdf " + Q(dir / ("raw-" + name)) + " " + Q(out) + " 2>/dev/null");
+  return out;
+}
+
+TEST_F(ComponentSettings, MetadataPacketLoadsOnlyWhenWellFormed) {
+  const std::string good =
+      "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+      "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description about=''>"
+      "<t>\xC3\x9Cn\xC3\xAF \xE6\xA0\x87</t></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+  const fs::path secret = dir / "secret.txt";
+  testsupport::WriteFile(secret, "SECRET-MARKER");
+  const std::string hostile = "<!DOCTYPE r [<!ENTITY ext SYSTEM 'file://" + secret.string() +
+                              "'><!ENTITY a 'aaaa'><!ENTITY b '&a;&a;'>]><r><e>&ext;</e><f>plain</f></r>";
+  struct Case {
+    std::string name, packet;
+    bool loads;
+  } cases[] = {{"good.pdf", good, true}, {"bad.pdf", "<x:xmpmeta><unclosed></x:xmpmeta>", false},
+               {"hostile.pdf", hostile, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path f = WithMetadata(dir, c.name, c.packet);
+    const std::string before = testsupport::ReadFile(f);
+    TgtPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(U(f), u""));
+    EXPECT_EQ(rtl::WideToAnsi(doc.GetXMLMetaData()), c.packet);
+    if (!c.loads) {
+      try {
+        doc.GetMetaDataXMLDocument();
+        ADD_FAILURE() << "loaded";
+      } catch (const rtl::Exception& e) {
+        EXPECT_EQ(rtl::ToUtf8(e.Message()), "Unable to Load XML Document.");
+      }
+      continue;
+    }
+    std::unique_ptr<xml::XmlDocument> xmp = doc.GetMetaDataXMLDocument();
+    const std::string text = rtl::ToUtf8(xmp->DocumentElement().Text());
+    EXPECT_EQ(text.find("SECRET"), std::string::npos);
+    EXPECT_NE(text.find(c.name == "good.pdf" ? "\xC3\x9Cn\xC3\xAF \xE6\xA0\x87" : "plain"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(f), before);
+  }
+  TgtPDFDocument none;
+  ASSERT_TRUE(none.LoadFromFile(U(plain), u""));
+  EXPECT_EQ(none.GetXMLMetaData(), u"");
+  EXPECT_THROW(none.GetMetaDataXMLDocument(), rtl::Exception);
+}
+
+TEST(ComponentMailSettings, DefaultsAssignAndClone) {
+  pdf::TgtEMailInfo mail;
+  EXPECT_EQ(mail.Port(), 25);
+  EXPECT_FALSE(mail.AuthenticationRequired());
+  rtl::StringList to;
+  to.Add(u"a@example.org");
+  mail.SetRecipientList(to);
+  mail.SetHost(u"smtp.example.org");
+  mail.SetPort(587);
+  mail.SetDate(45000.5);
+  std::unique_ptr<pdf::TgtEMailInfo> copy = mail.Clone();
+  EXPECT_EQ(copy->Host(), u"smtp.example.org");
+  EXPECT_EQ(copy->Port(), 587);
+  EXPECT_EQ(copy->Date(), 45000.5);
+  ASSERT_EQ(copy->RecipientList().Count(), 1);
+  to.Add(u"b@example.org");  // the copy holds its own list
+  EXPECT_EQ(copy->RecipientList().Count(), 1);
+  TgtPDFDocument doc;
+  doc.SetEMailInfo(mail);
+  EXPECT_EQ(doc.EMailInfo().Port(), 587);
+  rtl::StringList other;
+  EXPECT_THROW(mail.Assign(other), rtl::ConvertError);
+}
+
+}  // namespace
