@@ -229,7 +229,7 @@ void TgtPDContentStream::ShowText(const std::string& Bytes) {
     const bool rawCodes = composite && !FExportDev->CIDToGIDNeeded();
     const bool vertical = font.WritingMode() == wmVertical;
     // Type 3 widths are in glyph space.
-    const double widthScale = font.FontType() == Type3 ? Type3Scale(font) * 1000 : 1;
+    const double widthScale = font.FontType() == Type3 ? Type3Scale(font) : 1;
     const int32_t length = static_cast<int32_t>(Bytes.size());
     for (int32_t i = 1; i <= length;) {
       int32_t used = 0;
@@ -290,10 +290,13 @@ void TgtPDContentStream::ShowType3Text(const std::string& Bytes) {
     font.GetNextChar(Bytes, i, used, code, FGlyphName, w, wy, ox, oy);
     FState->SetCurCharCode(std::string_view(Bytes.data() + i - 1, 1));
 
+    // The procedure's paths move the state's current point, which is the
+    // text position too: the position is kept aside.
+    const double x = FState->CurX(), y = FState->CurY(), lineX = FState->LineX(), lineY = FState->LineY();
     SaveState();
     const double size = FState->FontSize();
     std::unique_ptr<TgtPDMatrix> glyph = FState->TextMatrix()->Copy();
-    glyph = glyph->PreMultiply(TgtPDMatrix(1, 0, 0, 1, FState->CurX(), FState->CurY()));
+    glyph = glyph->PreMultiply(TgtPDMatrix(1, 0, 0, 1, x, y));
     glyph = glyph->PreMultiply(TgtPDMatrix(size * FState->HorizScaling(), 0, 0, size, 0, FState->Rise()));
     glyph = glyph->PreMultiply(font.FontMatrix() ? *font.FontMatrix() : TgtPDMatrix(0.001, 0, 0, 0.001, 0, 0));
     FState->ConcatCTM(*glyph);
@@ -301,6 +304,8 @@ void TgtPDContentStream::ShowType3Text(const std::string& Bytes) {
     proc->SetState(FState);
     proc->DispalyObject(FExportDev, FState, font.GetResources());
     RestoreState();
+    FState->SetCurX(x), FState->SetCurY(y);
+    FState->TextSetPos(lineX, lineY);
 
     const double w0 = w * scale;
     FState->SetCurCharW(w0 * size);
