@@ -68,7 +68,9 @@ std::vector<std::vector<TracedGlyph>> MutoolGlyphs(const std::filesystem::path& 
                tag.starts_with("</clip_stroke_text") || tag.starts_with("</ignore_text")) {
       endElement();
       inText = false;
-    } else if (inText && tag.starts_with("<g ")) {
+    } else if (inText && tag.starts_with("<g ") && line.find(" glyph=\"") != std::string::npos) {
+      // A <g> without a glyph carries the further characters of one glyph
+      // that stands for several (a ligature's ToUnicode text).
       double x = 0, y = 0;
       if (Attr(line, "x", x) && Attr(line, "y", y))
         element.push_back({x * m[0] + y * m[2] + m[4], x * m[1] + y * m[3] + m[5]});
