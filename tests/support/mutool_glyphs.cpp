@@ -35,10 +35,13 @@ std::vector<std::vector<TracedGlyph>> MutoolGlyphs(const std::filesystem::path& 
   bool inText = false;
   std::vector<TracedGlyph> element;
   int exitCode = -1;
+  // Only a stroke or clip can repeat what was just filled or stroked: two
+  // fills of the same text are two strings shown.
+  bool mayRepeat = false;
   auto endElement = [&] {
     if (pages.empty()) return;
     std::vector<TracedGlyph>& page = pages.back();
-    bool repeat = !element.empty() && element.size() <= page.size();
+    bool repeat = mayRepeat && !element.empty() && element.size() <= page.size();
     for (size_t i = 0; repeat && i < element.size(); ++i)
       repeat = Same(element[i], page[page.size() - element.size() + i]);
     if (!repeat) page.insert(page.end(), element.begin(), element.end());
@@ -57,6 +60,7 @@ std::vector<std::vector<TracedGlyph>> MutoolGlyphs(const std::filesystem::path& 
     } else if (tag.starts_with("<fill_text") || tag.starts_with("<stroke_text") || tag.starts_with("<clip_text") ||
                tag.starts_with("<clip_stroke_text") || tag.starts_with("<ignore_text")) {
       inText = true;
+      mayRepeat = !tag.starts_with("<fill_text") && !tag.starts_with("<ignore_text");
       element.clear();
       const size_t at = line.find(" transform=\"");
       if (at != std::string::npos) {

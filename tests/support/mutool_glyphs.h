@@ -13,8 +13,9 @@ struct TracedGlyph {
 };
 
 // One list per page, in trace order. Text painted in several ways at once
-// (fill and stroke, fill and clip) is traced once per way; such a repeat of
-// the glyphs just listed is left out, so that each shown glyph counts once.
+// (fill and stroke, fill and clip) is traced once per way; a stroke or clip
+// that repeats the glyphs just listed is left out, so that each shown glyph
+// counts once.
 // Empty when mutool fails or runs out of its time.
 std::vector<std::vector<TracedGlyph>> MutoolGlyphs(const std::filesystem::path& Pdf, int Seconds = 60);
 
