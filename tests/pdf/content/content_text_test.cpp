@@ -227,6 +227,44 @@ TEST(ContentText, Type3GlyphThatShowsItsOwnFontEnds) {
   EXPECT_EQ(dev.lines.back(), "EndPage");
 }
 
+// What a text device reads in the state at each glyph.
+class CodeDevice : public pdf::TgtPDExportDevice {
+ public:
+  explicit CodeDevice(bool cidToGid) {
+    FUseDrawChar = true;
+    FCIDToGIDNeeded = cidToGid;
+  }
+  std::string seen;
+  void DrawChar(pdf::TgtPDState& s, double, double, double, double, int32_t Code, const std::string&) override {
+    std::string hex;
+    for (char c : s.CurCharCode()) hex += "0123456789abcdef"[static_cast<uint8_t>(c) >> 4],
+                                    hex += "0123456789abcdef"[static_cast<uint8_t>(c) & 15];
+    seen += (seen.empty() ? "" : " ") + std::to_string(Code) + ":" + hex + ":" + testsupport::Num(s.CurCharW());
+  }
+};
+
+TEST(ContentText, CompositeCodesAndTheRawBytesInTheState) {
+  // CID 1 and 2 map to glyphs 5 and 6; widths 500 and 800.
+  PdfBuilder b;
+  const int32_t map = b.AddStream("", std::string("\0\0\0\5\0\6", 6));
+  const int32_t cid = b.Add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Comp /CIDSystemInfo << /Registry "
+                            "(Adobe) /Ordering (Identity) /Supplement 0 >> /W [1 [500 800]] /CIDToGIDMap " +
+                            std::to_string(map) + " 0 R >>");
+  const int32_t f1 = b.Add(SimpleFont());
+  const int32_t f = b.Add("<< /Type /Font /Subtype /Type0 /BaseFont /Comp /Encoding /Identity-H /DescendantFonts [" +
+                          std::to_string(cid) + " 0 R] >>");
+  b.AddPage("BT /C 10 Tf <00010002> Tj /F1 10 Tf (B) Tj ET",
+            "/Font << /C " + std::to_string(f) + " 0 R /F1 " + std::to_string(f1) + " 0 R >>");
+  OpenedPdf pdf(b.Build());
+  for (const bool cidToGid : {false, true}) {
+    CodeDevice dev(cidToGid);
+    pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, false, true, false, false);
+    // Raw codes unless the device asks for glyphs; a simple font's code
+    // is the glyph-list value of its glyph name.
+    EXPECT_EQ(dev.seen, cidToGid ? "5:0001:5 6:0002:8 66:42:7" : "1:0001:5 2:0002:8 66:42:7");
+  }
+}
+
 // A device that only counts, for the hostile cases: every call the text
 // roads make stays cheap.
 class CountingDevice : public pdf::TgtPDExportDevice {
