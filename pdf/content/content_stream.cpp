@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "pdf/content/image_color_map.h"
+#include "pdf/content/operands.h"
 #include "pdf/core/embeded_stream.h"
 #include "pdf/core/parser.h"
 #include "pdf/core/pd_document.h"
@@ -35,42 +36,9 @@ thread_local const Chain* gChain = nullptr;  // NOLINT
 // Saves open over the whole chain, for the cap.
 thread_local int32_t gOpenSaves = 0;  // NOLINT
 
-double Num(const TgtPDBaseObject* o) {
-  if (o->IsInteger()) return static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
-  if (o->IsReal()) return static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
-  return 0;
-}
-
-int32_t Int(const TgtPDBaseObject* o) {
-  const int64_t v = static_cast<const TgtPDInteger*>(o)->GetValue();
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A name operand as the resource dictionaries key it: the lexer keeps a
-// name's text as written, so "#xx" escapes are decoded here.
-std::string NameOf(const TgtPDBaseObject* o) {
-  const std::string& raw = static_cast<const TgtPDName*>(o)->GetValue();
-  if (raw.find('#') == std::string::npos) return raw;
-  std::string out;
-  for (size_t i = 0; i < raw.size(); ++i) {
-    const int hi = raw[i] == '#' && i + 2 < raw.size() ? HexValue(raw[i + 1]) : -1;
-    const int lo = hi >= 0 ? HexValue(raw[i + 2]) : -1;
-    if (lo >= 0) {
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += raw[i];
-    }
-  }
-  return out;
-}
+using operands::Int;
+using operands::NameOf;
+using operands::Num;
 
 // An operand as a fixed-point colour component: integers times 65536,
 // reals times 65536 rounded; names (pattern components) 0.
@@ -200,8 +168,8 @@ const std::vector<TgtOperator>& TgtPDContentStream::OperatorTable() {
   static const std::vector<TgtOperator> table = [] {
     constexpr TgtOperandKind N = okNumber, S = okString, Nm = okName, A = okArray, I = okInteger;
     const OpSpec specs[] = {
-        {"'", 1, {S}, &C::OpText},
-        {"\"", 3, {N, N, S}, &C::OpText},
+        {"'", 1, {S}, &C::Op_Quote},
+        {"\"", 3, {N, N, S}, &C::Op_DoubleQuote},
         {"b", 0, {}, &C::Op_b},
         {"B", 0, {}, &C::Op_B},
         {"b*", 0, {}, &C::Op_bStar},
@@ -222,7 +190,7 @@ const std::vector<TgtOperator>& TgtPDContentStream::OperatorTable() {
         {"DP", 2, {Nm, okDictOrName}, &C::OpNothing},
         {"EI", 0, {}, &C::OpNothing},
         {"EMC", 0, {}, &C::OpNothing},
-        {"ET", 0, {}, &C::OpText},
+        {"ET", 0, {}, &C::Op_ET},
         {"EX", 0, {}, &C::OpEX},
         {"f", 0, {}, &C::Op_f},
         {"F", 0, {}, &C::Op_f},
@@ -255,19 +223,19 @@ const std::vector<TgtOperator>& TgtPDContentStream::OperatorTable() {
         {"scn", -33, {okNumberOrName}, &C::Op_scn},
         {"SCN", -33, {okNumberOrName}, &C::Op_SCN},
         {"sh", 1, {Nm}, &C::Op_sh},
-        {"T*", 0, {}, &C::OpText},
-        {"Tc", 1, {N}, &C::OpText},
-        {"Td", 2, {N, N}, &C::OpText},
-        {"TD", 2, {N, N}, &C::OpText},
-        {"Tf", 2, {Nm, N}, &C::OpText},
-        {"Tj", 1, {S}, &C::OpText},
-        {"TJ", 1, {A}, &C::OpText},
-        {"TL", 1, {N}, &C::OpText},
-        {"Tm", 6, {N, N, N, N, N, N}, &C::OpText},
-        {"Tr", 1, {I}, &C::OpText},
-        {"Ts", 1, {N}, &C::OpText},
-        {"Tw", 1, {N}, &C::OpText},
-        {"Tz", 1, {N}, &C::OpText},
+        {"T*", 0, {}, &C::Op_TStar},
+        {"Tc", 1, {N}, &C::Op_Tc},
+        {"Td", 2, {N, N}, &C::Op_Td},
+        {"TD", 2, {N, N}, &C::Op_TD},
+        {"Tf", 2, {Nm, N}, &C::Op_Tf},
+        {"Tj", 1, {S}, &C::Op_Tj},
+        {"TJ", 1, {A}, &C::Op_TJ},
+        {"TL", 1, {N}, &C::Op_TL},
+        {"Tm", 6, {N, N, N, N, N, N}, &C::Op_Tm},
+        {"Tr", 1, {I}, &C::Op_Tr},
+        {"Ts", 1, {N}, &C::Op_Ts},
+        {"Tw", 1, {N}, &C::Op_Tw},
+        {"Tz", 1, {N}, &C::Op_Tz},
         {"v", 4, {N, N, N, N}, &C::Op_v},
         {"w", 1, {N}, &C::Op_w},
         {"W", 0, {}, &C::Op_W},
@@ -744,11 +712,6 @@ void TgtPDContentStream::Op_Do(TgtArgumentList& A, int32_t) {
     FExportDev->DrawImage(*FState, image);
   else if (auto* form = dynamic_cast<TgtPDForm*>(x))
     FExportDev->DrawFormXObject(*FState, form);
-}
-
-void TgtPDContentStream::OpBT(TgtArgumentList&, int32_t) {
-  FExportDev->NewTextObject(*FState);
-  FFontChanged = true;
 }
 
 void TgtPDContentStream::OpBX(TgtArgumentList&, int32_t) { ++FIgnoreUndef; }

@@ -71,6 +71,11 @@ struct TgtOperator {
 // True when the object passes for the kind.
 bool CheckOperand(const TgtPDBaseObject* Obj, TgtOperandKind Kind);
 
+// The bytes of a hex string's digits: two digits a byte, white space
+// skipped, an odd last digit read as if a 0 followed it. Any other
+// character raises rtl::ConvertError.
+std::string DecodeHexText(std::string_view Digits);
+
 class TgtPDContentStream : public TgtPDElement {
  public:
   // Limits that keep hostile content finite. A stream already being
@@ -264,8 +269,6 @@ class TgtPDContentStream : public TgtPDElement {
 
   // Operator handlers, one per group of operators.
   void OpNothing(TgtArgumentList&, int32_t) {}
-  void OpText(TgtArgumentList&, int32_t) {}
-  void OpBT(TgtArgumentList&, int32_t);
   void OpBX(TgtArgumentList&, int32_t);
   void OpEX(TgtArgumentList&, int32_t);
   void OpBI(TgtArgumentList&, int32_t);
@@ -321,6 +324,39 @@ class TgtPDContentStream : public TgtPDElement {
   void ReadInlineImage();
 
   static const std::vector<TgtOperator>& OperatorTable();
+
+  // ---- text objects, text state, positioning and showing (content_text.cpp)
+  void OpBT(TgtArgumentList&, int32_t);
+  void Op_ET(TgtArgumentList&, int32_t);
+  void Op_Tc(TgtArgumentList&, int32_t);
+  void Op_Tw(TgtArgumentList&, int32_t);
+  void Op_Tz(TgtArgumentList&, int32_t);
+  void Op_TL(TgtArgumentList&, int32_t);
+  void Op_Tf(TgtArgumentList&, int32_t);
+  void Op_Tr(TgtArgumentList&, int32_t);
+  void Op_Ts(TgtArgumentList&, int32_t);
+  void Op_Td(TgtArgumentList&, int32_t);
+  void Op_TD(TgtArgumentList&, int32_t);
+  void Op_Tm(TgtArgumentList&, int32_t);
+  void Op_TStar(TgtArgumentList&, int32_t);
+  void Op_Tj(TgtArgumentList&, int32_t);
+  void Op_TJ(TgtArgumentList&, int32_t);
+  void Op_Quote(TgtArgumentList&, int32_t);
+  void Op_DoubleQuote(TgtArgumentList&, int32_t);
+  // Steps every showing operator takes first: false without a font (the
+  // operator then does nothing at all); else the pending UpdateFont.
+  bool BeginShowing();
+  // The next line: the line start moved down by the leading.
+  void NextLine();
+  // One string through the glyph, raw or Type 3 road.
+  void ShowText(const std::string& Bytes);
+  void ShowType3Text(const std::string& Bytes);
+  // The glyph procedure of a Type 3 code: the current resources first,
+  // then the page's; nullptr when none.
+  std::unique_ptr<TgtPDContentStream> FindGlyphProc(uint8_t Code);
+  std::unique_ptr<TgtPDContentStream> FindGlyphProcIn(TgtPDResource* Resources, uint8_t Code);
+  // Reused for every glyph, so that showing allocates nothing per glyph.
+  std::string FGlyphName;
 
   TgtPDExportDevice* FExportDev = nullptr;
   TgtPDState* FState = nullptr;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/content/color_space.h"
@@ -152,6 +154,12 @@ class TgtPDState : public TgtObject {
   void SetPageNumber(int32_t v) { FPageNumber = v; }
   TgtPDState* Saved() const { return FSaved; }
 
+  // Text showing: the code bytes of the glyph being shown, written beside
+  // CurCharW before each DrawChar, so that a text device can look the code
+  // up in the font's ToUnicode map. Not copied by Copy.
+  const std::string& CurCharCode() const { return FCurCharCode; }
+  void SetCurCharCode(std::string_view Value) { FCurCharCode.assign(Value.data(), Value.size()); }
+
  private:
   TgtPDState() = default;
   // Negative y on a page box that lies below 0 is taken from its top.
@@ -202,6 +210,7 @@ class TgtPDState : public TgtObject {
   void* FPatternParentTransform = nullptr;
   void* FSMaskState = nullptr;
   int32_t FPageNumber = 0;
+  std::string FCurCharCode;
 };
 
 }  // namespace pdf

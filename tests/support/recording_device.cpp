@@ -4,6 +4,7 @@
 
 #include "pdf/content/content_stream.h"
 #include "pdf/core/pd_document.h"
+#include "pdf/fonts/pd_font.h"
 #include "pdf/pages/image.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/xobject.h"
@@ -190,6 +191,56 @@ void RecordingDevice::DrawFormXObject(TgtPDState& State, TgtPDForm* Form) {
 
 void RecordingDevice::NewTextObject(TgtPDState&) { Add("NewTextObject"); }
 void RecordingDevice::EndTextObject(TgtPDState&) { Add("EndTextObject"); }
+
+// ---- text ----
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (char c : bytes) {
+    out += digits[static_cast<uint8_t>(c) >> 4];
+    out += digits[static_cast<uint8_t>(c) & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+void RecordingDevice::UpdateFont(TgtPDState& s) {
+  Add("UpdateFont " + (s.Font() ? s.Font()->Tag() : std::string("none")) + " " + Num(s.FontSize()));
+}
+void RecordingDevice::UpdateTextMatrix(TgtPDState& s) { Add("UpdateTextMatrix " + Matrix(*s.TextMatrix())); }
+void RecordingDevice::UpdateCharSpace(TgtPDState& s) { Add("UpdateCharSpace " + Num(s.CharSpace())); }
+void RecordingDevice::UpdateRender(TgtPDState& s) { Add("UpdateRender " + Num(s.Render())); }
+void RecordingDevice::UpdateRise(TgtPDState& s) { Add("UpdateRise " + Num(s.Rise())); }
+void RecordingDevice::UpdateWordSpace(TgtPDState& s) { Add("UpdateWordSpace " + Num(s.WordSpace())); }
+void RecordingDevice::UpdateHorizScaling(TgtPDState& s) { Add("UpdateHorizScaling " + Num(s.HorizScaling())); }
+void RecordingDevice::UpdateTextPos(TgtPDState& s) { Add("UpdateTextPos " + Num(s.CurX()) + " " + Num(s.CurY())); }
+void RecordingDevice::UpdateTextShift(TgtPDState& s, double Shift) {
+  Add("UpdateTextShift " + Num(Shift) + " at " + Num(s.CurX()) + " " + Num(s.CurY()));
+}
+void RecordingDevice::BeginStringOp(TgtPDState&) { Add("BeginStringOp"); }
+void RecordingDevice::EndStringOp(TgtPDState&) { Add("EndStringOp"); }
+void RecordingDevice::BeginString(TgtPDState&, const std::string& Str) { Add("BeginString <" + Hex(Str) + ">"); }
+void RecordingDevice::EndString(TgtPDState&) { Add("EndString"); }
+
+void RecordingDevice::DrawChar(TgtPDState& s, double X, double Y, double Dx, double Dy, int32_t Code,
+                               const std::string& CharName) {
+  Add("DrawChar " + Num(X) + " " + Num(Y) + " " + Num(Dx) + " " + Num(Dy) + " " + std::to_string(Code) +
+      (CharName.empty() ? "" : " " + CharName));
+  const TgtPDMatrix& t = *s.TextMatrix();
+  const double tx = X * t.M11() + (Y + s.Rise()) * t.M21() + t.Dx();
+  const double ty = X * t.M12() + (Y + s.Rise()) * t.M22() + t.Dy();
+  double ux = 0, uy = 0;
+  s.Transform(tx, ty, ux, uy);
+  glyphs.push_back({ux, s.PageHeight() - uy, Code});
+}
+
+void RecordingDevice::RawTextOut(TgtPDState&, double X, double Y, const std::string& AText) {
+  Add("RawTextOut " + Num(X) + " " + Num(Y) + " <" + Hex(AText) + ">");
+}
 
 void DisplayPage(TgtPDDocument& Doc, int32_t PageNum, RecordingDevice& Device) {
   TgtPDPage* page = Doc.GetPage(PageNum);

@@ -20,7 +20,7 @@ namespace testsupport {
 
 class RecordingDevice : public pdf::TgtPDExportDevice {
  public:
-  RecordingDevice() = default;
+  RecordingDevice() { FUseDrawChar = true; }
 
   std::vector<std::string> lines;
   // What CheckPageSlice answers.
@@ -71,6 +71,36 @@ class RecordingDevice : public pdf::TgtPDExportDevice {
   void DrawFormXObject(pdf::TgtPDState&, pdf::TgtPDForm* Form) override;
   void NewTextObject(pdf::TgtPDState&) override;
   void EndTextObject(pdf::TgtPDState&) override;
+
+  // Text. Strings are shown glyph by glyph (DrawChar) unless
+  // SetUseDrawChar(false); Type 3 glyph procedures run only after
+  // SetInterpretType3Chars(true).
+  struct Glyph {
+    // The origin on the page: points from the top-left corner of the
+    // displayed box (rise included), as mutool trace's device space has it.
+    double x = 0, y = 0;
+    int32_t code = 0;
+  };
+  std::vector<Glyph> glyphs;
+  void SetUseDrawChar(bool v) { FUseDrawChar = v; }
+  void SetInterpretType3Chars(bool v) { FInterpretType3Chars = v; }
+  void SetCIDToGIDNeeded(bool v) { FCIDToGIDNeeded = v; }
+  void UpdateFont(pdf::TgtPDState&) override;
+  void UpdateTextMatrix(pdf::TgtPDState&) override;
+  void UpdateCharSpace(pdf::TgtPDState&) override;
+  void UpdateRender(pdf::TgtPDState&) override;
+  void UpdateRise(pdf::TgtPDState&) override;
+  void UpdateWordSpace(pdf::TgtPDState&) override;
+  void UpdateHorizScaling(pdf::TgtPDState&) override;
+  void UpdateTextPos(pdf::TgtPDState&) override;
+  void UpdateTextShift(pdf::TgtPDState&, double Shift) override;
+  void BeginStringOp(pdf::TgtPDState&) override;
+  void EndStringOp(pdf::TgtPDState&) override;
+  void BeginString(pdf::TgtPDState&, const std::string& Str) override;
+  void EndString(pdf::TgtPDState&) override;
+  void DrawChar(pdf::TgtPDState&, double X, double Y, double Dx, double Dy, int32_t Code,
+                const std::string& CharName) override;
+  void RawTextOut(pdf::TgtPDState&, double X, double Y, const std::string& AText) override;
 
  private:
   void Add(std::string line) { lines.push_back(std::move(line)); }

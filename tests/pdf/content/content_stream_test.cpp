@@ -106,7 +106,7 @@ TEST(ContentStream, PathsClipsAndOperands) {
       {"3 M 0.5 i 1 j", "UpdateMiterLimit 3\nUpdateFlatness 0.5\nUpdateLineJoin 1"},
       {"/Tag BMC /Tag << /A 1 >> BDC EMC 1 2 d0 1 2 3 4 5 6 d1 /P MP /P /Q DP /Perceptual ri", ""},
       {"q 2 w Q Q", "SaveState\nUpdateLineWidth 2\nEndExGState\nRestoreState\nEndExGState\nRestoreState"},
-      {"BT ET", "NewTextObject"},
+      {"BT ET", "UpdateTextMatrix 1 0 0 1 0 0\nUpdateTextPos 0 0\nNewTextObject\nEndTextObject"},
       {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 "
        "39 40 re f",
        "Fill m 1 2 l 4 2 l 4 6 l 1 6 l 1 2 h"},
