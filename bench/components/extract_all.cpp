@@ -1,4 +1,4 @@
-#include "extract_all.h"
+#include "bench/components/extract_all.h"
 
 #include "pdf/core/catalog.h"
 #include "pdf/core/pd_document.h"

@@ -229,6 +229,7 @@ class TgtPDContentStream : public TgtPDElement {
   // The rotation "cm" of a text or picture drawn at (0, 0); empty on an
   // unrotated page.
   std::string RotationMatrix(const BoxInfo& Box, double Tx, double Ty) const;
+  std::string TextRotation(const BoxInfo& Box, double AX, double AY, double Lift) const;
   void WriteSimpleText(const std::u16string& Text, TgtFont& AFont, double AX, double AY, const TgtPDRect* aClipRect,
                        TgtWritingMode AWritingMode, int32_t AAngle);
   // The tag of the page font for a simple font: a page font of the same

@@ -149,6 +149,16 @@ void TgtPDContentStream::DrawTextDecoration(double AX, double AY, double AWidth,
          " " + Short(y) + " l\r\nS\r\n");
 }
 
+// The "cm" that turns a text drawn at (0, 0) onto a rotated page, its
+// origin at (AX, AY - Lift) in the page's unrotated view.
+std::string TgtPDContentStream::TextRotation(const BoxInfo& Box, double AX, double AY, double Lift) const {
+  double tx = 0, ty = 0;
+  if (Box.Rotate == 90) tx = Box.Width - AY + Lift, ty = AX;
+  if (Box.Rotate == 180) tx = Box.Width - AX, ty = Box.Height - AY + Lift;
+  if (Box.Rotate == 270) tx = AY - Lift, ty = Box.Height - AX;
+  return RotationMatrix(Box, tx, ty);
+}
+
 std::string TgtPDContentStream::RotationMatrix(const BoxInfo& Box, double Tx, double Ty) const {
   const double r = Radians(Box.Rotate);
   const double c = std::cos(r), s = std::sin(r);
@@ -238,12 +248,8 @@ void TgtPDContentStream::WriteSimpleText(const std::u16string& Text, TgtFont& AF
   std::string open, close;
   const double lift = 0.75 * size;
   if (box.Rotate == 90 || box.Rotate == 180 || box.Rotate == 270) {
-    double tx = 0, ty = 0;
-    if (box.Rotate == 90) tx = box.Width - AY + lift, ty = AX;
-    if (box.Rotate == 180) tx = box.Width - AX, ty = box.Height - AY + lift;
-    if (box.Rotate == 270) tx = AY - lift, ty = box.Height - AX;
     // Kept to this call: a later text or path must not be turned again.
-    open = "q\r\n" + RotationMatrix(box, tx, ty);
+    open = "q\r\n" + TextRotation(box, AX, AY, lift);
     close = "Q\r\n";
     x = y = 0;
     // The clip is given on the page; under the "cm" the text's origin is
@@ -379,11 +385,7 @@ void TgtPDContentStream::TextOutEx(const std::u16string& Text, TgtFont& AFont, d
   std::string open, close;
   const double lift = 0.75 * size;
   if (box.Rotate == 90 || box.Rotate == 180 || box.Rotate == 270) {
-    double tx = 0, ty = 0;
-    if (box.Rotate == 90) tx = box.Width - AY + lift, ty = AX;
-    if (box.Rotate == 180) tx = box.Width - AX, ty = box.Height - AY + lift;
-    if (box.Rotate == 270) tx = AY - lift, ty = box.Height - AX;
-    open = "q\r\n" + RotationMatrix(box, tx, ty);
+    open = "q\r\n" + TextRotation(box, AX, AY, lift);
     close = "Q\r\n";
     x = y = 0;
   } else if (box.Rotate != 0) {

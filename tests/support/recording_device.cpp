@@ -242,6 +242,27 @@ void RecordingDevice::RawTextOut(TgtPDState&, double X, double Y, const std::str
   Add("RawTextOut " + Num(X) + " " + Num(Y) + " <" + Hex(AText) + ">");
 }
 
+std::vector<std::string> Body(const std::vector<std::string>& lines) {
+  size_t from = 0, to = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "UpdateAll") {
+      from = i + 1;
+      break;
+    }
+  for (size_t i = lines.size(); i > from; --i)
+    if (lines[i - 1] == "RestoreState") {
+      to = i - 1;
+      break;
+    }
+  return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
+  return out;
+}
+
 void DisplayPage(TgtPDDocument& Doc, int32_t PageNum, RecordingDevice& Device) {
   TgtPDPage* page = Doc.GetPage(PageNum);
   if (page) page->Display(&Device, 72, 72, 0, false, true, false, false);

@@ -114,4 +114,9 @@ std::string PathText(const pdf::TgtPDState& State);
 // Page PageNum (1-based) of the document at 72 dpi, whole page.
 void DisplayPage(pdf::TgtPDDocument& Doc, int32_t PageNum, RecordingDevice& Device);
 
+// The calls between the page's UpdateAll and its closing RestoreState.
+std::vector<std::string> Body(const std::vector<std::string>& lines);
+// The lines joined with "\n".
+std::string Join(const std::vector<std::string>& lines);
+
 }  // namespace testsupport

@@ -24,27 +24,8 @@ using testsupport::OpenedPdf;
 using testsupport::PdfBuilder;
 using testsupport::RecordingDevice;
 
-// The calls between the page's UpdateAll and its closing RestoreState.
-std::vector<std::string> Body(const std::vector<std::string>& lines) {
-  size_t from = 0, to = lines.size();
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == "UpdateAll") {
-      from = i + 1;
-      break;
-    }
-  for (size_t i = lines.size(); i > from; --i)
-    if (lines[i - 1] == "RestoreState") {
-      to = i - 1;
-      break;
-    }
-  return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to)};
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
-  return out;
-}
+using testsupport::Body;
+using testsupport::Join;
 
 // Page 1 of the built file into a recording device.
 std::unique_ptr<RecordingDevice> Record(const PdfBuilder& b) {

@@ -45,27 +45,8 @@ int32_t AddType3(PdfBuilder& b, const std::string& proc = "1000 0 d0 0 0 1000 10
                "/Differences [65 /sq 66 /nothere] >> /FirstChar 65 /LastChar 66 /Widths [1000 500] " + extra + " >>");
 }
 
-// The calls between the page's UpdateAll and its closing RestoreState.
-std::vector<std::string> Body(const std::vector<std::string>& lines) {
-  size_t from = 0, to = lines.size();
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == "UpdateAll") {
-      from = i + 1;
-      break;
-    }
-  for (size_t i = lines.size(); i > from; --i)
-    if (lines[i - 1] == "RestoreState") {
-      to = i - 1;
-      break;
-    }
-  return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to)};
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += (out.empty() ? "" : "\n") + l;
-  return out;
-}
+using testsupport::Body;
+using testsupport::Join;
 
 // Only the lines that start with one of the words.
 std::string Only(const std::vector<std::string>& lines, std::initializer_list<std::string_view> words) {

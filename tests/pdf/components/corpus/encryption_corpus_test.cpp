@@ -20,7 +20,7 @@
 #include "pdf/core/objects.h"
 #include "platform/rtl/unicode.h"
 #include "platform/xml/xml_document.h"
-#include "tests/pdf/components/corpus/extract_all.h"
+#include "bench/components/extract_all.h"
 #include "tests/pdf/components/fixtures.h"
 
 namespace {
@@ -138,7 +138,7 @@ TEST_F(EncryptionCorpus, EncryptedFilesKeepTheirProtectionAndDecrypt) {
       pdf::TgtPDFDocument doc;
       if (!doc.LoadFromFile(rtl::FromUtf8(f.string()), rtl::FromUtf8(*password)))
         throw std::runtime_error("password refused");
-      ExtractAllPages(*doc.PDDoc(), plain.string());
+      benchcomponents::ExtractAllPages(*doc.PDDoc(), plain.string());
       doc.PDDoc()->GetPageBaseObject(1)->SetKeyValue("Rotate", std::make_unique<pdf::TgtPDInteger>(90));
       doc.SaveToFile(rtl::FromUtf8(out.string()), false, false);
     });
