@@ -25,14 +25,11 @@ TgtPDContentStream::BoxInfo TgtPDContentStream::PageBox() const {
   BoxInfo box;
   TgtPDPage* page = Page();
   if (!page) return box;
-  const TgtPDRect* r = page->Cropbox();
-  if (!r) r = page->Mediabox();
-  if (r) {
-    box.Left = std::min(r->Left(), r->Right());
-    box.Bottom = std::min(r->Top(), r->Bottom());
-  }
-  box.Width = page->GetPageWidth();
-  box.Height = page->GetPageHeight();
+  const TgtPageArea a = page->ShownArea();
+  box.Left = a.Left;
+  box.Bottom = a.Bottom;
+  box.Width = a.Width;
+  box.Height = a.Height;
   box.Rotate = page->Rotate();
   return box;
 }

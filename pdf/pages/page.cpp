@@ -1,5 +1,6 @@
 #include "pdf/pages/page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -238,11 +239,33 @@ void TgtPDPage::SetPageTransitionEffect(double ADuration, TgtPDTransitionEffect 
   page->SetKeyValue("Trans", std::move(trans));
 }
 
+// Viewers show only where the crop box and the media box overlap; a crop box
+// beyond the media box would otherwise put drawing "at the top" off the page.
+TgtPageArea TgtPDPage::ShownArea() {
+  TgtPDRect* crop = Cropbox();
+  TgtPDRect* media = nullptr;
+  try {
+    media = Mediabox();
+  } catch (const ExBadPage&) {
+    if (!crop) throw;
+  }
+  const TgtPDRect* box = crop ? crop : media;
+  if (!box) return {0, 0, kDefaultWidth, kDefaultHeight};
+  double l = std::min(box->Left(), box->Right()), r = std::max(box->Left(), box->Right());
+  double b = std::min(box->Top(), box->Bottom()), t = std::max(box->Top(), box->Bottom());
+  if (crop && media) {
+    const double cl = std::max(l, std::min(media->Left(), media->Right()));
+    const double cr = std::min(r, std::max(media->Left(), media->Right()));
+    const double cb = std::max(b, std::min(media->Top(), media->Bottom()));
+    const double ct = std::min(t, std::max(media->Top(), media->Bottom()));
+    if (cl < cr && cb < ct) l = cl, r = cr, b = cb, t = ct;
+  }
+  return {l, b, r - l, t - b};
+}
+
 TgtPageSize TgtPDPage::GetPageSize() {
-  TgtPDRect* box = Cropbox();
-  if (!box) box = Mediabox();
-  if (!box) return {kDefaultWidth, kDefaultHeight};
-  return {std::fabs(box->Right() - box->Left()), std::fabs(box->Bottom() - box->Top())};
+  const TgtPageArea a = ShownArea();
+  return {a.Width, a.Height};
 }
 
 TgtPDContents* TgtPDPage::Contents() {

@@ -46,6 +46,11 @@ struct TgtPageSize {
   double Width = 0, Height = 0;
 };
 
+// The part of the page that shows, in default user space.
+struct TgtPageArea {
+  double Left = 0, Bottom = 0, Width = 0, Height = 0;
+};
+
 class TgtPDPage : public TgtPDElement {
  public:
   // ABaseObject: the page dictionary (nullptr for a page still to be
@@ -90,8 +95,11 @@ class TgtPDPage : public TgtPDElement {
   // dictionary of the effect).
   void SetPageTransitionEffect(double ADuration, TgtPDTransitionEffect TransitionEffect);
 
-  // From the crop box (own or inherited), else the media box; 612 x 792
-  // without either.
+  // The crop box (own or inherited) cut to the media box, else the media
+  // box; 612 x 792 at 0, 0 without either. A crop box that misses the media
+  // box entirely, or a media box that is not an array, cuts nothing.
+  TgtPageArea ShownArea();
+  // The size of ShownArea.
   TgtPageSize GetPageSize();
   double GetPageWidth() { return GetPageSize().Width; }
   double GetPageHeight() { return GetPageSize().Height; }

@@ -38,8 +38,19 @@ TgtPDDocument* TgtPDPageTree::Doc() const { return static_cast<TgtPDDocument*>(F
 
 void TgtPDPageTree::AddFoundPage(TgtPDDictionary* Page, const TgtPDBaseObject* Ref, TgtPDInheritedProperty* Holder) {
   auto* node = static_cast<TgtPDDictionary*>(Holder->BaseObject());
-  const TgtPDBaseObject* nodeResources = node->LookupRefObj("Resources");
-  if (nodeResources && !Page->LookupRefObj("Resources")) Page->Add("Resources", CopyValue(nodeResources));
+  // The nearest node up the tree that has /Resources: a page under a node
+  // without them inherits from further up, and a page left without would
+  // later get fresh /Resources of its own that hide the inherited fonts.
+  if (!Page->LookupRefObj("Resources")) {
+    for (const TgtPDElement* h = Holder; h; h = h->ParentElement()) {
+      const TgtPDBaseObject* n = h->BaseObject();
+      if (!n || !n->IsDict()) continue;
+      const TgtPDBaseObject* r = static_cast<const TgtPDDictionary*>(n)->LookupRefObj("Resources");
+      if (!r) continue;
+      Page->Add("Resources", CopyValue(r));
+      break;
+    }
+  }
   FPageRefs.push_back(std::make_unique<TgtPDIndirectRef>(Ref ? Ref->GetObjNumber() : -1, Ref ? Ref->GetGenNumber() : -1));
   auto page = std::make_unique<TgtPDPage>(Doc(), this, Page);
   FInheritedPropList.push_back(std::make_unique<TgtPDInheritedProperty>(Doc(), node, Holder));

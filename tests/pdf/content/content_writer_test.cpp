@@ -110,6 +110,9 @@ TEST(ContentWriter, PointsFollowTheBoxAndTheRotation) {
       {Rotated(270), "20 782 m\r\n", "40 732 60 50 re\r\n"},
       // The box's lower-left corner is added first.
       {"/MediaBox [0 0 700 900] /CropBox [50 100 662 892]", "60 120 m\r\n", "60 140 50 60 re\r\n"},
+      // A crop box beyond the media box: the overlap is the page.
+      {"/MediaBox [50 100 306 396] /CropBox [0 0 612 792]", "60 120 m\r\n", "60 140 50 60 re\r\n"},
+      {"/MediaBox [0 0 306 396] /CropBox [0 0 612 792] /Rotate 90", "286 10 m\r\n", "206 10 60 50 re\r\n"},
       // Off the right angles: nothing for m and l, unturned points for c.
       {Rotated(45), "", "10 40 50 60 re\r\n"},
   };

@@ -34,6 +34,11 @@ TEST(Page, SizeAndRotationAsRead) {
       {"/MediaBox [0 0 595 842]", 595, 842, 0, false},
       {"/MediaBox [0 0 595 842] /CropBox [10 20 300 400]", 290, 380, 0, true},
       {"/CropBox [300 400 10 20]", 290, 380, 0, true},
+      // A crop box beyond the media box shows only their overlap; one that
+      // misses the media box entirely is taken as it stands.
+      {"/MediaBox [0 0 306 396] /CropBox [0 0 612 792]", 306, 396, 0, true},
+      {"/MediaBox [0 0 306 396] /CropBox [100 -50 400 300]", 206, 300, 0, true},
+      {"/MediaBox [0 0 100 100] /CropBox [200 200 350 300]", 150, 100, 0, true},
       {"/MediaBox [0 0 100.5 (x) 7]", 100.5, 0, 0, false},  // a non-number element reads 0
       {"/Rotate -90", 612, 792, 270, false},
       {"/Rotate 450", 612, 792, 90, false},

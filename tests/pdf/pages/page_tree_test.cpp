@@ -99,6 +99,25 @@ TEST(PageTree, CropBoxOfGrandparentNodeIsNotInherited) {
   EXPECT_EQ(page->GetPageWidth(), 300);
 }
 
+// /Resources two levels up, on the root only. A font added to the page must
+// join them: fresh /Resources of the page's own would hide /F1 from its text.
+TEST(PageTree, ResourcesOfGrandparentNodeReachThePage) {
+  Doc d({"<< /Type /Catalog /Pages 2 0 R >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources 5 0 R >>",
+         "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>", "<< /Type /Page /Parent 3 0 R >>",
+         "<< /Font << /F1 6 0 R >> >>", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
+  TgtPDPage* page = d.tree->GetPage(1);
+  const TgtPDBaseObject* stored = d.Object(4)->LookupRefObj("Resources");
+  ASSERT_TRUE(stored && stored->IsIndirectRef());
+  EXPECT_EQ(stored->GetObjNumber(), 5);
+  page->AddResource(resFont, "QF1", d.Object(7));
+  TgtPDDictionary* fonts = page->Resource()->GetSubDictionary(resFont);
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->LookupRefObj("F1")->GetObjNumber(), 6);
+  EXPECT_EQ(fonts->LookupRefObj("QF1")->GetObjNumber(), 7);
+}
+
 TEST(PageTree, DamagedTreesEndWithoutLoopingOrCrashing) {
   struct Case {
     const char* name;

@@ -140,10 +140,6 @@ TEST(ContentWriterCorpus, MarkOnFirstPageOfEveryCleanFile) {
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
-      // Open: the mark is not extracted from issue9713.pdf, and the page
-      // text of duplicate-page-inherited-1-fixed.pdf is lost; both still to
-      // be looked into.
-      if (f.filename() == "issue9713.pdf" || f.filename() == "duplicate-page-inherited-1-fixed.pdf") continue;
       const std::string check =
           Capture("timeout 20 qpdf --check " + Quote(f) + " 2>/dev/null; echo \"exit=$?\"");
       if (check.find("File is not encrypted") == std::string::npos || check.find("exit=0") == std::string::npos)

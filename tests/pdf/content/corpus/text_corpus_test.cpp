@@ -129,7 +129,6 @@ const char* const kPredefinedCMap =
 const char* const kCodeZero =
     "a code 0 without a glyph name (byte 00, or 00 00 of a composite font): skipped without advance, mutool draws "
     ".notdef and advances";
-const char* const kInherited = "/Resources inherited from two levels up the page tree: the page finds no font";
 const char* const kMissingFont =
     "a form whose /Resources lack the font: we keep the previous font, mutool shows a fallback font with other "
     "widths";
@@ -156,8 +155,6 @@ const std::map<std::string, const char*> kDiffers = {
     {"pdf-pdfjs/issue9713.pdf:1", kPageBox},
     {"pdf-pdfjs/noembed-jis7.pdf:1", kPredefinedCMap},
     {"pdf-pdfjs/vertical.pdf:1", kVertical},
-    {"pdf-qpdf/duplicate-page-inherited-1-fixed.pdf:1", kInherited},
-    {"pdf-qpdf/duplicate-page-inherited-1-fixed.pdf:2", kInherited},
     {"pdf-qpdf/form-xobjects-out.pdf:10", kUserUnit},
     {"pdf-qpdf/form-xobjects-out.pdf:14", kUserUnit},
     {"pdf-qpdf/form-xobjects-out.pdf:2", kUserUnit},
@@ -192,8 +189,6 @@ const std::map<std::string, const char*> kDiffers = {
     {"pdf-qpdf/fxo-red.pdf:2", kUserUnit},
     {"pdf-qpdf/fxo-red.pdf:6", kUserUnit},
     {"pdf-qpdf/issue-202.pdf:9", kCodeZero},
-    {"pdf-qpdf/lin-special.pdf:3", kInherited},
-    {"pdf-qpdf/lin-special.pdf:5", kInherited},
     {"pdf-qpdf/tokens.pdf:5", "a font name the resources lack (/F#00x): mutool shows the text in a fallback font, without a font we show nothing"},
     {"pdf-qpdf/uo-1.pdf:10", kUserUnit},
     {"pdf-qpdf/uo-1.pdf:14", kUserUnit},
