@@ -365,10 +365,10 @@ TEST(ContentText, VerticalTdAgreesWithMutool) {
   };
   for (const Case& c : cases) {
     PdfBuilder b;
-    const int32_t cid = b.Add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo << /Registry "
-                              "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type "
-                              "/FontDescriptor /FontName /Vert /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 "
-                              "/Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> " +
+    const int32_t cid = b.Add(std::string("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo "
+                                          "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+                                          "<< /Type /FontDescriptor /FontName /Vert /Flags 4 /FontBBox [0 -200 1000 "
+                                          "800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> ") +
                               c.metrics + " >>");
     const int32_t f = b.Add("<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V /DescendantFonts [" +
                             std::to_string(cid) + " 0 R] >>");
