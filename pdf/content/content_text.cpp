@@ -254,8 +254,10 @@ void TgtPDContentStream::ShowText(const std::string& Bytes) {
       const double extra = FState->CharSpace() + (raw.size() == 1 && raw[0] == ' ' ? FState->WordSpace() : 0);
       double dx = 0, dy = 0;
       if (vertical) {
-        FState->SetCurCharW(size * w1);
-        dy = -(w1 * size + extra);
+        // The vertical advance is negative down the column; the spacing is
+        // added to it as it stands, so positive spacing closes the column up.
+        FState->SetCurCharW(-w1 * size);
+        dy = w1 * size + extra;
       } else {
         FState->SetCurCharW(w0 * size);
         dx = (w0 * size + extra) * FState->HorizScaling();

@@ -140,16 +140,13 @@ TgtPDCIDFont::TgtPDCIDFont(TgtPDDocument* ParentDoc, const std::string& Name, co
 TgtPDCIDFont::~TgtPDCIDFont() = default;
 
 void TgtPDCIDFont::ReadWidths(TgtPDDictionary* Descendant) {
-  const TgtPDBaseObject* dw = Descendant->LookUp("DW");
-  if (!dw) dw = Descendant->LookUp("DW2");
-  if (int64_t v = 0; Integer(dw, v)) FWidths.DefWidth = FWidths.DefHeight = static_cast<double>(v) * 0.001;
+  // Horizontal widths come from /DW and /W only; the vertical metrics have
+  // their own entries, /DW2 and /W2, read below.
+  if (int64_t v = 0; Integer(Descendant->LookUp("DW"), v)) FWidths.DefWidth = static_cast<double>(v) * 0.001;
 
-  TgtPDBaseObject* w = Descendant->LookUp("W");
-  if (!w) w = Descendant->LookUp("W2");
-  TgtPDArray* list = AsArray(w);
-  if (!list) return;
+  TgtPDArray* list = AsArray(Descendant->LookUp("W"));
+  const int32_t n = list ? list->GetLength() : 0;
   auto& out = FWidths.Exceps;
-  const int32_t n = list->GetLength();
   for (int32_t r = 0; r + 1 < n;) {
     int64_t first = 0, last = 0;
     const bool firstInt = Integer(list->Get(r), first);
@@ -165,6 +162,49 @@ void TgtPDCIDFont::ReadWidths(TgtPDDictionary* Descendant) {
         out.push_back({static_cast<uint16_t>(cid), static_cast<uint16_t>(cid), width * 0.001});
         ++cid;
       }
+      r += 2;
+    } else {
+      r += 1;
+    }
+  }
+  ReadVerticalMetrics(Descendant);
+}
+
+// /DW2 [vy w1y] (default [880 -1000]): the default vertical origin's height
+// and vertical advance (negative: down the column). /W2 holds exceptions,
+// "c [w1y vx vy ...]" or "cfirst clast w1y vx vy"; a CID without one has
+// its vertical origin at half its horizontal width.
+void TgtPDCIDFont::ReadVerticalMetrics(TgtPDDictionary* Descendant) {
+  FWidths.DefVY = 0.88;
+  FWidths.DefHeight = -1.0;
+  if (TgtPDArray* dw2 = AsArray(Descendant->LookUp("DW2")); dw2 && dw2->GetLength() >= 2) {
+    double vy = 0, w1 = 0;
+    if (Number(dw2->Get(0), vy) && Number(dw2->Get(1), w1)) {
+      FWidths.DefVY = vy * 0.001;
+      FWidths.DefHeight = w1 * 0.001;
+    }
+  }
+
+  TgtPDArray* list = AsArray(Descendant->LookUp("W2"));
+  const int32_t n = list ? list->GetLength() : 0;
+  auto& out = FWidths.ExcepsV;
+  for (int32_t r = 0; r + 1 < n;) {
+    int64_t first = 0, last = 0;
+    const bool firstInt = Integer(list->Get(r), first);
+    if (firstInt && Integer(list->Get(r + 1), last) && r + 4 < n) {
+      double w1 = 0, vx = 0, vy = 0;
+      if (Number(list->Get(r + 2), w1) && Number(list->Get(r + 3), vx) && Number(list->Get(r + 4), vy))
+        out.push_back({static_cast<uint16_t>(first), static_cast<uint16_t>(last), w1 * 0.001, vx * 0.001, vy * 0.001});
+      r += 5;
+    } else if (TgtPDArray* each = firstInt ? AsArray(list->Get(r + 1)) : nullptr) {
+      // Numbers taken three at a time; anything else is skipped.
+      std::vector<double> numbers;
+      for (int32_t k = 0; k < each->GetLength(); ++k)
+        if (double v = 0; Number(each->Get(k), v)) numbers.push_back(v * 0.001);
+      int64_t cid = first;
+      for (size_t k = 0; k + 2 < numbers.size(); k += 3, ++cid)
+        out.push_back({static_cast<uint16_t>(cid), static_cast<uint16_t>(cid), numbers[k], numbers[k + 1],
+                       numbers[k + 2]});
       r += 2;
     } else {
       r += 1;
@@ -222,8 +262,22 @@ int32_t TgtPDCIDFont::GetNextChar(const std::string& Text, int32_t Index, int32_
     return fallback;
   };
   Dx = Dy = 0;
-  if (FCMap->WMode() == 0) Dx = excepted(FWidths.DefWidth);
-  else if (FCMap->WMode() == 1) Dy = excepted(FWidths.DefHeight);
+  if (FCMap->WMode() == 0) {
+    Dx = excepted(FWidths.DefWidth);
+  } else if (FCMap->WMode() == 1) {
+    // Ox/Oy: from the pen (the vertical origin) to the glyph's horizontal
+    // origin, that is minus the position vector.
+    Dy = FWidths.DefHeight;
+    Ox = -excepted(FWidths.DefWidth) / 2;
+    Oy = -FWidths.DefVY;
+    for (const TCIDWidthExcepV& e : FWidths.ExcepsV)
+      if (e.First <= cid && cid <= e.Last) {
+        Dy = e.Height;
+        Ox = -e.Vx;
+        Oy = -e.Vy;
+        break;
+      }
+  }
 
   if ((FFontType == CIDType2 || FFontType == CIDType0COT) && FCIDToGID) {
     // A CID beyond the map has no glyph of its own: the font's .notdef.

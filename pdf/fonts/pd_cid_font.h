@@ -26,16 +26,18 @@ struct TCIDWidthExcep {
   double Width = 0;              // text space per unit of font size
 };
 
-// Vertical metrics: kept with the font, never filled.
+// Vertical metrics of /W2 (text space per unit of font size): the vertical
+// advance (negative: down) and the position vector from the horizontal to
+// the vertical origin.
 struct TCIDWidthExcepV {
   uint16_t First = 0, Last = 0;
   double Height = 0, Vx = 0, Vy = 0;
 };
 
 struct TCIDWidths {
-  double DefWidth = 1.0;
-  double DefHeight = -1.0;
-  double DefVY = 0;
+  double DefWidth = 1.0;    // /DW
+  double DefHeight = -1.0;  // /DW2: the vertical advance
+  double DefVY = 0.88;      // /DW2: the vertical origin's height
   std::vector<TCIDWidthExcep> Exceps;  // the used entries only
   std::vector<TCIDWidthExcepV> ExcepsV;
 };
@@ -61,7 +63,9 @@ class TgtPDCIDFont : public TgtPDFont {
   bool IsCIDFont() const override { return true; }
   TgtWritingMode WritingMode() const override;
   // Without CMap: one byte consumed, code 0, no advance, result 0. Else the
-  // CID (as 16 bits) with its advance by the CMap's writing mode; Code then
+  // CID (as 16 bits) with its advance by the CMap's writing mode (vertical:
+  // Dy from /DW2 or /W2, negative down the column, and Ox/Oy the shift from
+  // the pen to the glyph's horizontal origin); Code then
   // becomes the glyph index for CIDFontType2 and OpenType CID-keyed fonts
   // with a CIDToGIDMap (0 for a CID beyond the map), or the ToUnicode value
   // (-1 when unmapped) for a font without program.
@@ -106,6 +110,7 @@ class TgtPDCIDFont : public TgtPDFont {
 
  private:
   void ReadWidths(TgtPDDictionary* Descendant);
+  void ReadVerticalMetrics(TgtPDDictionary* Descendant);
   void ReadCIDToGIDMap(TgtPDDictionary* Descendant);
   void ReadToUnicode(TgtPDDictionary* FontDict);
   bool HasEmbeddedProgram();

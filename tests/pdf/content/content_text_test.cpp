@@ -330,31 +330,47 @@ TEST(ContentText, HandmadePagesAgreeWithMutool) {
 
 TEST(ContentText, VerticalTdAgreesWithMutool) {
   if (!HaveMutool()) GTEST_SKIP() << "no mutool";
-  // Identity-V, no program: every glyph 1000 high. "0 20 Td" moves up by
-  // 20 in vertical writing as in horizontal.
-  PdfBuilder b;
-  const int32_t cid = b.Add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo << /Registry "
-                            "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type /FontDescriptor "
-                            "/FontName /Vert /Flags 4 /FontBBox [0 -200 1000 800] /ItalicAngle 0 /Ascent 800 "
-                            "/Descent -200 /CapHeight 700 /StemV 80 >> /W [1 [1000 1000]] >>");
-  const int32_t f = b.Add("<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V /DescendantFonts [" +
-                          std::to_string(cid) + " 0 R] >>");
-  b.AddPage("BT /V 10 Tf 300 500 Td <00010002> Tj 0 20 Td <0001> Tj 20 0 Td [<0001> 500 <0002>] TJ ET",
-            "/Font << /V " + std::to_string(f) + " 0 R >>");
-  const auto file = testsupport::MakeTempDir() / "vertical.pdf";
-  b.Save(file);
-  const auto theirs = testsupport::MutoolGlyphs(file);
-  ASSERT_EQ(theirs.size(), 1u);
-  OpenedPdf pdf(b.Build());
-  RecordingDevice dev;
-  testsupport::DisplayPage(*pdf.doc, 1, dev);
-  ASSERT_EQ(dev.glyphs.size(), theirs[0].size()) << Join(dev.lines);
-  // mutool reports where the glyph's horizontal origin lands when its
-  // vertical origin (the default metrics: half the width right, 0.88 em
-  // up) is on the pen; ours is the pen position.
-  for (size_t i = 0; i < theirs[0].size(); ++i) {
-    EXPECT_NEAR(dev.glyphs[i].x - 5, theirs[0][i].x, 0.01) << i;
-    EXPECT_NEAR(dev.glyphs[i].y + 8.8, theirs[0][i].y, 0.01) << i;
+  // Identity-V, no program. "0 20 Td" moves up by 20 in vertical writing as
+  // in horizontal. The advance down the column is /DW2's (default 1000);
+  // /DW and /W are widths only (they place the vertical origin, half the
+  // width across). Character spacing is added to the (negative) advance.
+  struct Case {
+    const char* metrics;
+    const char* spacing;
+    double vx;  // half the width, em
+  };
+  const Case cases[] = {
+      {"/W [1 [1000 1000]]", "", 0.5},
+      {"/DW 1015", "", 0.5075},
+      {"/DW 800 /DW2 [880 -1250]", "2 Tc ", 0.4},
+  };
+  for (const Case& c : cases) {
+    PdfBuilder b;
+    const int32_t cid = b.Add(std::string("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo "
+                                          "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor "
+                                          "<< /Type /FontDescriptor /FontName /Vert /Flags 4 /FontBBox [0 -200 1000 "
+                                          "800] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> ") +
+                              c.metrics + " >>");
+    const int32_t f = b.Add("<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V /DescendantFonts [" +
+                            std::to_string(cid) + " 0 R] >>");
+    b.AddPage(std::string("BT /V 10 Tf ") + c.spacing +
+                  "300 500 Td <00010002> Tj 0 20 Td <0001> Tj 20 0 Td [<0001> 500 <0002>] TJ ET",
+              "/Font << /V " + std::to_string(f) + " 0 R >>");
+    const auto file = testsupport::MakeTempDir() / "vertical.pdf";
+    b.Save(file);
+    const auto theirs = testsupport::MutoolGlyphs(file);
+    ASSERT_EQ(theirs.size(), 1u) << c.metrics;
+    OpenedPdf pdf(b.Build());
+    RecordingDevice dev;
+    testsupport::DisplayPage(*pdf.doc, 1, dev);
+    ASSERT_EQ(dev.glyphs.size(), theirs[0].size()) << c.metrics << Join(dev.lines);
+    // mutool reports where the glyph's horizontal origin lands when its
+    // vertical origin (half the width right, 0.88 em up) is on the pen;
+    // ours is the pen position.
+    for (size_t i = 0; i < theirs[0].size(); ++i) {
+      EXPECT_NEAR(dev.glyphs[i].x - c.vx * 10, theirs[0][i].x, 0.01) << c.metrics << " " << i;
+      EXPECT_NEAR(dev.glyphs[i].y + 8.8, theirs[0][i].y, 0.01) << c.metrics << " " << i;
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 // Reading composite fonts over handmade Type0 dictionaries: widths from /W
-// and /DW, writing modes, the CIDToGIDMap, ToUnicode codes, and the fonts
+// and /DW, vertical metrics from /W2 and /DW2, writing modes, the CIDToGIDMap, ToUnicode codes, and the fonts
 // that cannot be set up.
 #include <gtest/gtest.h>
 
@@ -36,14 +36,13 @@ std::vector<std::string> Type0(const std::string& type0, const std::string& desc
 struct Char {
   int32_t result, bytes;
   uint32_t code;
-  double dx, dy;
+  double dx, dy, ox, oy;
 };
 
 Char Next(TgtPDFont& font, const std::string& text, int32_t index = 1) {
   Char c{};
   std::string name;
-  double ox = 0, oy = 0;
-  c.result = font.GetNextChar(text, index, c.bytes, c.code, name, c.dx, c.dy, ox, oy);
+  c.result = font.GetNextChar(text, index, c.bytes, c.code, name, c.dx, c.dy, c.ox, c.oy);
   return c;
 }
 
@@ -90,7 +89,7 @@ TEST(PDCIDFont, AdvancesByWritingMode) {
   ASSERT_TRUE(font->IsCIDFont());
   auto& cid = dynamic_cast<TgtPDCIDFont&>(*font);
   EXPECT_DOUBLE_EQ(cid.Widths().DefWidth, 0.5);
-  EXPECT_DOUBLE_EQ(cid.Widths().DefHeight, 0.5);
+  EXPECT_DOUBLE_EQ(cid.Widths().DefHeight, -1.0);  // /DW is horizontal only
   EXPECT_EQ(font->WritingMode(), wmHorizontal);
   Char c = Next(*font, Bytes({0, 3, 0, 7}));
   EXPECT_EQ(c.result, 1);
@@ -104,18 +103,62 @@ TEST(PDCIDFont, AdvancesByWritingMode) {
   EXPECT_DOUBLE_EQ(font->GetCharWidth(7), 0.9);
   EXPECT_DOUBLE_EQ(font->GetCharWidth(8), 0.5);
 
-  Doc v(Type0("/Encoding /Identity-V", "/DW 500 /W [7 [900]]"));
+  EXPECT_DOUBLE_EQ(c.ox, 0);
+  EXPECT_DOUBLE_EQ(c.oy, 0);
+
+  Doc v(Type0("/Encoding /Identity-V", "/DW 500 /W [7 [900]] /W2 [7 [-800 400 700]]"));
   auto vertical = Make(v);
   EXPECT_EQ(vertical->WritingMode(), wmVertical);
   c = Next(*vertical, Bytes({0, 7}));
   EXPECT_DOUBLE_EQ(c.dx, 0);
-  EXPECT_DOUBLE_EQ(c.dy, 0.9);
-  EXPECT_DOUBLE_EQ(Next(*vertical, Bytes({0, 8})).dy, 0.5);
+  EXPECT_DOUBLE_EQ(c.dy, -0.8);
+  EXPECT_DOUBLE_EQ(Next(*vertical, Bytes({0, 8})).dy, -1.0);
   EXPECT_EQ(vertical->GetCharWidth(7), 0);
 
-  // /DW2 stands in for a missing /DW only when it is a number.
-  Doc dw2(Type0("/Encoding /Identity-H", "/DW2 [880 -1000]"));
-  EXPECT_DOUBLE_EQ(dynamic_cast<TgtPDCIDFont&>(*Make(dw2)).Widths().DefWidth, 1.0);
+  // The vertical entries leave the horizontal widths alone.
+  Doc dw2(Type0("/Encoding /Identity-H", "/DW2 [880 -500] /W2 [7 [-800 400 700]]"));
+  auto horizontal = Make(dw2);
+  EXPECT_DOUBLE_EQ(dynamic_cast<TgtPDCIDFont&>(*horizontal).Widths().DefWidth, 1.0);
+  EXPECT_DOUBLE_EQ(Next(*horizontal, Bytes({0, 7})).dx, 1.0);
+}
+
+// Vertical writing: the advance Dy from /W2 or /DW2 (default [880 -1000]),
+// and Ox/Oy the shift from the pen to the glyph's horizontal origin, minus
+// the position vector: /W2's, else half the horizontal width across and
+// /DW2's height up.
+TEST(PDCIDFont, VerticalMetricsFromDW2AndW2) {
+  struct Case {
+    const char* descendant;
+    int cid;
+    double dy, ox, oy;
+  };
+  const Case cases[] = {
+      {"", 7, -1.0, -0.5, -0.88},
+      {"/DW 1015", 7, -1.0, -0.5075, -0.88},  // /DW is no vertical advance
+      {"/DW 500 /W [7 [900]]", 7, -1.0, -0.45, -0.88},
+      {"/DW2 [900 -1100]", 7, -1.1, -0.5, -0.9},
+      {"/DW2 [900.5 -1100.5]", 7, -1.1005, -0.5, -0.9005},
+      {"/DW2 [900 -1100] /W2 [7 [-800 400 700 -600 300 650]]", 7, -0.8, -0.4, -0.7},
+      {"/DW2 [900 -1100] /W2 [7 [-800 400 700 -600 300 650]]", 8, -0.6, -0.3, -0.65},
+      {"/DW2 [900 -1100] /W2 [7 [-800 400 700 -600 300 650]]", 9, -1.1, -0.5, -0.9},
+      {"/W2 [5 9 -700 450 800]", 7, -0.7, -0.45, -0.8},
+      {"/W2 [5 9 -700 450 800]", 10, -1.0, -0.5, -0.88},
+      {"/W2 [7 [-800 /x 400 700]]", 7, -0.8, -0.4, -0.7},  // the name is skipped
+      {"/W2 [7 [-800 400]]", 7, -1.0, -0.5, -0.88},          // an incomplete triple
+      {"/W2 [5 9 -700 450]", 7, -1.0, -0.5, -0.88},          // a range without its origin
+      {"/DW2 [900]", 7, -1.0, -0.5, -0.88},
+      {"/DW2 1000", 7, -1.0, -0.5, -0.88},
+      {"/DW2 [/a -900]", 7, -1.0, -0.5, -0.88},
+  };
+  for (const Case& c : cases) {
+    Doc d(Type0("/Encoding /Identity-V", c.descendant));
+    auto font = Make(d);
+    const Char got = Next(*font, Bytes({0, c.cid}));
+    EXPECT_DOUBLE_EQ(got.dx, 0) << c.descendant << " " << c.cid;
+    EXPECT_DOUBLE_EQ(got.dy, c.dy) << c.descendant << " " << c.cid;
+    EXPECT_DOUBLE_EQ(got.ox, c.ox) << c.descendant << " " << c.cid;
+    EXPECT_DOUBLE_EQ(got.oy, c.oy) << c.descendant << " " << c.cid;
+  }
 }
 
 TEST(PDCIDFont, CIDToGIDMapStream) {

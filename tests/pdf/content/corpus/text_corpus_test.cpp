@@ -96,8 +96,7 @@ TEST(TextCorpus, NamedFilesGlyphByGlyph) {
       {"basicapi.pdf", 2, false, 0.01},
       {"ArabicCIDTrueType.pdf", 0, false, 0.01},
       {"text_clip_cff_cid.pdf", 0, false, 0.01},
-      // kVertical: 0.14 pt a glyph down a column of up to eight.
-      {"vertical.pdf", 0, true, 1.2},
+      {"vertical.pdf", 0, true, 0.01},
       // kWholeThousandths: at most 0.02 pt a glyph along a line.
       {"issue918.pdf", 0, false, 1.0},
       {"bug1513120_reduced.pdf", 0, false, 0.01},
@@ -134,7 +133,8 @@ const char* const kMissingFont =
     "widths";
 const char* const kPageBox = "a page box mutool corrects (crop box beyond the media box, an inverted box)";
 const char* const kVertical =
-    "vertical font: the font reads vertical advances from /DW (1015) where mutool takes the default /DW2 (1000)";
+    "vertical font: mutool reports where the glyph is drawn from its vertical origin, we the pen position (one "
+    "offset for the page; the named check holds it to 0.01 pt past that offset)";
 const std::map<std::string, const char*> kDiffers = {
     {"pdf-pdfjs/90ms_rksj_h_sample.pdf:1", kPredefinedCMap},
     {"pdf-pdfjs/boundingBox_invalid.pdf:1", kPageBox},
