@@ -51,6 +51,21 @@ bool IsAes256(const std::string& CheckReport) {
 // /Count, the page tree the page it finds.
 bool CountsItsPages(const std::string& name) { return name == "pdf-qpdf/many-nulls.pdf"; }
 
+// An encrypted file saved unchanged keeps its own protection, /ID included:
+// a source whose trailer has no valid /ID keeps that one warning.
+bool OnlyTheSourcesIdWarning(const fs::path& source, const fs::path& out) {
+  const auto warnings = [](const fs::path& p) {
+    return qpdfjudge::Capture("timeout 20 qpdf --check " + Q(p) + " 2>&1 >/dev/null | grep WARNING");
+  };
+  const std::string kId = "invalid /ID in trailer dictionary";
+  const std::string after = warnings(out);
+  if (after.empty()) return false;
+  size_t from = 0;
+  for (size_t end; (end = after.find('\n', from)) != std::string::npos; from = end + 1)
+    if (after.substr(from, end - from).find(kId) == std::string::npos) return false;
+  return warnings(source).find(kId) != std::string::npos;
+}
+
 TEST(PdDocumentCorpus, FilesOpenCountAndSave) {
   const std::vector<fs::path> files = testsupport::CorpusPdfs();
   if (files.empty()) GTEST_SKIP() << "no corpus";
@@ -89,7 +104,8 @@ TEST(PdDocumentCorpus, FilesOpenCountAndSave) {
         flags.Full = true;
         doc.SaveDocument(rtl::FromUtf8(out.string()), flags);
         const auto [after, afterCode] = RunCapture("timeout 20 qpdf --check " + Q(out));
-        if (afterCode != 0 && afterCode != 124) bad.push_back("full save: qpdf --check exits " + std::to_string(afterCode));
+        if (afterCode != 0 && afterCode != 124 && !(afterCode == 3 && !isPlain && OnlyTheSourcesIdWarning(f, out)))
+          bad.push_back("full save: qpdf --check exits " + std::to_string(afterCode));
       } catch (const std::exception& e) {
         if (!aes || std::string(e.what()) != "Unsupported encryption") bad.push_back(e.what());
       }
