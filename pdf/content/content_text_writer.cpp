@@ -162,7 +162,6 @@ std::string TgtPDContentStream::TextRotation(const BoxInfo& Box, double AX, doub
 std::string TgtPDContentStream::RotationMatrix(const BoxInfo& Box, double Tx, double Ty) const {
   const double r = Radians(Box.Rotate);
   const double c = std::cos(r), s = std::sin(r);
-  (void)Box;
   return Fixed3(c) + " " + Fixed3(s) + " " + Fixed3(-s) + " " + Fixed3(c) + " " + Fixed3(Tx) + " " + Fixed3(Ty) +
          " cm\r\n";
 }

@@ -84,6 +84,40 @@ int32_t StoreStream(TgtPDDocument& doc, int32_t number, std::string bytes,
   return n;
 }
 
+// Walks a /W or /W2 list whose entries carry Group numbers each:
+// "cfirst clast n1 .. nGroup" (kept only when all are numbers) or
+// "c [n1 n2 ...]" (numbers taken Group at a time for c, c + 1, ...; anything
+// else skipped). Each entry reaches Add scaled from glyph units by 0.001.
+template <size_t Group, typename AddFn>
+void ReadMetricList(TgtPDArray* list, AddFn Add) {
+  const int32_t n = list ? list->GetLength() : 0;
+  const int32_t group = static_cast<int32_t>(Group);
+  for (int32_t r = 0; r + 1 < n;) {
+    int64_t first = 0, last = 0;
+    const bool firstInt = Integer(list->Get(r), first);
+    if (firstInt && Integer(list->Get(r + 1), last) && r + 1 + group < n) {
+      double values[Group];
+      bool all = true;
+      for (int32_t k = 0; k < group && all; ++k) all = Number(list->Get(r + 2 + k), values[k]);
+      if (all) {
+        for (double& v : values) v *= 0.001;
+        Add(static_cast<uint16_t>(first), static_cast<uint16_t>(last), values);
+      }
+      r += 2 + group;
+    } else if (TgtPDArray* each = firstInt ? AsArray(list->Get(r + 1)) : nullptr) {
+      std::vector<double> numbers;
+      for (int32_t k = 0; k < each->GetLength(); ++k)
+        if (double v = 0; Number(each->Get(k), v)) numbers.push_back(v * 0.001);
+      int64_t cid = first;
+      for (size_t k = 0; k + Group <= numbers.size(); k += Group, ++cid)
+        Add(static_cast<uint16_t>(cid), static_cast<uint16_t>(cid), &numbers[k]);
+      r += 2;
+    } else {
+      r += 1;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- reading ----
@@ -144,29 +178,9 @@ void TgtPDCIDFont::ReadWidths(TgtPDDictionary* Descendant) {
   // their own entries, /DW2 and /W2, read below.
   if (int64_t v = 0; Integer(Descendant->LookUp("DW"), v)) FWidths.DefWidth = static_cast<double>(v) * 0.001;
 
-  TgtPDArray* list = AsArray(Descendant->LookUp("W"));
-  const int32_t n = list ? list->GetLength() : 0;
-  auto& out = FWidths.Exceps;
-  for (int32_t r = 0; r + 1 < n;) {
-    int64_t first = 0, last = 0;
-    const bool firstInt = Integer(list->Get(r), first);
-    if (firstInt && Integer(list->Get(r + 1), last) && r + 2 < n) {
-      if (double width = 0; Number(list->Get(r + 2), width))
-        out.push_back({static_cast<uint16_t>(first), static_cast<uint16_t>(last), width * 0.001});
-      r += 3;
-    } else if (TgtPDArray* each = firstInt ? AsArray(list->Get(r + 1)) : nullptr) {
-      int64_t cid = first;
-      for (int32_t k = 0; k < each->GetLength(); ++k) {
-        double width = 0;
-        if (!Number(each->Get(k), width)) continue;  // skipped without stepping
-        out.push_back({static_cast<uint16_t>(cid), static_cast<uint16_t>(cid), width * 0.001});
-        ++cid;
-      }
-      r += 2;
-    } else {
-      r += 1;
-    }
-  }
+  ReadMetricList<1>(AsArray(Descendant->LookUp("W")), [this](uint16_t first, uint16_t last, const double* v) {
+    FWidths.Exceps.push_back({first, last, v[0]});
+  });
   ReadVerticalMetrics(Descendant);
 }
 
@@ -185,31 +199,9 @@ void TgtPDCIDFont::ReadVerticalMetrics(TgtPDDictionary* Descendant) {
     }
   }
 
-  TgtPDArray* list = AsArray(Descendant->LookUp("W2"));
-  const int32_t n = list ? list->GetLength() : 0;
-  auto& out = FWidths.ExcepsV;
-  for (int32_t r = 0; r + 1 < n;) {
-    int64_t first = 0, last = 0;
-    const bool firstInt = Integer(list->Get(r), first);
-    if (firstInt && Integer(list->Get(r + 1), last) && r + 4 < n) {
-      double w1 = 0, vx = 0, vy = 0;
-      if (Number(list->Get(r + 2), w1) && Number(list->Get(r + 3), vx) && Number(list->Get(r + 4), vy))
-        out.push_back({static_cast<uint16_t>(first), static_cast<uint16_t>(last), w1 * 0.001, vx * 0.001, vy * 0.001});
-      r += 5;
-    } else if (TgtPDArray* each = firstInt ? AsArray(list->Get(r + 1)) : nullptr) {
-      // Numbers taken three at a time; anything else is skipped.
-      std::vector<double> numbers;
-      for (int32_t k = 0; k < each->GetLength(); ++k)
-        if (double v = 0; Number(each->Get(k), v)) numbers.push_back(v * 0.001);
-      int64_t cid = first;
-      for (size_t k = 0; k + 2 < numbers.size(); k += 3, ++cid)
-        out.push_back({static_cast<uint16_t>(cid), static_cast<uint16_t>(cid), numbers[k], numbers[k + 1],
-                       numbers[k + 2]});
-      r += 2;
-    } else {
-      r += 1;
-    }
-  }
+  ReadMetricList<3>(AsArray(Descendant->LookUp("W2")), [this](uint16_t first, uint16_t last, const double* v) {
+    FWidths.ExcepsV.push_back({first, last, v[0], v[1], v[2]});
+  });
 }
 
 void TgtPDCIDFont::ReadCIDToGIDMap(TgtPDDictionary* Descendant) {
