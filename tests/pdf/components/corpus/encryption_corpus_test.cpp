@@ -22,6 +22,7 @@
 #include "platform/xml/xml_document.h"
 #include "bench/components/extract_all.h"
 #include "tests/pdf/components/fixtures.h"
+#include "tests/support/judge_cache.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(EncryptionCorpus, CleanPlainFilesEncrypt) {
   std::atomic<int> encrypted{0};
   ForEach(files, [&](size_t i, const fs::path& f) -> std::vector<std::string> {
     // The files the plain resave judges: those qpdf checks clean.
-    if (ExitCode("timeout 15 qpdf --check " + Q(f)) != 0) return {};
+    if (testsupport::QpdfCheckOnce(f).code != 0) return {};
     const fs::path out = dir / (std::to_string(i) + "-enc.pdf");
     const std::string error = Error([&] {
       pdf::TgtPDFDocument doc;

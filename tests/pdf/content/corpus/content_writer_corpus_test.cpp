@@ -19,6 +19,7 @@
 #include "tests/pdf/content/drawing_fixture.h"
 #include "tests/pdf/content/writer_fixture.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -93,7 +94,8 @@ std::string MutoolText(const fs::path& f) {
 
 std::string MarkFirstPage(const fs::path& in, const fs::path& out) {
   bool tiny = false;
-  const std::string original = Capture("timeout 30 pdftotext -f 1 -l 1 -enc UTF-8 " + Quote(in) + " - 2>/dev/null");
+  const std::string original =
+      testsupport::RunJudgeOnce({"pdftotext", "-f", "1", "-l", "1", "-enc", "UTF-8", in.string(), "-"}, in, 30).out;
   try {
     Opened o(in);
     TgtPDPage* page = o.tree->GetPage(1);
@@ -140,10 +142,8 @@ TEST(ContentWriterCorpus, MarkOnFirstPageOfEveryCleanFile) {
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
-      const std::string check =
-          Capture("timeout 20 qpdf --check " + Quote(f) + " 2>/dev/null; echo \"exit=$?\"");
-      if (check.find("File is not encrypted") == std::string::npos || check.find("exit=0") == std::string::npos)
-        continue;
+      const auto [check, code] = testsupport::QpdfCheckOnce(f);
+      if (check.find("File is not encrypted") == std::string::npos || code != 0) continue;
       const fs::path out = dir / (std::to_string(i) + ".pdf");
       const std::string verdict = MarkFirstPage(f, out);
       fs::remove(out);

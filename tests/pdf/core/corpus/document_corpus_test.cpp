@@ -16,6 +16,7 @@
 #include "pdf/core/pd_document.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -79,12 +80,12 @@ TEST(PdDocumentCorpus, FilesOpenCountAndSave) {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
       const std::string name = f.parent_path().filename().string() + "/" + f.filename().string();
-      const auto [report, code] = RunCapture("timeout 20 qpdf --check " + Q(f));
+      const auto [report, code] = testsupport::QpdfCheckOnce(f);
       const bool isPlain = report.find("File is not encrypted") != std::string::npos;
       if (isPlain && code != 0) continue;
       if (!isPlain && f.parent_path().filename() != "pdf-qpdf") continue;
       // Encrypted files count when qpdf opens them without a password.
-      const auto [pages, pagesCode] = RunCapture("timeout 20 qpdf --show-npages " + Q(f));
+      const auto [pages, pagesCode] = testsupport::RunJudgeOnce({"qpdf", "--show-npages", f.string()}, f, 20);
       if (pagesCode != 0 && (isPlain || pagesCode != 3)) continue;
       const bool aes = !isPlain && IsAes256(report);
       std::vector<std::string> bad;

@@ -19,6 +19,7 @@
 #include "pdf/core/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -40,11 +41,10 @@ enum class Verdict { Encrypted, Clean, Warnings, Fails };
 // One qpdf call: --check's exit code (0 clean, 3 warnings, 2 errors) and its
 // report, which says "File is not encrypted" for the files we can read.
 Verdict Judge(const fs::path& file) {
-  const std::string out =
-      qpdfjudge::Capture("timeout 20 qpdf --check '" + file.string() + "' 2>/dev/null; echo \"exit=$?\"");
+  const auto [out, code] = testsupport::QpdfCheckOnce(file);
   if (out.find("File is not encrypted") == std::string::npos) return Verdict::Encrypted;
-  if (out.find("exit=0") != std::string::npos) return Verdict::Clean;
-  if (out.find("exit=3") != std::string::npos) return Verdict::Warnings;
+  if (code == 0) return Verdict::Clean;
+  if (code == 3) return Verdict::Warnings;
   return Verdict::Fails;
 }
 

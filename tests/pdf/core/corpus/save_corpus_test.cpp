@@ -17,6 +17,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/support/spawn.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -118,7 +119,7 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
       const std::string name = f.parent_path().filename().string() + "/" + f.filename().string();
       if (Known(name)) continue;
       std::vector<std::string> bad;
-      const ProgramRun check = CheckAndCount(f);
+      const ProgramRun check = testsupport::QpdfCheckOnce(f);
       const bool plain = check.out.find("File is not encrypted") != std::string::npos;
       const fs::path full = dir / (std::to_string(i) + "-full.pdf");
       const fs::path update = dir / (std::to_string(i) + "-update.pdf");
@@ -126,7 +127,8 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
       bool skip = false, late = false;
       double seconds = 0;
       if (plain && check.code == 0) {
-        const std::string pages = LastLine(check.out);
+        const std::string pages =
+            LastLine(testsupport::RunJudgeOnce({"qpdf", "--show-npages", f.string()}, f, 20).out);
         const ProgramRun text = Text(f);
         const bool hasPages = std::atoi(pages.c_str()) > 0;
         // poppler reads neither files without pages nor some that qpdf

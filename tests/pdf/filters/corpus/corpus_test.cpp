@@ -25,6 +25,7 @@
 #include "pdf/filters/filter_manager.h"
 #include "pdf/filters/jpx.h"
 #include "platform/graphics/bitmap.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -539,11 +540,9 @@ void CheckImage(const std::string& name, const std::string& enc, const fs::path&
 void RunImages(const fs::path& pdf, const fs::path& work, ImageTally& tally) {
   fs::create_directories(work);
   const std::string q = "'" + pdf.string() + "'";
-  const fs::path list = work / "list.txt";
-  testsupport::RunTool("(timeout 60 pdfimages -list " + q + " > '" + list.string() + "')");
   // num -> (encoding, object)
   std::map<std::string, std::pair<std::string, std::string>> images;
-  std::istringstream lines(ReadAll(list));
+  std::istringstream lines(testsupport::RunJudgeOnce({"pdfimages", "-list", pdf.string()}, pdf, 60).out);
   std::string line;
   for (int n = 0; std::getline(lines, line); ++n) {
     std::istringstream f(line);
@@ -559,7 +558,7 @@ void RunImages(const fs::path& pdf, const fs::path& work, ImageTally& tally) {
   }
   ++tally.files;
   const bool accepted = [&] {
-    const int rc = testsupport::RunTool("timeout 60 qpdf --check " + q);
+    const int rc = testsupport::QpdfCheckOnce(pdf).code;
     return rc == 0 || rc == 3;
   }();
   testsupport::RunTool("timeout 60 pdfimages -j -jp2 " + q + " '" + (work / "img").string() + "'");

@@ -21,6 +21,7 @@
 #include "pdf/core/pd_stream.h"
 #include "pdf/fonts/cmap.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -170,7 +171,7 @@ Outcome RunFile(const fs::path& file, const fs::path& scratch) {
   const Found& f0 = scan->found;
   if (f0.toUnicode.empty() && f0.encodingStreams.empty() && f0.encodingNames.empty() && !f0.encrypted) return out;
   const std::string q = "'" + file.string() + "'";
-  if (testsupport::RunTool("timeout 60 qpdf --check " + q) != 0) return out;
+  if (testsupport::QpdfCheckOnce(file).code != 0) return out;
   if (f0.encrypted) {
     // Encrypted strings and streams: read qpdf's decrypted copy instead.
     const fs::path copy = scratch / (file.stem().string() + ".pdf");

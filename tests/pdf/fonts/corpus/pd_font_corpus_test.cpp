@@ -23,6 +23,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/pdf/fonts/programs/corpus/font_file_objects.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -170,16 +171,12 @@ Outcome RunFile(const fs::path& file, const fs::path& scratch) {
   Outcome out;
   const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
   const std::string q = "'" + file.string() + "'";
-  // In a subshell whose errors go nowhere: a peer that crashes on a damaged
-  // file makes the shell report it.
-  const std::string report = qpdfjudge::Capture(
-      "(c=$(timeout 20 qpdf --check " + q + " 2>/dev/null); e=$?; case \"$c\" in *'File is not encrypted'*) ;; "
-      "*) [ $e = 0 ] && e=8;; esac; echo \"check=$e\"; [ $e = 0 ] || exit 0; timeout 60 pdffonts " + q +
-      " 2>/dev/null) 2>/dev/null");
-  const bool clean = report.rfind("check=0", 0) == 0;
-  const bool encrypted = report.rfind("check=8", 0) == 0;
+  const auto check = testsupport::QpdfCheckOnce(file);
+  const bool plain = check.out.find("File is not encrypted") != std::string::npos;
+  const bool clean = check.code == 0 && plain;
+  const bool encrypted = check.code == 0 && !plain;
   fs::path source = file;
-  std::string fonts = report;
+  std::string fonts = clean ? testsupport::RunJudgeOnce({"pdffonts", file.string()}, file, 60).out : "";
   if (encrypted) {
     // qpdf renumbers the objects it writes: pdffonts reads the same copy.
     source = scratch / (file.stem().string() + ".pdf");

@@ -25,6 +25,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -308,8 +309,8 @@ TEST(ImagesCorpus, SavedImagesAsPdfimagesWritesThem) {
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
-      if (testsupport::RunTool("timeout 20 qpdf --check " + Quote(f)) != 0) continue;
-      const std::string list = qpdfjudge::Capture("timeout 60 pdfimages -list " + Quote(f) + " 2>/dev/null");
+      if (testsupport::QpdfCheckOnce(f).code != 0) continue;
+      const std::string list = testsupport::RunJudgeOnce({"pdfimages", "-list", f.string()}, f, 60).out;
       if (ParseList(list).empty()) continue;
       ++clean;
       CheckFile(f, f.parent_path().filename().string() + "/" + f.filename().string(), list, t, m);

@@ -22,7 +22,7 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page_tree.h"
 #include "platform/rtl/unicode.h"
-#include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -94,8 +94,6 @@ Reading ReadPages(const fs::path& file) {
   return out;
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
 // pdfinfo's pages: "Page    N rot:  R" and "Page    N MediaBox: x1 y1 x2 y2";
 // empty when it prints no page (a file it cannot read).
 std::vector<PageInfo> Pdfinfo(const std::string& report, int64_t pages) {
@@ -163,19 +161,17 @@ TEST(PagesCorpus, PagesAsQpdfCountsAndPdfinfoShowsThem) {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
       const std::string name = f.parent_path().filename().string() + "/" + f.filename().string();
-      // One shell for the three tools: qpdf's check, then for a clean file
-      // its page count and pdfinfo's boxes (pdfinfo stops at its last page).
-      const std::string q = Quote(f);
-      const std::string report = qpdfjudge::Capture(
-          "c=$(timeout 20 qpdf --check " + q + " 2>/dev/null); e=$?; case \"$c\" in *'File is not encrypted'*) ;; "
-          "*) e=9;; esac; echo \"check=$e\"; [ $e = 0 ] || exit 0; echo \"npages=$(timeout 20 qpdf --show-npages " +
-          q + " 2>/dev/null)\"; timeout 60 pdfinfo -box -f 1 -l 1000000 " + q + " 2>/dev/null");
-      const bool clean = report.rfind("check=0", 0) == 0;
+      // qpdf's check, then for a clean file its page count and pdfinfo's
+      // boxes (pdfinfo stops at its last page).
+      const auto check = testsupport::QpdfCheckOnce(f);
+      const bool clean = check.code == 0 && check.out.find("File is not encrypted") != std::string::npos;
       const Reading r = ReadPages(f);
       std::string verdict;
       if (clean) {
-        const size_t at = report.find("npages=");
-        const int64_t count = at == std::string::npos ? -1 : std::atoll(report.c_str() + at + 7);
+        const auto npages = testsupport::RunJudgeOnce({"qpdf", "--show-npages", f.string()}, f, 20);
+        const int64_t count = std::atoll(npages.out.c_str());
+        const std::string report =
+            testsupport::RunJudgeOnce({"pdfinfo", "-box", "-f", "1", "-l", "1000000", f.string()}, f, 60).out;
         verdict = r.error.empty() ? Compare(r.pages, count, Pdfinfo(report, count)) : "did not read: " + r.error;
       }
       std::lock_guard<std::mutex> lock(m);

@@ -16,6 +16,7 @@
 #include "pdf/pages/page_tree.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -54,10 +55,8 @@ TEST(PagesSaveCorpus, FirstPageRotatedAndSavedStillChecksClean) {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
       const std::string name = f.parent_path().filename().string() + "/" + f.filename().string();
-      const std::string check =
-          qpdfjudge::Capture("timeout 20 qpdf --check " + Quote(f) + " 2>/dev/null; echo \"exit=$?\"");
-      if (check.find("File is not encrypted") == std::string::npos || check.find("exit=0") == std::string::npos)
-        continue;
+      const auto [check, code] = testsupport::QpdfCheckOnce(f);
+      if (check.find("File is not encrypted") == std::string::npos || code != 0) continue;
       const fs::path out = dir / (std::to_string(i) + ".pdf");
       const std::string error = RotateFirstPageAndSave(f, out);
       std::string verdict = error.empty() ? "" : "save failed: " + error;

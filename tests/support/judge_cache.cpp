@@ -1,0 +1,70 @@
+#include "tests/support/judge_cache.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint64_t Fnv(uint64_t h, const std::string& s) {
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
+  return (h ^ 0xff) * 0x100000001b3ULL;  // a separator, so ("ab","c") differs from ("a","bc")
+}
+
+fs::path CacheFile(const std::vector<std::string>& argv, const fs::path& source, Stderr err) {
+  std::error_code ec;
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const auto& a : argv) h = Fnv(h, a);
+  h = Fnv(h, err == Stderr::Merge ? "merge" : "discard");
+  h = Fnv(h, std::to_string(fs::file_size(source, ec)));
+  h = Fnv(h, std::to_string(fs::last_write_time(source, ec).time_since_epoch().count()));
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+  return fs::path(QUIRELLE_BINARY_DIR) / "judge-cache" / name;
+}
+
+}  // namespace
+
+ProgramRun RunJudgeOnce(const std::vector<std::string>& argv, const fs::path& source, int seconds, Stderr err) {
+  const fs::path file = CacheFile(argv, source, err);
+  {
+    std::ifstream in(file, std::ios::binary);
+    ProgramRun kept;
+    if (in >> kept.code && in.get() == '\n') {
+      std::ostringstream rest;
+      rest << in.rdbuf();
+      kept.out = rest.str();
+      return kept;
+    }
+  }
+  ProgramRun r = RunProgram(argv, seconds, err);
+  if (r.code == 124 || r.code < 0) return r;
+  // Written aside and renamed: tests running at the same time read either
+  // nothing or the whole answer.
+  static std::atomic<int> serial{0};
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  const fs::path part = file.string() + "." + std::to_string(getpid()) + "." + std::to_string(serial++);
+  {
+    std::ofstream out(part, std::ios::binary);
+    out << r.code << '\n' << r.out;
+    if (!out) return r;
+  }
+  fs::rename(part, file, ec);
+  if (ec) fs::remove(part, ec);
+  return r;
+}
+
+ProgramRun QpdfCheckOnce(const fs::path& source) {
+  return RunJudgeOnce({"qpdf", "--check", source.string()}, source, 60, Stderr::Merge);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,24 @@
+#pragma once
+// A judge's answer about a file that does not change during a run (a corpus
+// file), asked once. A dozen corpus tests first ask qpdf --check of every
+// source before their own work, and starting a process is dear on the test
+// machines: the answers are kept in the build tree, keyed by the command and
+// the file's size and time, so those tests start one judge per file
+// between them. Answers cut short (time out, signal) are never kept.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/spawn.h"
+
+namespace testsupport {
+
+ProgramRun RunJudgeOnce(const std::vector<std::string>& argv, const std::filesystem::path& source, int seconds,
+                        Stderr err = Stderr::Discard);
+
+// `qpdf --check SOURCE` with its standard error merged: exit code 0 clean,
+// 3 warnings, 2 errors; the report says "File is not encrypted" for files
+// that open without a password.
+ProgramRun QpdfCheckOnce(const std::filesystem::path& source);
+
+}  // namespace testsupport
