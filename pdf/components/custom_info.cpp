@@ -65,7 +65,11 @@ std::u16string InsertCustomPDFInfo(std::u16string Packet, const TgtCustomPDFInfo
     if (at != std::u16string::npos) {
       at += declaration.size();
     } else {
-      at = Packet.find(u'>');
+      // Inside rdf:RDF, right after its start tag: the packet's first ">"
+      // mostly closes the xpacket instruction, and a description there
+      // would stand outside the root element with an undeclared prefix.
+      const size_t rdf = Packet.find(u"<rdf:RDF");
+      at = Packet.find(u'>', rdf == std::u16string::npos ? 0 : rdf);
       at = at == std::u16string::npos ? Packet.size() : at + 1;
     }
     Packet.insert(at, u"\r\n\r\n<rdf:Description about=''\r\nxmlns:" + prefix + u"='" + SchemaNamespace(Info.Schema()) +

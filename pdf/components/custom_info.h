@@ -56,8 +56,9 @@ std::u16string EmptyXMPPacket();
 
 // The packet with the property inserted: before the first element of the
 // schema's prefix, else before its first attribute, else as a new
-// description after the iX declaration (after the packet's first ">"
-// without one; at its end without any ">"). The value is escaped; a
+// description after the iX declaration; without one, after the start tag
+// of rdf:RDF (after the packet's first ">" without rdf:RDF, at its end
+// without any ">"). The value is escaped; a
 // "bytes='...'" count becomes the packet's length in characters (left alone
 // without a closing apostrophe). EInvalidPropertyName for a Name that is no
 // XML name.

@@ -206,6 +206,18 @@ TEST(CustomPDFInfo, SchemaTable) {
   EXPECT_EQ(rtl::ToUtf8(InsertCustomPDFInfo(u"no tag", Info(scBasic, "N", "v"))),
             "no tag\r\n\r\n<rdf:Description about=''\r\nxmlns:xmp='http://ns.adobe.com/xap/1.0/'>\r\n<xmp:N>v</xmp:N>"
             "\r\n</rdf:Description>\r\n");
+  {
+    // A packet without the iX line: inside rdf:RDF, not after the xpacket
+    // instruction, where the description would make a second root.
+    const std::string head =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+    const std::string tail = "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    const std::string out = rtl::ToUtf8(InsertCustomPDFInfo(U((head + tail).c_str()), Info(scAdobePDF, "N", "v")));
+    EXPECT_EQ(out, head + "\r\n\r\n<rdf:Description about=''\r\nxmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\r\n"
+                          "<pdf:N>v</pdf:N>\r\n</rdf:Description>\r\n" + tail);
+    EXPECT_TRUE(XmllintAccepts(testsupport::MakeTempDir("xmp"), out));
+  }
   // A count without its closing apostrophe stays as it is.
   EXPECT_EQ(rtl::ToUtf8(InsertCustomPDFInfo(u"<pdf:A/> bytes='12", Info(scAdobePDF, "N", "v"))),
             "<pdf:N>v</pdf:N>\r\n<pdf:A/> bytes='12");
