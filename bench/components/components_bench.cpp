@@ -4,6 +4,9 @@
 // each in a child process, and prints the median wall time and peak memory;
 // with --peers (or --compare) also those of the peer on the same input
 // (`qpdf IN OUT`) and the ratios.
+//   components verify IN.pdf
+// opens IN and validates the signature of every signature field of its
+// form, printing one line per field the first time (peer: pdfsig IN).
 //   components encrypt IN.pdf OUT.pdf          RC4 128, user "u", owner "o", copying only
 //   components decrypt IN.pdf OUT.pdf --password P
 // encrypt: open, set the encryption, save (peer: qpdf --encrypt u o 128
@@ -18,6 +21,7 @@
 #include "bench/common/bench_util.h"
 #include "bench/components/extract_all.h"
 #include "pdf/components/pdf_document.h"
+#include "pdf/interactive/signature_field.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -96,10 +100,38 @@ std::string QpdfDecrypt(const Options& o) {
          bench::Quote(o.args[1] + ".peer.pdf");
 }
 
+std::string Verify(const Options& o) {
+  static bool reported = false;
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
+      throw std::runtime_error("password refused");
+    for (const auto& field : pdf::FormSignatureFields(*doc.PDDoc())) {
+      pdf::TgtPDSignature* sig = field->Signature();
+      if (reported) continue;
+      if (!sig) {
+        std::printf("%s: not signed\n", rtl::ToUtf8(field->FieldName()).c_str());
+        continue;
+      }
+      std::printf("%s: %s, %s, signer %s%s\n", rtl::ToUtf8(field->FieldName()).c_str(),
+                  pdf::SubfilterName(sig->SubFilter()), sig->IsValid() ? "valid" : "NOT valid",
+                  rtl::ToUtf8(sig->Certificate().Signer()).c_str(),
+                  sig->Certificate().IsExpired() ? ", certificate expired" : "");
+    }
+    reported = true;
+  });
+}
+
+std::string PdfsigVerify(const Options& o) {
+  return "pdfsig " + (o.password.empty() ? "" : "-upw " + bench::Quote(o.password) + " ") + bench::Quote(o.args[0]) +
+         " >/dev/null";
+}
+
 const Operation kOperations[] = {
     {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
     {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
     {"decrypt", "decrypt IN.pdf OUT.pdf --password P", 2, Decrypt, QpdfDecrypt},
+    {"verify", "verify IN.pdf [--password P]", 1, Verify, PdfsigVerify},
 };
 
 int Usage(const char* program) {

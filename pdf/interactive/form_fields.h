@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdf/interactive/form_field.h"
+#include "pdf/interactive/signature_field.h"
 
 namespace pdf {
 
@@ -122,14 +123,6 @@ class TgtPDFormPushButton : public TgtPDFormField {
 
  private:
   std::u16string FNormalCaption = u"Button", FRollOverCaption = u"Button", FDownCaption = u"Button";
-};
-
-class TgtPDSignatureField : public TgtPDFormField {
- public:
-  TgtPDSignatureField(TgtPDDocument* AParentDoc, TgtPDBaseObject* ABaseObject, TgtPDElement* AParentElement)
-      : TgtPDFormField(AParentDoc, ABaseObject, AParentElement) {}
-  TgtPDSignatureField() { FFormFieldType = ftSignature; }
-  std::unique_ptr<TgtPDFormField> Clone() const override { return std::make_unique<TgtPDSignatureField>(); }
 };
 
 }  // namespace pdf

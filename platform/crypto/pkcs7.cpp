@@ -30,20 +30,69 @@ std::string Encode(PKCS7* p7) {
   return bytes;
 }
 
+// A read-only BIO over a DataSource. The state stays the caller's.
+struct SourceState {
+  const DataSource* source;
+  bool failed = false;
+};
+
+int SourceRead(BIO* bio, char* buffer, size_t size, size_t* readBytes) {
+  auto* state = static_cast<SourceState*>(BIO_get_data(bio));
+  *readBytes = 0;
+  if (!state || state->failed) return 0;
+  const int64_t n = (*state->source)(buffer, size);
+  if (n < 0 || static_cast<uint64_t>(n) > size) {
+    state->failed = true;
+    return 0;
+  }
+  *readBytes = static_cast<size_t>(n);
+  return n > 0 ? 1 : 0;
+}
+
+long SourceCtrl(BIO*, int cmd, long, void*) { return cmd == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int SourceCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+const BIO_METHOD* SourceMethod() {
+  static BIO_METHOD* const method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "data source");
+    if (m) {
+      BIO_meth_set_read_ex(m, SourceRead);
+      BIO_meth_set_ctrl(m, SourceCtrl);
+      BIO_meth_set_create(m, SourceCreate);
+    }
+    return m;
+  }();
+  return method;
+}
+
+BioPtr SourceBio(SourceState& state) {
+  const BIO_METHOD* method = SourceMethod();
+  if (!method) return nullptr;
+  BioPtr bio(BIO_new(method));
+  if (bio) BIO_set_data(bio.get(), &state);
+  return bio;
+}
+
 struct Checked {
   std::string content;
   detail::X509Ptr signer;
 };
 
-// Verifies the first signer of a signed-data message over `data` (detached)
-// or over the content the message carries (data null).
-std::optional<Checked> Check(std::string_view blob, const std::string_view* data) {
+// Verifies the first signer of a signed-data message over the bytes `input`
+// gives (detached; Check takes it over) or over the content the message
+// carries (input null).
+std::optional<Checked> Check(std::string_view blob, BioPtr input) {
+  const bool detached = input != nullptr;
   detail::EnsureProviders();
   detail::ErrorQueueGuard guard;
   const auto* p = reinterpret_cast<const unsigned char*>(blob.data());
   CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(blob.size())));
   if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) return std::nullopt;
-  if (!data && CMS_is_detached(cms.get()) == 1) return std::nullopt;
+  if (!detached && CMS_is_detached(cms.get()) == 1) return std::nullopt;
   STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms.get());
   if (sk_CMS_SignerInfo_num(signers) < 1) return std::nullopt;
   CMS_SignerInfo* si = sk_CMS_SignerInfo_value(signers, 0);
@@ -54,11 +103,6 @@ std::optional<Checked> Check(std::string_view blob, const std::string_view* data
   if (!signer) return std::nullopt;
   if (CMS_signed_get_attr_count(si) >= 0 && CMS_SignerInfo_verify(si) != 1) return std::nullopt;
 
-  BioPtr input;
-  if (data) {
-    input = detail::MemoryBio(*data);
-    if (!input) return std::nullopt;
-  }
   // The chain owns `input` once it is made.
   BioPtr chain(CMS_dataInit(cms.get(), input.get()));
   if (!chain) return std::nullopt;
@@ -68,7 +112,7 @@ std::optional<Checked> Check(std::string_view blob, const std::string_view* data
   for (;;) {
     const int n = BIO_read(chain.get(), buffer, sizeof buffer);
     if (n <= 0) break;
-    if (!data) result.content.append(buffer, n);
+    if (!detached) result.content.append(buffer, n);
   }
   if (CMS_SignerInfo_verify_content(si, chain.get()) != 1) return std::nullopt;
   // The message owns the signer: take a reference of our own.
@@ -113,10 +157,43 @@ std::string SignPkcs7(const Certificate& signer, std::string_view data, bool det
   return Encode(p7.get());
 }
 
+std::string Sha1(const DataSource& data) {
+  detail::ErrorQueueGuard guard;
+  std::unique_ptr<EVP_MD_CTX, detail::Deleter<EVP_MD_CTX, EVP_MD_CTX_free>> ctx(EVP_MD_CTX_new());
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) return {};
+  char buffer[65536];
+  for (;;) {
+    const int64_t n = data(buffer, sizeof buffer);
+    if (n < 0 || static_cast<uint64_t>(n) > sizeof buffer) return {};
+    if (n == 0) break;
+    if (EVP_DigestUpdate(ctx.get(), buffer, static_cast<size_t>(n)) != 1) return {};
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1) return {};
+  return std::string(reinterpret_cast<char*>(digest), size);
+}
+
 std::optional<Certificate> VerifyDetached(std::string_view blob, std::string_view data) {
   try {
-    std::optional<Checked> checked = Check(blob, &data);
+    BioPtr input = detail::MemoryBio(data);
+    if (!input) return std::nullopt;
+    std::optional<Checked> checked = Check(blob, std::move(input));
     if (!checked) return std::nullopt;
+    return detail::MakeCertificate(checked->signer.release(), nullptr);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Certificate> VerifyDetached(std::string_view blob, const DataSource& data) {
+  try {
+    SourceState state{&data};
+    BioPtr input = SourceBio(state);
+    if (!input) return std::nullopt;
+    std::optional<Checked> checked = Check(blob, std::move(input));
+    // A source that broke off has not been checked whole.
+    if (!checked || state.failed) return std::nullopt;
     return detail::MakeCertificate(checked->signer.release(), nullptr);
   } catch (const std::exception&) {
     return std::nullopt;
@@ -125,7 +202,7 @@ std::optional<Certificate> VerifyDetached(std::string_view blob, std::string_vie
 
 std::optional<SignedContent> VerifyAttached(std::string_view blob) {
   try {
-    std::optional<Checked> checked = Check(blob, nullptr);
+    std::optional<Checked> checked = Check(blob, BioPtr());
     if (!checked) return std::nullopt;
     return SignedContent{std::move(checked->content), detail::MakeCertificate(checked->signer.release(), nullptr)};
   } catch (const std::exception&) {

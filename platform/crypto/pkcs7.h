@@ -2,6 +2,8 @@
 // SHA-1 and PKCS#7 signed-data messages: signing with a certificate that has
 // its private key, and checking a message's signature. Nothing here throws:
 // failures give empty results.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,14 @@ namespace crypto {
 
 // The 20-byte SHA-1 digest.
 std::string Sha1(std::string_view bytes);
+
+// Data handed out in pieces, so that large inputs are hashed as they are
+// read and never held whole: up to `size` bytes into `buffer`, answering
+// the count, 0 at the end, or a negative count when reading fails.
+using DataSource = std::function<int64_t(char* buffer, size_t size)>;
+
+// The digest of everything the source gives; "" when reading fails.
+std::string Sha1(const DataSource& data);
 
 // A DER-encoded PKCS#7 signed-data message over the data: content type data
 // (carried in the message unless detached), SHA-1 digest, the signature
@@ -28,6 +38,9 @@ std::string SignPkcs7(const Certificate& signer, std::string_view data, bool det
 // Detached: the given data are the signed content (even when the message
 // carries content of its own). Gives the signer when the signature holds.
 std::optional<Certificate> VerifyDetached(std::string_view blob, std::string_view data);
+// The same over data read piece by piece; a source that fails to read never
+// verifies.
+std::optional<Certificate> VerifyDetached(std::string_view blob, const DataSource& data);
 
 struct SignedContent {
   std::string content;

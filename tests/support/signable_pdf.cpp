@@ -15,7 +15,7 @@ std::string Padded(std::string text, size_t width) {
 
 }  // namespace
 
-SignablePdf::SignablePdf(std::string_view subFilter, size_t holeBytes) {
+SignablePdf::SignablePdf(std::string_view subFilter, size_t holeBytes, std::string_view sigEntries) {
   std::vector<size_t> offsets;
   auto object = [&](const std::string& body) {
     offsets.push_back(bytes_.size());
@@ -31,7 +31,7 @@ SignablePdf::SignablePdf(std::string_view subFilter, size_t holeBytes) {
   // in a field of fixed width so that nothing after it moves.
   offsets.push_back(bytes_.size());
   bytes_ += "5 0 obj\n<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /" + std::string(subFilter) +
-            " /M (D:20260101120000Z) /Contents ";
+            " /M (D:20260101120000Z) " + std::string(sigEntries) + (sigEntries.empty() ? "" : " ") + "/Contents ";
   holeStart_ = bytes_.size();
   bytes_ += "<" + std::string(holeBytes * 2, '0') + ">";
   holeEnd_ = bytes_.size();

@@ -11,8 +11,9 @@ namespace testsupport {
 class SignablePdf {
  public:
   // subFilter such as "adbe.pkcs7.detached"; the hole holds holeBytes bytes
-  // (twice as many hex digits).
-  explicit SignablePdf(std::string_view subFilter, size_t holeBytes = 8192);
+  // (twice as many hex digits); sigEntries go into the /Sig dictionary
+  // before /Contents (e.g. "/Name (Jo) /Reason (Why)").
+  explicit SignablePdf(std::string_view subFilter, size_t holeBytes = 8192, std::string_view sigEntries = "");
 
   // The file with the hole still zero-filled (the byte range is final).
   const std::string& Bytes() const { return bytes_; }

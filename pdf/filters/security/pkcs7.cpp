@@ -28,6 +28,11 @@ void TgtSignerBase::ComputeHash(std::string_view message, std::string& hash) con
   if (digest.size() == 20) hash = std::move(digest);
 }
 
+void TgtSignerBase::ComputeHash(const crypto::DataSource& message, std::string& hash) const {
+  std::string digest = crypto::Sha1(message);
+  if (digest.size() == 20) hash = std::move(digest);
+}
+
 std::string TgtSignerBase::SignMessage(const TgtCertContext& cert, std::string_view message, bool detached) const {
   if (!cert) return {};
   return crypto::SignPkcs7(*cert, message, detached);
@@ -52,6 +57,14 @@ TgtCertContext TgtPKCS1::GetCertificateFromStore(const TgtCertStore& store, std:
 }
 
 bool TgtWinCrypt::VerifyDetechedSignatureValue(std::string_view signedBlob, std::string_view message,
+                                               TgtCertContext& cert) const {
+  std::optional<crypto::Certificate> signer = crypto::VerifyDetached(signedBlob, message);
+  if (!signer) return false;
+  cert = std::move(signer);
+  return true;
+}
+
+bool TgtWinCrypt::VerifyDetechedSignatureValue(std::string_view signedBlob, const crypto::DataSource& message,
                                                TgtCertContext& cert) const {
   std::optional<crypto::Certificate> signer = crypto::VerifyDetached(signedBlob, message);
   if (!signer) return false;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/crypto/certificate.h"
+#include "platform/crypto/pkcs7.h"
 #include "platform/crypto/store.h"
 
 namespace pdf {
@@ -28,6 +29,9 @@ class TgtSignerBase {
   TgtCertStore OpenCertificateStorage(std::u16string_view storeName) const;
   // The 20-byte SHA-1 digest into hash; hash is left as it was on failure.
   void ComputeHash(std::string_view message, std::string& hash) const;
+  // The same over a message read piece by piece (hash also unchanged when
+  // reading fails).
+  void ComputeHash(const crypto::DataSource& message, std::string& hash) const;
   // The DER-encoded signed-data message over the bytes, detached or with the
   // bytes as its content; "" when signing fails (no certificate, no key).
   std::string SignMessage(const TgtCertContext& cert, std::string_view message, bool detached) const;
@@ -61,6 +65,9 @@ class TgtWinCrypt {
   // True, with the signer's certificate in cert, when the blob's signature
   // holds for the message bytes.
   bool VerifyDetechedSignatureValue(std::string_view signedBlob, std::string_view message,
+                                    TgtCertContext& cert) const;
+  // The same over a message read piece by piece.
+  bool VerifyDetechedSignatureValue(std::string_view signedBlob, const crypto::DataSource& message,
                                     TgtCertContext& cert) const;
   // The content carried in the blob into verifiedData, with the signer in
   // cert, answering its size; 0 (and both untouched) when the signature does
