@@ -97,6 +97,29 @@ raster::Path SystemGlyph(const raster::FontFamily& family, int style, double emH
   return path;
 }
 
+// The box of the path's points (curves lie within their controls) after
+// the matrix, in device pixels.
+raster::RectF DeviceBox(const raster::Path& path, const double (&m)[6]) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool first = true;
+  for (const raster::PointF& p : path.GetPathPoints()) {
+    if (first || p.X < x0) x0 = p.X;
+    if (first || p.X > x1) x1 = p.X;
+    if (first || p.Y < y0) y0 = p.Y;
+    if (first || p.Y > y1) y1 = p.Y;
+    first = false;
+  }
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  for (double x : {x0, x1})
+    for (double y : {y0, y1}) {
+      const double dx = x * m[0] + y * m[2] + m[4], dy = x * m[1] + y * m[3] + m[5];
+      lo[0] = std::min(lo[0], dx), hi[0] = std::max(hi[0], dx);
+      lo[1] = std::min(lo[1], dy), hi[1] = std::max(hi[1], dy);
+    }
+  return {static_cast<float>(lo[0]), static_cast<float>(lo[1]), static_cast<float>(hi[0] - lo[0]),
+          static_cast<float>(hi[1] - lo[1])};
+}
+
 }  // namespace
 
 std::u16string TgtPDImageDevice::SystemFontName() const {
@@ -265,6 +288,16 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
   if (!Usable(full)) return;
   const int mode = static_cast<int>(State.Render());
   const bool fill = mode % 4 == 0 || mode % 4 == 2, stroke = mode % 4 == 1 || mode % 4 == 2;
+  if (mode >= 4 && !FTextClip) FTextClip = std::make_unique<raster::Path>(raster::FillMode::Winding);
+  // A glyph wholly off the page, or far below a pixel, shows nothing:
+  // skipping it keeps hostile text (huge or tiny sizes) cheap.
+  const raster::RectF box = DeviceBox(Glyph, full);
+  const double margin = 2 + (stroke ? std::fabs(State.LineWidth()) * std::sqrt(std::fabs(World[0] * World[3] -
+                                                                                          World[1] * World[2]))
+                                    : 0);
+  if (box.X > std::fabs(FWidth) + margin || box.Y > std::fabs(FHeight) + margin || box.X + box.Width < -margin ||
+      box.Y + box.Height < -margin || (box.Width < 0.02f && box.Height < 0.02f))
+    return;
   FGlyphWorld = true;
   if (stroke) {
     raster::Path placed = Glyph;
@@ -291,7 +324,6 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
   if (mode >= 4) {
     raster::Path device = Glyph;
     device.Transform(ToMatrix(full));
-    if (!FTextClip) FTextClip = std::make_unique<raster::Path>(raster::FillMode::Winding);
     FTextClip->AddPath(device, false);
   }
 }
