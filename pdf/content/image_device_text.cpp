@@ -246,6 +246,19 @@ void TgtPDImageDevice::DrawChar(TgtPDState& State, double X, double Y, double, d
                 6, text);
   double world[6];
   Multiply(text, FWorld.m, world);
+  // Vertical writing: the text position is the glyph's vertical origin;
+  // the glyph is drawn from its horizontal origin, the font's shift away.
+  TgtPDFont* font = State.Font();
+  if (font && font->WritingMode() == wmVertical && !State.CurCharCode().empty()) {
+    int32_t used = 0;
+    uint32_t code = 0;
+    std::string name;
+    double w0 = 0, w1 = 0, ox = 0, oy = 0;
+    if (font->GetNextChar(State.CurCharCode(), 1, used, code, name, w0, w1, ox, oy)) {
+      X += ox * State.FontSize();
+      Y += oy * State.FontSize();
+    }
+  }
   const double size = State.FontSize(), scaling = State.HorizScaling(), rise = State.Rise();
   const double s = size / kGlyphOutlineSize;
 
