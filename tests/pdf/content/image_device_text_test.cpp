@@ -17,6 +17,7 @@
 #include "tests/support/page_render.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/render_harness.h"
+#include "tests/pdf/fonts/programs/font_builder.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -203,6 +204,28 @@ TEST(PdfImageDeviceText, SymbolAndDingbatsFacesDrawTheirCharacters) {
   EXPECT_GE(testsupport::PageDiff(dingbats, byIndex).S, 0.995);
 }
 
+// A TrueType program whose "A" is one contour of 60,000 points in rows.
+std::string HugeGlyphProgram() {
+  using namespace fonttest;
+  Contour rows;
+  for (int i = 0; i < 60'000; ++i) rows.push_back({i % 1000, i / 1000 * 10 + (i % 2) * 5});
+  const std::string hhea = U32(0x00010000) + U16(900) + U16(static_cast<uint16_t>(-200)) + U16(0) + U16(1000) +
+                           std::string(22, '\0') + U16(2);
+  const std::string square = SimpleGlyph({{{0, 0}, {500, 0}, {500, 500}, {0, 500}}});
+  std::string glyf = square + SimpleGlyph({rows});
+  // maxp with the point and contour maxima filled in.
+  const std::string maxp = U32(0x00010000) + U16(2) + U16(60'000) + U16(1) + std::string(20, '\0') + U16(2);
+  return FontBuilder()
+      .Table("head", Head(1000))
+      .Table("maxp", maxp)
+      .Table("loca", U32(0) + U32(square.size()) + U32(glyf.size()))
+      .Table("glyf", glyf)
+      .Table("hhea", hhea)
+      .Table("hmtx", U16(500) + U16(0) + U16(1000) + U16(0))
+      .Table("cmap", Cmap({{3, 1, Format4({{0x41, 0x41, 1 - 0x41}})}}))
+      .Build();
+}
+
 TEST(PdfImageDeviceText, HostileTextFinishes) {
   const std::string sans = testsupport::ReadFile(kSans);
   std::string many;
@@ -214,10 +237,13 @@ TEST(PdfImageDeviceText, HostileTextFinishes) {
     const char* name;
     std::string program;
     std::string content;
+    bool shows;  // the text is seen
   } cases[] = {
-      {"100,000 glyphs at size 0.001", sans, "BT /F1 0.001 Tf 50 400 Td " + many + "ET"},
-      {"100,000 glyphs at size 10,000", sans, "BT /F1 10000 Tf -5000 -5000 Td " + many + "ET"},
-      {"a refused program", refused, Show("F1", 30, 50, 700, "Refused")},
+      {"100,000 glyphs at size 0.001", sans, "BT /F1 0.001 Tf 50 400 Td " + many + "ET", false},
+      {"100,000 glyphs at size 10,000", sans, "BT /F1 10000 Tf -5000 -5000 Td " + many + "ET", false},
+      {"a refused program", refused, Show("F1", 30, 50, 700, "Refused"), true},
+      // More points than FreeType's outlines hold: the glyph is left out.
+      {"a glyph of 60,000 points", HugeGlyphProgram(), Show("F1", 300, 100, 300, "AAA"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +252,7 @@ TEST(PdfImageDeviceText, HostileTextFinishes) {
     b.AddPage("1 0 0 rg 20 20 60 60 re f " + c.content, "/Font << /F1 " + std::to_string(font) + " 0 R >>");
     const Ppm p = Ours(b.Build());
     EXPECT_GT(Ink(p, 20, 20, 80, 80), 1000);  // what came before the text
+    if (c.shows) EXPECT_GT(Ink(p, 40, 680, 600, 792), 300) << "the text shows";
   }
 }
 
