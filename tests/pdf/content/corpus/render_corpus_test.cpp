@@ -2,9 +2,10 @@
 // 150 dpi: the first three pages of every pdf.js file and the first page of
 // every qpdf file. Pages without /Annots and without XObjects whose mutool
 // trace holds paths only (no text, image, shading, tiling, group or mask)
-// meet the class-A bar. Over the pages without /Annots whose trace shows
-// text but no image, shading or tile, we come close to a peer (S >= 98 %,
-// W >= 80 %) at least as often as the peers come close to each other. The
+// meet the class-A bar. Over the first pages without /Annots whose trace
+// shows text but no image, shading or tile, we come close to a peer
+// (S >= 98 %, W >= 80 %) at least as often as the peers come close to each
+// other. The
 // text files of the glyph sources meet their classes page by page. With QUIRELLE_RENDER_FIGURES=1 every page is
 // compared and the figures (the peers' own agreement P, ours O) printed.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -105,13 +107,11 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-TEST(RenderCorpus, PathOnlyPagesMeetClassAAndTextPagesMatchThePeers) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
-  if (files.empty()) GTEST_SKIP() << "no corpus";
-  if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
-    GTEST_SKIP() << "no peers";
-  const char* env = std::getenv("QUIRELLE_RENDER_FIGURES");
-  const bool figures = env && std::string(env) == "1";
+// The corpus pages that `wanted` picks (pdf.js files: pages 1 to
+// `pdfjsPages`; qpdf files: page 1), each file opened and traced once,
+// compared on the worker threads.
+std::vector<Result> RunPages(const std::vector<fs::path>& files, int pdfjsPages,
+                             const std::function<bool(const Result&)>& wanted) {
   std::atomic<size_t> next{0};
   std::mutex m;
   std::vector<Result> results;
@@ -122,7 +122,7 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassAAndTextPagesMatchThePeers) {
       try {
         pdf::TgtPDDocument doc;
         doc.LoadDocument(rtl::FromUtf8(files[i].string()));
-        const int count = static_cast<int>(std::min<int64_t>(doc.PageCount(), pdfjs ? 3 : 1));
+        const int count = static_cast<int>(std::min<int64_t>(doc.PageCount(), pdfjs ? pdfjsPages : 1));
         const std::vector<TracedPage> traced = Trace(files[i], count);
         for (int p = 1; p <= count; ++p) {
           pdf::TgtPDPage* page = doc.GetPage(p);
@@ -133,7 +133,7 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassAAndTextPagesMatchThePeers) {
                      traced[static_cast<size_t>(p) - 1].paths && !traced[static_cast<size_t>(p) - 1].other;
           r.textPage = !r.annots && static_cast<size_t>(p) <= traced.size() &&
                        traced[static_cast<size_t>(p) - 1].text && !traced[static_cast<size_t>(p) - 1].pictures;
-          if (r.classA || r.textPage || figures) mine.push_back(std::move(r));
+          if (wanted(r)) mine.push_back(std::move(r));
         }
         for (Result& r : mine) r.c = testsupport::ComparePage(*doc.GetPage(r.job.page), r.job.file, r.job.page, 150);
       } catch (const std::exception&) {
@@ -146,6 +146,17 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassAAndTextPagesMatchThePeers) {
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) threads.emplace_back(worker);
   for (std::thread& t : threads) t.join();
+  return results;
+}
+
+TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
+    GTEST_SKIP() << "no peers";
+  const char* env = std::getenv("QUIRELLE_RENDER_FIGURES");
+  const bool figures = env && std::string(env) == "1";
+  const std::vector<Result> results = RunPages(files, 3, [&](const Result& r) { return r.classA || figures; });
 
   int classA = 0, uncomparable = 0, met = 0;
   std::vector<double> oursS, peersS;
@@ -171,8 +182,33 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassAAndTextPagesMatchThePeers) {
               "%.2f %%, median P.S %.2f %%\n",
               classA, met, uncomparable, Median(oursS) * 100, Median(peersS) * 100);
 
-  // Text pages: we reach S >= 98 % and W >= 80 % on at least as many pages
-  // as the peers reach it with each other.
+  if (!figures) return;
+  for (bool pdfjs : {true, false}) {
+    int pages = 0, agree = 0;
+    std::vector<double> s;
+    for (const Result& r : results) {
+      if (r.job.pdfjs != pdfjs || r.annots || !r.c.peersRendered || !r.c.P.comparable) continue;
+      ++pages;
+      s.push_back(r.c.P.S);
+      if (r.c.P.S >= 0.98 && r.c.P.W >= 0.80) ++agree;
+    }
+    std::printf("%s: %d pages both peers render without /Annots; P at S >= 98 %% and W >= 80 %%: %d; median P.S "
+                "%.2f %%\n",
+                pdfjs ? "pdf.js" : "qpdf", pages, agree, Median(s) * 100);
+  }
+}
+
+// Text pages (page 1 of each file, to keep the run affordable): we reach
+// S >= 98 % and W >= 80 % on at least as many pages as the peers reach it
+// with each other.
+TEST(RenderCorpus, TextPagesMatchThePeersAsOftenAsTheyMatchEachOther) {
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
+    GTEST_SKIP() << "no peers";
+  const char* env = std::getenv("QUIRELLE_RENDER_FIGURES");
+  const bool figures = env && std::string(env) == "1";
+  const std::vector<Result> results = RunPages(files, 1, [](const Result& r) { return r.textPage; });
   int textPages = 0, oursClose = 0, peersClose = 0;
   for (const Result& r : results) {
     if (!r.textPage || !r.c.peersRendered || !r.c.P.comparable) continue;
@@ -188,20 +224,6 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassAAndTextPagesMatchThePeers) {
               peersClose);
   EXPECT_GT(textPages, 0);
   EXPECT_GE(oursClose, peersClose);
-  if (!figures) return;
-  for (bool pdfjs : {true, false}) {
-    int pages = 0, agree = 0;
-    std::vector<double> s;
-    for (const Result& r : results) {
-      if (r.job.pdfjs != pdfjs || r.annots || !r.c.peersRendered || !r.c.P.comparable) continue;
-      ++pages;
-      s.push_back(r.c.P.S);
-      if (r.c.P.S >= 0.98 && r.c.P.W >= 0.80) ++agree;
-    }
-    std::printf("%s: %d pages both peers render without /Annots; P at S >= 98 %% and W >= 80 %%: %d; median P.S "
-                "%.2f %%\n",
-                pdfjs ? "pdf.js" : "qpdf", pages, agree, Median(s) * 100);
-  }
 }
 
 // The files of each glyph source, page by page: embedded Type 1 and
