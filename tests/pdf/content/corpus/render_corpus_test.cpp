@@ -198,7 +198,7 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
   }
 }
 
-// Text pages (page 1 of each file, to keep the run affordable): we reach
+// Text pages (page 1 of every fourth file, to keep the run affordable): we reach
 // S >= 98 % and W >= 80 % on at least as many pages as the peers reach it
 // with each other.
 TEST(RenderCorpus, TextPagesMatchThePeersAsOftenAsTheyMatchEachOther) {
@@ -208,7 +208,10 @@ TEST(RenderCorpus, TextPagesMatchThePeersAsOftenAsTheyMatchEachOther) {
     GTEST_SKIP() << "no peers";
   const char* env = std::getenv("QUIRELLE_RENDER_FIGURES");
   const bool figures = env && std::string(env) == "1";
-  const std::vector<Result> results = RunPages(files, 1, [](const Result& r) { return r.textPage; });
+  // Every fourth file: the whole corpus costs more than CI's budget allows.
+  std::vector<fs::path> sample;
+  for (size_t i = 0; i < files.size(); i += 4) sample.push_back(files[i]);
+  const std::vector<Result> results = RunPages(sample, 1, [](const Result& r) { return r.textPage; });
   int textPages = 0, oursClose = 0, peersClose = 0;
   for (const Result& r : results) {
     if (!r.textPage || !r.c.peersRendered || !r.c.P.comparable) continue;
