@@ -1,4 +1,5 @@
 #include "pdf/content/image_device.h"
+#include "pdf/content/image_device_fonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,8 @@ void TgtPDImageDevice::StartPage(int32_t /*nPage*/, TgtPDState& State) {
   FCurrentMatrix.reset();
   FStateStack.clear();
   FWorld = World{};
+  FGlyphWorld = false;
+  FTextClip.reset();
   FTempImage = std::make_unique<rtl::MemoryStream>();
   const raster::RectF frame{0, 0, static_cast<float>(width), static_cast<float>(height)};
   gdi::HDC screen = gdi::GetDC();
@@ -168,6 +171,7 @@ void TgtPDImageDevice::Fortest(float X, float Y) {
 
 void TgtPDImageDevice::SaveState(TgtPDState&) {
   if (!FGraphics) return;
+  RestoreGlyphWorld();
   FStateStack.push_back({FGraphics->Save(), FWorld});
 }
 
@@ -285,6 +289,7 @@ raster::Matrix TgtPDImageDevice::FlipMatrix(const raster::Matrix& M) {
 // ---- painting -----------------------------------------------------------------------
 
 void TgtPDImageDevice::PaintFill(TgtPDState& State, raster::FillMode Mode) {
+  RestoreGlyphWorld();
   if (!CanPaint()) return;
   raster::Path path = ConvertPathToGPPath(State, Mode);
   if (TgtPDPattern* pattern = State.FillPattern()) {
@@ -302,6 +307,7 @@ void TgtPDImageDevice::Fill(TgtPDState& State) { PaintFill(State, raster::FillMo
 void TgtPDImageDevice::EvenOddFill(TgtPDState& State) { PaintFill(State, raster::FillMode::Alternate); }
 
 void TgtPDImageDevice::Stroke(TgtPDState& State) {
+  RestoreGlyphWorld();
   if (!CanPaint()) return;
   const raster::Path path = ConvertPathToGPPath(State, raster::FillMode::Alternate);
   DashFor(State, path);
@@ -309,6 +315,7 @@ void TgtPDImageDevice::Stroke(TgtPDState& State) {
 }
 
 void TgtPDImageDevice::ClipTo(TgtPDState& State, raster::FillMode Mode) {
+  RestoreGlyphWorld();
   if (!CanPaint()) return;
   FGraphics->SetClip(ConvertPathToGPPath(State, Mode), raster::CombineMode::Intersect);
 }
@@ -318,6 +325,7 @@ void TgtPDImageDevice::Clip(TgtPDState& State) { ClipTo(State, raster::FillMode:
 void TgtPDImageDevice::EvenOddClip(TgtPDState& State) { ClipTo(State, raster::FillMode::Alternate); }
 
 void TgtPDImageDevice::ClipToStrokePath(TgtPDState& State) {
+  RestoreGlyphWorld();
   if (!CanPaint()) return;
   const raster::Path path = ConvertPathToGPPath(State, raster::FillMode::Winding);
   DashFor(State, path);

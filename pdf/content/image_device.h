@@ -15,7 +15,9 @@
 // caught here: one raised while a content stream is drawn ends that stream,
 // what was recorded stays, and the page frame still ends with EndPage.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pdf/content/export_device.h"
@@ -30,6 +32,10 @@ class MemoryStream;
 }  // namespace rtl
 namespace raster {
 class Metafile;
+class FontFamily;
+}
+namespace rtl {
+class StringList;
 }
 
 namespace pdf {
@@ -70,7 +76,6 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   void UpdateStrokeOpacity(TgtPDState& State) override;
   void UpdateTextMatrix(TgtPDState&) override {}
   void UpdateTextPos(TgtPDState&) override {}
-  void EndTextObject(TgtPDState&) override {}
   // Stroke patterns are not supported: the pen carries the stroke colour.
   void Stroke(TgtPDState& State) override;
   void Fill(TgtPDState& State) override;
@@ -79,6 +84,33 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   void EvenOddClip(TgtPDState& State) override;
   // Strokes the path, then makes its area the clip.
   void ClipToStrokePath(TgtPDState& State) override;
+
+  // ---- text (image_device_text.cpp) ----
+  // Chooses the glyph source for the state's font: its embedded program
+  // (one per font dictionary and tag, kept), else an installed face by
+  // name through FontList. A program that cannot be opened falls back to
+  // "Arial Unicode MS". A font size of 0 becomes 8 (in the state) for an
+  // installed face.
+  void UpdateFont(TgtPDState& State) override;
+  // One glyph at the text position (X, Y) in the state's render mode: 0
+  // fill, 1 stroke (pen width = line width / 10), 2 both, 3 nothing; 4 to 6
+  // paint as 0 to 2 and, like 7, add the glyph to the text object's clip.
+  void DrawChar(TgtPDState& State, double X, double Y, double Dx, double Dy, int32_t Code,
+                const std::string& CharName) override;
+  void EndString(TgtPDState& State) override;
+  // Intersects the clip with the glyphs of the clipping render modes shown
+  // since BT.
+  void EndTextObject(TgtPDState& State) override;
+  void NewTextObject(TgtPDState& State) override;
+  void ClearFonts() override;
+  // Name=value pairs from PDF font names (no blanks) to installed names;
+  // not owned. Without a list every installed-face lookup falls back.
+  rtl::StringList* FontList() const { return FFontList; }
+  void SetFontList(rtl::StringList* List) { FFontList = List; }
+  // For tests: the font programs loaded, and the current installed face
+  // ("" when a program is current).
+  size_t FontProgramCount() const { return FFontPrograms.size(); }
+  std::u16string SystemFontName() const;
 
   void AddMetaFileToGraphics(raster::Metafile*) {}
   // Prepends the translation (X, -Y) to the world transform.
@@ -154,6 +186,25 @@ class TgtPDImageDevice : public TgtPDExportDevice {
 
   std::vector<Saved> FStateStack;
   World FWorld;
+
+  // ---- text ----
+  struct FontProgram;
+  struct SystemGlyphs;
+  void SetSystemFont(const std::u16string& Name, int Style, TgtPDState& State);
+  // Paints Glyph, placed in text space by Placement, under the world
+  // transform World (the text matrix on the page's), by the render mode.
+  void PaintGlyph(TgtPDState& State, const raster::Path& Glyph, const raster::Matrix& Placement,
+                  const double (&World)[6]);
+  void RestoreGlyphWorld();
+
+  rtl::StringList* FFontList = nullptr;
+  std::vector<std::unique_ptr<FontProgram>> FFontPrograms;
+  FontProgram* FFontProgram = nullptr;  // current, when no installed face is
+  std::map<std::u16string, std::unique_ptr<SystemGlyphs>> FSystemFaces;
+  SystemGlyphs* FSystemFont = nullptr;  // current installed face
+  int FSystemStyle = 0;
+  bool FGlyphWorld = false;  // the graphics transform is a glyph's
+  std::unique_ptr<raster::Path> FTextClip;  // device-space glyphs of modes 4 to 7
 };
 
 }  // namespace pdf

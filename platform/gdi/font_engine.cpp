@@ -174,14 +174,16 @@ int32_t SizedFont::ComputeTmCharset() const {
   return sets.front();
 }
 
-uint16_t SizedFont::GlyphFor(char32_t cp) const {
-  if (!face_.symbol) return data_->Glyph(cp);
+uint16_t GlyphForFace(const Face& face, const FaceData& data, char32_t cp) {
+  if (!face.symbol) return data.Glyph(cp);
   if (cp >= 0xF000 && cp <= 0xF0FF) cp -= 0xF000;
   if (cp > 0xFF) return 0;
   const auto byte = static_cast<uint8_t>(cp);
-  const char16_t u = face_.Family() == u"Symbol" ? SymbolFontByteToUnicode(byte) : WingdingsFontByteToUnicode(byte);
-  return u ? data_->Glyph(u) : 0;
+  const char16_t u = face.Family() == u"Symbol" ? SymbolFontByteToUnicode(byte) : WingdingsFontByteToUnicode(byte);
+  return u ? data.Glyph(u) : 0;
 }
+
+uint16_t SizedFont::GlyphFor(char32_t cp) const { return GlyphForFace(face_, *data_, cp); }
 
 int32_t SizedFont::Advance(uint16_t glyph) const {
   const int64_t design = glyph < data_->advances.size() ? data_->advances[glyph] : 0;

@@ -58,6 +58,9 @@ class SizedFont {
   TextMetricW metrics_;
 };
 
+// SizedFont::GlyphFor for a face without a size (text added to paths).
+uint16_t GlyphForFace(const Face& face, const FaceData& data, char32_t cp);
+
 // The character sets whose code pages a face covers, in code-page-bit order;
 // exactly SYMBOL_CHARSET for the symbol faces.
 std::vector<uint8_t> FaceCharsets(const FaceData& data, bool symbolFace);

@@ -1,6 +1,7 @@
 // Font families and text added to paths, on gdi's font mapper and outlines.
 #include <algorithm>
 
+#include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/font_mapper.h"
 #include "platform/gdi/gdi.h"
@@ -108,7 +109,8 @@ void Path::AddString(std::u16string_view text, const FontFamily& family, int sty
       continue;
     }
     if (cp == u'\r') continue;
-    const uint16_t glyph = data.Glyph(cp);
+    // Symbol faces take byte codes, as everywhere else text is drawn.
+    const uint16_t glyph = gdi::GlyphForFace(face, data, cp);
     OutlineGlyph(*this, data, face, glyph, emSize, x, baseline);
     x += (glyph < data.advances.size() ? data.advances[glyph] : 0) * scale;
   }

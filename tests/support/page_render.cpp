@@ -12,7 +12,9 @@
 #include "pdf/pages/rect.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/graphics.h"
+#include "platform/gdi/font_mapper.h"
 #include "platform/raster/metafile.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
 
 namespace testsupport {
@@ -44,6 +46,19 @@ double Num(const pdf::TgtPDBaseObject* o) {
 
 }  // namespace
 
+const rtl::StringList& ScreenFontMap() {
+  static const rtl::StringList map = [] {
+    rtl::StringList list;
+    for (const std::u16string& name : gdi::InstalledFamilies()) {
+      std::u16string key = name;
+      std::erase(key, u' ');
+      if (list.IndexOfName(key) < 0) list.Add(key + u"=" + name);
+    }
+    return list;
+  }();
+  return map;
+}
+
 PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
   PageRecording r;
   int rotation = 0;
@@ -53,6 +68,7 @@ PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
   r.height = std::max(1, static_cast<int>(std::lround(state.PageHeight())));
   rtl::MemoryStream out;
   pdf::TgtPDImageDevice device(&out, antiAlias, false, false);
+  device.SetFontList(const_cast<rtl::StringList*>(&ScreenFontMap()));
   try {
     page.Display(&device, dpi, dpi, 0, true, true, false, false);
   } catch (const std::exception& e) {

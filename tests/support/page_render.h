@@ -16,6 +16,9 @@ class TgtPDPage;
 namespace raster {
 class Bitmap;
 }
+namespace rtl {
+class StringList;
+}
 
 namespace testsupport {
 
@@ -25,7 +28,12 @@ struct PageRecording {
   std::string error;   // the message of an error that ended the page frame
 };
 
-// The page (already loaded) recorded at the dpi.
+// The installed-font map the document hands its devices: one line per
+// installed family, name without blanks = name. Built once.
+const rtl::StringList& ScreenFontMap();
+
+// The page (already loaded) recorded at the dpi, with ScreenFontMap as the
+// device's font list.
 PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias = true);
 
 // The recording played onto a white bitmap of its size; an error of the

@@ -37,30 +37,53 @@ Ppm RenderPeerPage(const fs::path& pdf, int page, Renderer tool, double dpi) {
   return ppm;
 }
 
-PageComparison ComparePage(const fs::path& pdf, int page, double dpi) {
-  PageComparison c;
-  std::vector<PixelRect> masks;
-  try {
-    pdf::TgtPDDocument doc;
-    doc.LoadDocument(rtl::FromUtf8(pdf.string()));
-    pdf::TgtPDPage* p = doc.GetPage(page);
-    if (!p) {
-      c.error = "no page";
-    } else {
-      const PageRecording rec = RecordPage(*p, dpi, true);
-      c.error = rec.error;
-      c.ours = PlayRecording(rec, c.error.empty() ? &c.error : nullptr);
-      masks = AnnotRects(*p, dpi);
-    }
-  } catch (const std::exception& e) {
-    c.error = e.what();
-  }
+namespace {
+
+// The peers' pictures of the page and both agreements (ours may be empty).
+void Judge(PageComparison& c, const fs::path& pdf, int page, double dpi, const std::vector<PixelRect>& masks) {
   c.mutool = RenderPeerPage(pdf, page, Renderer::Mutool, dpi);
   c.pdftoppm = RenderPeerPage(pdf, page, Renderer::Pdftoppm, dpi);
   c.peersRendered = !c.mutool.Empty() && !c.pdftoppm.Empty();
   c.P = PageDiff(c.mutool, c.pdftoppm, masks);
   const PageDiffResult a = PageDiff(c.ours, c.mutool, masks), b = PageDiff(c.ours, c.pdftoppm, masks);
   c.O = (a.S > b.S || (a.S == b.S && a.W >= b.W)) ? a : b;
+}
+
+PageComparison PeersOnly(const fs::path& pdf, int page, double dpi) {
+  PageComparison c;
+  Judge(c, pdf, page, dpi, {});
+  return c;
+}
+
+}  // namespace
+
+PageComparison ComparePage(const fs::path& pdf, int page, double dpi) {
+  try {
+    pdf::TgtPDDocument doc;
+    doc.LoadDocument(rtl::FromUtf8(pdf.string()));
+    if (pdf::TgtPDPage* p = doc.GetPage(page)) return ComparePage(*p, pdf, page, dpi);
+    PageComparison c = PeersOnly(pdf, page, dpi);
+    c.error = "no page";
+    return c;
+  } catch (const std::exception& e) {
+    PageComparison c = PeersOnly(pdf, page, dpi);
+    c.error = e.what();
+    return c;
+  }
+}
+
+PageComparison ComparePage(pdf::TgtPDPage& loaded, const fs::path& pdf, int page, double dpi) {
+  PageComparison c;
+  std::vector<PixelRect> masks;
+  try {
+    const PageRecording rec = RecordPage(loaded, dpi, true);
+    c.error = rec.error;
+    c.ours = PlayRecording(rec, c.error.empty() ? &c.error : nullptr);
+    masks = AnnotRects(loaded, dpi);
+  } catch (const std::exception& e) {
+    c.error = e.what();
+  }
+  Judge(c, pdf, page, dpi, masks);
   return c;
 }
 

@@ -12,6 +12,10 @@
 #include "tests/support/pagediff.h"
 #include "tests/support/test_support.h"
 
+namespace pdf {
+class TgtPDPage;
+}
+
 namespace testsupport {
 
 // Page `page` (1-based) of the file by the peer at the dpi; empty when the
@@ -27,6 +31,8 @@ struct PageComparison {
 
 // Page `page` (1-based) of the file at the dpi; the file is opened here.
 PageComparison ComparePage(const std::filesystem::path& pdf, int page, double dpi);
+// The same for a page of a document the caller opened from the file.
+PageComparison ComparePage(pdf::TgtPDPage& loaded, const std::filesystem::path& pdf, int page, double dpi);
 
 // The class bars of the render issues: A for exact features, B for the
 // approximations (substituted faces, the CMYK table).

@@ -2,7 +2,11 @@
 // 150 dpi: the first three pages of every pdf.js file and the first page of
 // every qpdf file. Pages without /Annots and without XObjects whose mutool
 // trace holds paths only (no text, image, shading, tiling, group or mask)
-// meet the class-A bar. With QUIRELLE_RENDER_FIGURES=1 every page is
+// meet the class-A bar. Over the first pages without /Annots whose trace
+// shows text but no image, shading or tile, we come close to a peer
+// (S >= 98 %, W >= 80 %) at least as often as the peers come close to each
+// other. The
+// text files of the glyph sources meet their classes page by page. With QUIRELLE_RENDER_FIGURES=1 every page is
 // compared and the figures (the peers' own agreement P, ours O) printed.
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -30,6 +35,8 @@ namespace fs = std::filesystem;
 struct TracedPage {
   bool paths = false;  // at least one path painted
   bool other = false;  // anything but paths and clips
+  bool text = false;   // text shown
+  bool pictures = false;  // an image, shading or tile
 };
 
 // mutool's trace of pages 1..count, reduced to what decides the class.
@@ -48,6 +55,8 @@ std::vector<TracedPage> Trace(const fs::path& file, int count) {
         pages.back().paths = true;
       else if (line != "<begin_layer")
         pages.back().other = true;
+      if (line.ends_with("text")) pages.back().text = true;
+      if (line == "<fill_image" || line == "<fill_shade" || line == "<begin_tile") pages.back().pictures = true;
     }
   }
   return pages;
@@ -88,6 +97,7 @@ struct Job {
 struct Result {
   Job job;
   bool annots = false, classA = false;
+  bool textPage = false;  // without /Annots, text and no image, shading or tile
   testsupport::PageComparison c;
 };
 
@@ -97,13 +107,11 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
-  if (files.empty()) GTEST_SKIP() << "no corpus";
-  if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
-    GTEST_SKIP() << "no peers";
-  const char* env = std::getenv("QUIRELLE_RENDER_FIGURES");
-  const bool figures = env && std::string(env) == "1";
+// The corpus pages that `wanted` picks (pdf.js files: pages 1 to
+// `pdfjsPages`; qpdf files: page 1), each file opened and traced once,
+// compared on the worker threads.
+std::vector<Result> RunPages(const std::vector<fs::path>& files, int pdfjsPages,
+                             const std::function<bool(const Result&)>& wanted) {
   std::atomic<size_t> next{0};
   std::mutex m;
   std::vector<Result> results;
@@ -114,7 +122,7 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
       try {
         pdf::TgtPDDocument doc;
         doc.LoadDocument(rtl::FromUtf8(files[i].string()));
-        const int count = static_cast<int>(std::min<int64_t>(doc.PageCount(), pdfjs ? 3 : 1));
+        const int count = static_cast<int>(std::min<int64_t>(doc.PageCount(), pdfjs ? pdfjsPages : 1));
         const std::vector<TracedPage> traced = Trace(files[i], count);
         for (int p = 1; p <= count; ++p) {
           pdf::TgtPDPage* page = doc.GetPage(p);
@@ -123,12 +131,14 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
           r.annots = HasKey(*page, "Annots");
           r.classA = !r.annots && !HasLaterFeatures(*page) && static_cast<size_t>(p) <= traced.size() &&
                      traced[static_cast<size_t>(p) - 1].paths && !traced[static_cast<size_t>(p) - 1].other;
-          if (r.classA || figures) mine.push_back(std::move(r));
+          r.textPage = !r.annots && static_cast<size_t>(p) <= traced.size() &&
+                       traced[static_cast<size_t>(p) - 1].text && !traced[static_cast<size_t>(p) - 1].pictures;
+          if (wanted(r)) mine.push_back(std::move(r));
         }
+        for (Result& r : mine) r.c = testsupport::ComparePage(*doc.GetPage(r.job.page), r.job.file, r.job.page, 150);
       } catch (const std::exception&) {
         continue;
       }
-      for (Result& r : mine) r.c = testsupport::ComparePage(r.job.file, r.job.page, 150);
       std::lock_guard<std::mutex> lock(m);
       for (Result& r : mine) results.push_back(std::move(r));
     }
@@ -136,6 +146,17 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) threads.emplace_back(worker);
   for (std::thread& t : threads) t.join();
+  return results;
+}
+
+TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
+    GTEST_SKIP() << "no peers";
+  const char* env = std::getenv("QUIRELLE_RENDER_FIGURES");
+  const bool figures = env && std::string(env) == "1";
+  const std::vector<Result> results = RunPages(files, 3, [&](const Result& r) { return r.classA || figures; });
 
   int classA = 0, uncomparable = 0, met = 0;
   std::vector<double> oursS, peersS;
@@ -160,6 +181,7 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
   std::printf("class A pages (paths only): %d (%d meet the bar; %d more whose peers differ in size), median O.S "
               "%.2f %%, median P.S %.2f %%\n",
               classA, met, uncomparable, Median(oursS) * 100, Median(peersS) * 100);
+
   if (!figures) return;
   for (bool pdfjs : {true, false}) {
     int pages = 0, agree = 0;
@@ -174,6 +196,103 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
                 "%.2f %%\n",
                 pdfjs ? "pdf.js" : "qpdf", pages, agree, Median(s) * 100);
   }
+}
+
+// Text pages (page 1 of every fourth file, to keep the run affordable): we reach
+// S >= 98 % and W >= 80 % on at least as many pages as the peers reach it
+// with each other.
+TEST(RenderCorpus, TextPagesMatchThePeersAsOftenAsTheyMatchEachOther) {
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
+    GTEST_SKIP() << "no peers";
+  const char* env = std::getenv("QUIRELLE_RENDER_FIGURES");
+  const bool figures = env && std::string(env) == "1";
+  // Every fourth file: the whole corpus costs more than CI's budget allows.
+  std::vector<fs::path> sample;
+  for (size_t i = 0; i < files.size(); i += 4) sample.push_back(files[i]);
+  const std::vector<Result> results = RunPages(sample, 1, [](const Result& r) { return r.textPage; });
+  int textPages = 0, oursClose = 0, peersClose = 0;
+  for (const Result& r : results) {
+    if (!r.textPage || !r.c.peersRendered || !r.c.P.comparable) continue;
+    ++textPages;
+    const bool ours = r.c.O.comparable && r.c.O.S >= 0.98 && r.c.O.W >= 0.80;
+    oursClose += ours ? 1 : 0;
+    peersClose += r.c.P.S >= 0.98 && r.c.P.W >= 0.80 ? 1 : 0;
+    if (figures && !ours)
+      std::printf("text page below: %s:%d P.S %.4f P.W %.4f O.S %.4f O.W %.4f\n",
+                  r.job.file.filename().c_str(), r.job.page, r.c.P.S, r.c.P.W, r.c.O.S, r.c.O.W);
+  }
+  std::printf("text pages: %d; ours at S >= 98 %% and W >= 80 %%: %d, the peers: %d\n", textPages, oursClose,
+              peersClose);
+  EXPECT_GT(textPages, 0);
+  EXPECT_GE(oursClose, peersClose);
+}
+
+// The files of each glyph source, page by page: embedded Type 1 and
+// TrueType (tracemonkey.pdf), CID TrueType, Identity-V, CFF CID with the
+// clipping modes, Type 3 glyphs of paths, and installed faces standing in for
+// non-embedded standard fonts (class B: other shapes than the peers').
+TEST(RenderCorpus, TextFilesMeetTheirClasses) {
+  const fs::path dir = testsupport::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
+    GTEST_SKIP() << "no peers";
+  using testsupport::PageClass;
+  struct File {
+    const char* name;
+    std::vector<int> pages;  // empty: every page
+    PageClass cls;
+  };
+  // tracemonkey.pdf's pages 2, 11 and 13 hold images; page 10's figure is a
+  // form XObject, and bug1513120_reduced.pdf's Type 3 glyphs are image
+  // masks: the device draws neither yet. issue17492.pdf's ZapfDingbats
+  // text lives in widget appearances, which overflow their masked
+  // rectangles and which our pictures leave out.
+  const File files[] = {
+      {"tracemonkey.pdf", {1, 3, 4, 5, 6, 7, 8, 9, 12, 14}, PageClass::A},
+      {"ArabicCIDTrueType.pdf", {}, PageClass::A},
+      {"vertical.pdf", {}, PageClass::A},
+      {"text_clip_cff_cid.pdf", {}, PageClass::A},
+      {"issue918.pdf", {}, PageClass::A},
+      {"basicapi.pdf", {}, PageClass::B},
+  };
+  std::atomic<size_t> next{0};
+  std::mutex m;
+  auto worker = [&] {
+    for (size_t i; (i = next++) < std::size(files);) {
+      const File& f = files[i];
+      const fs::path file = dir / "pdf-pdfjs" / f.name;
+      std::vector<std::string> failures;
+      try {
+        pdf::TgtPDDocument doc;
+        doc.LoadDocument(rtl::FromUtf8(file.string()));
+        std::vector<int> pages = f.pages;
+        if (pages.empty())
+          for (int p = 1; p <= doc.PageCount(); ++p) pages.push_back(p);
+        for (int p : pages) {
+          pdf::TgtPDPage* page = doc.GetPage(p);
+          if (!page) {
+            failures.push_back(std::string(f.name) + ":" + std::to_string(p) + " no page");
+            continue;
+          }
+          const testsupport::PageComparison c = testsupport::ComparePage(*page, file, p, 150);
+          if (!c.peersRendered || (c.error.empty() && testsupport::MeetsBar(c, f.cls))) continue;
+          std::ostringstream out;
+          out << f.name << ":" << p << " P.S " << c.P.S << " P.W " << c.P.W << " O.S " << c.O.S << " O.W " << c.O.W
+              << " " << c.error;
+          failures.push_back(out.str());
+        }
+      } catch (const std::exception& e) {
+        failures.push_back(std::string(f.name) + ": " + e.what());
+      }
+      std::lock_guard<std::mutex> lock(m);
+      for (const std::string& failure : failures) ADD_FAILURE() << failure;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) threads.emplace_back(worker);
+  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace

@@ -1,0 +1,259 @@
+// The render device's text: render modes, text state and placement judged
+// against mutool and pdftoppm, glyph sources (programs, their fallback,
+// installed and symbol faces), and hostile text.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "pdf/content/image_device.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
+#include "platform/rtl/streams.h"
+#include "tests/support/page_render.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/render_harness.h"
+#include "tests/pdf/fonts/programs/font_builder.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace pdf;
+using testsupport::OpenedPdf;
+using testsupport::PdfBuilder;
+using testsupport::Ppm;
+
+const std::string kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A TrueType font over the program bytes (WinAnsi, widths of codes 32 to
+// 126 from the program); its object number.
+int32_t AddTrueType(PdfBuilder& b, const std::string& program, const std::string& name = "LiberationSans") {
+  std::string widths;
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face = nullptr;
+  const bool opened = FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(program.data()),
+                                         static_cast<FT_Long>(program.size()), 0, &face) == 0;
+  for (int c = 32; c <= 126; ++c) {
+    long w = 500;
+    if (opened && face->units_per_EM && FT_Load_Char(face, c, FT_LOAD_NO_SCALE) == 0)
+      w = face->glyph->advance.x * 1000 / face->units_per_EM;
+    widths += std::to_string(w) + " ";
+  }
+  if (opened) FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  const int32_t file = b.AddStream("/Length1 " + std::to_string(program.size()), program);
+  return b.Add("<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+               " /FirstChar 32 /LastChar 126 /Widths [" + widths +
+               "] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName /" + name +
+               " /Flags 32 /FontBBox [-200 -300 1200 1000] /ItalicAngle 0 /Ascent 900 /Descent -200"
+               " /CapHeight 700 /StemV 80 /FontFile2 " +
+               std::to_string(file) + " 0 R >> >>");
+}
+
+// Pixels of the picture darker than mid grey in the rectangle (points from
+// the page's lower left, at 150 dpi).
+int Ink(const Ppm& p, double x0, double y0, double x1, double y1) {
+  const double k = 150.0 / 72;
+  int n = 0;
+  for (int y = static_cast<int>((792 - y1) * k); y < static_cast<int>((792 - y0) * k); ++y)
+    for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x) {
+      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+      const size_t at = (static_cast<size_t>(y) * p.width + x) * 3;
+      const int sum = static_cast<uint8_t>(p.rgb[at]) + static_cast<uint8_t>(p.rgb[at + 1]) +
+                      static_cast<uint8_t>(p.rgb[at + 2]);
+      n += sum < 3 * 128;
+    }
+  return n;
+}
+
+Ppm Ours(const std::string& pdfBytes, int page = 1) {
+  OpenedPdf pdf(pdfBytes);
+  return testsupport::PlayRecording(testsupport::RecordPage(*pdf.doc->GetPage(page), 150));
+}
+
+// One word per render mode 0 to 7 (the clipping modes show a blue block
+// through their letters), horizontal scaling, rise and a turned text matrix
+// in an embedded program; a line at font size 0 in an installed face sits
+// under a link rectangle, so that the comparison leaves it out.
+TEST(PdfImageDeviceText, RenderModesAndTextStateMeetClassA) {
+  PdfBuilder b;
+  const int32_t font = AddTrueType(b, testsupport::ReadFile(kSans));
+  std::string content;
+  const char* words[] = {"Fill", "Stroke", "Both", "Hidden", "FillClip", "StrokeClip", "BothClip", "Clip"};
+  for (int mode = 0; mode < 8; ++mode) {
+    const int y = 740 - mode * 60;
+    content += "q BT /F1 36 Tf 0 0 1 RG 0.2 w " + std::to_string(mode) + " Tr 40 " + std::to_string(y) + " Td (" +
+               words[mode] + ") Tj ET";
+    if (mode >= 4) content += " 0 0.6 0 rg 30 " + std::to_string(y - 10) + " 300 50 re f";
+    content += " Q ";
+  }
+  content +=
+      "BT /F1 30 Tf 50 Tz 380 740 Td (Narrow text) Tj ET "
+      "BT /F1 30 Tf 5 Ts 380 680 Td (Ri) Tj 0 Ts (sen) Tj ET "
+      "BT /F1 30 Tf 0.866 0.5 -0.5 0.866 400 450 Tm (Turned) Tj ET "
+      "BT /F2 0 Tf 380 200 Td (Zero size) Tj ET";
+  b.AddPage(content, "/Font << /F1 " + std::to_string(font) + " 0 R /F2 << /Type /Font /Subtype /Type1 "
+                     "/BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>",
+            "/Annots [<< /Type /Annot /Subtype /Link /Rect [370 180 600 230] /Border [0 0 0] >>]");
+  const auto file = testsupport::MakeTempDir("textmodes") / "modes.pdf";
+  b.Save(file);
+  const testsupport::PageComparison c = testsupport::ComparePage(file, 1, 150);
+  ASSERT_TRUE(c.peersRendered);
+  EXPECT_EQ(c.error, "");
+  EXPECT_TRUE(testsupport::MeetsBar(c, testsupport::PageClass::A))
+      << "P.S " << c.P.S << " P.W " << c.P.W << " O.S " << c.O.S << " O.W " << c.O.W;
+  // Size 0 is drawn at 8.
+  EXPECT_GT(Ink(c.ours, 375, 195, 600, 215), 50);
+  // The clip of mode 7 lets the block through the letters only.
+  EXPECT_GT(Ink(c.ours, 30, 310, 330, 360), 200);
+  EXPECT_LT(Ink(c.ours, 150, 310, 330, 360) + Ink(c.ours, 30, 300, 330, 312), Ink(c.ours, 30, 310, 150, 360));
+}
+
+// A TJ-free text of one font: "(text) Tj" in a BT block at the point.
+std::string Show(const std::string& font, double size, int x, int y, const std::string& text) {
+  return "BT /" + font + " " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(y) +
+         " Td (" + text + ") Tj ET ";
+}
+
+TEST(PdfImageDeviceText, DamagedProgramsFallBackAndTagsDoNotShareAProgram) {
+  const std::string sans = testsupport::ReadFile(kSans);
+  {
+    // A truncated program still shows its text, in the broad face.
+    PdfBuilder b;
+    const int32_t font = AddTrueType(b, sans.substr(0, 3000));
+    b.AddPage(Show("F1", 30, 50, 700, "Truncated"), "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+    EXPECT_GT(Ink(Ours(b.Build()), 40, 690, 300, 740), 300);
+  }
+  {
+    // One program per font dictionary: two numbered fonts under /F1 on two
+    // pages, two direct ones, and the first font again (kept).
+    PdfBuilder b;
+    // (AddTrueType adds the program just before its font.)
+    const int32_t one = AddTrueType(b, sans), two = AddTrueType(b, testsupport::ReadFile(kDejaVu), "DejaVuSans");
+    const std::string text = Show("F1", 20, 50, 700, "Tag");
+    b.AddPage(text, "/Font << /F1 " + std::to_string(one) + " 0 R >>");
+    b.AddPage(text, "/Font << /F1 " + std::to_string(two) + " 0 R >>");
+    const std::string direct = "/Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /X /FontDescriptor << "
+                               "/Flags 32 /FontFile2 " + std::to_string(one - 1) + " 0 R >> >> >>";
+    b.AddPage(text, direct);
+    b.AddPage(text, direct);
+    b.AddPage(text, "/Font << /F1 " + std::to_string(one) + " 0 R >>");
+    OpenedPdf pdf(b.Build());
+    rtl::MemoryStream out;
+    TgtPDImageDevice device(&out, true, false, false);
+    const size_t expected[] = {1, 2, 3, 4, 4};
+    for (int page = 1; page <= 5; ++page) {
+      pdf.doc->GetPage(page)->Display(&device, 72, 72, 0, true, true, false, false);
+      EXPECT_EQ(device.FontProgramCount(), expected[page - 1]) << "page " << page;
+    }
+    device.ClearFonts();
+    EXPECT_EQ(device.FontProgramCount(), 0u);
+  }
+}
+
+// Installed faces: Symbol's byte codes reach the Greek letters of its
+// stand-in face; ZapfDingbats draws its names' Unicode characters, here
+// against the same glyphs of the embedded stand-in program by index.
+TEST(PdfImageDeviceText, SymbolAndDingbatsFacesDrawTheirCharacters) {
+  const auto picture = [](const std::string& resources, const std::string& content, const std::string& extra = "") {
+    PdfBuilder b;
+    if (!extra.empty()) b.Add(extra);
+    b.AddPage(content, resources);
+    return Ours(b.Build());
+  };
+  const Ppm symbol = picture("/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Symbol >> >>",
+                             Show("F1", 40, 100, 600, "abg"));
+  const Ppm greek = picture(
+      "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /DejaVuSans /Encoding << /Differences "
+      "[97 /alpha /beta 103 /gamma] >> >> >>",
+      Show("F1", 40, 100, 600, "abg"));
+  EXPECT_GT(Ink(symbol, 90, 580, 300, 660), 500);
+  EXPECT_GE(testsupport::PageDiff(symbol, greek).S, 0.995);
+
+  // The embedded stand-in's glyph indices of the tick and the cross.
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(lib, kDejaVu.c_str(), 0, &face), 0);
+  const unsigned tick = FT_Get_Char_Index(face, 0x2714), cross = FT_Get_Char_Index(face, 0x2715);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  ASSERT_NE(tick * cross, 0u);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%04X", tick);
+  std::string glyphs = "BT /F1 40 Tf 100 600 Td <" + std::string(hex) + "> Tj ET ";
+  std::snprintf(hex, sizeof hex, "%04X", cross);
+  glyphs += "BT /F1 40 Tf 200 600 Td <" + std::string(hex) + "> Tj ET";
+  PdfBuilder b;
+  const int32_t file = b.AddStream("", testsupport::ReadFile(kDejaVu));
+  b.AddPage(glyphs, "/Font << /F1 << /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                    "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans "
+                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                    "/CIDToGIDMap /Identity /FontDescriptor << /Type /FontDescriptor /FontName /DejaVuSans "
+                    "/Flags 4 /FontFile2 " + std::to_string(file) + " 0 R >> >>] >> >>");
+  const Ppm byIndex = Ours(b.Build());
+  const Ppm dingbats = picture("/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >>",
+                               Show("F1", 40, 100, 600, "4") + Show("F1", 40, 200, 600, "5"));
+  EXPECT_GT(Ink(dingbats, 90, 580, 300, 660), 300);
+  EXPECT_GE(testsupport::PageDiff(dingbats, byIndex).S, 0.995);
+}
+
+// A TrueType program whose "A" is one contour of 60,000 points in rows.
+std::string HugeGlyphProgram() {
+  using namespace fonttest;
+  Contour rows;
+  for (int i = 0; i < 60'000; ++i) rows.push_back({i % 1000, i / 1000 * 10 + (i % 2) * 5});
+  const std::string hhea = U32(0x00010000) + U16(900) + U16(static_cast<uint16_t>(-200)) + U16(0) + U16(1000) +
+                           std::string(22, '\0') + U16(2);
+  const std::string square = SimpleGlyph({{{0, 0}, {500, 0}, {500, 500}, {0, 500}}});
+  std::string glyf = square + SimpleGlyph({rows});
+  // maxp with the point and contour maxima filled in.
+  const std::string maxp = U32(0x00010000) + U16(2) + U16(60'000) + U16(1) + std::string(20, '\0') + U16(2);
+  return FontBuilder()
+      .Table("head", Head(1000))
+      .Table("maxp", maxp)
+      .Table("loca", U32(0) + U32(square.size()) + U32(glyf.size()))
+      .Table("glyf", glyf)
+      .Table("hhea", hhea)
+      .Table("hmtx", U16(500) + U16(0) + U16(1000) + U16(0))
+      .Table("cmap", Cmap({{3, 1, Format4({{0x41, 0x41, 1 - 0x41}})}}))
+      .Build();
+}
+
+TEST(PdfImageDeviceText, HostileTextFinishes) {
+  const std::string sans = testsupport::ReadFile(kSans);
+  std::string many;
+  many.reserve(1'200'000);
+  for (int i = 0; i < 1000; ++i) many += "(" + std::string(100, 'W') + ") Tj ";
+  // A program FreeType refuses: the broad face draws instead.
+  std::string refused = "not a font at all";
+  const struct {
+    const char* name;
+    std::string program;
+    std::string content;
+    bool shows;  // the text is seen
+  } cases[] = {
+      {"100,000 glyphs at size 0.001", sans, "BT /F1 0.001 Tf 50 400 Td " + many + "ET", false},
+      {"100,000 glyphs at size 10,000", sans, "BT /F1 10000 Tf -5000 -5000 Td " + many + "ET", false},
+      {"a refused program", refused, Show("F1", 30, 50, 700, "Refused"), true},
+      // More points than FreeType's outlines hold: the glyph is left out.
+      {"a glyph of 60,000 points", HugeGlyphProgram(), Show("F1", 300, 100, 300, "AAA"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const int32_t font = AddTrueType(b, c.program);
+    b.AddPage("1 0 0 rg 20 20 60 60 re f " + c.content, "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+    const Ppm p = Ours(b.Build());
+    EXPECT_GT(Ink(p, 20, 20, 80, 80), 1000);  // what came before the text
+    if (c.shows) EXPECT_GT(Ink(p, 40, 680, 600, 792), 300) << "the text shows";
+  }
+}
+
+}  // namespace
