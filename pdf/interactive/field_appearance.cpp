@@ -187,7 +187,7 @@ void TgtFieldAppearance::GetFieldFont() {
   TgtPDDictionary* fonts = dr ? AsDict(dr->LookUp("Font")) : nullptr;
   for (int32_t i = 0; fonts && i < fonts->GetLength(); ++i) {
     if (fonts->GetKey(i).find(name) == std::string::npos) continue;
-    TgtPDDictionary* dict = AsDict(fonts->GetValueRefObj(i));
+    TgtPDDictionary* dict = AsDict(fonts->GetValue(i));
     std::unique_ptr<TgtPDFont> font = dict ? TgtPDFont::MakeFont(doc, FPage.Resource(), dict, name) : nullptr;
     if (font && font->EmbeddingType() == 0) {  // not embedded
       FFontName = name;
@@ -234,9 +234,11 @@ int32_t TgtFieldAppearance::CreateFieldAppearanceStream(TgtFieldAPState State) {
 
   std::string content;
   switch (FField.FormFieldType()) {
-    case ftText:
-      content = TextFieldContent(static_cast<TgtPDFormTextField&>(FField).IsMultiLine());
+    case ftText: {
+      auto* text = dynamic_cast<TgtPDFormTextField*>(&FField);
+      content = TextFieldContent(text && text->IsMultiLine());
       break;
+    }
     case ftListBox:
       content = TextFieldContent(true);
       break;

@@ -376,6 +376,49 @@ TEST(FormKinds, PrepareAPRegeneratesChangedFields) {
   EXPECT_TRUE(inside) << stext.substr(0, 3000);
 }
 
+TEST(FormKinds, FieldFontFromPageFormOrNewAndMatrixByOrientation) {
+  const std::string w = "/Type /Annot /Subtype /Widget /FT /Tx /Rect [10 10 110 30] ";
+  MemDoc m(ThreePages(
+      {
+          "<< " + w + "/P 3 0 R /T (page) >>",                               // 6
+          "<< " + w + "/P 4 0 R /T (form) /MK << /R 180 >> >>",              // 7
+          "<< " + w + "/P 5 0 R /T (new) /MK << /R 270 >> >>",               // 8
+          "<< /Type /Font /Subtype /TrueType /BaseFont /Arial >>",          // 9
+          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",         // 10
+          "<< /Font << /MyArialFont 10 0 R >> >>",                           // 11
+          "<< /FT /Sig /P 3 0 R /Rect [0 0 9 9] /AP << /N 9 0 R >> >>",      // 12
+      },
+      "/AcroForm << /Fields [6 0 R 7 0 R 8 0 R] /DR 11 0 R /XFA [] >>", "/Resources << /Font << /F1 9 0 R >> >>"));
+  struct Case {
+    int object;
+    std::string fieldFont, font, fontEntry, matrix;
+  };
+  for (const Case& c : std::vector<Case>{
+           {6, "Arial", "F1", "<< /F1 9 0 R >>", "[1 0 0 1 0 0]"},                 // the page's
+           {7, "Arial", "Arial", "<< /Arial 10 0 R >>", "[-1 0 0 -1 100 20]"},     // the form's
+           {8, "Courier New", "QRFnt", "<< /QRFnt", "[0 -1 1 0 0 20]"},           // a new one
+       }) {
+    auto f = TgtPDFormField::MakeFormField(&m.doc, m.doc.GetPage(1), m.Object(c.object), {});
+    f->Font()->SetName(c.fieldFont);
+    f->SetValue(u"v");
+    f->PrepareAP();
+    const std::string data = ApStream(f.get());
+    EXPECT_NE(data.find("BT /" + c.font), std::string::npos) << c.object << ": " << data;
+    auto* s = static_cast<TgtPDStream*>(
+        static_cast<TgtPDDictionary*>(m.Dict(c.object)->LookUp("AP"))->LookUp("N"));
+    auto* fonts = static_cast<TgtPDDictionary*>(s->GetDict()->LookUp("Resources"))->LookupRefObj("Font");
+    EXPECT_EQ(Text(fonts).rfind(c.fontEntry, 0), 0u) << c.object << ": " << Text(fonts);
+    EXPECT_EQ(Text(s->GetDict()->LookUp("Matrix")), c.matrix) << c.object;
+  }
+  EXPECT_NE(m.Dict(5)->LookUp("Resources"), nullptr) << "a page without resources gets them";
+  EXPECT_EQ(Text(m.Dict(1)->LookUp("AcroForm")).find("/XFA"), std::string::npos);
+
+  auto sig = TgtPDFormField::MakeFormField(&m.doc, nullptr, m.Object(12), {});
+  sig->SetValue(u"x");
+  sig->PrepareAP();
+  EXPECT_EQ(Text(m.Dict(12)->LookUp("AP")), "<< >>") << "a changed signature field's /AP is emptied";
+}
+
 TEST(FormKinds, WrapBreaksAtBlanksAndWidth) {
   // Courier New: every character is 8 pixels wide at 10 points.
   TgtFieldTextMeasure measure(TgtFont("Courier New", 10, {}, 0).ToGraphicsFont());
