@@ -128,9 +128,18 @@ class TgtPDFormField : public TgtPDAnnot {
   // dictionary; borrowed.
   TgtPDXFADocument* GetXFADocument();
 
+  // For a changed field (or a text field with a value and no /AP): a new
+  // /AP of new streams for text fields, list and combo boxes and push
+  // buttons on a page (an empty one for a signature field; check boxes and
+  // radio groups keep theirs), then /NeedAppearances true and, for a field
+  // with a parent element, no /XFA. The old streams are left unreferenced;
+  // the changed flag stays.
+  void PrepareAP();
+
   std::function<void(TgtObject* Sender)> OnValueChange;
 
  protected:
+  friend class TgtFieldAppearance;
   // Unless the form's /NeedAppearances is already true, writes it true.
   void RequestAppearances();
   // The form dictionary of the catalog, or nullptr.
