@@ -190,6 +190,7 @@ class TgtPDStrikeOutAnnot : public TgtPDMarkUpKind<annotStrikeOut> {
 
 class TgtPDPopUpAnnot : public TgtPDAnnot {
  public:
+  TgtPDPopUpAnnot() { FAnnotType = annotPopup; }
   TgtPDPopUpAnnot(TgtPDDocument* AParentDoc, TgtPDElement* AParentElement, TgtPDBaseObject* ABaseObject);
 
   // Held values the popup never sets: false and none.

@@ -287,6 +287,10 @@ TEST(AnnotKinds, WritesAreSavedAndQpdfReadsThem) {
     EXPECT_EQ(fa->Author(), u"Bob");
     fa->SetSubject(u"Sub");
     fa->SetAttachmentIcon(faTag);
+    // Without /T the first write adds a hex string, the second rewrites it.
+    TgtPDAnnotRef plain = f.Make(1, 16);
+    As<TgtPDFileAttachmentAnnot>(plain)->SetAuthor(u"Ann");
+    As<TgtPDFileAttachmentAnnot>(plain)->SetAuthor(u"Eve");
 
     TgtPDAnnotRef text = f.Make(1, 0), free = f.Make(1, 2), link = f.Make(1, 13), caret = f.Make(1, 4);
     As<TgtPDTextAnnot>(text)->SetStateModel(u"Marked");
@@ -328,6 +332,7 @@ TEST(AnnotKinds, WritesAreSavedAndQpdfReadsThem) {
            {1, 15, R"("/T":"b:426f62")"},
            {1, 15, R"("/Subj":"b:537562")"},
            {1, 15, R"("/Name":"/Tag")"},
+           {1, 16, R"("/T":"b:457665")"},
            {1, 0, R"("/StateModel":"b:4d61726b6564")"},
            {1, 0, R"("/Open":false)"},
            {1, 2, R"("/IT":"/")"},
@@ -403,6 +408,7 @@ TEST(AnnotKinds, NewAnnotationsHoldTheirValues) {
   EXPECT_FALSE(text.Open());
   TgtPDFreeTextAnnot free;
   EXPECT_EQ(free.Intent(), ftNone);
+  EXPECT_EQ(TgtPDPopUpAnnot().AnnotType(), annotPopup);
   TgtPDInkAnnot ink;
   ink.SetInkList(u"1,2,3,4");
   EXPECT_EQ(ink.InkList(), u"1,2,3,4");
