@@ -7,6 +7,7 @@
 #include "pdf/content/state.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/core/pd_document.h"
+#include "pdf/interactive/annot_entries.h"
 #include "pdf/interactive/annot_kinds.h"
 #include "pdf/interactive/form_field.h"
 #include "pdf/interactive/text_strings.h"
@@ -38,11 +39,6 @@ int IndexOf(const std::array<const char*, N>& table, const std::string& name) {
 
 TgtPDDictionary* AsDict(TgtPDBaseObject* o) { return o && o->IsDict() ? static_cast<TgtPDDictionary*>(o) : nullptr; }
 TgtPDArray* AsArray(TgtPDBaseObject* o) { return o && o->IsArray() ? static_cast<TgtPDArray*>(o) : nullptr; }
-
-double NumberOf(const TgtPDBaseObject* o) {
-  if (o->IsInteger()) return static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
-  return static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
-}
 
 // The object number a /P entry names (as stored), -1 when it names none.
 int32_t TargetNumber(const TgtPDBaseObject* p) {
@@ -276,26 +272,7 @@ TgtPDColorValue TgtPDAnnot::Color() {
 }
 
 void TgtPDAnnot::SetColor(const TgtPDColorValue& Value) {
-  if (TgtPDDictionary* d = Dict()) {
-    if (TgtPDArray* c = AsArray(d->LookUp("C"))) {
-      for (int32_t i = 0; i < 3; ++i) {
-        TgtPDBaseObject* e = c->Get(i);
-        if (e && e->IsReal()) {
-          static_cast<TgtPDReal*>(e)->SetValue(Value.Value[i]);
-        } else if (i < c->GetLength()) {
-          c->SetValue(std::make_unique<TgtPDReal>(Value.Value[i]), i);
-        } else {
-          c->Add(std::make_unique<TgtPDReal>(Value.Value[i]));
-        }
-      }
-      c->SetIsChanged(true);
-      d->SetIsChanged(true);
-    } else {
-      auto a = std::make_unique<TgtPDArray>(Doc() ? Doc()->BaseDoc() : nullptr);
-      for (int i = 0; i < 3; ++i) a->Add(std::make_unique<TgtPDReal>(Value.Value[i]));
-      d->SetKeyValue("C", std::move(a));
-    }
-  }
+  if (TgtPDDictionary* d = Dict()) WriteColor(*d, Doc() ? Doc()->BaseDoc() : nullptr, "C", Value);
   FColor = Value;
 }
 

@@ -1,7 +1,9 @@
 // Over every corpus file the document object opens: each link's /A and
 // /Dest and each outline item goes through the action and destination
 // views, with qpdf judging action kinds and outline pages; each embedded
-// file gives the bytes pdfdetach saves.
+// file gives the bytes pdfdetach saves. Every annotation of the kinds
+// answers its getters, and each attachment's SaveToStream gives bytes
+// pdfdetach saves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "pdf/pages/page.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/pdf/interactive/corpus/annot_kinds_walk.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -70,6 +73,8 @@ struct FileResult {
   int links = 0, outlineItems = 0, embedded = 0, detached = 0, kindsJudged = 0, pagesJudged = 0;
   bool hasOutlines = false;
   std::vector<std::string> bad;
+  annotwalk::KindResult kinds;
+  int attachmentsMatched = 0;
 };
 
 class Walker {
@@ -111,6 +116,8 @@ class Walker {
     for (int32_t i = 0; i < array->GetLength(); ++i) {
       TgtPDDictionary* annot = AsDict(array->Get(i));
       if (!annot) continue;
+      annotwalk::Walk(doc_, page, annot, "annotation " + std::to_string(array->GetRefObj(i)->GetObjNumber()),
+                      r_.kinds);
       const TgtPDBaseObject* sub = annot->LookUp("Subtype");
       if (sub && sub->IsName("FileAttachment")) specs_.push_back(annot->LookUp("FS"));
       if (!sub || !sub->IsName("Link")) continue;
@@ -265,15 +272,25 @@ class Walker {
     // One at a time under numbered names: files of one name would overwrite
     // each other in -saveall.
     const fs::path dir = testsupport::MakeTempDir("detach");
+    std::set<std::string> theirs;
     for (int k = 1; k <= listed; ++k) {
       const fs::path out = dir / std::to_string(k);
       if (testsupport::RunTool("timeout 20 pdfdetach -save " + std::to_string(k) + " -o " + Q(out.string()) + " " +
                                f) != 0)
         continue;
       ++r_.detached;
+      theirs.insert(testsupport::ReadFile(out));
       if (!ours_.count(testsupport::ReadFile(out)))
         r_.bad.push_back("embedded file " + std::to_string(k) + ": bytes differ from pdfdetach's");
     }
+    // An attachment is judged only when pdfdetach saved every file it listed.
+    if (r_.detached == listed)
+      for (const std::string& bytes : r_.kinds.attachments) {
+        if (theirs.count(bytes))
+          ++r_.attachmentsMatched;
+        else
+          r_.bad.push_back("attachment: SaveToStream bytes are none that pdfdetach saves");
+      }
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -299,6 +316,8 @@ TEST(InteractiveCorpus, LinksOutlinesAndEmbeddedFiles) {
   std::vector<std::string> failures;
   struct Totals {
     int kindsJudged = 0, pagesJudged = 0, links = 0, outlineFiles = 0, outlineItems = 0, embeddedFiles = 0, embedded = 0, detached = 0;
+    std::map<std::string, int> annotKinds;
+    int attachments = 0, attachmentsMatched = 0, attachmentsWithoutData = 0;
   };
   std::map<std::string, Totals> totals;  // per folder
   int opened = 0;
@@ -327,6 +346,11 @@ TEST(InteractiveCorpus, LinksOutlinesAndEmbeddedFiles) {
       t.embeddedFiles += r.embedded > 0;
       t.embedded += r.embedded;
       t.detached += r.detached;
+      for (const auto& [kind, count] : r.kinds.counts) t.annotKinds[kind] += count;
+      t.attachments += static_cast<int>(r.kinds.attachments.size());
+      t.attachmentsMatched += r.attachmentsMatched;
+      t.attachmentsWithoutData += r.kinds.attachmentsWithoutData;
+      for (const auto& b : r.kinds.bad) failures.push_back(folder + "/" + f.filename().string() + ": " + b);
       for (const auto& b : r.bad) failures.push_back(folder + "/" + f.filename().string() + ": " + b);
     }
   };
@@ -340,6 +364,12 @@ TEST(InteractiveCorpus, LinksOutlinesAndEmbeddedFiles) {
                 "%d files with %d embedded files (%d saved)\n",
                 folder.c_str(), t.links, t.kindsJudged, t.outlineFiles, t.outlineItems, t.pagesJudged,
                 t.embeddedFiles, t.embedded, t.detached);
+  for (const auto& [folder, t] : totals) {
+    std::string kinds;
+    for (const auto& [kind, count] : t.annotKinds) kinds += " " + std::to_string(count) + " /" + kind;
+    std::printf("%s: annotations read:%s; %d attachments with data (%d matched pdfdetach), %d without\n",
+                folder.c_str(), kinds.c_str(), t.attachments, t.attachmentsMatched, t.attachmentsWithoutData);
+  }
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 
