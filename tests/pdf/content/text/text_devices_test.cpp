@@ -16,6 +16,7 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -537,6 +538,67 @@ TEST(TextExport, TrailingCarriageReturnLineFeedIsDropped) {
   EXPECT_EQ(out.Get(0), u"ab");
   EXPECT_EQ(out.Get(1), u"");
   EXPECT_EQ(out.Get(2), u"c\r");
+}
+
+// Blank and tab runs as one blank, ends trimmed, empty lines dropped.
+Strings Collapse(const std::string& text) {
+  Strings out;
+  std::string line;
+  auto flush = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) out.push_back(line);
+    line.clear();
+  };
+  for (char c : text) {
+    if (c == '\n' || c == '\f') {
+      flush();
+    } else if (c == ' ' || c == '\t') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+TEST(TextExport, HandmadePagesGiveTheLinesOfPdftotextLayout) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"three paragraphs",
+       "BT /F1 11 Tf 14 TL 72 720 Td (The first paragraph has two lines of plain text,) Tj T* "
+       "(and ends here.) Tj 0 -28 Td (A second paragraph follows after a gap.) Tj 0 -28 Td "
+       "(The third one is short.) Tj ET"},
+      {"a table set with Td",
+       "BT /F1 11 Tf 72 700 Td (Item) Tj 180 0 Td (Count) Tj 150 0 Td (Price) Tj -330 -16 Td (Apples) Tj "
+       "180 0 Td (12) Tj 150 0 Td (3.50) Tj -330 -16 Td (Pears) Tj 180 0 Td (7) Tj 150 0 Td (2.25) Tj ET"},
+      {"a superscript",
+       "BT /F1 12 Tf 72 700 Td (Energy is E = mc) Tj 3 Ts /F1 8 Tf (2) Tj 0 Ts /F1 12 Tf ( in that old formula.) Tj ET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const int32_t font = b.Add(kHelvetica);
+    b.AddPage(c.content, "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+    const std::string bytes = b.Build();
+    const std::filesystem::path file = testsupport::MakeTempDir("page") / "page.pdf";
+    testsupport::WriteFile(file, bytes);
+    const testsupport::ProgramRun ref =
+        testsupport::RunProgram({"pdftotext", "-layout", "-enc", "UTF-8", file.string(), "-"}, 60);
+    ASSERT_EQ(ref.code, 0);
+    OpenedPdf pdf(bytes);
+    TgtWideStringList out;
+    {
+      TgtTextExport dev(&out, true);
+      dev.SetFontList(&Fonts());
+      pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+    }
+    std::string ours;
+    for (int32_t i = 0; i < out.Count(); ++i) ours += U8(out.Get(i)) + "\n";
+    EXPECT_EQ(Collapse(ours), Collapse(ref.out));
+  }
 }
 
 }  // namespace
