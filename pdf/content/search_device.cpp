@@ -327,11 +327,17 @@ void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double, do
 
   const TgtPDCMapParser* toUnicode = State.Font() ? State.Font()->GetToUnicode() : nullptr;
   int64_t code = Code, mapped = Code;
-  if (code == 0 && toUnicode && !State.CurCharCode().empty()) {
-    // A glyph name outside the glyph list ("g12") comes as code 0: the
-    // ToUnicode value of its bytes stands for it.
-    const int64_t v = toUnicode->LookUpCID(RawCode(State.CurCharCode()));
-    if (v > 0) code = mapped = v;
+  if (code == 0 && !State.CurCharCode().empty()) {
+    // A glyph name outside the glyph list ("g12", "a73") comes as code 0:
+    // the ToUnicode value of its bytes stands for it, else (a single byte
+    // of a named glyph, as Type 3 fonts made by TeX name their glyphs after
+    // their codes) the byte itself, as for a glyph without a name.
+    const uint32_t raw = RawCode(State.CurCharCode());
+    const int64_t v = toUnicode ? toUnicode->LookUpCID(raw) : -1;
+    if (v > 0)
+      code = mapped = v;
+    else if (State.CurCharCode().size() == 1 && !CharName.empty() && CharName != ".notdef")
+      code = mapped = raw;
   } else if (toUnicode) {
     const int64_t v = toUnicode->LookUpCID(static_cast<uint32_t>(Code));
     if (v >= 0) mapped = v;

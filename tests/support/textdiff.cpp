@@ -22,7 +22,9 @@ std::u32string NormalizeForDiff(std::string_view utf8) {
   for (int32_t i = 0; i < normal.length();) {
     const UChar32 c = normal.char32At(i);
     i += U16_LENGTH(c);
-    if (u_isUWhiteSpace(c) || c == 0) continue;
+    // Format characters are not text: pdftotext wraps right-to-left lines in
+    // embedding marks.
+    if (u_isUWhiteSpace(c) || c == 0 || u_charType(c) == U_FORMAT_CHAR) continue;
     out += static_cast<char32_t>(c);
   }
   return out;

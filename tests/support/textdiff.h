@@ -1,6 +1,7 @@
 #pragma once
 // How close one page text comes to another (pdftotext's, as the reference):
-// both NFKC-normalised with every white space removed, then
+// both NFKC-normalised with every white space and format character (the
+// embedding marks pdftotext puts around right-to-left lines) removed, then
 //   recall = sum over characters of min(count in ours, count in theirs)
 //            / the reference's number of characters (1 for an empty one);
 //   order  = the longest common subsequence over the longer length (1 when
@@ -14,7 +15,7 @@
 
 namespace testsupport {
 
-// NFKC, white space removed, as code points.
+// NFKC, white space and format characters removed, as code points.
 std::u32string NormalizeForDiff(std::string_view utf8);
 
 struct TextScore {
