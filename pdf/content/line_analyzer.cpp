@@ -195,6 +195,8 @@ void TgtLineAnalyzer::SplitWords(Elements& elements) {
       const double t = 0.8 * S(item);
       std::u16string out;
       std::vector<TgtFormatingRect> outBoxes;
+      out.reserve(2 * text.size());
+      outBoxes.reserve(2 * boxes.size());
       bool changed = false;
       for (size_t k = 0; k + 1 < boxes.size(); ++k) {
         const char16_t c = text[k];
