@@ -5,12 +5,15 @@
 // per page, as the text extraction of the document component does), the
 // lines kept as UTF-8. Layout mode (the default) keeps the layout-preserving
 // lines. Per file: pages, the wall time from opening to the last page, the
-// slowest page and the child's peak memory; an error of a page is printed
+// slowest page (its processor time, so that a loaded machine does not
+// inflate it) and the child's peak memory; an error of a page is printed
 // and the next page goes on. With --out the text goes to DIR/<file name
 // without .pdf>.txt, a form feed after each page as pdftotext writes it.
 // With --peers also `pdftotext -layout` and `mutool draw -F txt` on the same
 // files, with the ratios of our time to theirs.
 // Exit code: 0; 1 when a file could not be read; 2 when a child crashed.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +40,12 @@ struct Options {
   int runs = 1;
 };
 
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The file's text; the figures go to stdout as one line.
 int ExtractFile(const std::string& file, const Options& o, const pdf::TgtInstalledFontMap& fonts) {
   const auto start = std::chrono::steady_clock::now();
@@ -49,7 +58,7 @@ int ExtractFile(const std::string& file, const Options& o, const pdf::TgtInstall
     doc.LoadDocument(rtl::FromUtf8(file));
     pages = doc.PageCount();
     for (int64_t n = 1; n <= pages; ++n) {
-      const auto t = std::chrono::steady_clock::now();
+      const double t = CpuSeconds();
       TgtWideStringList lines(true);
       try {
         TgtPDPage* page = doc.GetPage(n);
@@ -64,7 +73,7 @@ int ExtractFile(const std::string& file, const Options& o, const pdf::TgtInstall
       }
       for (int32_t i = 0; i < lines.Count(); ++i) text += rtl::ToUtf8(lines.Get(i)) + "\n";
       text += '\f';
-      slowest = std::max(slowest, bench::Seconds(t));
+      slowest = std::max(slowest, CpuSeconds() - t);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
@@ -76,7 +85,7 @@ int ExtractFile(const std::string& file, const Options& o, const pdf::TgtInstall
     rtl::FileStream f((fs::path(o.out) / (fs::path(file).stem().string() + ".txt")).string(), rtl::fmCreate);
     f.Write(text.data(), static_cast<int64_t>(text.size()));
   }
-  std::printf("%s: %lld pages, ours %.3f s, slowest page %.3f s", fs::path(file).filename().c_str(),
+  std::printf("%s: %lld pages, ours %.3f s, slowest page %.3f s cpu", fs::path(file).filename().c_str(),
               static_cast<long long>(pages), bench::Seconds(start), slowest);
   if (errors) std::printf(", %d pages with errors", errors);
   std::fflush(stdout);

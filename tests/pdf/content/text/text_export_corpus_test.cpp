@@ -2,7 +2,8 @@
 // - Without layout, on the named files, our lines hold pdftotext's
 //   characters (NFKC, white space removed, as a multiset) on every page.
 // - With layout, every file of pdf-pdfjs and pdf-qpdf goes once through
-//   bench/extract_text (no crash, no page over 10 s, damaged files included);
+//   bench/extract_text (no crash, no page over 10 s of processor time, damaged
+//   files included);
 //   its text is then scored against `pdftotext -layout` on the pages where
 //   pdftotext finds 20 or more characters and that have no /Annots (the
 //   extraction draws no annotations): the share of pages at 98 % and the
