@@ -134,18 +134,20 @@ TEST(SearchDevice, ItemsSplitWhereTheTextPositionIsSet) {
 }
 
 TEST(SearchDevice, GlyphNamesOutsideTheListTakeTheirToUnicodeValue) {
-  // "g12" has no glyph-list value: the interpreter hands code 0, which is
-  // dropped; with a ToUnicode map the byte's value stands in.
-  const std::string dict = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /g12] >>";
-  EXPECT_EQ(Texts(Show("BT /F1 12 Tf 100 700 Td (BAB) Tj ET", dict + " >>")), Strings{"BB"});
+  // "g12" has no glyph-list value: the interpreter hands code 0. Its byte
+  // stands in (as for a glyph without a name), or with a ToUnicode map the
+  // byte's value; ".notdef" is dropped.
+  const std::string dict =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /g12 /.notdef] >>";
+  EXPECT_EQ(Texts(Show("BT /F1 12 Tf 100 700 Td (ABC) Tj ET", dict + " >>")), Strings{"AC"});
 
   PdfBuilder b;
   const int32_t map = b.AddStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                                       "1 begincodespacerange <00> <FF> endcodespacerange\n"
                                       "1 beginbfchar <41> <0058> endbfchar\nendcmap end end\n");
-  EXPECT_EQ(Texts(Show("BT /F1 12 Tf 100 700 Td (BAB) Tj ET", dict + " /ToUnicode " + std::to_string(map) + " 0 R >>",
+  EXPECT_EQ(Texts(Show("BT /F1 12 Tf 100 700 Td (ABC) Tj ET", dict + " /ToUnicode " + std::to_string(map) + " 0 R >>",
                        false, false, &b)),
-            Strings{"BXB"});
+            Strings{"XC"});
 }
 
 TEST(SearchDevice, InvisibleTextGetsPlaceholderBoxes) {
