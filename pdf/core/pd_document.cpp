@@ -66,6 +66,7 @@ void TgtPDDocument::DropViews() {
   FViewerPreference = nullptr;
   FDocInfo.reset();
   FCatalog.reset();
+  FTextGlyphCache.reset();
 }
 
 int32_t TgtPDDocument::LastObjectNumber() const {

@@ -144,6 +144,13 @@ class TgtPDDocument : public TgtObject {
   std::vector<std::unique_ptr<TgtObject>>& InlineObjList() { return FInlineObjList; }
   std::vector<std::u16string>& FileSpecList() { return FFileSpecList; }
 
+  // ---- text devices --------------------------------------------------------
+  // What the text devices keep across the pages of this document (parsed
+  // font programs, glyph boxes); made by the first device, dropped with the
+  // views when another document is opened.
+  TgtObject* TextGlyphCache() const { return FTextGlyphCache.get(); }
+  void SetTextGlyphCache(std::unique_ptr<TgtObject> Value) { FTextGlyphCache = std::move(Value); }
+
   // ---- present without effect ---------------------------------------------
   void GetDocID(std::string&, std::string&) {}
   void GetInfo(const std::u16string&, std::u16string&) {}
@@ -228,6 +235,7 @@ class TgtPDDocument : public TgtObject {
   bool FEmbedFonts = false;
   std::vector<std::unique_ptr<TgtObject>> FInlineObjList;
   std::vector<std::u16string> FFileSpecList;
+  std::unique_ptr<TgtObject> FTextGlyphCache;
 };
 
 }  // namespace pdf

@@ -1,0 +1,407 @@
+#include "pdf/content/search_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pdf/content/content_stream.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/fonts/pd_font.h"
+#include "pdf/pages/image.h"
+#include "pdf/pages/xobject.h"
+#include "platform/gdi/font_mapper.h"
+#include "platform/raster/types.h"
+
+namespace pdf {
+
+namespace {
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+std::u16string Widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+void EraseFirst(std::u16string& s, std::u16string_view what) {
+  const size_t at = s.find(what);
+  if (at != std::u16string::npos) s.erase(at, what.size());
+}
+
+// The first occurrence of what in any letter case; npos when none.
+size_t FindNoCase(const std::u16string& s, std::u16string_view what) {
+  auto it = std::search(s.begin(), s.end(), what.begin(), what.end(),
+                        [](char16_t a, char16_t b) { return Lower(a) == Lower(b); });
+  return it == s.end() ? std::u16string::npos : static_cast<size_t>(it - s.begin());
+}
+
+// Removes the first "Style" (exact case) test passes on; then the first in
+// any case. True when the name held it.
+bool TakeStyle(std::u16string& name, std::u16string_view style) {
+  if (name.find(style) == std::u16string::npos) return false;
+  const size_t at = FindNoCase(name, style);
+  if (at != std::u16string::npos) name.erase(at, style.size());
+  return true;
+}
+
+const std::u16string* Find(const TgtInstalledFontMap* map, const std::u16string& name) {
+  if (!map) return nullptr;
+  auto it = map->find(name);
+  return it == map->end() ? nullptr : &it->second;
+}
+
+TgtAffine AffineOf(const TgtPDMatrix& m) { return {m.M11(), m.M12(), m.M21(), m.M22(), m.Dx(), m.Dy()}; }
+
+// The code the bytes of one glyph form, big-endian.
+uint32_t RawCode(const std::string& bytes) {
+  uint32_t code = 0;
+  for (char b : bytes) code = code << 8 | static_cast<uint8_t>(b);
+  return code;
+}
+
+// One code unit per character: the line analyser keeps one box per unit.
+char16_t UnitOf(int64_t code) { return code >= 0 && code <= 0xFFFF ? static_cast<char16_t>(code) : u'\uFFFD'; }
+
+constexpr double kEmptyWidth = 3.6, kEmptyHeight = 7;
+
+}  // namespace
+
+bool TgtFontNameLess::operator()(const std::u16string& a, const std::u16string& b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char16_t x, char16_t y) { return Lower(x) < Lower(y); });
+}
+
+TgtInstalledFontMap InstalledFontMap() {
+  TgtInstalledFontMap map;
+  for (const std::u16string& family : gdi::InstalledFamilies()) {
+    std::u16string key;
+    for (char16_t c : family)
+      if (c != u' ') key += c;
+    map.emplace(key, family);
+  }
+  return map;
+}
+
+std::u16string ItemFontName(const std::string& PDFName, bool& Bold, bool& Italic) {
+  std::u16string name = Widen(PDFName);
+  const size_t plus = name.find(u'+');
+  if (plus != std::u16string::npos) name.erase(0, plus + 1);
+  std::erase_if(name, [](char16_t c) { return c == u',' || c == u'-'; });
+  EraseFirst(name, u"PS");
+  EraseFirst(name, u"MT");
+  Bold = name.find(u"Bold") != std::u16string::npos;
+  EraseFirst(name, u"Bold");
+  Italic = name.find(u"Italic") != std::u16string::npos;
+  EraseFirst(name, u"Italic");
+  return name;
+}
+
+// ---- construction --------------------------------------------------------------------
+
+TgtSearchDevice::TgtSearchDevice(TgtWideStringList* AStrList) : FLineList(AStrList) {
+  FCIDToGIDNeeded = false;
+  FUseShadedFill = true;
+  FNeedNonText = true;
+  // Type 3 glyphs come to DrawChar: through their procedures no text would
+  // be collected at all.
+  FInterpretType3Chars = false;
+  FUseDrawChar = true;
+  FUseDrawForm = true;
+  FUseTillingPatternFill = true;
+  FUpsideDown = true;
+}
+
+TgtSearchDevice::TgtSearchDevice(rtl::Stream*, bool, bool, bool) : TgtSearchDevice(nullptr) {
+  FCIDToGIDNeeded = true;
+  FHasItemList = false;
+}
+
+TgtSearchDevice::~TgtSearchDevice() = default;
+
+// ---- page ---------------------------------------------------------------------------------
+
+void TgtSearchDevice::StartPage(int32_t, TgtPDState& State) {
+  if (State.PageWidth() < 0) State.SetPageWidth(-State.PageWidth());
+  if (State.PageHeight() < 0) State.SetPageHeight(-State.PageHeight());
+  FPageWidth = State.PageWidth();
+  FPageHeight = State.PageHeight();
+  FMatrix.reset();
+  FStateStack.clear();
+  UpdateCTM(State, *State.CTM());
+}
+
+void TgtSearchDevice::EndPage() {
+  FMatrix.reset();
+  FStateStack.clear();
+  FProgram = nullptr;
+  FFace = nullptr;
+  FFont = nullptr;
+  if (!FHasItemList) return;
+  if (!FTextItems.empty()) CompleteItem(*FTextItems.back());
+  if (FLineList) {
+    for (int32_t i = 0; i < FLineList->Count();) {
+      if (auto* line = dynamic_cast<TgtLine*>(FLineList->GetObject(i))) {
+        FLineList->Put(i, line->Text());
+        ++i;
+      } else {
+        FLineList->Delete(i);
+      }
+    }
+    // By start y, stable: the list's own sort would shuffle lines of equal
+    // start y (every line has 0), the lines of earlier pages among them.
+    for (int32_t i = 1; i < FLineList->Count(); ++i)
+      for (int32_t j = i; j > 0 && CompareLineStartY(*FLineList, j - 1, j) > 0; --j) FLineList->Swap(j - 1, j);
+    TgtLineAnalyzer analyzer(&FTextItems, FLineList);
+    analyzer.SetNeedFormatting(FMaintainTableAndColumn);
+    analyzer.Analyze();
+  }
+  FTextItems.clear();
+}
+
+void TgtSearchDevice::SaveState(TgtPDState&) {
+  FStateStack.push_back(FMatrix ? std::make_unique<TgtAffine>(*FMatrix) : nullptr);
+}
+
+void TgtSearchDevice::RestoreState(TgtPDState& State) {
+  if (!FStateStack.empty()) {
+    FMatrix = std::move(FStateStack.back());
+    FStateStack.pop_back();
+  }
+  UpdateAll(State);
+}
+
+void TgtSearchDevice::ResetDevice(TgtPDState& State) {
+  while (!FStateStack.empty()) RestoreState(State);
+}
+
+void TgtSearchDevice::UpdateCTM(TgtPDState& State, const TgtPDMatrix& CTM) {
+  TgtAffine m = AffineOf(CTM);
+  if (m.f < 0 && State.Y2() < 0) m.f += State.Y2();
+  if (!FMatrix)
+    FMatrix = std::make_unique<TgtAffine>(m);
+  else
+    *FMatrix = m.Then(*FMatrix);
+}
+
+TgtAffine TgtSearchDevice::PageMap() const { return {1, 0, 0, -1, 0, FPageHeight}; }
+
+// ---- fonts -----------------------------------------------------------------------------------
+
+void TgtSearchDevice::UpdateFont(TgtPDState& State) {
+  FProgram = nullptr;
+  FFace = nullptr;
+  FFont = State.Font();
+  if (!FFont) return;
+  if (!FCache) {
+    FCache = TgtTextGlyphCache::Of(dynamic_cast<TgtPDDocument*>(FFont->ParentDoc()));
+    if (!FCache) {
+      FOwnCache = std::make_unique<TgtTextGlyphCache>();
+      FCache = FOwnCache.get();
+    }
+  }
+  // The character map FreeType is to prefer, as the render device picks it.
+  constexpr uint32_t kUnicode = 'u' << 24 | 'n' << 16 | 'i' << 8 | 'c';
+  constexpr uint32_t kAppleRoman = 'a' << 24 | 'r' << 16 | 'm' << 8 | 'n';
+  const std::string& encoding = FFont->EncodingName();
+  uint32_t tag = 0;
+  if (FFont->FontType() == TrueType) {
+    if (!FFont->IsSymbolic())
+      tag = encoding == "WinAnsiEncoding" ||
+                    (encoding == "CustomEncoding" && FFont->BaseEncoding() == "WinAnsiEncoding")
+                ? kUnicode
+                : kAppleRoman;
+  } else if (encoding == "MacRomanEncoding" && !FFont->IsSymbolic()) {
+    tag = kAppleRoman;
+  }
+  FProgram = FCache->ProgramFor(*FFont, tag);
+  if (FProgram) return;
+  // An installed font by name.
+  std::u16string name = Widen(FFont->Name().empty() ? FFont->EmbeddedFontName() : FFont->Name());
+  int style = raster::FontStyleRegular;
+  const std::u16string* installed = Find(FFontList, name);
+  if (!installed) {
+    std::erase_if(name, [](char16_t c) { return c == u' ' || c == u',' || c == u'+' || c == u'-'; });
+    EraseFirst(name, u"PS");
+    EraseFirst(name, u"MT");
+    const bool bold = TakeStyle(name, u"Bold") || FFont->IsBold();
+    const bool italic = TakeStyle(name, u"Italic") || FFont->IsItalic();
+    style = (bold ? raster::FontStyleBold : 0) | (italic ? raster::FontStyleItalic : 0);
+    installed = Find(FFontList, name);
+  }
+  static const std::u16string kFallback = u"Arial Unicode MS";
+  if (!installed) installed = &kFallback;
+  if (State.FontSize() == 0) State.SetFontSize(8);
+  FFace = &FCache->SystemFace(*installed, style);
+}
+
+TgtSearchDevice::FontKey TgtSearchDevice::KeyOf(TgtPDState& State) {
+  FontKey key;
+  key.font = State.Font();
+  const double size = State.GetTransformedFontSize();
+  key.size = std::isfinite(size) ? static_cast<int32_t>(std::clamp(std::nearbyint(size), -1e6, 1e6)) : 0;
+  // The fill colour, worked out again only when it changed.
+  TgtColor raw;
+  State.GetFillColor(raw);
+  const std::array<TgtColorComp, 4> comps{raw.Comps[0], raw.Comps[1], raw.Comps[2], raw.Comps[3]};
+  if (!FColorKnown || FColorSpaceSeen != State.FillColorSpace() || FColorSeen != comps) {
+    const TgtRGB rgb = State.GetFillRGB();
+    auto c = [](TgtColorComp v) {
+      return static_cast<uint8_t>(std::clamp<double>(std::nearbyint(static_cast<double>(v) * 255 / 65536), 0, 255));
+    };
+    FColor = graphics::RGB(c(rgb.R), c(rgb.G), c(rgb.B));
+    FColorSpaceSeen = State.FillColorSpace();
+    FColorSeen = comps;
+    FColorKnown = true;
+  }
+  key.color = FColor;
+  return key;
+}
+
+std::unique_ptr<graphics::Font> TgtSearchDevice::ItemFont(TgtPDState& State) {
+  auto font = std::make_unique<graphics::Font>();
+  FLastKey = KeyOf(State);
+  if (const TgtPDFont* pdf = FLastKey.font) {
+    auto it = FItemNames.find(pdf);
+    if (it == FItemNames.end()) {
+      FontName n;
+      n.name = ItemFontName(pdf->Name(), n.bold, n.italic);
+      n.bold = n.bold || pdf->IsBold();
+      n.italic = n.italic || pdf->IsItalic();
+      it = FItemNames.emplace(pdf, std::move(n)).first;
+    }
+    font->SetName(it->second.name);
+    graphics::FontStyles style;
+    if (it->second.bold) style.Include(graphics::FontStyle::fsBold);
+    if (it->second.italic) style.Include(graphics::FontStyle::fsItalic);
+    font->SetStyle(style);
+  }
+  font->SetSize(FLastKey.size);
+  font->SetColor(FLastKey.color);
+  return font;
+}
+
+// ---- glyphs ----------------------------------------------------------------------------------
+
+bool TgtSearchDevice::GlyphBox(TgtPDState& State, double X, double Y, int32_t Code, const std::string& CharName,
+                               double& X0, double& Y0, double& W, double& H) {
+  if (!FMatrix || !FFont || (!FProgram && !FFace)) return false;
+  const TgtAffine world = AffineOf(*State.TextMatrix()).Then(*FMatrix).Then(PageMap());
+  const double size = State.FontSize(), scaling = State.HorizScaling();
+  if (FFace) {
+    // The installed face's outline hangs from the top of its cell at the
+    // rounded ascent (with the rise), as text on a path is laid out.
+    const double ascent = size * FFace->ascent;
+    const double baseline = std::nearbyint(ascent + State.Rise()) - ascent;
+    const TgtAffine place{size * scaling, 0, 0, -size, X, Y + baseline};
+    return BoundGlyph(FCache->SystemGlyph(*FFace, Code), place.Then(world), X0, Y0, W, H);
+  }
+  const TgtTextGlyph* glyph;
+  if (FFont->IsCIDFont()) {
+    // Codes of composite fonts come raw; the font's decoding gives the glyph.
+    int32_t used = 0;
+    uint32_t gid = 0;
+    std::string name;
+    double w0 = 0, w1 = 0, ox = 0, oy = 0;
+    FFont->GetNextChar(State.CurCharCode(), 1, used, gid, name, w0, w1, ox, oy);
+    glyph = &FCache->ProgramGlyph(*FProgram, *FFont, gid, CharName, true);
+  } else {
+    glyph = &FCache->ProgramGlyph(*FProgram, *FFont, static_cast<uint32_t>(Code), CharName, false);
+  }
+  const double k = size / kGlyphOutlineSize;
+  const TgtAffine place{k * scaling, 0, 0, -k, X, Y + State.Rise()};
+  return BoundGlyph(*glyph, place.Then(world), X0, Y0, W, H);
+}
+
+void TgtSearchDevice::CompleteItem(TgtFormatingTextElement& Item) {
+  const auto& boxes = Item.CharBoundingRect();
+  TgtFormatingRect* b = Item.BoundingRect();
+  if (!b || boxes.empty()) return;
+  double height = 0;
+  for (const TgtFormatingRect& r : boxes) height = std::max(height, r.Height());
+  b->SetWidth(boxes.back().Right() - boxes.front().X());
+  b->SetHeight(height);
+}
+
+void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double, double, int32_t Code,
+                               const std::string& CharName) {
+  if (!FHasItemList) return;
+  double x0 = 0, y0 = 0, w = 0, h = 0;
+  const bool box = State.Render() != 3 && GlyphBox(State, X, Y, Code, CharName, x0, y0, w, h) && w != 0 && h != 0;
+
+  const TgtPDCMapParser* toUnicode = State.Font() ? State.Font()->GetToUnicode() : nullptr;
+  int64_t code = Code, mapped = Code;
+  if (code == 0 && !State.CurCharCode().empty()) {
+    // A glyph name outside the glyph list ("g12", "a73") comes as code 0:
+    // the ToUnicode value of its bytes stands for it, else (a single byte
+    // of a named glyph, as Type 3 fonts made by TeX name their glyphs after
+    // their codes) the byte itself, as for a glyph without a name.
+    const uint32_t raw = RawCode(State.CurCharCode());
+    const int64_t v = toUnicode ? toUnicode->LookUpCID(raw) : -1;
+    if (v > 0)
+      code = mapped = v;
+    else if (State.CurCharCode().size() == 1 && !CharName.empty() && CharName != ".notdef")
+      code = mapped = raw;
+  } else if (toUnicode) {
+    const int64_t v = toUnicode->LookUpCID(static_cast<uint32_t>(Code));
+    if (v >= 0) mapped = v;
+  }
+  if (code == 0) return;
+  const char16_t c = UnitOf(CharName.empty() ? mapped : code);
+  if (FTrimSpaces && mapped == 32) return;
+
+  TgtFormatingTextElement* last = FTextItems.empty() ? nullptr : FTextItems.back().get();
+  if (!last || (FNewTJ && c != u'.' && c != u',' && c != u' ')) {
+    FNewTJ = false;
+    if (last) CompleteItem(*last);
+    auto item = std::make_unique<TgtFormatingTextElement>();
+    item->Text() += c;
+    item->SetFont(ItemFont(State));
+    if (box) {
+      item->SetBoundingRect(std::make_unique<TgtFormatingRect>(x0, y0 + h, 0, 0));
+      item->CharBoundingRect().emplace_back(x0, y0, w, h);
+    } else if (last) {
+      const TgtFormatingRect* p = last->BoundingRect();
+      item->SetBoundingRect(std::make_unique<TgtFormatingRect>(p->Right(), p->Y(), 0, 0));
+      item->CharBoundingRect().emplace_back(p->Right(), p->Y() - kEmptyHeight, kEmptyWidth, kEmptyHeight);
+    } else {
+      item->SetBoundingRect(std::make_unique<TgtFormatingRect>(0, 0, 0, 0));
+      item->CharBoundingRect().emplace_back(0, -kEmptyHeight, kEmptyWidth, kEmptyHeight);
+    }
+    FTextItems.push_back(std::move(item));
+    return;
+  }
+  last->Text() += c;
+  if (!(KeyOf(State) == FLastKey)) last->SetFont(ItemFont(State));
+  auto& boxes = last->CharBoundingRect();
+  if (box) {
+    boxes.emplace_back(x0, y0, w, h);
+  } else {
+    const TgtFormatingRect prev = boxes.back();
+    boxes.emplace_back(prev.Right(), prev.Y(), kEmptyWidth, prev.Height());
+  }
+}
+
+// ---- images and forms ------------------------------------------------------------------------
+
+void TgtSearchDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
+  if (Image) Image->SetState(&State);
+}
+
+void TgtSearchDevice::DrawFormXObject(TgtPDState& State, TgtPDForm* Form) {
+  if (!Form) return;
+  auto* stream = Form->BaseObject() && Form->BaseObject()->IsStream() ? static_cast<TgtPDStream*>(Form->BaseObject())
+                                                                      : nullptr;
+  SaveState(State);
+  try {
+    if (const TgtPDMatrix* m = Form->Matrix()) UpdateCTM(State, *m);
+    if (stream) {
+      std::unique_ptr<TgtPDState> copy = State.Copy();
+      TgtPDContentStream nested(Form->Document(), stream, Form);
+      nested.SetIsNestedCall(true);
+      nested.DispalyObject(this, copy.get(), Form->Resources());
+    }
+  } catch (...) {
+    RestoreState(State);
+    throw;
+  }
+  RestoreState(State);
+}
+
+}  // namespace pdf

@@ -1,0 +1,606 @@
+// The text-collecting device, the line analyser and the text export device:
+// items and boxes of pages made here, the analyser's steps on items built
+// by hand, and the export device's two outputs.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "pdf/content/line_analyzer.h"
+#include "pdf/content/search_device.h"
+#include "pdf/content/text_export.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/spawn.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace pdf;
+using testsupport::OpenedPdf;
+using testsupport::PdfBuilder;
+
+const std::string kSans = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
+std::string U8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// ---- pages through the device --------------------------------------------------------
+
+struct Item {
+  std::string text;
+  TgtFormatingRect box;
+  std::vector<TgtFormatingRect> chars;
+  std::u16string font;
+  bool bold = false;
+};
+
+// The page's items (copied at the end of the page, completed) and lines.
+struct Page {
+  std::vector<Item> items;
+  std::vector<std::string> lines;
+  std::unique_ptr<TgtWideStringList> list = std::make_unique<TgtWideStringList>(true);
+};
+
+class ItemProbe : public TgtSearchDevice {
+ public:
+  ItemProbe(TgtWideStringList* list, std::vector<Item>* out) : TgtSearchDevice(list), out_(out) {}
+  void EndPage() override {
+    // The base completes the last item first: do the same on the copy.
+    for (size_t k = 0; k < TextItems().size(); ++k) {
+      const TgtFormatingTextElement& e = *TextItems()[k];
+      Item i;
+      i.text = U8(e.Text());
+      i.chars = e.CharBoundingRect();
+      i.box = *e.BoundingRect();
+      if (k + 1 == TextItems().size() && !i.chars.empty()) {
+        double h = 0;
+        for (auto& c : i.chars) h = std::max(h, c.Height());
+        i.box.SetWidth(i.chars.back().Right() - i.chars.front().X());
+        i.box.SetHeight(h);
+      }
+      if (e.Font()) i.font = e.Font()->Name(), i.bold = e.Font()->Style().Has(graphics::FontStyle::fsBold);
+      out_->push_back(i);
+    }
+    TgtSearchDevice::EndPage();
+  }
+
+ private:
+  std::vector<Item>* out_;
+};
+
+const TgtInstalledFontMap& Fonts() {
+  static const TgtInstalledFontMap map = InstalledFontMap();
+  return map;
+}
+
+const char* kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+Page Show(const std::string& content, const std::string& fontDict = kHelvetica, bool trim = false,
+          bool layout = false, PdfBuilder* prepared = nullptr) {
+  PdfBuilder local;
+  PdfBuilder& b = prepared ? *prepared : local;
+  const int32_t font = b.Add(fontDict);
+  b.AddPage(content, "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+  OpenedPdf pdf(b.Build());
+  Page page;
+  ItemProbe dev(page.list.get(), &page.items);
+  dev.SetFontList(&Fonts());
+  dev.SetTrimSpaces(trim);
+  dev.SetMaintainTableAndColumn(layout);
+  pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+  for (int32_t i = 0; i < page.list->Count(); ++i) page.lines.push_back(U8(page.list->Get(i)));
+  return page;
+}
+
+std::vector<std::string> Texts(const Page& p) {
+  std::vector<std::string> out;
+  for (const Item& i : p.items) out.push_back(i.text);
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(SearchDevice, ItemsSplitWhereTheTextPositionIsSet) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool trim;
+    Strings items;
+  } cases[] = {
+      {"one Tj is one item", "BT /F1 12 Tf 100 700 Td (Hello) Tj ET", false, {"Hello"}},
+      {"a Td splits", "BT /F1 12 Tf 100 700 Td (Hel) Tj 20 0 Td (lo) Tj ET", false, {"Hel", "lo"}},
+      {"a dot after Td joins", "BT /F1 12 Tf 100 700 Td (Hello) Tj 40 0 Td (.) Tj ET", false, {"Hello."}},
+      // The blank joins too, and leaves the position's mark for the letter.
+      {"a comma and a blank too", "BT /F1 12 Tf 100 700 Td (a) Tj 9 0 Td (,) Tj 9 0 Td ( b) Tj ET", false,
+       {"a, ", "b"}},
+      {"a new text object splits", "BT /F1 12 Tf 100 700 Td (ab) Tj ET BT /F1 12 Tf 100 700 Td (cd) Tj ET", false,
+       {"ab", "cd"}},
+      {"blanks kept", "BT /F1 12 Tf 100 700 Td (a b) Tj ET", false, {"a b"}},
+      {"blanks trimmed", "BT /F1 12 Tf 100 700 Td (a b) Tj 30 0 Td ( c) Tj ET", true, {"ab", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Texts(Show(c.content, kHelvetica, c.trim)), c.items);
+  }
+}
+
+TEST(SearchDevice, GlyphNamesOutsideTheListTakeTheirToUnicodeValue) {
+  // "g12" has no glyph-list value: the interpreter hands code 0. Its byte
+  // stands in (as for a glyph without a name), or with a ToUnicode map the
+  // byte's value; ".notdef" is dropped.
+  const std::string dict =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /g12 /.notdef] >>";
+  EXPECT_EQ(Texts(Show("BT /F1 12 Tf 100 700 Td (ABC) Tj ET", dict + " >>")), Strings{"AC"});
+
+  PdfBuilder b;
+  const int32_t map = b.AddStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                      "1 beginbfchar <41> <0058> endbfchar\nendcmap end end\n");
+  EXPECT_EQ(Texts(Show("BT /F1 12 Tf 100 700 Td (ABC) Tj ET", dict + " /ToUnicode " + std::to_string(map) + " 0 R >>",
+                       false, false, &b)),
+            Strings{"XC"});
+}
+
+TEST(SearchDevice, InvisibleTextGetsPlaceholderBoxes) {
+  // Render mode 3: the first item of a page starts at (0, -7); later
+  // characters follow at 3.6; an item after a visible one starts at its
+  // right edge, 7 above its bottom.
+  const Page first = Show("BT /F1 12 Tf 3 Tr 100 700 Td (ab) Tj ET");
+  ASSERT_EQ(first.items.size(), 1u);
+  const auto& c = first.items[0].chars;
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_DOUBLE_EQ(c[0].X(), 0);
+  EXPECT_DOUBLE_EQ(c[0].Y(), -7);
+  EXPECT_DOUBLE_EQ(c[1].X(), 3.6);
+  EXPECT_DOUBLE_EQ(c[1].Width(), 3.6);
+  EXPECT_DOUBLE_EQ(c[1].Height(), 7);
+
+  const Page after = Show("BT /F1 12 Tf 100 700 Td (ab) Tj 3 Tr 30 0 Td (c) Tj ET");
+  ASSERT_EQ(after.items.size(), 2u);
+  const TgtFormatingRect& prev = after.items[0].box;
+  const TgtFormatingRect& box = after.items[1].chars[0];
+  EXPECT_DOUBLE_EQ(box.X(), prev.Right());
+  EXPECT_DOUBLE_EQ(box.Y(), prev.Y() - 7);
+  EXPECT_DOUBLE_EQ(box.Width(), 3.6);
+  // The last item of the page is completed from its one box.
+  EXPECT_NEAR(after.items[1].box.Width(), 3.6, 1e-9);
+  EXPECT_NEAR(after.items[1].box.Height(), 7, 1e-9);
+}
+
+TEST(SearchDevice, ItemFontNamesDropSubsetTagAndStyleWords) {
+  struct Case {
+    const char* pdf;
+    const char16_t* name;
+    bool bold, italic;
+  } cases[] = {{"ABCDEF+Arial-BoldMT", u"Arial", true, false},
+               {"TimesNewRomanPS-ItalicMT", u"TimesNewRoman", false, true},
+               {"Helvetica", u"Helvetica", false, false},
+               {"A+B+Courier,Bold", u"B+Courier", true, false}};
+  for (const Case& c : cases) {
+    bool bold = false, italic = false;
+    EXPECT_EQ(ItemFontName(c.pdf, bold, italic), c.name) << c.pdf;
+    EXPECT_EQ(bold, c.bold) << c.pdf;
+    EXPECT_EQ(italic, c.italic) << c.pdf;
+  }
+  const Page p = Show("BT /F1 12 Tf 100 700 Td (x) Tj ET",
+                      "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Arial-BoldMT >>");
+  ASSERT_EQ(p.items.size(), 1u);
+  EXPECT_EQ(p.items[0].font, u"Arial");
+  EXPECT_TRUE(p.items[0].bold);
+}
+
+// FreeType's own box of a glyph, in font units.
+FT_BBox FreeTypeBox(const std::string& file, char32_t c, int& unitsPerEm) {
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  FT_New_Face(lib, file.c_str(), 0, &face);
+  FT_Load_Char(face, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING);
+  FT_BBox box;
+  FT_Outline_Get_BBox(&face->glyph->outline, &box);
+  unitsPerEm = face->units_per_EM;
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return box;
+}
+
+std::string EmbeddedSans(PdfBuilder& b, const std::string& extra = "") {
+  const std::string program = testsupport::ReadFile(kSans);
+  const int32_t file = b.AddStream("/Length1 " + std::to_string(program.size()), program);
+  const int32_t descriptor = b.Add("<< /Type /FontDescriptor /FontName /LiberationSans /Flags 32 /FontBBox [0 0 1000 "
+                                   "1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 "
+                                   "/FontFile2 " + std::to_string(file) + " 0 R >>");
+  return "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSans /FirstChar 32 /LastChar 126 "
+         "/Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(descriptor) + " 0 R" + extra + " >>";
+}
+
+TEST(SearchDevice, EmbeddedGlyphBoxIsTheOutlineBoxPlacedOnThePage) {
+  int em = 0;
+  const FT_BBox ft = FreeTypeBox(kSans, U'A', em);
+  const double s = 12.0 / em;
+  struct Case {
+    const char* name;
+    std::string content;
+    double left, top, right, bottom;
+  } cases[] = {
+      {"12 pt at (100, 700)", "BT /F1 12 Tf 100 700 Td (A) Tj ET", 100 + ft.xMin * s, 792 - (700 + ft.yMax * s),
+       100 + ft.xMax * s, 792 - (700 + ft.yMin * s)},
+      // Rise 3, horizontal scaling 50 %, under a CTM that doubles.
+      {"rise, scaling, CTM", "2 0 0 2 0 0 cm BT /F1 6 Tf 50 Tz 3 Ts 50 350 Td (A) Tj ET",
+       100 + ft.xMin * s * 0.5, 792 - (700 + 6 + ft.yMax * s), 100 + ft.xMax * s * 0.5, 792 - (700 + 6 + ft.yMin * s)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const Page p = Show(c.content, EmbeddedSans(b), false, false, &b);
+    ASSERT_EQ(p.items.size(), 1u);
+    const TgtFormatingRect& r = p.items[0].chars.at(0);
+    EXPECT_NEAR(r.Left(), c.left, 0.01);
+    EXPECT_NEAR(r.Top(), c.top, 0.01);
+    EXPECT_NEAR(r.Right(), c.right, 0.01);
+    EXPECT_NEAR(r.Bottom(), c.bottom, 0.01);
+    // The item sits on the bottom of the ink box.
+    EXPECT_NEAR(p.items[0].box.Y(), c.bottom, 0.01);
+    // GetCharRect rounds outwards.
+    TgtPDRect out;
+    ASSERT_TRUE(GetCharRect(p.list.get(), 0, 1, out));
+    EXPECT_EQ(out.Left(), std::floor(r.Left()));
+    EXPECT_EQ(out.Top(), std::floor(r.Top()));
+    EXPECT_EQ(out.Right(), std::ceil(r.Right()));
+    EXPECT_EQ(out.Bottom(), std::ceil(r.Bottom()));
+    EXPECT_FALSE(GetCharRect(p.list.get(), 0, 2, out));
+    EXPECT_EQ(out.Right(), 0);
+    EXPECT_FALSE(GetCharRect(p.list.get(), 5, 1, out));
+    EXPECT_FALSE(GetCharRect(nullptr, 0, 1, out));
+  }
+}
+
+TEST(SearchDevice, ARefusedProgramStillGivesItsCharacters) {
+  PdfBuilder b;
+  const int32_t file = b.AddStream("/Length1 9", "not a font");
+  const int32_t descriptor = b.Add("<< /Type /FontDescriptor /FontName /Broken /Flags 32 /FontFile2 " +
+                                   std::to_string(file) + " 0 R >>");
+  const Page p = Show("BT /F1 12 Tf 100 700 Td (abc) Tj ET",
+                      "<< /Type /Font /Subtype /TrueType /BaseFont /Broken /Encoding /WinAnsiEncoding "
+                      "/FontDescriptor " + std::to_string(descriptor) + " 0 R >>",
+                      false, false, &b);
+  ASSERT_EQ(Texts(p), Strings{"abc"});
+  EXPECT_DOUBLE_EQ(p.items[0].chars[2].Width(), 3.6);
+  EXPECT_EQ(p.lines, Strings{"abc"});
+}
+
+TEST(SearchDevice, FormsAndSavedStatesPlaceTheirText) {
+  // A form under /Matrix 1 0 0 1 0 -100 and a q/cm/Q around it: both lines
+  // come out at their own heights, the form's below.
+  PdfBuilder b;
+  const int32_t font = b.Add(kHelvetica);
+  const int32_t form = b.AddForm("BT /F1 12 Tf 100 700 Td (form) Tj ET",
+                                 "/Font << /F1 " + std::to_string(font) + " 0 R >>", "/Matrix [1 0 0 1 0 -100]");
+  b.AddPage("q 1 0 0 1 0 50 cm BT /F1 12 Tf 100 650 Td (text) Tj ET Q /X1 Do",
+            "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /X1 " + std::to_string(form) + " 0 R >>");
+  OpenedPdf pdf(b.Build());
+  TgtWideStringList list;
+  std::vector<Item> items;
+  ItemProbe dev(&list, &items);
+  dev.SetFontList(&Fonts());
+  pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, "text");
+  EXPECT_EQ(items[1].text, "form");
+  EXPECT_NEAR(items[0].box.Y(), 92, 1);
+  EXPECT_NEAR(items[1].box.Y(), 192, 1);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Get(0), u"text");
+}
+
+TEST(SearchDevice, HostileTextFinishes) {
+  // 200,000 one-character items each after its own Td, on 400 rows; and
+  // one Tj of 1,000,000 glyphs.
+  std::string many = "BT /F1 2 Tf 10 780 Td ";
+  for (int i = 0; i < 200000; ++i) many += (i % 500 == 0 ? "-1000 -1.5 Td (a) Tj " : "2 0 Td (a) Tj ");
+  many += "ET";
+  const auto t0 = std::chrono::steady_clock::now();
+  const Page rows = Show(many);
+  EXPECT_EQ(rows.items.size(), 200000u);
+  EXPECT_GE(rows.lines.size(), 400u);
+  const Page one = Show("BT /F1 1 Tf 0 700 Td (" + std::string(1000000, 'x') + ") Tj ET");
+  ASSERT_EQ(one.items.size(), 1u);
+  EXPECT_EQ(one.items[0].text.size(), 1000000u);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 120);
+}
+
+// ---- the analyser on items built here -------------------------------------------------
+
+graphics::Font Arial12() {
+  graphics::Font f;
+  f.SetName(u"Arial");
+  f.SetSize(12);
+  return f;
+}
+
+double Sp() {
+  const graphics::Font f = Arial12();
+  return SpaceWidthOf(&f);
+}
+
+// An item of text whose characters are 6 wide and `height` tall, from x,
+// standing on bottom.
+std::unique_ptr<TgtFormatingTextElement> MakeItem(const std::u16string& text, double x, double bottom,
+                                                  double height = 10, double charWidth = 6) {
+  auto item = std::make_unique<TgtFormatingTextElement>();
+  item->SetText(text);
+  item->SetFont(std::make_unique<graphics::Font>(Arial12()));
+  for (size_t k = 0; k < text.size(); ++k) item->CharBoundingRect().emplace_back(x + k * charWidth, bottom - height, charWidth, height);
+  item->SetBoundingRect(std::make_unique<TgtFormatingRect>(x, bottom, text.size() * charWidth, height));
+  return item;
+}
+
+Strings Analyze(TgtTextItemList& items, bool layout, TgtWideStringList* out = nullptr) {
+  TgtWideStringList local;
+  TgtWideStringList& list = out ? *out : local;
+  TgtLineAnalyzer a(&items, &list);
+  a.SetNeedFormatting(layout);
+  a.Analyze();
+  Strings lines;
+  for (int32_t i = 0; i < list.Count(); ++i) lines.push_back(U8(list.Get(i)));
+  return lines;
+}
+
+TEST(LineAnalyzer, LayoutGapsBecomeBlanksOrATab) {
+  const double sp = Sp();
+  ASSERT_GT(sp, 0);
+  struct Case {
+    double spaces;
+    const char* first;  // the first item's text after the analysis
+    const char* line;
+  } cases[] = {{2.4, "ab  ", "ab   cd"}, {3.5, "ab\t", "ab\t cd"}, {0.7, "ab", "abcd"}, {0.4, "ab", "abcd"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spaces);
+    TgtTextItemList items;
+    items.push_back(MakeItem(u"ab", 10, 100));
+    items.push_back(MakeItem(u"cd", 22 + c.spaces * sp, 100));
+    TgtWideStringList list;
+    EXPECT_EQ(Analyze(items, true, &list), Strings{c.line});
+    EXPECT_EQ(U8(items[0]->Text()), c.first);
+    // Every character of the line has its box.
+    const auto* line = dynamic_cast<const TgtLine*>(list.GetObject(0));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetRectSize(), static_cast<int32_t>(line->Text().size()));
+  }
+}
+
+TEST(LineAnalyzer, RowsAndWideGapsWithoutLayout) {
+  const double sp = Sp();
+  struct Case {
+    const char* name;
+    double gap;  // in space widths
+    double dy;   // the second item's bottom below the first's
+    Strings lines;
+  } cases[] = {
+      // Step 4 splits (gap above one space), step 8b joins (below three,
+      // same y); step 9 puts a blank between.
+      {"joined again", 2.5, 0, {"ab cd"}},
+      {"columns", 6, 0, {"ab", "cd"}},
+      // Rows need equal y: a hair lower is another row, joined again only
+      // by the same-baseline test of step 8a.
+      {"other row, same baseline", 1.2, 0.1, {"ab cd"}},
+      {"other row", 0, 3, {"ab", "cd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TgtTextItemList items;
+    items.push_back(MakeItem(u"ab", 10, 100));
+    items.push_back(MakeItem(u"cd", 22 + c.gap * sp, 100 + c.dy));
+    EXPECT_EQ(Analyze(items, false), c.lines);
+  }
+}
+
+TEST(LineAnalyzer, SuperscriptAndSubscriptJoinTheirLine) {
+  // "x" 12 tall on 100; a "2" 7 tall right after it, its bottom 5 higher
+  // (between the letter's bottom and three quarters up).
+  TgtTextItemList items;
+  items.push_back(MakeItem(u"x", 10, 100, 12));
+  items.push_back(MakeItem(u"2", 16, 95, 7, 4));
+  items.push_back(MakeItem(u"y", 20 + 1.2 * Sp(), 100, 12));
+  EXPECT_EQ(Analyze(items, false), Strings{"x2 y"});
+  EXPECT_EQ(items[1]->TextAlignment(), ftaSuperScript);
+  EXPECT_EQ(items[0]->TextAlignment(), ftaBaseLine);
+
+  // A small item below the baseline of a taller one: a subscript.
+  TgtTextItemList sub;
+  sub.push_back(MakeItem(u"H", 10, 100, 12));
+  sub.push_back(MakeItem(u"2", 16, 103, 7, 4));
+  EXPECT_EQ(Analyze(sub, false), Strings{"H2"});
+  EXPECT_EQ(sub[1]->TextAlignment(), ftaSubScript);
+
+  // With layout the digit shares the row instead.
+  TgtTextItemList layout;
+  layout.push_back(MakeItem(u"x", 10, 100, 12));
+  layout.push_back(MakeItem(u"2", 16, 95, 7, 4));
+  EXPECT_EQ(Analyze(layout, true), Strings{"x2"});
+}
+
+TEST(LineAnalyzer, WordGapsInsideItemsGetABlankWithABox) {
+  const double sp = Sp();
+  // Characters "abc": a wide gap after "b" (not after the first character:
+  // the walk only adds a blank once its text holds one).
+  auto item = std::make_unique<TgtFormatingTextElement>();
+  item->SetText(u"abc");
+  item->SetFont(std::make_unique<graphics::Font>(Arial12()));
+  item->CharBoundingRect() = {{10, 90, 6, 10}, {16, 90, 6, 10}, {22 + sp, 90, 6, 10}};
+  item->SetBoundingRect(std::make_unique<TgtFormatingRect>(10, 100, 18 + sp, 10));
+  TgtTextItemList items;
+  items.push_back(std::move(item));
+  items.push_back(MakeItem(u"z", 200, 100));
+  TgtWideStringList list;
+  EXPECT_EQ(Analyze(items, false, &list), (Strings{"ab c", "z"}));
+  const auto* line = dynamic_cast<const TgtLine*>(list.GetObject(0));
+  ASSERT_EQ(line->GetRectSize(), 4);
+  EXPECT_DOUBLE_EQ(LineRectAt(*line, 2)->Left(), 22);
+  EXPECT_DOUBLE_EQ(LineRectAt(*line, 3)->Left(), 22 + sp);
+  EXPECT_EQ(LineRectAt(*line, 4), nullptr);
+  // A one-character item keeps its text.
+  EXPECT_EQ(items[1]->Text(), u"z");
+}
+
+TEST(LineAnalyzer, ListFunctions) {
+  TgtTextItemList items;
+  TgtWideStringList list;
+  Analyze(items, false, &list);
+  EXPECT_EQ(list.Count(), 0);  // no items, no lines
+  items.push_back(MakeItem(u"ab", 10, 100));
+  Analyze(items, false, &list);
+  list.Add(u"plain");
+  std::u16string text;
+  GetLineText(text, &list, 0);
+  EXPECT_EQ(text, u"ab");
+  GetLineText(text, &list, 7);
+  EXPECT_EQ(text, u"");
+  GetLineText(text, nullptr, 0);
+  EXPECT_EQ(text, u"");
+  TgtPDRect r;
+  EXPECT_FALSE(GetCharRect(&list, 1, 1, r));  // an entry without a line
+  EXPECT_FALSE(GetCharRect(&list, -1, 1, r));
+  EXPECT_EQ(CompareLineStartY(list, 0, 1), 0);
+  auto owned = std::make_unique<TgtWideStringList>(true);
+  EXPECT_TRUE(FreeLineList(owned));
+  EXPECT_EQ(owned, nullptr);
+}
+
+// ---- the export device --------------------------------------------------------------------
+
+TEST(TextExport, FormattedLinesFollowTheCallersEntries) {
+  PdfBuilder b;
+  const int32_t font = b.Add(kHelvetica);
+  b.AddPage("BT /F1 12 Tf 100 700 Td (first line) Tj 0 -20 Td (second) Tj ET",
+            "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+  OpenedPdf pdf(b.Build());
+  TgtWideStringList out;
+  out.Add(u"Page 1");
+  {
+    TgtTextExport dev(&out, true);
+    dev.SetFontList(&Fonts());
+    pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+  }
+  ASSERT_EQ(out.Count(), 3);
+  EXPECT_EQ(out.Get(0), u"Page 1");
+  EXPECT_EQ(out.Get(1), u"first line");
+  EXPECT_EQ(out.Get(2), u"second");
+  EXPECT_EQ(out.GetObject(1), nullptr);
+
+  // Without formatting the entries carry their lines.
+  TgtWideStringList lines;
+  {
+    TgtTextExport dev(&lines, false);
+    dev.SetFontList(&Fonts());
+    pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+  }
+  ASSERT_EQ(lines.Count(), 2);
+  TgtPDRect r;
+  ASSERT_TRUE(GetCharRect(&lines, 0, 1, r));
+  EXPECT_NEAR(r.Left(), 100, 1.5);
+  EXPECT_TRUE(GetCharRect(&lines, 1, 6, r));
+  EXPECT_FALSE(GetCharRect(&lines, 1, 7, r));
+}
+
+TEST(TextExport, TrailingCarriageReturnLineFeedIsDropped) {
+  // Glyphs "Y" and "Z" of an embedded program stand for CR and LF through
+  // ToUnicode, so each line has real boxes of its own. The formatted output
+  // drops a final pair; a line of just the pair becomes empty.
+  PdfBuilder b;
+  const int32_t map = b.AddStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                      "2 beginbfchar <59> <000D> <5A> <000A> endbfchar\nendcmap end end\n");
+  const Page p = Show("BT /F1 12 Tf 100 700 Td (abYZ) Tj 0 -30 Td (YZ) Tj 0 -30 Td (cY) Tj ET",
+                      EmbeddedSans(b, " /ToUnicode " + std::to_string(map) + " 0 R"), false, true, &b);
+  ASSERT_EQ(p.lines.size(), 3u);
+  EXPECT_EQ(p.lines[0], "ab\r\n");
+  PdfBuilder b2;
+  const int32_t map2 = b2.AddStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                        "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                        "2 beginbfchar <59> <000D> <5A> <000A> endbfchar\nendcmap end end\n");
+  const int32_t font = b2.Add(EmbeddedSans(b2, " /ToUnicode " + std::to_string(map2) + " 0 R"));
+  b2.AddPage("BT /F1 12 Tf 100 700 Td (abYZ) Tj 0 -30 Td (YZ) Tj 0 -30 Td (cY) Tj ET",
+             "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+  OpenedPdf pdf(b2.Build());
+  TgtWideStringList out;
+  TgtTextExport dev(&out, true);
+  dev.SetFontList(&Fonts());
+  pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+  ASSERT_EQ(out.Count(), 3);
+  EXPECT_EQ(out.Get(0), u"ab");
+  EXPECT_EQ(out.Get(1), u"");
+  EXPECT_EQ(out.Get(2), u"c\r");
+}
+
+// Blank and tab runs as one blank, ends trimmed, empty lines dropped.
+Strings Collapse(const std::string& text) {
+  Strings out;
+  std::string line;
+  auto flush = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) out.push_back(line);
+    line.clear();
+  };
+  for (char c : text) {
+    if (c == '\n' || c == '\f') {
+      flush();
+    } else if (c == ' ' || c == '\t') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+TEST(TextExport, HandmadePagesGiveTheLinesOfPdftotextLayout) {
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"three paragraphs",
+       "BT /F1 11 Tf 14 TL 72 720 Td (The first paragraph has two lines of plain text,) Tj T* "
+       "(and ends here.) Tj 0 -28 Td (A second paragraph follows after a gap.) Tj 0 -28 Td "
+       "(The third one is short.) Tj ET"},
+      {"a table set with Td",
+       "BT /F1 11 Tf 72 700 Td (Item) Tj 180 0 Td (Count) Tj 150 0 Td (Price) Tj -330 -16 Td (Apples) Tj "
+       "180 0 Td (12) Tj 150 0 Td (3.50) Tj -330 -16 Td (Pears) Tj 180 0 Td (7) Tj 150 0 Td (2.25) Tj ET"},
+      {"a superscript",
+       "BT /F1 12 Tf 72 700 Td (Energy is E = mc) Tj 3 Ts /F1 8 Tf (2) Tj 0 Ts /F1 12 Tf ( in that old formula.) Tj ET"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const int32_t font = b.Add(kHelvetica);
+    b.AddPage(c.content, "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+    const std::string bytes = b.Build();
+    const std::filesystem::path file = testsupport::MakeTempDir("page") / "page.pdf";
+    testsupport::WriteFile(file, bytes);
+    const testsupport::ProgramRun ref =
+        testsupport::RunProgram({"pdftotext", "-layout", "-enc", "UTF-8", file.string(), "-"}, 60);
+    ASSERT_EQ(ref.code, 0);
+    OpenedPdf pdf(bytes);
+    TgtWideStringList out;
+    {
+      TgtTextExport dev(&out, true);
+      dev.SetFontList(&Fonts());
+      pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+    }
+    std::string ours;
+    for (int32_t i = 0; i < out.Count(); ++i) ours += U8(out.Get(i)) + "\n";
+    EXPECT_EQ(Collapse(ours), Collapse(ref.out));
+  }
+}
+
+}  // namespace
