@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "pdf/content/image_device.h"
 #include "pdf/content/state.h"
 #include "pdf/core/containers.h"
+#include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/rect.h"
 #include "platform/raster/bitmap.h"
@@ -51,13 +51,22 @@ PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
   pdf::TgtPDState state(dpi, dpi, rotation, &frame);
   r.width = std::max(1, static_cast<int>(std::lround(state.PageWidth())));
   r.height = std::max(1, static_cast<int>(std::lround(state.PageHeight())));
+  auto* doc = dynamic_cast<pdf::TgtPDDocument*>(page.ParentDoc());
+  if (!doc) {
+    r.error = "the page has no document";
+    return r;
+  }
+  // Recorded through the document as its callers record, EMF+ only: the
+  // GDI records of a dual recording are not played here.
   rtl::MemoryStream out;
-  pdf::TgtPDImageDevice device(&out, antiAlias, false, false);
+  const bool dual = doc->UseDualEMFPlus();
+  doc->SetUseDualEMFPlus(false);
   try {
-    page.Display(&device, dpi, dpi, 0, true, true, false, false);
+    doc->RenderToMetafile(&out, page.PageNum(), 0, 0, dpi, dpi, 0, antiAlias, false);
   } catch (const std::exception& e) {
     r.error = e.what();
   }
+  doc->SetUseDualEMFPlus(dual);
   r.emf = out.Bytes();
   return r;
 }
