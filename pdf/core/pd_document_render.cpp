@@ -7,6 +7,7 @@
 #include "pdf/content/image_device.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/font_mapper.h"
 #include "platform/gdi/gdi.h"
 #include "platform/raster/graphics.h"
@@ -62,10 +63,12 @@ void ShowRecording(gdi::DC* AHDC, const raster::Metafile& picture, const raster:
   // No screen context, no second recording: nothing is drawn.
   ScreenContext screen;
   if (!screen.dc) return;
+  // Pixels are composed off the context unless it records.
+  const bool layered = AHDC->AsMetafile() == nullptr;
   if (upright) {
-    raster::DrawOnWhite(g, area, &picture, nullptr, offset);
+    raster::DrawOnWhite(g, area, &picture, nullptr, offset, nullptr, layered);
   } else if (const auto turn = QuarterTurn(angle, picture.GetWidth(), picture.GetHeight())) {
-    raster::DrawOnWhite(g, area, &picture, &*turn, {}, screen.dc);
+    raster::DrawOnWhite(g, area, &picture, &*turn, {}, screen.dc, layered);
   } else {
     raster::DrawOnWhite(g, area, nullptr);
   }

@@ -26,9 +26,13 @@ struct PictureTurn {
 //   turn into a dual EMF+ recording on `referenceDC` (the screen when null)
 //   whose frame is the turned picture's drawn bounds, and that recording is
 //   drawn into `area` (the offset is not used).
-// g's transform is as it was afterwards. Errors of the drawing layer pass
+// With `layered` the picture is first drawn onto a transparent bitmap of
+// the area's size and that bitmap laid over g in one piece: on a raster
+// context, where each fill of a page would cost a layer of the whole
+// context, this is what keeps a page's many fills cheap; a metafile context
+// wants the drawing itself (layered false). Errors of the drawing layer pass
 // unchanged; the white fill stays.
 void DrawOnWhite(Graphics& g, const RectF& area, const Metafile* picture, const PictureTurn* turn = nullptr,
-                 PointF offset = {}, gdi::DC* referenceDC = nullptr);
+                 PointF offset = {}, gdi::DC* referenceDC = nullptr, bool layered = false);
 
 }  // namespace raster

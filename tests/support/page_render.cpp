@@ -44,13 +44,17 @@ double Num(const pdf::TgtPDBaseObject* o) {
 
 }  // namespace
 
-PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
-  PageRecording r;
+void PictureSize(pdf::TgtPDPage& page, double dpi, int& width, int& height) {
   int rotation = 0;
   const std::array<double, 4> frame = FrameOf(page, rotation);
   pdf::TgtPDState state(dpi, dpi, rotation, &frame);
-  r.width = std::max(1, static_cast<int>(std::lround(state.PageWidth())));
-  r.height = std::max(1, static_cast<int>(std::lround(state.PageHeight())));
+  width = std::max(1, static_cast<int>(std::lround(state.PageWidth())));
+  height = std::max(1, static_cast<int>(std::lround(state.PageHeight())));
+}
+
+PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
+  PageRecording r;
+  PictureSize(page, dpi, r.width, r.height);
   auto* doc = dynamic_cast<pdf::TgtPDDocument*>(page.ParentDoc());
   if (!doc) {
     r.error = "the page has no document";

@@ -26,6 +26,9 @@ struct PageRecording {
   std::string error;   // the message of an error that ended the page frame
 };
 
+// The picture's size in pixels at the dpi (what RecordPage gives).
+void PictureSize(pdf::TgtPDPage& page, double dpi, int& width, int& height);
+
 // The page (already loaded, of a document) recorded at the dpi.
 PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias = true);
 
