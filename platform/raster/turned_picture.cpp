@@ -28,7 +28,12 @@ void Paint(Graphics& g, const RectF& area, const Metafile* picture, const RectF&
   const float x1 = std::ceil(std::max(area.GetRight(), d.GetRight()));
   const float y1 = std::ceil(std::max(area.GetBottom(), d.GetBottom()));
   const int w = std::max(1, static_cast<int>(x1 - x0)), h = std::max(1, static_cast<int>(y1 - y0));
-  Bitmap layer(w, h, PixelFormat32bppARGB);
+  // Over the white area alone the layer is opaque, as a bitmap the page is
+  // played onto: a recording that clears to a transparent colour then shows
+  // the white, not the context's old pixels.
+  const bool opaque = !picture || (dest.X == area.X && dest.Y == area.Y && dest.Width == area.Width &&
+                                   dest.Height == area.Height);
+  Bitmap layer(w, h, opaque ? PixelFormat32bppRGB : PixelFormat32bppARGB);
   const auto lay = [&] {
     const GraphicsState saved = g.Save();
     // Pixel for pixel: no resampling of the layer.

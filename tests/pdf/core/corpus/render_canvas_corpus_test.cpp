@@ -48,6 +48,7 @@ testsupport::Ppm Pixels(cairo_surface_t* surface) {
 struct Outcome {
   fs::path file;
   bool opened = false, drawn = false;
+  bool untouched = true;  // for pages that record nothing
   double seconds = 0;
   std::string error;
   testsupport::PageDiffResult same;  // canvas against the recording alone
@@ -77,7 +78,11 @@ Outcome RenderFile(const fs::path& file) {
   }
   o.seconds = testsupport::ThreadSeconds() - start;
   gdi::DeleteDC(dc);
-  if (o.drawn && alone.error.empty()) o.same = testsupport::PageDiff(Pixels(surface), testsupport::PlayRecording(alone));
+  // A page that records nothing (no content stream) leaves the context as
+  // it was, not even white: the black of a new surface.
+  if (o.drawn && alone.emf.empty()) o.untouched = Pixels(surface).rgb.find_first_not_of('\0') == std::string::npos;
+  else if (o.drawn && alone.error.empty())
+    o.same = testsupport::PageDiff(Pixels(surface), testsupport::PlayRecording(alone));
   cairo_surface_destroy(surface);
   return o;
 }
@@ -114,6 +119,7 @@ TEST(RenderCanvasCorpus, PageOneEndsInTimeAndMatchesTheRecordingAlone) {
       continue;
     }
     ++drawn;
+    EXPECT_TRUE(o.untouched) << name;
     if (!o.same.comparable) continue;
     ++compared;
     lowest = std::min(lowest, o.same.S);
