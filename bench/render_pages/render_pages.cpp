@@ -1,6 +1,7 @@
 // Pages through our renderer.
 //   render_pages [--dpi N] [--pages RANGE] [--null-device] [--no-aa]
-//                [--out DIR] [--peers] [--runs N] FILE...
+//                [--canvas | --metafile-dc] [--out DIR] [--peers] [--runs N]
+//                FILE...
 // Each file is rendered in a child process: every page (or those of RANGE,
 // "1-3,7") is displayed into the render device, and its recording played
 // onto a bitmap in memory (--null-device: interpreted into a device that
@@ -12,6 +13,12 @@
 // DIR/<file name without .pdf>-<page>.ppm. With --peers also
 // `mutool draw -r N -F pnm -o /dev/null` and `pdftoppm -r N` into a tmpfs
 // folder for the same pages.
+// --canvas draws each page as the document's RenderToCanvas does, onto a
+// device context over a cairo surface of the page's size (kept from page to
+// page); --metafile-dc through RenderToMetafile and then RenderImageToDC onto
+// that context. Both time the document's operations only.
+#include <cairo.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +31,7 @@
 #include "pdf/content/image_device.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
+#include "platform/gdi/cairo_dc.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/graphics.h"
 #include "platform/rtl/streams.h"
@@ -44,6 +52,36 @@ raster::Bitmap& CanvasOf(int width, int height) {
   if (!canvas || canvas->GetWidth() != width || canvas->GetHeight() != height)
     canvas = std::make_unique<raster::Bitmap>(width, height, raster::PixelFormat32bppRGB);
   return *canvas;
+}
+
+// A device context over a surface of the size, kept like CanvasOf.
+gdi::HDC ContextOf(int width, int height, cairo_surface_t** pixels = nullptr) {
+  static cairo_surface_t* surface = nullptr;
+  static gdi::HDC dc = nullptr;
+  if (!surface || cairo_image_surface_get_width(surface) != width || cairo_image_surface_get_height(surface) != height) {
+    if (dc) gdi::DeleteDC(dc);
+    if (surface) cairo_surface_destroy(surface);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    dc = gdi::CreateCairoSurfaceDC(surface, 96);
+  }
+  if (pixels) *pixels = surface;
+  return dc;
+}
+
+void SavePpm(cairo_surface_t* surface, const fs::path& target) {
+  cairo_surface_flush(surface);
+  testsupport::Ppm ppm;
+  ppm.width = cairo_image_surface_get_width(surface);
+  ppm.height = cairo_image_surface_get_height(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < ppm.height; ++y)
+    for (int x = 0; x < ppm.width; ++x) {
+      const unsigned char* px = data + static_cast<ptrdiff_t>(y) * stride + 4 * x;
+      ppm.rgb += {static_cast<char>(px[2]), static_cast<char>(px[1]), static_cast<char>(px[0])};
+    }
+  rtl::FileStream f(target.string(), rtl::fmCreate);
+  f.WriteBytes(testsupport::PpmBytes(ppm));
 }
 
 // The render device drawing straight onto a bitmap of the page's size
@@ -74,7 +112,7 @@ class DirectDevice : public TgtPDImageDevice {
 struct Options {
   double dpi = 150;
   std::string pages;
-  bool nullDevice = false, antiAlias = true, peers = false;
+  bool nullDevice = false, antiAlias = true, peers = false, canvas = false, metafileDC = false;
   std::string out;
   int runs = 1;
 };
@@ -99,7 +137,7 @@ std::vector<int64_t> PagesOf(const std::string& range, int64_t count) {
   return pages;
 }
 
-enum class Mode { Render, Null, Direct };
+enum class Mode { Render, Null, Direct, Canvas, MetafileDC };
 
 struct Split {
   double record = 0, play = 0;
@@ -118,6 +156,23 @@ bool RenderFile(const std::string& file, const Options& o, Mode mode, Split* spl
       if (mode == Mode::Null) {
         NullDevice dev;
         page->Display(&dev, o.dpi, o.dpi, 0, true, true, false, false);
+        continue;
+      }
+      if (mode == Mode::Canvas || mode == Mode::MetafileDC) {
+        int w = 0, h = 0;
+        testsupport::PictureSize(*page, o.dpi, w, h);
+        cairo_surface_t* surface = nullptr;
+        gdi::HDC dc = ContextOf(w, h, &surface);
+        const auto t = std::chrono::steady_clock::now();
+        if (mode == Mode::Canvas) {
+          doc.RenderToCanvas(dc, n, w, h, o.dpi, o.dpi, 0, o.antiAlias, false);
+        } else {
+          rtl::MemoryStream recording;
+          doc.RenderToMetafile(&recording, n, w, h, o.dpi, o.dpi, 0, o.antiAlias, false);
+          doc.RenderImageToDC(&recording, dc, 0, 0, w, h, o.dpi, o.dpi, 0, o.antiAlias, false);
+        }
+        if (split) split->record += bench::Seconds(t);
+        if (!o.out.empty()) SavePpm(surface, fs::path(o.out) / (fs::path(file).stem().string() + "-" + std::to_string(n) + ".ppm"));
         continue;
       }
       if (mode == Mode::Direct) {
@@ -179,6 +234,10 @@ int main(int argc, char** argv) {
       o.pages = argv[++i];
     } else if (a == "--null-device") {
       o.nullDevice = true;
+    } else if (a == "--canvas") {
+      o.canvas = true;
+    } else if (a == "--metafile-dc") {
+      o.metafileDC = true;
     } else if (a == "--no-aa") {
       o.antiAlias = false;
     } else if (a == "--out" && i + 1 < argc) {
@@ -192,7 +251,8 @@ int main(int argc, char** argv) {
   }
   if (files.empty() || !(o.dpi > 0 && o.dpi <= 2400)) {
     std::fprintf(stderr,
-                 "usage: %s [--dpi N] [--pages RANGE] [--null-device] [--no-aa] [--out DIR] [--peers] [--runs N] "
+                 "usage: %s [--dpi N] [--pages RANGE] [--null-device] [--no-aa] [--canvas | --metafile-dc] [--out DIR] "
+                 "[--peers] [--runs N] "
                  "FILE...\n",
                  argv[0]);
     return 2;
@@ -216,7 +276,10 @@ int main(int argc, char** argv) {
         continue;
       }
     }
-    const Mode mode = o.nullDevice ? Mode::Null : Mode::Render;
+    const Mode mode = o.nullDevice ? Mode::Null
+                      : o.canvas   ? Mode::Canvas
+                      : o.metafileDC ? Mode::MetafileDC
+                                   : Mode::Render;
     Split split;
     std::vector<double> times, mem;
     for (int r = 0; r < o.runs; ++r) {
@@ -228,7 +291,9 @@ int main(int argc, char** argv) {
     const double t = bench::Median(times);
     ours += t;
     std::printf("%s: %.3f s, %.1f MB", f.c_str(), t, bench::Median(mem));
-    if (!o.nullDevice) {
+    if (mode == Mode::Canvas || mode == Mode::MetafileDC) {
+      std::printf(" (the document's operations %.3f s)", split.record);
+    } else if (!o.nullDevice) {
       Split straight;
       Child(f, o, Mode::Direct, &straight);
       const double both = split.record + split.play;

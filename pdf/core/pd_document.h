@@ -11,11 +11,17 @@
 
 #include "pdf/core/base_doc.h"
 #include "pdf/core/pd_types.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
+
+namespace gdi {
+class DC;
+}
 
 namespace pdf {
 
 class TgtPDCatalog;
+class TgtPDExportDevice;
 class TgtPDDocInfo;
 class TgtPDViewerPref;
 class TgtPDPage;
@@ -151,6 +157,50 @@ class TgtPDDocument : public TgtObject {
   TgtObject* TextGlyphCache() const { return FTextGlyphCache.get(); }
   void SetTextGlyphCache(std::unique_ptr<TgtObject> Value) { FTextGlyphCache = std::move(Value); }
 
+  // ---- page rendering (pd_document_render.cpp) ----------------------------
+  // The page (1-based; a number that gives no page draws nothing) displayed
+  // whole on the device with the arguments unchanged. Afterwards, also when
+  // the display raises, a page without an inherited-attributes holder lets
+  // go of its kept views (TgtPDPage::FreeResources).
+  void DisplayPage(TgtPDExportDevice* ExportDev, int64_t PageNum, double hDPI, double vDPI, int32_t Rotate,
+                   bool UseMediaBox, bool Crop, bool Printing, bool RenderAnnots);
+  // DisplayPage for FirstPage to LastPage in order; none when LastPage is
+  // below FirstPage.
+  void DisplayPages(TgtPDExportDevice* ExportDev, int64_t FirstPage, int64_t LastPage, double hDPI, double vDPI,
+                    int32_t Rotate, bool UseMediaBox, bool Crop, bool Printing, bool RenderAnnots);
+  // The page's EMF+ recording (dual when UseDualEMFPlus) appended to the
+  // stream, which is then at position 0. The page is displayed with hDPI =
+  // AyDPI and vDPI = AxDPI, turned by ARotationAngle, media box and crop
+  // on, Printing and RenderAnnots both APrinting; AWidth and AHeight have no
+  // effect. Without a stream nothing happens. Errors of the display pass
+  // unchanged, after the device has ended the page.
+  void RenderToMetafile(rtl::Stream* AEMFPlusStream, int64_t APageNum, uint32_t AWidth, uint32_t AHeight,
+                        double AxDPI, double AyDPI, int32_t ARotationAngle, bool AntiAliasing, bool APrinting);
+  // The page recorded as RenderToMetafile does, then, unless the recording
+  // is empty, (0, 0, AWidth, AHeight) of the context filled white and the
+  // recording drawn into it: upright at 0 and 360; at 90, 180, 270, -90,
+  // -180 and -270 turned once more by the angle through a second recording
+  // on the reference screen; any other angle leaves the white only.
+  void RenderToCanvas(gdi::DC* AHDC, int64_t APageNum, uint32_t AWidth, uint32_t AHeight, double AxDPI,
+                      double AyDPI, int32_t ARotationAngle, bool AntiAliasing, bool APrinting);
+  // An existing recording onto the context: nothing at all for an empty
+  // stream (or none); otherwise (0, 0, AWidth, AHeight) filled white, then
+  // at angle 0 the recording drawn into that rectangle moved by (ALeft,
+  // ATop), at the quarter turns of RenderToCanvas turned as there and not
+  // moved; any other angle, 360 too, leaves the white only. The DPIs,
+  // AntiAliasing and APrinting have no effect.
+  void RenderImageToDC(rtl::Stream* AEMFPlusStream, gdi::DC* AHDC, int32_t ALeft, int32_t ATop, uint32_t AWidth,
+                       uint32_t AHeight, double AxDPI, double AyDPI, int32_t ARotationAngle, bool AntiAliasing,
+                       bool APrinting);
+  // Start and stop of the drawing layer for the calling thread: Stop frees
+  // the thread's cached drawing objects. Both may be called more than once.
+  static void StartGDIPlus(uintptr_t& gdiplusToken);
+  static void StopGDIPlus(uintptr_t gdiplusToken);
+  // The screen font map ("name without spaces=name", one line per installed
+  // family in gdi::InstalledFamilies() order), built by the first rendering
+  // and shared by every later one; nullptr before.
+  rtl::StringList* FontList() const { return FFontList.get(); }
+
   // ---- present without effect ---------------------------------------------
   void GetDocID(std::string&, std::string&) {}
   void GetInfo(const std::u16string&, std::u16string&) {}
@@ -236,6 +286,11 @@ class TgtPDDocument : public TgtObject {
   std::vector<std::unique_ptr<TgtObject>> FInlineObjList;
   std::vector<std::u16string> FFileSpecList;
   std::unique_ptr<TgtObject> FTextGlyphCache;
+
+  std::unique_ptr<rtl::StringList> FFontList;
+  // The page recorded into Stream by the render device.
+  void RenderPageToStream(rtl::Stream* Stream, int64_t PageNum, double AxDPI, double AyDPI, int32_t ARotationAngle,
+                          bool AntiAliasing, bool APrinting);
 };
 
 }  // namespace pdf

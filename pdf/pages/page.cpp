@@ -370,6 +370,16 @@ void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI
   contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, frame, RenderAnnots);
 }
 
+void TgtPDPage::FreeResources() {
+  if (DoNotFreeContents) (void)FContents.release();
+  FContents.reset();
+  FMediaBox.reset();
+  FCropBox.reset();
+  FResource.reset();
+  FBleedBox.reset();
+  FTrimBox.reset();
+}
+
 TgtPDRect TgtPDPage::FrameBox(bool UseMediaBox) {
   TgtPDRect* b = UseMediaBox ? Mediabox() : Cropbox();
   if (!b) b = Mediabox();

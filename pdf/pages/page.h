@@ -138,6 +138,12 @@ class TgtPDPage : public TgtPDElement {
   // /Parent at the page tree's root node.
   void Update() override;
 
+  // Lets go of the views the page keeps: contents (kept, not freed, under
+  // DoNotFreeContents), the four boxes and its own resources. They are read
+  // again on their next use; the inherited-attributes holder is the page
+  // tree's and stays.
+  void FreeResources();
+
   // A deep copy of Source (an object of another document) into this page's
   // document, new objects numbered after its highest; nullptr for what
   // cannot be copied (page-tree nodes, empty dictionaries, references that

@@ -5,14 +5,13 @@
 #include <chrono>
 #include <cmath>
 
-#include "pdf/content/image_device.h"
 #include "pdf/content/state.h"
 #include "pdf/core/containers.h"
+#include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/rect.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/graphics.h"
-#include "platform/gdi/font_mapper.h"
 #include "platform/raster/metafile.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
@@ -46,34 +45,33 @@ double Num(const pdf::TgtPDBaseObject* o) {
 
 }  // namespace
 
-const rtl::StringList& ScreenFontMap() {
-  static const rtl::StringList map = [] {
-    rtl::StringList list;
-    for (const std::u16string& name : gdi::InstalledFamilies()) {
-      std::u16string key = name;
-      std::erase(key, u' ');
-      if (list.IndexOfName(key) < 0) list.Add(key + u"=" + name);
-    }
-    return list;
-  }();
-  return map;
+void PictureSize(pdf::TgtPDPage& page, double dpi, int& width, int& height) {
+  int rotation = 0;
+  const std::array<double, 4> frame = FrameOf(page, rotation);
+  pdf::TgtPDState state(dpi, dpi, rotation, &frame);
+  width = std::max(1, static_cast<int>(std::lround(state.PageWidth())));
+  height = std::max(1, static_cast<int>(std::lround(state.PageHeight())));
 }
 
 PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
   PageRecording r;
-  int rotation = 0;
-  const std::array<double, 4> frame = FrameOf(page, rotation);
-  pdf::TgtPDState state(dpi, dpi, rotation, &frame);
-  r.width = std::max(1, static_cast<int>(std::lround(state.PageWidth())));
-  r.height = std::max(1, static_cast<int>(std::lround(state.PageHeight())));
+  PictureSize(page, dpi, r.width, r.height);
+  auto* doc = dynamic_cast<pdf::TgtPDDocument*>(page.ParentDoc());
+  if (!doc) {
+    r.error = "the page has no document";
+    return r;
+  }
+  // Recorded through the document as its callers record, EMF+ only: the
+  // GDI records of a dual recording are not played here.
   rtl::MemoryStream out;
-  pdf::TgtPDImageDevice device(&out, antiAlias, false, false);
-  device.SetFontList(const_cast<rtl::StringList*>(&ScreenFontMap()));
+  const bool dual = doc->UseDualEMFPlus();
+  doc->SetUseDualEMFPlus(false);
   try {
-    page.Display(&device, dpi, dpi, 0, true, true, false, false);
+    doc->RenderToMetafile(&out, page.PageNum(), 0, 0, dpi, dpi, 0, antiAlias, false);
   } catch (const std::exception& e) {
     r.error = e.what();
   }
+  doc->SetUseDualEMFPlus(dual);
   r.emf = out.Bytes();
   return r;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One page through our renderer, as the document's rendering does it: the
-// page is displayed into the render device over a memory stream, and the
-// EMF+ recording is then played onto a white bitmap of
+// page is recorded by the document's RenderToMetafile (the render device
+// over a memory stream, with the document's font map), and the EMF+
+// recording is then played onto a white bitmap of
 // round(width x dpi / 72) x round(height x dpi / 72) pixels (the crop box,
 // turned by /Rotate). Annotations are not drawn. Plain library code (no
 // test framework), so the render bench builds it as well.
@@ -28,12 +29,10 @@ struct PageRecording {
   std::string error;   // the message of an error that ended the page frame
 };
 
-// The installed-font map the document hands its devices: one line per
-// installed family, name without blanks = name. Built once.
-const rtl::StringList& ScreenFontMap();
+// The picture's size in pixels at the dpi (what RecordPage gives).
+void PictureSize(pdf::TgtPDPage& page, double dpi, int& width, int& height);
 
-// The page (already loaded) recorded at the dpi, with ScreenFontMap as the
-// device's font list.
+// The page (already loaded, of a document) recorded at the dpi.
 PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias = true);
 
 // The recording played onto a white bitmap of its size; an error of the

@@ -1,0 +1,146 @@
+// The document's page rendering: pages displayed on an output device, a
+// page recorded as EMF+ into a stream, and recordings shown on a device
+// context, straight or turned.
+#include <memory>
+#include <optional>
+
+#include "pdf/content/image_device.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font_mapper.h"
+#include "platform/gdi/gdi.h"
+#include "platform/raster/graphics.h"
+#include "platform/raster/metafile.h"
+#include "platform/raster/startup.h"
+#include "platform/raster/turned_picture.h"
+
+namespace pdf {
+
+namespace {
+
+// The turn of a recording W x H wide and high for the angles that turn it;
+// none for the others.
+std::optional<raster::PictureTurn> QuarterTurn(int32_t angle, float W, float H) {
+  switch (angle) {
+    case 90: return raster::PictureTurn{0, -W, 90};
+    case 180: return raster::PictureTurn{-W, -H, 180};
+    case 270: return raster::PictureTurn{-W, 0, 270};
+    case -90: return raster::PictureTurn{0, W, -90};
+    case -180: return raster::PictureTurn{W, H, -180};
+    case -270: return raster::PictureTurn{W, 0, -270};
+    default: return std::nullopt;
+  }
+}
+
+// The reference screen's context for the turned recordings, released on
+// every path.
+struct ScreenContext {
+  gdi::HDC dc = gdi::GetDC();
+  ~ScreenContext() {
+    if (dc) gdi::ReleaseDC(dc);
+  }
+};
+
+raster::RectF Area(uint32_t AWidth, uint32_t AHeight) {
+  return {0, 0, static_cast<float>(AWidth), static_cast<float>(AHeight)};
+}
+
+// The white area, and on it the picture turned by the angle when the angle
+// is one of the quarter turns; `upright` says whether angle 0 (and which
+// other) draws it straight.
+void ShowRecording(gdi::DC* AHDC, const raster::Metafile& picture, const raster::RectF& area, int32_t angle,
+                   bool upright, raster::PointF offset) {
+  raster::Graphics g(AHDC);
+  g.SetPageUnit(raster::Unit::Pixel);
+  // No screen context, no second recording: nothing is drawn.
+  ScreenContext screen;
+  if (!screen.dc) return;
+  // Pixels are composed off the context unless it records.
+  const bool layered = AHDC->AsMetafile() == nullptr;
+  if (upright) {
+    raster::DrawOnWhite(g, area, &picture, nullptr, offset, nullptr, layered);
+  } else if (const auto turn = QuarterTurn(angle, picture.GetWidth(), picture.GetHeight())) {
+    raster::DrawOnWhite(g, area, &picture, &*turn, {}, screen.dc, layered);
+  } else {
+    raster::DrawOnWhite(g, area, nullptr);
+  }
+}
+
+}  // namespace
+
+void TgtPDDocument::DisplayPage(TgtPDExportDevice* ExportDev, int64_t PageNum, double hDPI, double vDPI,
+                                int32_t Rotate, bool UseMediaBox, bool Crop, bool Printing, bool RenderAnnots) {
+  TgtPDPage* page = GetPage(PageNum);
+  if (!page) return;
+  // Pages that draw on inherited attributes keep their views: the holder's
+  // resources are shared with the other pages under it.
+  const bool keep = page->InheritedProp() != nullptr;
+  try {
+    page->Display(ExportDev, hDPI, vDPI, Rotate, UseMediaBox, Crop, Printing, RenderAnnots);
+  } catch (...) {
+    if (!keep) page->FreeResources();
+    throw;
+  }
+  if (!keep) page->FreeResources();
+}
+
+void TgtPDDocument::DisplayPages(TgtPDExportDevice* ExportDev, int64_t FirstPage, int64_t LastPage, double hDPI,
+                                 double vDPI, int32_t Rotate, bool UseMediaBox, bool Crop, bool Printing,
+                                 bool RenderAnnots) {
+  for (int64_t n = FirstPage; n <= LastPage; ++n)
+    DisplayPage(ExportDev, n, hDPI, vDPI, Rotate, UseMediaBox, Crop, Printing, RenderAnnots);
+}
+
+void TgtPDDocument::RenderPageToStream(rtl::Stream* Stream, int64_t PageNum, double AxDPI, double AyDPI,
+                                       int32_t ARotationAngle, bool AntiAliasing, bool APrinting) {
+  TgtPDImageDevice device(Stream, AntiAliasing, false, FUseDualEMFPlus);
+  if (!FFontList) {
+    auto list = std::make_unique<rtl::StringList>();
+    for (const std::u16string& name : gdi::InstalledFamilies()) {
+      std::u16string joined;
+      for (char16_t c : name)
+        if (c != u' ') joined += c;
+      list->Add(joined + u"=" + name);
+    }
+    FFontList = std::move(list);
+  }
+  device.SetFontList(FFontList.get());
+  // The y resolution goes to hDPI and the x resolution to vDPI.
+  DisplayPage(&device, PageNum, AyDPI, AxDPI, ARotationAngle, true, true, APrinting, APrinting);
+  if (Stream) Stream->SetPosition(0);
+}
+
+void TgtPDDocument::RenderToMetafile(rtl::Stream* AEMFPlusStream, int64_t APageNum, uint32_t /*AWidth*/,
+                                     uint32_t /*AHeight*/, double AxDPI, double AyDPI, int32_t ARotationAngle,
+                                     bool AntiAliasing, bool APrinting) {
+  if (!AEMFPlusStream) return;
+  RenderPageToStream(AEMFPlusStream, APageNum, AxDPI, AyDPI, ARotationAngle, AntiAliasing, APrinting);
+}
+
+void TgtPDDocument::RenderToCanvas(gdi::DC* AHDC, int64_t APageNum, uint32_t AWidth, uint32_t AHeight,
+                                   double AxDPI, double AyDPI, int32_t ARotationAngle, bool AntiAliasing,
+                                   bool APrinting) {
+  if (!AHDC) return;
+  rtl::MemoryStream recording;
+  RenderPageToStream(&recording, APageNum, AxDPI, AyDPI, ARotationAngle, AntiAliasing, APrinting);
+  if (recording.Size() == 0) return;
+  const raster::Metafile picture(recording.Bytes());
+  ShowRecording(AHDC, picture, Area(AWidth, AHeight), ARotationAngle, ARotationAngle == 0 || ARotationAngle == 360,
+                {});
+}
+
+void TgtPDDocument::RenderImageToDC(rtl::Stream* AEMFPlusStream, gdi::DC* AHDC, int32_t ALeft, int32_t ATop,
+                                    uint32_t AWidth, uint32_t AHeight, double /*AxDPI*/, double /*AyDPI*/,
+                                    int32_t ARotationAngle, bool /*AntiAliasing*/, bool /*APrinting*/) {
+  if (!AEMFPlusStream || !AHDC || AEMFPlusStream->Size() == 0) return;
+  const std::unique_ptr<raster::Metafile> picture = raster::Metafile::FromStream(*AEMFPlusStream);
+  ShowRecording(AHDC, *picture, Area(AWidth, AHeight), ARotationAngle, ARotationAngle == 0,
+                {static_cast<float>(ALeft), static_cast<float>(ATop)});
+}
+
+void TgtPDDocument::StartGDIPlus(uintptr_t& gdiplusToken) { gdiplusToken = raster::Startup(); }
+
+void TgtPDDocument::StopGDIPlus(uintptr_t gdiplusToken) { raster::Shutdown(gdiplusToken); }
+
+}  // namespace pdf

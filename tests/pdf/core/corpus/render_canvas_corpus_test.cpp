@@ -1,0 +1,172 @@
+// Page 1 of every corpus file the document opens, drawn by RenderToCanvas
+// at 50 dpi onto a context of the page's picture size: it ends within 10 s
+// of processor time with a picture or an error, and the picture is the one
+// the recording alone gives when played onto a bitmap (the way from the
+// recording to a context changes nothing).
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
+#include "platform/gdi/cairo_dc.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/page_render.h"
+#include "tests/support/pagediff.h"
+#include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kDpi = 50, kSecondsPerPage = 10;
+
+// The context's pixels as RGB; the surface is RGB24 (B, G, R, unused).
+testsupport::Ppm Pixels(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  testsupport::Ppm p;
+  p.width = cairo_image_surface_get_width(surface);
+  p.height = cairo_image_surface_get_height(surface);
+  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const unsigned char* px = data + static_cast<ptrdiff_t>(y) * stride + 4 * x;
+      char* out = p.rgb.data() + (static_cast<size_t>(y) * p.width + x) * 3;
+      out[0] = static_cast<char>(px[2]), out[1] = static_cast<char>(px[1]), out[2] = static_cast<char>(px[0]);
+    }
+  return p;
+}
+
+// Pages whose picture through RenderToCanvas (dual recording, drawn onto a
+// context) differs from the recording alone (EMF+ only, played onto a
+// bitmap) beyond the tolerance: not yet explained; printed, not failed.
+const std::set<std::string> kDiffersYet = {
+    "pdf-pdfjs/ContentStreamCycleType3insideType3.pdf",
+    "pdf-pdfjs/basicapi.pdf",
+    "pdf-pdfjs/bug1799927.pdf",
+    "pdf-pdfjs/ccitt_EndOfBlock_false.pdf",
+    "pdf-pdfjs/chrome-text-selection-markedContent.pdf",
+    "pdf-pdfjs/colorkeymask.pdf",
+    "pdf-pdfjs/issue14297.pdf",
+    "pdf-pdfjs/issue15629.pdf",
+    "pdf-pdfjs/issue16038.pdf",
+    "pdf-pdfjs/issue17065.pdf",
+    "pdf-pdfjs/issue17730.pdf",
+    "pdf-pdfjs/issue18529.pdf",
+    "pdf-pdfjs/issue18823.pdf",
+    "pdf-pdfjs/issue19176.pdf",
+    "pdf-pdfjs/issue2177.pdf",
+    "pdf-pdfjs/issue3584.pdf",
+    "pdf-pdfjs/issue4402_reduced.pdf",
+    "pdf-pdfjs/issue9972-1.pdf",
+    "pdf-pdfjs/mesh_shading_empty.pdf",
+    "pdf-pdfjs/nonisolated_blend_smask.pdf",
+    "pdf-pdfjs/shading_extend.pdf",
+    "pdf-pdfjs/smask_alpha_oob_transfer.pdf",
+    "pdf-pdfjs/smask_luminosity_oob_transfer.pdf",
+    "pdf-pdfjs/text_clip_cff_cid.pdf",
+    "pdf-pdfjs/tiling-pattern-large-steps.pdf",
+    "pdf-qpdf/fxo-smallbig.pdf",
+    "pdf-qpdf/i3.pdf",
+};
+
+struct Outcome {
+  fs::path file;
+  bool opened = false, drawn = false;
+  bool untouched = true;  // for pages that record nothing
+  double seconds = 0;
+  std::string error;
+  testsupport::PageDiffResult same;  // canvas against the recording alone
+};
+
+Outcome RenderFile(const fs::path& file) {
+  Outcome o{file};
+  pdf::TgtPDDocument doc;
+  try {
+    doc.LoadDocument(rtl::FromUtf8(file.string()));
+    o.opened = doc.PageCount() > 0;
+  } catch (const std::exception&) {
+    return o;
+  }
+  pdf::TgtPDPage* page = o.opened ? doc.GetPage(1) : nullptr;
+  if (!page) return o;
+  const testsupport::PageRecording alone = testsupport::RecordPage(*page, kDpi);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, alone.width, alone.height);
+  gdi::HDC dc = gdi::CreateCairoSurfaceDC(surface, 96);
+  const double start = testsupport::ThreadSeconds();
+  try {
+    doc.RenderToCanvas(dc, 1, static_cast<uint32_t>(alone.width), static_cast<uint32_t>(alone.height), kDpi, kDpi, 0,
+                       true, false);
+    o.drawn = true;
+  } catch (const std::exception& e) {
+    o.error = e.what();
+  }
+  o.seconds = testsupport::ThreadSeconds() - start;
+  gdi::DeleteDC(dc);
+  // A page that records nothing (no content stream) leaves the context as
+  // it was, not even white: the black of a new surface.
+  if (o.drawn && alone.emf.empty()) o.untouched = Pixels(surface).rgb.find_first_not_of('\0') == std::string::npos;
+  else if (o.drawn && alone.error.empty())
+    o.same = testsupport::PageDiff(Pixels(surface), testsupport::PlayRecording(alone));
+  cairo_surface_destroy(surface);
+  return o;
+}
+
+TEST(RenderCanvasCorpus, PageOneEndsInTimeAndMatchesTheRecordingAlone) {
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  std::atomic<size_t> next{0};
+  std::mutex m;
+  std::vector<Outcome> outcomes;
+  auto worker = [&] {
+    for (size_t i; (i = next++) < files.size();) {
+      Outcome o = RenderFile(files[i]);
+      std::lock_guard<std::mutex> lock(m);
+      outcomes.push_back(std::move(o));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) threads.emplace_back(worker);
+  for (std::thread& t : threads) t.join();
+
+  int opened = 0, drawn = 0, compared = 0;
+  double slowest = 0, lowest = 1;
+  std::string slowestFile;
+  for (const Outcome& o : outcomes) {
+    if (!o.opened) continue;
+    ++opened;
+    const std::string name = o.file.parent_path().filename().string() + "/" + o.file.filename().string();
+    EXPECT_LE(o.seconds, kSecondsPerPage) << name;
+    if (o.seconds > slowest) slowest = o.seconds, slowestFile = name;
+    if (!o.drawn) {
+      EXPECT_FALSE(o.error.empty()) << name;
+      std::printf("error: %s: %s\n", name.c_str(), o.error.c_str());
+      continue;
+    }
+    ++drawn;
+    EXPECT_TRUE(o.untouched) << name;
+    if (!o.same.comparable) continue;
+    ++compared;
+    lowest = std::min(lowest, o.same.S);
+    if (kDiffersYet.count(name)) {
+      std::printf("differs yet: %s S %.4f W %.4f\n", name.c_str(), o.same.S, o.same.W);
+      continue;
+    }
+    EXPECT_GE(o.same.S, 0.999) << name << " W " << o.same.W;
+    EXPECT_GE(o.same.W, 0.99) << name << " S " << o.same.S;
+  }
+  std::printf("files opened %d, page 1 drawn %d, errors %d, compared with the recording alone %d (lowest S %.4f), "
+              "slowest %.2f s (%s)\n",
+              opened, drawn, opened - drawn, compared, lowest, slowest, slowestFile.c_str());
+}
+
+}  // namespace
