@@ -22,6 +22,14 @@
 #include "platform/graphics/brush.h"
 #include "platform/graphics/pen.h"
 
+namespace graphics {
+class Bitmap;
+}
+namespace rtl {
+class MemoryStream;
+class Stream;
+}
+
 namespace pdf {
 
 class TgtPDDocument;
@@ -56,6 +64,9 @@ class TgtPDPage;
 enum TgtPenJoinStyle : uint8_t { pjsNone, pjsBevel, pjsMiter, pjsRound };
 enum TgtPenCapStyle : uint8_t { pcsNone, pcsRound, pcsSquare, pcsFlat };
 enum TTextRenderMode : uint8_t { trmFill, trmStroke, trmFillStroke };
+// Defined with the image views (pdf/pages/image.h).
+enum TgtOutFormat : uint8_t;
+enum TgtImageOutFormat : uint8_t;
 // ---- end of writing side ---------------------------------------------------
 
 using TgtOperationFunc = void (TgtPDContentStream::*)(TgtArgumentList& Args, int32_t NumArgs);
@@ -210,6 +221,24 @@ class TgtPDContentStream : public TgtPDElement {
   // clip the block stands in "q" clip "re W n" ... "ET Q".
   static std::string WriteTextBlock(double ACharSpacing, int32_t ASize, const std::string& AFontTag, double AX,
                                     double AY, const std::string& ALiteral, const std::string& AClip = {});
+  // Pictures (content_image_writer.cpp). Places the Windows bitmap read
+  // from AStream (whatever AImageFormat names) with its top-left corner at
+  // (AX, AY), AWidth by AHeight points, turned by AAngle degrees about that
+  // corner: as a new image XObject of the page, or inline (AInLine). The
+  // samples are 8-bit RGB without a filter (iofBMP) or CCITT Group 3 / 4
+  // data. The page gets an empty "Resources" dictionary first when it has
+  // none; a stream that is not a bitmap raises the bitmap's load error and
+  // changes nothing else. On a rotated page the rotation stands inside the
+  // picture's "q", so later drawing is not turned again.
+  void InsertImage(double AX, double AY, rtl::Stream& AStream, TgtOutFormat AImageFormat, bool AInLine,
+                   double AWidth, double AHeight, int32_t AAngle, TgtImageOutFormat AOutFormat);
+  // The CCITT data of the bitmap at position 0: Group 3 (iofCCITT3) black
+  // where the bitmap's 8-bit copy has palette index 0, Group 4 (any other
+  // value) black where its monochrome copy is black. An empty bitmap gives
+  // no bytes (Group 3) or the end-of-facsimile block alone (Group 4).
+  static std::unique_ptr<rtl::MemoryStream> GetBitmapAsCCITTStream(const graphics::Bitmap& Bitmap,
+                                                                    TgtImageOutFormat AFormat);
+
   // Underline or strike-out of width AWidth at (AX, AY) through the path
   // operations.
   void DrawTextDecoration(double AX, double AY, double AWidth, double AOffset, double AThickness,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pdfwriter/common/enums.h"
+#include "platform/graphics/bitmap_samples.h"
 #include "platform/graphics/content_texts.h"
 #include "platform/graphics/pen.h"
 
@@ -56,12 +57,9 @@ using graphics::GetLineStyle;
 std::string PenWidthText(int width, double pixelToPoint);
 
 
-// The bitmap at 24 bits, rows from the top, red green blue per pixel, width
-// * 3 bytes a row.
-std::unique_ptr<rtl::MemoryStream> BitmapToRGBSamples(const graphics::Bitmap& bitmap);
-// The bitmap at 1 bit per pixel (the colours converted when it is not), rows
-// from the top, (width + 7) / 8 bytes a row.
-std::unique_ptr<rtl::MemoryStream> BitmapToMonoSamples(const graphics::Bitmap& bitmap);
+// Raw image samples (shared with the PDF toolkit's page writer).
+using graphics::BitmapToRGBSamples;
+using graphics::BitmapToMonoSamples;
 
 // " /BS <</Type /Border /S /S /W 1 >>" (the signature widget).
 std::string GetBorderStyle();
