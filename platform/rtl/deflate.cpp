@@ -8,13 +8,18 @@ namespace rtl {
 
 namespace {
 
+// One compressor per thread, reset between inputs: a fresh one allocates
+// and clears about 256 KB, which dominated saves of many small streams.
 struct DeflateState {
   z_stream z{};
   bool open = false;
+  int level = 0;
   ~DeflateState() {
     if (open) deflateEnd(&z);
   }
 };
+
+thread_local DeflateState cached;
 
 [[noreturn]] void Fail(const z_stream& z, int rc) {
   const char* text = z.msg ? z.msg : zError(rc);
@@ -24,11 +29,18 @@ struct DeflateState {
 }  // namespace
 
 void Deflate(std::string_view input, int level, const std::function<void(const char*, size_t)>& sink) {
-  DeflateState state;
-  z_stream& z = state.z;
-  int rc = deflateInit(&z, level);
+  z_stream& z = cached.z;
+  int rc = Z_OK;
+  if (cached.open && cached.level == level) {
+    rc = deflateReset(&z);
+  } else {
+    if (cached.open) deflateEnd(&z);
+    cached.open = false;
+    z = z_stream{};
+    rc = deflateInit(&z, level);
+    if (rc == Z_OK) cached.open = true, cached.level = level;
+  }
   if (rc != Z_OK) Fail(z, rc);
-  state.open = true;
   unsigned char buffer[16384];
   const char* next = input.data();
   size_t remaining = input.size();
