@@ -345,16 +345,42 @@ void TgtPDFormField::WriteValueByType(TgtPDDictionary& D, const std::u16string& 
 
 // ---- flags, preferences, justification ----------------------------------
 
-void TgtPDFormField::WriteFlag() {
+void TgtPDFormField::WriteFlag() { WriteInteger("Ff", FFlag); }
+
+void TgtPDFormField::WriteInteger(std::string_view Key, int64_t Value) {
   TgtPDDictionary* d = Dict();
   if (!d) return;
-  TgtPDBaseObject* ff = d->LookUp("Ff");
-  if (ff && ff->IsInteger()) {
-    static_cast<TgtPDInteger*>(ff)->SetValue(FFlag);
+  TgtPDBaseObject* o = d->LookUp(Key);
+  if (o && o->IsInteger()) {
+    static_cast<TgtPDInteger*>(o)->SetValue(Value);
     d->SetIsChanged(true);
   } else {
-    d->SetKeyValue("Ff", std::make_unique<TgtPDInteger>(FFlag));
+    d->SetKeyValue(Key, std::make_unique<TgtPDInteger>(Value));
   }
+}
+
+bool TgtPDFormField::ReadBit(int32_t Bit, bool& Kept) {
+  if (Dict()) Kept = (FFlag & Bit) != 0;
+  return Kept;
+}
+
+void TgtPDFormField::WriteBit(int32_t Bit, bool& Kept, bool Value) {
+  Kept = Value;
+  if (!Dict() || !Value) return;
+  FFlag |= Bit;
+  WriteFlag();
+}
+
+TgtPDDictionary* TgtPDFormField::MakeMK() {
+  TgtPDDictionary* d = Dict();
+  if (!d) return nullptr;
+  TgtPDDictionary* mk = AsDict(d->LookUp("MK"));
+  if (!mk) {
+    auto fresh = std::make_unique<TgtPDDictionary>(d->GetParentDoc());
+    mk = fresh.get();
+    d->SetKeyValue("MK", std::move(fresh));
+  }
+  return mk;
 }
 
 void TgtPDFormField::SetIsReadOnly(bool Value) {
@@ -431,14 +457,8 @@ TgtPDColorValue TgtPDFormField::ReadColor(std::string_view Key, TgtPDColorValue&
 
 void TgtPDFormField::WriteColor(std::string_view Key, TgtPDColorValue& Kept, const TgtPDColorValue& Value) {
   Kept = Value;
-  TgtPDDictionary* d = Dict();
-  if (!d) return;
-  TgtPDDictionary* mk = AsDict(d->LookUp("MK"));
-  if (!mk) {
-    auto fresh = std::make_unique<TgtPDDictionary>(d->GetParentDoc());
-    mk = fresh.get();
-    d->SetKeyValue("MK", std::move(fresh));
-  }
+  TgtPDDictionary* mk = MakeMK();
+  if (!mk) return;
   if (TgtPDArray* a = AsArray(mk->LookUp(Key))) {
     for (int32_t i = 0; i < a->GetLength() && i < 4; ++i) {
       TgtPDBaseObject* e = a->Get(i);
@@ -450,7 +470,7 @@ void TgtPDFormField::WriteColor(std::string_view Key, TgtPDColorValue& Kept, con
     a->SetIsChanged(true);
     mk->SetIsChanged(true);
   } else {
-    auto fresh = std::make_unique<TgtPDArray>(d->GetParentDoc());
+    auto fresh = std::make_unique<TgtPDArray>(mk->GetParentDoc());
     for (int i = 0; i < 3; ++i) fresh->Add(std::make_unique<TgtPDReal>(Value.Value[i]));
     mk->SetKeyValue(Key, std::move(fresh));
   }

@@ -147,6 +147,14 @@ class TgtPDFormField : public TgtPDAnnot {
   // The field's /MK, else the first kid's; nullptr without one.
   TgtPDDictionary* FindMK() const;
   void WriteFlag();
+  // A flag bit of /Ff: read into Kept when the field has a dictionary;
+  // written only when set (the bit is never cleared).
+  bool ReadBit(int32_t Bit, bool& Kept);
+  void WriteBit(int32_t Bit, bool& Kept, bool Value);
+  // The integer entry Key of the field set to Value, in place when it is one.
+  void WriteInteger(std::string_view Key, int64_t Value);
+  // The field's /MK, made when it has none; nullptr without a dictionary.
+  TgtPDDictionary* MakeMK();
   void WriteColor(std::string_view Key, TgtPDColorValue& Kept, const TgtPDColorValue& Value);
   TgtPDColorValue ReadColor(std::string_view Key, TgtPDColorValue& Kept) const;
   void WriteValueByType(TgtPDDictionary& D, const std::u16string& AValue);

@@ -84,18 +84,6 @@ T At(const std::vector<T>& list, int32_t i) {
 
 // ---- text field ---------------------------------------------------------
 
-bool TgtPDFormTextField::ReadBit(int32_t Bit, bool& Kept) {
-  if (Dict()) Kept = (FFlag & Bit) != 0;
-  return Kept;
-}
-
-void TgtPDFormTextField::WriteBit(int32_t Bit, bool& Kept, bool Value) {
-  Kept = Value;
-  if (!Dict() || !Value) return;
-  FFlag |= Bit;
-  WriteFlag();
-}
-
 int32_t TgtPDFormTextField::MaxLength() {
   int64_t n = 0;
   if (IntegerEntry(Dict(), "MaxLen", n)) FMaxLength = static_cast<int32_t>(n);
@@ -104,15 +92,7 @@ int32_t TgtPDFormTextField::MaxLength() {
 
 void TgtPDFormTextField::SetMaxLength(int32_t Value) {
   FMaxLength = Value;
-  TgtPDDictionary* d = Dict();
-  if (!d) return;
-  TgtPDBaseObject* m = d->LookUp("MaxLen");
-  if (m && m->IsInteger()) {
-    static_cast<TgtPDInteger*>(m)->SetValue(Value);
-    d->SetIsChanged(true);
-  } else {
-    d->SetKeyValue("MaxLen", std::make_unique<TgtPDInteger>(Value));
-  }
+  WriteInteger("MaxLen", Value);
 }
 
 bool TgtPDFormTextField::IsComb() {
@@ -124,18 +104,6 @@ bool TgtPDFormTextField::IsComb() {
 }
 
 // ---- choice fields ------------------------------------------------------
-
-bool TgtPDFormChoiceBox::ReadBit(int32_t Bit, bool& Kept) {
-  if (Dict()) Kept = (FFlag & Bit) != 0;
-  return Kept;
-}
-
-void TgtPDFormChoiceBox::WriteBit(int32_t Bit, bool& Kept, bool Value) {
-  Kept = Value;
-  if (!Dict() || !Value) return;
-  FFlag |= Bit;
-  WriteFlag();
-}
 
 void TgtPDFormChoiceBox::LoadLists() {
   if (FLoaded || !Dict()) return;
@@ -452,14 +420,8 @@ std::u16string TgtPDFormPushButton::ReadCaption(std::string_view Key, std::u16st
 
 void TgtPDFormPushButton::WriteCaption(std::string_view Key, std::u16string& Kept, const std::u16string& Value) {
   Kept = Value;
-  TgtPDDictionary* d = Dict();
-  if (!d) return;
-  TgtPDDictionary* mk = AsDict(d->LookUp("MK"));
-  if (!mk) {
-    auto fresh = std::make_unique<TgtPDDictionary>(d->GetParentDoc());
-    mk = fresh.get();
-    d->SetKeyValue("MK", std::move(fresh));
-  }
+  TgtPDDictionary* mk = MakeMK();
+  if (!mk) return;
   TgtPDBaseObject* c = mk->LookUp(Key);
   if (c && c->IsString()) {
     SetStringText(*static_cast<TgtPDString*>(c), Value);
@@ -478,14 +440,8 @@ TgtAcroPushButtonCaptionPosition TgtPDFormPushButton::PushButtonCaptionPosition(
 
 void TgtPDFormPushButton::SetPushButtonCaptionPosition(TgtAcroPushButtonCaptionPosition Value) {
   FCaptionPosition = Value;
-  TgtPDDictionary* d = Dict();
-  if (!d) return;
-  TgtPDDictionary* mk = AsDict(d->LookUp("MK"));
-  if (!mk) {
-    auto fresh = std::make_unique<TgtPDDictionary>(d->GetParentDoc());
-    mk = fresh.get();
-    d->SetKeyValue("MK", std::move(fresh));
-  }
+  TgtPDDictionary* mk = MakeMK();
+  if (!mk) return;
   mk->SetKeyValue("TP", std::make_unique<TgtPDInteger>(Value));
 }
 

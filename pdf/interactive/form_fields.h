@@ -53,8 +53,6 @@ class TgtPDFormTextField : public TgtPDFormField {
   void SetMaxLength(int32_t Value);
 
  private:
-  bool ReadBit(int32_t Bit, bool& Kept);
-  void WriteBit(int32_t Bit, bool& Kept, bool Value);
 
   bool FIsPasswordField = false, FIsMultiLine = false, FIsComb = false, FIsFileSelect = false;
   bool FIsDoNotSpellCheck = false, FIsDoNotScroll = false;
@@ -96,8 +94,6 @@ class TgtPDFormChoiceBox : public TgtPDFormField {
   void SetIsDoNotSpellCheck(bool Value) { WriteBit(kFfDoNotSpellCheck, FIsDoNotSpellCheck, Value); }
 
  protected:
-  bool ReadBit(int32_t Bit, bool& Kept);
-  void WriteBit(int32_t Bit, bool& Kept, bool Value);
 
  private:
   void LoadLists();

@@ -128,14 +128,8 @@ std::u16string TgtPDSignatureField::NormalCaption() {
 
 void TgtPDSignatureField::SetNormalCaption(const std::u16string& Value) {
   FNormalCaption = Value;
-  TgtPDDictionary* d = Dict();
-  if (!d) return;
-  TgtPDDictionary* mk = AsDict(d->LookUp("MK"));
-  if (!mk) {
-    auto fresh = std::make_unique<TgtPDDictionary>(d->GetParentDoc());
-    mk = fresh.get();
-    d->SetKeyValue("MK", std::move(fresh));
-  }
+  TgtPDDictionary* mk = MakeMK();
+  if (!mk) return;
   mk->SetKeyValue("CA", interactive::NewLiteral(Value));
 }
 
