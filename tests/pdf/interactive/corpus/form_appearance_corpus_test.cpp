@@ -24,6 +24,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/pdf/interactive/corpus/open_with_passwords.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -33,7 +34,8 @@ namespace fs = std::filesystem;
 using namespace pdf;
 
 constexpr double kSecondsPerFile = 20.0;
-const char* const kPasswords[] = {"", "user", "view", "attachment"};
+using formcorpus::kPasswords;
+using formcorpus::Open;
 
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
@@ -96,24 +98,6 @@ void ReadFlagsAndOptions(TgtPDFormField& f) {
     for (int32_t i = 0; i <= c->OptionCount(); ++i) c->GetOption(i), c->GetExportValue(i);
     if (auto* combo = dynamic_cast<TgtPDFormComboBox*>(&f)) combo->IsEditable();
   }
-}
-
-// Opened with the first corpus password it takes; "" on success.
-std::string Open(TgtPDDocument& doc, const fs::path& f, std::string& password) {
-  std::string error;
-  for (const char* p : kPasswords) {
-    try {
-      doc.SetPassword(p);
-      doc.LoadDocument(rtl::FromUtf8(f.string()));
-      password = p;
-      return "";
-    } catch (const PDModelException::ExPasswordRequired& e) {
-      error = rtl::ToUtf8(e.Message());
-    } catch (const rtl::Exception& e) {
-      return rtl::ToUtf8(e.Message());
-    }
-  }
-  return error;
 }
 
 void RunFile(const fs::path& f, const fs::path& outDir, Tally& t, std::vector<std::string>& bad) {

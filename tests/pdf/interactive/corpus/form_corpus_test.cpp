@@ -23,6 +23,7 @@
 #include "pdf/pages/page.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/pdf/interactive/corpus/open_with_passwords.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -33,7 +34,8 @@ using namespace pdf;
 
 constexpr double kSecondsPerFile = 10.0;
 constexpr int kMaxParents = 64;
-const char* const kPasswords[] = {"", "user", "view", "attachment"};
+using formcorpus::kPasswords;
+using formcorpus::Open;
 
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
@@ -215,24 +217,6 @@ void WalkAnnots(TgtPDDocument& doc, FileResult& r) {
       }
     }
   }
-}
-
-// The file opened with the first corpus password it takes; "" on success.
-std::string Open(TgtPDDocument& doc, const fs::path& f, std::string& password) {
-  std::string error;
-  for (const char* p : kPasswords) {
-    try {
-      doc.SetPassword(p);
-      doc.LoadDocument(rtl::FromUtf8(f.string()));
-      password = p;
-      return "";
-    } catch (const PDModelException::ExPasswordRequired& e) {
-      error = rtl::ToUtf8(e.Message());
-    } catch (const rtl::Exception& e) {
-      return rtl::ToUtf8(e.Message());
-    }
-  }
-  return error;
 }
 
 TEST(FormCorpus, FieldsAsQpdfListsThemAndEveryAnnotation) {
