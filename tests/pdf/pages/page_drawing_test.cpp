@@ -218,3 +218,22 @@ TEST(PageDrawing, CommaLocaleStillWritesPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PageDrawing, TextExtentOnTheScreen) {
+  graphics::Font font;
+  font.SetName(u"Arial");
+  font.SetSize(12);
+  const pdf::TgtTextExtent one = pdf::GetTextExtentInFont(u"Watermark", font);
+  const pdf::TgtTextExtent two = pdf::GetTextExtentInFont(u"WatermarkWatermark", font);
+  // 12 points are 16 pixels at 96 dpi; the line is a little taller.
+  EXPECT_GE(one.cy, 16);
+  EXPECT_LE(one.cy, 22);
+  EXPECT_GT(one.cx, 40);
+  EXPECT_NEAR(two.cx, 2 * one.cx, 2);
+  font.SetStyle(graphics::FontStyle::fsBold);
+  EXPECT_GT(pdf::GetTextExtentInFont(u"Watermark", font).cx, one.cx);
+}
+
+}  // namespace

@@ -39,10 +39,10 @@ std::string MarkFirstPage(const fs::path& in, const fs::path& out, bool& tiny) {
     const bool turned = page->Rotate() == 90 || page->Rotate() == 270;
     const double high = turned ? page->GetPageWidth() : page->GetPageHeight();
     const double wide = turned ? page->GetPageHeight() : page->GetPageWidth();
-    tiny = high < 100 || wide < 200;
+    tiny = high < 200 || wide < 320;
     page->SetOpacity(50, 50);
     TgtFont font("Helvetica", 48, {}, graphics::clRed);
-    page->TextOut(u"DRAFT", font, 20, high / 2, wmHorizontal, 45);
+    page->TextOut(u"DRAFT", font, 150, high / 2, wmHorizontal, 45);
     tree->Update();
     doc.BaseDoc()->SetSaveOptions("%PDF-1.7\r\n", false, true, false, false, false, false, false, false);
     doc.BaseDoc()->SaveDocument(rtl::FromUtf8(out.string()));
