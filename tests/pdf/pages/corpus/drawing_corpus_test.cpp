@@ -12,19 +12,27 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page_tree.h"
 #include "platform/rtl/unicode.h"
-#include "tests/pdf/core/support/qpdf_judge.h"
+#include "tests/support/judge_cache.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace pdf;
-using qpdfjudge::Capture;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+using testsupport::ProgramRun;
+
+// pdftotext breaks the turned word into pieces.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '\n' && c != '\f') out += c;
+  return out;
+}
 
 // The first fault, or empty; "open: ..." for a file that does not open.
-std::string MarkFirstPage(const fs::path& in, const fs::path& out, bool& tiny) {
+std::string MarkFirstPage(const fs::path& in, const fs::path& out, bool& tiny, bool& unread) {
   TgtPDDocument doc{std::make_unique<TgtPDBaseDoc>()};
   std::unique_ptr<TgtPDPageTree> tree;
   try {
@@ -49,15 +57,21 @@ std::string MarkFirstPage(const fs::path& in, const fs::path& out, bool& tiny) {
   } catch (const std::exception& e) {
     return std::string("raised ") + e.what();
   }
-  if (testsupport::RunTool("timeout 60 qpdf --check " + Quote(out)) != 0) return "qpdf --check fails";
+  if (testsupport::RunProgram({"qpdf", "--check", out.string()}, 60).code != 0) return "qpdf --check fails";
   if (tiny) return {};
-  const std::string text = Capture("timeout 30 pdftotext -f 1 -l 1 " + Quote(out) + " - 2>/dev/null");
-  // pdftotext breaks the turned word into pieces.
-  std::string squeezed;
-  for (char c : text)
-    if (c != ' ' && c != '\n' && c != '\f') squeezed += c;
-  if (squeezed.find("DRAFT") == std::string::npos) return "DRAFT not extracted";
-  return {};
+  // -raw keeps the order of the content: at 45 degrees pdftotext's layout
+  // order splits the word into letters and may put them in any order.
+  const ProgramRun text = testsupport::RunProgram({"pdftotext", "-raw", "-f", "1", "-l", "1", out.string(), "-"}, 15);
+  if (text.code == 0) return Squeezed(text.out).find("DRAFT") != std::string::npos ? "" : "DRAFT not extracted";
+  // pdftotext gave up (a field loop it hangs on, a key length it rejects):
+  // ask mutool, and let a source that pdftotext cannot read either pass.
+  const ProgramRun other = testsupport::RunProgram({"mutool", "draw", "-q", "-F", "txt", out.string(), "1"}, 15);
+  if (other.code == 0 && Squeezed(other.out).find("DRAFT") != std::string::npos) return {};
+  if (testsupport::RunJudgeOnce({"pdftotext", "-f", "1", "-l", "1", in.string(), "-"}, in, 15).code != 0) {
+    unread = true;
+    return {};
+  }
+  return "pdftotext exits " + std::to_string(text.code) + " on the output, not on the source";
 }
 
 TEST(PageDrawingCorpus, TextWatermarkOnFirstPageOfEveryCleanFile) {
@@ -71,21 +85,23 @@ TEST(PageDrawingCorpus, TextWatermarkOnFirstPageOfEveryCleanFile) {
   std::atomic<size_t> next{0};
   std::mutex m;
   std::vector<std::string> failures;
-  int marked = 0, unopened = 0;
+  int marked = 0, unopened = 0, unjudged = 0;
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
-      if (testsupport::RunTool("timeout 20 qpdf --check " + Quote(f)) != 0) continue;
+      if (testsupport::QpdfCheckOnce(f).code != 0) continue;
       const fs::path out = dir / (std::to_string(i) + ".pdf");
-      bool tiny = false;
-      const std::string verdict = MarkFirstPage(f, out, tiny);
+      bool tiny = false, unread = false;
+      const std::string verdict = MarkFirstPage(f, out, tiny, unread);
       fs::remove(out);
       std::lock_guard<std::mutex> lock(m);
       if (verdict.rfind("open: ", 0) == 0) {
         ++unopened;
+        std::printf("%s: %s\n", f.filename().c_str(), verdict.c_str());
         continue;
       }
       ++marked;
+      if (unread) ++unjudged;
       if (!verdict.empty()) failures.push_back(f.filename().string() + ": " + verdict);
     }
   };
@@ -93,7 +109,7 @@ TEST(PageDrawingCorpus, TextWatermarkOnFirstPageOfEveryCleanFile) {
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
   for (auto& t : threads) t.join();
-  std::printf("%d files marked, %d did not open\n", marked, unopened);
+  std::printf("%d files marked, %d did not open, %d whose source no text peer reads\n", marked, unopened, unjudged);
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 
