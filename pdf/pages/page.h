@@ -12,6 +12,7 @@
 #include "pdf/pages/page_copy.h"
 #include "pdf/core/element.h"
 #include "pdf/pages/contents.h"
+#include "pdf/pages/page_drawing.h"
 #include "pdf/pages/rect.h"
 #include "pdf/pages/resource.h"
 #include "platform/rtl/streams.h"
@@ -20,6 +21,8 @@ namespace pdf {
 
 class TgtPDDocument;
 class TgtPDInheritedProperty;
+enum TgtOutFormat : uint8_t;
+enum TgtImageOutFormat : uint8_t;
 
 enum TgtPDTransitionEffect : uint8_t {
   teNone,
@@ -164,6 +167,110 @@ class TgtPDPage : public TgtPDElement {
   void Assign(TgtPDPage& Page, TgtObjNumberMapping& AOldObjNumberMappingList,
               TgtFieldNameList& AFieldNameMappingList);
 
+  // ---- drawing (page_drawing.cpp, page_shapes.cpp) ------------------------
+  // Positions are points from the top-left corner of the displayed page, y
+  // downwards; with isNative they are PDF-space values. Every call writes
+  // into the current content stream, which a call made without one starts
+  // as an overlay. /Length is set when the stream is saved.
+
+  // A new current stream wrapped in "q"/"Q" pieces of its own: over the
+  // page's content (q, old, Q, q, new, Q) or under it (q, new, Q, q, old,
+  // Q). A page without /Contents gets an empty array first.
+  void SetRenderMode(TRenderMode RenderMode);
+  TgtPDContentStream* CurrentCS() const { return FCurrentCS.get(); }
+  // |H - AY|, H the displayed page's height (the width at /Rotate 90 or
+  // 270); 0 when H is 0.
+  double ConvertY(double AY);
+
+  void MoveTo(double AX, double AY, bool isNative = false);
+  void LineTo(double AX, double AY, bool isNative = false);
+  void CurveTo(double X1, double Y1, double X2, double Y2, double X3, double Y3, bool isNative = false);
+  void Rectangle(double X1, double Y1, double X2, double Y2);
+  void ClosePath();
+  void StrokePath();
+  void CloseAndStrokePath();
+  void FillPath();
+  void FillAndStrokePath();
+  void CloseFillAndStrokePath();
+  void EndPath();
+  // Components 0..255 (higher values keep their low byte).
+  void SetPenColor(int32_t AR, int32_t AG, int32_t AB);
+  void SetBrushColor(int32_t AR, int32_t AG, int32_t AB);
+  void SetPenWidth(double AValue);
+  void SetTextRenderMode(TTextRenderMode AValue);
+  void SetDashPattern(graphics::PenStyle aPenStyle, TgtPenJoinStyle aPenJoinStyle, TgtPenCapStyle aPenCapStyle);
+  void SetEvenOddFillMode(bool AValue);
+  void SetBrushStyle(const graphics::Brush& aBrush);
+  // Percentages; see TgtPDContentStream::SetOpacity.
+  void SetOpacity(int32_t AStrokeValue, int32_t AFillValue);
+
+  // Text in the font's colour, (AX, AY) the top-left of the first line.
+  void TextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, TgtWritingMode AWritingMode,
+               int32_t AAngle);
+  // The same clipped, in the colour already set; aClipRect's Top becomes
+  // the page height minus its Bottom first.
+  void TextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, TgtPDRect& aClipRect,
+               TgtWritingMode AWritingMode, int32_t AAngle);
+  // Only makes sure a current stream exists; writes no text.
+  void TextOut(const std::u16string& Text, const TgtPDRect& aClipRect, double AX, double AY, TgtFont& AFont,
+               bool aJustify, bool aJustifyLastLine, double aPointOfRotationX, double aPointOfRotationY,
+               TgtWritingMode AWritingMode, int32_t aHAlign, int32_t aVAlign, int32_t AAngle);
+  // Only sets the fill colour from the font.
+  void TextOutU(const std::u16string& Text, TgtFont& AFont, double AX, double AY, TgtWritingMode AWritingMode,
+                int32_t AAngle);
+  void UniCodeTextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, TgtWritingMode AWritingMode,
+                      int32_t AAngle);
+  // See TgtPDContentStream::InsertImage; (AX, AY) the top-left corner.
+  void InsertImage(rtl::Stream& AStream, TgtOutFormat AImageFormat, bool AInLine, double AX, double AY,
+                   double AWidth, double AHeight, int32_t AAngle, TgtImageOutFormat OutFormat);
+
+  // Shapes; opacities in percent. Pen and brush forms paint by the pen and
+  // brush given (nullptr or a clear style paints nothing of that side);
+  // plain forms take colours with red in the lowest byte, kNoColor for
+  // none.
+  void DrawLine(double aX1, double aY1, double aX2, double aY2, const graphics::Pen* APen, int32_t aOpacityStroke,
+                int32_t aOpacityFill);
+  void DrawLine(double aX1, double aY1, double aX2, double aY2, double aPenWidth, uint32_t aPenColor,
+                int32_t aOpacityStroke, int32_t aOpacityFill);
+  void DrawRectangle(double aX1, double aY1, double aX2, double aY2, const graphics::Pen* APen,
+                     const graphics::Brush* aBrush, int32_t aOpacityStroke, int32_t aOpacityFill);
+  void DrawRectangle(double aX1, double aY1, double aX2, double aY2, double aPenWidth, uint32_t aPenColor,
+                     uint32_t aBrushColor, int32_t aOpacityStroke, int32_t aOpacityFill);
+  void DrawEllipse(double aCenterX, double aCenterY, double aMajorRadius, double aMinorRadius, double aPenWidth,
+                   uint32_t aPenColor, uint32_t aBrushColor, int32_t aOpacityStroke, int32_t aOpacityFill);
+  void DrawEllipse(double aCenterX, double aCenterY, double aMajorRadius, double aMinorRadius,
+                   const graphics::Pen* APen, const graphics::Brush* aBrush, int32_t aOpacityStroke,
+                   int32_t aOpacityFill);
+  // (X3, Y3): width and height of the corner ellipse.
+  void DrawRoundRect(double X1, double Y1, double X2, double Y2, double X3, double Y3, const graphics::Pen* APen,
+                     const graphics::Brush* aBrush, int32_t aOpacityStroke, int32_t aOpacityFill);
+  // A regular polygon, vertex 0 straight above the centre.
+  void DrawPolygon(double aCenterX, double aCenterY, double aSideLength, int32_t aNumOfSides, double aPenWidth,
+                   uint32_t aPenColor, uint32_t aFillColor, int32_t aOpacityStroke, int32_t aOpacityFill);
+  void DrawPolygon(const TPDPoints& aPoints, int32_t aCount, double aPenWidth, uint32_t aPenColor,
+                   uint32_t aFillColor, int32_t aOpacityStroke, int32_t aOpacityFill);
+  void DrawPolygon(const TPDPoints& aPoints, int32_t aCount, const graphics::Pen* APen,
+                   const graphics::Brush* aBrush, int32_t aOpacityStroke, int32_t aOpacityFill);
+  void DrawPolyline(const TPDPoints& aPoints, const graphics::Pen* APen, const graphics::Brush* aBrush,
+                    int32_t aOpacityStroke, int32_t aOpacityFill);
+  // Box (X1, Y1)-(X2, Y2), start radial (X3, Y3), end radial (X4, Y4).
+  void DrawArc(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+               const graphics::Pen* APen);
+  void DrawChord(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+                 const graphics::Pen* APen, const graphics::Brush* aBrush, int32_t aOpacityStroke,
+                 int32_t aOpacityFill);
+  void DrawPie(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+               const graphics::Pen* APen, const graphics::Brush* aBrush, int32_t aOpacityStroke,
+               int32_t aOpacityFill);
+  // Point 0, then a curve per full group of three points.
+  void DrawPolyBezier(const TPDPoints& aPoints, const graphics::Pen* APen);
+  void DrawPolyPolygon(const TgtPolyPolygonItem& AObject);
+  void DrawPolyPolyline(const TgtPolyShapeItem& AObject, bool IsClosed);
+  // Operation bytes: 6 move, 2 or 3 line, 4 curve through three points, 5
+  // and any other byte skipped; then a stroke.
+  void PolyDraw(const TgtPolyDrawItem& AObject);
+  // ---- end of drawing -------------------------------------------------------
+
   int32_t PageNum() const { return FPageNum; }
   void SetPageNum(int32_t Value) { FPageNum = Value; }
   TgtPDInheritedProperty* InheritedProp() const { return FInheritedProp; }
@@ -190,6 +297,17 @@ class TgtPDPage : public TgtPDElement {
   TgtPDBaseObject* FDuration = nullptr;
   TgtPDInteger* FRotate = nullptr;
   std::unique_ptr<TgtPDContents> FContents;
+  // Drawing: the stream being written and the path bookkeeping.
+  TgtPDContentStream& CS();
+  // The pen's colour, width and dash, the brush's colour.
+  void ApplyPen(const graphics::Pen& APen);
+  void ApplyBrush(const graphics::Brush& aBrush);
+  void ApplyColor(uint32_t AColor, bool Stroking);
+  void ArcPath(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
+               bool Chord, bool Pie);
+  std::unique_ptr<TgtPDContentStream> FCurrentCS;
+  TgtPathStatus FPathStatus = psNoPath;
+  bool FFirstPoint = false;
   std::unique_ptr<TgtPDResource> FResource;
   int32_t FPageNum = 0;
   bool FIsInheritedCropBox = false, FIsInheritedMediaBox = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pdfwriter/common/syntax.h"
+#include "platform/graphics/arc_geometry.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/brush.h"
 #include "platform/rtl/streams.h"
@@ -29,25 +30,6 @@ std::string GetPaintOperator(const graphics::Pen* pen, const graphics::Brush* br
   return "n";
 }
 
-TgtEllipsePoints GetEllipsePoints(double x1, double y1, double x2, double y2) {
-  const double k = 4.0 / 3.0 * (std::sqrt(2.0) - 1.0);
-  const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-  const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-  const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-  TgtEllipsePoints p;
-  p.X[0] = minX;
-  p.X[1] = cx - k * (cx - minX);
-  p.X[2] = cx;
-  p.X[3] = cx + k * (cx - minX);
-  p.X[4] = maxX;
-  p.Y[0] = maxY;
-  p.Y[1] = cy + k * (maxY - cy);
-  p.Y[2] = cy;
-  p.Y[3] = cy - k * (maxY - cy);
-  p.Y[4] = minY;
-  return p;
-}
-
 std::string CurveToOperator(double x1, double y1, double x2, double y2, double x3, double y3) {
   const auto n = [](double v) { return FormatNumber(v) + " "; };
   if (x2 != x3 || y2 != y3) return n(x1) + n(y1) + n(x2) + n(y2) + n(x3) + n(y3) + "c";
@@ -55,13 +37,8 @@ std::string CurveToOperator(double x1, double y1, double x2, double y2, double x
 }
 
 std::string ArcToBezier(double cx, double cy, double rx, double ry, double startDeg, double endDeg) {
-  const double s = startDeg * M_PI / 180, e = endDeg * M_PI / 180;
-  const double half = (e - s) / 2;
-  const double k = startDeg == endDeg ? 0 : 4.0 / 3.0 * (1 - std::cos(half)) / std::sin(half);
-  const double cs = std::cos(s), ss = std::sin(s), ce = std::cos(e), se = std::sin(e);
-  return CurveToOperator(cx - rx * (cs - k * ss), cy - ry * (ss + k * cs),  //
-                         cx - rx * (ce + k * se), cy - ry * (se - k * ce),  //
-                         cx - rx * ce, cy - ry * se);
+  const graphics::BezierPoints b = graphics::ArcBezier(cx, cy, rx, ry, startDeg, endDeg);
+  return CurveToOperator(b.x1, b.y1, b.x2, b.y2, b.x3, b.y3);
 }
 
 std::string PenWidthText(int width, double pixelToPoint) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pdfwriter/common/enums.h"
+#include "platform/graphics/arc_geometry.h"
 #include "platform/graphics/bitmap_samples.h"
 #include "platform/graphics/content_texts.h"
 #include "platform/graphics/pen.h"
@@ -35,11 +36,10 @@ double ToPageY(double y, double pixelToPoint, double inputYRes, double screenRes
 std::string GetPaintOperator(const graphics::Pen* pen, const graphics::Brush* brush, bool closed);
 
 // The control values of an ellipse in a box made of four Bezier curves.
-struct TgtEllipsePoints {
-  double X[5];  // left, left control, centre, right control, right
-  double Y[5];  // bottom, bottom control, centre, top control, top (larger y first)
-};
-TgtEllipsePoints GetEllipsePoints(double x1, double y1, double x2, double y2);
+using TgtEllipsePoints = graphics::EllipsePoints;
+inline TgtEllipsePoints GetEllipsePoints(double x1, double y1, double x2, double y2) {
+  return graphics::EllipseControlValues(x1, y1, x2, y2);
+}
 
 // "x1 y1 x2 y2 x3 y3 c", or "x1 y1 x3 y3 y" when the second control point is
 // the end point.
