@@ -43,6 +43,20 @@ inline bool CommonOption(int argc, char** argv, int& i, bool& compare, int& runs
   return false;
 }
 
+// The common options, --out OUT.pdf and one FILE (the last one given);
+// false, after the usage line, when there is no file.
+inline bool FileAndOutOptions(int argc, char** argv, bool& compare, int& runs, std::string& file, std::string& out) {
+  for (int i = 1; i < argc; ++i) {
+    if (CommonOption(argc, argv, i, compare, runs)) continue;
+    if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
+      out = argv[++i];
+    else
+      file = argv[i];
+  }
+  if (file.empty()) std::fprintf(stderr, "usage: %s [--compare] [--runs N] [--out OUT.pdf] FILE\n", argv[0]);
+  return !file.empty();
+}
+
 struct ChildRun {
   double seconds = 0;
   double peakMB = 0;  // the child's peak resident memory

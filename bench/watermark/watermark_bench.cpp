@@ -80,17 +80,7 @@ int main(int argc, char** argv) {
   bool compare = false;
   int runs = 5;
   std::string file, out;
-  for (int i = 1; i < argc; ++i) {
-    if (bench::CommonOption(argc, argv, i, compare, runs)) continue;
-    if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
-      out = argv[++i];
-    else
-      file = argv[i];
-  }
-  if (file.empty()) {
-    std::fprintf(stderr, "usage: %s [--compare] [--runs N] [--out OUT.pdf] FILE\n", argv[0]);
-    return 2;
-  }
+  if (!bench::FileAndOutOptions(argc, argv, compare, runs, file, out)) return 2;
   const auto start = std::chrono::steady_clock::now();
   const bool tempOut = out.empty();
   const std::string stem =

@@ -64,7 +64,7 @@ const fs::path& Fixture() {
   static const fs::path path = [] {
     const int first = 5;
     const int n1 = static_cast<int>(kPage1.size()), n2 = static_cast<int>(kPage2.size());
-    const int spec = first + n1 + n2, data = spec + 1;
+    const int fileEntry = first + n1 + n2, data = fileEntry + 1;
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
                                         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"};
     std::string annots1, annots2;
@@ -75,7 +75,7 @@ const fs::path& Fixture() {
     for (const auto* page : {&kPage1, &kPage2})
       for (std::string a : *page) {
         if (const size_t at = a.find("FILESPEC"); at != std::string::npos)
-          a.replace(at, 8, std::to_string(spec) + " 0 R");
+          a.replace(at, 8, std::to_string(fileEntry) + " 0 R");
         objects.push_back("<< /Type /Annot /Rect [0 0 10 10] " + a + " >>");
       }
     objects.push_back("<< /Type /Filespec /F (ten.bin) /EF << /F " + std::to_string(data) + " 0 R >> >>");
