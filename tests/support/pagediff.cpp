@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 namespace testsupport {
 
@@ -29,17 +30,43 @@ long HeaderNumber(std::string_view s, size_t& pos) {
 
 }  // namespace
 
-bool ParsePpm(std::string_view bytes, Ppm& out) {
+namespace {
+
+// The picture's size and where its pixels start; false unless a whole
+// P6 picture of maxval 255 is there.
+bool PpmLayout(std::string_view bytes, long& w, long& h, size_t& pos) {
   if (bytes.size() < 2 || bytes.substr(0, 2) != "P6") return false;
-  size_t pos = 2;
-  const long w = HeaderNumber(bytes, pos), h = HeaderNumber(bytes, pos), max = HeaderNumber(bytes, pos);
+  pos = 2;
+  w = HeaderNumber(bytes, pos);
+  h = HeaderNumber(bytes, pos);
+  const long max = HeaderNumber(bytes, pos);
   if (w <= 0 || h <= 0 || max != 255 || pos >= bytes.size()) return false;
   ++pos;  // the one whitespace byte after maxval
-  const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
-  if (bytes.size() - pos < need) return false;
+  return bytes.size() - pos >= static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+}
+
+}  // namespace
+
+bool ParsePpm(std::string_view bytes, Ppm& out) {
+  long w = 0, h = 0;
+  size_t pos = 0;
+  if (!PpmLayout(bytes, w, h, pos)) return false;
   out.width = static_cast<int>(w);
   out.height = static_cast<int>(h);
-  out.rgb.assign(bytes.substr(pos, need));
+  out.rgb.assign(bytes.substr(pos, static_cast<size_t>(w) * static_cast<size_t>(h) * 3));
+  return true;
+}
+
+bool ParsePpm(std::string&& bytes, Ppm& out) {
+  long w = 0, h = 0;
+  size_t pos = 0;
+  if (!PpmLayout(bytes, w, h, pos)) return false;
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
+  // The pixels stay in the buffer they were read into.
+  bytes.erase(0, pos);
+  bytes.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  out.rgb = std::move(bytes);
   return true;
 }
 
@@ -54,7 +81,7 @@ PageDiffResult PageDiff(const Ppm& a, const Ppm& b, const std::vector<PixelRect>
     return r;
   r.comparable = true;
   const int w = std::min(a.width, b.width), h = std::min(a.height, b.height);
-  std::vector<uint8_t> masked(static_cast<size_t>(w) * h, 0);
+  std::vector<uint8_t> masked(masks.empty() ? 0 : static_cast<size_t>(w) * h, 0);
   for (const PixelRect& m : masks)
     for (int y = std::max(0, m.y0); y < std::min(h, m.y1); ++y)
       for (int x = std::max(0, m.x0); x < std::min(w, m.x1); ++x) masked[static_cast<size_t>(y) * w + x] = 1;
@@ -65,7 +92,7 @@ PageDiffResult PageDiff(const Ppm& a, const Ppm& b, const std::vector<PixelRect>
     const unsigned char* pa = reinterpret_cast<const unsigned char*>(a.rgb.data()) + static_cast<size_t>(y) * a.width * 3;
     const unsigned char* pb = reinterpret_cast<const unsigned char*>(b.rgb.data()) + static_cast<size_t>(y) * b.width * 3;
     for (int x = 0; x < w; ++x) {
-      if (masked[static_cast<size_t>(y) * w + x]) continue;
+      if (!masked.empty() && masked[static_cast<size_t>(y) * w + x]) continue;
       int d = 0;
       for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(pa[x * 3 + c] - pb[x * 3 + c]));
       const size_t t = static_cast<size_t>(y / kPageDiffTile) * tilesX + x / kPageDiffTile;

@@ -22,6 +22,8 @@ struct Ppm {
 
 // A binary PPM (P6, maxval 255); false for anything else.
 bool ParsePpm(std::string_view bytes, Ppm& out);
+// The same, keeping the pixels in the buffer they came in.
+bool ParsePpm(std::string&& bytes, Ppm& out);
 std::string PpmBytes(const Ppm& picture);
 
 // Pixels x0 <= x < x1, y0 <= y < y1.

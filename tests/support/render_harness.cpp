@@ -1,4 +1,5 @@
 #include "tests/support/render_harness.h"
+#include "tests/support/spawn.h"
 
 #include <algorithm>
 
@@ -10,29 +11,18 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-}  // namespace
-
 Ppm RenderPeerPage(const fs::path& pdf, int page, Renderer tool, double dpi) {
   const std::string n = std::to_string(page);
   const std::string r = std::to_string(static_cast<int>(dpi));
   const fs::path dir = MakeTempDir("peer");
   const fs::path stem = dir / "page";
   const fs::path out = stem.string() + ".ppm";
-  const std::string command =
+  const std::vector<std::string> argv =
       tool == Renderer::Mutool
-          ? "timeout 120 mutool draw -q -r " + r + " -o " + Quoted(out.string()) + " " + Quoted(pdf.string()) + " " + n
-          : "timeout 120 pdftoppm -r " + r + " -singlefile -f " + n + " -l " + n + " " + Quoted(pdf.string()) + " " +
-                Quoted(stem.string());
+          ? std::vector<std::string>{"mutool", "draw", "-q", "-r", r, "-o", out.string(), pdf.string(), n}
+          : std::vector<std::string>{"pdftoppm", "-r", r, "-singlefile", "-f", n, "-l", n, pdf.string(), stem.string()};
   Ppm ppm;
-  if (RunTool(command) == 0 && fs::exists(out)) ParsePpm(ReadFile(out), ppm);
+  if (RunProgram(argv, 120).code == 0 && fs::exists(out)) ParsePpm(ReadFile(out), ppm);
   fs::remove_all(dir);
   return ppm;
 }

@@ -41,6 +41,20 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path.string());
+  // One buffer of the file's size: growing a string stream copies and
+  // faults in the bytes several times, which page-sized pictures feel.
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (in.peek() == std::char_traits<char>::eof()) return bytes;
+    in.clear();
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    return bytes + rest.str();
+  }
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 namespace componenttest {
@@ -28,8 +30,16 @@ inline std::string Capture(const std::string& command) {
   return out;
 }
 
+// pdftotext's command for the file's text on standard output.
+inline std::vector<std::string> PdfTextCommand(const fs::path& f, const std::string& password = "") {
+  std::vector<std::string> argv{"pdftotext", "-q"};
+  if (!password.empty()) argv.insert(argv.end(), {"-upw", password});
+  argv.insert(argv.end(), {f.string(), "-"});
+  return argv;
+}
+
 inline std::string PdfText(const fs::path& f, const std::string& password = "") {
-  return Capture("pdftotext -q " + (password.empty() ? "" : "-upw " + password + " ") + Q(f) + " -");
+  return testsupport::RunProgram(PdfTextCommand(f, password), 60).out;
 }
 
 // A three-page file with a line of text on each page, written by qpdf.

@@ -18,6 +18,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/xml/xml_document.h"
 #include "tests/pdf/components/fixtures.h"
+#include "tests/support/judge_cache.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ bool MayHaveMetadata(const std::string& bytes) {
 
 bool PdfinfoSaysMetadata(const fs::path& f) {
   for (const char* p : kPasswords) {
-    const std::string info = Capture("pdfinfo -upw " + Q(p) + " " + Q(f) + " 2>&1; true");
+    const std::string info =
+        testsupport::RunJudgeOnce({"pdfinfo", "-upw", p, f.string()}, f, 60, testsupport::Stderr::Merge).out;
     if (info.find("Incorrect password") == std::string::npos)
       return info.find("Metadata Stream: yes") != std::string::npos;
   }

@@ -17,6 +17,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/components/fixtures.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/thread_clock.h"
 
 namespace {
@@ -38,42 +39,38 @@ int ExitCode(const std::string& command) {
   return std::atoi(out.c_str());
 }
 
+// The source's judges are asked once per file and kept (see judge_cache.h);
+// with no password the question is the one other corpus runs ask.
+testsupport::ProgramRun SourceCheck(const fs::path& f, const std::string& password) {
+  if (password.empty()) return testsupport::QpdfCheckOnce(f);
+  return testsupport::RunJudgeOnce({"qpdf", "--check", "--password=" + password, f.string()}, f, 20,
+                                   testsupport::Stderr::Merge);
+}
+
 Verdict QpdfVerdict(const fs::path& f) {
   Verdict v;
   for (const char* p : kPasswords) {
-    const std::string report = Capture("qpdf --check --password=" + Q(p) + " " + Q(f) + " 2>&1; echo @$?");
-    const size_t at = report.rfind('@');
-    v.code = std::atoi(report.c_str() + at + 1);
+    const testsupport::ProgramRun report = SourceCheck(f, p);
+    v.code = report.code;
     v.password = p;
-    if (report.find("invalid password") == std::string::npos) break;
+    if (report.out.find("invalid password") == std::string::npos) break;
   }
   return v;
 }
 
-// The judges of a clean file's output, in one shell to spare process starts:
-// qpdf --check's exit code on the output, and poppler's text of the source
-// and of the output (empty when poppler runs out of time: it needs minutes
-// for shared-unnamed-field.pdf).
+// The judges of a clean file's output: qpdf --check's exit code on the
+// output, and poppler's text of the source and of the output (empty when
+// poppler runs out of time: it needs minutes for shared-unnamed-field.pdf).
 struct Judged {
   int check = -1;
   std::string sourceText, outputText;
 };
 
 Judged Judge(const fs::path& source, const fs::path& out, const std::string& password) {
-  const std::string upw = password.empty() ? "" : "-upw " + Q(password) + " ";
-  const std::string kSplit = "@@quirelle-split@@";
-  const std::string inner = "timeout 15 qpdf --check --password=" + Q(password) + " " + Q(out) + " >/dev/null 2>&1; echo " +
-                            kSplit + "$?; timeout 15 pdftotext -q " + upw + Q(source) + " -; echo " + kSplit +
-                            "; timeout 15 pdftotext -q " + upw + Q(out) + " -";
-  const std::string all = Capture("sh -c " + Q(inner));
   Judged j;
-  const size_t a = all.find(kSplit), b = all.rfind(kSplit);
-  if (a == std::string::npos || b == a) return j;
-  const size_t code = a + kSplit.size();
-  j.check = std::atoi(all.c_str() + code);
-  const size_t text = all.find('\n', code) + 1;
-  j.sourceText = all.substr(text, b - text);
-  j.outputText = all.substr(b + kSplit.size() + 1);
+  j.check = testsupport::RunProgram({"qpdf", "--check", "--password=" + password, out.string()}, 15).code;
+  j.sourceText = testsupport::RunJudgeOnce(PdfTextCommand(source, password), source, 15).out;
+  j.outputText = testsupport::RunProgram(PdfTextCommand(out, password), 15).out;
   return j;
 }
 

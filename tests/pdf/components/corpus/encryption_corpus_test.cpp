@@ -32,9 +32,11 @@ const char* const kPasswords[] = {"", "user", "view"};
 
 int ExitCode(const std::string& command) { return std::atoi(Capture(command + " >/dev/null 2>&1; echo $?").c_str()); }
 
-// R, P and the three method lines of qpdf --show-encryption.
-std::string Protection(const fs::path& f, const std::string& password) {
-  std::istringstream in(Capture("qpdf --show-encryption --password=" + Q(password) + " " + Q(f)));
+// R, P and the three method lines of qpdf --show-encryption; a corpus
+// source's answer is asked once (see judge_cache.h).
+std::string Protection(const fs::path& f, const std::string& password, bool source = false) {
+  const std::vector<std::string> argv{"qpdf", "--show-encryption", "--password=" + password, f.string()};
+  std::istringstream in(source ? testsupport::RunJudgeOnce(argv, f, 60).out : testsupport::RunProgram(argv, 60).out);
   std::string kept;
   for (std::string line; std::getline(in, line);)
     if (line.rfind("R = ", 0) == 0 || line.rfind("P = ", 0) == 0 || line.find("encryption method") != std::string::npos ||
@@ -44,15 +46,18 @@ std::string Protection(const fs::path& f, const std::string& password) {
 }
 
 std::string Revision(const fs::path& f) {
-  const std::string all = Protection(f, "");
+  const std::string all = Protection(f, "", true);
   const size_t at = all.find("R = ");
   return at == std::string::npos ? "" : all.substr(at + 4, all.find('\n', at) - at - 4);
 }
 
 // The first corpus password qpdf opens the file with; nullopt when none.
+// Without a password the question is the one other corpus runs ask.
 std::optional<std::string> OpeningPassword(const fs::path& f) {
   for (const char* p : kPasswords) {
-    const int code = ExitCode("qpdf --show-npages --password=" + Q(p) + " " + Q(f));
+    const std::vector<std::string> argv = *p ? std::vector<std::string>{"qpdf", "--show-npages", "--password=" + std::string(p), f.string()}
+                                             : std::vector<std::string>{"qpdf", "--show-npages", f.string()};
+    const int code = testsupport::RunJudgeOnce(argv, f, 20).code;
     if (code == 0 || code == 3) return p;
   }
   return std::nullopt;
@@ -149,13 +154,13 @@ TEST_F(EncryptionCorpus, EncryptedFilesKeepTheirProtectionAndDecrypt) {
       keptNames.push_back(f.filename().string());
     }
     ++kept;
-    const std::string source = Protection(f, *password), saved = Protection(out, *password);
+    const std::string source = Protection(f, *password, true), saved = Protection(out, *password);
     if (saved != source) bad.push_back("protection\n" + source + "became\n" + saved);
     if (Protection(plain, "") != "File is not encrypted\n") bad.push_back("decrypted file is encrypted");
     // The source's text as qpdf decrypts it: poppler reads no text from
     // bad-encryption-length.pdf, whose /Length qpdf and we pass over.
     const fs::path peer = dir / (std::to_string(i) + "-peer.pdf");
-    ExitCode("timeout 15 qpdf --decrypt --password=" + Q(*password) + " " + Q(f) + " " + Q(peer));
+    testsupport::RunProgram({"qpdf", "--decrypt", "--password=" + *password, f.string(), peer.string()}, 15);
     if (PdfText(plain) != PdfText(peer)) bad.push_back("decrypted text differs");
     return bad;
   });
@@ -190,7 +195,7 @@ TEST_F(EncryptionCorpus, CleanPlainFilesEncrypt) {
     if (!error.empty()) return error == "Invalid PDF Document" || error == "Catalog not found" ? std::vector<std::string>{}
                                                                                                : std::vector{error};
     ++encrypted;
-    const int check = ExitCode("timeout 15 qpdf --check --password=u " + Q(out));
+    const int check = testsupport::RunProgram({"qpdf", "--check", "--password=u", out.string()}, 15).code;
     std::error_code ec;
     fs::remove(out, ec);
     if (check != 0 && check != 124) return {"qpdf --check --password=u exits " + std::to_string(check)};
@@ -228,7 +233,7 @@ TEST_F(EncryptionCorpus, MetadataLoadsExactlyWhenXmllintAcceptsIt) {
     if (packet.empty()) return {};
     const fs::path bytes = dir / (std::to_string(i) + ".xmp");
     testsupport::WriteFile(bytes, packet);
-    const bool accepted = ExitCode("timeout 15 xmllint --noout --nonet " + Q(bytes)) == 0;
+    const bool accepted = testsupport::RunProgram({"xmllint", "--noout", "--nonet", bytes.string()}, 15).code == 0;
     {
       std::lock_guard<std::mutex> lock(m);
       ++tally[f.parent_path().filename().string() + (accepted ? " accepted" : " refused")];

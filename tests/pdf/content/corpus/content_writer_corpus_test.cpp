@@ -89,7 +89,7 @@ std::set<std::string> Words(const std::string& text) {
 // Where poppler and mutool read a file differently (a damaged incremental
 // update, a page listed twice in its tree), only what both see counts.
 std::string MutoolText(const fs::path& f) {
-  return Capture("timeout 30 mutool draw -F txt -o - " + Quote(f) + " 1 2>/dev/null");
+  return testsupport::RunProgram({"mutool", "draw", "-F", "txt", "-o", "-", f.string(), "1"}, 30).out;
 }
 
 std::string MarkFirstPage(const fs::path& in, const fs::path& out) {
@@ -116,8 +116,9 @@ std::string MarkFirstPage(const fs::path& in, const fs::path& out) {
   } catch (const std::exception& e) {
     return std::string("raised ") + e.what();
   }
-  if (testsupport::RunTool("timeout 60 qpdf --check " + Quote(out)) != 0) return "qpdf --check fails";
-  const std::string text = Capture("timeout 30 pdftotext -f 1 -l 1 -enc UTF-8 " + Quote(out) + " - 2>/dev/null");
+  if (testsupport::RunProgram({"qpdf", "--check", out.string()}, 60).code != 0) return "qpdf --check fails";
+  const std::string text =
+      testsupport::RunProgram({"pdftotext", "-f", "1", "-l", "1", "-enc", "UTF-8", out.string(), "-"}, 30).out;
   if (tiny) return {};  // no room to show the mark
   if (text.find("QuirelleMark") == std::string::npos && MutoolText(out).find("QuirelleMark") == std::string::npos)
     return "mark not extracted";

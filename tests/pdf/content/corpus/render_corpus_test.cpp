@@ -24,8 +24,8 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "platform/rtl/unicode.h"
-#include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/support/render_harness.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -39,25 +39,32 @@ struct TracedPage {
   bool pictures = false;  // an image, shading or tile
 };
 
-// mutool's trace of pages 1..count, reduced to what decides the class.
+// mutool's trace of pages 1..count, reduced to what decides the class (read
+// here rather than through grep: three processes fewer per file).
 std::vector<TracedPage> Trace(const fs::path& file, int count) {
-  const std::string report = qpdfjudge::Capture(
-      "timeout 60 mutool trace '" + file.string() + "' 1-" + std::to_string(count) +
-      " 2>/dev/null | grep -o -e '<page ' -e '<fill_path' -e '<stroke_path' -e '<[a-z_]*text' -e '<fill_image' "
-      "-e '<fill_shade' -e '<begin_tile' -e '<begin_group' -e '<begin_mask' -e '<begin_layer'");
+  const testsupport::ProgramRun report =
+      testsupport::RunProgram({"mutool", "trace", file.string(), "1-" + std::to_string(count)}, 60);
   std::vector<TracedPage> pages;
-  std::istringstream in(report);
+  std::istringstream in(report.out);
   for (std::string line; std::getline(in, line);) {
-    if (line == "<page ") {
+    const size_t lt = line.find_first_not_of(" \t");
+    if (lt == std::string::npos || line[lt] != '<') continue;
+    const std::string_view tag(line.c_str() + lt + 1, line.size() - lt - 1);
+    if (tag.starts_with("page ")) {
       pages.emplace_back();
-    } else if (!pages.empty()) {
-      if (line == "<fill_path" || line == "<stroke_path")
-        pages.back().paths = true;
-      else if (line != "<begin_layer")
-        pages.back().other = true;
-      if (line.ends_with("text")) pages.back().text = true;
-      if (line == "<fill_image" || line == "<fill_shade" || line == "<begin_tile") pages.back().pictures = true;
+      continue;
     }
+    if (pages.empty()) continue;
+    const std::string_view name = tag.substr(0, tag.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"));
+    const bool text = name.find("text") != std::string_view::npos;
+    const bool picture = tag.starts_with("fill_image") || tag.starts_with("fill_shade") || tag.starts_with("begin_tile");
+    if (tag.starts_with("fill_path") || tag.starts_with("stroke_path")) {
+      pages.back().paths = true;
+    } else if (text || picture || tag.starts_with("begin_group") || tag.starts_with("begin_mask")) {
+      pages.back().other = true;
+    }
+    if (text) pages.back().text = true;
+    if (picture) pages.back().pictures = true;
   }
   return pages;
 }

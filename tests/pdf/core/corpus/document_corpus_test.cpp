@@ -104,7 +104,7 @@ TEST(PdDocumentCorpus, FilesOpenCountAndSave) {
         TgtPDSaveFlags flags;
         flags.Full = true;
         doc.SaveDocument(rtl::FromUtf8(out.string()), flags);
-        const auto [after, afterCode] = RunCapture("timeout 20 qpdf --check " + Q(out));
+        const int afterCode = testsupport::RunProgram({"qpdf", "--check", out.string()}, 20).code;
         if (afterCode != 0 && afterCode != 124 && !(afterCode == 3 && !isPlain && OnlyTheSourcesIdWarning(f, out)))
           bad.push_back("full save: qpdf --check exits " + std::to_string(afterCode));
       } catch (const std::exception& e) {

@@ -129,7 +129,7 @@ TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
       if (plain && check.code == 0) {
         const std::string pages =
             LastLine(testsupport::RunJudgeOnce({"qpdf", "--show-npages", f.string()}, f, 20).out);
-        const ProgramRun text = Text(f);
+        const ProgramRun text = testsupport::RunJudgeOnce({"pdftotext", "-q", f.string(), "-"}, f, 20);
         const bool hasPages = std::atoi(pages.c_str()) > 0;
         // poppler reads neither files without pages nor some that qpdf
         // reads: then only qpdf judges.

@@ -288,13 +288,17 @@ std::string DecodeOurs(const Json& dictJson, const Objects& objects, const std::
 
 void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
   fs::create_directories(work);
-  const std::string q = "'" + pdf.string() + "'";
-  const std::string common = "timeout 60 qpdf --json --json-key=qpdf --json-key=encrypt --json-stream-data=file ";
-  const int rawRc = testsupport::RunTool(common + "--decode-level=none --json-stream-prefix=" + (work / "raw").string() +
-                                         " " + q + " " + (work / "raw.json").string());
-  const int decRc = testsupport::RunTool("(" + common + "--decode-level=specialized --json-stream-prefix=" +
-                                         (work / "dec").string() + " " + q + " " + (work / "dec.json").string() +
-                                         " 2>" + (work / "dec.err").string() + ")");
+  const auto qpdfJson = [&](const char* level, const char* prefix, const char* json, testsupport::Stderr err) {
+    return testsupport::RunProgram({"qpdf", "--json", "--json-key=qpdf", "--json-key=encrypt", "--json-stream-data=file",
+                                    std::string("--decode-level=") + level,
+                                    "--json-stream-prefix=" + (work / prefix).string(), pdf.string(),
+                                    (work / json).string()},
+                                   60, err);
+  };
+  const int rawRc = qpdfJson("none", "raw", "raw.json", testsupport::Stderr::Discard).code;
+  // The decoding run's messages come back merged (its JSON goes to the file).
+  const testsupport::ProgramRun dec = qpdfJson("specialized", "dec", "dec.json", testsupport::Stderr::Merge);
+  const int decRc = dec.code;
   std::string rawText, decText;
   Json rawJson, decJson;
   if ((rawRc != 0 && rawRc != 3) || !ReadJson(work / "raw.json", rawText, rawJson)) return;
@@ -316,7 +320,7 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
   // Objects qpdf warned about.
   std::set<std::string> warned;
   static const std::regex objectRe(R"(object (\d+) (\d+))");
-  const std::string err = ReadAll(work / "dec.err");
+  const std::string& err = dec.out;
   for (std::sregex_iterator it(err.begin(), err.end(), objectRe), end; it != end; ++it)
     warned.insert((*it)[1].str() + " " + (*it)[2].str() + " R");
   std::map<std::string, const Json*> decodedStreams;
@@ -539,7 +543,6 @@ void CheckImage(const std::string& name, const std::string& enc, const fs::path&
 
 void RunImages(const fs::path& pdf, const fs::path& work, ImageTally& tally) {
   fs::create_directories(work);
-  const std::string q = "'" + pdf.string() + "'";
   // num -> (encoding, object)
   std::map<std::string, std::pair<std::string, std::string>> images;
   std::istringstream lines(testsupport::RunJudgeOnce({"pdfimages", "-list", pdf.string()}, pdf, 60).out);
@@ -561,9 +564,10 @@ void RunImages(const fs::path& pdf, const fs::path& work, ImageTally& tally) {
     const int rc = testsupport::QpdfCheckOnce(pdf).code;
     return rc == 0 || rc == 3;
   }();
-  testsupport::RunTool("timeout 60 pdfimages -j -jp2 " + q + " '" + (work / "img").string() + "'");
-  testsupport::RunTool("timeout 60 qpdf --json --json-key=qpdf --json-stream-data=file --decode-level=none "
-                       "--json-stream-prefix=" + (work / "raw").string() + " " + q + " " + (work / "raw.json").string());
+  testsupport::RunProgram({"pdfimages", "-j", "-jp2", pdf.string(), (work / "img").string()}, 60);
+  testsupport::RunProgram({"qpdf", "--json", "--json-key=qpdf", "--json-stream-data=file", "--decode-level=none",
+                           "--json-stream-prefix=" + (work / "raw").string(), pdf.string(), (work / "raw.json").string()},
+                          60);
   std::string text;
   Json json;
   if (!ReadJson(work / "raw.json", text, json) || !json.Find("qpdf") || json.Find("qpdf")->items.size() < 2) {

@@ -25,6 +25,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/pdf/interactive/corpus/annot_kinds_walk.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -265,7 +266,7 @@ class Walker {
           r_.bad.push_back("outline item " + std::to_string(obj) + ": page " + mine + ", qpdf " + theirs);
       }
     }
-    const std::string list = qpdfjudge::Capture("timeout 20 pdfdetach -list " + f + " 2>/dev/null");
+    const std::string list = testsupport::RunJudgeOnce({"pdfdetach", "-list", file_.string()}, file_, 20).out;
     const int listed = std::atoi(list.c_str());
     if (listed <= 0) return;
     r_.embedded = listed;
@@ -275,8 +276,8 @@ class Walker {
     std::set<std::string> theirs;
     for (int k = 1; k <= listed; ++k) {
       const fs::path out = dir / std::to_string(k);
-      if (testsupport::RunTool("timeout 20 pdfdetach -save " + std::to_string(k) + " -o " + Q(out.string()) + " " +
-                               f) != 0)
+      if (testsupport::RunProgram({"pdfdetach", "-save", std::to_string(k), "-o", out.string(), file_.string()}, 20)
+              .code != 0)
         continue;
       ++r_.detached;
       theirs.insert(testsupport::ReadFile(out));

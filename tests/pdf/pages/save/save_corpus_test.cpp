@@ -15,7 +15,6 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page_tree.h"
 #include "platform/rtl/unicode.h"
-#include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 
@@ -23,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace pdf;
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 // The message that ended the save, or empty.
 std::string RotateFirstPageAndSave(const fs::path& in, const fs::path& out) {
@@ -61,9 +58,8 @@ TEST(PagesSaveCorpus, FirstPageRotatedAndSavedStillChecksClean) {
       const std::string error = RotateFirstPageAndSave(f, out);
       std::string verdict = error.empty() ? "" : "save failed: " + error;
       if (verdict.empty()) {
-        const std::string after =
-            qpdfjudge::Capture("timeout 20 qpdf --check " + Quote(out) + " >/dev/null 2>&1; echo \"exit=$?\"");
-        if (after.find("exit=0") == std::string::npos) verdict = "saved file: qpdf --check " + after;
+        const int after = testsupport::RunProgram({"qpdf", "--check", out.string()}, 20).code;
+        if (after != 0) verdict = "saved file: qpdf --check exit=" + std::to_string(after);
       }
       fs::remove(out);
       std::lock_guard<std::mutex> lock(m);
