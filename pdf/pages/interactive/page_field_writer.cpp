@@ -129,7 +129,10 @@ void TgtPageFieldWriter::AddFormField(TgtPDFormField& Field) {
   TgtPDDictionary* resDict = res ? AsDict(res->BaseObject()) : nullptr;
   TgtPDDictionary* pageFonts = resDict ? AsDict(resDict->LookUp("Font")) : nullptr;
   TgtPDBaseObject* font = pageFonts && !fontName.empty() ? pageFonts->LookupRefObj(fontName) : nullptr;
-  if (font && font->IsIndirectRef()) drFonts->Add(fontName, Ref(font->GetObjNumber()));
+  // A /DR /Font that is the page's own font dictionary already holds the
+  // name: a second entry would make the dictionary invalid.
+  if (font && font->IsIndirectRef() && !drFonts->LookupRefObj(fontName))
+    drFonts->Add(fontName, Ref(font->GetObjNumber()));
 
   std::unique_ptr<TgtPDFormField> copy = Field.Clone();
   if (!copy) return;
