@@ -31,9 +31,11 @@ TgtPDDictionary* LastField(FormDoc& d) {
   return D(d.Obj(LastRef(D(d.Root()->LookUp("AcroForm"))->LookUp("Fields"))));
 }
 
-TgtPDSignature& Named(TgtPDSignatureField& f) {
+// A signature naming a PFX file: a real one where the certificate is read,
+// else a name only (making a key is dear under the sanitizers).
+TgtPDSignature& Named(TgtPDSignatureField& f, bool real = true) {
   TgtPDSignature& s = *f.Signature();
-  s.SetPFXFileName(rtl::FromUtf8(Pfx().string()));
+  s.SetPFXFileName(real ? rtl::FromUtf8(Pfx().string()) : u"/nonexistent/signer.pfx");
   s.SetPFXPassword(kPassword);
   s.SetReason(u"Approval");
   s.SetLocation(u"Lyon");
@@ -44,7 +46,7 @@ TEST(PageSignatureFields, InvisibleFieldHoldsOnlyThePlaceholder) {
   FormDoc d(TwoPages());
   TgtPDSignatureField field(true);
   field.SetFieldName(u"Sig1");
-  Named(field).SetSubFilter(sfPkcs7Detached);
+  Named(field, false).SetSubFilter(sfPkcs7Detached);
   d.Page(1).AddFormField(field);
   TgtPDDictionary* form = D(d.Root()->LookUp("AcroForm"));
   EXPECT_EQ(IntOf(form->LookUp("SigFlags")), 3);
@@ -102,7 +104,7 @@ TEST(PageSignatureFields, VisibleSignatureListsItsLinesAndShrinksToFit) {
 
 TEST(PageSignatureFields, LinesFollowTheDisplayOptions) {
   TgtPDSignatureField field(true);
-  TgtPDSignature& s = Named(field);
+  TgtPDSignature& s = Named(field, false);
   TgtSigDisplayOptions options;
   options.Include(sdoDate);
   options.Include(sdoLabels);
