@@ -111,6 +111,8 @@ void TgtPageFieldWriter::AddFormField(TgtPDFormField& Field) {
     FForm->SetKeyValue("NeedAppearances", std::make_unique<TgtPDBoolean>(false));
     number = CreateSignatureField(*signature, fontName);
   }
+  // A calculate action of any other kind never reaches /CO.
+  FPage.FCOEntryRequired = false;
   if (number == 0) return;
 
   static_cast<TgtPDArray*>(FForm->LookUp("Fields"))->Add(Ref(number));

@@ -306,3 +306,58 @@ TEST(PageFormFields, ListCountsWidgetsAndRemovesOnlyThisPagesEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pdf;
+using namespace formfixture;
+
+std::unique_ptr<TgtPDAction> Script(const std::u16string& js) {
+  auto a = std::make_unique<TgtPDJavaScriptAction>();
+  a->SetJavaScript(js);
+  return a;
+}
+
+TEST(PageFormFields, ActionsGoUnderTheirTriggersAndCalculatedTextEntersTheOrder) {
+  FormDoc d(TwoPages());
+  TgtPDFormTextField sum;
+  Filled(sum, 10, 10, 60, 30, u"sum");
+  sum.Actions().push_back(Script(u"a()"));
+  sum.Actions().push_back(Script(u"b()"));
+  sum.Actions().push_back(Script(u"c()"));
+  sum.SetTriggers(9 | (4 << 4));  // calculate, got focus, then the first trigger
+  d.Page(1).AddFormField(sum);
+  TgtPDDictionary* form = D(d.Root()->LookUp("AcroForm"));
+  TgtPDDictionary* field = D(d.Obj(LastRef(form->LookUp("Fields"))));
+  TgtPDDictionary* aa = D(field->LookUp("AA"));
+  ASSERT_NE(aa, nullptr);
+  ASSERT_EQ(aa->GetLength(), 3);
+  EXPECT_EQ(aa->GetKey(0), "C");
+  EXPECT_EQ(aa->GetKey(1), "Fo");
+  EXPECT_EQ(aa->GetKey(2), "E");
+  EXPECT_EQ(NameOf(D(aa->GetValue(0))->LookUp("S")), "JavaScript");
+  EXPECT_EQ(LastRef(form->LookUp("CO")), field->GetObjNumber());
+
+  // A calculated check box leaves /CO alone.
+  TgtPDFormCheckBox box;
+  Filled(box, 10, 40, 20, 50, u"box");
+  box.Actions().push_back(Script(u"d()"));
+  box.SetTriggers(9);
+  d.Page(1).AddFormField(box);
+  TgtPDFormTextField plain;
+  Filled(plain, 10, 60, 60, 80, u"plain");
+  d.Page(1).AddFormField(plain);
+  EXPECT_EQ(A(form->LookUp("CO"))->GetLength(), 1);
+}
+
+TEST(PageFormFields, CropBoxOriginShiftsTheRectangle) {
+  FormDoc d(pagefixture::OnePage("/MediaBox [0 0 612 792] /CropBox [10 20 612 792]"));
+  TgtPDFormTextField text;
+  Filled(text, 100, 100, 150, 120, u"shifted");
+  d.Page(1).AddFormField(text);
+  TgtPDDictionary* field = D(d.Obj(LastRef(D(d.Root()->LookUp("AcroForm"))->LookUp("Fields"))));
+  // Shifted by (10, 20), then turned up against the shown height 772.
+  EXPECT_EQ(Numbers(field->LookUp("Rect")), (std::vector<double>{110, 652, 160, 632}));
+}
+
+}  // namespace
