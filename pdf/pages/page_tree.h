@@ -98,7 +98,7 @@ class TgtPDPageTree : public TgtPDElement {
   void AdjustCount(int64_t Delta);
   void Renumber(size_t From);
   void TakeInheritedAttributes(TgtPDPage& Page);
-  // The partial names of the widgets of every page into
+  // The field names of the widgets of every page (the pages' field lists) into
   // FFormFieldMappingList.
   void GatherFieldNames();
   // The page's own /MediaBox (Media) or /CropBox view; an inherited box is

@@ -1,30 +1,16 @@
 // The page tree's copies of pages from another document and its sharing of
 // resources between pages.
 #include "pdf/core/pd_document.h"
+#include "pdf/interactive/form_field.h"
 #include "pdf/pages/page_tree.h"
 
 namespace pdf {
 
-namespace {
-
-bool IsWidget(const TgtPDBaseObject* o) {
-  if (!o || !o->IsDict()) return false;
-  const TgtPDBaseObject* subtype = static_cast<const TgtPDDictionary*>(o)->LookUp("Subtype");
-  return subtype && subtype->IsName("Widget");
-}
-
-}  // namespace
-
 void TgtPDPageTree::GatherFieldNames() {
   for (auto& page : FPageList) {
-    TgtPDDictionary* dict = page->Dictionary();
-    TgtPDBaseObject* annots = dict ? dict->LookUp("Annots") : nullptr;
-    if (!annots || !annots->IsArray()) continue;
-    auto* list = static_cast<TgtPDArray*>(annots);
-    for (int32_t i = 0; i < list->GetLength(); ++i) {
-      TgtPDBaseObject* a = list->Get(i);
-      if (!IsWidget(a)) continue;
-      const std::u16string name = WidgetFieldName(*static_cast<TgtPDDictionary*>(a));
+    for (int32_t i = 1; i <= page->GetFormFieldCount(); ++i) {
+      TgtPDFormField* field = page->GetFormField(i);
+      const std::u16string name = field ? field->FieldName() : std::u16string();
       if (!name.empty()) FFormFieldMappingList.Add(name);
     }
   }
