@@ -562,7 +562,9 @@ void TgtPDContentStream::Op_gs(TgtArgumentList& A, int32_t) {
       TgtPDXObject::MakeXObject(static_cast<TgtPDDocument*>(FParentDoc), FPageResource, "Tag", group);
   if (auto* form = dynamic_cast<TgtPDForm*>(x.get())) {
     FExportDev->SetCurrentDrawingIsSMask(true);
+    FExportDev->SetCurrentSoftMask(mask);
     FExportDev->DrawFormXObject(*FState, form);
+    FExportDev->SetCurrentSoftMask(nullptr);
     FExportDev->UpdateExGStateforGroup(*FState);
   }
 }
