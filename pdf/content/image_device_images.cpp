@@ -58,7 +58,7 @@ uint8_t Channel(double v) { return static_cast<uint8_t>(std::clamp<long>(std::lr
 // The luminosity mask's backdrop from /BC by its number of components
 // (the group's /CS is not read); black without one.
 raster::Color Backdrop(const TgtPDDictionary* mask) {
-  TgtPDBaseObject* bc = mask ? mask->LookupRefObj("BC") : nullptr;
+  TgtPDBaseObject* bc = mask ? mask->LookUp("BC") : nullptr;
   if (!bc || !bc->IsArray()) return raster::Color(255, 0, 0, 0);
   const auto* a = static_cast<TgtPDArray*>(bc);
   double v[4] = {0, 0, 0, 0};
@@ -73,7 +73,7 @@ raster::Color Backdrop(const TgtPDDictionary* mask) {
 }
 
 bool IsAlphaMask(const TgtPDDictionary* mask) {
-  TgtPDBaseObject* s = mask ? mask->LookupRefObj("S") : nullptr;
+  TgtPDBaseObject* s = mask ? mask->LookUp("S") : nullptr;
   return s && s->IsName() && static_cast<TgtPDName*>(s)->GetValue() == "Alpha";
 }
 
