@@ -158,8 +158,8 @@ TEST(PdfImageDeviceImages, JpegTwoThousandImageWithSoftMaskMeetsClassA) {
     GTEST_SKIP() << "no opj_compress";
   PdfBuilder b;
   std::string ramp;
-  for (int i = 0; i < 16; ++i) ramp += static_cast<char>(i < 8 ? 0 : 255);
-  const int32_t alpha = GrayImage(b, 16, 1, ramp);
+  for (int i = 0; i < 256; ++i) ramp += static_cast<char>(i % 16 < 8 ? 0 : 255);
+  const int32_t alpha = GrayImage(b, 16, 16, ramp);
   const int32_t jpx = b.AddStream("/Type /XObject /Subtype /Image /Width 16 /Height 16 /Filter /JPXDecode /SMask " +
                                       Str(alpha),
                                   testsupport::ReadFile(dir / "rgb.jp2"));
