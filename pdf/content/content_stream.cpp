@@ -556,13 +556,16 @@ void TgtPDContentStream::Op_gs(TgtArgumentList& A, int32_t) {
   if (const long double a = gs->NonStrokeAlpha(); a != -1) FState->SetFillOpacity(static_cast<double>(a));
   FExportDev->UpdateFillOpacity(*FState);
   const TgtPDDictionary* mask = gs->SMask();
-  TgtPDBaseObject* group = mask ? mask->LookupRefObj("G") : nullptr;
+  // /G is a stream, so always a reference: resolved here.
+  TgtPDBaseObject* group = mask ? mask->LookUp("G") : nullptr;
   if (!group) return;
   std::unique_ptr<TgtPDXObject> x =
       TgtPDXObject::MakeXObject(static_cast<TgtPDDocument*>(FParentDoc), FPageResource, "Tag", group);
   if (auto* form = dynamic_cast<TgtPDForm*>(x.get())) {
     FExportDev->SetCurrentDrawingIsSMask(true);
+    FExportDev->SetCurrentSoftMask(mask);
     FExportDev->DrawFormXObject(*FState, form);
+    FExportDev->SetCurrentSoftMask(nullptr);
     FExportDev->UpdateExGStateforGroup(*FState);
   }
 }

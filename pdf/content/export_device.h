@@ -16,6 +16,7 @@ namespace pdf {
 class TgtPDShadingPattern;
 class TgtPDImage;
 class TgtPDForm;
+class TgtPDDictionary;
 
 using TgtUnicodes = std::vector<uint16_t>;
 
@@ -131,6 +132,10 @@ class TgtPDExportDevice : public TgtObject {
   bool UpsideDown() const { return FUpsideDown; }
   bool CurrentDrawingIsSMask() const { return FCurrentDrawingIsSMask; }
   void SetCurrentDrawingIsSMask(bool v) { FCurrentDrawingIsSMask = v; }
+  // The soft-mask dictionary of the "gs" whose group is drawn next
+  // (borrowed; nullptr otherwise).
+  const TgtPDDictionary* CurrentSoftMask() const { return FCurrentSoftMask; }
+  void SetCurrentSoftMask(const TgtPDDictionary* v) { FCurrentSoftMask = v; }
 
  protected:
   // Capabilities: each device sets its own in its constructor.
@@ -145,6 +150,7 @@ class TgtPDExportDevice : public TgtObject {
   std::unique_ptr<TgtPDMatrix> FDefaultCTM;
   bool FUpsideDown = false;
   bool FCurrentDrawingIsSMask = false;
+  const TgtPDDictionary* FCurrentSoftMask = nullptr;
 };
 
 }  // namespace pdf

@@ -60,6 +60,8 @@ TgtPDImageDevice::TgtPDImageDevice(rtl::Stream* aImage, bool allowAntiAlias, boo
 TgtPDImageDevice::~TgtPDImageDevice() {
   // A page left open (its drawing failed before EndPage) ends without
   // being appended.
+  ComposeMasksAbove(0, false);
+  FNewMask.reset();
   FGraphics.reset();
   FGPImage.reset();
 }
@@ -74,6 +76,10 @@ void TgtPDImageDevice::StartPage(int32_t /*nPage*/, TgtPDState& State) {
   if (State.PageHeight() < 0) State.SetPageHeight(-State.PageHeight());
   const double width = State.PageWidth(), height = State.PageHeight();
 
+  ComposeMasksAbove(0, false);
+  FNewMask.reset();
+  FMaskDrawing = 0;
+  FTargetScale = 1;
   FGraphics.reset();
   FGPImage.reset();
   FCurrentMatrix.reset();
@@ -115,6 +121,14 @@ void TgtPDImageDevice::StartPage(int32_t /*nPage*/, TgtPDState& State) {
 }
 
 void TgtPDImageDevice::EndPage() {
+  // A mask still pending when the content ends is composed: its content
+  // would be lost otherwise.
+  try {
+    ComposeMasksAbove(0, true);
+  } catch (...) {
+    ComposeMasksAbove(0, false);
+  }
+  FNewMask.reset();
   FPen.reset();
   FBrush.reset();
   FCurrentMatrix.reset();
@@ -139,9 +153,9 @@ void TgtPDImageDevice::SetWorld(const World& w) {
   if (!(std::fabs(det) > 1e-12)) usable = false;
   FWorld.usable = usable;
   if (usable && FGraphics)
-    FGraphics->SetTransform(raster::Matrix(static_cast<float>(w.m[0]), static_cast<float>(w.m[1]),
-                                           static_cast<float>(w.m[2]), static_cast<float>(w.m[3]),
-                                           static_cast<float>(w.m[4]), static_cast<float>(w.m[5])));
+    SetTargetTransform(raster::Matrix(static_cast<float>(w.m[0]), static_cast<float>(w.m[1]),
+                                      static_cast<float>(w.m[2]), static_cast<float>(w.m[3]),
+                                      static_cast<float>(w.m[4]), static_cast<float>(w.m[5])));
 }
 
 void TgtPDImageDevice::UpdateCTM(TgtPDState& State, const TgtPDMatrix& CTM) {
@@ -172,15 +186,21 @@ void TgtPDImageDevice::Fortest(float X, float Y) {
 void TgtPDImageDevice::SaveState(TgtPDState&) {
   if (!FGraphics) return;
   RestoreGlyphWorld();
-  FStateStack.push_back({FGraphics->Save(), FWorld});
+  FStateStack.push_back({FGraphics->Save(), FWorld, FGraphics.get()});
 }
 
 void TgtPDImageDevice::RestoreState(TgtPDState& State) {
   if (FGraphics && !FStateStack.empty()) {
     const Saved saved = FStateStack.back();
     FStateStack.pop_back();
-    FGraphics->Restore(saved.token);
-    FWorld = saved.world;
+    if (saved.graphics == FGraphics.get()) {
+      FGraphics->Restore(saved.token);
+      FWorld = saved.world;
+    } else {
+      // Saved on another target (a soft mask began or ended since): only
+      // the transform comes back.
+      SetWorld(saved.world);
+    }
     const raster::Matrix t = FGraphics->GetTransform();
     FCurrentMatrix = std::make_unique<raster::Matrix>(t);
   }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pdf/content/export_device.h"
+#include "platform/raster/bitmap.h"
 #include "platform/raster/graphics.h"
 #include "platform/raster/matrix.h"
 #include "platform/raster/path.h"
@@ -39,6 +40,28 @@ class StringList;
 }
 
 namespace pdf {
+
+class TgtPDGroup;
+class TgtPDContentStream;
+
+// One pending soft mask: from the "gs" that sets it to the next "gs" or "Q"
+// the page's drawing goes into FSourceGSImage, and the composition then
+// takes its alpha from FSMaskImage.
+class TgtPDSMaskState {
+ public:
+  // The drawing target the content returns to (the page's graphics, or an
+  // outer mask's content), with its pixel scale.
+  std::unique_ptr<raster::Graphics> FGSBackedUpParentGraphics;
+  double FParentScale = 1;
+  std::unique_ptr<raster::Bitmap> FSourceGSImage;
+  std::unique_ptr<raster::Bitmap> FSMaskImage;
+  // The mask group's box in device pixels.
+  raster::RectF FBBoxTransformedShapeBounds;
+  // Bitmap pixels per page pixel (below 1 for bitmaps over the cap).
+  double FScale = 1;
+  // /S /Alpha: the mask's alpha counts instead of its luminosity.
+  bool FAlpha = false;
+};
 
 class TgtPDImageDevice : public TgtPDExportDevice {
  public:
@@ -112,6 +135,30 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   size_t FontProgramCount() const { return FFontPrograms.size(); }
   std::u16string SystemFontName() const;
 
+  // ---- images, forms and soft masks (image_device_images.cpp) ----
+  // The image into the unit square of user space; one that cannot be
+  // decoded draws nothing and drawing goes on.
+  void DrawImage(TgtPDState& State, TgtPDImage* Image) override;
+  void DrawFormXObject(TgtPDState& State, TgtPDForm* AForm) override;
+  // Intersects the clip with the form's /BBox, whatever its corners.
+  void ClipFormXObject(TgtPDForm* Form);
+  // Draws the group into a new mask bitmap and makes it the state's
+  // pending soft mask.
+  void DrawGroupFormXObjectInsideSMask(TgtPDState& State, TgtPDGroup* Group, TgtPDForm* Form,
+                                       TgtPDContentStream* ContentStream);
+  // Sends the page's drawing into a content bitmap while a mask is pending.
+  void UpdateExGStateforGroup(TgtPDState& State) override;
+  // Composes the state's pending mask onto the drawing target below it.
+  void EndExGState(TgtPDState& State) override;
+  // Mask and content bitmaps above this many pixels are drawn at a reduced
+  // resolution and scaled up.
+  static constexpr int64_t kMaxMaskPixels = int64_t{1} << 26;
+  // For tests: images drawn, those drawn through a 32-bit bitmap, and the
+  // soft masks pending.
+  int32_t ImagesDrawn() const { return FI; }
+  int32_t BitmapImagesDrawn() const { return FTempImageIndex; }
+  size_t PendingSoftMasks() const { return FSMasks.size(); }
+
   void AddMetaFileToGraphics(raster::Metafile*) {}
   // Prepends the translation (X, -Y) to the world transform.
   void Fortest(float X, float Y);
@@ -176,6 +223,7 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   struct Saved {
     raster::GraphicsState token;
     World world;
+    const raster::Graphics* graphics;  // the target the token belongs to
   };
   void SetWorld(const World& w);
   bool CanPaint() const { return FGraphics && FWorld.usable; }
@@ -186,6 +234,20 @@ class TgtPDImageDevice : public TgtPDExportDevice {
 
   std::vector<Saved> FStateStack;
   World FWorld;
+
+  // ---- images, forms and soft masks ----
+  // The transform onto the current target (scaled for a reduced bitmap).
+  void SetTargetTransform(const raster::Matrix& M);
+  // Mask bitmaps of the page's pixel size, reduced to the cap.
+  void MaskBitmapSize(int& Width, int& Height, double& Scale) const;
+  std::unique_ptr<raster::Graphics> MakeBitmapGraphics(raster::Bitmap& Bitmap) const;
+  // Composes (or, with compose false, drops) the masks above depth.
+  void ComposeMasksAbove(size_t Depth, bool Compose);
+  void ComposeTopMask();
+  double FTargetScale = 1;
+  std::vector<std::unique_ptr<TgtPDSMaskState>> FSMasks;  // pending, innermost last
+  std::unique_ptr<TgtPDSMaskState> FNewMask;  // drawn, its content not yet started
+  int FMaskDrawing = 0;  // mask groups being drawn
 
   // ---- text ----
   struct FontProgram;

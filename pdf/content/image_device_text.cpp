@@ -315,7 +315,7 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
   if (stroke) {
     raster::Path placed = Glyph;
     placed.Transform(Placement);
-    FGraphics->SetTransform(ToMatrix(World));
+    SetTargetTransform(ToMatrix(World));
     const float width = FPen->GetWidth();
     FPen->SetWidth(static_cast<float>(State.LineWidth() / 10));
     FGraphics->DrawPath(*FPen, placed);
@@ -323,7 +323,7 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
     FPen->SetWidth(width);
   }
   if (fill) {
-    FGraphics->SetTransform(ToMatrix(full));
+    SetTargetTransform(ToMatrix(full));
     if (TgtPDPattern* pattern = State.FillPattern()) {
       raster::Path copy = Glyph;
       if (AsShadingPattern(pattern))
@@ -356,7 +356,7 @@ void TgtPDImageDevice::EndTextObject(TgtPDState&) {
   std::unique_ptr<raster::Path> clip = std::move(FTextClip);
   if (!clip || !CanPaint()) return;
   // The collected glyphs are in device pixels.
-  FGraphics->SetTransform(raster::Matrix());
+  SetTargetTransform(raster::Matrix());
   FGraphics->SetClip(*clip, raster::CombineMode::Intersect);
   SetWorld(FWorld);
 }

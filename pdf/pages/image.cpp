@@ -583,6 +583,10 @@ TgtPDImage* TgtPDImage::SoftMask() {
   if (!o || !o->IsStream()) return nullptr;
   FSoftMask = std::make_unique<TgtPDImage>(Document(), FParentElement, o);
   FSoftMask->SetState(FState);
+  // A soft mask's own masks are not read: one naming itself (or its
+  // image) would recurse without end.
+  FSoftMask->FSoftMaskRead = true;
+  FSoftMask->FMaskRead = true;
   if (const TgtPDBaseObject* matte = FSoftMask->Entry("Matte", "Matte"); matte && matte->IsArray()) {
     const auto* a = static_cast<const TgtPDArray*>(matte);
     for (int32_t i = 0; i < 4 && i < a->GetLength(); ++i) FSoftMask->FSMaskMatteColour[i] = NumberValue(a->Get(i));

@@ -1,0 +1,380 @@
+// Images, form XObjects and soft masks of the render device.
+//
+// A soft mask is composed with two bitmaps of the page's pixel size: the
+// mask group is drawn into one (over its backdrop), the drawing that the
+// mask governs into the other (transparent at first), and the content's
+// alpha is then scaled pixel by pixel by the mask's luminosity (or alpha)
+// before the content is drawn onto the target below.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/content/content_stream.h"
+#include "pdf/content/image_device.h"
+#include "pdf/pages/image.h"
+#include "pdf/pages/rect.h"
+#include "pdf/pages/resource.h"
+#include "pdf/pages/xobject.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/raster/bitmap.h"
+#include "platform/rtl/streams.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr double kMaxCoordinate = 1e7;
+
+float Coord(double v) { return static_cast<float>(std::clamp(v, -kMaxCoordinate, kMaxCoordinate)); }
+
+// Every pixel's alpha times opacity255 / 255 (pixels without alpha count
+// as opaque); the bitmap becomes 32-bit with defined alpha.
+void FadeBitmap(graphics::Bitmap& b, double opacity255) {
+  const bool hadAlpha = b.PixelFormat() == graphics::pf32bit && b.AlphaFormat() != graphics::afIgnored;
+  const bool premultiplied = hadAlpha && b.AlphaFormat() == graphics::afPremultiplied;
+  if (b.PixelFormat() != graphics::pf32bit) b.SetPixelFormat(graphics::pf32bit);
+  const uint32_t k = static_cast<uint32_t>(std::clamp<long>(std::lround(opacity255), 0, 255));
+  for (int y = 0; y < b.Height(); ++y) {
+    uint8_t* p = b.ScanLine(y);
+    for (int x = 0; x < b.Width(); ++x, p += 4) {
+      if (premultiplied)
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * k + 127) / 255);
+      p[3] = static_cast<uint8_t>(((hadAlpha ? p[3] : 255u) * k + 127) / 255);
+    }
+  }
+  if (!premultiplied) b.SetAlphaFormat(graphics::afDefined);
+}
+
+double NumberOf(const TgtPDBaseObject* o) {
+  if (!o) return 0;
+  if (o->IsInteger()) return static_cast<double>(static_cast<const TgtPDInteger*>(o)->GetValue());
+  if (o->IsReal()) return static_cast<double>(static_cast<const TgtPDReal*>(o)->GetValue());
+  return 0;
+}
+
+uint8_t Channel(double v) { return static_cast<uint8_t>(std::clamp<long>(std::lround(v * 255), 0, 255)); }
+
+// The luminosity mask's backdrop from /BC by its number of components
+// (the group's /CS is not read); black without one.
+raster::Color Backdrop(const TgtPDDictionary* mask) {
+  TgtPDBaseObject* bc = mask ? mask->LookUp("BC") : nullptr;
+  if (!bc || !bc->IsArray()) return raster::Color(255, 0, 0, 0);
+  const auto* a = static_cast<TgtPDArray*>(bc);
+  double v[4] = {0, 0, 0, 0};
+  const int32_t n = std::min(a->GetLength(), 4);
+  for (int32_t i = 0; i < n; ++i) v[i] = std::clamp(NumberOf(a->Get(i)), 0.0, 1.0);
+  if (n == 1) return raster::Color(255, Channel(v[0]), Channel(v[0]), Channel(v[0]));
+  if (n == 3) return raster::Color(255, Channel(v[0]), Channel(v[1]), Channel(v[2]));
+  if (n == 4)
+    return raster::Color(255, Channel((1 - v[0]) * (1 - v[3])), Channel((1 - v[1]) * (1 - v[3])),
+                         Channel((1 - v[2]) * (1 - v[3])));
+  return raster::Color(255, 0, 0, 0);
+}
+
+bool IsAlphaMask(const TgtPDDictionary* mask) {
+  TgtPDBaseObject* s = mask ? mask->LookUp("S") : nullptr;
+  return s && s->IsName() && static_cast<TgtPDName*>(s)->GetValue() == "Alpha";
+}
+
+}  // namespace
+
+// ---- images ---------------------------------------------------------------------------
+
+void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
+  if (!Image) return;
+  RestoreGlyphWorld();
+  Image->SetState(&State);
+  if (!CanPaint()) return;
+
+  // A picture that cannot be made draws nothing; the page goes on.
+  std::unique_ptr<raster::Bitmap> picture;
+  bool viaBitmap = false;
+  try {
+    const bool masked = Image->ImageMask() || Image->SoftMask() || Image->Mask() || Image->HasColorKeyMask();
+    const bool faded = FFillOpacity < 254.5;
+    if (!masked && !faded && Image->ImageType() == stDCT) {
+      rtl::MemoryStream encoded;
+      TgtOutFormat format = ofBMP;
+      Image->SaveToStream(encoded, true, format);
+      if (encoded.Size() == 0) return;
+      encoded.SetPosition(0);
+      picture = std::make_unique<raster::Bitmap>(encoded);
+    } else {
+      // The decoded pixels are handed over as they are: an encoded picture
+      // in between would only cost time.
+      graphics::Bitmap pixels;
+      Image->SaveToBitmap(pixels);
+      if (pixels.Empty()) return;
+      if (faded) FadeBitmap(pixels, FFillOpacity);
+      viaBitmap = masked || faded;
+      picture = std::make_unique<raster::Bitmap>(pixels);
+    }
+  } catch (const std::exception&) {
+    return;
+  }
+  if (viaBitmap) ++FTempImageIndex;
+
+  const raster::GraphicsState token = FGraphics->Save();
+  const raster::InterpolationMode mode = FGraphics->GetInterpolationMode();
+  // An image enlarged in both directions shows its pixels as squares.
+  const double* m = FWorld.m;
+  const double sx = std::hypot(m[0], m[1]), sy = std::hypot(m[2], m[3]);
+  if (picture->GetWidth() <= sx && picture->GetHeight() <= sy)
+    FGraphics->SetInterpolationMode(raster::InterpolationMode::NearestNeighbor);
+  // The unit square of user space, y negated: the top row lands at y = 1.
+  // Without a wrap mode the edge pixels continue outward, so a picture one
+  // pixel wide or high gets no dark seams.
+  const raster::PointF dest[3] = {{0, -1}, {1, -1}, {0, 0}};
+  const raster::RectF source{0, 0, static_cast<float>(picture->GetWidth()), static_cast<float>(picture->GetHeight())};
+  FGraphics->DrawImage(*picture, dest, source, raster::Unit::Pixel, nullptr);
+  ++FI;
+  FGraphics->SetInterpolationMode(mode);
+  FGraphics->Restore(token);
+}
+
+// ---- forms ----------------------------------------------------------------------------
+
+void TgtPDImageDevice::ClipFormXObject(TgtPDForm* Form) {
+  TgtPDRect* box = Form ? Form->BBox() : nullptr;
+  if (!box || !CanPaint()) return;
+  const double x0 = std::min(box->Left(), box->Right()), x1 = std::max(box->Left(), box->Right());
+  const double y0 = std::min(box->Top(), box->Bottom()), y1 = std::max(box->Top(), box->Bottom());
+  const raster::RectF rect{Coord(x0), Coord(-y1), Coord(x1) - Coord(x0), Coord(-y0) - Coord(-y1)};
+  FGraphics->SetClip(rect, raster::CombineMode::Intersect);
+}
+
+void TgtPDImageDevice::DrawFormXObject(TgtPDState& State, TgtPDForm* AForm) {
+  const bool asMask = FCurrentDrawingIsSMask;
+  FCurrentDrawingIsSMask = false;
+  auto* stream = AForm && AForm->BaseObject() && AForm->BaseObject()->IsStream()
+                     ? static_cast<TgtPDStream*>(AForm->BaseObject())
+                     : nullptr;
+  if (!stream) {
+    FCurrentSoftMask = nullptr;
+    return;
+  }
+  RestoreGlyphWorld();
+  TgtPDContentStream nested(AForm->Document(), stream, AForm);
+  nested.SetIsNestedCall(true);
+  const size_t depth = FSMasks.size();
+  SaveState(State);
+  try {
+    if (const TgtPDMatrix* m = AForm->Matrix()) UpdateCTM(State, *m);
+    TgtPDGroup* group = AForm->Group();
+    if (asMask) {
+      // A soft mask set while a mask group is drawn is not drawn.
+      if (group && FMaskDrawing == 0) DrawGroupFormXObjectInsideSMask(State, group, AForm, &nested);
+      FCurrentSoftMask = nullptr;
+    } else {
+      FCurrentSoftMask = nullptr;
+      std::unique_ptr<TgtPDState> copy = State.Copy();
+      if (const TgtPDMatrix* m = AForm->Matrix()) copy->ConcatCTM(*m);
+      copy->SetSMaskStateRef(nullptr);
+      ClipFormXObject(AForm);
+      nested.DispalyObject(this, copy.get(), AForm->Resources());
+    }
+    // A mask set inside the form and left pending ends with the form.
+    ComposeMasksAbove(depth, true);
+  } catch (...) {
+    ComposeMasksAbove(depth, false);
+    RestoreState(State);
+    throw;
+  }
+  RestoreState(State);
+}
+
+// ---- soft masks -------------------------------------------------------------------------
+
+void TgtPDImageDevice::SetTargetTransform(const raster::Matrix& M) {
+  if (FTargetScale == 1) {
+    FGraphics->SetTransform(M);
+    return;
+  }
+  const std::array<float, 6> e = M.GetElements();
+  const float k = static_cast<float>(FTargetScale);
+  FGraphics->SetTransform(raster::Matrix(e[0] * k, e[1] * k, e[2] * k, e[3] * k, e[4] * k, e[5] * k));
+}
+
+void TgtPDImageDevice::MaskBitmapSize(int& Width, int& Height, double& Scale) const {
+  const double w = std::max(1.0, std::round(std::fabs(FWidth))), h = std::max(1.0, std::round(std::fabs(FHeight)));
+  Scale = 1;
+  if (w * h > static_cast<double>(kMaxMaskPixels)) Scale = std::sqrt(static_cast<double>(kMaxMaskPixels) / (w * h));
+  Width = static_cast<int>(std::max(1.0, std::floor(w * Scale)));
+  Height = static_cast<int>(std::max(1.0, std::floor(h * Scale)));
+}
+
+std::unique_ptr<raster::Graphics> TgtPDImageDevice::MakeBitmapGraphics(raster::Bitmap& Bitmap) const {
+  auto g = std::make_unique<raster::Graphics>(Bitmap);
+  g->SetInterpolationMode(raster::InterpolationMode::HighQuality);
+  g->SetPageUnit(raster::Unit::Pixel);
+  g->SetPixelOffsetMode(raster::PixelOffsetMode::HighQuality);
+  g->SetTextContrast(4);
+  if (FAllowAntiAlias) {
+    g->SetSmoothingMode(raster::SmoothingMode::AntiAlias);
+    g->SetTextRenderingHint(raster::TextRenderingHint::AntiAlias);
+  } else {
+    g->SetSmoothingMode(raster::SmoothingMode::HighQuality);
+    g->SetTextRenderingHint(raster::TextRenderingHint::SingleBitPerPixel);
+  }
+  return g;
+}
+
+void TgtPDImageDevice::DrawGroupFormXObjectInsideSMask(TgtPDState& State, TgtPDGroup* /*Group*/, TgtPDForm* Form,
+                                                       TgtPDContentStream* ContentStream) {
+  const TgtPDDictionary* dict = FCurrentSoftMask;
+  FCurrentSoftMask = nullptr;
+  if (!Form || !ContentStream || !CanPaint()) return;
+  auto mask = std::make_unique<TgtPDSMaskState>();
+  int width = 0, height = 0;
+  MaskBitmapSize(width, height, mask->FScale);
+  mask->FAlpha = IsAlphaMask(dict);
+  mask->FSMaskImage = std::make_unique<raster::Bitmap>(width, height, raster::PixelFormat32bppARGB);
+  std::unique_ptr<raster::Graphics> target = MakeBitmapGraphics(*mask->FSMaskImage);
+  // Where the group paints nothing the backdrop counts: for a luminosity
+  // mask /BC (black, so alpha 0, without it), for an alpha mask nothing.
+  if (!mask->FAlpha) target->Clear(Backdrop(dict));
+
+  std::swap(FGraphics, target);
+  const double parentScale = FTargetScale;
+  FTargetScale = mask->FScale;
+  ++FMaskDrawing;
+  auto back = [&] {
+    --FMaskDrawing;
+    std::swap(FGraphics, target);
+    FTargetScale = parentScale;
+    SetWorld(FWorld);
+  };
+  try {
+    SetWorld(FWorld);
+    SaveState(State);
+    // Pixels outside the group's box keep the backdrop.
+    ClipFormXObject(Form);
+    std::unique_ptr<TgtPDState> copy = State.Copy();
+    if (const TgtPDMatrix* m = Form->Matrix()) copy->ConcatCTM(*m);
+    copy->SetFillOpacity(1);
+    copy->SetStrokeOpacity(1);
+    UpdateFillOpacity(*copy);
+    UpdateStrokeOpacity(*copy);
+    copy->SetSMaskStateRef(nullptr);
+    ContentStream->DispalyObject(this, copy.get(), Form->Resources());
+    RestoreState(State);
+  } catch (...) {
+    back();
+    throw;
+  }
+  back();
+
+  // The group's box in device pixels.
+  if (TgtPDRect* box = Form->BBox()) {
+    raster::PointF corners[4] = {{Coord(box->Left()), Coord(-box->Top())},
+                                 {Coord(box->Right()), Coord(-box->Top())},
+                                 {Coord(box->Right()), Coord(-box->Bottom())},
+                                 {Coord(box->Left()), Coord(-box->Bottom())}};
+    FGraphics->GetTransform().TransformPoints(corners, 4);
+    float l = corners[0].X, t = corners[0].Y, r = l, b = t;
+    for (const raster::PointF& p : corners)
+      l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
+    mask->FBBoxTransformedShapeBounds = {l, t, std::min(r - l, static_cast<float>(width / mask->FScale)),
+                                         std::min(b - t, static_cast<float>(height / mask->FScale))};
+  }
+  FNewMask = std::move(mask);
+  State.SetSMaskStateRef(FNewMask.get());
+}
+
+void TgtPDImageDevice::UpdateExGStateforGroup(TgtPDState& State) {
+  std::unique_ptr<TgtPDSMaskState> mask = std::move(FNewMask);
+  if (!mask) return;
+  if (State.SMaskStateRef() != mask.get() || !FGraphics) {
+    if (State.SMaskStateRef() == mask.get()) State.SetSMaskStateRef(nullptr);
+    return;
+  }
+  // The content starts transparent: only what it paints is masked.
+  mask->FSourceGSImage = std::make_unique<raster::Bitmap>(mask->FSMaskImage->GetWidth(),
+                                                          mask->FSMaskImage->GetHeight(),
+                                                          raster::PixelFormat32bppARGB);
+  std::unique_ptr<raster::Graphics> content = MakeBitmapGraphics(*mask->FSourceGSImage);
+  mask->FGSBackedUpParentGraphics = std::move(FGraphics);
+  mask->FParentScale = FTargetScale;
+  FGraphics = std::move(content);
+  FTargetScale = mask->FScale;
+  FSMasks.push_back(std::move(mask));
+  SetWorld(FWorld);
+}
+
+void TgtPDImageDevice::EndExGState(TgtPDState& State) {
+  void* ref = State.SMaskStateRef();
+  if (!ref) return;
+  State.SetSMaskStateRef(nullptr);
+  for (size_t i = FSMasks.size(); i-- > 0;)
+    if (FSMasks[i].get() == ref) {
+      ComposeMasksAbove(i, true);
+      return;
+    }
+}
+
+void TgtPDImageDevice::ComposeMasksAbove(size_t Depth, bool Compose) {
+  while (FSMasks.size() > Depth) {
+    if (Compose) {
+      ComposeTopMask();
+      continue;
+    }
+    std::unique_ptr<TgtPDSMaskState> mask = std::move(FSMasks.back());
+    FSMasks.pop_back();
+    FGraphics = std::move(mask->FGSBackedUpParentGraphics);
+    FTargetScale = mask->FParentScale;
+  }
+}
+
+void TgtPDImageDevice::ComposeTopMask() {
+  std::unique_ptr<TgtPDSMaskState> mask = std::move(FSMasks.back());
+  FSMasks.pop_back();
+  FGraphics.reset();  // the content's graphics: its drawing is complete
+  FGraphics = std::move(mask->FGSBackedUpParentGraphics);
+  FTargetScale = mask->FParentScale;
+
+  raster::Bitmap& content = *mask->FSourceGSImage;
+  cairo_surface_t* src = content.Surface();
+  cairo_surface_t* alpha = mask->FSMaskImage->Surface();
+  cairo_surface_flush(src);
+  cairo_surface_flush(alpha);
+  uint8_t* srcData = cairo_image_surface_get_data(src);
+  const uint8_t* maskData = cairo_image_surface_get_data(alpha);
+  const int srcStride = cairo_image_surface_get_stride(src), maskStride = cairo_image_surface_get_stride(alpha);
+  const int width = content.GetWidth(), height = content.GetHeight();
+  // Premultiplied pixels: every channel is scaled by the mask value. The
+  // luminosity mask is opaque (it starts from its backdrop), so its
+  // channels are its straight colour.
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(srcData + static_cast<ptrdiff_t>(y) * srcStride);
+    const auto* mrow = reinterpret_cast<const uint32_t*>(maskData + static_cast<ptrdiff_t>(y) * maskStride);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t c = row[x];
+      if (c == 0) continue;
+      const uint32_t m = mrow[x];
+      uint32_t v;
+      if (mask->FAlpha) {
+        v = m >> 24;
+      } else {
+        const uint32_t r = m >> 16 & 0xFF, g = m >> 8 & 0xFF, b = m & 0xFF;
+        v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;
+      }
+      if (v == 255) continue;
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) out |= (((c >> shift & 0xFF) * v + 127) / 255) << shift;
+      row[x] = out;
+    }
+  }
+  cairo_surface_mark_dirty(src);
+  mask->FSMaskImage.reset();
+
+  if (!FGraphics) return;
+  // The content is in page pixels: drawn with no transform but the
+  // target's own scale.
+  SetTargetTransform(raster::Matrix());
+  FGraphics->DrawImage(content, raster::RectF{0, 0, static_cast<float>(width / mask->FScale),
+                                              static_cast<float>(height / mask->FScale)});
+  SetWorld(FWorld);
+}
+
+}  // namespace pdf

@@ -1,0 +1,321 @@
+// The render device's images, form XObjects and soft masks: made pages
+// judged against mutool and pdftoppm at 150 dpi, the composition of soft
+// masks pixel by pixel, and hostile images, masks and forms.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pdf/content/image_device.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
+#include "platform/raster/bitmap.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/page_render.h"
+#include "tests/support/pdf_builder.h"
+#include "tests/support/render_harness.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace pdf;
+using testsupport::OpenedPdf;
+using testsupport::PdfBuilder;
+using testsupport::Ppm;
+
+std::string Str(int32_t n) { return std::to_string(n) + " 0 R"; }
+
+// A disc of radius r around (cx, cy) as a path.
+std::string Disc(double cx, double cy, double r) {
+  const double k = 0.5523 * r;
+  auto p = [](double x, double y) { return std::to_string(x) + " " + std::to_string(y) + " "; };
+  return p(cx + r, cy) + "m " + p(cx + r, cy + k) + p(cx + k, cy + r) + p(cx, cy + r) + "c " + p(cx - k, cy + r) +
+         p(cx - r, cy + k) + p(cx - r, cy) + "c " + p(cx - r, cy - k) + p(cx - k, cy - r) + p(cx, cy - r) + "c " +
+         p(cx + k, cy - r) + p(cx + r, cy - k) + p(cx + r, cy) + "c h ";
+}
+
+int32_t RgbImage(PdfBuilder& b, int w, int h, const std::string& pixels, const std::string& extra = "") {
+  return b.AddStream("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+                         " /ColorSpace /DeviceRGB /BitsPerComponent 8 " + extra,
+                     pixels);
+}
+
+int32_t GrayImage(PdfBuilder& b, int w, int h, const std::string& pixels, const std::string& extra = "") {
+  return b.AddStream("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+                         " /ColorSpace /DeviceGray /BitsPerComponent 8 " + extra,
+                     pixels);
+}
+
+// A transparency group over the content, on the whole page.
+int32_t Group(PdfBuilder& b, const std::string& content, const std::string& bbox = "0 0 612 792") {
+  return b.AddForm(content, "", "/BBox [" + bbox + "] /Group << /S /Transparency /CS /DeviceRGB >>");
+}
+
+std::string SoftMask(int32_t group, const char* type = "Luminosity", const std::string& more = "") {
+  return "<< /Type /Mask /S /" + std::string(type) + " /G " + Str(group) + " " + more + " >>";
+}
+
+// The page's picture at 150 dpi through the device, with its counts.
+struct Drawn {
+  Ppm picture;
+  int32_t images = 0, viaBitmap = 0;
+  size_t pending = 0;
+};
+
+Drawn Render(TgtPDPage& page) {
+  rtl::MemoryStream out;
+  TgtPDImageDevice device(&out, true, false, false);
+  page.Display(&device, 150, 150, 0, true, true, false, false);
+  testsupport::PageRecording rec;
+  rec.emf = out.Bytes();
+  rec.width = 1275;
+  rec.height = 1650;
+  Drawn d;
+  d.picture = testsupport::PlayRecording(rec);
+  d.images = device.ImagesDrawn();
+  d.viaBitmap = device.BitmapImagesDrawn();
+  d.pending = device.PendingSoftMasks();
+  return d;
+}
+
+// The pixel under a user-space point of a 612 x 792 page at 150 dpi.
+std::array<int, 3> At(const Ppm& p, double x, double y) {
+  const size_t i = (static_cast<size_t>((792 - y) * 150 / 72) * p.width + static_cast<size_t>(x * 150 / 72)) * 3;
+  return {static_cast<unsigned char>(p.rgb[i]), static_cast<unsigned char>(p.rgb[i + 1]),
+          static_cast<unsigned char>(p.rgb[i + 2])};
+}
+
+void ExpectNear(const std::array<int, 3>& got, const std::array<int, 3>& want, int tolerance = 3) {
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << "channel " << c;
+}
+
+constexpr std::array<int, 3> kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 255};
+
+void ExpectClassA(const std::filesystem::path& file, int page, const std::string& name) {
+  SCOPED_TRACE(name);
+  const testsupport::PageComparison c = testsupport::ComparePage(file, page, 150);
+  ASSERT_TRUE(c.peersRendered);
+  EXPECT_EQ(c.error, "");
+  EXPECT_TRUE(testsupport::MeetsBar(c, testsupport::PageClass::A))
+      << "P.S " << c.P.S << " P.W " << c.P.W << " O.S " << c.O.S << " O.W " << c.O.W;
+}
+
+// ---- made pages against the peers --------------------------------------------------------
+
+TEST(PdfImageDeviceImages, MadePagesMeetClassA) {
+  PdfBuilder b;
+  std::vector<std::string> names;
+  auto page = [&](const char* name, const std::string& content, const std::string& resources) {
+    names.push_back(name);
+    b.AddPage(content, resources);
+  };
+  const int32_t red = RgbImage(b, 1, 1, std::string("\xFF\x00\x00", 3));
+  page("one pixel under 100 0 0 100 cm", "q 100 0 0 100 100 500 cm /I Do Q", "/XObject << /I " + Str(red) + " >>");
+  page("2 x 2 grey inline image", "q 200 0 0 200 100 300 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /AHx ID 20609FE0> EI Q",
+       "");
+  std::string checker;
+  for (int row = 0; row < 8; ++row) checker += row % 2 ? '\x55' : '\xAA';
+  const int32_t stencil = b.AddStream(
+      "/Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true /BitsPerComponent 1", checker);
+  page("stencil mask in the fill colour", "0 0.5 1 rg q 256 0 0 256 100 300 cm /M Do Q",
+       "/XObject << /M " + Str(stencil) + " >>");
+  const int32_t quad = RgbImage(b, 2, 2, std::string("\x00\x00\xFF\x00\xFF\x00\xFF\xFF\x00\x00\x00\x00", 12));
+  page("image at /ca 0.5", "1 0 0 rg 100 100 300 300 re f /H gs q 200 0 0 200 200 200 cm /I Do Q",
+       "/ExtGState << /H << /ca 0.5 >> >> /XObject << /I " + Str(quad) + " >>");
+  std::string ramp;
+  for (int i = 0; i < 4; ++i) ramp += static_cast<char>(i * 85);
+  const int32_t alpha = GrayImage(b, 4, 1, ramp);
+  const int32_t masked = RgbImage(b, 4, 1, std::string(12, '\0'), "/SMask " + Str(alpha));
+  page("RGB image with an 8-bit /SMask", "0 1 0 rg 50 250 500 100 re f q 400 0 0 200 100 200 cm /I Do Q",
+       "/XObject << /I " + Str(masked) + " >>");
+  const int32_t wide = b.AddForm("0 0 1 rg -50 -50 400 400 re f", "", "/BBox [0 0 100 50]");
+  page("form inside an outer clip smaller than its box", "1 0 0 1 200 400 cm 20 10 40 20 re W n /F Do",
+       "/XObject << /F " + Str(wide) + " >>");
+  const int32_t negative = b.AddForm("1 0 0 rg -50 -50 400 400 re f", "", "/BBox [-10 -10 100 50]");
+  page("form with /BBox [-10 -10 100 50]", "q 1 0 0 1 200 400 cm /F Do Q", "/XObject << /F " + Str(negative) + " >>");
+  const int32_t disc = Group(b, "1 g " + Disc(306, 396, 150) + "f");
+  page("luminosity soft mask: a white disc on nothing", "/S gs 0 0 1 rg 100 150 400 500 re f",
+       "/ExtGState << /S << /SMask " + SoftMask(disc) + " >> >>");
+  page("alpha soft mask: a disc on nothing", "/S gs 0 0 1 rg 100 150 400 500 re f",
+       "/ExtGState << /S << /SMask " + SoftMask(disc, "Alpha") + " >> >>");
+  const auto file = testsupport::MakeTempDir("images") / "images.pdf";
+  b.Save(file);
+  for (size_t i = 0; i < names.size(); ++i) ExpectClassA(file, static_cast<int>(i + 1), names[i]);
+}
+
+TEST(PdfImageDeviceImages, JpegTwoThousandImageWithSoftMaskMeetsClassA) {
+  const auto dir = testsupport::MakeTempDir("jpx");
+  std::string ppm = "P6\n16 16\n255\n";
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ppm += {static_cast<char>(x * 16), static_cast<char>(y * 16), '\x80'};
+  testsupport::WriteFile(dir / "rgb.ppm", ppm);
+  if (testsupport::RunTool("timeout 60 opj_compress -n 2 -i '" + (dir / "rgb.ppm").string() + "' -o '" +
+                           (dir / "rgb.jp2").string() + "' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no opj_compress";
+  PdfBuilder b;
+  std::string ramp;
+  for (int i = 0; i < 256; ++i) ramp += static_cast<char>(i % 16 < 8 ? 0 : 255);
+  const int32_t alpha = GrayImage(b, 16, 16, ramp);
+  const int32_t jpx = b.AddStream("/Type /XObject /Subtype /Image /Width 16 /Height 16 /Filter /JPXDecode /SMask " +
+                                      Str(alpha),
+                                  testsupport::ReadFile(dir / "rgb.jp2"));
+  b.AddPage("1 0 0 rg 50 300 500 200 re f q 400 0 0 400 100 200 cm /J Do Q", "/XObject << /J " + Str(jpx) + " >>");
+  b.Save(dir / "jpx.pdf");
+  ExpectClassA(dir / "jpx.pdf", 1, "JPEG 2000 with /SMask");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  EXPECT_EQ(d.viaBitmap, 1);
+  ExpectNear(At(d.picture, 150, 400), kRed);  // the transparent left half
+}
+
+// ---- routes and soft masks pixel by pixel -------------------------------------------------
+
+TEST(PdfImageDeviceImages, JpegPassesThroughAndMaskedImagesTakeTheBitmapRoute) {
+  raster::Bitmap bitmap(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) bitmap.SetPixel(x, y, raster::Color(255, 255, 0, 0));
+  rtl::MemoryStream jpeg;
+  bitmap.Save(jpeg, "image/jpeg");
+  PdfBuilder b;
+  const int32_t dct = RgbImage(b, 8, 8, jpeg.Bytes(), "/Filter /DCTDecode");
+  const int32_t stencil = b.AddStream(
+      "/Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true /BitsPerComponent 1", std::string(1, '\0'));
+  b.AddPage("q 100 0 0 100 100 100 cm /D Do Q 0 0 1 rg q 100 0 0 100 300 100 cm /M Do Q",
+            "/XObject << /D " + Str(dct) + " /M " + Str(stencil) + " >>");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  EXPECT_EQ(d.images, 2);
+  EXPECT_EQ(d.viaBitmap, 1);
+  ExpectNear(At(d.picture, 150, 150), kRed, 8);
+  ExpectNear(At(d.picture, 350, 150), kBlue);
+}
+
+TEST(PdfImageDeviceImages, SoftMasksComposeOnceAtTheNextGsOrQ) {
+  // The group paints the left half black and the right half white.
+  const std::string halves = "0 g 0 0 306 792 re f 1 g 306 0 306 792 re f";
+  const struct {
+    const char* name;
+    std::string content;
+    std::string mask;
+    std::array<int, 3> left, right;
+  } cases[] = {
+      {"black hides, white shows", "/S gs 0 0 1 rg 0 0 612 792 re f", "", kWhite, kBlue},
+      // The content's own opacity is applied once, not again at composing.
+      {"opacity counts once", "/H gs 0 0 1 rg 0 0 612 792 re f", "", kWhite, {127, 127, 255}},
+      // Outside the group's box the backdrop counts: black, so nothing.
+      {"outside the box", "/S gs 0 0 1 rg 0 0 612 792 re f", "", kWhite, kBlue},
+      // A white backdrop shows the content where the group paints nothing.
+      {"a white /BC", "/S gs 0 0 1 rg 0 0 612 792 re f", "/BC [1]", kWhite, kBlue},
+      // Q composes before the state goes back; later drawing is unmasked.
+      {"Q composes", "q /S gs 0 0 1 rg 0 0 612 792 re f Q 1 0 0 rg 0 0 100 100 re f", "", kWhite, kBlue},
+      // A new gs composes the first mask.
+      {"gs composes", "/S gs 0 0 1 rg 0 0 612 792 re f /N gs 1 0 0 rg 0 0 100 100 re f", "", kWhite, kBlue},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const bool outside = std::string(c.name) == "outside the box";
+    const bool white = !c.mask.empty();
+    const int32_t group = Group(b, white ? "1 g 306 0 306 792 re f" : outside ? "1 g 0 0 612 792 re f" : halves,
+                                outside ? "306 0 612 792" : "0 0 612 792");
+    b.AddPage(c.content, "/ExtGState << /S << /SMask " + SoftMask(group, "Luminosity", c.mask) +
+                             " >> /H << /ca 0.5 /SMask " + SoftMask(group) + " >> /N << /CA 1 >> >>");
+    OpenedPdf pdf(b.Build());
+    const Drawn d = Render(*pdf.doc->GetPage(1));
+    ExpectNear(At(d.picture, 150, 400), white ? kBlue : c.left);
+    ExpectNear(At(d.picture, 450, 400), c.right);
+    if (c.content.find("1 0 0 rg") != std::string::npos) ExpectNear(At(d.picture, 50, 50), kRed);
+    EXPECT_EQ(d.pending, 0u);
+  }
+}
+
+TEST(PdfImageDeviceImages, AlphaMasksTakeTheGroupsAlpha) {
+  PdfBuilder b;
+  // Black paint is opaque: as luminosity it would hide everything.
+  const int32_t group = Group(b, "0 g 306 0 306 792 re f");
+  b.AddPage("/S gs 0 0 1 rg 0 0 612 792 re f", "/ExtGState << /S << /SMask " + SoftMask(group, "Alpha") + " >> >>");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  ExpectNear(At(d.picture, 150, 400), kWhite);
+  ExpectNear(At(d.picture, 450, 400), kBlue);
+}
+
+TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {
+  PdfBuilder b;
+  const int32_t form = b.AddForm("0 0 1 rg -500 -500 2000 2000 re f", "", "/BBox [-10 -10 100 50] /Matrix [1 0 0 1 200 400]");
+  b.AddPage("q 0 0 250 792 re W n /F Do Q", "/XObject << /F " + Str(form) + " >>");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  ExpectNear(At(d.picture, 195, 395), kBlue);   // inside the box's negative corner
+  ExpectNear(At(d.picture, 240, 440), kBlue);
+  ExpectNear(At(d.picture, 260, 440), kWhite);  // beyond the outer clip
+  ExpectNear(At(d.picture, 180, 440), kWhite);  // beyond the box
+  ExpectNear(At(d.picture, 220, 460), kWhite);
+}
+
+// ---- hostile input ----------------------------------------------------------------------
+
+TEST(PdfImageDeviceImages, HostileImagesMasksAndFormsLeaveTheRestOfThePage) {
+  raster::Bitmap bitmap(64, 64);
+  rtl::MemoryStream jpeg;
+  bitmap.Save(jpeg, "image/jpeg");
+  const std::string truncated = jpeg.Bytes().substr(0, jpeg.Bytes().size() / 3);
+  const struct {
+    const char* name;
+    std::function<std::string(PdfBuilder&)> resources;  // an XObject /X and ExtGState /S
+  } cases[] = {
+      {"a huge image of a few bytes",
+       [](PdfBuilder& b) { return "/XObject << /X " + Str(RgbImage(b, 100000, 100000, "abc")) + " >>"; }},
+      {"a truncated JPEG",
+       [&](PdfBuilder& b) { return "/XObject << /X " + Str(RgbImage(b, 64, 64, truncated, "/Filter /DCTDecode")) + " >>"; }},
+      {"a soft mask that is its own image",
+       [](PdfBuilder& b) {
+         const int32_t self = b.NextNumber();
+         return "/XObject << /X " + Str(GrayImage(b, 2, 2, "abcd", "/SMask " + Str(self))) + " >>";
+       }},
+      {"a mask group that sets the same soft mask",
+       [](PdfBuilder& b) {
+         const int32_t self = b.NextNumber();
+         b.AddForm("/S gs 1 g 0 0 612 792 re f", "/ExtGState << /S << /SMask << /S /Luminosity /G " + Str(self) +
+                   " >> >> >>", "/BBox [0 0 612 792] /Group << /S /Transparency >>");
+         return "/ExtGState << /S << /SMask << /S /Luminosity /G " + Str(self) + " >> >> >>";
+       }},
+      {"a form that is its own group",
+       [](PdfBuilder& b) {
+         const int32_t self = b.NextNumber();
+         b.AddForm("0 0 1 rg 300 300 50 50 re f /X Do", "/XObject << /X " + Str(self) + " >>",
+                   "/S /Transparency /Group " + Str(self));
+         return "/XObject << /X " + Str(self) + " >> /ExtGState << /S << /SMask << /S /Luminosity /G " +
+                Str(self) + " >> >> >>";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const std::string resources = c.resources(b);
+    const bool xobject = resources.find("/XObject") != std::string::npos;
+    const bool mask = resources.find("/ExtGState") != std::string::npos;
+    b.AddPage(std::string(xobject ? "q 100 0 0 100 100 100 cm /X Do Q " : "") + (mask ? "q /S gs Q " : "") +
+                  "1 0 0 rg 20 20 60 60 re f",
+              resources);
+    OpenedPdf pdf(b.Build());
+    const Drawn d = Render(*pdf.doc->GetPage(1));
+    ExpectNear(At(d.picture, 50, 50), kRed);
+    EXPECT_EQ(d.pending, 0u);
+  }
+}
+
+TEST(PdfImageDeviceImages, CorpusBadJpegDrawsTheRest) {
+  const auto dir = testsupport::CorpusDir();
+  if (dir.empty()) GTEST_SKIP() << "no corpus";
+  pdf::TgtPDDocument doc;
+  doc.LoadDocument(rtl::FromUtf8((dir / "pdf-qpdf" / "bad-jpeg.pdf").string()));
+  ASSERT_NE(doc.GetPage(1), nullptr);
+  Render(*doc.GetPage(1));
+}
+
+}  // namespace
