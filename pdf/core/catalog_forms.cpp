@@ -173,6 +173,9 @@ TgtPDFormField* TgtPDCatalog::GetAcroFormField(const TgtPDBaseObject* AFormField
   TgtPDDictionary* parentDict = AsDict(d->LookUp("Parent"));
   TgtPDFormField* parent = parentDict ? viewOf(parentDict) : nullptr;
   if (TgtPDFormField* found = viewOf(d)) {
+    // A radio widget that repeats /FT has a view of its own, without name
+    // or value: its group stands for it, as for widgets without /FT.
+    if (parent && parent != found && parent->FormFieldType() == ftRadio && !d->LookUp("T")) return parent;
     if (parent && parent != found && parent->FormFieldType() != ftRadio) found->SetGroupParent(parent);
     return found;
   }

@@ -174,7 +174,7 @@ TEST(DocumentPages, RootResourcesAreCopiedIntoATargetWithoutThem) {
 // ---- forms --------------------------------------------------------------------
 
 // Page 3 holds: text "name" (5), check box "agree" (6), radio group
-// "choice" (7) with widgets 8 and 9, push button "btn" (10), and the tree
+// "choice" (7) with widgets 8 and 9 (which repeats /FT), push button "btn" (10), and the tree
 // "a" (11, /DV (pd), no /FT) with kids "c" (12, own /DV) and "b" (13).
 std::string FormPdf() {
   const std::string ap = "/AP << /N << /Yes 14 0 R /Off 14 0 R >> >>";
@@ -191,7 +191,7 @@ std::string FormPdf() {
       "<< /FT /Btn /Ff 49152 /T (choice) /V /Off /Kids [8 0 R 9 0 R] >>",
       "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /AS /Off /Rect [10 70 30 90] /P 3 0 R "
       "/AP << /N << /A 14 0 R /Off 14 0 R >> >> >>",
-      "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /AS /Off /Rect [40 70 60 90] /P 3 0 R "
+      "<< /Type /Annot /Subtype /Widget /FT /Btn /Parent 7 0 R /AS /Off /Rect [40 70 60 90] /P 3 0 R "
       "/AP << /N << /B 14 0 R /Off 14 0 R >> >> >>",
       "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (btn) /Rect [10 100 60 120] /P 3 0 R >>",
       "<< /T (a) /DV (pd) /Kids [12 0 R 13 0 R] >>",
@@ -211,7 +211,8 @@ TEST(DocumentForms, TheWalkNamesFieldsByTheirPathAndInheritsFromTheParent) {
   // Its parent's /DV, not the preceding sibling's.
   EXPECT_EQ(b->FieldVals().DefaultValue, u"pd");
   EXPECT_EQ(doc->GetFormField(1, u"c")->FieldVals().DefaultValue, u"own");
-  // The radio widget gives the group.
+  // A radio widget gives the group, also one that repeats /FT.
+  EXPECT_EQ(doc->GetFormFieldByRef(doc->BaseDoc()->GetObject(8)), doc->GetFormFieldByRef(doc->BaseDoc()->GetObject(9)));
   TgtPDFormField* group = doc->GetFormFieldByRef(doc->BaseDoc()->GetObject(9));
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->FormFieldType(), ftRadio);
