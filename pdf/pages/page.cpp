@@ -11,6 +11,7 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/new_object.h"
+#include "pdf/pages/interactive/page_fields.h"
 
 namespace pdf {
 
@@ -433,6 +434,7 @@ void TgtPDPage::MakeBox(double hDPI, double vDPI, int32_t ARotate, bool UseMedia
 void TgtPDPage::Update() {
   TgtPDDictionary* page = Dictionary();
   if (!page) return;
+  UpdateFormFieldChanges();
   page->SetIsChanged(true);
   page->SetIsWritten(false);
   if (FResource) FResource->Update();

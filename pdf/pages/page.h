@@ -21,6 +21,8 @@ namespace pdf {
 
 class TgtPDDocument;
 class TgtPDInheritedProperty;
+class TgtPDFormField;
+class TgtPDPageFormFields;
 enum TgtOutFormat : uint8_t;
 enum TgtImageOutFormat : uint8_t;
 
@@ -271,6 +273,26 @@ class TgtPDPage : public TgtPDElement {
   void PolyDraw(const TgtPolyDrawItem& AObject);
   // ---- end of drawing -------------------------------------------------------
 
+  // ---- form fields (pdf/pages/interactive) ---------------------------------
+  // Writes the field (a copy of the caller's settings) onto this page: its
+  // dictionaries and appearances, its entries in /AcroForm and /Annots; a
+  // signature field also gets its placeholder. The caller's field keeps
+  // its object, with Orientation set from the page's rotation.
+  void AddFormField(TgtPDFormField& AFormField);
+  // The page's field views, one per widget of /Annots (listed once).
+  int32_t GetFormFieldCount();
+  // 1-based; nullptr out of range. By name: the first whose FieldName is
+  // exactly AFieldName.
+  TgtPDFormField* GetFormField(int32_t Index);
+  TgtPDFormField* GetFormField(const std::u16string& AFieldName);
+  // Removes the field from /AcroForm /Fields and its widgets from this
+  // page's /Annots; nothing when no field matches.
+  void RemoveFormField(int32_t Index);
+  void RemoveFormField(const std::u16string& AFieldName);
+  // PrepareAP of every listed field; nothing before the list is built.
+  void UpdateFormFieldChanges();
+  // ---- end of form fields ---------------------------------------------------
+
   int32_t PageNum() const { return FPageNum; }
   void SetPageNum(int32_t Value) { FPageNum = Value; }
   TgtPDInheritedProperty* InheritedProp() const { return FInheritedProp; }
@@ -312,6 +334,11 @@ class TgtPDPage : public TgtPDElement {
   int32_t FPageNum = 0;
   bool FIsInheritedCropBox = false, FIsInheritedMediaBox = false;
   TgtPDInheritedProperty* FInheritedProp = nullptr;
+  // Form fields: the page's field list and the count kept with it.
+  friend class TgtPageFieldWriter;
+  std::unique_ptr<TgtPDPageFormFields> FFormFields;
+  int32_t FFormFieldCount = 0;
+  bool FCOEntryRequired = false;
 };
 
 }  // namespace pdf

@@ -1,0 +1,207 @@
+// The page's form-field operations: adding a field through the writer, the
+// list of field views over the widgets of /Annots, lookups by index and
+// name, removal, and the appearance refresh of the page's update.
+#include <functional>
+#include <unordered_set>
+
+#include "pdf/core/pd_document.h"
+#include "pdf/interactive/xfa_document.h"
+#include "pdf/pages/interactive/page_field_writer.h"
+
+namespace pdf {
+
+namespace {
+
+// Field trees deeper than this are damaged files: their widgets are skipped.
+constexpr int kMaxFieldDepth = 32;
+
+TgtPDDictionary* AsDict(TgtPDBaseObject* o) { return o && o->IsDict() ? static_cast<TgtPDDictionary*>(o) : nullptr; }
+TgtPDArray* AsArray(TgtPDBaseObject* o) { return o && o->IsArray() ? static_cast<TgtPDArray*>(o) : nullptr; }
+
+// /FT and /Ff of a widget: its own, else the nearest up the /Parent chain.
+bool InheritedType(TgtPDDictionary* D, std::string& Type, int64_t& Flags) {
+  bool haveFlags = false;
+  for (int depth = 0; D && depth < kMaxFieldDepth; ++depth) {
+    if (Type.empty()) {
+      TgtPDBaseObject* ft = D->LookUp("FT");
+      if (ft && ft->IsName()) Type = static_cast<TgtPDName*>(ft)->GetValue();
+    }
+    if (!haveFlags) {
+      TgtPDBaseObject* ff = D->LookUp("Ff");
+      if (ff && ff->IsInteger()) {
+        Flags = static_cast<TgtPDInteger*>(ff)->GetValue();
+        haveFlags = true;
+      }
+    }
+    if (!Type.empty() && haveFlags) break;
+    TgtPDBaseObject* parent = D->LookUp("Parent");
+    D = parent == D ? nullptr : AsDict(parent);
+  }
+  return !Type.empty();
+}
+
+std::unique_ptr<TgtPDFormField> NewView(const std::string& Type, int64_t Flags, TgtPDDocument* Doc,
+                                        TgtPDBaseObject* D, TgtPDElement* Parent) {
+  std::unique_ptr<TgtPDFormField> f;
+  if (Type == "Btn") {
+    if (Flags & kFfPushButton)
+      f = std::make_unique<TgtPDFormPushButton>(Doc, D, Parent), f->SetFormFieldType(ftButton);
+    else if (Flags & kFfRadio)
+      f = std::make_unique<TgtPDFormRadioButton>(Doc, D, Parent), f->SetFormFieldType(ftRadio);
+    else
+      f = std::make_unique<TgtPDFormCheckBox>(Doc, D, Parent), f->SetFormFieldType(ftCheckBox);
+  } else if (Type == "Tx") {
+    f = std::make_unique<TgtPDFormTextField>(Doc, D, Parent);
+    f->SetFormFieldType(ftText);
+  } else if (Type == "Ch") {
+    if (Flags & kFfCombo)
+      f = std::make_unique<TgtPDFormComboBox>(Doc, D, Parent), f->SetFormFieldType(ftComboBox);
+    else
+      f = std::make_unique<TgtPDFormListBox>(Doc, D, Parent), f->SetFormFieldType(ftListBox);
+  } else if (Type == "Sig") {
+    f = std::make_unique<TgtPDSignatureField>(Doc, D, Parent);
+    f->SetFormFieldType(ftSignature);
+  }
+  return f;
+}
+
+int32_t NumberOf(const TgtPDBaseObject* o) { return o ? o->GetObjNumber() : -1; }
+
+// Removes the first element of the array that refers to Number.
+void RemoveFirst(TgtPDArray* A, int32_t Number) {
+  for (int32_t i = 0; A && i < A->GetLength(); ++i) {
+    if (NumberOf(A->GetRefObj(i)) == Number) {
+      A->Remove(i);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void TgtPDPage::AddFormField(TgtPDFormField& AFormField) {
+  if (!Dictionary() || !Doc() || !Doc()->BaseDoc()) return;
+  TgtPageFieldWriter(*this).AddFormField(AFormField);
+}
+
+int32_t TgtPDPage::GetFormFieldCount() {
+  if (!FFormFields) {
+    FFormFields = std::make_unique<TgtPDPageFormFields>();
+    TgtPDDictionary* page = Dictionary();
+    TgtPDArray* annots = page ? AsArray(page->LookUp("Annots")) : nullptr;
+    std::unordered_set<const TgtPDBaseObject*> seen;
+    for (int32_t i = 0; annots && i < annots->GetLength(); ++i) {
+      TgtPDDictionary* widget = AsDict(annots->Get(i));
+      if (!widget || !seen.insert(widget).second) continue;
+      TgtPDBaseObject* subtype = widget->LookUp("Subtype");
+      if (subtype && !subtype->IsName("Widget")) continue;
+      if (TgtPDFormField* known = Doc() ? Doc()->GetFormFieldByRef(widget) : nullptr) {
+        FFormFields->Fields.push_back(known);
+        continue;
+      }
+      std::string type;
+      int64_t flags = 0;
+      if (!InheritedType(widget, type, flags)) continue;
+      std::unique_ptr<TgtPDFormField> view = NewView(type, flags, Doc(), widget, this);
+      if (!view) continue;
+      // A widget without a name of its own reads it from its field.
+      TgtPDDictionary* parent = AsDict(widget->LookUp("Parent"));
+      if (parent && parent != widget && !widget->LookUp("T")) {
+        if (std::unique_ptr<TgtPDFormField> group = NewView(type, flags, Doc(), parent, this)) {
+          view->SetGroupParent(group.get());
+          FFormFields->Owned.push_back(std::move(group));
+        }
+      }
+      FFormFields->Fields.push_back(view.get());
+      FFormFields->Owned.push_back(std::move(view));
+    }
+  }
+  if (FFormFieldCount == 0) FFormFieldCount = static_cast<int32_t>(FFormFields->Fields.size());
+  return FFormFieldCount;
+}
+
+TgtPDFormField* TgtPDPage::GetFormField(int32_t Index) {
+  const int32_t count = GetFormFieldCount();
+  if (Index < 1 || Index > count || Index > static_cast<int32_t>(FFormFields->Fields.size())) return nullptr;
+  return FFormFields->Fields[static_cast<size_t>(Index - 1)];
+}
+
+TgtPDFormField* TgtPDPage::GetFormField(const std::u16string& AFieldName) {
+  for (int32_t i = 1; i <= GetFormFieldCount(); ++i) {
+    TgtPDFormField* f = GetFormField(i);
+    if (f && f->FieldName() == AFieldName) return f;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The walk of /Fields (and /Kids below it) from the last element: the
+// element that refers to Number goes. Each array is walked once.
+bool RemoveFromTree(TgtPDArray* A, int32_t Number, int Depth, std::unordered_set<const TgtPDArray*>& Seen,
+                    const std::function<void()>& OnFound) {
+  if (!A || Depth > kMaxFieldDepth || !Seen.insert(A).second) return false;
+  for (int32_t i = A->GetLength() - 1; i >= 0; --i) {
+    if (NumberOf(A->GetRefObj(i)) == Number) {
+      OnFound();
+      A->Remove(i);
+      return true;
+    }
+    TgtPDDictionary* element = AsDict(A->Get(i));
+    if (element && RemoveFromTree(AsArray(element->LookUp("Kids")), Number, Depth + 1, Seen, OnFound)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TgtPDPage::RemoveFormField(int32_t Index) {
+  TgtPDFormField* field = GetFormField(Index);
+  if (!field || !field->BaseObject() || !Doc() || !Doc()->BaseDoc()) return;
+  const int32_t number = field->BaseObject()->GetObjNumber();
+  TgtPDDictionary* root = Doc()->BaseDoc()->GetDocRoot();
+  TgtPDDictionary* form = AsDict(root->LookUp("AcroForm"));
+  TgtPDArray* fields = form ? AsArray(form->LookUp("Fields")) : nullptr;
+  if (!fields) return;
+  TgtPDArray* annots = AsArray(Dictionary()->LookUp("Annots"));
+  TgtPDDictionary* fieldDict = AsDict(field->BaseObject());
+  std::unordered_set<const TgtPDArray*> seen;
+  RemoveFromTree(fields, number, 0, seen, [&] {
+    // This page's widgets of the field: its kids, then the field itself.
+    TgtPDArray* kids = fieldDict ? AsArray(fieldDict->LookUp("Kids")) : nullptr;
+    for (int32_t k = kids ? kids->GetLength() - 1 : -1; k >= 0; --k) RemoveFirst(annots, NumberOf(kids->GetRefObj(k)));
+    auto& list = FFormFields->Fields;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      if ((*it)->BaseObject() && (*it)->BaseObject()->GetObjNumber() == number) {
+        list.erase(it);
+        break;
+      }
+    }
+    RemoveFirst(annots, number);
+    --FFormFieldCount;
+    Dictionary()->SetIsChanged(true);
+  });
+}
+
+void TgtPDPage::RemoveFormField(const std::u16string& AFieldName) {
+  for (int32_t i = 1; i <= GetFormFieldCount(); ++i) {
+    TgtPDFormField* f = GetFormField(i);
+    if (!f || f->FieldName() != AFieldName) continue;
+    TgtPDXFADocument* xfa = f->GetXFADocument();
+    RemoveFormField(i);
+    if (xfa) {
+      const std::u16string name = TgtPDFormField::CutIndexSuffix(AFieldName, u'[');
+      xfa->DeleteNodeInTemplate(xfa->TempRootNode(), name);
+      xfa->DeleteNodeInDataSets(xfa->DataRootNode(), name);
+    }
+    return;
+  }
+}
+
+void TgtPDPage::UpdateFormFieldChanges() {
+  if (!FFormFields) return;
+  for (int32_t i = 1; i <= GetFormFieldCount(); ++i)
+    if (TgtPDFormField* f = GetFormField(i)) f->PrepareAP();
+}
+
+}  // namespace pdf
