@@ -514,7 +514,9 @@ void TgtPDFormField::SetTransparent(bool Value) {
 TgtPDFormFieldOrientation TgtPDFormField::Orientation() {
   TgtPDDictionary* mk = FindMK();
   int64_t r = 0;
-  if (!mk || !IntegerEntry(mk, "R", r)) return ffo0;
+  // Without /MK /R the kept value answers, as for every other entry: a new
+  // field keeps what its page set.
+  if (!mk || !IntegerEntry(mk, "R", r)) return FOrientation;
   switch (r) {
     case 0: FOrientation = ffo0; break;
     case 90: FOrientation = ffo90; break;
