@@ -412,7 +412,9 @@ std::unique_ptr<TgtPDArray> TgtPageFieldWriter::CreateRadioItems(TgtPDFormRadioB
     int32_t number = 0;
     TgtPDDictionary& d = *NewDict(number);
     AddWidgetEntries(item, d, o, true);
-    AddFlags(F, d);
+    // Only /F: the widget's own /Ff would hide the group's radio flags,
+    // and readers would take the widgets for check boxes.
+    d.Add("F", Int(GetFieldFlags(F).F));
     d.Add("Parent", Ref(GroupNum));
     std::unique_ptr<TgtPDDictionary> mk = CreateAppearanceCharacteristics(item, o, false);
     mk->Add("CA", std::make_unique<TgtPDString>(std::string(1, SymbolCode(F.Symbol())), false));

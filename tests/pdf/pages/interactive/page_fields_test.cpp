@@ -225,6 +225,8 @@ TEST(PageFormFields, RadioGroupListsOnceInFieldsAndEachWidgetInAnnots) {
   EXPECT_EQ(NameOf(D(kids->Get(0))->LookUp("AS")), "Off");
   EXPECT_EQ(NameOf(D(kids->Get(1))->LookUp("AS")), "B");
   EXPECT_EQ(D(kids->Get(1))->LookUp("T"), nullptr);
+  EXPECT_EQ(D(kids->Get(1))->LookUp("Ff"), nullptr);  // the group's radio flags reach the widgets
+  EXPECT_EQ(IntOf(D(kids->Get(1))->LookUp("F")), 4);
   EXPECT_EQ(D(kids->Get(1))->LookupRefObj("Parent")->GetObjNumber(), group->GetObjNumber());
 }
 
