@@ -34,6 +34,9 @@ struct TgtPDOutlineFlag;
 class TgtPDSignatureField;
 class TgtPDSignatureFields;
 class TgtPDSignatures;
+class TgtFont;
+struct TgtSigDisplayOptions;
+struct TgtPDColorValue;
 enum TgtDocActionTrigger : uint8_t;
 
 using TgtPDAuthorizeDocEvent = std::function<void(TgtObject* Document)>;
@@ -174,12 +177,12 @@ class TgtPDDocument : public TgtObject {
                     bool MergeTextAnnots);
   void Stitch(int64_t AStitchToPage, int64_t AStitchFromPage);
   void StitchPagesSideBySide(int64_t AStitchToPage, int64_t AStitchFromPage);
-  // The form fields among the page's annotations, in /Annots order: each
-  // widget gives the catalog's view of it (a radio widget its group), an
-  // object listed twice counts once. Empty for a page that does not exist.
+  // The page's field list (one view per widget of /Annots: the catalog's
+  // view of it, a radio widget's group), each view's parent element then
+  // the page. Empty for a page that does not exist.
   std::vector<TgtPDFormField*> PageFormFields(int64_t APageNo);
-  // The page's field with that 1-based index among PageFormFields, or the
-  // first whose FieldName is exactly AFieldName; nullptr when none.
+  // The page's field with that 1-based index, or the first whose FieldName
+  // is exactly AFieldName; nullptr when none.
   TgtPDFormField* GetFormField(int64_t APageNo, int32_t Index);
   TgtPDFormField* GetFormField(int64_t APageNo, const std::u16string& AFieldName);
   // Writes an FDF file of the fields' values beside (or away from) the
@@ -196,6 +199,28 @@ class TgtPDDocument : public TgtObject {
   // The number of signature fields, and of fields carrying a signature.
   int32_t SignatureCount();
   int32_t SignatureFieldCount();
+  // Adds a signature field to page APageNumber (nothing without that page)
+  // and prepares the signed save: named AFieldName, at APosition
+  // (invisible when it has no width or no height), its font from AFont
+  // (else Arial), its signature's texts, date and display options from the
+  // arguments. With the PFX file: adbe.pkcs7.detached when ADetached, else
+  // adbe.pkcs7.sha1; from the certificate store the same. The result is 0.
+  int32_t AddSignature(const std::u16string& APFXFileName, const std::string& APFXPassword, int64_t APageNumber,
+                       const TgtPDRect& APosition, const std::u16string& AFieldName, const std::u16string& AReason,
+                       const std::u16string& ALocation, const std::u16string& AContactInfo, double ADateTime,
+                       const TgtSigDisplayOptions& ATextDIsplayOptions, const TgtPDColorValue& ABackGroundColor,
+                       TgtFont* AFont, bool ADetached);
+  int32_t AddSignatureUsingCertStore(const std::u16string& ACertificateStorageName,
+                                     const std::u16string& ACertificateName, int64_t APageNumber,
+                                     const TgtPDRect& APosition, const std::u16string& AFieldName,
+                                     const std::u16string& AReason, const std::u16string& ALocation,
+                                     const std::u16string& AContactInfo, double ADateTime,
+                                     const TgtSigDisplayOptions& ATextDIsplayOptions,
+                                     const TgtPDColorValue& ABackGroundColor, TgtFont* AFont, bool ADetached);
+  // The page writes the field. Before, a signature field whose certificate
+  // is named switches the base document to signing, and every signature
+  // field sets the base document's IsSigned from GetIsSigned.
+  void AddFormField(TgtPDFormField& AFormField, int64_t APageNo);
 
   // ---- text devices --------------------------------------------------------
   // What the text devices keep across the pages of this document (parsed

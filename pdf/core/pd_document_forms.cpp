@@ -1,7 +1,5 @@
 // The document's form values: the fields of a page, writing a value into
 // every field of a name, and the FDF export.
-#include <unordered_set>
-
 #include "pdf/core/catalog.h"
 #include "pdf/core/fdf_document.h"
 #include "pdf/core/pd_document.h"
@@ -10,29 +8,15 @@
 
 namespace pdf {
 
-namespace {
-
-bool IsWidget(const TgtPDDictionary& D) {
-  const TgtPDBaseObject* subtype = D.LookUp("Subtype");
-  return !subtype || subtype->IsName("Widget");
-}
-
-}  // namespace
-
 std::vector<TgtPDFormField*> TgtPDDocument::PageFormFields(int64_t APageNo) {
   std::vector<TgtPDFormField*> fields;
   TgtPDPage* page = GetPage(APageNo);
-  TgtPDDictionary* dict = page ? page->Dictionary() : nullptr;
-  TgtPDBaseObject* annots = dict ? dict->LookUp("Annots") : nullptr;
-  if (!annots || !annots->IsArray()) return fields;
-  auto* list = static_cast<TgtPDArray*>(annots);
-  std::unordered_set<int32_t> seen;
-  for (int32_t i = 0; i < list->GetLength(); ++i) {
-    TgtPDBaseObject* a = list->Get(i);
-    if (!a || !a->IsDict() || !IsWidget(*static_cast<TgtPDDictionary*>(a))) continue;
-    if (!a->IsDirect() && !seen.insert(a->GetObjNumber()).second) continue;
-    if (TgtPDFormField* field = FCatalog->GetAcroFormField(a)) {
-      field->SetParentElement(page);
+  const int32_t count = page ? page->GetFormFieldCount() : 0;
+  for (int32_t i = 1; i <= count; ++i) {
+    if (TgtPDFormField* field = page->GetFormField(i)) {
+      // As the page's annotation list does: the form's view answers for
+      // this page now.
+      if (field->ParentElement() != page) field->SetParentElement(page);
       fields.push_back(field);
     }
   }
@@ -40,15 +24,13 @@ std::vector<TgtPDFormField*> TgtPDDocument::PageFormFields(int64_t APageNo) {
 }
 
 TgtPDFormField* TgtPDDocument::GetFormField(int64_t APageNo, int32_t Index) {
-  const std::vector<TgtPDFormField*> fields = PageFormFields(APageNo);
-  if (Index < 1 || Index > static_cast<int32_t>(fields.size())) return nullptr;
-  return fields[static_cast<size_t>(Index - 1)];
+  TgtPDPage* page = GetPage(APageNo);
+  return page ? page->GetFormField(Index) : nullptr;
 }
 
 TgtPDFormField* TgtPDDocument::GetFormField(int64_t APageNo, const std::u16string& AFieldName) {
-  for (TgtPDFormField* field : PageFormFields(APageNo))
-    if (field->FieldName() == AFieldName) return field;
-  return nullptr;
+  TgtPDPage* page = GetPage(APageNo);
+  return page ? page->GetFormField(AFieldName) : nullptr;
 }
 
 void TgtPDDocument::SetFormValue(const std::u16string& AFieldName, const std::u16string& AValue) {

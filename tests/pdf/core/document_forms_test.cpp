@@ -13,8 +13,12 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/fonts/gt_font.h"
 #include "pdf/interactive/form_field.h"
+#include "pdf/core/base_doc.h"
+#include "pdf/core/bookmark.h"
 #include "pdf/interactive/signature_field.h"
+#include "pdf/pages/rect.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdf/core/support/signing.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
@@ -343,6 +347,44 @@ TEST(DocumentSignatures, TwoUnsignedFieldsCountTwoAndAreNotSigned) {
   EXPECT_EQ(doc->SignatureCount(), 2);
   EXPECT_EQ(doc->GetSignatures()->Count(), 0);
   EXPECT_EQ(doc->SignatureFieldCount(), 0);
+}
+
+TEST(DocumentSignatures, AddSignatureGivesSignedSavesPdfsigAccepts) {
+  const fs::path pfx = signtest::MakePfx("doc-signer.pfx", "pw");
+  for (bool detached : {true, false}) {
+    SCOPED_TRACE(detached ? "detached" : "sha1");
+    const fs::path out = testsupport::TempDir() / (detached ? "signed-detached.pdf" : "signed-sha1.pdf");
+    {
+      auto doc = Open("tosign.pdf", MakePdf(Pages(2)));
+      TgtSigDisplayOptions options;
+      options.Include(sdoReason);
+      EXPECT_EQ(doc->AddSignature(U(pfx), "pw", 1, TgtPDRect(20, 20, 180, 80), u"Sig1", u"Approval", u"Lyon", u"",
+                                  0, options, TgtPDColorValue{}, nullptr, detached),
+                0);
+      EXPECT_TRUE(doc->BaseDoc()->GetSignDoc());
+      EXPECT_FALSE(doc->BaseDoc()->GetIsSigned());
+      Save(*doc, out.filename().string());
+    }
+    const signtest::PdfsigCount count = signtest::Pdfsig(out);
+    EXPECT_EQ(count.listed, 1) << count.output;
+    EXPECT_EQ(count.valid, 1) << count.output;
+  }
+}
+
+TEST(DocumentSignatures, ACertificateStoreWithoutACertificateNameAddsTheFieldOnly) {
+  auto doc = Open("store.pdf", MakePdf(Pages(1)));
+  // A rectangle without width: an invisible field.
+  doc->AddSignatureUsingCertStore(u"MY", u"", 1, TgtPDRect(30, 30, 30, 60), u"Later", u"", u"", u"", 0, {}, {},
+                                  nullptr, true);
+  EXPECT_FALSE(doc->BaseDoc()->GetSignDoc());
+  // The list built before the field was added is kept; GetIsSigned builds
+  // it anew.
+  EXPECT_EQ(doc->GetSignatureFields()->Count(), 0);
+  EXPECT_FALSE(doc->GetIsSigned());
+  TgtPDSignatureFields* fields = doc->GetSignatureFields();
+  ASSERT_EQ(fields->Count(), 1);
+  EXPECT_EQ(fields->GetItem(0)->FieldName(), u"Later");
+  EXPECT_EQ(static_cast<TgtPDDictionary*>(fields->GetItem(0)->BaseObject())->LookUp("AP"), nullptr);
 }
 
 }  // namespace
