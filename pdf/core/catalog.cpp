@@ -38,6 +38,8 @@ TgtPDCatalog::~TgtPDCatalog() {
   FViewerPref.reset();
   FPageTree.reset();
   FBookmarkRoot.reset();
+  FFormFieldList.clear();
+  FFormObjectRef.clear();
   FNamedDestinations.reset();
   FPDXFADocView.reset();
 }

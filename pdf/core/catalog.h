@@ -5,6 +5,7 @@
 // made on first request and kept while the catalog lives.
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ using TgtNamedDestinations = std::vector<std::pair<std::string, TgtPDArray*>>;
 // The form layer's views: a field, and the XFA form document.
 class TgtPDFormField;
 class TgtPDXFADocument;
+class TgtFont;
+struct TgtFormFieldVals;
 
 class TgtPDCatalog : public TgtPDElement {
  public:
@@ -68,11 +71,36 @@ class TgtPDCatalog : public TgtPDElement {
   // /XFA of the /AcroForm dictionary goes.
   void RemoveXFA();
 
-  // Implemented by the form layer (catalog_forms.cpp): the field view of a
-  // field or widget dictionary, and the XFA form document of /AcroForm
-  // /XFA. Until it lands both are nullptr and no XFA view is ever made.
+  // ---- the form (catalog_forms.cpp) ---------------------------------------
+  // The /AcroForm dictionary, looked up once; nullptr without one.
+  TgtPDDictionary* AcroFormField();
+  // The field view of a field or widget dictionary: the walk's view of that
+  // object; else, for a kid of a walked field, the radio group itself or a
+  // new view of the parent's class over the kid (kept and owned here);
+  // else nullptr. The first call walks the form.
   TgtPDFormField* GetAcroFormField(const TgtPDBaseObject* AFormField);
+  // Walks /Fields anew: one view per dictionary with its own /FT, named by
+  // its dotted path, with the /DV, /DA, /DR /Font and /F it inherits. Each
+  // object is walked once and the depth is capped, so a cyclic tree ends.
+  void ProcessAcroFormField(TgtPDBaseObject* AAcroForm);
+  void ProcessField(TgtPDFormField* AParent, TgtPDBaseObject* AField, TgtFormFieldVals& AVals);
+  // The views of the last walk, in tree order (not owned).
+  const std::vector<TgtPDFormField*>& FormFieldList() const { return FFormFieldList; }
+  // Keeps the view (once) among those the catalog owns.
+  void AddFormObjectRef(std::unique_ptr<TgtPDFormField> AField);
+  // The XFA form of an /AcroForm /XFA array (preamble head + template, the
+  // same head + datasets), made once; nullptr without such an array. XML
+  // errors of the packets pass to the caller.
   TgtPDXFADocument* PDXFADoc();
+
+  // A new font from a default appearance: "Arial" 8 pt black, then the
+  // first "/" token's name and style, "Tf" sizes (0: automatic, 8 pt),
+  // "rg" and "g" colours. Operators without usable operands are skipped.
+  static std::unique_ptr<TgtFont> FontFromDA(const std::string& ADAValue, TgtPDDictionary* AFontDict);
+  // Name up to the first "," or "-"; bold for "Bold", italic for "Italic".
+  static void SetFontNameAndStyle(TgtFont& AFont, const std::string& AText);
+  // The pieces between single spaces; two spaces give an empty piece.
+  static std::vector<std::string> SplitText(const std::string& AText);
 
   // ---- outlines, destinations and document actions ------------------------
   // Made once: over /Outlines, else over a new indirect empty dictionary
@@ -130,6 +158,16 @@ class TgtPDCatalog : public TgtPDElement {
   // The XFA document, owned as the element it is.
   std::unique_ptr<TgtPDElement> FPDXFADocView;
   TgtPDXFADocument* FPDXFADoc = nullptr;
+  // The form: the walk's views (borrowed) and the views made here, owned
+  // as the elements they are.
+  TgtPDDictionary* FAcroFormFields = nullptr;
+  bool FAcroFormLooked = false;
+  std::vector<TgtPDFormField*> FFormFieldList;
+  std::vector<std::unique_ptr<TgtPDElement>> FFormObjectRef;
+  bool FFormWalked = false;
+  // The objects the running walk has entered, and its depth.
+  std::unordered_set<int32_t> FWalkSeen;
+  int32_t FWalkDepth = 0;
 };
 
 }  // namespace pdf

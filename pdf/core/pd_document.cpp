@@ -67,6 +67,9 @@ void TgtPDDocument::DropViews() {
   FDocInfo.reset();
   FCatalog.reset();
   FTextGlyphCache.reset();
+  FSignatures.reset();
+  FSignatureFields.reset();
+  FCopySerial = 0;  // another file: maps made for this one are stale
 }
 
 int32_t TgtPDDocument::LastObjectNumber() const {

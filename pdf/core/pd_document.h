@@ -31,11 +31,19 @@ class TgtPDBookmark;
 class TgtPDAction;
 class TgtPDDestination;
 struct TgtPDOutlineFlag;
+class TgtPDSignatureField;
+class TgtPDSignatureFields;
+class TgtPDSignatures;
+class TgtFont;
+struct TgtSigDisplayOptions;
+struct TgtPDColorValue;
 enum TgtDocActionTrigger : uint8_t;
 
 using TgtPDAuthorizeDocEvent = std::function<void(TgtObject* Document)>;
 using TgtPDCancelEvent = std::function<void(bool& Cancel)>;
 using TgtRequestPagesEvent = std::function<void(TgtObject* Document, TgtObject* Page, bool& Cancel)>;
+// Handed to the page tree unchanged; it changes nothing there.
+enum TgtPageInsertFlages : int32_t { InsertBookmarks, InsertThreads, InsertAll };
 
 class TgtPDDocument : public TgtObject {
  public:
@@ -108,10 +116,10 @@ class TgtPDDocument : public TgtObject {
   void SetXMPMetadata(const std::string& Metadata);
   // Every decoded byte of the catalog's metadata stream; empty without one.
   std::string GetXMPMetadata();
-  // The form layer's field view of that object (nullptr until it lands).
+  // The catalog's field view of that field or widget object, or nullptr.
   TgtPDFormField* GetFormFieldByRef(const TgtPDBaseObject* AFormFieldRef);
-  // Writes the value into every field of that name on all pages (the form
-  // layer's; nothing until its field walk lands).
+  // Writes the value into every field whose FieldName is exactly
+  // AFieldName, page by page in field order (pd_document_forms.cpp).
   void SetFormValue(const std::u16string& AFieldName, const std::u16string& AValue);
 
   // The catalog's outline root and document actions; nullptr or nothing
@@ -149,6 +157,70 @@ class TgtPDDocument : public TgtObject {
   // Created empty; nothing here adds to them.
   std::vector<std::unique_ptr<TgtObject>>& InlineObjList() { return FInlineObjList; }
   std::vector<std::u16string>& FileSpecList() { return FFileSpecList; }
+
+  // ---- merging pages, form values, FDF and signatures ----------------------
+  // (pd_document_pages.cpp, pd_document_forms.cpp, pd_document_signatures.cpp)
+  // Copies pages SourceStartPage .. SourceStartPage + NumOfPages - 1 of the
+  // source behind page AfterPage (0: first); a range the source lacks, or an
+  // AfterPage outside 0..PageCount, copies nothing. Then, also when nothing
+  // was copied: a target that had no /AcroForm takes the source form's
+  // /NeedAppearances, and a target /Pages root without /Resources a copy of
+  // the source root's (objects already copied with pages are shared).
+  void InsertPages(int64_t AfterPage, TgtPDDocument* SourceDoc, int64_t SourceStartPage, int64_t NumOfPages,
+                   TgtPageInsertFlages InsertFlags = InsertAll);
+  void AppendPages(TgtPDDocument* SourceDoc, int64_t SourceStartPage, int64_t NumOfPages,
+                   TgtPageInsertFlages InsertFlags = InsertAll);
+  // Every page of the source at the end.
+  void MergeDocs(TgtPDDocument* SourceDoc, TgtPageInsertFlages InsertFlags = InsertAll);
+  // The page tree's operations of the same names and arguments.
+  void ReplacePages(int64_t StartPage, TgtPDDocument* SourceDoc, int64_t SourceStartPage, int64_t NumOfPages,
+                    bool MergeTextAnnots);
+  void Stitch(int64_t AStitchToPage, int64_t AStitchFromPage);
+  void StitchPagesSideBySide(int64_t AStitchToPage, int64_t AStitchFromPage);
+  // The page's field list (one view per widget of /Annots: the catalog's
+  // view of it, a radio widget's group), each view's parent element then
+  // the page. Empty for a page that does not exist.
+  std::vector<TgtPDFormField*> PageFormFields(int64_t APageNo);
+  // The page's field with that 1-based index, or the first whose FieldName
+  // is exactly AFieldName; nullptr when none.
+  TgtPDFormField* GetFormField(int64_t APageNo, int32_t Index);
+  TgtPDFormField* GetFormField(int64_t APageNo, const std::u16string& AFieldName);
+  // Writes an FDF file of the fields' values beside (or away from) the
+  // document; true, or the error of the file or the writer.
+  bool ExportToFDF(const std::string& FDFDocumentPath);
+  // Signature fields of every page in page and field order, built on first
+  // use and then kept; Signatures, the signature objects of those fields
+  // that have one, likewise (not rebuilt when GetIsSigned rebuilds the
+  // fields). Neither list owns its items.
+  TgtPDSignatureFields* GetSignatureFields();
+  TgtPDSignatures* GetSignatures();
+  // Builds the field list anew; true when a field's signature has contents.
+  bool GetIsSigned();
+  // The number of signature fields, and of fields carrying a signature.
+  int32_t SignatureCount();
+  int32_t SignatureFieldCount();
+  // Adds a signature field to page APageNumber (nothing without that page)
+  // and prepares the signed save: named AFieldName, at APosition
+  // (invisible when it has no width or no height), its font from AFont
+  // (else Arial), its signature's texts, date and display options from the
+  // arguments. With the PFX file: adbe.pkcs7.detached when ADetached, else
+  // adbe.pkcs7.sha1; from the certificate store the same. The result is 0.
+  int32_t AddSignature(const std::u16string& APFXFileName, const std::string& APFXPassword, int64_t APageNumber,
+                       const TgtPDRect& APosition, const std::u16string& AFieldName, const std::u16string& AReason,
+                       const std::u16string& ALocation, const std::u16string& AContactInfo, double ADateTime,
+                       const TgtSigDisplayOptions& ATextDIsplayOptions, const TgtPDColorValue& ABackGroundColor,
+                       TgtFont* AFont, bool ADetached);
+  int32_t AddSignatureUsingCertStore(const std::u16string& ACertificateStorageName,
+                                     const std::u16string& ACertificateName, int64_t APageNumber,
+                                     const TgtPDRect& APosition, const std::u16string& AFieldName,
+                                     const std::u16string& AReason, const std::u16string& ALocation,
+                                     const std::u16string& AContactInfo, double ADateTime,
+                                     const TgtSigDisplayOptions& ATextDIsplayOptions,
+                                     const TgtPDColorValue& ABackGroundColor, TgtFont* AFont, bool ADetached);
+  // The page writes the field. Before, a signature field whose certificate
+  // is named switches the base document to signing, and every signature
+  // field sets the base document's IsSigned from GetIsSigned.
+  void AddFormField(TgtPDFormField& AFormField, int64_t APageNo);
 
   // ---- text devices --------------------------------------------------------
   // What the text devices keep across the pages of this document (parsed
@@ -286,6 +358,15 @@ class TgtPDDocument : public TgtObject {
   std::vector<std::unique_ptr<TgtObject>> FInlineObjList;
   std::vector<std::u16string> FFileSpecList;
   std::unique_ptr<TgtObject> FTextGlyphCache;
+  // Made in the signature code, where the types are whole; the document
+  // only drops them with its views.
+  std::shared_ptr<TgtPDSignatureFields> FSignatureFields;
+  std::shared_ptr<TgtPDSignatures> FSignatures;
+  // Page copies: this document's number as a copy target (given on first
+  // use), and, as a source, the target its page tree's number map was made
+  // for: copied into another target, the map would name that one's objects.
+  uint64_t FCopySerial = 0;
+  uint64_t FCopiedInto = 0;
 
   std::unique_ptr<rtl::StringList> FFontList;
   // The page recorded into Stream by the render device.

@@ -115,6 +115,8 @@ class TgtPDFormField : public TgtPDAnnot {
   int32_t RotationAngle();
   void SetRotationAngle(int32_t Value);
   TgtFont* Font() const { return FFont.get(); }
+  // The form walk's font of the field's default appearance.
+  void SetFont(std::unique_ptr<TgtFont> Value) { FFont = std::move(Value); }
   TgtPDFormField* GroupParent() const { return FGroupParent; }
   // Set by the form walk for the widget kids of a field.
   void SetGroupParent(TgtPDFormField* Value) { FGroupParent = Value; }

@@ -161,6 +161,9 @@ class TgtPDFormCheckBox : public TgtPDFormField {
   // the kept symbol.
   TgtSelectionSymbol Symbol();
   void SetSymbol(TgtSelectionSymbol Value);
+  // Set while the document writes a value into every field of the name:
+  // checking the box then leaves the page's other boxes of that name alone.
+  void SetLockValueBroadcast(bool Value) { FBroadcastLock = Value; }
 
  private:
   // Unchecks every other check box of this name among the page's /Annots.

@@ -2,6 +2,7 @@
 // resources between pages.
 #include "pdf/core/pd_document.h"
 #include "pdf/interactive/form_field.h"
+#include "pdf/pages/new_object.h"
 #include "pdf/pages/page_tree.h"
 
 namespace pdf {
@@ -22,9 +23,22 @@ void TgtPDPageTree::InsertPage(int64_t AfterPage, TgtPDPage* Page, int32_t /*Ins
   if (!Page || AfterPage < 0 || AfterPage > static_cast<int64_t>(FPageList.size())) return;
   auto page = std::make_unique<TgtPDPage>(Doc(), this, nullptr);
   GatherFieldNames();
+  const int32_t last = Doc() ? Doc()->LastObjectNumber() : 0;
   page->Assign(*Page, AOldObjNumberMappingList, FFormFieldMappingList);
   TgtPDDictionary* dict = page->Dictionary();
   if (!dict) return;
+  // The map gave the copy of an earlier insertion: a page object listed
+  // twice in /Kids would break the tree, so this page gets a dictionary of
+  // its own that shares the earlier copy's contents and resources.
+  if (dict->GetObjNumber() <= last && Doc()) {
+    TgtPDObjectPtr twin = dict->Clone();
+    twin->SetObjNumber(NextObjectNumber(*Doc()));
+    twin->SetGenNumber(0);
+    twin->SetIsChanged(true);
+    dict = static_cast<TgtPDDictionary*>(twin.get());
+    Doc()->BaseDoc()->AddToCollection(std::move(twin));
+    page->FBaseObject = dict;
+  }
   page->SetRotate(Page->Rotate());
   const size_t at = static_cast<size_t>(AfterPage);
   FPageList.insert(FPageList.begin() + at, std::move(page));

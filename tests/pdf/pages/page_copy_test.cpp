@@ -235,12 +235,20 @@ TEST(PageCopy, ClashingFieldNamesGetTheFirstFreeSuffixWithoutRegardToCase) {
   EXPECT_FALSE(static_cast<const TgtPDString*>(t)->IsHexString());
   EXPECT_EQ(static_cast<const TgtPDString*>(t)->GetString(), "Name_1_1");
 
-  // The same source page twice through one map: one copied dictionary,
-  // whose widget is listed once under its first name.
+  // The same source page twice through one map: the second page gets a
+  // dictionary of its own (one page object twice in /Kids would break the
+  // tree) that shares the first copy's widget, listed once under its
+  // first name.
   Doc source(FieldPage("(Again)", true));
   target.tree->InsertPages(0, source.tree.get(), 1, 1, 2);
   target.tree->InsertPages(0, source.tree.get(), 1, 1, 2);
-  EXPECT_EQ(target.tree->GetPage(1)->Dictionary(), target.tree->GetPage(2)->Dictionary());
+  TgtPDDictionary* first = target.tree->GetPage(1)->Dictionary();
+  TgtPDDictionary* second = target.tree->GetPage(2)->Dictionary();
+  EXPECT_NE(first->GetObjNumber(), second->GetObjNumber());
+  const auto widget = [](TgtPDDictionary* page) {
+    return static_cast<TgtPDArray*>(page->LookUp("Annots"))->Get(0)->GetObjNumber();
+  };
+  EXPECT_EQ(widget(first), widget(second));
   expected.push_back(u"Again");
   EXPECT_EQ(FieldNames(target), expected);
 }
