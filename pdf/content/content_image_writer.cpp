@@ -147,8 +147,17 @@ std::string TgtPDContentStream::ImageXObject(const graphics::Bitmap& Bitmap, std
   TgtPDBaseDoc* base = doc ? doc->BaseDoc() : nullptr;
   TgtPDResource* resources = page ? page->Resource() : nullptr;
   if (Shared && *Shared) {
-    const std::string name = resources ? resources->GetResourceName(resXObject) : "QRXbj" + std::to_string(std::rand());
-    if (page) page->AddResource(resXObject, name, *Shared);
+    TgtPDDictionary* xobjects = resources ? resources->GetSubDictionary(resXObject, true) : nullptr;
+    if (!xobjects) {
+      if (page) page->AddResource(resXObject, "QRXbj0", *Shared);
+      return "QRXbj0";
+    }
+    // Entered in the dictionary alone: AddResource would first make a view
+    // of every picture and form the page has. A list the resources loaded
+    // before does not learn of the entry; nothing looks it up by name.
+    const std::string name = resources->GetResourceName(resXObject);
+    xobjects->SetKeyValue(name, std::make_unique<TgtPDIndirectRef>((*Shared)->GetObjNumber(), 0));
+    if (resources->Dictionary()) resources->Dictionary()->SetIsChanged(true);
     return name;
   }
   const int32_t number = doc ? NextObjectNumber(*doc) : 0;
