@@ -372,6 +372,9 @@ void FillFontObject(const TgtTextWatermarkTemplate& T, TgtFont& Font) {
 }  // namespace
 
 void TgtCustomPDFDocument::InsertWatermark(const TgtWatermarkTemplate& Template) {
+  // Every page of a document without pages is none: "1-0" would raise
+  // about a range the caller never wrote.
+  if (PageCount() == 0) return;
   InsertWatermark(Template, u"1-" + rtl::FromUtf8(std::to_string(PageCount())));
 }
 

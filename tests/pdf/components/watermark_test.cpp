@@ -240,6 +240,28 @@ TEST(Watermark, TextMarkOnARangeWithVariablesAndEscapes) {
   EXPECT_NE(pages[2].find("DRAFT 3/3"), std::string::npos) << pages[2];
 }
 
+// With the whole font file embedded, every page refers to one font object:
+// the file carries the program once, not once a page.
+TEST(Watermark, FullEmbeddingSharesOneFont) {
+  const path dir = testsupport::MakeTempDir("wm-embed");
+  Opened o(TextFile(dir, false));
+  TgtTextWatermarkTemplate t = DraftMark();
+  t.SetEmbedTrueTypeFonts(tfeFull);
+  o.doc.InsertWatermark(t);
+  const path out = o.Save(dir / "out.pdf");
+  const std::string fonts = RunProgram({"pdffonts", out.string()}, 60).out;
+  const std::regex row(R"((\S*Arial\S*|\S*Liberation\S*)\s+TrueType\s+WinAnsi\s+(yes|no)\s+(yes|no)\s+(yes|no)\s+(\d+)\s+0)");
+  int rows = 0;
+  for (auto it = std::sregex_iterator(fonts.begin(), fonts.end(), row); it != std::sregex_iterator(); ++it, ++rows) {
+    EXPECT_EQ((*it)[2], "yes") << fonts;
+  }
+  // pdffonts lists a font object once, however many pages show it.
+  EXPECT_EQ(rows, 1) << fonts;
+  const std::vector<std::string> pages = PageTexts(out);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_NE(pages[2].find("DRAFT 3/3"), std::string::npos) << pages[2];
+}
+
 // The first Td's y operand of the page's drawing stream.
 double FirstTdY(TgtPDPage& page) {
   TgtPDStream* s = page.CurrentCS()->GetStream();
@@ -500,6 +522,17 @@ TEST(Watermark, BadInputDrawsNothingAndKeepsSources) {
     EXPECT_EQ(e.Message(), u"Unsupported image format (TPngImage)");
   }
   EXPECT_EQ(t.Image(), nullptr);
+
+  // Every page of a document without pages is none: nothing is drawn and
+  // nothing raised.
+  const path empty = dir / "empty.pdf";
+  testsupport::RunTool("timeout 60 qpdf --empty " + componenttest::Q(empty));
+  {
+    Opened o(empty);
+    ASSERT_TRUE(o.doc.IsLoaded());
+    EXPECT_EQ(o.doc.PageCount(), 0);
+    EXPECT_NO_THROW(o.doc.InsertWatermark(DraftMark()));
+  }
 
   const path damaged = dir / "damaged.pdf";
   testsupport::WriteFile(damaged, "%PDF-1.4\nthis is not a document\n%%EOF\n");
