@@ -4,6 +4,11 @@
 // each in a child process, and prints the median wall time and peak memory;
 // with --peers (or --compare) also those of the peer on the same input
 // (`qpdf IN OUT`) and the ratios.
+//   components watermark IN.pdf OUT.pdf
+// draws the text mark "DRAFT <page>/<pages>" (Arial 12 italic, centred) on
+// every page, then a 64 x 32 red picture at the bottom right of every page,
+// and saves (peer: qpdf --overlay of a one-page file with the same text;
+// the output sizes are compared as well).
 //   components verify IN.pdf
 // opens IN and validates the signature of every signature field of its
 // form, printing one line per field the first time (peer: pdfsig IN).
@@ -14,6 +19,7 @@
 // new plain file (peer: qpdf --decrypt).
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +27,9 @@
 #include "bench/common/bench_util.h"
 #include "bench/components/extract_all.h"
 #include "pdf/components/pdf_document.h"
+#include "pdf/components/watermark.h"
 #include "pdf/interactive/signature_field.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -127,11 +135,72 @@ std::string PdfsigVerify(const Options& o) {
          " >/dev/null";
 }
 
+// The text mark of the application's watermark operation, and a red 64 x
+// 32 picture at the bottom right.
+void DrawMarks(pdf::TgtPDFDocument& doc, bool withImage) {
+  pdf::TgtTextWatermarkTemplate text;
+  text.SetText(u"DRAFT <%PageNo%>/<%TotPage%>");
+  graphics::Font font;
+  font.SetName(u"Arial");
+  font.SetSize(12);
+  font.SetStyle(graphics::FontStyle::fsItalic);
+  text.SetFont(font);
+  text.SetStrokeColor(0xFF0000);
+  text.SetOverlay(true);
+  text.SetHorizPos(pdf::hpCenter);
+  text.SetVertPos(pdf::vpMiddle);
+  doc.InsertWatermark(text);
+  if (!withImage) return;
+  graphics::Bitmap red(64, 32, graphics::pf24bit);
+  red.Fill(graphics::clRed);
+  pdf::TgtImageWatermarkTemplate image;
+  image.SetImage(red);
+  image.SetOverlay(true);
+  image.SetHorizPos(pdf::hpRight);
+  image.SetVertPos(pdf::vpBottom);
+  doc.InsertWatermark(image);
+}
+
+std::string Watermark(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
+      throw std::runtime_error("password refused");
+    DrawMarks(doc, true);
+    doc.SaveToFile(rtl::FromUtf8(o.args[1]), false, false);
+  });
+}
+
+// qpdf lays a one-page file with the same text over every page.
+std::string QpdfOverlay(const Options& o) {
+  const std::string blank = o.args[1] + ".blank.pdf", mark = o.args[1] + ".wm.pdf";
+  {
+    std::FILE* f = std::fopen(blank.c_str(), "wb");
+    if (!f) return "false";
+    std::fputs("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] "
+               "/Count 1 >>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>\nendobj\n"
+               "trailer\n<< /Size 4 /Root 1 0 R >>\n%%EOF\n",
+               f);
+    std::fclose(f);
+  }
+  const std::string error = Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    doc.LoadFromFile(rtl::FromUtf8(blank), u"");
+    DrawMarks(doc, false);
+    doc.SaveToFile(rtl::FromUtf8(mark), false, false);
+  });
+  std::remove(blank.c_str());
+  if (!error.empty()) return "false";
+  return "qpdf " + bench::Quote(o.args[0]) + " --overlay " + bench::Quote(mark) + " --repeat=1 -- " +
+         bench::Quote(o.args[1] + ".peer.pdf");
+}
+
 const Operation kOperations[] = {
     {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
     {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
     {"decrypt", "decrypt IN.pdf OUT.pdf --password P", 2, Decrypt, QpdfDecrypt},
     {"verify", "verify IN.pdf [--password P]", 1, Verify, PdfsigVerify},
+    {"watermark", "watermark IN.pdf OUT.pdf [--password P]", 2, Watermark, QpdfOverlay},
 };
 
 int Usage(const char* program) {
@@ -177,6 +246,14 @@ int main(int argc, char** argv) {
     const bench::Figures peer = bench::Measure(o.runs, [&] { return bench::RunCommand(command); });
     Print("peer", peer, o.runs);
     std::printf("ours / peer: time %.2fx, memory %.2fx\n", ours.seconds / peer.seconds, ours.peakMB / peer.peakMB);
+    std::error_code ec;
+    const auto peerSize = std::filesystem::file_size(o.args.back() + ".peer.pdf", ec);
+    if (!ec && peerSize > 0) {
+      const auto ourSize = std::filesystem::file_size(o.args.back(), ec);
+      if (!ec)
+        std::printf("output size: ours %llu, peer %llu bytes (%.2fx)\n", static_cast<unsigned long long>(ourSize),
+                    static_cast<unsigned long long>(peerSize), static_cast<double>(ourSize) / peerSize);
+    }
     std::remove((o.args.back() + ".peer.pdf").c_str());
   }
   bench::PrintOwnFigures(start);

@@ -22,6 +22,7 @@
 #include "pdf/components/types.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_types.h"
+#include "pdf/fonts/pd_8bit_font.h"
 #include "platform/rtl/streams.h"
 
 namespace xml {
@@ -31,6 +32,8 @@ class XmlDocument;
 namespace pdf {
 
 class TgtCustomPDFDocument;
+class TgtWatermarkTemplate;
+class TgtCustomWatermarkTemplate;
 
 using TgtNotifyEvent = std::function<void(TgtCustomPDFDocument* Sender)>;
 using TgtStatusMessageEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& StatMsg)>;
@@ -164,6 +167,24 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   void CompressDocument(TgtCompressionFilter, TgtCompressionLevel) {}
   void DecompressDocument() {}
   void RemoveBookmark() {}
+
+  // ---- watermarks (watermark.cpp) ---------------------------------------------
+  // Draws the template on every page, or on the pages of the range in list
+  // order, by its class; a class without a drawing draws nothing, as does
+  // a component without a core document. An invalid range raises
+  // EInvalidPageError before any page is drawn.
+  void InsertWatermark(const TgtWatermarkTemplate& Template);
+  void InsertWatermark(const TgtWatermarkTemplate& Template, const std::u16string& PageRange);
+  // The text with the page variables replaced, then (with OnCalcVariables)
+  // the handler's values for the other names.
+  std::u16string ReplaceVariables(const std::u16string& Text, int32_t PageNo);
+  // The template's position in points on a page of W by H as seen, for
+  // content of w by h.
+  void ComputeWatermarkPosition(const TgtCustomWatermarkTemplate& Template, double w, double h, double W, double H,
+                                double& X, double& Y) const;
+  // The page fonts text marks made (one per call); kept until the
+  // component goes.
+  std::vector<std::unique_ptr<TgtPD8bitFont>> FFontResourceList;
 
   // ---- events (called only when set) -----------------------------------------
   TgtOperationProgressEvent OnOperationProgress;

@@ -3,6 +3,8 @@
 // component's measurement unit, versions and the option enumerations.
 #include <cstdint>
 
+#include "pdf/pages/page_size.h"
+
 namespace pdf {
 
 enum TgtMeasurementUnit : uint8_t { muPixels, muPoints, muInches, muMM, muTwips };
@@ -13,9 +15,6 @@ struct TgtRect {
   bool operator==(const TgtRect&) const = default;
 };
 
-struct TgtPageSize {
-  double Width = 0, Height = 0;
-};
 
 enum TgtPDFVersion : uint8_t { pvPDF10, pvPDF11, pvPDF12, pvPDF13, pvPDF14, pvPDF15, pvPDF16, pvPDF17 };
 enum TgtOperation : uint8_t { opMerge, opAppend, opInsert, opExtract, opDelete };

@@ -74,7 +74,7 @@ std::unique_ptr<rtl::MemoryStream> TgtPDContentStream::GetBitmapAsCCITTStream(co
 
 void TgtPDContentStream::InsertImage(double AX, double AY, rtl::Stream& AStream, TgtOutFormat AImageFormat,
                                      bool AInLine, double AWidth, double AHeight, int32_t AAngle,
-                                     TgtImageOutFormat AOutFormat) {
+                                     TgtImageOutFormat AOutFormat, TgtPDStream** ASharedImage) {
   (void)AImageFormat;  // the stream holds a Windows bitmap whatever it says
   TgtPDPage* page = Page();
   auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
@@ -82,11 +82,14 @@ void TgtPDContentStream::InsertImage(double AX, double AY, rtl::Stream& AStream,
   if (page && base && !page->Resource() && page->Dictionary())
     page->Dictionary()->SetKeyValue("Resources", std::make_unique<TgtPDDictionary>(base));
 
+  // A shared picture made for an earlier page is placed without reading
+  // the stream again.
+  const bool reuse = !AInLine && ASharedImage && *ASharedImage;
   graphics::Bitmap bitmap;
-  bitmap.LoadFromStream(AStream);
+  if (!reuse) bitmap.LoadFromStream(AStream);
   const bool ccitt = AOutFormat == iofCCITT3 || AOutFormat == iofCCITT4;
-  std::unique_ptr<rtl::MemoryStream> data =
-      ccitt ? GetBitmapAsCCITTStream(bitmap, AOutFormat) : graphics::BitmapToRGBSamples(bitmap);
+  std::unique_ptr<rtl::MemoryStream> data;
+  if (!reuse) data = ccitt ? GetBitmapAsCCITTStream(bitmap, AOutFormat) : graphics::BitmapToRGBSamples(bitmap);
   const std::string columns = std::to_string(bitmap.Width()), rows = std::to_string(bitmap.Height());
   const int k = AOutFormat == iofCCITT3 ? 0 : -1;
 
@@ -121,9 +124,9 @@ void TgtPDContentStream::InsertImage(double AX, double AY, rtl::Stream& AStream,
     text += "1 0 0 1 " + Fixed3(ox) + " " + Fixed3(oy) + " cm\r\n" + Turn(a) + " 0 0 cm\r\n" + Fixed3(w) + " " +
             Fixed3(0) + " " + Fixed3(0) + " " + Fixed3(h) + " 0 0 cm\r\n";
   }
-  const std::string parms = "<</K " + std::to_string(k) + " /Columns " + columns + " /Rows " + rows + ">>";
 
   if (AInLine) {
+    const std::string parms = "<</K " + std::to_string(k) + " /Columns " + columns + " /Rows " + rows + ">>";
     text += "BI\r\n/W " + columns + "\r\n/H " + rows + "\r\n";
     text += ccitt ? "/CS /G\r\n/BPC 1\r\n/F /CCF\r\n/DP " + parms + "\r\n" : "/CS /RGB\r\n/BPC 8\r\n";
     // One blank after "ID": a line end would be read as the first sample
@@ -133,37 +136,61 @@ void TgtPDContentStream::InsertImage(double AX, double AY, rtl::Stream& AStream,
     Append(text + "\r\nEI\r\nQ\r\n");
     return;
   }
+  const std::string name = ImageXObject(bitmap, std::move(data), ccitt, k, ASharedImage);
+  Append(text + "/" + name + " Do\r\nQ\r\n");
+}
 
+std::string TgtPDContentStream::ImageXObject(const graphics::Bitmap& Bitmap, std::unique_ptr<rtl::MemoryStream> Data,
+                                             bool Ccitt, int K, TgtPDStream** Shared) {
+  TgtPDPage* page = Page();
+  auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
+  TgtPDBaseDoc* base = doc ? doc->BaseDoc() : nullptr;
   TgtPDResource* resources = page ? page->Resource() : nullptr;
+  if (Shared && *Shared) {
+    TgtPDDictionary* xobjects = resources ? resources->GetSubDictionary(resXObject, true) : nullptr;
+    if (!xobjects) {
+      if (page) page->AddResource(resXObject, "QRXbj0", *Shared);
+      return "QRXbj0";
+    }
+    // Entered in the dictionary alone: AddResource would first make a view
+    // of every picture and form the page has. A list the resources loaded
+    // before does not learn of the entry; nothing looks it up by name.
+    const std::string name = resources->GetResourceName(resXObject);
+    xobjects->SetKeyValue(name, std::make_unique<TgtPDIndirectRef>((*Shared)->GetObjNumber(), 0));
+    if (resources->Dictionary()) resources->Dictionary()->SetIsChanged(true);
+    return name;
+  }
   const int32_t number = doc ? NextObjectNumber(*doc) : 0;
   const std::string name =
       resources ? resources->GetResourceName(resXObject) : "QRXbj" + std::to_string(number);
   auto dict = std::make_unique<TgtPDDictionary>(base);
   dict->Add("Type", std::make_unique<TgtPDName>("XObject"));
   dict->Add("Subtype", std::make_unique<TgtPDName>("Image"));
-  dict->Add("Name", std::make_unique<TgtPDName>(name));
-  dict->Add("Width", std::make_unique<TgtPDInteger>(bitmap.Width()));
-  dict->Add("Height", std::make_unique<TgtPDInteger>(bitmap.Height()));
-  dict->Add("ColorSpace", std::make_unique<TgtPDName>(ccitt ? "DeviceGray" : "DeviceRGB"));
-  dict->Add("Length", std::make_unique<TgtPDInteger>(data->Size()));
-  if (ccitt) {
+  // A shared picture is named differently on each page.
+  if (!Shared) dict->Add("Name", std::make_unique<TgtPDName>(name));
+  dict->Add("Width", std::make_unique<TgtPDInteger>(Bitmap.Width()));
+  dict->Add("Height", std::make_unique<TgtPDInteger>(Bitmap.Height()));
+  dict->Add("ColorSpace", std::make_unique<TgtPDName>(Ccitt ? "DeviceGray" : "DeviceRGB"));
+  dict->Add("Length", std::make_unique<TgtPDInteger>(Data->Size()));
+  if (Ccitt) {
     dict->Add("BitsPerComponent", std::make_unique<TgtPDInteger>(1));
     dict->Add("Filter", std::make_unique<TgtPDName>("CCITTFaxDecode"));
     auto decode = std::make_unique<TgtPDDictionary>(base);
-    decode->Add("K", std::make_unique<TgtPDInteger>(k));
-    decode->Add("Columns", std::make_unique<TgtPDInteger>(bitmap.Width()));
-    decode->Add("Rows", std::make_unique<TgtPDInteger>(bitmap.Height()));
+    decode->Add("K", std::make_unique<TgtPDInteger>(K));
+    decode->Add("Columns", std::make_unique<TgtPDInteger>(Bitmap.Width()));
+    decode->Add("Rows", std::make_unique<TgtPDInteger>(Bitmap.Height()));
     dict->Add("DecodeParms", std::move(decode));
   } else {
     dict->Add("BitsPerComponent", std::make_unique<TgtPDInteger>(8));
   }
-  TgtStreamRef bytes(new TgtMemoryStream(data.release(), true));
+  TgtStreamRef bytes(new TgtMemoryStream(Data.release(), true));
   auto image = std::make_unique<TgtPDStream>(std::move(bytes), std::move(dict), number, 0);
   image->SetIsChanged(true);
   TgtPDStream* raw = image.get();
   if (base) base->AddToCollection(std::move(image));
   if (page) page->AddResource(resXObject, name, raw);
-  Append(text + "/" + name + " Do\r\nQ\r\n");
+  if (Shared) *Shared = raw;
+  return name;
 }
 
 }  // namespace pdf

@@ -36,6 +36,7 @@ class TgtPDDocument;
 class TgtPDRect;
 class TgtPDResource;
 class TgtPDParser;
+class TgtPD8bitFont;
 
 enum TgtOperandKind : uint8_t {
   okBoolean = 0,
@@ -199,6 +200,11 @@ class TgtPDContentStream : public TgtPDElement {
   // each call's text stands between "q" and "Q" with the rotation's "cm".
   void TextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, TgtWritingMode AWritingMode,
                int32_t AAngle);
+  // The same in a page font the caller made once (its dictionary written by
+  // CreateFontDict) for many pages: the page only gets a resource entry of
+  // a new name that refers to it, and no page font is made or looked up.
+  void TextOut(const std::u16string& Text, TgtFont& AFont, TgtPD8bitFont& ASharedFont, double AX, double AY,
+               TgtWritingMode AWritingMode, int32_t AAngle);
   // The same clipped to aClipRect (Left, Top, Right, Bottom as the "re"
   // operands); a new font resource at every call.
   void TextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, const TgtPDRect& aClipRect,
@@ -229,9 +235,13 @@ class TgtPDContentStream : public TgtPDElement {
   // data. The page gets an empty "Resources" dictionary first when it has
   // none; a stream that is not a bitmap raises the bitmap's load error and
   // changes nothing else. On a rotated page the rotation stands inside the
-  // picture's "q", so later drawing is not turned again.
+  // picture's "q", so later drawing is not turned again. With ASharedImage
+  // (not inline) the image XObject it points to is placed instead, the
+  // stream left unread; when it points to nullptr the new XObject is made
+  // and stored there, so one picture serves many pages.
   void InsertImage(double AX, double AY, rtl::Stream& AStream, TgtOutFormat AImageFormat, bool AInLine,
-                   double AWidth, double AHeight, int32_t AAngle, TgtImageOutFormat AOutFormat);
+                   double AWidth, double AHeight, int32_t AAngle, TgtImageOutFormat AOutFormat,
+                   TgtPDStream** ASharedImage = nullptr);
   // The CCITT data of the bitmap at position 0: Group 3 (iofCCITT3) black
   // where the bitmap's 8-bit copy has palette index 0, Group 4 (any other
   // value) black where its monochrome copy is black. An empty bitmap gives
@@ -260,7 +270,13 @@ class TgtPDContentStream : public TgtPDElement {
   std::string RotationMatrix(const BoxInfo& Box, double Tx, double Ty) const;
   std::string TextRotation(const BoxInfo& Box, double AX, double AY, double Lift) const;
   void WriteSimpleText(const std::u16string& Text, TgtFont& AFont, double AX, double AY, const TgtPDRect* aClipRect,
-                       TgtWritingMode AWritingMode, int32_t AAngle);
+                       TgtWritingMode AWritingMode, int32_t AAngle, TgtPD8bitFont* Shared = nullptr);
+  // A new resource name of the page for a font object made elsewhere.
+  std::string SharedFontTag(const TgtPDBaseObject& FontDict);
+  // The resource name of the image on this page; a new image XObject of
+  // the bitmap's samples when Shared is nullptr or points to nullptr.
+  std::string ImageXObject(const graphics::Bitmap& Bitmap, std::unique_ptr<rtl::MemoryStream> Data, bool Ccitt,
+                           int K, TgtPDStream** Shared);
   // The tag of the page font for a simple font: a page font of the same
   // PostScript name with its widths rewritten, else a new resource.
   std::string SimpleFontTag(class TgtPD8bitFont& Font, bool AllowReuse);

@@ -216,28 +216,56 @@ void TgtPDContentStream::TextOut(const std::u16string& Text, TgtFont& AFont, dou
   WriteSimpleText(Text, AFont, AX, AY, nullptr, AWritingMode, AAngle);
 }
 
+void TgtPDContentStream::TextOut(const std::u16string& Text, TgtFont& AFont, TgtPD8bitFont& ASharedFont, double AX,
+                                 double AY, TgtWritingMode AWritingMode, int32_t AAngle) {
+  WriteSimpleText(Text, AFont, AX, AY, nullptr, AWritingMode, AAngle, &ASharedFont);
+}
+
+std::string TgtPDContentStream::SharedFontTag(const TgtPDBaseObject& FontDict) {
+  TgtPDPage* page = Page();
+  if (!page) return "QRFnt" + std::to_string(std::rand());
+  TgtPDResource* resources = page->Resource();
+  if (!resources) {
+    page->AddResource(resFont, "QRFnt0", &FontDict);
+    return "QRFnt0";
+  }
+  const std::string tag = resources->GetResourceName(resFont);
+  // Entered in the dictionary alone: AddResource would read every font of
+  // the page first, which is most of the time a mark on many pages takes.
+  // A font list the resources loaded before does not learn of the entry;
+  // nothing looks this font up by name.
+  if (TgtPDDictionary* fonts = resources->GetSubDictionary(resFont, true)) {
+    fonts->SetKeyValue(tag, std::make_unique<TgtPDIndirectRef>(FontDict.GetObjNumber(), FontDict.GetGenNumber()));
+    if (resources->Dictionary()) resources->Dictionary()->SetIsChanged(true);
+  }
+  return tag;
+}
+
 void TgtPDContentStream::TextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY,
                                  const TgtPDRect& aClipRect, TgtWritingMode AWritingMode, int32_t AAngle) {
   WriteSimpleText(Text, AFont, AX, AY, &aClipRect, AWritingMode, AAngle);
 }
 
 void TgtPDContentStream::WriteSimpleText(const std::u16string& Text, TgtFont& AFont, double AX, double AY,
-                                         const TgtPDRect* aClipRect, TgtWritingMode AWritingMode, int32_t AAngle) {
+                                         const TgtPDRect* aClipRect, TgtWritingMode AWritingMode, int32_t AAngle,
+                                         TgtPD8bitFont* Shared) {
   const graphics::Font vcl = AFont.ToGraphicsFont();
   std::unique_ptr<TgtPD8bitFont> made;
-  try {
-    made = std::make_unique<TgtPD8bitFont>(static_cast<TgtPDDocument*>(FParentDoc), AFont, Page());
-  } catch (const rtl::Exception&) {
-    return;  // the program file named by the description cannot be read
+  if (!Shared) {
+    try {
+      made = std::make_unique<TgtPD8bitFont>(static_cast<TgtPDDocument*>(FParentDoc), AFont, Page());
+    } catch (const rtl::Exception&) {
+      return;  // the program file named by the description cannot be read
+    }
   }
-  TgtPD8bitFont& font = *made;
-  if (font.Name().empty()) return;
+  TgtPD8bitFont& font = Shared ? *Shared : *made;
+  if (font.Name().empty() || (Shared && !Shared->BaseObject())) return;
   const int32_t size = AFont.Size();
   const double thickness = font.UnderscoreSize() * 0.75;
   const double underline = font.UnderscorePosition() * 0.75;
   const double strike = (font.Ascent() + font.Descent()) / 64 / 2 * 0.75;
   const double h = font.GetHeight(rtl::WideToAnsi(Text), vcl);
-  const std::string tag = SimpleFontTag(font, aClipRect == nullptr);
+  const std::string tag = Shared ? SharedFontTag(*Shared->BaseObject()) : SimpleFontTag(font, aClipRect == nullptr);
   const bool underlined = AFont.Style().Has(graphics::FontStyle::fsUnderline);
   const bool struck = AFont.Style().Has(graphics::FontStyle::fsStrikeOut);
   std::string clip = ClipText(aClipRect);

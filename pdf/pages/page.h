@@ -13,6 +13,7 @@
 #include "pdf/core/element.h"
 #include "pdf/pages/contents.h"
 #include "pdf/pages/page_drawing.h"
+#include "pdf/pages/page_size.h"
 #include "pdf/pages/rect.h"
 #include "pdf/pages/resource.h"
 #include "platform/rtl/streams.h"
@@ -23,6 +24,7 @@ class TgtPDDocument;
 class TgtPDInheritedProperty;
 class TgtPDFormField;
 class TgtPDPageFormFields;
+class TgtPD8bitFont;
 enum TgtOutFormat : uint8_t;
 enum TgtImageOutFormat : uint8_t;
 
@@ -46,10 +48,6 @@ enum TgtPDTransitionEffect : uint8_t {
   teGlitterTopLeftToBottomRight,
 };
 
-// Width, then height, in points.
-struct TgtPageSize {
-  double Width = 0, Height = 0;
-};
 
 // The part of the page that shows, in default user space.
 struct TgtPageArea {
@@ -222,9 +220,14 @@ class TgtPDPage : public TgtPDElement {
                 int32_t AAngle);
   void UniCodeTextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY, TgtWritingMode AWritingMode,
                       int32_t AAngle);
+  // The first form in a page font made once for many pages (see
+  // TgtPDContentStream::TextOut).
+  void TextOut(const std::u16string& Text, TgtFont& AFont, TgtPD8bitFont& ASharedFont, double AX, double AY,
+               TgtWritingMode AWritingMode, int32_t AAngle);
   // See TgtPDContentStream::InsertImage; (AX, AY) the top-left corner.
   void InsertImage(rtl::Stream& AStream, TgtOutFormat AImageFormat, bool AInLine, double AX, double AY,
-                   double AWidth, double AHeight, int32_t AAngle, TgtImageOutFormat OutFormat);
+                   double AWidth, double AHeight, int32_t AAngle, TgtImageOutFormat OutFormat,
+                   TgtPDStream** ASharedImage = nullptr);
 
   // Shapes; opacities in percent. Pen and brush forms paint by the pen and
   // brush given (nullptr or a clear style paints nothing of that side);

@@ -168,9 +168,17 @@ void TgtPDPage::UniCodeTextOut(const std::u16string& Text, TgtFont& AFont, doubl
   CS().UniCodeTextOut(Text, AFont, AX, ConvertY(AY), AWritingMode, AAngle);
 }
 
+void TgtPDPage::TextOut(const std::u16string& Text, TgtFont& AFont, TgtPD8bitFont& ASharedFont, double AX,
+                        double AY, TgtWritingMode AWritingMode, int32_t AAngle) {
+  TextOutU(Text, AFont, AX, AY, AWritingMode, AAngle);
+  CS().TextOut(Text, AFont, ASharedFont, AX, ConvertY(AY), AWritingMode, AAngle);
+}
+
 void TgtPDPage::InsertImage(rtl::Stream& AStream, TgtOutFormat AImageFormat, bool AInLine, double AX, double AY,
-                            double AWidth, double AHeight, int32_t AAngle, TgtImageOutFormat OutFormat) {
-  CS().InsertImage(AX, ConvertY(AY), AStream, AImageFormat, AInLine, AWidth, AHeight, AAngle, OutFormat);
+                            double AWidth, double AHeight, int32_t AAngle, TgtImageOutFormat OutFormat,
+                            TgtPDStream** ASharedImage) {
+  CS().InsertImage(AX, ConvertY(AY), AStream, AImageFormat, AInLine, AWidth, AHeight, AAngle, OutFormat,
+                   ASharedImage);
 }
 
 }  // namespace pdf

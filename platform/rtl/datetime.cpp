@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
@@ -279,7 +280,12 @@ int DayOfWeek(TDateTime dt) {
   return static_cast<int>(((days + 6) % 7 + 7) % 7) + 1;
 }
 
+namespace detail {
+std::function<TDateTime()>& ClockOverride();
+}
+
 TDateTime Now() {
+  if (const auto& clock = detail::ClockOverride()) return clock();
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   return UnixTimeToLocalDateTime(ts.tv_sec, static_cast<int32_t>(ts.tv_nsec));
