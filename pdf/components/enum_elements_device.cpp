@@ -11,6 +11,7 @@
 #include "pdf/fonts/cmap_parser.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/image.h"
+#include "pdf/pages/resource.h"
 #include "pdf/pages/xobject.h"
 
 namespace pdf {
@@ -134,7 +135,11 @@ void TgtEnumElementsDev::DrawFormXObject(TgtPDState& State, TgtPDForm* Form) {
       std::unique_ptr<TgtPDState> copy = State.Copy();
       TgtPDContentStream nested(Form->Document(), stream, Form);
       nested.SetIsNestedCall(true);
-      nested.DispalyObject(this, copy.get(), Form->Resources());
+      // A form without resources of its own uses those that named it, as
+      // older writers expect.
+      TgtPDResource* resources = Form->Resources();
+      if (!resources) resources = dynamic_cast<TgtPDResource*>(Form->ParentElement());
+      nested.DispalyObject(this, copy.get(), resources);
     }
   } catch (...) {
     RestoreState(State);

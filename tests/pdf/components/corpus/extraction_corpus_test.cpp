@@ -4,7 +4,9 @@
 // crash, no file over 10 s of processor time. Then
 // - each page's image elements match the rows `pdfimages -list` gives for
 //   the page (every drawn image and stencil mask; the /Mask and /SMask rows
-//   belong to the image they mask) in number and in width x height;
+//   belong to the image they mask) in number and in width x height; on a
+//   page with annotations (pdfimages lists their appearances' images too,
+//   the extraction draws no annotations) ours are among poppler's rows;
 // - tracemonkey.pdf's text keeps pdftotext -layout's characters (98 %) and
 //   order (90 %) on every page; the other clean pdf-pdfjs files are scored
 //   page by page and the worst ten printed.
@@ -16,12 +18,14 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "pdf/components/pdf_document.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdf/components/corpus/page_annots.h"
 #include "tests/support/judge_cache.h"
 #include "tests/support/test_support.h"
 #include "tests/support/textdiff.h"
@@ -36,7 +40,33 @@ constexpr double kSecondsPerFile = 10.0;
 const char* const kPasswords[] = {"", "user", "view", "attachment", "wwwww"};
 
 // Pages whose image elements differ from pdfimages's rows, and why.
-const std::map<std::string, std::string> kImageDifferences = {};
+const char* const kType3Images =
+    "images inside Type 3 glyph procedures: the element device interprets Type 3 glyphs, pdfimages does not";
+const char* const kFormResources =
+    "a form whose own /Resources lack names its content uses: poppler also looks in the page's resources, "
+    "the interpreter only in the form's";
+const char* const kNoSize = "an image without a usable size: reported with empty data, pdfimages skips it";
+const std::map<std::string, std::string> kImageDifferences = {
+    {"pdf-pdfjs/bug1513120_reduced.pdf:1", kType3Images},
+    {"pdf-pdfjs/issue918.pdf:1", kType3Images},
+    {"pdf-pdfjs/issue5896.pdf:1", kType3Images},
+    {"pdf-pdfjs/issue4575.pdf:1", kNoSize},
+    {"pdf-pdfjs/issue12007_reduced.pdf:1",
+     "two DCT images under optional content marked as artwork: poppler lists neither, the interpreter draws both"},
+    {"pdf-qpdf/issue-117.pdf:1", kNoSize},
+    {"pdf-pdfjs/issue14297.pdf:1",
+     "four DCT images that qpdf --show-pages does not list for the page either: poppler finds them, we do not"},
+    {"pdf-pdfjs/issue18956.pdf:1",
+     "an image inside a soft mask's group form: pdfimages lists it, a mask gives no element here"},
+    {"pdf-qpdf/form-xobjects-some-resources1.pdf:1", kFormResources},
+    {"pdf-qpdf/form-xobjects-some-resources1-out.pdf:1", kFormResources},
+    {"pdf-qpdf/form-xobjects-some-resources2.pdf:1", kFormResources},
+    {"pdf-qpdf/form-xobjects-some-resources2-out.pdf:1", kFormResources},
+    {"pdf-qpdf/name-pound-images.pdf:1",
+     "names with a stray # (/Im#1): we read the name as written, poppler rejects it and draws nothing"},
+    {"pdf-qpdf/unsupported-optimization.pdf:1",
+     "a colour space named /XeviceGray: we draw the image gray, poppler skips it"},
+};
 
 template <typename F>
 void Parallel(size_t n, F f) {
@@ -59,6 +89,7 @@ struct FileRun {
   std::vector<std::string> pages;          // SaveAsText's text, UTF-8, by page
   std::vector<Sizes> images;               // image elements by page
   std::vector<std::string> elementErrors;  // by page, "" when none
+  std::vector<bool> annots;                // by page
 };
 
 // The UTF-16LE file split at its "Page N" lines.
@@ -120,6 +151,7 @@ FileRun RunFile(const fs::path& file, const fs::path& tmp) {
     std::sort(sizes.begin(), sizes.end());
     r.images.push_back(std::move(sizes));
     r.elementErrors.push_back(error);
+    r.annots.push_back(componenttest::PageHasAnnots(*doc.PDDoc(), p));
   }
   r.seconds = testsupport::ThreadSeconds() - start;
   return r;
@@ -165,6 +197,7 @@ TEST(ExtractionCorpus, TextAndElementsOfEveryFile) {
   };
   std::mutex lock;
   std::vector<std::string> failures, notes;
+  std::set<std::string> listedSeen;
   std::vector<PageScore> scores;
   std::atomic<int> opened{0}, pagesCompared{0};
   Parallel(files.size(), [&](size_t k) {
@@ -193,7 +226,14 @@ TEST(ExtractionCorpus, TextAndElementsOfEveryFile) {
         const auto it = theirs.find(static_cast<int>(p + 1));
         const Sizes expected = it == theirs.end() ? Sizes{} : it->second;
         ++pagesCompared;
-        if (expected != r.images[p] && !kImageDifferences.count(page))
+        const bool matches = r.annots[p] ? std::includes(expected.begin(), expected.end(), r.images[p].begin(),
+                                                          r.images[p].end())
+                                         : expected == r.images[p];
+        if (!matches && kImageDifferences.count(page)) {
+          std::lock_guard<std::mutex> g(lock);
+          listedSeen.insert(page);
+        }
+        if (!matches && !kImageDifferences.count(page))
           fileFailures.push_back(page + ": ours " + Describe(r.images[p]) + "; pdfimages " + Describe(expected));
       }
     }
@@ -233,6 +273,8 @@ TEST(ExtractionCorpus, TextAndElementsOfEveryFile) {
                 scores[i].score.recall, scores[i].score.common, scores[i].score.theirs);
   std::sort(notes.begin(), notes.end());
   for (const std::string& n : notes) std::printf("  page error: %s\n", n.c_str());
+  for (const auto& [page, why] : kImageDifferences)
+    if (!listedSeen.count(page)) failures.push_back(page + " is listed as differing but matches now");
   std::sort(failures.begin(), failures.end());
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
