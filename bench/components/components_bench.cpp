@@ -152,8 +152,9 @@ std::string Elements(const Options& o) {
 }
 
 std::string PdfimagesElements(const Options& o) {
-  return "mkdir -p " + bench::Quote(o.args[1] + "/peer") + " && pdfimages -j " + bench::Quote(o.args[0]) + " " +
-         bench::Quote(o.args[1] + "/peer/x");
+  // Made here: the command runs through exec, without a shell's "&&".
+  std::filesystem::create_directories(o.args[1] + "/peer");
+  return "pdfimages -j " + bench::Quote(o.args[0]) + " " + bench::Quote(o.args[1] + "/peer/x");
 }
 
 const Operation kOperations[] = {
