@@ -9,7 +9,8 @@
 //   the extraction draws no annotations) ours are among poppler's rows;
 // - tracemonkey.pdf's text keeps pdftotext -layout's characters (98 %) and
 //   order (90 %) on every page; the other clean pdf-pdfjs files are scored
-//   page by page and the worst ten printed.
+//   page by page (pages without annotations, 20 characters or more) and the
+//   worst ten printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -248,6 +249,8 @@ TEST(ExtractionCorpus, TextAndElementsOfEveryFile) {
         const std::vector<std::string> theirs = testsupport::SplitPages(ref.out);
         const bool tracemonkey = file.filename() == "tracemonkey.pdf";
         for (size_t p = 0; p < theirs.size(); ++p) {
+          // pdftotext also reads annotation appearances, which the extraction does not draw.
+          if (p < r.annots.size() && r.annots[p]) continue;
           if (testsupport::NormalizeForDiff(theirs[p]).size() < 20) continue;
           const PageScore s{key + ":" + std::to_string(p + 1),
                             testsupport::ScoreText(p < r.pages.size() ? r.pages[p] : "", theirs[p], tracemonkey)};
