@@ -17,6 +17,9 @@
 // encrypt: open, set the encryption, save (peer: qpdf --encrypt u o 128
 // --use-aes=n); decrypt: open with the password and copy every page into a
 // new plain file (peer: qpdf --decrypt).
+//   components elements IN.pdf OUTDIR
+// the image elements of every page (GetPageElements, pixels), each written
+// to OUTDIR/x-<page>-<n>.jpg or .bmp (peer: pdfimages -j IN OUTDIR/x).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -195,11 +198,38 @@ std::string QpdfOverlay(const Options& o) {
          bench::Quote(o.args[1] + ".peer.pdf");
 }
 
+std::string Elements(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
+      throw std::runtime_error("password refused");
+    std::filesystem::create_directories(o.args[1]);
+    for (int32_t p = 1; p <= doc.PageCount(); ++p) {
+      const auto list = doc.GetPageElements(p, pdf::ElementSet({pdf::etImage}), pdf::muPixels);
+      for (int32_t i = 0; i < list->Count(); ++i) {
+        auto* image = static_cast<pdf::TgtPDFImageElement*>(list->GetItem(i));
+        const std::string name = o.args[1] + "/x-" + std::to_string(p) + "-" + std::to_string(i) +
+                                 (image->isJPEG() ? ".jpg" : ".bmp");
+        rtl::FileStream f(name, rtl::fmCreate);
+        const std::string& bytes = image->Image().Bytes();
+        f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+      }
+    }
+  });
+}
+
+std::string PdfimagesElements(const Options& o) {
+  // Made here: the command runs through exec, without a shell's "&&".
+  std::filesystem::create_directories(o.args[1] + "/peer");
+  return "pdfimages -j " + bench::Quote(o.args[0]) + " " + bench::Quote(o.args[1] + "/peer/x");
+}
+
 const Operation kOperations[] = {
     {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
     {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
     {"decrypt", "decrypt IN.pdf OUT.pdf --password P", 2, Decrypt, QpdfDecrypt},
     {"verify", "verify IN.pdf [--password P]", 1, Verify, PdfsigVerify},
+    {"elements", "elements IN.pdf OUTDIR [--password P]", 2, Elements, PdfimagesElements},
     {"watermark", "watermark IN.pdf OUT.pdf [--password P]", 2, Watermark, QpdfOverlay},
 };
 

@@ -1,5 +1,5 @@
 // Page text through our text export device.
-//   extract_text [--layout|--no-layout] [--out DIR] [--peers] FILE...
+//   extract_text [--layout|--no-layout] [--component] [--out DIR] [--peers] FILE...
 // Each file is read in a child process: every page displayed at 72 x 72 dpi,
 // rotation 0, media box, no crop, no annotations, into a fresh device (one
 // per page, as the text extraction of the document component does), the
@@ -11,6 +11,10 @@
 // without .pdf>.txt, a form feed after each page as pdftotext writes it.
 // With --peers also `pdftotext -layout` and `mutool draw -F txt` on the same
 // files, with the ratios of our time to theirs.
+// With --component the document component's SaveAsText writes each file's
+// text (layout on, a "Page N" line before each page) as its UTF-16LE file;
+// that file is what is timed, and --out gets its text as UTF-8 with a form
+// feed after each page.
 // Exit code: 0; 1 when a file could not be read; 2 when a child crashed.
 #include <time.h>
 
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "bench/common/bench_util.h"
+#include "bench/extract_text/component_text.h"
 #include "pdf/content/text_export.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/core/wide_strings.h"
@@ -35,7 +40,7 @@ namespace fs = std::filesystem;
 using namespace pdf;
 
 struct Options {
-  bool layout = true, peers = false;
+  bool layout = true, peers = false, component = false;
   std::string out;
   int runs = 1;
 };
@@ -104,6 +109,8 @@ int main(int argc, char** argv) {
       o.layout = true;
     } else if (!std::strcmp(argv[i], "--no-layout")) {
       o.layout = false;
+    } else if (!std::strcmp(argv[i], "--component")) {
+      o.component = true;
     } else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
       o.out = argv[++i];
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
@@ -114,7 +121,7 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: extract_text [--layout|--no-layout] [--out DIR] [--peers] FILE...\n");
+    std::fprintf(stderr, "usage: extract_text [--layout|--no-layout] [--component] [--out DIR] [--peers] FILE...\n");
     return 2;
   }
   if (!o.out.empty()) fs::create_directories(o.out);
@@ -123,7 +130,7 @@ int main(int argc, char** argv) {
   double ours = 0, pdftotext = 0, mutool = 0;
   for (const std::string& file : files) {
     std::fflush(stdout);
-    const bench::ChildRun r = bench::RunInChild([&] { return ExtractFile(file, o, fonts); });
+    const bench::ChildRun r = bench::RunInChild([&] { return o.component ? ComponentFile(file, o.out) : ExtractFile(file, o, fonts); });
     if (r.status < 0) {
       std::printf("%s: crashed", fs::path(file).filename().c_str());
       result = 2;

@@ -272,6 +272,8 @@ class TgtPDDocument : public TgtObject {
   // family in gdi::InstalledFamilies() order), built by the first rendering
   // and shared by every later one; nullptr before.
   rtl::StringList* FontList() const { return FFontList.get(); }
+  // The same map, built here when no rendering has built it yet.
+  rtl::StringList& ScreenFontList();
 
   // ---- present without effect ---------------------------------------------
   void GetDocID(std::string&, std::string&) {}

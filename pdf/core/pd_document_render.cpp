@@ -92,9 +92,7 @@ void TgtPDDocument::DisplayPages(TgtPDExportDevice* ExportDev, int64_t FirstPage
     DisplayPage(ExportDev, n, hDPI, vDPI, Rotate, UseMediaBox, Crop, Printing, RenderAnnots);
 }
 
-void TgtPDDocument::RenderPageToStream(rtl::Stream* Stream, int64_t PageNum, double AxDPI, double AyDPI,
-                                       int32_t ARotationAngle, bool AntiAliasing, bool APrinting) {
-  TgtPDImageDevice device(Stream, AntiAliasing, false, FUseDualEMFPlus);
+rtl::StringList& TgtPDDocument::ScreenFontList() {
   if (!FFontList) {
     auto list = std::make_unique<rtl::StringList>();
     for (const std::u16string& name : gdi::InstalledFamilies()) {
@@ -105,7 +103,13 @@ void TgtPDDocument::RenderPageToStream(rtl::Stream* Stream, int64_t PageNum, dou
     }
     FFontList = std::move(list);
   }
-  device.SetFontList(FFontList.get());
+  return *FFontList;
+}
+
+void TgtPDDocument::RenderPageToStream(rtl::Stream* Stream, int64_t PageNum, double AxDPI, double AyDPI,
+                                       int32_t ARotationAngle, bool AntiAliasing, bool APrinting) {
+  TgtPDImageDevice device(Stream, AntiAliasing, false, FUseDualEMFPlus);
+  device.SetFontList(&ScreenFontList());
   // The y resolution goes to hDPI and the x resolution to vDPI.
   DisplayPage(&device, PageNum, AyDPI, AxDPI, ARotationAngle, true, true, APrinting, APrinting);
   if (Stream) Stream->SetPosition(0);
