@@ -105,13 +105,15 @@ std::string Unescaped(const std::string& name) {
 }
 
 std::string CheckFontNames(TgtPDDocument& doc, const fs::path& f) {
+  const std::vector<TgtPDFont*>& fonts = doc.GetFontList();
+  if (fonts.empty()) return {};
   const auto run = testsupport::RunJudgeOnce({"pdffonts", f.string()}, f, 60);
   if (run.code != 0) return {};  // pdffonts cannot read it: nothing to compare with
   std::vector<std::string> lines;
   std::istringstream in(run.out);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::string bad;
-  for (TgtPDFont* font : doc.GetFontList()) {
+  for (TgtPDFont* font : fonts) {
     const std::string name = Unescaped(font->OrginalName());
     if (name.empty()) continue;  // pdffonts says "[none]"
     const bool listed = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
