@@ -272,6 +272,22 @@ TEST(EmbeddedFiles, TreeWalkDecodesNamesEachFileOnceAndStaysInTheFolder) {
   EXPECT_EQ(s.Size(), 0);
 }
 
+TEST(EmbeddedFiles, TreeDepthIsCapped) {
+  // A chain of nodes, each the only kid of the one before: a file 20 levels
+  // down is found, one 200 levels down is not (and the walk does not run
+  // out of stack).
+  for (const auto& [depth, found] : {std::pair{20, true}, std::pair{200, false}}) {
+    PdfBuilder b;
+    b.AddPage("");
+    const std::string spec = R(AddSpec(b, "/F (deep.txt)", "deep"));
+    const int32_t root = b.NextNumber();
+    for (int i = 0; i < depth; ++i) b.Add("<< /Kids [" + R(root + i + 1) + "] >>");
+    b.Add("<< /Names [(k) " + spec + "] >>");
+    TreeDoc t(b.Build(), root);
+    EXPECT_EQ(t.doc().GetEmbeddedFileNames().size(), found ? 1u : 0u) << depth;
+  }
+}
+
 // Two attachments made by qpdf into a one-page file.
 fs::path QpdfAttachments(const fs::path& dir) {
   PdfBuilder b;
