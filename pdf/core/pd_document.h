@@ -17,6 +17,9 @@
 namespace gdi {
 class DC;
 }
+namespace graphics {
+class FontStyles;
+}
 
 namespace pdf {
 
@@ -30,6 +33,8 @@ class TgtPDFormField;
 class TgtPDBookmark;
 class TgtPDAction;
 class TgtPDDestination;
+class TgtPDFont;
+class TgtPDFileSpec;
 struct TgtPDOutlineFlag;
 class TgtPDSignatureField;
 class TgtPDSignatureFields;
@@ -44,6 +49,15 @@ using TgtPDCancelEvent = std::function<void(bool& Cancel)>;
 using TgtRequestPagesEvent = std::function<void(TgtObject* Document, TgtObject* Page, bool& Cancel)>;
 // Handed to the page tree unchanged; it changes nothing there.
 enum TgtPageInsertFlages : int32_t { InsertBookmarks, InsertThreads, InsertAll };
+
+// ---- fonts and embedded files (pd_document_fonts.cpp, pd_document_files.cpp)
+enum TgtPDFFontEmbeddingType : uint8_t { etNone, etFull, etSubset };
+// Name (in-out) starts as the font's name; Cancel (in-out) starts false.
+using TgtPDEnumFontEvent = std::function<void(TgtPDFont* Font, std::string& Name, bool& Cancel)>;
+struct TgtPDEmbeddedFileName {
+  std::u16string Name;
+  std::unique_ptr<TgtPDFileSpec> FileSpec;
+};
 
 class TgtPDDocument : public TgtObject {
  public:
@@ -221,6 +235,53 @@ class TgtPDDocument : public TgtObject {
   // is named switches the base document to signing, and every signature
   // field sets the base document's IsSigned from GetIsSigned.
   void AddFormField(TgtPDFormField& AFormField, int64_t APageNo);
+  // ---- fonts (pd_document_fonts.cpp) -------------------------------------
+  // The font list of the page's resources (the page view's errors pass);
+  // nullptr when the page has no resources or they hold no font.
+  std::vector<std::unique_ptr<TgtPDFont>>* GetFontList(int64_t APageNum);
+  // Emptied and refilled at every call: the fonts of every page's
+  // resources, page by page, each page's in its font-list order. The fonts
+  // stay the page resources'.
+  std::vector<TgtPDFont*>& GetFontList();
+  // etFull: every non-embedded TrueType font with a font descriptor whose
+  // cleaned name (" ", "-", "," dropped, then the first "Bold" and "Italic"
+  // in any case) equals AFontName and whose style (bold, else italic, else
+  // none) equals AFontStyles gets the installed font's program as its
+  // /FontFile2. An empty name with no styles chooses every such font.
+  // etNone and etSubset change nothing.
+  void EmbedUsedTrueTypeFonts();
+  void EmbedUsedTrueTypeFonts(const std::string& AFontName, graphics::FontStyles AFontStyles,
+                              TgtPDFFontEmbeddingType AEmbedType);
+  // OnEnumFontEvent once per font of pages FirstPage..LastPage (page order,
+  // then each page's font-list order), with Cancel false; the walk ends
+  // after a call that sets Cancel. FontEnumEvent is not used.
+  void EnumFonts(int64_t FirstPage, int64_t LastPage, const TgtPDEnumFontEvent& FontEnumEvent = {});
+  TgtPDEnumFontEvent OnEnumFontEvent;
+
+  // ---- embedded files and attachments (pd_document_files.cpp) -------------
+  // Every embedded file of the /EmbeddedFiles name tree (each node once,
+  // depth capped) decoded into ADirectory. The name is the last path
+  // component of the specification's file name, else of the key; an empty
+  // name, "." or ".." becomes a counter ("1", "2", ...). A name that is
+  // taken gets "_Copy" and n before its extension, n rising until free.
+  // Write errors pass unchanged.
+  void SaveEmbeddedFiles(const std::u16string& ADirectory);
+  // The decoded files of the tree root's own /Names array (no /Kids),
+  // appended to AStream back to back.
+  void SaveEmbeddedFiles(rtl::Stream* AStream);
+  // One entry per embedded file of the whole tree: the specification's file
+  // name when the key is a string, else a counter, and a new view over the
+  // specification; the caller owns both.
+  std::vector<TgtPDEmbeddedFileName> GetEmbeddedFileNames();
+  // Every FileAttachment annotation of every page with embedded data
+  // written to ADirectory under the last part of its file name ("/", "\"
+  // and "#5C" all separate; empty, "." and ".." become a counter),
+  // replacing a file of that name.
+  void SaveAttachments(const std::u16string& ADirectory);
+  // The bytes of the 0-based AttachmentIndex-th FileAttachment annotation
+  // of page PageIndex (1-based) written at position 0 of AStream; nothing
+  // when there is no such page or attachment.
+  void SaveAttachments(rtl::Stream* AStream, int64_t PageIndex, int32_t AttachmentIndex);
 
   // ---- text devices --------------------------------------------------------
   // What the text devices keep across the pages of this document (parsed
@@ -371,6 +432,9 @@ class TgtPDDocument : public TgtObject {
   uint64_t FCopiedInto = 0;
 
   std::unique_ptr<rtl::StringList> FFontList;
+
+  // Fonts: borrowed from the page resources, refilled by GetFontList.
+  std::unique_ptr<std::vector<TgtPDFont*>> FgtPDFontList;
   // The page recorded into Stream by the render device.
   void RenderPageToStream(rtl::Stream* Stream, int64_t PageNum, double AxDPI, double AyDPI, int32_t ARotationAngle,
                           bool AntiAliasing, bool APrinting);
