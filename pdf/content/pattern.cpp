@@ -41,7 +41,7 @@ int32_t ReadNumbers(const TgtPDBaseObject* o, TgtDoubleArray& out) {
   const int32_t n = std::min<int32_t>(a->GetLength(), static_cast<int32_t>(out.size()));
   for (int32_t i = 0; i < n; ++i) {
     double v = 0;
-    NumberOf(a->GetRefObj(i), v);
+    NumberOf(a->Get(i), v);
     out[static_cast<size_t>(i)] = v;
   }
   return n;
@@ -67,7 +67,7 @@ std::unique_ptr<TgtPDMatrix> TgtPDPattern::ReadMatrixfromArray(const TgtPDBaseOb
   double v[6] = {1, 0, 0, 1, 0, 0};
   if (AArrayObj && AArrayObj->IsArray()) {
     const auto* a = static_cast<const TgtPDArray*>(AArrayObj);
-    for (int32_t i = 0; i < 6 && i < a->GetLength(); ++i) NumberOf(a->GetRefObj(i), v[i]);
+    for (int32_t i = 0; i < 6 && i < a->GetLength(); ++i) NumberOf(a->Get(i), v[i]);
   }
   return std::make_unique<TgtPDMatrix>(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
@@ -221,7 +221,7 @@ TgtPDFunction* TgtPDShadingPattern::GetFunction() {
       const int32_t n = a->GetLength();
       if (n < 1 || n > 32) return nullptr;
       for (int32_t i = 0; i < n; ++i) {
-        std::unique_ptr<TgtPDFunction> one = TgtPDFunction::MakeFunction(a->GetRefObj(i));
+        std::unique_ptr<TgtPDFunction> one = TgtPDFunction::MakeFunction(a->Get(i));
         if (!one || one->GetOutputSize() < 1) {
           FFunctions.clear();
           return nullptr;
@@ -270,7 +270,7 @@ const TgtBooleanArray& TgtPDShadingPattern::GetExtend() {
     if (e && e->IsArray()) {
       const auto* a = static_cast<const TgtPDArray*>(e);
       for (int32_t i = 0; i < 2 && i < a->GetLength(); ++i) {
-        const TgtPDBaseObject* b = a->GetRefObj(i);
+        const TgtPDBaseObject* b = a->Get(i);
         FExtend[static_cast<size_t>(i)] = b && b->IsBoolean() && static_cast<const TgtPDBoolean*>(b)->GetValue();
       }
     }

@@ -239,10 +239,10 @@ void TgtPDResource::LoadPatterns() {
   FPatternsLoaded = true;
   auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
   for (int32_t i = 0; patterns && i < patterns->GetLength(); ++i)
-    if (auto p = TgtPDPattern::MakePattern(doc, this, patterns->GetKey(i), patterns->GetValueRefObj(i)))
+    if (auto p = TgtPDPattern::MakePattern(doc, this, patterns->GetKey(i), patterns->GetValue(i)))
       FPatternList.push_back(std::move(p));
   for (int32_t i = 0; shadings && i < shadings->GetLength(); ++i)
-    if (auto s = TgtPDShadingPattern::MakeShaddingPattern(doc, this, shadings->GetKey(i), shadings->GetValueRefObj(i)))
+    if (auto s = TgtPDShadingPattern::MakeShaddingPattern(doc, this, shadings->GetKey(i), shadings->GetValue(i)))
       FShadingList.push_back(std::move(s));
 }
 
