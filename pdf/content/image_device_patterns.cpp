@@ -278,15 +278,20 @@ std::unique_ptr<raster::Brush> TgtPDImageDevice::CreateAxialGradientBrush(TgtPDS
   if (pos.size() < 2) return nullptr;
   std::vector<raster::Color> colors;
   std::vector<float> positions;
+  // Float positions can meet where doubles did not: a stop that does not
+  // rise is left out, the last one taking the place of its neighbour.
   for (size_t i = 0; i < pos.size(); ++i) {
-    colors.push_back(ColorOfRGB(&across[4 * i], across[4 * i + 3] * FFillOpacity));
-    positions.push_back(static_cast<float>(pos[i]));
+    const float p = static_cast<float>(pos[i]);
+    const raster::Color c = ColorOfRGB(&across[4 * i], across[4 * i + 3] * FFillOpacity);
+    if (!positions.empty() && !(p > positions.back())) {
+      if (i + 1 == pos.size()) colors.back() = c;
+      continue;
+    }
+    colors.push_back(c);
+    positions.push_back(p);
   }
-  // Float positions can meet where doubles did not.
-  for (size_t i = 1; i < positions.size(); ++i)
-    if (!(positions[i] > positions[i - 1])) positions[i] = std::nextafter(positions[i - 1], 2.0f);
+  if (positions.size() < 2) return nullptr;
   positions.front() = 0;
-  if (positions.back() > 1) return nullptr;
   positions.back() = 1;
   auto brush = std::make_unique<raster::LinearGradientBrush>(
       raster::PointF{static_cast<float>(a[0]), static_cast<float>(a[1])},
@@ -341,9 +346,10 @@ void TgtPDImageDevice::FillWithShadingPattern(raster::Path& Path, TgtPDState& St
   ProcessShadingPattern(State, s, *State.CTM(), true);
   std::unique_ptr<raster::Brush> brush = CreateAxialGradientBrush(*s);
   if (!brush) return;
+  // The graphics' transform, not the page's: a glyph has its own.
   const World saved = FWorld;
   const raster::GraphicsState token = FGraphics->Save();
-  Path.Transform(ToMatrix(FWorld.m));
+  Path.Transform(FGraphics->GetTransform());
   FGraphics->ResetTransform();
   FGraphics->FillPath(*brush, Path);
   FGraphics->Restore(token);
@@ -505,7 +511,9 @@ void TgtPDImageDevice::FillWithTilingPattern(raster::Path& Path, TgtPDState& Sta
 
   // The area to cover: the path's device bounds within the page, back in
   // pattern space.
-  const raster::Matrix world = ToMatrix(FWorld.m);
+  // The graphics' transform, not the page's: a glyph has its own.
+  const raster::Matrix world = FGraphics->GetTransform();
+  const bool glyphWorld = FGlyphWorld;
   raster::RectF b = Path.GetBounds(&world);
   const double x0 = std::max<double>(b.X, 0), y0 = std::max<double>(b.Y, 0);
   const double x1 = std::min<double>(b.X + b.Width, std::fabs(FWidth)),
@@ -535,6 +543,8 @@ void TgtPDImageDevice::FillWithTilingPattern(raster::Path& Path, TgtPDState& Sta
   State.SetPath(std::move(remembered));
   if (!cell || !CanPaint()) return;
   const World saved = FWorld;
+  FGraphics->SetTransform(world);
+  FGlyphWorld = glyphWorld;
   const raster::GraphicsState token = FGraphics->Save();
   FGraphics->SetClip(Path, raster::CombineMode::Intersect);
   SetWorld(pw);
