@@ -338,20 +338,28 @@ void TgtPDImageDevice::DoPathShade(TgtPDState& State) {
   FWorld = saved;
 }
 
-// Only axial shadings fill paths; the path is taken to device pixels, where
-// the brush lives.
+// An axial shading fills the path taken to device pixels, where the brush
+// lives; a radial one draws its rings inside the path.
 void TgtPDImageDevice::FillWithShadingPattern(raster::Path& Path, TgtPDState& State) {
   TgtPDShadingPattern* s = AsShadingPattern(State.FillPattern());
-  if (!s || s->GetShadingPatternType() != ptSHADING_TYPE_2_AXIAL) return;
+  if (!s) return;
+  const bool axial = s->GetShadingPatternType() == ptSHADING_TYPE_2_AXIAL;
+  if (!axial && s->GetShadingPatternType() != ptSHADING_TYPE_3_RADIAL) return;
   ProcessShadingPattern(State, s, *State.CTM(), true);
-  std::unique_ptr<raster::Brush> brush = CreateAxialGradientBrush(*s);
-  if (!brush) return;
+  std::unique_ptr<raster::Brush> brush = axial ? CreateAxialGradientBrush(*s) : nullptr;
+  if (axial ? !brush : !s->ColorsAssigned()) return;
   // The graphics' transform, not the page's: a glyph has its own.
   const World saved = FWorld;
   const raster::GraphicsState token = FGraphics->Save();
-  Path.Transform(FGraphics->GetTransform());
-  FGraphics->ResetTransform();
-  FGraphics->FillPath(*brush, Path);
+  if (axial) {
+    Path.Transform(FGraphics->GetTransform());
+    FGraphics->ResetTransform();
+    FGraphics->FillPath(*brush, Path);
+  } else {
+    FGraphics->SetClip(Path, raster::CombineMode::Intersect);
+    FGraphics->ResetTransform();
+    DrawRadialRings(*s);
+  }
   FGraphics->Restore(token);
   FWorld = saved;
 }
