@@ -133,7 +133,7 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   // pixels of one rendered cell (beyond it a lower resolution).
   static constexpr int32_t kMaxShadingSamples = 65536;
   static constexpr int64_t kMaxTilingCells = 100000;
-  static constexpr int64_t kMaxCellPixels = int64_t{1} << 24;
+  static constexpr int64_t kMaxCellPixels = int64_t{1} << 22;
   // For tests: the texture mode and cell count of the last tiling fill.
   bool LastTilingWasTexture() const { return FLastTilingTexture; }
   int64_t LastTilingCells() const { return FLastTilingCells; }

@@ -307,28 +307,36 @@ std::vector<MadePage> MadePages(PdfBuilder& b) {
       "/Pattern cs /In scn 0 0 40 40 re f");
   const std::string star = "306 700 m 350 560 l 500 560 l 380 470 l 430 330 l 306 420 l 182 330 l 232 470 l 112 560 l "
                            "262 560 l h f";
-  std::vector<MadePage> pages;
-  const char* extends[] = {"false false", "true true", "true false", "false true"};
-  for (const char* e : extends)
-    pages.push_back({e, "q 50 100 512 600 re W n /S sh Q",
-                     "/Shading << /S " + Axial("150 200 450 500", e, "/DeviceGray", gray) + " >>"});
-  pages.push_back({"axial pattern star", "/Pattern cs /P scn " + star,
-                   "/Pattern << /P << /PatternType 2 /Matrix [1 0 0 1 20 0] /Shading " +
-                       Axial("100 400 500 400", "true true") + " >> >>"});
   const std::string radialFunction = "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 0.4 0] /N 1 >>";
-  pages.push_back({"radial two circles", "/S sh",
-                   "/Shading << /S << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [200 400 40 420 420 120] " +
-                       radialFunction + " >> >>"});
-  pages.push_back({"radial one inside the other", "/S sh",
-                   "/Shading << /S << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [300 400 20 320 420 200] " +
+  std::vector<MadePage> pages;
+  // The four Extend pairs, one quadrant each.
+  std::string quadrants, shadings;
+  const char* extends[] = {"false false", "true true", "true false", "false true"};
+  for (int i = 0; i < 4; ++i) {
+    const int x = 40 + (i % 2) * 290, y = 60 + (i / 2) * 370;
+    quadrants += "q " + std::to_string(x) + " " + std::to_string(y) + " 250 330 re W n /S" + std::to_string(i) +
+                 " sh Q ";
+    shadings += "/S" + std::to_string(i) + " " +
+                Axial(std::to_string(x + 80) + " " + std::to_string(y + 60) + " " + std::to_string(x + 180) + " " +
+                          std::to_string(y + 260),
+                      extends[i], "/DeviceGray", gray) +
+                " ";
+  }
+  pages.push_back({"axial sh for each Extend pair", quadrants, "/Shading << " + shadings + ">>"});
+  pages.push_back({"axial pattern star, radial sh with two circles and with one inside the other",
+                   "/Pattern cs /P scn " + star +
+                       " q 0 0 306 300 re W n /R1 sh Q q 306 0 306 300 re W n /R2 sh Q",
+                   "/Pattern << /P << /PatternType 2 /Matrix [1 0 0 1 20 0] /Shading " +
+                       Axial("100 400 500 400", "true true") +
+                       " >> >> /Shading << /R1 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 150 20 200 "
+                       "160 90] " + radialFunction +
+                       " >> /R2 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [450 150 10 460 160 120] " +
                        radialFunction + " /Extend [true true] >> >>"});
-  pages.push_back({"coloured tiling rotated", "/Pattern cs /P scn 100 100 400 500 re f",
-                   "/Pattern << /P " + std::to_string(coloured) + " 0 R >>"});
-  pages.push_back({"uncoloured tiling rotated", "/C cs 0.2 0.5 0.9 /P scn 100 100 400 500 re f",
-                   "/ColorSpace << /C [/Pattern /DeviceRGB] >> /Pattern << /P " + std::to_string(uncoloured) +
-                       " 0 R >>"});
-  pages.push_back({"pattern in a cell", "/Pattern cs /P scn 100 100 400 500 re f",
-                   "/Pattern << /P " + std::to_string(outer) + " 0 R >>"});
+  pages.push_back({"coloured and uncoloured tiling with rotated matrices, a pattern inside another's cell",
+                   "/Pattern cs /P scn 40 420 250 330 re f /C cs 0.2 0.5 0.9 /U scn 320 420 250 330 re f "
+                   "/Pattern cs /O scn 40 60 530 330 re f",
+                   "/ColorSpace << /C [/Pattern /DeviceRGB] >> /Pattern << /P " + std::to_string(coloured) +
+                       " 0 R /U " + std::to_string(uncoloured) + " 0 R /O " + std::to_string(outer) + " 0 R >>"});
   return pages;
 }
 
