@@ -6,6 +6,7 @@
 
 #include "pdf/content/image_color_map.h"
 #include "pdf/content/operands.h"
+#include "pdf/content/pattern.h"
 #include "pdf/core/embeded_stream.h"
 #include "pdf/core/parser.h"
 #include "pdf/core/pd_document.h"
@@ -660,8 +661,13 @@ void TgtPDContentStream::Op_scn(TgtArgumentList& A, int32_t n) {
   if (space && space->GetMode() == csPattern && FPageResource) {
     const TgtPDBaseObject* name = n > 0 ? A[static_cast<size_t>(n - 1)].get() : nullptr;
     if (!name || !name->IsName()) return;
-    if (TgtPDPattern* pattern = FPageResource->LookUpPattern(NameOf(name), ptTiling))
+    if (TgtPDPattern* pattern = FPageResource->LookUpPattern(NameOf(name), ptTiling)) {
       FState->SetFillPattern(pattern);
+      // An uncoloured pattern takes its colour from the components before
+      // the name; inside a cell the pattern is drawn in the cell's space.
+      if (n > 1) pattern->SetFillColor(ColorOf(A, n - 1), n - 1);
+      pattern->SetIsInnerPattern(FIsPatternStream);
+    }
     return;
   }
   FState->SetFillPattern(nullptr);

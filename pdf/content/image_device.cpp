@@ -170,6 +170,7 @@ void TgtPDImageDevice::UpdateCTM(TgtPDState& State, const TgtPDMatrix& CTM) {
   if (first) {
     const double set[6] = {device[0], device[1], device[2], device[3], device[4], FPageHeight + device[5]};
     std::copy(set, set + 6, w.m);
+    FPatternBase = w;
   } else {
     Multiply(device, FWorld.m, w.m);
   }

@@ -34,6 +34,8 @@ class MemoryStream;
 namespace raster {
 class Metafile;
 class FontFamily;
+class Bitmap;
+class Brush;
 }
 namespace rtl {
 class StringList;
@@ -62,6 +64,7 @@ class TgtPDSMaskState {
   // /S /Alpha: the mask's alpha counts instead of its luminosity.
   bool FAlpha = false;
 };
+class TgtPDTilingPattern;
 
 class TgtPDImageDevice : public TgtPDExportDevice {
  public:
@@ -158,6 +161,27 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   int32_t ImagesDrawn() const { return FI; }
   int32_t BitmapImagesDrawn() const { return FTempImageIndex; }
   size_t PendingSoftMasks() const { return FSMasks.size(); }
+  // ---- patterns and shadings (image_device_patterns.cpp) ----
+  // Computes the shading's samples for the page: a pattern fill (ISSCN)
+  // in the page's default space, "sh" in the current one. Axial and radial
+  // shadings only; the others paint nothing.
+  void ProcessShadingPattern(TgtPDState& State, TgtPDShadingPattern* AShadingPattern, const TgtPDMatrix& ACTM,
+                             bool ISSCN) override;
+  // "sh": the clip filled with the axial gradient, or the radial rings.
+  void DoPathShade(TgtPDState& State) override;
+  // The shading's parametric value at P on the axis S..E (t0 to t1;
+  // before S or after E the end's value when that end is extended).
+  static double GetParametricForTheCurrentPoint(double Px, double Py, double Sx, double Sy, double Ex, double Ey,
+                                                double t0, double t1, const std::vector<bool>& Extend);
+  // Caps that keep hostile patterns finite: samples along an axis or of
+  // rings, cells drawn one by one (beyond it the texture brush), and the
+  // pixels of one rendered cell (beyond it a lower resolution).
+  static constexpr int32_t kMaxShadingSamples = 65536;
+  static constexpr int64_t kMaxTilingCells = 100000;
+  static constexpr int64_t kMaxCellPixels = int64_t{1} << 22;
+  // For tests: the texture mode and cell count of the last tiling fill.
+  bool LastTilingWasTexture() const { return FLastTilingTexture; }
+  int64_t LastTilingCells() const { return FLastTilingCells; }
 
   void AddMetaFileToGraphics(raster::Metafile*) {}
   // Prepends the translation (X, -Y) to the world transform.
@@ -194,7 +218,7 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   static constexpr double kMaxTransformValue = 1e7;
 
  protected:
-  // Pattern fills of Fill and EvenOddFill; they paint nothing yet.
+  // Pattern fills of Fill and EvenOddFill (image_device_patterns.cpp).
   void FillWithTilingPattern(raster::Path& Path, TgtPDState& State);
   void FillWithShadingPattern(raster::Path& Path, TgtPDState& State);
 
@@ -248,6 +272,21 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   std::vector<std::unique_ptr<TgtPDSMaskState>> FSMasks;  // pending, innermost last
   std::unique_ptr<TgtPDSMaskState> FNewMask;  // drawn, its content not yet started
   int FMaskDrawing = 0;  // mask groups being drawn
+  // ---- patterns ----
+  // The world a pattern's matrix is placed in: the page's default one, or
+  // the cell's while a tiling cell is being drawn.
+  World FPatternBase;
+  bool FLastTilingTexture = false;
+  int64_t FLastTilingCells = 0;
+  void PatternMapping(TgtPDPattern* APattern, bool ISSCN, double (&M)[6]) const;
+  void ProcessShadingPatternAxial(TgtPDShadingPattern& S, const double (&M)[6]);
+  void ProcessShadingPatternRadial(TgtPDShadingPattern& S, const double (&M)[6]);
+  std::unique_ptr<raster::Brush> CreateAxialGradientBrush(TgtPDShadingPattern& S);
+  void DrawRadialRings(TgtPDShadingPattern& S);
+  raster::Bitmap* RenderTilingCell(TgtPDTilingPattern& P, TgtPDState& State, double Factor);
+  void PaintTilingCells(const raster::Bitmap& Cell, bool TextureMode, double Factor, const double (&Cells)[4],
+                        double BoxLeft, double BoxTop, double BoxW, double BoxH, double XStep, double YStep,
+                        const raster::RectF& Area);
 
   // ---- text ----
   struct FontProgram;

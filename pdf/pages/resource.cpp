@@ -4,6 +4,7 @@
 
 #include "pdf/content/color_space.h"
 #include "pdf/content/image_color_map.h"
+#include "pdf/content/pattern.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/xobject.h"
@@ -144,6 +145,9 @@ void TgtPDResource::SetFontResource(TgtPDFontList* AFontList) {
 }
 
 void TgtPDResource::Update() {
+  // Patterns stay: a state being drawn may hold one.
+  for (const auto& p : FPatternList) p->Update();
+  for (const auto& sh : FShadingList) sh->Update();
   if (FColorSpacesLoaded) {
     for (const auto& cs : FColorSpaceList)
       if (cs) cs->Update();
@@ -225,9 +229,35 @@ int32_t TgtPDResource::AddExtGState(std::unique_ptr<TgtPDGState> AExtGState) {
   return static_cast<int32_t>(FGStateList.size()) - 1;
 }
 
-TgtPDPattern* TgtPDResource::LookUpPattern(std::string_view, TgtPatternType) { return nullptr; }
+// ---- patterns and shadings ----
 
-TgtPDShadingPattern* AsShadingPattern(TgtPDPattern*) { return nullptr; }
+void TgtPDResource::LoadPatterns() {
+  if (FPatternsLoaded) return;
+  TgtPDDictionary* patterns = GetSubDictionary(resPattern);
+  TgtPDDictionary* shadings = GetSubDictionary(resShading);
+  if (!patterns && !shadings) return;
+  FPatternsLoaded = true;
+  auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
+  for (int32_t i = 0; patterns && i < patterns->GetLength(); ++i)
+    if (auto p = TgtPDPattern::MakePattern(doc, this, patterns->GetKey(i), patterns->GetValue(i)))
+      FPatternList.push_back(std::move(p));
+  for (int32_t i = 0; shadings && i < shadings->GetLength(); ++i)
+    if (auto s = TgtPDShadingPattern::MakeShaddingPattern(doc, this, shadings->GetKey(i), shadings->GetValue(i)))
+      FShadingList.push_back(std::move(s));
+}
+
+TgtPDPattern* TgtPDResource::LookUpPattern(std::string_view Name, TgtPatternType) {
+  LoadPatterns();
+  for (const auto& p : FPatternList)
+    if (p->Tag() == Name) return p.get();
+  for (const auto& s : FShadingList)
+    if (s->Tag() == Name) return s.get();
+  return nullptr;
+}
+
+TgtPDShadingPattern* AsShadingPattern(TgtPDPattern* APattern) {
+  return APattern && APattern->GetPatternType() == ptShading ? static_cast<TgtPDShadingPattern*>(APattern) : nullptr;
+}
 
 namespace {
 

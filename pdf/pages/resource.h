@@ -1,8 +1,8 @@
 #pragma once
 // The view of a /Resources dictionary: its sub-dictionaries by kind, the
 // typed lists of its fonts and XObjects, and new resource names for content
-// the program writes. The pattern and shading lists come with the pattern
-// classes: until then a pattern lookup finds nothing.
+// the program writes; the pattern and shading lists hold the classes of
+// pdf/content/pattern.h.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,8 +101,12 @@ class TgtPDResource : public TgtPDElement {
   int32_t GStateCount();
   int32_t AddExtGState(std::unique_ptr<TgtPDGState> AExtGState);
 
-  // The pattern (kind tiling) or shading pattern (kind shading) of that
-  // name; nullptr while the pattern lists are not built.
+  // Patterns and shadings. Both lists are built on the first lookup, /Pattern
+  // through MakePattern and /Shading through MakeShaddingPattern, entries
+  // the factories refuse left out; without /Pattern and /Shading they stay
+  // unloaded and are looked for again at the next call. The pattern tagged
+  // Name, else the shading tagged Name (exact), or nullptr; the kind is not
+  // used.
   TgtPDPattern* LookUpPattern(std::string_view Name, TgtPatternType APatternType);
   // Does nothing: 0.
   int32_t AddPattern(TgtPDPattern*) { return 0; }
@@ -149,6 +153,12 @@ class TgtPDResource : public TgtPDElement {
   bool FColorSpacesLoaded = false;
   std::vector<std::unique_ptr<TgtPDGState>> FGStateList;
   bool FGStatesLoaded = false;
+
+  // ---- patterns and shadings ----
+  void LoadPatterns();
+  std::vector<std::unique_ptr<TgtPDPattern>> FPatternList;
+  std::vector<std::unique_ptr<TgtPDShadingPattern>> FShadingList;
+  bool FPatternsLoaded = false;
 };
 
 }  // namespace pdf

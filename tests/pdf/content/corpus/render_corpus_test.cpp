@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -95,7 +96,6 @@ bool HasLaterFeatures(pdf::TgtPDPage& page) {
 // Path-only pages below the bar, with why.
 const std::map<std::string, const char*> kBelowBar = {
     {"issue16038.pdf:1", "a 151 x 81-pixel page of hairlines where the peers agree on 71 %: not yet explained"},
-    {"tiling-pattern-large-steps.pdf:1", "a tiling pattern from inherited resources: pattern fills paint nothing yet"},
     {"issue6081.pdf:1", "one tile of a thin stroked frame at W 88 % against the bar's 90 %: not yet explained"},
 };
 
@@ -194,18 +194,27 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
               classA, met, uncomparable, Median(oursS) * 100, Median(peersS) * 100);
 
   if (!figures) return;
+  // The whole-corpus figures leave out the files whose shadings and blends
+  // the device does not paint.
+  const std::set<std::string> excluded = {
+      "function_based_shading.pdf", "coons-allflags-withfunction.pdf", "issue17848.pdf", "issue2948.pdf",
+      "mesh_shading_empty.pdf", "issue6296.pdf", "blendmode.pdf", "knockout_blend_multiply.pdf",
+      "knockout_isolated_overlap.pdf", "knockout_nonisolated_sparse.pdf", "nonisolated_blend_smask.pdf",
+      "issue14297.pdf"};
   for (bool pdfjs : {true, false}) {
-    int pages = 0, agree = 0;
+    int pages = 0, agree = 0, ours = 0;
     std::vector<double> s;
     for (const Result& r : results) {
       if (r.job.pdfjs != pdfjs || r.annots || !r.c.peersRendered || !r.c.P.comparable) continue;
+      if (excluded.count(r.job.file.filename().string())) continue;
       ++pages;
       s.push_back(r.c.P.S);
       if (r.c.P.S >= 0.98 && r.c.P.W >= 0.80) ++agree;
+      if (r.c.O.comparable && r.c.O.S >= 0.98 && r.c.O.W >= 0.80) ++ours;
     }
-    std::printf("%s: %d pages both peers render without /Annots; P at S >= 98 %% and W >= 80 %%: %d; median P.S "
-                "%.2f %%\n",
-                pdfjs ? "pdf.js" : "qpdf", pages, agree, Median(s) * 100);
+    std::printf("%s: %d pages both peers render without /Annots; P at S >= 98 %% and W >= 80 %%: %d, O: %d; median "
+                "P.S %.2f %%\n",
+                pdfjs ? "pdf.js" : "qpdf", pages, agree, ours, Median(s) * 100);
   }
 }
 
