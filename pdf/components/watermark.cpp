@@ -185,7 +185,7 @@ struct TextMark {
   TgtPD8bitFont* pageFont = nullptr;  // owned by FFontResourceList
 };
 
-// Everything the Part's text mark does on one page; the font object and
+// Everything a text mark does on one page; the font object and
 // page font come from the call.
 void DrawText(TgtCustomPDFDocument& Doc, const TgtTextWatermarkTemplate& T, TextMark& Mark, TgtPDPage& Page,
               int32_t PageNo) {

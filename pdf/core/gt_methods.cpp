@@ -7,6 +7,7 @@
 
 #include "platform/crypto/store.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/hex.h"
 #include "platform/rtl/unicode.h"
@@ -361,6 +362,20 @@ void ParsePDFDate(std::string_view Text, TgtDateTimeRec& Date) {
 std::string FormatPDFDate(const TgtDateTimeRec& Date) {
   return "D:" + std::to_string(Date.Year) + TwoDigits(Date.Month) + TwoDigits(Date.Day) + TwoDigits(Date.Hour) +
          TwoDigits(Date.Minute) + TwoDigits(Date.Second);
+}
+
+std::string FormatPDFDate(double DateTime) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  rtl::DecodeDate(DateTime, year, month, day);
+  rtl::DecodeTime(DateTime, hour, minute, second, msec);
+  TgtDateTimeRec rec;
+  rec.Year = static_cast<uint16_t>(year);
+  rec.Month = static_cast<uint16_t>(month);
+  rec.Day = static_cast<uint16_t>(day);
+  rec.Hour = static_cast<uint16_t>(hour);
+  rec.Minute = static_cast<uint16_t>(minute);
+  rec.Second = static_cast<uint16_t>(second);
+  return FormatPDFDate(rec);
 }
 
 // ---- streams and the rest --------------------------------------------------

@@ -99,6 +99,8 @@ struct TgtDateTimeRec {
 void ParsePDFDate(std::string_view Text, TgtDateTimeRec& Date);
 // "D:" + year + two digits each for month, day, hour, minute, second.
 std::string FormatPDFDate(const TgtDateTimeRec& Date);
+// The same for a date-time value of the platform.
+std::string FormatPDFDate(double DateTime);
 
 // ---- streams and the rest --------------------------------------------------
 

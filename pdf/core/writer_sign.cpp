@@ -12,7 +12,6 @@
 #include "pdf/core/writer.h"
 #include "pdf/filters/security/pkcs7.h"
 #include "platform/rtl/codepage.h"
-#include "platform/rtl/datetime.h"
 #include "platform/rtl/unicode.h"
 
 namespace pdf {
@@ -34,20 +33,6 @@ std::string Num(int64_t v) { return gtMethods::IntToStrSafe(v); }
 // As every literal string is written: "(", ")" and "\" escaped, so that no
 // text a user types can end the string or the dictionary early.
 std::string Literal(const std::string& text) { return SimpleText(TgtPDString(text, false)); }
-
-std::string PdfDate(double dateTime) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-  rtl::DecodeDate(dateTime, year, month, day);
-  rtl::DecodeTime(dateTime, hour, minute, second, msec);
-  gtMethods::TgtDateTimeRec rec;
-  rec.Year = static_cast<uint16_t>(year);
-  rec.Month = static_cast<uint16_t>(month);
-  rec.Day = static_cast<uint16_t>(day);
-  rec.Hour = static_cast<uint16_t>(hour);
-  rec.Minute = static_cast<uint16_t>(minute);
-  rec.Second = static_cast<uint16_t>(second);
-  return gtMethods::FormatPDFDate(rec);
-}
 
 bool HoldsPlaceholder(const TgtPDBaseObject* o) {
   return o && o->IsDict() && static_cast<const TgtPDDictionary*>(o)->LookupRefObj(kPlaceholderKey);
@@ -131,7 +116,7 @@ void TgtPDWriter::WriteSignatureDictionary() {
   if (!sig.Reason.empty()) text += " /Reason " + Literal(sig.Reason);
   if (!sig.Location.empty()) text += " /Location " + Literal(sig.Location);
   if (!sig.ContactInfo.empty()) text += " /ContactInfo " + Literal(sig.ContactInfo);
-  if (sig.DateTime != 0) text += "/M (" + PdfDate(sig.DateTime) + ")";
+  if (sig.DateTime != 0) text += "/M (" + gtMethods::FormatPDFDate(sig.DateTime) + ")";
   text += " /Contents<";
 
   const int64_t at = FindSignaturePlaceholder();

@@ -87,8 +87,13 @@ class TgtPDImage : public TgtPDXObject {
   // A stencil mask, or an image whose last conversion produced alpha.
   bool HasImageMask() const { return FHasImageMask; }
   // The state whose fill colour paints stencil masks (black without one);
-  // borrowed.
-  void SetState(TgtPDState* Value) { FState = Value; }
+  // borrowed. Masks already read take it too: the image outlives the
+  // drawing whose state it was given before.
+  void SetState(TgtPDState* Value) {
+    FState = Value;
+    if (FMask) FMask->SetState(Value);
+    if (FSoftMask) FSoftMask->SetState(Value);
+  }
   TgtPDState* State() const { return FState; }
 
   // The image as a bitmap: 8-bit gray, or 32-bit B, G, R, A where masks or

@@ -26,8 +26,6 @@ std::string Comps(const TgtPDColorValue& c) { return N(c.Value[0]) + " " + N(c.V
 
 std::string Q(int32_t size) { return std::to_string(ThreeQuarters(size)); }
 
-std::string Shown(const std::u16string& text) { return ShownString(rtl::WideToAnsi(text)); }
-
 std::unique_ptr<TgtPDArray> Reals(TgtPDBaseDoc* base, std::initializer_list<double> values) {
   auto a = std::make_unique<TgtPDArray>(base);
   for (double v : values) a->Add(std::make_unique<TgtPDReal>(v));

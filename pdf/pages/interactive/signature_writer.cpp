@@ -11,7 +11,6 @@
 #include "pdf/interactive/text_strings.h"
 #include "pdf/pages/interactive/page_field_writer.h"
 #include "platform/rtl/codepage.h"
-#include "platform/rtl/datetime.h"
 #include "platform/rtl/unicode.h"
 
 namespace pdf {
@@ -24,20 +23,6 @@ bool NamesCertificate(const TgtPDSignature& S) {
   if (S.CertificateMode() == gtcmCertStore)
     return !S.CertificateStorageName().empty() && !S.CertificateName().empty();
   return !S.PFXFileName().empty();
-}
-
-std::string PdfDate(double dateTime) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
-  rtl::DecodeDate(dateTime, year, month, day);
-  rtl::DecodeTime(dateTime, hour, minute, second, msec);
-  gtMethods::TgtDateTimeRec rec;
-  rec.Year = static_cast<uint16_t>(year);
-  rec.Month = static_cast<uint16_t>(month);
-  rec.Day = static_cast<uint16_t>(day);
-  rec.Hour = static_cast<uint16_t>(hour);
-  rec.Minute = static_cast<uint16_t>(minute);
-  rec.Second = static_cast<uint16_t>(second);
-  return gtMethods::FormatPDFDate(rec);
 }
 
 std::u16string Trimmed(const std::u16string& s) {
@@ -87,7 +72,7 @@ std::vector<std::u16string> BuildSignatureLines(TgtPDSignature& Sig) {
   if (options.Contains(sdoLocation)) lines.push_back((labels ? u"Location: " : u"") + Sig.Location());
   if (options.Contains(sdoDate)) {
     std::u16string line = labels ? u"Date: " : u"";
-    if (Sig.DateTime() != 0) line += rtl::AnsiToWide(SignatureDateText(PdfDate(Sig.DateTime())));
+    if (Sig.DateTime() != 0) line += rtl::AnsiToWide(SignatureDateText(gtMethods::FormatPDFDate(Sig.DateTime())));
     lines.push_back(line);
   }
   return lines;

@@ -18,6 +18,7 @@
 #include "platform/rtl/date_settings.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/components/fixtures.h"
+#include "tests/pdf/pages/page_fixture.h"
 #include "tests/support/spawn.h"
 
 namespace {
@@ -40,21 +41,7 @@ path TextFile(const path& dir, bool Turned) {
     objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
   }
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  std::string out = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  const std::string out = pagefixture::MakePdf(objects);
   const path file = dir / (Turned ? "turned.pdf" : "plain.pdf");
   testsupport::WriteFile(file, out);
   return file;

@@ -194,6 +194,24 @@ TEST(PdfImageDeviceImages, JpegPassesThroughAndMaskedImagesTakeTheBitmapRoute) {
   ExpectNear(At(d.picture, 350, 150), kBlue);
 }
 
+// The image objects outlive a rendering; a mask read in the first one must
+// not keep that rendering's state.
+TEST(PdfImageDeviceImages, AStencilMaskedImageDrawsAgainInALaterRendering) {
+  PdfBuilder b;
+  const int32_t stencil = b.AddStream(
+      "/Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true /BitsPerComponent 1", std::string(1, '\0'));
+  std::string red;
+  for (int i = 0; i < 8; ++i) red += std::string("\xff\0\0", 3);
+  const int32_t image = RgbImage(b, 8, 1, red, "/Mask " + Str(stencil));
+  b.AddPage("0 0 1 rg q 100 0 0 100 100 100 cm /I Do Q", "/XObject << /I " + Str(image) + " >>");
+  OpenedPdf pdf(b.Build());
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const Drawn d = Render(*pdf.doc->GetPage(1));
+    ExpectNear(At(d.picture, 150, 150), kRed, 8);
+  }
+}
+
 TEST(PdfImageDeviceImages, SoftMasksComposeOnceAtTheNextGsOrQ) {
   // The group paints the left half black and the right half white.
   const std::string halves = "0 g 0 0 306 792 re f 1 g 306 0 306 792 re f";

@@ -117,18 +117,17 @@ Traced Trace(const fs::path& file) {
 std::string NameOf(const fs::path& f) { return f.parent_path().filename().string() + "/" + f.filename().string(); }
 
 // Pages (file:page) on which our counts differ from mutool's, with why.
-const char* const kShading = "shadings: sh and shading-pattern fills find no shading until the pattern lists are built";
+const char* const kShading =
+    "shadings: our counts of sh and shading-pattern fills differ from mutool's trace (not examined yet)";
 const char* const kSoftMask = "a luminosity soft mask: mutool fills the group's backdrop as a path of its own";
 const std::map<std::string, const char*> kDiffers = {
     {"pdf-pdfjs/bug852992_reduced.pdf:1", kShading},
-    {"pdf-pdfjs/function_based_shading.pdf:1", kShading},
     {"pdf-pdfjs/issue14297.pdf:1", kShading},
     {"pdf-pdfjs/issue16091.pdf:1", kShading},
     {"pdf-pdfjs/issue17848.pdf:1", kShading},
     {"pdf-pdfjs/issue18956.pdf:1", kShading},
     {"pdf-pdfjs/issue8111.pdf:1", kShading},
     {"pdf-pdfjs/issue9243.pdf:1", kShading},
-    {"pdf-pdfjs/postscript_type4_many_outputs.pdf:1", kShading},
     {"pdf-qpdf/i3.pdf:1", kShading},
     {"pdf-pdfjs/issue16742.pdf:1", kSoftMask},
     {"pdf-pdfjs/issue21346.pdf:1", kSoftMask},
