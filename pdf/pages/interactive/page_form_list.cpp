@@ -95,13 +95,11 @@ int32_t TgtPDPage::GetFormFieldCount() {
       if (!widget || !seen.insert(widget).second) continue;
       TgtPDBaseObject* subtype = widget->LookUp("Subtype");
       if (subtype && !subtype->IsName("Widget")) continue;
-      TgtPDFormField* known = Doc() ? Doc()->GetFormFieldByRef(widget) : nullptr;
-      if (known && known->BaseObject() == widget) {
+      // The document's view (for a radio button, its group).
+      if (TgtPDFormField* known = Doc() ? Doc()->GetFormFieldByRef(widget) : nullptr) {
         FFormFields->Fields.push_back(known);
         continue;
       }
-      // The document answers a radio button with its group; the page lists
-      // each widget, as a view of its own under that group.
       std::string type;
       int64_t flags = 0;
       if (!InheritedType(widget, type, flags)) continue;
@@ -109,9 +107,7 @@ int32_t TgtPDPage::GetFormFieldCount() {
       if (!view) continue;
       // A widget without a name of its own reads it from its field.
       TgtPDDictionary* parent = AsDict(widget->LookUp("Parent"));
-      if (known) {
-        view->SetGroupParent(known);
-      } else if (parent && parent != widget && !widget->LookUp("T")) {
+      if (parent && parent != widget && !widget->LookUp("T")) {
         if (std::unique_ptr<TgtPDFormField> group = NewView(type, flags, Doc(), parent, this)) {
           view->SetGroupParent(group.get());
           FFormFields->Owned.push_back(std::move(group));

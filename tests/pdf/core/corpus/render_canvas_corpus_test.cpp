@@ -26,7 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kDpi = 50, kSecondsPerPage = 10;
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizers slow drawing about threefold, and more on a loaded machine.
+constexpr double kSlowdown = 3;
+#else
+constexpr double kSlowdown = 1;
+#endif
+constexpr double kDpi = 50, kSecondsPerPage = 10 * kSlowdown;
 // Pages of large images, drawn since the images are: the canvas road
 // copies the whole picture between its layers, which under the sanitizers
 // takes these pages 16 to 18 s. A longer limit still catches a hang.

@@ -103,6 +103,20 @@ Result RunFile(const fs::path& f, const fs::path& scratch) {
       r.untyped += static_cast<size_t>(missing.end() - untyped);
       missing.erase(untyped, missing.end());
       std::set_difference(got.begin(), got.end(), listed.begin(), listed.end(), std::back_inserter(extra));
+      // The document answers a radio widget with its group, which the page
+      // then lists in the widget's place: pair each such entry with a
+      // missing widget of that group.
+      for (auto w = missing.begin(); w != missing.end();) {
+        TgtPDBaseObject* o = doc.BaseDoc()->GetObject(*w);
+        TgtPDBaseObject* parent = o && o->IsDict() ? static_cast<TgtPDDictionary*>(o)->LookUp("Parent") : nullptr;
+        const auto group = parent ? std::find(extra.begin(), extra.end(), parent->GetObjNumber()) : extra.end();
+        if (group == extra.end()) {
+          ++w;
+          continue;
+        }
+        extra.erase(group);
+        w = missing.erase(w);
+      }
       if (!missing.empty() || !extra.empty())
         r.bad.push_back("page " + std::to_string(p) + ": " + std::to_string(missing.size()) + " widgets missing, " +
                         std::to_string(extra.size()) + " not listed by qpdf");
