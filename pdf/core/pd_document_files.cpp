@@ -27,7 +27,7 @@ TgtPDArray* AsArray(TgtPDBaseObject* o) { return o && o->IsArray() ? static_cast
 
 struct EmbeddedFile {
   const TgtPDBaseObject* Key;
-  TgtPDDictionary* Spec;
+  TgtPDDictionary* FileSpec;
 };
 
 // A file specification that carries a stream under /EF /F.
@@ -39,8 +39,8 @@ bool HasEmbeddedStream(const TgtPDDictionary& ASpec) {
 
 void TakeNames(const TgtPDArray& ANames, std::vector<EmbeddedFile>& AOut) {
   for (int32_t i = 0; i + 1 < ANames.GetLength(); i += 2) {
-    TgtPDDictionary* spec = AsDict(ANames.Get(i + 1));
-    if (spec && HasEmbeddedStream(*spec)) AOut.push_back({ANames.Get(i), spec});
+    TgtPDDictionary* fileSpec = AsDict(ANames.Get(i + 1));
+    if (fileSpec && HasEmbeddedStream(*fileSpec)) AOut.push_back({ANames.Get(i), fileSpec});
   }
 }
 
@@ -118,8 +118,8 @@ void TgtPDDocument::SaveEmbeddedFiles(const std::u16string& ADirectory) {
   const std::u16string folder = rtl::IncludeTrailingPathDelimiter(ADirectory);
   int counter = 0, copies = 1;
   for (const EmbeddedFile& file : WholeTree(FCatalog.get())) {
-    TgtPDFileSpec spec(file.Spec);
-    std::u16string name = spec.FileName();
+    TgtPDFileSpec fileSpec(file.FileSpec);
+    std::u16string name = fileSpec.FileName();
     if (name.empty()) name = KeyText(file.Key);
     name = LastComponent(name);
     if (name.empty()) name = rtl::FromUtf8(std::to_string(++counter));
@@ -131,7 +131,7 @@ void TgtPDDocument::SaveEmbeddedFiles(const std::u16string& ADirectory) {
       do path = stem + u"_Copy" + rtl::FromUtf8(std::to_string(copies++)) + ext;
       while (NameTaken(path));
     }
-    WriteFile(path, Decoded(spec));
+    WriteFile(path, Decoded(fileSpec));
   }
 }
 
@@ -142,8 +142,8 @@ void TgtPDDocument::SaveEmbeddedFiles(rtl::Stream* AStream) {
   std::vector<EmbeddedFile> files;
   TakeNames(*names, files);
   for (const EmbeddedFile& file : files) {
-    TgtPDFileSpec spec(file.Spec);
-    AStream->WriteBytes(Decoded(spec));
+    TgtPDFileSpec fileSpec(file.FileSpec);
+    AStream->WriteBytes(Decoded(fileSpec));
   }
 }
 
@@ -151,10 +151,10 @@ std::vector<TgtPDEmbeddedFileName> TgtPDDocument::GetEmbeddedFileNames() {
   std::vector<TgtPDEmbeddedFileName> out;
   int counter = 0;
   for (const EmbeddedFile& file : WholeTree(FCatalog.get())) {
-    auto spec = std::make_unique<TgtPDFileSpec>(file.Spec);
-    std::u16string name = file.Key && file.Key->IsString() ? spec->FileName()
+    auto fileSpec = std::make_unique<TgtPDFileSpec>(file.FileSpec);
+    std::u16string name = file.Key && file.Key->IsString() ? fileSpec->FileName()
                                                             : rtl::FromUtf8(std::to_string(++counter));
-    out.push_back({std::move(name), std::move(spec)});
+    out.push_back({std::move(name), std::move(fileSpec)});
   }
   return out;
 }
@@ -171,8 +171,8 @@ void TgtPDDocument::SaveAttachments(const std::u16string& ADirectory) {
       std::u16string name = attachment->FileName();
       // Without data there is nothing to save, and an empty file would
       // replace one of that name.
-      TgtPDFileSpec* spec = attachment->FileSpec();
-      if (!spec || !spec->EmbeddedFileStream()) continue;
+      TgtPDFileSpec* fileSpec = attachment->FileSpec();
+      if (!fileSpec || !fileSpec->EmbeddedFileStream()) continue;
       for (size_t at; (at = name.find(u"#5C")) != std::u16string::npos;) name.replace(at, 3, u"\\");
       name = LastComponent(name);
       if (name.empty()) name = rtl::FromUtf8(std::to_string(++counter));
