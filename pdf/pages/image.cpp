@@ -51,12 +51,16 @@ class SampleColors {
     if (map.GetNumberOfBits() > 8 || !map.IsOk()) return;
     const int32_t values = 1 << map.GetNumberOfBits();
     if (comps_ == 1) {
+      // Always 256 entries, those past the sample range repeating the last
+      // one (as At clamps), so that every depth takes the row-wise road.
       needGray_ = true;
-      table_.resize(static_cast<size_t>(values) * 4);
+      table_.resize(256 * 4);
       for (int32_t v = 0; v < values; ++v) {
         const uint8_t sample = static_cast<uint8_t>(v);
         Compute(std::span<const uint8_t>(&sample, 1), 0, &table_[static_cast<size_t>(v) * 4]);
       }
+      for (size_t v = static_cast<size_t>(values); v < 256; ++v)
+        std::copy_n(&table_[static_cast<size_t>(values - 1) * 4], 4, &table_[v * 4]);
     } else if (comps_ == 3 && !needGray_ && ChannelWise(map.GetColorSpace())) {
       channels_.resize(static_cast<size_t>(values) * 3);
       for (int32_t v = 0; v < values; ++v) {
