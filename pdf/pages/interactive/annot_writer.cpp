@@ -390,7 +390,9 @@ void TgtPDPage::InsertAnnotation(TgtPDAnnot& Annot) {
     }
     page->SetKeyValue("Annots", std::move(wrapped));
   }
-  static_cast<TgtPDArray*>(page->LookUp("Annots"))->Add(Ref(number));
+  auto* list = static_cast<TgtPDArray*>(page->LookUp("Annots"));
+  list->Add(Ref(number));
+  list->SetIsChanged(true);
   page->SetIsChanged(true);
   if (before) {
     before->Add(TgtPDAnnot::MakeAnnot(Doc(), this, Doc()->BaseDoc()->GetObject(number)));

@@ -97,7 +97,11 @@ void TgtPDPage::RemoveAnnot(const TgtPDAnnot& AnnotObject) {
   TgtPDPageAnnots* list = GetAnnots();
   TgtPDDictionary* dict = AsDict(AnnotObject.BaseObject());
   TgtPDArray* annots = Dictionary() ? AsArray(Dictionary()->LookUp("Annots")) : nullptr;
-  if (!list || !dict || !annots) return;
+  if (!list || !dict) return;
+  if (!annots) {
+    if (const int32_t at = list->IndexOf(dict); at >= 0) list->Delete(at);
+    return;
+  }
   const int32_t number = dict->GetObjNumber();
   // From the last element: the annotation itself, else one of the kids
   // below an element (a field's widgets).
@@ -117,6 +121,8 @@ void TgtPDPage::RemoveAnnot(const TgtPDAnnot& AnnotObject) {
           const bool same = number >= 0 ? RefNumber(A, j) == number : A.Get(j) == dict;
           if (same) {
             A.Remove(j);
+            A.SetIsChanged(true);
+            annots->SetIsChanged(true);
             break;
           }
         }
@@ -127,7 +133,12 @@ void TgtPDPage::RemoveAnnot(const TgtPDAnnot& AnnotObject) {
     }
     return false;
   };
-  if (walk(walk, *annots, 0)) Dictionary()->SetIsChanged(true);
+  if (walk(walk, *annots, 0)) {
+    Dictionary()->SetIsChanged(true);
+  } else if (const int32_t at = list->IndexOf(dict); at >= 0) {
+    // A view whose dictionary is no longer in /Annots leaves the list too.
+    list->Delete(at);
+  }
 }
 
 int32_t TgtPDPage::AttachmentCount() {

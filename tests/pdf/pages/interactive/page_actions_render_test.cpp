@@ -204,7 +204,8 @@ TEST(PageRender, DamagedAnnotationsAreSkipped) {
   EXPECT_TRUE(dev.calls.empty());
   ASSERT_NE(page.GetAnnots(), nullptr);
   EXPECT_LE(page.GetAnnots()->Count(), 4);
-  while (page.GetAnnots()->Count() > 0) page.RemoveAnnot(page.GetAnnots()->Count() - 1);
+  for (int i = 0; i < 8 && page.GetAnnots()->Count() > 0; ++i) page.RemoveAnnot(page.GetAnnots()->Count() - 1);
+  EXPECT_EQ(page.GetAnnots()->Count(), 0);
   page.FreeResources();
   EXPECT_EQ(page.AttachmentCount(), 0);
 }
