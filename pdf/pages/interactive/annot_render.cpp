@@ -89,7 +89,8 @@ class TgtAnnotRenderer {
     TgtPDAppearanceStream ap(FPage.Doc(), &D, Value);
     TgtPDXObject* x = ap.FormXObject();
     TgtPDRect* dest = ap.DestRect();
-    if (!x || !x->IsForm() || !dest) return;
+    // Only a stream holds a drawing; an /N of another kind shows nothing.
+    if (!x || !x->IsForm() || !dest || !x->BaseObject() || !x->BaseObject()->IsStream()) return;
     auto* form = static_cast<TgtPDForm*>(x);
     const std::array<double, 4> box = {dest->Left(), dest->Top(), dest->Right(), dest->Bottom()};
     TgtPDState state(72, 72, 0, &box);

@@ -15,7 +15,7 @@ using namespace annotfixture;
 std::string Dest(TgtPDDictionary& a) {
   std::string out;
   TgtPDArray* d = A(a.LookUp("D"));
-  for (int32_t i = 0; d && i < d->GetLength(); ++i) out += (out.empty() ? "" : " ") + SimpleText(*d->Get(i));
+  for (int32_t i = 0; d && i < d->GetLength(); ++i) out += (out.empty() ? "" : " ") + SimpleText(*d->GetRefObj(i));
   return out;
 }
 

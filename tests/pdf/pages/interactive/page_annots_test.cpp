@@ -160,7 +160,10 @@ TEST(PageAnnots, KindEntriesEachKeyOnce) {
     for (int32_t i = 0; i < a->GetLength(); ++i) EXPECT_EQ(KeyCount(*a, a->GetKey(i)), 1) << c.subtype << " " << a->GetKey(i);
     TgtPDBaseObject* v = a->LookUp(c.key);
     ASSERT_NE(v, nullptr) << c.subtype;
-    std::string text = v->IsDict() ? NameOf(D(v)->LookUp("S")) : v->IsString() ? Text(v) : SimpleText(*v);
+    std::string text = v->IsDict()     ? NameOf(D(v)->LookUp("S"))
+                       : v->IsString() ? Text(v)
+                       : v->IsName()   ? NameOf(v)
+                                       : SimpleText(*v);
     if (v->IsArray()) {
       text.clear();
       for (double n : Numbers(v)) text += (text.empty() ? "" : " ") + gtMethods::FloatToPDFStr(n);
