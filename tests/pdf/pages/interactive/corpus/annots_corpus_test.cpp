@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "pdf/core/exceptions.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/interactive/annot_kinds.h"
 #include "pdf/interactive/form_fields.h"
@@ -77,8 +78,8 @@ PageCount CountAnnots(TgtPDPage& page) {
 }
 
 struct Result {
-  bool judged = false, withAnnots = false, withAttachments = false;
-  size_t entries = 0, attachments = 0, bytesCompared = 0;
+  bool judged = false, withAnnots = false, withAttachments = false, refused = false;
+  size_t entries = 0, widgets = 0, attachments = 0, bytesCompared = 0;
   std::vector<std::string> bad;
 };
 
@@ -107,6 +108,7 @@ Result RunFile(const fs::path& f, const fs::path& scratch, bool attachments) {
       if (!page) continue;
       const PageCount want = CountAnnots(*page);
       r.entries += want.entries;
+      r.widgets += want.widgets;
       r.attachments += want.attachments;
       TgtPDPageAnnots* list = page->GetAnnots();
       size_t viewed = 0, fields = 0;
@@ -127,13 +129,18 @@ Result RunFile(const fs::path& f, const fs::path& scratch, bool attachments) {
     r.withAnnots = r.entries > 0;
     if (attachments && !found.empty()) {
       r.withAttachments = true;
-      std::map<std::string, int> names;
-      for (TgtPDFileAttachmentAnnot* a : found) ++names[rtl::ToUtf8(a->FileName())];
+      // pdfdetach writes the document's own files first, then each
+      // annotation's in page order: of several files of one name, the
+      // last annotation's bytes are on disk.
+      std::map<std::string, TgtPDFileAttachmentAnnot*> last;
+      for (TgtPDFileAttachmentAnnot* a : found) last[rtl::ToUtf8(a->FileName())] = a;
       const std::map<std::string, std::string> saved = DetachAll(f, scratch.string() + ".files");
-      for (TgtPDFileAttachmentAnnot* a : found) {
-        const std::string name = rtl::ToUtf8(a->FileName());
+      for (const auto& [name, a] : last) {
         const auto file = saved.find(name);
-        if (names[name] != 1 || file == saved.end()) continue;
+        if (file == saved.end()) {
+          r.bad.push_back("attachment " + name + ": not saved by pdfdetach");
+          continue;
+        }
         rtl::MemoryStream mine;
         a->SaveToStream(&mine);
         ++r.bytesCompared;
@@ -149,6 +156,10 @@ Result RunFile(const fs::path& f, const fs::path& scratch, bool attachments) {
     TgtPDSaveFlags flags;
     flags.Full = true;
     doc.SaveDocument(rtl::FromUtf8(scratch.string()), flags);
+  } catch (const ExUnsupportedEncryption&) {
+    // AES-256 files do not open here: nothing to list.
+    r.refused = true;
+    return r;
   } catch (const rtl::Exception& e) {
     r.bad.push_back("error: " + rtl::ToUtf8(e.Message()));
     return r;
@@ -171,7 +182,7 @@ TEST(AnnotsCorpus, ListsAttachmentsAndRemoval) {
   if (testsupport::RunProgram({"qpdf", "--version"}, 20).code != 0) GTEST_SKIP() << "no qpdf";
   std::atomic<size_t> next{0};
   std::mutex m;
-  size_t judged = 0, withAnnots = 0, entries = 0, withAttachments = 0, attachments = 0, compared = 0;
+  size_t judged = 0, withAnnots = 0, entries = 0, widgets = 0, withAttachments = 0, attachments = 0, compared = 0, refused = 0;
   std::vector<std::string> failures;
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
@@ -181,9 +192,11 @@ TEST(AnnotsCorpus, ListsAttachmentsAndRemoval) {
       judged += r.judged;
       withAnnots += r.withAnnots;
       entries += r.entries;
+      widgets += r.widgets;
       withAttachments += r.withAttachments;
       attachments += r.withAttachments ? r.attachments : 0;
       compared += r.bytesCompared;
+      refused += r.refused;
       for (const std::string& b : r.bad) failures.push_back(files[i].first.filename().string() + ": " + b);
     }
   };
@@ -193,9 +206,13 @@ TEST(AnnotsCorpus, ListsAttachmentsAndRemoval) {
   std::sort(failures.begin(), failures.end());
   std::string report;
   for (const std::string& f : failures) report += f + "\n";
-  std::printf("%zu files judged, %zu with annotations (%zu distinct entries); %zu files with %zu attachment "
-              "annotations, %zu compared with pdfdetach\n",
-              judged, withAnnots, entries, withAttachments, attachments, compared);
+  std::printf("%zu files judged, %zu with annotations (%zu distinct entries, %zu of them widgets); %zu files with %zu attachment "
+              "annotations, %zu file names compared with pdfdetach; %zu files with encryption that does not open\n",
+              judged, withAnnots, entries, widgets, withAttachments, attachments, compared, refused);
+  EXPECT_EQ(withAnnots, 132u);
+  EXPECT_EQ(entries, 1789u);
+  EXPECT_EQ(withAttachments, 29u);
+  EXPECT_EQ(attachments, 61u);
   EXPECT_TRUE(failures.empty()) << report;
 }
 
