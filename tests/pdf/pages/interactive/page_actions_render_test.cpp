@@ -120,6 +120,23 @@ TEST(PageActions, LinkWithAndWithoutAction) {
   EXPECT_EQ(NameOf(D(a->LookUp("A"))->LookUp("S")), "URI");
 }
 
+// Fields take their actions from the same builder: a push button submits
+// its form as XML.
+TEST(PageActions, PushButtonSubmitsThroughThePageBuilder) {
+  FormDoc d(TwoPages());
+  TgtPDFormPushButton push;
+  Filled(push, 100, 200, 250, 230, u"push");
+  auto submit = std::make_unique<TgtPDSubmitFormAction>();
+  submit->SetURL(u"http://example.invalid/");
+  submit->SetFormat(fsfXML);
+  push.Actions().push_back(std::move(submit));
+  d.Page(1).AddFormField(push);
+  TgtPDDictionary* a = D(LastAnnot(d, d.Page(1))->LookUp("A"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(NameOf(a->LookUp("S")), "SubmitForm");
+  EXPECT_EQ(IntOf(a->LookUp("Flags")), 32);
+}
+
 // Records the calls the renderer makes and the form each draw shows.
 struct RecordingDevice : TgtPDExportDevice {
   std::vector<std::string> calls;
