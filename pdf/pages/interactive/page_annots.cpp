@@ -144,7 +144,8 @@ void TgtPDPage::RemoveAnnot(const TgtPDAnnot& AnnotObject) {
 int32_t TgtPDPage::AttachmentCount() {
   TgtPDPageAnnots* list = GetAnnots();
   int32_t n = 0;
-  for (int32_t i = 0; list && i < list->Count(); ++i) n += dynamic_cast<TgtPDFileAttachmentAnnot*>(list->Get(i)) != nullptr;
+  for (int32_t i = 0; list && i < list->Count(); ++i)
+    n += dynamic_cast<TgtPDFileAttachmentAnnot*>(list->Get(i)) != nullptr;
   return n;
 }
 

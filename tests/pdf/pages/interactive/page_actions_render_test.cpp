@@ -32,7 +32,8 @@ TEST(PageActions, ActionDictionaries) {
   EXPECT_EQ((std::vector<double>{after->Left(), after->Top(), after->Right(), after->Bottom()}),
             (std::vector<double>{10, 692, 200, 492}));
 
-  TgtPDGoToRemoteAction remote(std::make_unique<TgtPDDestination>(&d.doc, nullptr, TgtPageDisplayOptions::FitAll, nullptr));
+  TgtPDGoToRemoteAction remote(
+      std::make_unique<TgtPDDestination>(&d.doc, nullptr, TgtPageDisplayOptions::FitAll, nullptr));
   remote.SetPageNum(4);
   remote.SetFileName(u"other.pdf");
   a = page.CreateAction(remote);
@@ -160,7 +161,7 @@ struct RecordingDevice : TgtPDExportDevice {
   void RestoreState(TgtPDState&) override { calls.push_back("RestoreState"); }
 };
 
-const std::vector<std::string> kOneDraw = {"ResetDevice", "SaveState", "UpdateFillOpacity", "UpdateCTM",
+const std::vector<std::string> kOneDraw = {"ResetDevice",     "SaveState",  "UpdateFillOpacity", "UpdateCTM",
                                            "DrawFormXObject", "ClearFonts", "RestoreState"};
 
 // Objects 4..: a printable square, a hidden one with the print bit, a
@@ -168,18 +169,19 @@ const std::vector<std::string> kOneDraw = {"ResetDevice", "SaveState", "UpdateFi
 // appearances.
 std::vector<std::string> RenderDoc() {
   const std::string form = pagefixture::Stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 10 10 re f");
-  return {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R] >> >>",
-          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R] >>",
-          "<< /Type /Annot /Subtype /Square /F 4 /Rect [20 30 40 50] /AP << /N 11 0 R >> >>",
-          "<< /Type /Annot /Subtype /Square /F 6 /Rect [0 0 10 10] /AP << /N 11 0 R >> >>",
-          "<< /Type /Annot /Subtype /Widget /FT /Sig /T (s) /Rect [100 100 150 120] /AP << /N 11 0 R >> >>",
-          "<< /FT /Btn /Ff 32768 /T (r) /V /b /F 4 /Kids [8 0 R 9 0 R] >>",
-          "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [0 0 10 10] /AP << /N << /a 11 0 R /Off 12 0 R >> >> >>",
-          "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [0 0 10 10] /AP << /N << /b 11 0 R /Off 12 0 R >> >> >>",
-          "<< >>",
-          form,
-          form};
+  return {
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R] >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R] >>",
+      "<< /Type /Annot /Subtype /Square /F 4 /Rect [20 30 40 50] /AP << /N 11 0 R >> >>",
+      "<< /Type /Annot /Subtype /Square /F 6 /Rect [0 0 10 10] /AP << /N 11 0 R >> >>",
+      "<< /Type /Annot /Subtype /Widget /FT /Sig /T (s) /Rect [100 100 150 120] /AP << /N 11 0 R >> >>",
+      "<< /FT /Btn /Ff 32768 /T (r) /V /b /F 4 /Kids [8 0 R 9 0 R] >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [0 0 10 10] /AP << /N << /a 11 0 R /Off 12 0 R >> >> >>",
+      "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [0 0 10 10] /AP << /N << /b 11 0 R /Off 12 0 R >> >> >>",
+      "<< >>",
+      form,
+      form};
 }
 
 TEST(PageRender, PrintableAnnotationsAndRadioKids) {

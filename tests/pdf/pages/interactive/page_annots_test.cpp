@@ -157,7 +157,8 @@ TEST(PageAnnots, KindEntriesEachKeyOnce) {
     TgtPDDictionary* a = LastAnnot(d, page);
     ASSERT_NE(a, nullptr) << c.subtype;
     EXPECT_EQ(NameOf(a->LookUp("Subtype")), c.subtype);
-    for (int32_t i = 0; i < a->GetLength(); ++i) EXPECT_EQ(KeyCount(*a, a->GetKey(i)), 1) << c.subtype << " " << a->GetKey(i);
+    for (int32_t i = 0; i < a->GetLength(); ++i)
+      EXPECT_EQ(KeyCount(*a, a->GetKey(i)), 1) << c.subtype << " " << a->GetKey(i);
     TgtPDBaseObject* v = a->LookUp(c.key);
     ASSERT_NE(v, nullptr) << c.subtype;
     std::string text = v->IsDict()     ? NameOf(D(v)->LookUp("S"))
@@ -208,10 +209,8 @@ TEST(PageAnnots, ListOnePerDictionaryAndRemoval) {
   FormDoc d({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [7 0 R] >> >>",
              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 4 0 R 6 0 R 7 0 R 8 0 R] >>",
-             "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] >>",
-             "<< /Type /Annot /Subtype /Square /Rect [0 0 1 1] >>",
-             "<< /Type /Annot /Subtype /Circle /Rect [0 0 1 1] >>",
-             "<< /FT /Btn /Ff 32768 /T (r) /Kids [8 0 R] >>",
+             "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] >>", "<< /Type /Annot /Subtype /Square /Rect [0 0 1 1] >>",
+             "<< /Type /Annot /Subtype /Circle /Rect [0 0 1 1] >>", "<< /FT /Btn /Ff 32768 /T (r) /Kids [8 0 R] >>",
              "<< /Type /Annot /Subtype /Widget /Parent 7 0 R /Rect [0 0 1 1] >>"});
   TgtPDPage& page = d.Page(1);
   TgtPDPageAnnots* list = page.GetAnnots();
@@ -225,7 +224,7 @@ TEST(PageAnnots, ListOnePerDictionaryAndRemoval) {
   EXPECT_THROW(page.RemoveAnnot(-1), rtl::ListError);
 
   TgtPDAnnot* kept = list->Get(1);
-  page.RemoveAnnot(1);  // the square
+  page.RemoveAnnot(1);                               // the square
   EXPECT_EQ(kept->BaseObject()->GetObjNumber(), 5);  // still alive
   TgtPDArray* annots = A(page.Dictionary()->LookUp("Annots"));
   std::vector<int32_t> left;

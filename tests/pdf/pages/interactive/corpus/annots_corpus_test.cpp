@@ -36,9 +36,9 @@ TgtPDDictionary* AsDict(TgtPDBaseObject* o) { return o && o->IsDict() ? static_c
 bool Unviewed(const TgtPDDictionary& d) {
   const TgtPDBaseObject* s = d.LookUp("Subtype");
   if (!s) return false;
-  for (const char* known : {"Text", "Link", "FreeText", "Line", "Square", "Circle", "Polygon", "PolyLine",
-                            "Highlight", "Underline", "Squiggly", "StrikeOut", "Stamp", "Caret", "Ink", "Popup",
-                            "FileAttachment", "Sound", "Movie", "Widget", "Screen"})
+  for (const char* known : {"Text",     "Link",      "FreeText",       "Line",     "Square",    "Circle", "Polygon",
+                            "PolyLine", "Highlight", "Underline",      "Squiggly", "StrikeOut", "Stamp",  "Caret",
+                            "Ink",      "Popup",     "FileAttachment", "Sound",    "Movie",     "Widget", "Screen"})
     if (s->IsName(known)) return false;
   return true;
 }
@@ -88,7 +88,8 @@ struct Result {
 std::map<std::string, std::string> DetachAll(const fs::path& f, const fs::path& dir) {
   std::map<std::string, std::string> out;
   fs::create_directories(dir);
-  const testsupport::ProgramRun run = testsupport::RunProgram({"pdfdetach", "-saveall", "-o", dir.string(), f.string()}, 60);
+  const testsupport::ProgramRun run =
+      testsupport::RunProgram({"pdfdetach", "-saveall", "-o", dir.string(), f.string()}, 60);
   if (run.code != 0) return out;
   for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename().string()] = testsupport::ReadFile(e.path());
   return out;
@@ -167,8 +168,9 @@ Result RunFile(const fs::path& f, const fs::path& scratch, bool attachments) {
   const testsupport::ProgramRun check =
       testsupport::RunProgram({"qpdf", "--check", scratch.string()}, 60, testsupport::Stderr::Merge);
   if (check.code != 0)
-    r.bad.push_back("after removal: qpdf --check exit " + std::to_string(check.code) + ": " +
-                    check.out.substr(check.out.find("WARNING") == std::string::npos ? 0 : check.out.find("WARNING"), 300));
+    r.bad.push_back(
+        "after removal: qpdf --check exit " + std::to_string(check.code) + ": " +
+        check.out.substr(check.out.find("WARNING") == std::string::npos ? 0 : check.out.find("WARNING"), 300));
   return r;
 }
 
@@ -182,7 +184,8 @@ TEST(AnnotsCorpus, ListsAttachmentsAndRemoval) {
   if (testsupport::RunProgram({"qpdf", "--version"}, 20).code != 0) GTEST_SKIP() << "no qpdf";
   std::atomic<size_t> next{0};
   std::mutex m;
-  size_t judged = 0, withAnnots = 0, entries = 0, widgets = 0, withAttachments = 0, attachments = 0, compared = 0, refused = 0;
+  size_t judged = 0, withAnnots = 0, entries = 0, widgets = 0, withAttachments = 0, attachments = 0, compared = 0,
+         refused = 0;
   std::vector<std::string> failures;
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
@@ -206,9 +209,10 @@ TEST(AnnotsCorpus, ListsAttachmentsAndRemoval) {
   std::sort(failures.begin(), failures.end());
   std::string report;
   for (const std::string& f : failures) report += f + "\n";
-  std::printf("%zu files judged, %zu with annotations (%zu distinct entries, %zu of them widgets); %zu files with %zu attachment "
-              "annotations, %zu file names compared with pdfdetach; %zu files with encryption that does not open\n",
-              judged, withAnnots, entries, widgets, withAttachments, attachments, compared, refused);
+  std::printf(
+      "%zu files judged, %zu with annotations (%zu distinct entries, %zu of them widgets); %zu files with %zu "
+      "attachment annotations, %zu file names compared with pdfdetach; %zu files with encryption that does not open\n",
+      judged, withAnnots, entries, widgets, withAttachments, attachments, compared, refused);
   EXPECT_EQ(withAnnots, 132u);
   EXPECT_EQ(entries, 1789u);
   EXPECT_EQ(withAttachments, 29u);
