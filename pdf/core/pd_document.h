@@ -11,6 +11,7 @@
 
 #include "pdf/core/base_doc.h"
 #include "pdf/core/pd_types.h"
+#include "pdf/core/wide_strings.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
 
@@ -170,7 +171,9 @@ class TgtPDDocument : public TgtObject {
   TgtRequestPagesEvent OnPageRequest;
   // Created empty; nothing here adds to them.
   std::vector<std::unique_ptr<TgtObject>>& InlineObjList() { return FInlineObjList; }
-  std::vector<std::u16string>& FileSpecList() { return FFileSpecList; }
+  // Paths of the files embedded for file attachments, each with the
+  // reference (owned here) to the file specification made for it.
+  TgtWideStringList& FileSpecList() { return FFileSpecList; }
 
   // ---- merging pages, form values, FDF and signatures ----------------------
   // (pd_document_pages.cpp, pd_document_forms.cpp, pd_document_signatures.cpp)
@@ -419,7 +422,7 @@ class TgtPDDocument : public TgtObject {
   bool FUseDualEMFPlus = true;
   bool FEmbedFonts = false;
   std::vector<std::unique_ptr<TgtObject>> FInlineObjList;
-  std::vector<std::u16string> FFileSpecList;
+  TgtWideStringList FFileSpecList{true};
   std::unique_ptr<TgtObject> FTextGlyphCache;
   // Made in the signature code, where the types are whole; the document
   // only drops them with its views.

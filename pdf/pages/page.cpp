@@ -11,6 +11,8 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/new_object.h"
+#include "pdf/interactive/action.h"
+#include "pdf/pages/interactive/page_annots.h"
 #include "pdf/pages/interactive/page_fields.h"
 
 namespace pdf {
@@ -372,6 +374,8 @@ void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI
 }
 
 void TgtPDPage::FreeResources() {
+  FAnnotList.reset();
+  FAdditionalAction.reset();
   if (DoNotFreeContents) (void)FContents.release();
   FContents.reset();
   FMediaBox.reset();

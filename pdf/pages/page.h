@@ -24,9 +24,15 @@ class TgtPDDocument;
 class TgtPDInheritedProperty;
 class TgtPDFormField;
 class TgtPDPageFormFields;
+class TgtPDPageAnnots;
+class TgtPDAnnot;
+class TgtPDAction;
+class TgtPDFileAttachmentAnnot;
 class TgtPD8bitFont;
 enum TgtOutFormat : uint8_t;
 enum TgtImageOutFormat : uint8_t;
+
+enum TgtPageActionTrigger : uint8_t { atBeforePageOpen, atAfterPageClose };
 
 enum TgtPDTransitionEffect : uint8_t {
   teNone,
@@ -141,8 +147,9 @@ class TgtPDPage : public TgtPDElement {
   // /Parent at the page tree's root node.
   void Update() override;
 
-  // Lets go of the views the page keeps: contents (kept, not freed, under
-  // DoNotFreeContents), the four boxes and its own resources. They are read
+  // Lets go of the views the page keeps: annotation list (removed views
+  // too), page action, contents (kept, not freed, under DoNotFreeContents),
+  // the four boxes and its own resources. They are read
   // again on their next use; the inherited-attributes holder is the page
   // tree's and stays.
   void FreeResources();
@@ -296,6 +303,58 @@ class TgtPDPage : public TgtPDElement {
   void UpdateFormFieldChanges();
   // ---- end of form fields ---------------------------------------------------
 
+  // ---- annotations, actions, attachments (pdf/pages/interactive) ----------
+  // Top-down rectangles and points; PDF y values are H - y with H the page
+  // height; the page's /Rotate is not applied.
+
+  // The page's annotation views, one per distinct dictionary of /Annots in
+  // order (built once); nullptr when the page has no /Annots. The list
+  // owns what it made; widgets are the document's field views.
+  TgtPDPageAnnots* GetAnnots();
+  // Writes a new annotation dictionary (and its appearance, and for a file
+  // attachment the embedded file) from the caller's filled view, appended
+  // to /Annots. A class outside the thirteen kinds written does nothing. A
+  // file attachment whose file cannot be read raises rtl::FileOpenError
+  // before anything enters the document.
+  void InsertAnnotation(TgtPDAnnot& Annot);
+  // Out of /Annots (a field's kids too; /AcroForm /Fields stays) and out of
+  // the list. An index outside the list raises rtl::ListError. Removed
+  // views stay the page's until FreeResources, so pointers handed out
+  // remain valid.
+  void RemoveAnnot(int32_t AnnotIndex);
+  void RemoveAnnot(const TgtPDAnnot& AnnotObject);
+  // Appearances of the annotations with the print bit (RenderAnnots) or of
+  // the signature fields (RenderSign). PageRect and the resolutions are
+  // not used: appearances are drawn at 72 dpi over their rectangles.
+  void RenderAnnots(TgtPDExportDevice* OutDev, const TgtPDRect* PageRect, double vDPI, double hDPI);
+  void RenderSign(TgtPDExportDevice* OutDev, const TgtPDRect* PageRect, double vDPI, double hDPI);
+  // The /V of the /Annots dictionary numbered ObjNumber, or of the parent
+  // whose /Kids holds it (a string's bytes, a name's text); empty without
+  // /AcroForm or when there is none.
+  std::string GetWidgetValue(int32_t ObjNumber);
+  // Interface operations without effect.
+  void AddAnnot(bool /*AddAfter*/, TgtPDAnnot* /*Annot*/) {}
+  TgtPDAnnot* CreateAnnot(int32_t /*AnnotType*/, const TgtPDRect* /*InitialLocation*/) { return nullptr; }
+  void ProcessLinks(TgtPDExportDevice* /*OutDev*/, TgtObject* /*Catalog*/) {}
+
+  // A new direct action dictionary. A GoTo or GoToR destination's
+  // rectangle is turned into PDF space against this page's height, in the
+  // caller's object.
+  std::unique_ptr<TgtPDDictionary> CreateAction(TgtPDAction& AAction);
+  // /AA O (before open) or C (after close); other triggers do nothing.
+  void AddAction(TgtPDAction& AAction, int32_t ATriggerType);
+  void RemoveAction(int32_t ATriggerType);
+  // The view over /AA, made once; nullptr without /AA.
+  TgtPDAction* GetActions();
+  // File-attachment annotations of GetAnnots, in list order.
+  int32_t AttachmentCount();
+  // nullptr at or past the count; a negative index raises rtl::ListError.
+  TgtPDFileAttachmentAnnot* GetAttachment(int32_t Index);
+  // A new file specification embedding the annotation's file: a reference
+  // to it. The file is read first: rtl::FileOpenError leaves nothing made.
+  TgtPDObjectPtr CreateEmbeddedFileSpec(TgtPDFileAttachmentAnnot& Annot);
+  // ---- end of annotations -----------------------------------------------------
+
   int32_t PageNum() const { return FPageNum; }
   void SetPageNum(int32_t Value) { FPageNum = Value; }
   TgtPDInheritedProperty* InheritedProp() const { return FInheritedProp; }
@@ -342,6 +401,10 @@ class TgtPDPage : public TgtPDElement {
   std::unique_ptr<TgtPDPageFormFields> FFormFields;
   int32_t FFormFieldCount = 0;
   bool FCOEntryRequired = false;
+  // Annotations: the list, the views removed from it and the /AA view.
+  std::unique_ptr<TgtPDPageAnnots> FAnnotList;
+  std::unique_ptr<TgtPDAction> FAdditionalAction;
+  friend class TgtAnnotRenderer;
 };
 
 }  // namespace pdf

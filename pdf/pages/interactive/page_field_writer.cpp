@@ -283,8 +283,7 @@ void TgtPageFieldWriter::AddDefaultAppearance(TgtPDFormField& F, TgtPDDictionary
 
 void TgtPageFieldWriter::AddFieldActions(TgtPDFormField& F, TgtPDDictionary& D) {
   std::vector<std::unique_ptr<TgtPDAction>>& actions = F.Actions();
-  TgtPDCatalog* catalog = FDoc.Catalog();
-  if (actions.empty() || !catalog) return;
+  if (actions.empty()) return;
   // The field keeps its triggers four bits each, the first lowest; a
   // position beyond them (or an unknown value) is the first trigger.
   auto aa = std::make_unique<TgtPDDictionary>(FBase);
@@ -292,7 +291,7 @@ void TgtPageFieldWriter::AddFieldActions(TgtPDFormField& F, TgtPDDictionary& D) 
     uint32_t trigger = i < 8 ? (F.Triggers() >> (4 * i)) & 0xF : 0;
     if (trigger > kCalculate) trigger = 0;
     if (trigger == kCalculate) FPage.FCOEntryRequired = true;
-    aa->Add(kTriggerKeys[trigger], catalog->MakeActionDict(*actions[i]));
+    aa->Add(kTriggerKeys[trigger], FPage.CreateAction(*actions[i]));
   }
   D.Add("AA", std::move(aa));
 }
@@ -356,7 +355,7 @@ int32_t TgtPageFieldWriter::CreatePushButtonField(TgtPDFormPushButton& F, std::s
   d.Add("Q", Int(F.Justification()));
   d.Add("FT", Name("Btn"));
   AddFlags(F, d);
-  if (!F.Actions().empty() && FDoc.Catalog()) d.Add("A", FDoc.Catalog()->MakeActionDict(*F.Actions().front()));
+  if (!F.Actions().empty()) d.Add("A", FPage.CreateAction(*F.Actions().front()));
   d.Add("MK", CreateAppearanceCharacteristics(F, o, true));
   d.Add("H", Name("P"));
   d.Add("AP", CreateFieldAppearance(F, FontName, nullptr));
