@@ -32,6 +32,7 @@ using testsupport::SignablePdf;
 using testsupport::WriteFile;
 
 using signerpki::Pki;
+using signerpki::Must;
 using signerpki::Shell;
 
 struct Range {

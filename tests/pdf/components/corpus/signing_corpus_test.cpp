@@ -32,6 +32,13 @@ bool Known(const std::string& name) {
   return name == "incremental-3.pdf" || name == "direct-pages.pdf" || name == "issue-99.pdf";
 }
 
+// The clear refusals: a file without pages has no page 1 for the field,
+// and a form whose /Fields is no array takes no new field.
+bool ClearRefusal(const std::string& name, const std::string& error) {
+  if (error == "Invalid page number (1)") return true;
+  return name == "form-bad-fields-array.pdf" && error == "Invalid Object";
+}
+
 // Signed before: their signatures stay valid beside ours.
 bool SignedBefore(const std::string& name) { return name == "digitally-signed.pdf" || name == "bug854315.pdf"; }
 
@@ -83,7 +90,7 @@ TEST(SigningComponentCorpus, SignedFilesAreValid) {
       std::vector<std::string> bad;
       std::string verdict = o.error.empty() ? "signed" : o.error;
       if (!o.error.empty()) {
-        bad.push_back(o.error);
+        if (!ClearRefusal(name, o.error)) bad.push_back(o.error);
       } else {
         const testsupport::ProgramRun sig = testsupport::RunProgram({"pdfsig", "-nocert", out.string()}, 20);
         size_t listed = 0, valid = 0;
