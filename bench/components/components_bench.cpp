@@ -267,9 +267,9 @@ std::string PdfsigSign(const Options& o) {
                    bench::Quote(o.args[2]) + " >/dev/null 2>&1")
                       .c_str()) != 0)
     return "false";
-  // "certutil -L" lists "nickname   trust" lines after a header of three.
-  const std::string nick =
-      FirstLine("sh -c " + bench::Quote("certutil -L -d " + db + " | tail -n +5 | sed -E 's/ +[a-zA-Z]*,[a-zA-Z]*,[a-zA-Z]* *$//'"));
+  // "certutil -L" lists "nickname   trust" lines after four of its own.
+  const std::string list = "certutil -L -d " + db + " | tail -n +5 | sed -E 's/ +[a-zA-Z]*,[a-zA-Z]*,[a-zA-Z]* *$//'";
+  const std::string nick = FirstLine("sh -c " + bench::Quote(list));
   if (nick.empty()) return "false";
   return "pdfsig -add-signature -nssdir " + db + " -nick " + bench::Quote(nick) + " " + bench::Quote(o.args[0]) +
          " " + bench::Quote(o.args[3] + ".peer.pdf");

@@ -65,9 +65,8 @@ static void AddSignatureField(TgtExPDFDocument& Doc, int32_t PageNumber, const s
   TgtPDRect rect;
   if (Bounds.Left != 0 || Bounds.Top != 0 || Bounds.Right != 0 || Bounds.Bottom != 0) {
     const TgtMeasurementUnit unit = Doc.MeasurementUnit();
-    rect = TgtPDRect(TgtCustomPDFDocument::ToPoints(unit, Bounds.Left), TgtCustomPDFDocument::ToPoints(unit, Bounds.Top),
-                     TgtCustomPDFDocument::ToPoints(unit, Bounds.Right),
-                     TgtCustomPDFDocument::ToPoints(unit, Bounds.Bottom));
+    const auto pt = [unit](double v) { return TgtCustomPDFDocument::ToPoints(unit, v); };
+    rect = TgtPDRect(pt(Bounds.Left), pt(Bounds.Top), pt(Bounds.Right), pt(Bounds.Bottom));
   } else {
     const double h = page->GetPageHeight();
     rect = TgtPDRect(0, h, 0, h);

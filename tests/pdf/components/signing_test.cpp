@@ -131,8 +131,8 @@ TEST(ComponentSigning, VisibleSignatureShowsItsLines) {
   graphics::Font font;
   font.SetName(u"Arial");
   font.SetSize(8);
-  doc.AddSignature(U(Pfx()), kPw, kClock, u"Approval (final)", u"Z\u00FCrich", u"x@y", 1, u"Visible", {50, 50, 250, 110},
-                   kAllOptions, 0xFFFFFF, &font, true);
+  doc.AddSignature(U(Pfx()), kPw, kClock, u"Approval (final)", u"Z\u00FCrich", u"x@y", 1, u"Visible",
+                   {50, 50, 250, 110}, kAllOptions, 0xFFFFFF, &font, true);
   doc.SaveToFile(U(out), false, false);
   ExpectVisibleLines(out);
   EXPECT_EQ(Judge(out).valid, 1);

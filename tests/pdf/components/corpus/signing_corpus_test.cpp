@@ -25,6 +25,7 @@ namespace {
 using namespace componenttest;
 
 constexpr double kSecondsPerFile = 10.0;
+constexpr const char* kValid = "Signature Validation: Signature is Valid.";
 
 // Files whose plain save the document run already reports (pages lost or
 // content poppler repairs back): not judged here either.
@@ -98,7 +99,7 @@ TEST(SigningComponentCorpus, SignedFilesAreValid) {
         for (size_t at = 0; (at = sig.out.find("Signature is Valid.", at)) != std::string::npos; ++at) ++valid;
         const size_t last = sig.out.rfind("Signature Validation: ");
         if (sig.code == 124) verdict = "pdfsig out of time";
-        else if (last == std::string::npos || sig.out.compare(last, 41, "Signature Validation: Signature is Valid.") != 0)
+        else if (last == std::string::npos || sig.out.compare(last, 41, kValid) != 0)
           bad.push_back("our signature is not valid: " + sig.out.substr(0, 400));
         else if (SignedBefore(name) && valid != listed)
           bad.push_back(std::to_string(valid) + " of " + std::to_string(listed) + " signatures valid");
