@@ -1,4 +1,5 @@
-// Every unencrypted corpus file qpdf checks clean, signed invisibly on page
+// Every unencrypted corpus file qpdf checks clean (and the two files signed
+// before, digitally-signed.pdf and bug854315.pdf), signed invisibly on page
 // 1 through the component and saved: pdfsig finds our signature valid and
 // qpdf checks the output clean. Files signed before keep their signatures
 // valid beside ours. No source changes.
@@ -80,7 +81,10 @@ TEST(SigningComponentCorpus, SignedFilesAreValid) {
       const fs::path& f = files[i];
       const std::string folder = f.parent_path().filename().string(), name = f.filename().string();
       const testsupport::ProgramRun check = testsupport::QpdfCheckOnce(f);
-      if (check.code != 0 || check.out.find("File is not encrypted") == std::string::npos || Known(name)) {
+      // The files signed before are signed again also with qpdf's warnings
+      // (digitally-signed.pdf has some); their outputs keep them.
+      const bool judged = check.code == 0 || (SignedBefore(name) && check.code == 3);
+      if (!judged || check.out.find("File is not encrypted") == std::string::npos || Known(name)) {
         std::lock_guard<std::mutex> lock(m);
         ++tally["not judged (qpdf not clean, encrypted or known)"];
         continue;
@@ -104,7 +108,7 @@ TEST(SigningComponentCorpus, SignedFilesAreValid) {
         else if (SignedBefore(name) && valid != listed)
           bad.push_back(std::to_string(valid) + " of " + std::to_string(listed) + " signatures valid");
         const int qpdf = testsupport::RunProgram({"qpdf", "--check", out.string()}, 20).code;
-        if (qpdf != 0 && qpdf != 124) bad.push_back("qpdf --check exits " + std::to_string(qpdf) + " on the output");
+        if (qpdf != 0 && qpdf != 124 && qpdf != check.code) bad.push_back("qpdf --check exits " + std::to_string(qpdf) + " on the output");
       }
       if (o.seconds > kSecondsPerFile) bad.push_back(std::to_string(o.seconds) + " s of processor time");
       if (testsupport::ReadFile(f) != before) bad.push_back("source changed");
