@@ -20,7 +20,12 @@
 //   components elements IN.pdf OUTDIR
 // the image elements of every page (GetPageElements, pixels), each written
 // to OUTDIR/x-<page>-<n>.jpg or .bmp (peer: pdfimages -j IN OUTDIR/x).
+//   components sign IN.pdf CERT.pfx PASSWORD OUT.pdf
+// the application's Sign: an invisible detached signature on page 1, then
+// a full save (peer: pdfsig -add-signature with the PFX imported into an
+// NSS folder OUT.pdf.nss).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -33,6 +38,7 @@
 #include "pdf/components/watermark.h"
 #include "pdf/interactive/signature_field.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -224,6 +230,51 @@ std::string PdfimagesElements(const Options& o) {
   return "pdfimages -j " + bench::Quote(o.args[0]) + " " + bench::Quote(o.args[1] + "/peer/x");
 }
 
+// The application's Sign operation: an invisible, detached signature on
+// page 1 with the current time, then a full save.
+std::string Sign(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
+      throw std::runtime_error("password refused");
+    doc.AddSignature(rtl::FromUtf8(o.args[1]), o.args[2], rtl::Now(), u"Benchmark", u"Here", u"", 1, u"", true);
+    doc.SaveToFile(rtl::FromUtf8(o.args[3]), false, false);
+  });
+}
+
+// The first line of a command's output under a time limit.
+std::string FirstLine(const std::string& command) {
+  std::string line;
+  if (FILE* p = popen(("timeout 60 " + command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[1024];
+    if (std::fgets(buffer, sizeof buffer, p)) line = buffer;
+    pclose(p);
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// pdfsig signs from an NSS folder: the PFX is imported into a new one
+// beside the output (made here, before the timed runs), under the
+// nickname the import gives it.
+std::string PdfsigSign(const Options& o) {
+  const std::string nss = o.args[3] + ".nss";
+  std::filesystem::remove_all(nss);
+  std::filesystem::create_directories(nss);
+  const std::string db = "sql:" + bench::Quote(nss);
+  if (std::system(("timeout 60 certutil -N -d " + db + " --empty-password >/dev/null 2>&1").c_str()) != 0 ||
+      std::system(("timeout 60 pk12util -i " + bench::Quote(o.args[1]) + " -d " + db + " -W " +
+                   bench::Quote(o.args[2]) + " >/dev/null 2>&1")
+                      .c_str()) != 0)
+    return "false";
+  // "certutil -L" lists "nickname   trust" lines after four of its own.
+  const std::string list = "certutil -L -d " + db + " | tail -n +5 | sed -E 's/ +[a-zA-Z]*,[a-zA-Z]*,[a-zA-Z]* *$//'";
+  const std::string nick = FirstLine("sh -c " + bench::Quote(list));
+  if (nick.empty()) return "false";
+  return "pdfsig -add-signature -nssdir " + db + " -nick " + bench::Quote(nick) + " " + bench::Quote(o.args[0]) +
+         " " + bench::Quote(o.args[3] + ".peer.pdf");
+}
+
 const Operation kOperations[] = {
     {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
     {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
@@ -231,6 +282,7 @@ const Operation kOperations[] = {
     {"verify", "verify IN.pdf [--password P]", 1, Verify, PdfsigVerify},
     {"elements", "elements IN.pdf OUTDIR [--password P]", 2, Elements, PdfimagesElements},
     {"watermark", "watermark IN.pdf OUT.pdf [--password P]", 2, Watermark, QpdfOverlay},
+    {"sign", "sign IN.pdf CERT.pfx PASSWORD OUT.pdf [--password P]", 4, Sign, PdfsigSign},
 };
 
 int Usage(const char* program) {

@@ -58,7 +58,8 @@ class TempTarget {
     if (exists) (void)::fchmod(fd_, st.st_mode & 07777);
     ::close(fd_);
     try {
-      stream_ = std::make_unique<rtl::FileStream>(temp_, rtl::fmOpenWrite);
+      // Read back too: a signing save finds its placeholder in what it wrote.
+      stream_ = std::make_unique<rtl::FileStream>(temp_, rtl::fmOpenReadWrite);
     } catch (const rtl::Exception&) {
       ::unlink(temp_.c_str());
       throw EFileOpenError();

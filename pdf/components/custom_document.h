@@ -23,6 +23,9 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_types.h"
 #include "pdf/fonts/pd_8bit_font.h"
+#include "pdf/interactive/form_field.h"
+#include "platform/graphics/graphic.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
 
 namespace xml {
@@ -186,6 +189,54 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   // component goes.
   std::vector<std::unique_ptr<TgtPD8bitFont>> FFontResourceList;
 
+  // ---- form fields and thumbnails (form_fields.cpp) ----------------------------
+  // Fields are numbered from 1 in running order: page 1's fields in the
+  // page's order, then page 2's, and so on.
+  // The number of fields of all pages, kept for SetFormFields; 0 without a
+  // document.
+  int32_t GetFormFieldCount();
+  // The running number of the first field named exactly FieldName; 0 when
+  // none.
+  int32_t GetFieldIndexOf(const std::u16string& FieldName);
+  // "name=value" per field in running order; nullptr without a document.
+  std::unique_ptr<rtl::StringList> GetFormFieldValues();
+  // Each "name=value" line sets every field of exactly that name (on any
+  // page); a check box only takes one of its two state names. Nothing
+  // happens before GetFormFieldCount has counted a field.
+  void SetFormFields(const rtl::StringList& Data);
+  // The field of that running number; a number of no field does nothing.
+  void RemoveFormField(int32_t FieldNo);
+  // Searching pages from 1 and each page's fields from the last, the first
+  // field named exactly FieldName; one field only, also when the name is on
+  // several pages.
+  void RemoveFormField(const std::u16string& FieldName);
+  // Stores the picture as the page's thumbnail: R G B samples, rows from
+  // the top. A bitmap or a JPEG picture; any other picture is ignored.
+  // EInvalidPageError "Invalid page number (%d)" for a page outside the
+  // document. Nothing without a document.
+  void AddThumbnail(int32_t Page, const graphics::Graphic& Image);
+  // Picture i (from 0) for page i + 1; stops at the first page the document
+  // lacks.
+  void AddThumbnail(const std::vector<const graphics::Graphic*>& Images);
+  // The field details belong to the field wrappers: here they are empty.
+  virtual std::u16string GetFormFieldName(int32_t) { return {}; }
+  virtual std::u16string GetFormFieldValue(int32_t) { return {}; }
+  virtual std::u16string GetFormFieldValue(const std::u16string&) { return {}; }
+  virtual std::u16string GetFormFieldDescription(int32_t) { return {}; }
+  virtual std::u16string GetFormFieldDescription(const std::u16string&) { return {}; }
+  virtual TgtFormFieldType GetFormFieldType(int32_t) { return ftText; }
+  virtual TgtFormFieldType GetFormFieldType(const std::u16string&) { return ftText; }
+  virtual bool IsFormFieldReadOnly(int32_t) { return false; }
+  virtual bool IsFormFieldReadOnly(const std::u16string&) { return false; }
+  virtual std::unique_ptr<rtl::StringList> GetFormFieldAllowedValues(int32_t) { return nullptr; }
+  virtual std::unique_ptr<rtl::StringList> GetFormFieldAllowedValues(const std::u16string&) { return nullptr; }
+  virtual void SetFormFieldValue(int32_t, const std::u16string&) {}
+  virtual void SetFormFieldValue(const std::u16string&, const std::u16string&) {}
+  virtual void SetFormFieldReadOnly(int32_t, bool) {}
+  virtual void SetFormFieldReadOnly(const std::u16string&, bool) {}
+  virtual void RenameFormField(int32_t, const std::u16string&) {}
+  virtual void RenameFormField(const std::u16string&, const std::u16string&) {}
+
   // ---- events (called only when set) -----------------------------------------
   TgtOperationProgressEvent OnOperationProgress;
   TgtStatusMessageEvent OnStatusMessage;
@@ -211,6 +262,9 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   void SyncPermissions(bool AskPassword);
   // Makes the core document when there is none.
   TgtPDDocument& CoreDocument();
+  // Calls Visit(field, page, index on the page) for every field in running
+  // order until it answers true; the running number of that field, else 0.
+  int32_t FindField(const std::function<bool(TgtPDFormField&, int32_t Page, int32_t Index)>& Visit);
 
   std::unique_ptr<TgtPDDocument> FPDDoc;
   std::vector<bool> FNeedsRedraw;

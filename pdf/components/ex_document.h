@@ -1,18 +1,84 @@
 #pragma once
 // The document component with signing, text export, metadata, form-field
 // and annotation operations.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "pdf/components/custom_document.h"
 #include "pdf/components/custom_info.h"
 #include "pdf/core/wide_strings.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/font.h"
+#include "platform/rtl/datetime.h"
 
 namespace pdf {
+
+// What a visible signature shows; a set of them is a bit set.
+enum TgtDisplayTextOption : uint8_t { dtoReason, dtoName, dtoDate, dtoLabels, dtoLocation };
+using TgtDisplayTextOptions = uint8_t;
+constexpr TgtDisplayTextOptions DisplayTextOption(TgtDisplayTextOption o) { return static_cast<uint8_t>(1u << o); }
 
 class TgtExPDFDocument : public TgtCustomPDFDocument {
  public:
   using TgtCustomPDFDocument::TgtCustomPDFDocument;
+
+  // ---- signing (signing.cpp) ----
+  // Adds a signature field to page PageNumber, signed by the next save with
+  // the PFX file's certificate (adbe.pkcs7.detached when ADetached, else
+  // adbe.pkcs7.sha1); an empty PFX name adds an unsigned field. FieldBounds
+  // are in MeasurementUnit from the page's top-left corner; all four 0
+  // makes the field invisible. An empty FieldName becomes "Signature";
+  // BackgroundColor -1 paints no background; without Font the text is
+  // Arial. TimeStamp 0 writes no date. EInvalidPageError "Invalid page
+  // number (%d)" for a page outside the document. A visible field showing
+  // the signer's name opens the PFX at once: a password that does not open
+  // it raises "Invalid password!" here, and the document keeps neither the
+  // field nor the request to sign. Without a document nothing happens.
+  void AddSignature(const std::u16string& PFXFileName, const std::string& PFXPassword, rtl::TDateTime TimeStamp,
+                    const std::u16string& Reason, const std::u16string& Location,
+                    const std::u16string& ContactInfo, int32_t PageNumber, const std::u16string& FieldName,
+                    TgtRect FieldBounds, TgtDisplayTextOptions DisplayTextOptions, graphics::Color BackgroundColor,
+                    const graphics::Font* Font, bool ADetached);
+  void AddSignature(const std::u16string& PFXFileName, const std::string& PFXPassword, const std::u16string& Reason,
+                    const std::u16string& Location, const std::u16string& ContactInfo, int32_t PageNumber,
+                    const std::u16string& FieldName, TgtRect FieldBounds, TgtDisplayTextOptions DisplayTextOptions,
+                    graphics::Color BackgroundColor, const graphics::Font* Font, bool ADetached);
+  // Invisible: no bounds, no display options, no background, no font.
+  void AddSignature(const std::u16string& PFXFileName, const std::string& PFXPassword, rtl::TDateTime TimeStamp,
+                    const std::u16string& Reason, const std::u16string& Location,
+                    const std::u16string& ContactInfo, int32_t PageNumber, const std::u16string& FieldName,
+                    bool ADetached);
+  void AddSignature(const std::u16string& PFXFileName, const std::string& PFXPassword, const std::u16string& Reason,
+                    const std::u16string& Location, const std::u16string& ContactInfo, int32_t PageNumber,
+                    const std::u16string& FieldName, bool ADetached);
+  // The same with a certificate of a system store (unsigned unless both
+  // names are given). A store or certificate that is missing leaves the
+  // signer's name out of the appearance; the save raises "Invalid
+  // certificate name!".
+  void AddSignatureUsingCertStore(const std::u16string& ACertStoreName, const std::u16string& ACertName,
+                                  rtl::TDateTime ATimeStamp, const std::u16string& AReason,
+                                  const std::u16string& ALocation, const std::u16string& AContactInfo,
+                                  int32_t APageNumber, const std::u16string& AFieldName, TgtRect AFieldBounds,
+                                  TgtDisplayTextOptions ADisplayTextOptions, graphics::Color ABackgroundColor,
+                                  const graphics::Font* AFont, bool ADetached);
+  void AddSignatureUsingCertStore(const std::u16string& ACertStoreName, const std::u16string& ACertName,
+                                  const std::u16string& AReason, const std::u16string& ALocation,
+                                  const std::u16string& AContactInfo, int32_t APageNumber,
+                                  const std::u16string& AFieldName, const TgtRect& AFieldBounds,
+                                  TgtDisplayTextOptions ADisplayTextOptions, graphics::Color ABackgroundColor,
+                                  const graphics::Font* AFont, bool ADetached);
+  void AddSignatureUsingCertStore(const std::u16string& ACertStoreName, const std::u16string& ACertName,
+                                  rtl::TDateTime ATimeStamp, const std::u16string& AReason,
+                                  const std::u16string& ALocation, const std::u16string& AContactInfo,
+                                  int32_t APageNumber, const std::u16string& AFieldName, bool ADetached);
+  void AddSignatureUsingCertStore(const std::u16string& ACertStoreName, const std::u16string& ACertName,
+                                  const std::u16string& AReason, const std::u16string& ALocation,
+                                  const std::u16string& AContactInfo, int32_t APageNumber,
+                                  const std::u16string& AFieldName, bool ADetached);
+  // True when a signature field of the document carries a signature's
+  // contents; false without a document.
+  bool IsDocumentSigned();
 
   // ---- XMP metadata (custom_info.cpp) ----
   // Inserts the property into the document's packet (the empty packet when

@@ -551,7 +551,14 @@ void TgtPDBaseDoc::SaveDocument(rtl::Stream* Stream) {
   // the document is spent either way.
   FDocSaved = true;
   FWriter = std::make_unique<TgtPDWriter>(this);
-  FWriter->SaveDocument(Stream);
+  try {
+    FWriter->SaveDocument(Stream);
+  } catch (...) {
+    // The writer's view of the caller's stream goes while the stream is
+    // still there: a refused signature leaves the caller to free it.
+    FWriter.reset();
+    throw;
+  }
   FWriter.reset();
 }
 

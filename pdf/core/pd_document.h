@@ -234,9 +234,10 @@ class TgtPDDocument : public TgtObject {
                                      const std::u16string& AContactInfo, double ADateTime,
                                      const TgtSigDisplayOptions& ATextDIsplayOptions,
                                      const TgtPDColorValue& ABackGroundColor, TgtFont* AFont, bool ADetached);
-  // The page writes the field. Before, a signature field whose certificate
-  // is named switches the base document to signing, and every signature
-  // field sets the base document's IsSigned from GetIsSigned.
+  // The page writes the field. Every signature field first sets the base
+  // document's IsSigned from GetIsSigned; once written, one whose
+  // certificate is named switches the base document to signing (a field
+  // the page refused with an error leaves it as it was).
   void AddFormField(TgtPDFormField& AFormField, int64_t APageNo);
   // ---- fonts (pd_document_fonts.cpp) -------------------------------------
   // The font list of the page's resources (the page view's errors pass);

@@ -49,17 +49,19 @@ int32_t TgtPDDocument::SignatureFieldCount() { return FSignatures ? FSignatures-
 void TgtPDDocument::AddFormField(TgtPDFormField& AFormField, int64_t APageNo) {
   TgtPDPage* page = GetPage(APageNo);
   if (!page || !FBaseDoc) return;
+  bool sign = false;
   if (auto* field = dynamic_cast<TgtPDSignatureField*>(&AFormField)) {
-    if (TgtPDSignature* s = field->Signature()) {
-      const bool ready = s->CertificateMode() == gtcmCertStore
-                             ? !s->CertificateStorageName().empty() && !s->CertificateName().empty()
-                             : !s->PFXFileName().empty();
-      if (ready) FBaseDoc->SetSignDoc(true);
-    }
+    if (TgtPDSignature* s = field->Signature())
+      sign = s->CertificateMode() == gtcmCertStore
+                 ? !s->CertificateStorageName().empty() && !s->CertificateName().empty()
+                 : !s->PFXFileName().empty();
     // Before the new field: the signatures already present.
     FBaseDoc->SetIsSigned(GetIsSigned());
   }
   page->AddFormField(AFormField);
+  // Only a field that was added asks for signing: one whose appearance
+  // failed (a PFX the password does not open) leaves the save plain.
+  if (sign) FBaseDoc->SetSignDoc(true);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // from /V and checked once, the caption mirrored to /MK /CA and the
 // resources of its normal appearance.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,12 +41,49 @@ class TgtPDSignatureField : public TgtPDFormField {
   void SetNormalCaption(const std::u16string& Value);
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value) { FVisible = Value; }
+  // ---- the fill road (signature_fill.cpp) ----
+  // Prepares an unsigned field for signing on the next save, once: records
+  // whether the document already holds a signature, and unless the field's
+  // /V is already a dictionary (then nothing changes) gives the field a new
+  // signature (SubFilter adbe.pkcs7.detached with ADetached, else
+  // adbe.pkcs7.sha1), for a rectangle of non-zero size a new /AP showing
+  // the display lines, the placeholder as /V, and flags the document for
+  // signing. Without a date the record has none. A PFX file that does not
+  // open with the password raises "Invalid password!" while the lines are
+  // built; the field and the document then stay unsigned and unflagged.
+  void Fill(const std::u16string& APFXFileName, const std::string& APFXPassword, rtl::TDateTime ADateTime,
+            const std::u16string& AReason, const std::u16string& ALocation, const std::u16string& AContactInfo,
+            bool ADetached);
+  void Fill(const std::u16string& APFXFileName, const std::string& APFXPassword, const std::u16string& AReason,
+            const std::u16string& ALocation, const std::u16string& AContactInfo, bool ADetached);
+  // The same with a certificate of a system store; a store or certificate
+  // that is missing only leaves the signer's name out of the appearance.
+  void FillUsingCertStore(const std::u16string& ACertificateStorageName, const std::u16string& ACertificateName,
+                          rtl::TDateTime ADateTime, const std::u16string& AReason, const std::u16string& ALocation,
+                          const std::u16string& AContactInfo, bool ADetached);
+  void FillUsingCertStore(const std::u16string& ACertificateStorageName, const std::u16string& ACertificateName,
+                          const std::u16string& AReason, const std::u16string& ALocation,
+                          const std::u16string& AContactInfo, bool ADetached);
+
   // The resources of the normal appearance: a view over /AP /N /Resources,
   // made once and owned; when /N is a stream without /Resources, the
   // annotation's inherited resources (not kept); otherwise nullptr.
   TgtPDResource* Resource();
 
  private:
+  // The fill road's steps; Certify names the certificate in the new
+  // signature.
+  void FillWith(const std::function<void(TgtPDSignature&)>& Certify, rtl::TDateTime ADateTime,
+                const std::u16string& AReason, const std::u16string& ALocation, const std::u16string& AContactInfo,
+                bool ADetached);
+  // /AP with /N, a new form XObject showing the signature's lines.
+  std::unique_ptr<TgtPDDictionary> CreateAppearance();
+  int32_t CreateAppearanceStream();
+  // A new simple font of the field's font registered in the appearance
+  // resources (made under the field's /Resources when it has none); its
+  // resource name, and its dictionary in FontDict.
+  std::string CreateFont(TgtFont& AFont, TgtPDBaseObject*& FontDict);
+
   // The /V dictionary's entries into the signature.
   static void ReadValue(const TgtPDDictionary& V, TgtPDSignature& S);
 

@@ -217,7 +217,7 @@ int32_t TgtPageFieldWriter::CreateAppearanceStream(TgtPDFormField& F, std::strin
   } else if (dynamic_cast<TgtPDFormChoiceBox*>(&F)) {
     content = ChoiceBoxAppearance(look, rtl::WideToAnsi(F.Value()));
   } else if (auto* signature = dynamic_cast<TgtPDSignatureField*>(&F)) {
-    content = SignatureAppearance(*signature, look);
+    content = SignatureAppearanceContent(*signature, look);
   }
   dict->Add("Length", std::make_unique<TgtPDInteger>(static_cast<int64_t>(content.size())));
   TgtStreamRef data(new TgtMemoryStream(new rtl::MemoryStream(std::move(content)), true));

@@ -48,7 +48,6 @@ class TgtPageFieldWriter {
                                  int State);
   // A new simple font of the field's font on the page; its resource name.
   std::string CreateFieldFont(TgtFont& Font, TgtPDBaseObject*& FontDict);
-  std::string SignatureAppearance(TgtPDSignatureField& F, const TgtFieldLook& L);
 
   // A new indirect dictionary in the document's collection (borrowed).
   TgtPDDictionary* NewDict(int32_t& Number);

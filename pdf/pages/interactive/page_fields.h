@@ -14,6 +14,7 @@
 
 namespace pdf {
 
+class TgtPDDocument;
 class TgtPDPage;
 
 // The key and size of the signature placeholder: a name of blanks under
@@ -71,6 +72,19 @@ std::string ChoiceBoxAppearance(const TgtFieldLook& L, const std::string& Value)
 // The signature's lines as the visible signature lists them (no lines
 // without a certificate named).
 std::vector<std::u16string> BuildSignatureLines(TgtPDSignature& Sig);
+// The visible signature's content in the box L.W x L.H: the background
+// (only when the colour is set and not negative), the lines fitted into the
+// field's rectangle, the field font lowered by 2 per failed fit (kept by
+// the field) until it fits or falls below 4.
+std::string SignatureAppearanceContent(TgtPDSignatureField& F, const TgtFieldLook& L);
+// True for a colour that paints: set, with no negative component.
+bool HasFillColor(const TgtPDColorValue& C);
+// The placeholder value of a signature being added or filled: a new
+// indirect dictionary holding only the key of the blanks, numbered after
+// the document's last object; it becomes the base document's signature
+// object, and the signature's values fill its signature record. The new
+// object's number.
+int32_t CreateSignaturePlaceholder(TgtPDDocument& Doc, TgtPDSignature& S);
 // "D:YYYYMMDDHHMMSS..." as "YYYY.MM.DD HH:MM:SS".
 std::string SignatureDateText(const std::string& PdfDate);
 

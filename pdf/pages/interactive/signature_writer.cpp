@@ -10,6 +10,7 @@
 #include "pdf/interactive/field_appearance.h"
 #include "pdf/interactive/text_strings.h"
 #include "pdf/pages/interactive/page_field_writer.h"
+#include "pdf/pages/new_object.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/unicode.h"
 
@@ -78,13 +79,18 @@ std::vector<std::u16string> BuildSignatureLines(TgtPDSignature& Sig) {
   return lines;
 }
 
-std::string TgtPageFieldWriter::SignatureAppearance(TgtPDSignatureField& F, const TgtFieldLook& L) {
+bool HasFillColor(const TgtPDColorValue& C) {
+  return C.ColorSpace != Transparent && C.Value[0] >= 0 && C.Value[1] >= 0 && C.Value[2] >= 0;
+}
+
+std::string SignatureAppearanceContent(TgtPDSignatureField& F, const TgtFieldLook& L) {
   const TgtPDColorValue& bg = L.Back;
   // The content saves and restores the graphics state, and the frame
   // without a background ends its path unpainted: a bare "re" would stay
-  // open into the text object.
+  // open into the text object. No colour (none set, or a negative one)
+  // paints nothing: a black box would hide the black text.
   std::string c = "q";
-  if (bg.Value[0] != -1 && bg.Value[1] != -1 && bg.Value[2] != -1)
+  if (HasFillColor(bg))
     c += " " + FloatToPDFStr(bg.Value[0]) + " " + FloatToPDFStr(bg.Value[1]) + " " + FloatToPDFStr(bg.Value[2]) +
          " rg 0 0 " + FloatToPDFStr(L.W) + " " + FloatToPDFStr(L.H) + " re f ";
   else
@@ -154,11 +160,16 @@ int32_t TgtPageFieldWriter::CreateSignatureField(TgtPDSignatureField& F, std::st
   return number;
 }
 
-int32_t TgtPageFieldWriter::CreateSignatureValue(TgtPDSignature& S) {
-  int32_t number = 0;
-  TgtPDDictionary& d = *NewDict(number);
-  FBase->SetSignatureObjNum(number);
-  TgtSignature& record = FBase->GetSignature();
+int32_t TgtPageFieldWriter::CreateSignatureValue(TgtPDSignature& S) { return CreateSignaturePlaceholder(FDoc, S); }
+
+int32_t CreateSignaturePlaceholder(TgtPDDocument& Doc, TgtPDSignature& S) {
+  TgtPDBaseDoc* base = Doc.BaseDoc();
+  const int32_t number = NextObjectNumber(Doc);
+  auto value = std::make_unique<TgtPDDictionary>(number, 0, base);
+  TgtPDDictionary& d = *value;
+  base->AddToCollection(std::move(value));
+  base->SetSignatureObjNum(number);
+  TgtSignature& record = base->GetSignature();
   record.Author = interactive::LiteralBytes(S.Author());
   record.ContactInfo = interactive::LiteralBytes(S.ContactInfo());
   record.Location = interactive::LiteralBytes(S.Location());
