@@ -17,6 +17,11 @@
 // encrypt: open, set the encryption, save (peer: qpdf --encrypt u o 128
 // --use-aes=n); decrypt: open with the password and copy every page into a
 // new plain file (peer: qpdf --decrypt).
+//   components rotate IN.pdf OUT.pdf          every page 90 degrees clockwise
+//   components remove-odd IN.pdf OUT.pdf      pages 1, 3, 5, ... deleted
+//   components extract-half IN.pdf OUT.pdf    pages 1 to n/2 (rounded up) into a new file
+// through RotatePages, DeletePages and ExtractPagesTo (peers: qpdf
+// --rotate=90:1-z, qpdf --pages . 1-z:even, qpdf --empty --pages IN 1-h).
 //   components elements IN.pdf OUTDIR
 // the image elements of every page (GetPageElements, pixels), each written
 // to OUTDIR/x-<page>-<n>.jpg or .bmp (peer: pdfimages -j IN OUTDIR/x).
@@ -39,6 +44,7 @@
 #include "pdf/interactive/signature_field.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -204,6 +210,68 @@ std::string QpdfOverlay(const Options& o) {
          bench::Quote(o.args[1] + ".peer.pdf");
 }
 
+// The source opened with the options' password.
+void Open(pdf::TgtPDFDocument& doc, const Options& o) {
+  if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
+    throw std::runtime_error("password refused");
+}
+
+std::string PasswordOption(const Options& o) {
+  return o.password.empty() ? "" : "--password=" + bench::Quote(o.password) + " ";
+}
+
+std::string Rotate(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    Open(doc, o);
+    doc.RotatePages(u"1-", pdf::raCW90);
+    doc.SaveToFile(rtl::FromUtf8(o.args[1]), false, false);
+  });
+}
+
+std::string QpdfRotate(const Options& o) {
+  return "qpdf " + PasswordOption(o) + bench::Quote(o.args[0]) + " --rotate=90:1-z " +
+         bench::Quote(o.args[1] + ".peer.pdf");
+}
+
+std::string RemoveOdd(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    Open(doc, o);
+    std::u16string range;
+    for (int32_t p = 1; p <= doc.PageCount(); p += 2) range += (range.empty() ? u"" : u",") + rtl::IntToStr(p);
+    doc.DeletePages(range);
+    doc.SaveToFile(rtl::FromUtf8(o.args[1]), false, false);
+  });
+}
+
+std::string QpdfRemoveOdd(const Options& o) {
+  return "qpdf " + PasswordOption(o) + bench::Quote(o.args[0]) + " --pages . 1-z:even -- " +
+         bench::Quote(o.args[1] + ".peer.pdf");
+}
+
+int32_t HalfOf(int32_t pages) { return (pages + 1) / 2; }
+
+std::string ExtractHalf(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    Open(doc, o);
+    doc.ExtractPagesTo(rtl::FromUtf8(o.args[1]), u"1-" + rtl::IntToStr(HalfOf(doc.PageCount())));
+  });
+}
+
+std::string QpdfExtractHalf(const Options& o) {
+  int32_t pages = 0;
+  const std::string error = Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    Open(doc, o);
+    pages = doc.PageCount();
+  });
+  if (!error.empty()) return "false";
+  return "qpdf --empty --pages " + bench::Quote(o.args[0]) + " " + PasswordOption(o) + "1-" +
+         std::to_string(HalfOf(pages)) + " -- " + bench::Quote(o.args[1] + ".peer.pdf");
+}
+
 std::string Elements(const Options& o) {
   return Guarded([&] {
     pdf::TgtPDFDocument doc;
@@ -283,6 +351,9 @@ const Operation kOperations[] = {
     {"elements", "elements IN.pdf OUTDIR [--password P]", 2, Elements, PdfimagesElements},
     {"watermark", "watermark IN.pdf OUT.pdf [--password P]", 2, Watermark, QpdfOverlay},
     {"sign", "sign IN.pdf CERT.pfx PASSWORD OUT.pdf [--password P]", 4, Sign, PdfsigSign},
+    {"rotate", "rotate IN.pdf OUT.pdf [--password P]", 2, Rotate, QpdfRotate},
+    {"remove-odd", "remove-odd IN.pdf OUT.pdf [--password P]", 2, RemoveOdd, QpdfRemoveOdd},
+    {"extract-half", "extract-half IN.pdf OUT.pdf [--password P]", 2, ExtractHalf, QpdfExtractHalf},
 };
 
 int Usage(const char* program) {
