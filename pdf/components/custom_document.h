@@ -23,6 +23,9 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_types.h"
 #include "pdf/fonts/pd_8bit_font.h"
+#include "pdf/pages/page.h"
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/color.h"
 #include "platform/rtl/streams.h"
 
 namespace xml {
@@ -49,6 +52,9 @@ using TgtIOProgressEvent = std::function<void(TgtCustomPDFDocument* Sender, int3
 using TgtWarningEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& Warning)>;
 using TgtRenameFieldEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& OldFieldName,
                                                std::u16string& NewFieldName, int32_t PageNumber, bool& Rename)>;
+
+// The page layer's effects, by the same numbers.
+using TgtTransitionEffect = TgtPDTransitionEffect;
 
 class TgtCustomPDFDocument : public TgtPDFBaseComponent {
  public:
@@ -186,6 +192,65 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   // component goes.
   std::vector<std::unique_ptr<TgtPD8bitFont>> FFontResourceList;
 
+  // ---- page edits (page_edits.cpp) ---------------------------------------------
+  // Each range is parsed against PageCount before the first change, so an
+  // invalid one (EInvalidPageError) changes nothing. Nothing happens
+  // without a core document.
+  //
+  // Deletes each page the range names once, the highest number first, so
+  // every number names the page the user meant ("3,1" deletes the old pages
+  // 3 and 1, "2,2" one page); status "%d pages deleted" with that count.
+  void DeletePages(const std::u16string& PageRange);
+  // Replaces each listed page's /Rotate (90 for raCW90 and raACW270, 180,
+  // 270 for raCW270 and raACW90, else 0); nothing is added to the old value.
+  void RotatePages(const std::u16string& PageRange, TgtRotationAngle Angle);
+  // The rectangle in the component's unit, stored as given (not normalised)
+  // in a /CropBox of each listed page's own: a box the page inherited from
+  // a /Pages node stays the node's, so the other pages keep theirs.
+  void SetPageCropBox(const std::u16string& PageRange, const TgtRect& CropRect);
+  // The same for /MediaBox, on the listed pages that have a media box (own
+  // or inherited); a page without one is left as it is.
+  void SetPageMediaBox(const std::u16string& PageRange, const TgtRect& PageRect);
+  // /Dur and /Trans of each listed page.
+  void SetPageTransitionEffect(const std::u16string& PageRange, float Duration, TgtTransitionEffect TransitionEffect);
+  // The getters raise EInvalidPageError "Invalid page number (%d)" for a
+  // page outside 1..PageCount. A missing box reads as four zeros.
+  TgtRect GetPageCropBox(int32_t PageNo, TgtMeasurementUnit MMUnit);
+  // In the component's unit, or in AMeasurementUnit.
+  TgtRect GetPageMediaBox(int32_t PageNo);
+  TgtRect GetPageMediaBox(TgtMeasurementUnit AMeasurementUnit, int32_t PageNo);
+  // The shown size (crop box within the media box, else 612 x 792), width
+  // and height exchanged at a /Rotate of 90 or 270; zeros for a rotation
+  // that is not a quarter turn.
+  TgtPageSize GetPageSize(int32_t PageNo, TgtMeasurementUnit MMUnit);
+  // The page's /Rotate in 0..359; -1 without a core document.
+  int32_t GetPageRotate(int32_t PageNo);
+  // Places page PageToMove after page MoveToPageNumber - 1; numbers outside
+  // the document move nothing.
+  void MovePage(int32_t PageToMove, int32_t MoveToPageNumber);
+  // Fills Rect (component unit, from the page's top-left corner) with the
+  // colour, system colours resolved, over the page's content. The page is
+  // then marked for redrawing and the linked controls get WM_PDFDOC_REDRAW,
+  // also for a page that does not exist (nothing drawn).
+  void MaskRect(int32_t PageNo, const gdi::Rect& Rect, graphics::Color Color);
+  // The redraw mark of the page (false for a page never marked).
+  bool NeedsRedraw(int32_t PageNo) const;
+
+  // ---- page copies (pdf_document_pages.cpp) -------------------------------------
+  // Document becomes a new document (the blank template, its page deleted)
+  // holding copies of the listed pages in list order, a repeated page as a
+  // page object of its own; objects the copied pages share are copied once.
+  // Document is then loaded and unsaved, with a fresh component's name and
+  // encryption, and its pages read stream data from this document, which
+  // must stay open until Document is saved. Nothing happens unless this
+  // component is loaded, or when Document is this component. An invalid
+  // range raises EInvalidPageError after Document was started.
+  void ExtractPagesTo(TgtCustomPDFDocument& Document, const std::u16string& PageRange);
+  // The same into a temporary component saved to FileName, unencrypted.
+  // Writes nothing when this component is not loaded; EFileOpenError when
+  // FileName is the file this component reads.
+  void ExtractPagesTo(const std::u16string& FileName, const std::u16string& PageRange);
+
   // ---- events (called only when set) -----------------------------------------
   TgtOperationProgressEvent OnOperationProgress;
   TgtStatusMessageEvent OnStatusMessage;
@@ -240,6 +305,8 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   bool FIsEncrypted = false;
   bool FIsLoaded = false;
   int64_t FFileSize = 0;
+  // The blank template's bytes, made on the first extraction.
+  std::unique_ptr<rtl::MemoryStream> FBlankDoc;
   bool FEmailAfterSave = false;
   int32_t FFormFieldCount = 0;
   TgtPDFBaseDlg* FSetupDialog = nullptr;

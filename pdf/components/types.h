@@ -16,6 +16,8 @@ struct TgtRect {
 };
 
 
+enum TgtRotationAngle : uint8_t { ra0, raCW90, raCW180, raCW270, raACW90, raACW180, raACW270 };
+
 enum TgtPDFVersion : uint8_t { pvPDF10, pvPDF11, pvPDF12, pvPDF13, pvPDF14, pvPDF15, pvPDF16, pvPDF17 };
 enum TgtOperation : uint8_t { opMerge, opAppend, opInsert, opExtract, opDelete };
 // Accepted by the save overloads and not used.
