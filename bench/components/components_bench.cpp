@@ -17,6 +17,9 @@
 // encrypt: open, set the encryption, save (peer: qpdf --encrypt u o 128
 // --use-aes=n); decrypt: open with the password and copy every page into a
 // new plain file (peer: qpdf --decrypt).
+//   components merge OUT.pdf IN.pdf IN.pdf...
+// merges the files in the order given into a new document and saves it
+// (peer: qpdf --empty --pages IN... -- OUT).
 //   components elements IN.pdf OUTDIR
 // the image elements of every page (GetPageElements, pixels), each written
 // to OUTDIR/x-<page>-<n>.jpg or .bmp (peer: pdfimages -j IN OUTDIR/x).
@@ -33,6 +36,7 @@
 #include "pdf/components/watermark.h"
 #include "pdf/interactive/signature_field.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -224,6 +228,26 @@ std::string PdfimagesElements(const Options& o) {
   return "pdfimages -j " + bench::Quote(o.args[0]) + " " + bench::Quote(o.args[1] + "/peer/x");
 }
 
+std::string Merge(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    doc.OnPassword = [&](pdf::TgtCustomPDFDocument*, std::u16string& Password, bool& Continue, int32_t Tries) {
+      Password = rtl::FromUtf8(o.password);
+      Continue = Tries == 0 && !o.password.empty();
+    };
+    rtl::StringList files;
+    for (size_t i = 1; i < o.args.size(); ++i) files.Add(rtl::FromUtf8(o.args[i]));
+    doc.MergeDocs(files);
+    doc.SaveToFile(rtl::FromUtf8(o.args[0]), false, false);
+  });
+}
+
+std::string QpdfMerge(const Options& o) {
+  std::string command = "qpdf --empty --pages";
+  for (size_t i = 1; i < o.args.size(); ++i) command += " " + bench::Quote(o.args[i]);
+  return command + " -- " + bench::Quote(o.args[0] + ".peer.pdf");
+}
+
 const Operation kOperations[] = {
     {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
     {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
@@ -231,6 +255,8 @@ const Operation kOperations[] = {
     {"verify", "verify IN.pdf [--password P]", 1, Verify, PdfsigVerify},
     {"elements", "elements IN.pdf OUTDIR [--password P]", 2, Elements, PdfimagesElements},
     {"watermark", "watermark IN.pdf OUT.pdf [--password P]", 2, Watermark, QpdfOverlay},
+    // 0: the output and at least one input.
+    {"merge", "merge OUT.pdf IN.pdf... [--password P]", 0, Merge, QpdfMerge},
 };
 
 int Usage(const char* program) {
@@ -260,7 +286,9 @@ int main(int argc, char** argv) {
     else
       o.args.push_back(argv[i]);
   }
-  if (o.args.size() != op->argCount) return Usage(argv[0]);
+  if (op->argCount ? o.args.size() != op->argCount : o.args.size() < 2) return Usage(argv[0]);
+  // The output comes last, or first when the inputs are a list.
+  const std::string output = op->argCount ? o.args.back() : o.args.front();
   const auto start = std::chrono::steady_clock::now();
   // A first run in this process reports the error of bad input.
   const std::string error = op->run(o);
@@ -277,14 +305,14 @@ int main(int argc, char** argv) {
     Print("peer", peer, o.runs);
     std::printf("ours / peer: time %.2fx, memory %.2fx\n", ours.seconds / peer.seconds, ours.peakMB / peer.peakMB);
     std::error_code ec;
-    const auto peerSize = std::filesystem::file_size(o.args.back() + ".peer.pdf", ec);
+    const auto peerSize = std::filesystem::file_size(output + ".peer.pdf", ec);
     if (!ec && peerSize > 0) {
-      const auto ourSize = std::filesystem::file_size(o.args.back(), ec);
+      const auto ourSize = std::filesystem::file_size(output, ec);
       if (!ec)
         std::printf("output size: ours %llu, peer %llu bytes (%.2fx)\n", static_cast<unsigned long long>(ourSize),
                     static_cast<unsigned long long>(peerSize), static_cast<double>(ourSize) / peerSize);
     }
-    std::remove((o.args.back() + ".peer.pdf").c_str());
+    std::remove((output + ".peer.pdf").c_str());
   }
   bench::PrintOwnFigures(start);
   return 0;
