@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,14 @@ struct OutlineEntry {
   int level = 0;
   std::string title;
   int page = 0;
-  bool operator==(const OutlineEntry&) const = default;
+  // qpdf's "N 0 R" of the item; not compared.
+  std::string object;
+  bool operator==(const OutlineEntry& o) const { return level == o.level && title == o.title && page == o.page; }
 };
+
+inline std::ostream& operator<<(std::ostream& os, const OutlineEntry& e) {
+  return os << "{" << e.level << ", " << e.title << ", " << e.page << "}";
+}
 
 namespace outlinejson {
 
@@ -109,7 +116,7 @@ struct Reader {
     Space();
     if (i >= s.size() || s[i] != '{') return Skip();
     ++i;
-    OutlineEntry entry{level, "", 0};
+    OutlineEntry entry{level, "", 0, ""};
     std::vector<OutlineEntry> kids;
     for (Space(); i < s.size() && s[i] != '}'; Space()) {
       const std::string key = String();
@@ -118,6 +125,8 @@ struct Reader {
       Space();
       if (key == "title" && s[i] == '"') {
         entry.title = String();
+      } else if (key == "object" && s[i] == '"') {
+        entry.object = String();
       } else if (key == "destpageposfrom1" && s[i] != 'n') {
         entry.page = std::atoi(s.c_str() + i);
         Skip();
