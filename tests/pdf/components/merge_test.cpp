@@ -314,6 +314,14 @@ TEST_F(MergeComponent, OutlineViews) {
   EXPECT_EQ(go.Left(), 96);  // the caller's action is left as it was
   EXPECT_EQ(rtl::ToUtf8(doc.GetBookMarkAsString()->Text()), "Intro\r\nGo\r\nDetails\r\nNotes\r\nRed\r\nRemote\r\n");
 
+  // A new title and page; the views read before the change are made anew.
+  TgtPDFOutline* intro = doc.GetBookmark(u"Intro", btdSiblingsOnly);
+  ASSERT_NE(intro->Destination(), nullptr);
+  TgtPDFDestination onTwo(2, dtFit);
+  intro->Modify(u"Start", onTwo, TgtBookmarkAttribute());
+  EXPECT_EQ(intro->Title(), u"Start");
+  EXPECT_EQ(intro->Destination()->PageNo(), 2);
+
   const fs::path out = Save(doc, "views.pdf");
   const std::string objects = testsupport::RunProgram({"qpdf", "--qdf", "--object-streams=disable",
                                                        out.string(), "-"}, 30).out;
@@ -342,6 +350,7 @@ TEST_F(MergeComponent, OutlineViews) {
   EXPECT_NE(action.find("(other.pdf)"), std::string::npos) << action;
   const std::vector<OutlineEntry> outlines = QpdfOutlines(out);
   ASSERT_EQ(outlines.size(), 6u);
+  EXPECT_EQ(outlines[0], (OutlineEntry{0, "Start", 2}));
   EXPECT_EQ(outlines[1], (OutlineEntry{0, "Go", 2}));
   EXPECT_EQ(outlines[4], (OutlineEntry{1, "Red", 2}));
   // 96 pixels are 72 points; the zoom has no unit.
