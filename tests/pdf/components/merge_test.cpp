@@ -73,7 +73,8 @@ std::string MakeFile(char letter, int pages, const std::vector<Item>& items) {
     std::string d = "<< /Title (" + it.title + ") /Parent " + ref(it.parent < 0 ? 5 : firstItem + it.parent) +
                     " /Dest [" + ref(firstPage + 2 * (it.page - 1)) + " /XYZ 0 200 0]";
     if (at > 0) d += " /Prev " + ref(firstItem + siblings[static_cast<size_t>(at - 1)]);
-    if (static_cast<size_t>(at + 1) < siblings.size()) d += " /Next " + ref(firstItem + siblings[static_cast<size_t>(at + 1)]);
+    if (static_cast<size_t>(at + 1) < siblings.size())
+      d += " /Next " + ref(firstItem + siblings[static_cast<size_t>(at + 1)]);
     o.push_back(d + firstLast(children[i]) + " >>");
   }
   return pagefixture::MakePdf(o);

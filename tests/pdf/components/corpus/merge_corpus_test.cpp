@@ -64,7 +64,8 @@ TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
   }
   const testsupport::ProgramRun check = testsupport::RunProgram({"qpdf", "--check", out.string()}, 300);
   EXPECT_EQ(check.code, 0) << check.out.substr(0, 2000);
-  const std::vector<std::string> merged = Pages(testsupport::RunProgram({"pdftotext", "-q", out.string(), "-"}, 300).out);
+  const std::vector<std::string> merged =
+      Pages(testsupport::RunProgram({"pdftotext", "-q", out.string(), "-"}, 300).out);
   ASSERT_EQ(merged.size(), 226u);
   const std::vector<OutlineEntry> outlines = componenttest::QpdfOutlines(out);
 
