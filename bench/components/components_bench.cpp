@@ -22,6 +22,9 @@
 //   components extract-half IN.pdf OUT.pdf    pages 1 to n/2 (rounded up) into a new file
 // through RotatePages, DeletePages and ExtractPagesTo (peers: qpdf
 // --rotate=90:1-z, qpdf --pages . 1-z:even, qpdf --empty --pages IN 1-h).
+//   components merge OUT.pdf IN.pdf IN.pdf...
+// merges the files in the order given into a new document and saves it
+// (peer: qpdf --empty --pages IN... -- OUT).
 //   components elements IN.pdf OUTDIR
 // the image elements of every page (GetPageElements, pixels), each written
 // to OUTDIR/x-<page>-<n>.jpg or .bmp (peer: pdfimages -j IN OUTDIR/x).
@@ -44,6 +47,7 @@
 #include "pdf/interactive/signature_field.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/unicode.h"
 
@@ -343,6 +347,26 @@ std::string PdfsigSign(const Options& o) {
          " " + bench::Quote(o.args[3] + ".peer.pdf");
 }
 
+std::string Merge(const Options& o) {
+  return Guarded([&] {
+    pdf::TgtPDFDocument doc;
+    doc.OnPassword = [&](pdf::TgtCustomPDFDocument*, std::u16string& Password, bool& Continue, int32_t Tries) {
+      Password = rtl::FromUtf8(o.password);
+      Continue = Tries == 0 && !o.password.empty();
+    };
+    rtl::StringList files;
+    for (size_t i = 1; i < o.args.size(); ++i) files.Add(rtl::FromUtf8(o.args[i]));
+    doc.MergeDocs(files);
+    doc.SaveToFile(rtl::FromUtf8(o.args[0]), false, false);
+  });
+}
+
+std::string QpdfMerge(const Options& o) {
+  std::string command = "qpdf --empty --pages";
+  for (size_t i = 1; i < o.args.size(); ++i) command += " " + bench::Quote(o.args[i]);
+  return command + " -- " + bench::Quote(o.args[0] + ".peer.pdf");
+}
+
 const Operation kOperations[] = {
     {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
     {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
@@ -354,6 +378,8 @@ const Operation kOperations[] = {
     {"rotate", "rotate IN.pdf OUT.pdf [--password P]", 2, Rotate, QpdfRotate},
     {"remove-odd", "remove-odd IN.pdf OUT.pdf [--password P]", 2, RemoveOdd, QpdfRemoveOdd},
     {"extract-half", "extract-half IN.pdf OUT.pdf [--password P]", 2, ExtractHalf, QpdfExtractHalf},
+    // 0: the output and at least one input.
+    {"merge", "merge OUT.pdf IN.pdf... [--password P]", 0, Merge, QpdfMerge},
 };
 
 int Usage(const char* program) {
@@ -383,7 +409,9 @@ int main(int argc, char** argv) {
     else
       o.args.push_back(argv[i]);
   }
-  if (o.args.size() != op->argCount) return Usage(argv[0]);
+  if (op->argCount ? o.args.size() != op->argCount : o.args.size() < 2) return Usage(argv[0]);
+  // The output comes last, or first when the inputs are a list.
+  const std::string output = op->argCount ? o.args.back() : o.args.front();
   const auto start = std::chrono::steady_clock::now();
   // A first run in this process reports the error of bad input.
   const std::string error = op->run(o);
@@ -400,14 +428,14 @@ int main(int argc, char** argv) {
     Print("peer", peer, o.runs);
     std::printf("ours / peer: time %.2fx, memory %.2fx\n", ours.seconds / peer.seconds, ours.peakMB / peer.peakMB);
     std::error_code ec;
-    const auto peerSize = std::filesystem::file_size(o.args.back() + ".peer.pdf", ec);
+    const auto peerSize = std::filesystem::file_size(output + ".peer.pdf", ec);
     if (!ec && peerSize > 0) {
-      const auto ourSize = std::filesystem::file_size(o.args.back(), ec);
+      const auto ourSize = std::filesystem::file_size(output, ec);
       if (!ec)
         std::printf("output size: ours %llu, peer %llu bytes (%.2fx)\n", static_cast<unsigned long long>(ourSize),
                     static_cast<unsigned long long>(peerSize), static_cast<double>(ourSize) / peerSize);
     }
-    std::remove((o.args.back() + ".peer.pdf").c_str());
+    std::remove((output + ".peer.pdf").c_str());
   }
   bench::PrintOwnFigures(start);
   return 0;

@@ -96,10 +96,12 @@ TgtCustomPDFDocument::TgtCustomPDFDocument(rtl::Component* AOwner) : TgtPDFBaseC
 
 TgtCustomPDFDocument::~TgtCustomPDFDocument() {
   NotifyLinkedControls(WM_PDFDOC_CLOSED);
-  // The core document goes before the source it reads.
+  // The views and the core document go before the sources they read.
+  FOutlines.reset();
   if (FSharedDocumentObj) (void)FPDDoc.release();
   FPDDoc.reset();
   FStream.reset();
+  ReleaseMergeSources();
 }
 
 TgtPDDocument& TgtCustomPDFDocument::CoreDocument() {
@@ -110,6 +112,8 @@ TgtPDDocument& TgtCustomPDFDocument::CoreDocument() {
 void TgtCustomPDFDocument::ReleaseSource() {
   if (FPDDoc) FPDDoc->CloseDocument();
   FStream.reset();
+  // Only now: the closed document's copied pages read from them.
+  ReleaseMergeSources();
   FLoadedFromFile = false;
   FSourceDev = 0;
   FSourceIno = 0;
@@ -140,8 +144,9 @@ bool TgtCustomPDFDocument::LoadFromStream(rtl::Stream& Stream, const std::u16str
   const bool ownFile = FLoadedFromFile && FStream.get() == &Stream;
   std::u16string password = Password;
   for (;;) {
-    TgtPDDocument& doc = CoreDocument();
+    // Reset first: it replaces the core document.
     if (FIsLoaded) Reset();
+    TgtPDDocument& doc = CoreDocument();
     FPassword = password;
     doc.SetPassword(rtl::WideToAnsi(FPassword));
     if (!ownFile) {
@@ -154,6 +159,7 @@ bool TgtCustomPDFDocument::LoadFromStream(rtl::Stream& Stream, const std::u16str
     // The core document drops the views' objects when it opens.
     FPDFInfo.reset();
     FViewerPref.reset();
+    FOutlines.reset();
     if (OnBeginRead) OnBeginRead(this);
     try {
       doc.LoadDocument(FStream.get(), false, false);
@@ -180,9 +186,11 @@ bool TgtCustomPDFDocument::LoadFromStream(rtl::Stream& Stream, const std::u16str
 }
 
 void TgtCustomPDFDocument::Reset() {
+  FOutlines.reset();
   if (FPDDoc) {
     if (FSharedDocumentObj) (void)FPDDoc.release();
     FSharedDocumentObj = false;
+    FSharedFrom = nullptr;
     FPDDoc = std::make_unique<TgtPDDocument>();
   }
   FHash = 0;
@@ -203,6 +211,7 @@ void TgtCustomPDFDocument::Reset() {
   FPDFInfo.reset();
   FViewerPref.reset();
   FNeedsRedraw.clear();
+  ReleaseMergeSources();
 }
 
 void TgtCustomPDFDocument::SetFileName(const std::u16string& Value) {

@@ -12,27 +12,32 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "pdf/components/base_component.h"
 #include "pdf/components/document_info.h"
 #include "pdf/components/encryption_settings.h"
 #include "pdf/components/linked_control.h"
+#include "pdf/components/outline.h"
 #include "pdf/components/settings_dialog.h"
 #include "pdf/components/types.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_types.h"
 #include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/interactive/form_field.h"
-#include "platform/graphics/graphic.h"
-#include "platform/rtl/lists.h"
 #include "pdf/pages/page.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/color.h"
+#include "platform/graphics/graphic.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
 
 namespace xml {
 class XmlDocument;
+}
+namespace rtl {
+class StringList;
 }
 
 namespace pdf {
@@ -53,6 +58,15 @@ using TgtSavingEvent =
     std::function<void(TgtCustomPDFDocument* Sender, std::u16string& FileName, bool& Continue, bool& Skip)>;
 using TgtIOProgressEvent = std::function<void(TgtCustomPDFDocument* Sender, int32_t Percentage)>;
 using TgtWarningEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& Warning)>;
+// FileName, BookmarkTitle, PDFAction and BookMarkAttribute may be changed or
+// replaced; a non-empty title puts the merged file's bookmarks under a new
+// item of that title, action and attribute.
+using TgtBookmarkMergeEvent =
+    std::function<void(TgtCustomPDFDocument* Sender, std::u16string& FileName, std::u16string& BookmarkTitle,
+                       std::unique_ptr<TgtPDFAction>& PDFAction,
+                       std::unique_ptr<TgtBookmarkAttribute>& BookMarkAttribute)>;
+// An entry of MergeDocs over objects: a PDF in a stream, or a component.
+using TgtMergeEntry = std::variant<rtl::Stream*, TgtCustomPDFDocument*>;
 using TgtRenameFieldEvent = std::function<void(TgtCustomPDFDocument* Sender, const std::u16string& OldFieldName,
                                                std::u16string& NewFieldName, int32_t PageNumber, bool& Rename)>;
 
@@ -302,6 +316,48 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   // FileName is the file this component reads.
   void ExtractPagesTo(const std::u16string& FileName, const std::u16string& PageRange);
 
+  // ---- bookmarks (outline.cpp) -------------------------------------------------
+  // The view over the outline root, made on first use and kept until Reset;
+  // nullptr without a core document.
+  TgtPDFOutline* GetBookmarkRoot();
+  // The first bookmark with exactly that title, searched from the first
+  // top-level one: btdSiblingsOnly finds top-level ones only.
+  TgtPDFOutline* GetBookmark(const std::u16string& ATitle, TgtBookmarkTraversalDepth ADepth);
+  // One title per bookmark, depth first; a single empty line when there
+  // are none.
+  std::unique_ptr<rtl::StringList> GetBookMarkAsString();
+  // A first node with an empty text, the bookmark tree under it.
+  void GetBookMarks(TgtBookmarkTreeSink& TreeView1);
+
+  // ---- pages from other documents (page_merge.cpp) ---------------------------
+  // Every range is read before the first page is copied (EInvalidPageError).
+  // Documents opened here stay open, read in place, as long as the document
+  // holding the copies (until Reset, the next open or destruction). A
+  // source whose password is refused raises the core's "Encrypted PDF:
+  // Password required for loading".
+  // On an unloaded component the pages start an empty document.
+  void AppendPagesFrom(TgtCustomPDFDocument& Document, const std::u16string& PageRange);
+  void AppendPagesFrom(rtl::Stream& AStream, const std::u16string& PageRange);
+  void AppendPagesFrom(const std::u16string& FileName, const std::u16string& PageRange);
+  // The listed pages, in list order, as one block after InsertAfterPage.
+  void InsertPagesFrom(TgtCustomPDFDocument& Document, const std::u16string& Pages, int32_t InsertAfterPage);
+  void InsertPagesFrom(const std::u16string& FileName, const std::u16string& Pages, int32_t InsertAfterPage);
+  // Every page of each file after the document's pages (an unloaded
+  // component starts empty), with the files' bookmarks under
+  // moIncludeOutlines. The first error ends the merge; what was merged
+  // stays.
+  void MergeDocs(const rtl::StringList& DocList);
+  // The entries in list order before the document's own pages. Unloaded,
+  // the last entry becomes the document: a component entry lends its core
+  // document, which must outlive this component's use of it.
+  void MergeDocs(const std::vector<TgtMergeEntry>& DocList);
+  // Doc's bookmarks copied under the root (or, with a Title, under a new
+  // item of that title, action and attribute), their pages AfterPage
+  // further on.
+  void AddMergedOutlines(TgtCustomPDFDocument& Doc, int32_t AfterPage, const TgtBookmarkAttribute& Attribute,
+                         TgtPDFAction& Action, const std::u16string& Title);
+  TgtBookmarkMergeEvent OnBookmarkMerge;
+
   // ---- events (called only when set) -----------------------------------------
   TgtOperationProgressEvent OnOperationProgress;
   TgtStatusMessageEvent OnStatusMessage;
@@ -333,6 +389,9 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
 
   std::unique_ptr<TgtPDDocument> FPDDoc;
   std::vector<bool> FNeedsRedraw;
+  // Frees the sources whose stream data copied pages read
+  // (page_merge.cpp): only once the document holding the copies is closed.
+  void ReleaseMergeSources();
 
  private:
   // One attempt of an open from FStream; false when the password was wrong.
@@ -384,6 +443,26 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   ino_t FSourceIno = 0;
   std::u16string FOutputFilename;
   uint8_t FFlag = 0;
+
+  // ---- bookmarks and merge sources --------------------------------------------
+  // Declared before the view tree: freed after it and after the core
+  // document, whose copied pages read their streams.
+  std::vector<std::unique_ptr<TgtCustomPDFDocument>> FMergeObjectList;
+  std::vector<std::unique_ptr<TgtPDDocument>> FAppendPagesObjList;
+  std::vector<std::unique_ptr<TgtPDDocument>> FInsertDocObjList;
+  std::unique_ptr<TgtPDFOutline> FOutlines;
+  // The component whose core document this one borrows (FSharedDocumentObj):
+  // sources of copies into that document are kept there, with it.
+  TgtCustomPDFDocument* FSharedFrom = nullptr;
+  TgtCustomPDFDocument& Keeper() { return FSharedDocumentObj && FSharedFrom ? *FSharedFrom : *this; }
+  // Starts an unloaded component on an empty document.
+  void StartEmpty();
+  // Copies the listed pages of Source (1-based) one by one after AfterPage
+  // (-1: at the end), reporting progress for Operation.
+  void CopyPages(TgtPDDocument& Source, const std::vector<int32_t>& Pages, int32_t AfterPage, TgtOperation Operation);
+  // Bookmark tree of AFrom under AUnder, pages AfterPage further on.
+  void CopyOutlineTree(TgtPDFOutline* AFrom, TgtPDFOutline* AUnder, int32_t AfterPage, int32_t ADepthLeft,
+                       std::unordered_set<const void*>& ASeen);
 };
 
 }  // namespace pdf

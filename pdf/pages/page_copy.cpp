@@ -148,6 +148,16 @@ bool Copier::Start(const TgtPDBaseObject* Value, TgtPDObjectPtr& Out) {
     }
     case otStream: {
       const auto* s = static_cast<const TgtPDStream*>(Value);
+      // A stream that an earlier page already brought (a form or image
+      // several pages draw) is shared, as dictionaries are.
+      if (indirect) {
+        const int32_t mapped = FMap.Find(s->GetObjNumber());
+        if (mapped >= 0)
+          if (TgtPDBaseObject* earlier = Base()->GetObject(mapped)) {
+            Out = RefTo(earlier);
+            return true;
+          }
+      }
       const auto it = FInProgress.find(Value);
       if (it != FInProgress.end()) {
         Out = std::make_unique<TgtPDIndirectRef>(it->second, 0);

@@ -98,6 +98,27 @@ std::string AllObjects(Doc& d, int32_t count) {
   return out;
 }
 
+TEST(PageCopy, AStreamOfTwoPagesOwnResourcesIsCopiedOnce) {
+  // Each page has resources of its own that name one form: the form comes
+  // over once.
+  Doc source(std::vector<std::string>{
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 400] >>",
+      "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /X 5 0 R >> >> /Contents 6 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Y 5 0 R >> >> /Contents 7 0 R >>",
+      pagefixture::Stream("/Type /XObject /Subtype /Form /BBox [0 0 10 10]", "0 0 10 10 re f"),
+      pagefixture::Stream("", "/X Do"), pagefixture::Stream("", "/Y Do")});
+  Target target;
+  target.tree->InsertPages(0, source.tree.get(), 1, 2, 2);
+  ASSERT_EQ(target.tree->Count(), 2);
+  TgtPDDictionary* p1 = target.tree->GetPage(1)->Dictionary();
+  TgtPDDictionary* p2 = target.tree->GetPage(2)->Dictionary();
+  const TgtPDBaseObject* x = Dict(Dict(p1->LookUp("Resources"))->LookUp("XObject"))->LookupRefObj("X");
+  const TgtPDBaseObject* y = Dict(Dict(p2->LookUp("Resources"))->LookUp("XObject"))->LookupRefObj("Y");
+  ASSERT_TRUE(x && y && x->IsIndirectRef() && y->IsIndirectRef());
+  EXPECT_EQ(x->GetObjNumber(), y->GetObjNumber());
+}
+
 TEST(PageCopy, ExtractSharesResourcesCopiesOnceAndMakesBoxesExplicit) {
   Doc source(FivePages());
   ASSERT_EQ(source.tree->Count(), 5);
