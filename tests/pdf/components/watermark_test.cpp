@@ -435,7 +435,8 @@ std::vector<std::pair<int32_t, std::string>> ContentPieces(TgtPDFDocument& doc, 
 // Drawing on a page afterwards must not reach the pages that share.
 TEST(Watermark, PagesDrawnAlikeShareOnePiece) {
   const path dir = testsupport::MakeTempDir("wm-shared");
-  Opened o(TextFile(dir, false));
+  const path source = TextFile(dir, false);
+  Opened o(source);
   o.doc.InsertWatermark(DraftMark());
   o.doc.InsertWatermark(PictureMark(RedBitmap()));
   std::set<int32_t> pictures, texts, all;
@@ -474,6 +475,15 @@ TEST(Watermark, PagesDrawnAlikeShareOnePiece) {
     EXPECT_TRUE(r.Red(r.width - 5, r.height - 5)) << page;
     EXPECT_EQ(r.Dark(15, 15), page == 2) << page;
   }
+  // The dropped pieces' numbers stay unused: an update still reads.
+  Opened u(source);
+  u.doc.InsertWatermark(PictureMark(RedBitmap()));
+  const path update = dir / "update.pdf";
+  u.doc.SaveToFile(rtl::FromUtf8(update.string()), true, false);
+  EXPECT_EQ(RunProgram({"qpdf", "--check", update.string()}, 60).code, 0);
+  const Raster r = Render(update, 3);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.Red(r.width - 5, r.height - 5));
 }
 
 // ---- shapes -----------------------------------------------------------------------
