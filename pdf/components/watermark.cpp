@@ -3,6 +3,9 @@
 // A text mark makes one page font and an image mark one image object per
 // call, shared by every page of the range: a font of its own per page
 // would write (with a full embedding) the whole font program once a page.
+// So are the "q"/"Q" pieces around each page's mark, the opacity states,
+// and the mark's piece itself on pages where it comes out the same (a
+// text without page variables, a picture, a shape on pages of one size).
 #include "pdf/components/watermark.h"
 
 #include <algorithm>
@@ -188,8 +191,8 @@ struct TextMark {
 // Everything a text mark does on one page; the font object and
 // page font come from the call.
 void DrawText(TgtCustomPDFDocument& Doc, const TgtTextWatermarkTemplate& T, TextMark& Mark, TgtPDPage& Page,
-              int32_t PageNo) {
-  Page.SetRenderMode(T.Overlay() ? rmOverLay : rmUnderLay);
+              int32_t PageNo, TgtSharedDrawing& Shared) {
+  Page.SetRenderMode(T.Overlay() ? rmOverLay : rmUnderLay, &Shared);
   PenColor(Page, T.StrokeColor());
   BrushColor(Page, T.Font().GetColor());
   Page.SetOpacity(T.OpacityStroke(), T.OpacityStroke());
@@ -237,10 +240,11 @@ struct ImageMark {
   TgtPDStream* shared = nullptr;
 };
 
-void DrawImage(TgtCustomPDFDocument& Doc, const TgtImageWatermarkTemplate& T, ImageMark& Mark, TgtPDPage& Page) {
+void DrawImage(TgtCustomPDFDocument& Doc, const TgtImageWatermarkTemplate& T, ImageMark& Mark, TgtPDPage& Page,
+               TgtSharedDrawing& Shared) {
   const graphics::Graphic* image = T.Image();
   if (!image) return;  // nothing to draw without a picture
-  Page.SetRenderMode(T.Overlay() ? rmOverLay : rmUnderLay);
+  Page.SetRenderMode(T.Overlay() ? rmOverLay : rmUnderLay, &Shared);
   Page.SetOpacity(100, T.OpacityFill());
   double W = 0, H = 0;
   SeenSize(Page, W, H);
@@ -289,10 +293,11 @@ void DrawEllipseShape(TgtPDPage& Page, const TgtClosedShapeWatermark& T, double 
   FinishClosed(Page, T);
 }
 
-void DrawShape(TgtCustomPDFDocument& Doc, const TgtWatermarkTemplate& Template, TgtPDPage& Page) {
+void DrawShape(TgtCustomPDFDocument& Doc, const TgtWatermarkTemplate& Template, TgtPDPage& Page,
+               TgtSharedDrawing& Shared) {
   const TgtMeasurementUnit unit = Doc.MeasurementUnit();
   auto pt = [&](double v) { return Doc.ToPoints(unit, v); };
-  Page.SetRenderMode(rmOverLay);
+  Page.SetRenderMode(rmOverLay, &Shared);
   if (auto* line = dynamic_cast<const TgtLineWatermarkTemplate*>(&Template)) {
     PenColor(Page, line->StrokeColor());
     Page.SetOpacity(line->OpacityStroke(), 100);
@@ -388,6 +393,7 @@ void TgtCustomPDFDocument::InsertWatermark(const TgtWatermarkTemplate& Template,
   if (!text && !image && !shape) return;
   TextMark textMark;
   ImageMark imageMark;
+  TgtSharedDrawing shared;
   for (int32_t number : pages) {
     TgtPDPage* page = FPDDoc->GetPage(number);
     if (!page) continue;
@@ -399,12 +405,13 @@ void TgtCustomPDFDocument::InsertWatermark(const TgtWatermarkTemplate& Template,
         textMark.pageFont = made.get();
         FFontResourceList.push_back(std::move(made));
       }
-      DrawText(*this, *text, textMark, *page, number);
+      DrawText(*this, *text, textMark, *page, number, shared);
     } else if (image) {
-      DrawImage(*this, *image, imageMark, *page);
+      DrawImage(*this, *image, imageMark, *page, shared);
     } else {
-      DrawShape(*this, Template, *page);
+      DrawShape(*this, Template, *page, shared);
     }
+    page->EndSharedDrawing();
   }
 }
 

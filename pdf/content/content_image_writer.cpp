@@ -152,13 +152,7 @@ std::string TgtPDContentStream::ImageXObject(const graphics::Bitmap& Bitmap, std
       if (page) page->AddResource(resXObject, "QRXbj0", *Shared);
       return "QRXbj0";
     }
-    // Entered in the dictionary alone: AddResource would first make a view
-    // of every picture and form the page has. A list the resources loaded
-    // before does not learn of the entry; nothing looks it up by name.
-    const std::string name = resources->GetResourceName(resXObject);
-    xobjects->SetKeyValue(name, std::make_unique<TgtPDIndirectRef>((*Shared)->GetObjNumber(), 0));
-    if (resources->Dictionary()) resources->Dictionary()->SetIsChanged(true);
-    return name;
+    return SharedResourceTag(resXObject, **Shared);
   }
   const int32_t number = doc ? NextObjectNumber(*doc) : 0;
   const std::string name =
@@ -190,6 +184,7 @@ std::string TgtPDContentStream::ImageXObject(const graphics::Bitmap& Bitmap, std
   if (base) base->AddToCollection(std::move(image));
   if (page) page->AddResource(resXObject, name, raw);
   if (Shared) *Shared = raw;
+  if (Shared && FShared) FShared->Names.emplace(raw, name);
   return name;
 }
 

@@ -7,9 +7,12 @@
 // which a device or pattern calls with the caller's state.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pdf/content/export_device.h"
@@ -37,6 +40,22 @@ class TgtPDRect;
 class TgtPDResource;
 class TgtPDParser;
 class TgtPD8bitFont;
+enum TgtPDResourceType : uint8_t;
+
+// What one drawing spread over many pages (a watermark on a range) makes
+// once for all of them: the "q" and "Q" pieces that wrap each page's
+// drawing, one ExtGState for each pair of opacities, the resource name
+// each shared object got on the first page (kept on every page where it
+// is free, so that pages drawn alike come out byte for byte alike), and
+// the drawn pieces by their bytes, so that such pages share one piece.
+// The objects are the document's; the record only points to them.
+struct TgtSharedDrawing {
+  TgtPDStream* Save = nullptr;
+  TgtPDStream* Restore = nullptr;
+  std::map<std::pair<int32_t, int32_t>, TgtPDDictionary*> States;
+  std::map<const TgtPDBaseObject*, std::string> Names;
+  std::unordered_map<std::string, TgtPDStream*> Pieces;
+};
 
 enum TgtOperandKind : uint8_t {
   okBoolean = 0,
@@ -113,6 +132,10 @@ class TgtPDContentStream : public TgtPDElement {
   void SetIsNestedCall(bool Value) { FIsNestedCall = Value; }
   bool IsPatternStream() const { return FIsPatternStream; }
   void SetIsPatternStream(bool Value) { FIsPatternStream = Value; }
+  // Writing for a drawing on many pages: opacities take the drawing's
+  // ExtGStates, and shared fonts and pictures keep its names (nullptr:
+  // every state and name is this page's own).
+  void SetSharedDrawing(TgtSharedDrawing* Value) { FShared = Value; }
 
   // Interprets the stream as page content on the device. The state given by
   // SetState is used (else one is made from Rotate, CropBox and the
@@ -190,7 +213,8 @@ class TgtPDContentStream : public TgtPDElement {
   void SetTextRenderMode(TTextRenderMode AValue);
   // Percentages. The last ExtGState made here is reused while its alphas
   // match; otherwise a new indirect ExtGState enters the page resources.
-  // Nothing is written when the remembered name no longer resolves.
+  // Nothing is written when the remembered name no longer resolves. In a
+  // shared drawing the drawing's ExtGState of these alphas is named.
   void SetOpacity(int32_t AStrokeValue, int32_t AFillValue);
   void SetBrushStyle(const graphics::Brush& aBrush) { (void)aBrush; }
   static std::string GetPattern(graphics::BrushStyle aBrushStyle);
@@ -271,8 +295,18 @@ class TgtPDContentStream : public TgtPDElement {
   std::string TextRotation(const BoxInfo& Box, double AX, double AY, double Lift) const;
   void WriteSimpleText(const std::u16string& Text, TgtFont& AFont, double AX, double AY, const TgtPDRect* aClipRect,
                        TgtWritingMode AWritingMode, int32_t AAngle, TgtPD8bitFont* Shared = nullptr);
-  // A new resource name of the page for a font object made elsewhere.
+  // The page's resource name for a font object made elsewhere (see
+  // SharedResourceTag).
   std::string SharedFontTag(const TgtPDBaseObject& FontDict);
+  // The name under which the page's resources of that kind refer to an
+  // object made once for many pages, entered when missing: in a shared
+  // drawing the name the object got first wherever it is free or already
+  // names the object, else a new name. Entered in the dictionary alone:
+  // AddResource would first make a view of every resource of that kind
+  // the page has, which is most of the time a mark on many pages takes. A
+  // list the resources loaded before does not learn of the entry; nothing
+  // looks these objects up by name.
+  std::string SharedResourceTag(TgtPDResourceType Kind, const TgtPDBaseObject& Object);
   // The resource name of the image on this page; a new image XObject of
   // the bitmap's samples when Shared is nullptr or points to nullptr.
   std::string ImageXObject(const graphics::Bitmap& Bitmap, std::unique_ptr<rtl::MemoryStream> Data, bool Ccitt,
@@ -296,6 +330,7 @@ class TgtPDContentStream : public TgtPDElement {
   std::u16string FSameFontText;
   TgtGlyphInfoList FTempGlyphInfoList;
   std::string FPrevGStateTag;
+  TgtSharedDrawing* FShared = nullptr;
   // The characters of each gathered glyph: right-to-left runs come in
   // display order and ligatures join characters, so the composite font's
   // ToUnicode map takes them from here.

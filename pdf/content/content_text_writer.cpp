@@ -224,21 +224,38 @@ void TgtPDContentStream::TextOut(const std::u16string& Text, TgtFont& AFont, Tgt
 std::string TgtPDContentStream::SharedFontTag(const TgtPDBaseObject& FontDict) {
   TgtPDPage* page = Page();
   if (!page) return "QRFnt" + std::to_string(std::rand());
-  TgtPDResource* resources = page->Resource();
-  if (!resources) {
+  if (!page->Resource()) {
     page->AddResource(resFont, "QRFnt0", &FontDict);
     return "QRFnt0";
   }
-  const std::string tag = resources->GetResourceName(resFont);
-  // Entered in the dictionary alone: AddResource would read every font of
-  // the page first, which is most of the time a mark on many pages takes.
-  // A font list the resources loaded before does not learn of the entry;
-  // nothing looks this font up by name.
-  if (TgtPDDictionary* fonts = resources->GetSubDictionary(resFont, true)) {
-    fonts->SetKeyValue(tag, std::make_unique<TgtPDIndirectRef>(FontDict.GetObjNumber(), FontDict.GetGenNumber()));
+  return SharedResourceTag(resFont, FontDict);
+}
+
+std::string TgtPDContentStream::SharedResourceTag(TgtPDResourceType Kind, const TgtPDBaseObject& Object) {
+  TgtPDPage* page = Page();
+  TgtPDResource* resources = page ? page->Resource() : nullptr;
+  if (!resources) return {};
+  TgtPDDictionary* entries = resources->GetSubDictionary(Kind, true);
+  if (!entries) return resources->GetResourceName(Kind);
+  auto refersToObject = [&](const TgtPDBaseObject* e) {
+    return e && e->IsIndirectRef() && e->GetObjNumber() == Object.GetObjNumber();
+  };
+  auto enter = [&](const std::string& name) {
+    entries->SetKeyValue(name, std::make_unique<TgtPDIndirectRef>(Object.GetObjNumber(), Object.GetGenNumber()));
     if (resources->Dictionary()) resources->Dictionary()->SetIsChanged(true);
+    return name;
+  };
+  if (FShared) {
+    const auto known = FShared->Names.find(&Object);
+    if (known != FShared->Names.end()) {
+      const TgtPDBaseObject* there = entries->LookupRefObj(known->second);
+      if (refersToObject(there)) return known->second;
+      if (!there) return enter(known->second);
+    }
   }
-  return tag;
+  const std::string name = resources->GetResourceName(Kind);
+  if (FShared) FShared->Names.emplace(&Object, name);
+  return enter(name);
 }
 
 void TgtPDContentStream::TextOut(const std::u16string& Text, TgtFont& AFont, double AX, double AY,

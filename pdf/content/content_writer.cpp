@@ -122,6 +122,24 @@ void TgtPDContentStream::SetOpacity(int32_t AStrokeValue, int32_t AFillValue) {
   TgtPDDocument* doc = static_cast<TgtPDDocument*>(FParentDoc);
   if (!page || !doc || !doc->BaseDoc()) return;
   const double fill = AFillValue / 100.0, stroke = AStrokeValue / 100.0;
+  TgtPDBaseDoc* base = doc->BaseDoc();
+  auto newState = [&] {
+    auto dict = std::make_unique<TgtPDDictionary>(NextObjectNumber(*doc), 0, base);
+    dict->Add("Type", std::make_unique<TgtPDName>("ExtGState"));
+    dict->Add("ca", std::make_unique<TgtPDReal>(contentnumbers::Finite(fill)));
+    dict->Add("CA", std::make_unique<TgtPDReal>(contentnumbers::Finite(stroke)));
+    TgtPDDictionary* state = dict.get();
+    base->AddToCollection(std::move(dict));
+    return state;
+  };
+  if (!page->Resource() && page->Dictionary())
+    page->Dictionary()->SetKeyValue("Resources", std::make_unique<TgtPDDictionary>(base));
+  if (FShared) {
+    TgtPDDictionary*& state = FShared->States[{AStrokeValue, AFillValue}];
+    if (!state) state = newState();
+    Append("/" + SharedResourceTag(resExtGState, *state) + " gs\r\n");
+    return;
+  }
   if (!FPrevGStateTag.empty()) {
     TgtPDResource* resources = page->Resource();
     TgtPDGState* previous = resources ? resources->LookUpGState(FPrevGStateTag) : nullptr;
@@ -132,15 +150,7 @@ void TgtPDContentStream::SetOpacity(int32_t AStrokeValue, int32_t AFillValue) {
       return;
     }
   }
-  TgtPDBaseDoc* base = doc->BaseDoc();
-  if (!page->Resource() && page->Dictionary())
-    page->Dictionary()->SetKeyValue("Resources", std::make_unique<TgtPDDictionary>(base));
-  auto dict = std::make_unique<TgtPDDictionary>(NextObjectNumber(*doc), 0, base);
-  dict->Add("Type", std::make_unique<TgtPDName>("ExtGState"));
-  dict->Add("ca", std::make_unique<TgtPDReal>(contentnumbers::Finite(fill)));
-  dict->Add("CA", std::make_unique<TgtPDReal>(contentnumbers::Finite(stroke)));
-  TgtPDDictionary* state = dict.get();
-  base->AddToCollection(std::move(dict));
+  TgtPDDictionary* state = newState();
   // The name is drawn against the resources the page ends up with.
   TgtPDResource* resources = page->Resource();
   const std::string tag =

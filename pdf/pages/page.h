@@ -182,8 +182,16 @@ class TgtPDPage : public TgtPDElement {
 
   // A new current stream wrapped in "q"/"Q" pieces of its own: over the
   // page's content (q, old, Q, q, new, Q) or under it (q, new, Q, q, old,
-  // Q). A page without /Contents gets an empty array first.
-  void SetRenderMode(TRenderMode RenderMode);
+  // Q). A page without /Contents gets an empty array first. With Shared
+  // the "q" and "Q" pieces are those of a drawing on many pages, and the
+  // drawing's states and names are used (TgtSharedDrawing); the drawing
+  // then ends with EndSharedDrawing.
+  void SetRenderMode(TRenderMode RenderMode, TgtSharedDrawing* Shared = nullptr);
+  // When an earlier page of the shared drawing holds a piece of the same
+  // bytes, /Contents refers to that piece and this page's new one is
+  // dropped; the page then has no current stream, so later drawing cannot
+  // reach the other pages. Nothing happens outside a shared drawing.
+  void EndSharedDrawing();
   TgtPDContentStream* CurrentCS() const { return FCurrentCS.get(); }
   // |H - AY|, H the displayed page's height (the width at /Rotate 90 or
   // 270); 0 when H is 0.
@@ -390,6 +398,7 @@ class TgtPDPage : public TgtPDElement {
   void ArcPath(double X1, double Y1, double X2, double Y2, double X3, double Y3, double X4, double Y4,
                bool Chord, bool Pie);
   std::unique_ptr<TgtPDContentStream> FCurrentCS;
+  TgtSharedDrawing* FSharedDrawing = nullptr;
   TgtPathStatus FPathStatus = psNoPath;
   bool FFirstPoint = false;
   std::unique_ptr<TgtPDResource> FResource;

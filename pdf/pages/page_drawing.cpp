@@ -2,10 +2,12 @@
 // conversion, and path, state, text and picture calls forwarded to the
 // content-stream writer. The shapes are in page_shapes.cpp.
 #include <cmath>
+#include <utility>
 
 #include "pdf/core/exceptions.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/core/streams.h"
+#include "pdf/filters/filter_stream.h"
 #include "pdf/pages/new_object.h"
 #include "pdf/pages/page.h"
 #include "platform/gdi/gdi.h"
@@ -49,8 +51,9 @@ TgtTextExtent GetTextExtentInFont(const std::u16string& Text, const graphics::Fo
   return extent;
 }
 
-void TgtPDPage::SetRenderMode(TRenderMode RenderMode) {
+void TgtPDPage::SetRenderMode(TRenderMode RenderMode, TgtSharedDrawing* Shared) {
   FCurrentCS.reset();
+  FSharedDrawing = nullptr;
   TgtPDDictionary* page = Dictionary();
   TgtPDDocument* doc = Doc();
   if (!page || !doc || !doc->BaseDoc()) return;
@@ -62,21 +65,58 @@ void TgtPDPage::SetRenderMode(TRenderMode RenderMode) {
   TgtPDContents* contents = Contents();
   if (!contents) return;
   auto view = [&](TgtPDStream* s) { return std::make_unique<TgtPDContentStream>(doc, s, this); };
+  // The wrapping pieces never change once written, so one pair serves
+  // every page of a shared drawing.
+  auto piece = [&](TgtPDStream* TgtSharedDrawing::*Slot, const char* Text) {
+    if (!Shared) return NewPiece(*doc, Text);
+    TgtPDStream*& s = Shared->*Slot;
+    if (!s) s = NewPiece(*doc, Text);
+    return s;
+  };
+  auto save = [&] { return piece(&TgtSharedDrawing::Save, "q"); };
+  auto restore = [&] { return piece(&TgtSharedDrawing::Restore, "Q"); };
   TgtPDStream* fresh = NewPiece(*doc, "");
   if (RenderMode == rmOverLay) {
-    contents->AddStream(view(NewPiece(*doc, "q")), true);
-    contents->AddStream(view(NewPiece(*doc, "Q")), false);
-    contents->AddStream(view(NewPiece(*doc, "q")), false);
+    contents->AddStream(view(save()), true);
+    contents->AddStream(view(restore()), false);
+    contents->AddStream(view(save()), false);
     contents->AddStream(view(fresh), false);
-    contents->AddStream(view(NewPiece(*doc, "Q")), false);
+    contents->AddStream(view(restore()), false);
   } else {
-    contents->AddStream(view(NewPiece(*doc, "q")), true);
+    contents->AddStream(view(save()), true);
     contents->AddStream(view(fresh), false, 1);
-    contents->AddStream(view(NewPiece(*doc, "Q")), false, 2);
-    contents->AddStream(view(NewPiece(*doc, "q")), false, 3);
-    contents->AddStream(view(NewPiece(*doc, "Q")), false);
+    contents->AddStream(view(restore()), false, 2);
+    contents->AddStream(view(save()), false, 3);
+    contents->AddStream(view(restore()), false);
   }
   FCurrentCS = view(fresh);
+  FCurrentCS->SetSharedDrawing(Shared);
+  FSharedDrawing = Shared;
+}
+
+void TgtPDPage::EndSharedDrawing() {
+  TgtSharedDrawing* shared = std::exchange(FSharedDrawing, nullptr);
+  TgtPDStream* fresh = FCurrentCS ? FCurrentCS->GetStream() : nullptr;
+  if (!shared || !fresh || !fresh->GetStream()) return;
+  FCurrentCS->SetSharedDrawing(nullptr);
+  fresh->Reset();
+  const auto [earlier, isNew] = shared->Pieces.try_emplace(ReadWholeStream(*fresh->GetStream()), fresh);
+  if (isNew) return;
+  TgtPDDictionary* page = Dictionary();
+  auto* list = page ? dynamic_cast<TgtPDArray*>(page->LookUp("Contents")) : nullptr;
+  TgtPDDocument* doc = Doc();
+  if (!list || !doc || !doc->BaseDoc() || !doc->BaseDoc()->GetCollection()) return;
+  const int32_t number = fresh->GetObjNumber();
+  for (int32_t i = 0; i < list->GetLength(); ++i) {
+    const TgtPDBaseObject* e = list->GetRefObj(i);
+    if (!e || !e->IsIndirectRef() || e->GetObjNumber() != number) continue;
+    list->SetValue(std::make_unique<TgtPDIndirectRef>(earlier->second->GetObjNumber(), 0), i);
+    list->SetIsChanged(true);
+  }
+  // The views go first: they point into the piece.
+  FCurrentCS.reset();
+  FContents.reset();
+  doc->BaseDoc()->GetCollection()->Extract(number);
 }
 
 TgtPDContentStream& TgtPDPage::CS() {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <regex>
+#include <set>
 
 #include "pdf/components/errors.h"
 #include "pdf/components/pdf_document.h"
@@ -411,6 +412,78 @@ TEST(Watermark, PictureFormsCcittInlineAndJpeg) {
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.Red(612 - 5, 792 - 5));
   }
+}
+
+// The object numbers and data of the pieces of a page's /Contents.
+std::vector<std::pair<int32_t, std::string>> ContentPieces(TgtPDFDocument& doc, int32_t page) {
+  auto* list = dynamic_cast<TgtPDArray*>(doc.PDDoc()->GetPage(page)->Dictionary()->LookUp("Contents"));
+  std::vector<std::pair<int32_t, std::string>> out;
+  for (int32_t i = 0; list && i < list->GetLength(); ++i) {
+    auto* s = dynamic_cast<TgtPDStream*>(list->Get(i));
+    if (!s) continue;
+    s->Reset();
+    std::string text;
+    for (int c; (c = s->GetChar()) >= 0;) text += static_cast<char>(c);
+    out.emplace_back(list->GetRefObj(i)->GetObjNumber(), text);
+  }
+  return out;
+}
+
+// A mark on many pages writes what is the same on every page once: the
+// picture's piece on pages of one size, its image and opacity state, and
+// the wrapping pieces; a text with the page number keeps a piece a page.
+// Drawing on a page afterwards must not reach the pages that share.
+TEST(Watermark, PagesDrawnAlikeShareOnePiece) {
+  const path dir = testsupport::MakeTempDir("wm-shared");
+  const path source = TextFile(dir, false);
+  Opened o(source);
+  o.doc.InsertWatermark(DraftMark());
+  o.doc.InsertWatermark(PictureMark(RedBitmap()));
+  std::set<int32_t> pictures, texts, all;
+  std::set<std::string> states;
+  for (int32_t page = 1; page <= 3; ++page) {
+    for (const auto& [number, text] : ContentPieces(o.doc, page)) {
+      all.insert(number);
+      if (text.find(" Do\r\n") != std::string::npos) pictures.insert(number);
+      if (text.find(" Tj\r\n") != std::string::npos) texts.insert(number);
+      std::smatch m;
+      for (auto it = text.cbegin(); std::regex_search(it, text.cend(), m, std::regex("/(\\S+) gs")); it = m[0].second)
+        states.insert(m[1]);
+    }
+  }
+  EXPECT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(texts.size(), 3u);
+  // Three page texts, three picture pieces made one, and one "q" and one
+  // "Q" for each of the two marks.
+  EXPECT_EQ(all.size(), 3u + 3u + 1u + 4u);
+  EXPECT_EQ(states.size(), 2u);
+
+  TgtPDPage* second = o.doc.PDDoc()->GetPage(2);
+  second->SetBrushColor(0, 0, 255);
+  second->Rectangle(10, 10, 20, 20);
+  second->FillPath();
+  for (int32_t page : {1, 3})
+    for (const auto& [number, text] : ContentPieces(o.doc, page)) EXPECT_EQ(text.find(" re\r\n"), std::string::npos);
+
+  const path out = o.Save(dir / "out.pdf");
+  const std::vector<std::string> pages = PageTexts(out);
+  ASSERT_EQ(pages.size(), 3u);
+  for (int32_t page = 1; page <= 3; ++page) {
+    EXPECT_NE(pages[page - 1].find("DRAFT " + std::to_string(page) + "/3"), std::string::npos) << pages[page - 1];
+    const Raster r = Render(out, page);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.Red(r.width - 5, r.height - 5)) << page;
+    EXPECT_EQ(r.Dark(15, 15), page == 2) << page;
+  }
+  // The dropped pieces' numbers stay unused: an update still reads.
+  Opened u(source);
+  u.doc.InsertWatermark(PictureMark(RedBitmap()));
+  const path update = dir / "update.pdf";
+  u.doc.SaveToFile(rtl::FromUtf8(update.string()), true, false);
+  EXPECT_EQ(RunProgram({"qpdf", "--check", update.string()}, 60).code, 0);
+  const Raster r = Render(update, 3);
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.Red(r.width - 5, r.height - 5));
 }
 
 // ---- shapes -----------------------------------------------------------------------
