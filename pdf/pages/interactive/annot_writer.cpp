@@ -364,9 +364,9 @@ TgtPDObjectPtr TgtAnnotWriter::AttachedFile(TgtPDFileAttachmentAnnot& A) {
   if (at >= 0) {
     if (const auto* ref = dynamic_cast<const TgtPDIndirectRef*>(known.GetObject(at))) return ref->Clone();
   }
-  TgtPDObjectPtr spec = FPage.CreateEmbeddedFileSpec(A);
-  known.AddObject(path, spec->Clone().release());
-  return spec;
+  TgtPDObjectPtr fileSpec = FPage.CreateEmbeddedFileSpec(A);
+  known.AddObject(path, fileSpec->Clone().release());
+  return fileSpec;
 }
 
 }  // namespace
@@ -417,14 +417,14 @@ TgtPDObjectPtr TgtPDPage::CreateEmbeddedFileSpec(TgtPDFileAttachmentAnnot& Annot
   const size_t slash = path.find_last_of(u"/\\");
   const std::u16string shortName = slash == std::u16string::npos ? path : path.substr(slash + 1);
 
-  const int32_t specNumber = NextObjectNumber(*doc);
-  auto spec = std::make_unique<TgtPDDictionary>(specNumber, 0, base);
-  spec->SetIsChanged(true);
-  spec->Add("Type", Name("Filespec"));
-  spec->Add("F", NewLiteral(shortName));
-  spec->Add("UF", NewLiteral(shortName));
-  TgtPDDictionary& kept = *spec;
-  base->AddToCollection(std::move(spec));
+  const int32_t fileSpecNumber = NextObjectNumber(*doc);
+  auto fileSpec = std::make_unique<TgtPDDictionary>(fileSpecNumber, 0, base);
+  fileSpec->SetIsChanged(true);
+  fileSpec->Add("Type", Name("Filespec"));
+  fileSpec->Add("F", NewLiteral(shortName));
+  fileSpec->Add("UF", NewLiteral(shortName));
+  TgtPDDictionary& kept = *fileSpec;
+  base->AddToCollection(std::move(fileSpec));
 
   auto dict = std::make_unique<TgtPDDictionary>(base);
   const int64_t size = static_cast<int64_t>(bytes.size());
@@ -443,7 +443,7 @@ TgtPDObjectPtr TgtPDPage::CreateEmbeddedFileSpec(TgtPDFileAttachmentAnnot& Annot
   auto ef = std::make_unique<TgtPDDictionary>(base);
   ef->Add("F", Ref(streamNumber));
   kept.Add("EF", std::move(ef));
-  return Ref(specNumber);
+  return Ref(fileSpecNumber);
 }
 
 }  // namespace pdf

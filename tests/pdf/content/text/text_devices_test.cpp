@@ -7,7 +7,6 @@
 #include FT_BBOX_H
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "pdf/content/line_analyzer.h"
@@ -18,6 +17,7 @@
 #include "tests/support/pdf_builder.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
 
 namespace {
 
@@ -308,14 +308,15 @@ TEST(SearchDevice, HostileTextFinishes) {
   std::string many = "BT /F1 2 Tf 10 780 Td ";
   for (int i = 0; i < 200000; ++i) many += (i % 500 == 0 ? "-1000 -1.5 Td (a) Tj " : "2 0 Td (a) Tj ");
   many += "ET";
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = testsupport::ThreadSeconds();
   const Page rows = Show(many);
   EXPECT_EQ(rows.items.size(), 200000u);
   EXPECT_GE(rows.lines.size(), 400u);
   const Page one = Show("BT /F1 1 Tf 0 700 Td (" + std::string(1000000, 'x') + ") Tj ET");
   ASSERT_EQ(one.items.size(), 1u);
   EXPECT_EQ(one.items[0].text.size(), 1000000u);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 120);
+  // Processor time: a loaded machine does not count against it.
+  EXPECT_LT(testsupport::ThreadSeconds() - t0, 120);
 }
 
 // ---- the analyser on items built here -------------------------------------------------

@@ -295,10 +295,10 @@ TEST(PageAnnots, AttachmentsShareOneFileSpecification) {
   TgtPDBaseObject* fs2 = a2->LookupRefObj("FS");
   ASSERT_TRUE(fs1 && fs2 && fs1->IsIndirectRef());
   EXPECT_EQ(fs1->GetObjNumber(), fs2->GetObjNumber());
-  TgtPDDictionary* spec = D(a1->LookUp("FS"));
-  EXPECT_EQ(Text(spec->LookUp("F")), "annot-attach.bin");
-  EXPECT_EQ(Text(spec->LookUp("UF")), "annot-attach.bin");
-  TgtPDBaseObject* stream = D(spec->LookUp("EF"))->LookUp("F");
+  TgtPDDictionary* fileSpec = D(a1->LookUp("FS"));
+  EXPECT_EQ(Text(fileSpec->LookUp("F")), "annot-attach.bin");
+  EXPECT_EQ(Text(fileSpec->LookUp("UF")), "annot-attach.bin");
+  TgtPDBaseObject* stream = D(fileSpec->LookUp("EF"))->LookUp("F");
   EXPECT_EQ(Content(stream), std::string("\x00\x01 attached \xff", 14));
   TgtPDDictionary* params = D(StreamDict(stream)->LookUp("Params"));
   EXPECT_EQ(IntOf(params->LookUp("Size")), 14);
