@@ -12,6 +12,7 @@
 #include "pdf/components/pdf_document.h"
 #include "platform/graphics/color.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdf/interactive/signer_pki.h"
 #include "tests/pdf/pages/page_fixture.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
@@ -156,6 +157,13 @@ TEST(ComponentFormFieldWrapper, FillOnlySignsSignatureFields) {
   }
   EXPECT_EQ(name->FieldValue(), u"Hello");
   EXPECT_FALSE(doc.IsDocumentSigned());
+
+  // The empty signature field itself signs on the next save.
+  doc.GetFormField(u"sig")->Fill(rtl::FromUtf8((signerpki::Pki::Get().dir / "s.p12").string()), "pw", u"Approval",
+                                 u"", u"", true);
+  const fs::path out = Saved(doc, "filled.pdf");
+  const std::string judged = RunProgram({"pdfsig", "-nocert", out.string()}, 60, testsupport::Stderr::Merge).out;
+  EXPECT_EQ(Count(judged, "Signature is Valid."), 1u) << judged;
 }
 
 TEST(ComponentFormFlatten, PageOneDrawnAndRemoved) {
@@ -176,6 +184,11 @@ TEST(ComponentFormFlatten, PageOneDrawnAndRemoved) {
   for (const char* shown : {"Go", "Pear", "Blue", "Loooo"}) EXPECT_NE(text.find(shown), std::string::npos) << shown;
   EXPECT_EQ(text.find("Hidden"), std::string::npos);
   EXPECT_EQ(text.find("Apple"), std::string::npos);
+  // Each page's fields from its last to its first: the list box's value
+  // is drawn before the combo's, and that before the button's caption.
+  const std::string raw = RunProgram({"pdftotext", "-raw", "-f", "1", "-l", "1", out.string(), "-"}, 60).out;
+  EXPECT_LT(raw.find("Blue"), raw.find("Pear")) << raw;
+  EXPECT_LT(raw.find("Pear"), raw.find("Go")) << raw;
 
   // The multi-line value: several lines, no more than the 60 pt box holds.
   const std::string bbox = RunProgram({"pdftotext", "-bbox", "-f", "1", "-l", "1", out.string(), "-"}, 60).out;
