@@ -7,6 +7,7 @@
 
 #include "pdf/components/custom_document.h"
 #include "pdf/components/custom_info.h"
+#include "pdf/components/form_field_wrapper.h"
 #include "pdf/core/wide_strings.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
@@ -112,6 +113,35 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
   // done, so an error leaves the text of the pages before it.
   void SaveAsText(const std::u16string& FileName, const std::u16string& APageRange, bool PageBreak,
                   bool ATrimSpaces);
+
+  // ---- form-field wrappers (form_field_wrapper.cpp) ----
+  // The field of that running number with its page; nullptr without a
+  // document or for a number of no field.
+  std::unique_ptr<TgtFormField> GetFormField(int32_t FieldNo);
+  // The first field whose own name (not the qualified one) equals FieldName
+  // in any letter case; EFieldNotFound "Field (%s) does not exist" when
+  // none does; nullptr without a document.
+  std::unique_ptr<TgtFormField> GetFormField(const std::u16string& FieldName);
+
+  // ---- flattening (form_flatten.cpp) ----
+  // Draws the field's visible value into its page's content and removes
+  // the field. Hidden and invisible fields, unchecked boxes, radio groups
+  // without a choice and signature fields are removed undrawn; each drawn
+  // field adds one content stream. A number of no field does nothing.
+  void FlattenFormFields(int32_t FieldNo);
+  // The field GetFormField finds for the name (any letter case), removed
+  // by its place, so the very field drawn goes; EFieldNotFound with
+  // nothing changed when none has the name.
+  void FlattenFormFields(const std::u16string& FieldName);
+  // Every field of the range's pages, each page's from its last field to
+  // its first; the range is read first (EInvalidPageError changes
+  // nothing), an empty range meaning every page.
+  void FlattenFormFieldsOnPage(const std::u16string& APageRange);
+
+ private:
+  void DrawFormField(TgtFormField& Field);
+  void DrawFieldText(TgtFormField& Field, const std::u16string& Text, const graphics::Font& Font, double xLeft,
+                     double xRight, double yTop, double yBottom);
 };
 
 }  // namespace pdf

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <string_view>
 // Colours as the drawing code passes them around: 0x00BBGGRR, red in the low
 // byte. Negative values name system colours; clNone and clDefault are the two
 // markers above the RGB range.
@@ -38,5 +40,12 @@ constexpr uint8_t GetBValue(Color c) { return static_cast<uint8_t>(c >> 16); }
 // reference desktop's colour for its index (black for an unknown index);
 // other values keep their low three bytes.
 Color ColorToRGB(Color color);
+
+// The colour as its name ("clRed") when it is one of the sixteen named
+// colours, black to white, else as "$00BBGGRR" (eight hex digits).
+std::string ColorToString(Color color);
+// Reads a name of the sixteen (any letter case), a "$" hex text or a
+// decimal number; false, and Color untouched, for anything else.
+bool StringToColor(std::string_view text, Color& color);
 
 }  // namespace graphics
