@@ -32,11 +32,17 @@
 // the application's Sign: an invisible detached signature on page 1, then
 // a full save (peer: pdfsig -add-signature with the PFX imported into an
 // NSS folder OUT.pdf.nss).
+//   components images IN.pdf OUTDIR DPI jpeg|tiff
+// every page through SaveAsImage at DPI x DPI into OUTDIR (JPEG files, or
+// one multi-page TIFF) (peer: pdftoppm -r DPI -jpeg, or -tiff
+// -tiffcompression lzw, IN OUTDIR/p; mutool draw -q -r DPI -o
+// OUTDIR/p%d.png IN is reported too).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +74,8 @@ struct Operation {
   std::function<std::string(const Options&)> run;
   // The peer's command line for the same work; empty when there is none.
   std::function<std::string(const Options&)> peer;
+  // A second peer, reported beside the first; empty when there is none.
+  std::function<std::string(const Options&)> otherPeer = {};
 };
 
 std::string Guarded(const std::function<void()>& work) {
@@ -361,6 +369,29 @@ std::string Merge(const Options& o) {
   });
 }
 
+bool JpegKind(const Options& o) { return o.args[3] == "jpeg"; }
+
+std::string Images(const Options& o) {
+  return Guarded([&] {
+    if (!JpegKind(o) && o.args[3] != "tiff") throw std::runtime_error("kind must be jpeg or tiff");
+    pdf::TgtPDFDocument doc;
+    Open(doc, o);
+    pdf::TgtImageProperties props;
+    props.xDPI = props.yDPI = std::atoi(o.args[2].c_str());
+    doc.SaveAsImage(u"", JpegKind(o) ? pdf::itJPEG : pdf::itMultiPageTIFF, rtl::FromUtf8(o.args[1]), u"", &props);
+  });
+}
+
+std::string PdftoppmImages(const Options& o) {
+  return "pdftoppm -r " + o.args[2] + (JpegKind(o) ? " -jpeg " : " -tiff -tiffcompression lzw ") +
+         bench::Quote(o.args[0]) + " " + bench::Quote(o.args[1] + "/p");
+}
+
+std::string MutoolImages(const Options& o) {
+  return "mutool draw -q -r " + o.args[2] + " -o " + bench::Quote(o.args[1] + "/p%d.png") + " " +
+         bench::Quote(o.args[0]);
+}
+
 std::string QpdfMerge(const Options& o) {
   std::string command = "qpdf --empty --pages";
   for (size_t i = 1; i < o.args.size(); ++i) command += " " + bench::Quote(o.args[i]);
@@ -378,6 +409,7 @@ const Operation kOperations[] = {
     {"rotate", "rotate IN.pdf OUT.pdf [--password P]", 2, Rotate, QpdfRotate},
     {"remove-odd", "remove-odd IN.pdf OUT.pdf [--password P]", 2, RemoveOdd, QpdfRemoveOdd},
     {"extract-half", "extract-half IN.pdf OUT.pdf [--password P]", 2, ExtractHalf, QpdfExtractHalf},
+    {"images", "images IN.pdf OUTDIR DPI jpeg|tiff [--password P]", 4, Images, PdftoppmImages, MutoolImages},
     // 0: the output and at least one input.
     {"merge", "merge OUT.pdf IN.pdf... [--password P]", 0, Merge, QpdfMerge},
 };
@@ -427,6 +459,12 @@ int main(int argc, char** argv) {
     const bench::Figures peer = bench::Measure(o.runs, [&] { return bench::RunCommand(command); });
     Print("peer", peer, o.runs);
     std::printf("ours / peer: time %.2fx, memory %.2fx\n", ours.seconds / peer.seconds, ours.peakMB / peer.peakMB);
+    if (op->otherPeer) {
+      const bench::Figures other = bench::Measure(o.runs, [&] { return bench::RunCommand(op->otherPeer(o)); });
+      Print("second peer", other, o.runs);
+      std::printf("ours / second peer: time %.2fx, memory %.2fx\n", ours.seconds / other.seconds,
+                  ours.peakMB / other.peakMB);
+    }
     std::error_code ec;
     const auto peerSize = std::filesystem::file_size(output + ".peer.pdf", ec);
     if (!ec && peerSize > 0) {
