@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pdf/components/custom_document.h"
+#include "pdf/components/annotations.h"
 #include "pdf/components/custom_info.h"
 #include "pdf/components/document_actions.h"
 #include "pdf/core/wide_strings.h"
@@ -74,6 +75,20 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
   std::unique_ptr<rtl::StringList> GetNamedDestinations();
 
   TgtChangeAttachmentNameEvent OnAttachmentNameChange;
+
+  // ---- annotations (annotations.cpp) ----
+  // Page numbers outside the document do nothing (nullptr lists).
+  // One wrapper per annotation of the page in order, widgets skipped; the
+  // caller owns the list, whose wrappers never free the annotations.
+  std::unique_ptr<TgtAnnotationList> GetAnnotations(int32_t PageNum);
+  // A link's go-to action is turned into points, the wrapper's geometry
+  // converted from MeasurementUnit, and the seven kinds written to the
+  // page; a plain TgtPDFAnnotation changes nothing.
+  void InsertAnnotation(TgtPDFAnnotation& Annot, int32_t PageNumber);
+  void InsertFileAttachment(TgtPDFFileAttachment& AFile, int32_t PageNumber);
+  // An index outside the page's list does nothing.
+  void RemoveAnnotation(int32_t PageIndex, int32_t AnnotIndex);
+  void RemoveAnnotation(int32_t PageIndex, const TgtPDFAnnotation& AnnotObject);
 
   // ---- signing (signing.cpp) ----
   // Adds a signature field to page PageNumber, signed by the next save with
@@ -169,6 +184,9 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
   std::unique_ptr<TgtPDFFontList> FFontList;
   uint64_t FFontListGeneration = 0;
   TgtPDFFontList* MakeFontList(int32_t APageNo);
+  TgtPDPage* AnnotPage(int32_t PageNumber);
+  // The last list GetAnnotations returned; the caller's.
+  TgtAnnotationList* FLastAnnotationList = nullptr;
 };
 
 }  // namespace pdf

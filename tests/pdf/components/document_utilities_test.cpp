@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <typeinfo>
 
 #include "pdf/components/pdf_document.h"
 #include "pdf/core/catalog.h"
@@ -316,6 +317,107 @@ TEST_F(DocumentUtilities, WithoutDocumentOrWithDamagedFile) {
   } catch (const rtl::Exception& e) {
     EXPECT_EQ(rtl::ToUtf8(e.Message()), "Invalid PDF Document");
   }
+}
+
+TEST_F(DocumentUtilities, AnnotationListSkipsWidgets) {
+  TgtPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromFile(U(source), u""));
+  auto first = doc.GetAnnotations(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->size(), 2u);
+  EXPECT_NE(dynamic_cast<TgtPDFTextAnnotation*>((*first)[0].get()), nullptr);
+  EXPECT_EQ((*first)[0]->Contents(), u"note");
+  EXPECT_TRUE(typeid(*(*first)[1]) == typeid(TgtPDFAnnotation));
+  EXPECT_EQ((*first)[1]->AnnotType(), annotPolygon);
+  auto second = doc.GetAnnotations(2);
+  ASSERT_EQ(second->size(), 1u);
+  auto* attachment = dynamic_cast<TgtPDFFileAttachment*>((*second)[0].get());
+  ASSERT_NE(attachment, nullptr);
+  EXPECT_EQ(attachment->FileName(), u"a.txt");
+  rtl::MemoryStream bytes;
+  attachment->SaveToStream(bytes);
+  bytes.SetPosition(0);
+  EXPECT_EQ(bytes.ReadAll(), "first a");
+  for (int32_t outside : {0, 4, -2}) EXPECT_EQ(doc.GetAnnotations(outside), nullptr) << outside;
+}
+
+TEST_F(DocumentUtilities, InsertAndRemoveAnnotations) {
+  TgtPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromFile(U(source), u""));
+  doc.SetMeasurementUnit(muPixels);
+
+  TgtPDFSquareAnnotation square;
+  square.SetRectLeft(96);
+  square.SetRectTop(96);
+  square.SetRectRight(192);
+  square.SetRectBottom(144);
+  EXPECT_EQ(square.RectLeft(), 96);  // the caller's numbers until inserted
+  doc.InsertAnnotation(square, 3);
+  EXPECT_DOUBLE_EQ(square.PDAnnot()->Rect()->Left(), 72);
+  EXPECT_DOUBLE_EQ(square.RectLeft(), TgtCustomPDFDocument::FromPoints(muPixels, 72));
+
+  TgtPDFGoToAction go(2, dtXYZ, 0, 0, 100);
+  TgtPDFLinkAnnotation link;
+  link.SetBounds(0, 0, 0, 0);
+  link.SetRectRight(50);
+  link.SetRectBottom(20);
+  link.SetAction(&go);
+  doc.InsertAnnotation(link, 3);
+
+  TgtPDFTextAnnotation text;
+  text.SetRectRight(20);
+  text.SetRectBottom(20);
+  text.SetAnnotationFlag(annotPrint);
+  text.SetAnnotationFlag(annotHidden);
+  EXPECT_EQ(text.AnnotationFlag(), annotHidden);
+  doc.InsertAnnotation(text, 3);
+
+  const fs::path data = dir / "known.bin";
+  testsupport::WriteFile(data, std::string("known\0bytes", 11));
+  TgtPDFFileAttachment file;
+  file.SetRectRight(20);
+  file.SetRectBottom(20);
+  file.SetFileName(U(data));
+  file.SetIconColor(0x0000FF);
+  EXPECT_EQ(file.IconColor(), 0x0000FF);
+  doc.InsertFileAttachment(file, 3);
+
+  TgtPDFAnnotation plain;
+  doc.InsertAnnotation(plain, 3);
+  doc.InsertAnnotation(square, 9);  // no such page: nothing
+  EXPECT_EQ(doc.GetAnnotations(3)->size(), 5u);  // the attachment there and four new
+
+  doc.RemoveAnnotation(1, 0);
+  doc.RemoveAnnotation(1, 7);  // outside the list: nothing
+  const fs::path out = SaveAndCheck(doc, "annotated.pdf");
+
+  TgtPDFDocument back;
+  ASSERT_TRUE(back.LoadFromFile(U(out), u""));
+  auto first = back.GetAnnotations(1);
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ((*first)[0]->AnnotType(), annotPolygon);
+  auto third = back.GetAnnotations(3);
+  ASSERT_EQ(third->size(), 5u);
+  EXPECT_DOUBLE_EQ((*third)[1]->PDAnnot()->Rect()->Left(), 72);
+  auto* linkBack = dynamic_cast<TgtPDFLinkAnnotation*>((*third)[2].get());
+  ASSERT_NE(linkBack, nullptr);
+  ASSERT_NE(linkBack->Destination(), nullptr);
+  EXPECT_EQ(linkBack->Destination()->PageNo(), 2);
+  auto* textBack = dynamic_cast<TgtPDFTextAnnotation*>((*third)[3].get());
+  ASSERT_NE(textBack, nullptr);
+  EXPECT_EQ(textBack->AnnotationFlag(), annotHidden);
+  auto* fileBack = dynamic_cast<TgtPDFFileAttachment*>((*third)[4].get());
+  ASSERT_NE(fileBack, nullptr);
+  EXPECT_EQ(fileBack->IconColor(), 0x0000FF);
+
+  // poppler finds the new attachment and gives its bytes back.
+  const std::string listed = testsupport::RunProgram({"pdfdetach", "-list", out.string()}, 60).out;
+  const size_t at = listed.find(": known.bin");
+  ASSERT_NE(at, std::string::npos) << listed;
+  const std::string number = listed.substr(listed.rfind('\n', at) + 1, at - listed.rfind('\n', at) - 1);
+  const fs::path saved = dir / "detached.bin";
+  testsupport::RunProgram({"pdfdetach", "-save", number, "-o", saved.string(), out.string()}, 60);
+  EXPECT_EQ(testsupport::ReadFile(saved), std::string("known\0bytes", 11));
 }
 
 }  // namespace
