@@ -83,7 +83,11 @@ TEST(AttachmentsCorpus, NamesAndBytesMatchPdfdetach) {
     std::sort(b.begin(), b.end());
     if (a != b) {
       ++nameMismatch;
-      notes << f.filename().string() << ": names differ\n";
+      notes << f.filename().string() << ": names differ:";
+      for (const std::string& n : a) notes << " [" << n << "]";
+      notes << " vs";
+      for (const std::string& n : b) notes << " [" << n << "]";
+      notes << "\n";
     }
     fs::create_directories(outside);
     testsupport::RunProgram({"pdfdetach", "-saveall", "-o", outside.string(), f.string()}, 10);
