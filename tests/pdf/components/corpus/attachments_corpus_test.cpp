@@ -102,4 +102,35 @@ TEST(AttachmentsCorpus, NamesAndBytesMatchPdfdetach) {
   EXPECT_EQ(byteMismatch, 0) << notes.str();
 }
 
+// The emb column of pdffonts' TrueType lines.
+std::vector<std::string> TrueTypeEmbedded(const fs::path& f) {
+  std::vector<std::string> out;
+  std::istringstream in(testsupport::RunProgram({"pdffonts", f.string()}, 60).out);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > 75 && line.compare(37, 8, "TrueType") == 0) out.push_back(line.substr(72, 3));
+  return out;
+}
+
+TEST(FontsCorpus, NonEmbeddedTrueTypeFontsGetEmbedded) {
+  if (testsupport::CorpusPdfs().empty()) GTEST_SKIP() << "no corpus";
+  const fs::path work = testsupport::MakeTempDir("embed");
+  // freetexts.pdf's ArialMT is used only by annotation appearances, whose
+  // fonts the core's walk over the page resources does not reach yet.
+  for (const char* name : {"issue5470.pdf", "issue8702.pdf"}) {
+    const fs::path f = testsupport::CorpusDir() / "pdf-pdfjs" / name;
+    if (!fs::exists(f)) continue;
+    const std::vector<std::string> before = TrueTypeEmbedded(f);
+    EXPECT_NE(std::find(before.begin(), before.end(), "no "), before.end()) << name;
+    TgtPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(U(f), u"")) << name;
+    doc.EmbedUsedTrueTypeFonts();
+    const fs::path out = work / name;
+    doc.SaveToFile(U(out), false, false);
+    EXPECT_EQ(testsupport::RunProgram({"qpdf", "--check", out.string()}, 60).code, 0) << name;
+    const std::vector<std::string> after = TrueTypeEmbedded(out);
+    EXPECT_FALSE(after.empty()) << name;
+    for (const std::string& emb : after) EXPECT_EQ(emb, "yes") << name;
+  }
+}
+
 }  // namespace
