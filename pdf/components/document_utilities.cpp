@@ -156,9 +156,14 @@ void TgtExPDFDocument::SaveFileAttachmentTo(const std::u16string& APathName) {
       name = LastComponent(name);
       if (name.empty()) name = rtl::FromUtf8(std::to_string(++unnamed));
       std::u16string path = folder + name;
-      if (rtl::FileExists(path) || rtl::DirectoryExists(path))
-        path = folder + rtl::ChangeFileExt(name, u"") + u"_Copy" + rtl::FromUtf8(std::to_string(copies++)) +
-               rtl::ExtractFileExt(name);
+      // Never over a file already there: the embedded files saved just
+      // before count their copies on their own, so "_Copy1" may be taken.
+      auto taken = [](const std::u16string& p) { return rtl::FileExists(p) || rtl::DirectoryExists(p); };
+      if (taken(path)) {
+        do path = folder + rtl::ChangeFileExt(name, u"") + u"_Copy" + rtl::FromUtf8(std::to_string(copies++)) +
+                  rtl::ExtractFileExt(name);
+        while (taken(path));
+      }
       rtl::FileStream out(path, rtl::fmCreate);
       attachment->SaveToStream(&out);
     }

@@ -215,6 +215,7 @@ TEST_F(DocumentUtilities, AttachmentsIntoFolderAndStream) {
   const fs::path folder = dir / "out";
   fs::create_directories(folder);
   testsupport::WriteFile(folder / "a.txt", "already here");
+  testsupport::WriteFile(folder / "a_Copy1.txt", "an earlier copy");
   std::vector<std::string> asked;
   doc.OnAttachmentNameChange = [&](TgtExPDFDocument*, const std::u16string& Name, std::u16string&) {
     asked.push_back(rtl::ToUtf8(Name));
@@ -222,8 +223,10 @@ TEST_F(DocumentUtilities, AttachmentsIntoFolderAndStream) {
   doc.SaveFileAttachmentTo(U(folder));
   EXPECT_EQ(asked, (std::vector<std::string>{"a.txt", "a.txt"}));
   EXPECT_EQ(testsupport::ReadFile(folder / "a.txt"), "already here");
-  EXPECT_EQ(testsupport::ReadFile(folder / "a_Copy1.txt"), "first a");
-  EXPECT_EQ(testsupport::ReadFile(folder / "a_Copy2.txt"), "second a");
+  // A copy name already taken is passed over, never written over.
+  EXPECT_EQ(testsupport::ReadFile(folder / "a_Copy1.txt"), "an earlier copy");
+  EXPECT_EQ(testsupport::ReadFile(folder / "a_Copy2.txt"), "first a");
+  EXPECT_EQ(testsupport::ReadFile(folder / "a_Copy3.txt"), "second a");
   EXPECT_EQ(testsupport::ReadFile(folder / "e.txt"), "embedded bytes");
 
   rtl::MemoryStream all;
