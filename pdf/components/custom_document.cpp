@@ -110,6 +110,7 @@ TgtPDDocument& TgtCustomPDFDocument::CoreDocument() {
 }
 
 void TgtCustomPDFDocument::ReleaseSource() {
+  ++FDocumentGeneration;
   if (FPDDoc) FPDDoc->CloseDocument();
   FStream.reset();
   // Only now: the closed document's copied pages read from them.
@@ -186,6 +187,7 @@ bool TgtCustomPDFDocument::LoadFromStream(rtl::Stream& Stream, const std::u16str
 }
 
 void TgtCustomPDFDocument::Reset() {
+  ++FDocumentGeneration;
   FOutlines.reset();
   if (FPDDoc) {
     if (FSharedDocumentObj) (void)FPDDoc.release();

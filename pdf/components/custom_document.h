@@ -393,6 +393,12 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   // (page_merge.cpp): only once the document holding the copies is closed.
   void ReleaseMergeSources();
 
+  // Starts an unloaded component on an empty document.
+  void StartEmpty();
+  // Rises whenever the core document is closed or replaced, so that views
+  // kept over its objects know to go.
+  uint64_t FDocumentGeneration = 0;
+
  private:
   // One attempt of an open from FStream; false when the password was wrong.
   bool TryLoad();
@@ -455,8 +461,6 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   // sources of copies into that document are kept there, with it.
   TgtCustomPDFDocument* FSharedFrom = nullptr;
   TgtCustomPDFDocument& Keeper() { return FSharedDocumentObj && FSharedFrom ? *FSharedFrom : *this; }
-  // Starts an unloaded component on an empty document.
-  void StartEmpty();
   // Copies the listed pages of Source (1-based) one by one after AfterPage
   // (-1: at the end), reporting progress for Operation.
   void CopyPages(TgtPDDocument& Source, const std::vector<int32_t>& Pages, int32_t AfterPage, TgtOperation Operation);

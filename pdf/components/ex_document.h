@@ -6,7 +6,9 @@
 #include <string>
 
 #include "pdf/components/custom_document.h"
+#include "pdf/components/annotations.h"
 #include "pdf/components/custom_info.h"
+#include "pdf/components/document_actions.h"
 #include "pdf/components/form_field_wrapper.h"
 #include "pdf/core/wide_strings.h"
 #include "platform/graphics/color.h"
@@ -20,9 +22,74 @@ enum TgtDisplayTextOption : uint8_t { dtoReason, dtoName, dtoDate, dtoLabels, dt
 using TgtDisplayTextOptions = uint8_t;
 constexpr TgtDisplayTextOptions DisplayTextOption(TgtDisplayTextOption o) { return static_cast<uint8_t>(1u << o); }
 
+class TgtExPDFDocument;
+// ANewFileName starts empty; a name set there is used by the folder form of
+// SaveFileAttachmentTo.
+using TgtChangeAttachmentNameEvent =
+    std::function<void(TgtExPDFDocument* Sender, const std::u16string& AFileName, std::u16string& ANewFileName)>;
+
 class TgtExPDFDocument : public TgtCustomPDFDocument {
  public:
-  using TgtCustomPDFDocument::TgtCustomPDFDocument;
+  explicit TgtExPDFDocument(rtl::Component* AOwner = nullptr);
+  ~TgtExPDFDocument() override;
+
+  // ---- actions, blank pages, attachments, fonts (document_utilities.cpp) ----
+  // Without a document these do nothing, or return nullptr.
+  // OpenAction goes to /OpenAction, AdditionalAction to the catalog's /AA
+  // entry of TriggerType; go-to actions are turned into points first. The
+  // core raises "Java Script Action required" for a non-JavaScript action
+  // of a trigger other than aatBeforeDocOpen.
+  void AddDocumentLevelAction(const TgtPDFDocumentLevelAction& AAction);
+  // /AA O or C of the page, as given (no unit conversion); nothing for a
+  // page outside the document.
+  void AddPageLevelAction(const TgtPDFPageLevelAction& AAction, int32_t APageNo);
+  // Nothing for aatBeforeDocOpen: /OpenAction stays.
+  void RemoveExistingDocActions(TgtDocActionTriggers ATriggerType);
+  void RemoveExistingPageActions(int32_t APageNo, TgtPageActionTriggers ATriggerType);
+  // A page of that size (in MeasurementUnit) that becomes page APageNumber
+  // (1 to PageCount + 1; other numbers add nothing). An empty component
+  // first opens the blank template without its page.
+  void InsertBlankPageAt(int32_t APageNumber, double PageWidth, double PageHeight);
+  void Stitch(int32_t AStitchToPageNo, int32_t AStitchFromPageNo);
+  void StitchSideBySide(int32_t AStitchToPageNo, int32_t AStitchFromPageNo);
+  // The names of the /EmbeddedFiles tree; nullptr without a document.
+  std::unique_ptr<rtl::StringList> GetEmbeddedFileNames();
+  // The embedded files, then every page's file attachments, back to back.
+  void SaveFileAttachmentTo(rtl::Stream& AStream);
+  // The embedded files, then every page's file attachments, into the
+  // folder. Only the last part of a name is used ("/" and "\" both
+  // separate), so no name leaves the folder; an empty one, "." or ".."
+  // takes a counter. A name already there gets "_Copy" and a number that
+  // rises over the whole call.
+  void SaveFileAttachmentTo(const std::u16string& APathName);
+  // Built on the first call of either form and kept until the document is
+  // closed or another opened: the page form after the document form gives
+  // the document's list. nullptr without a document.
+  TgtPDFFontList* GetFontList();
+  TgtPDFFontList* GetFontList(int32_t APageNo);
+  // Embeds the installed programs of the used, non-embedded TrueType fonts
+  // (all, or those of that name and style).
+  void EmbedUsedTrueTypeFonts();
+  void EmbedUsedTrueTypeFonts(const std::u16string& AFontName, graphics::FontStyles AFontStyles);
+  void ExportFDFDataTo(const std::u16string& AFileName);
+  // The names of the catalog's destinations; empty without a document.
+  std::unique_ptr<rtl::StringList> GetNamedDestinations();
+
+  TgtChangeAttachmentNameEvent OnAttachmentNameChange;
+
+  // ---- annotations (annotations.cpp) ----
+  // Page numbers outside the document do nothing (nullptr lists).
+  // One wrapper per annotation of the page in order, widgets skipped; the
+  // caller owns the list, whose wrappers never free the annotations.
+  std::unique_ptr<TgtAnnotationList> GetAnnotations(int32_t PageNum);
+  // A link's go-to action is turned into points, the wrapper's geometry
+  // converted from MeasurementUnit, and the seven kinds written to the
+  // page; a plain TgtPDFAnnotation changes nothing.
+  void InsertAnnotation(TgtPDFAnnotation& Annot, int32_t PageNumber);
+  void InsertFileAttachment(TgtPDFFileAttachment& AFile, int32_t PageNumber);
+  // An index outside the page's list does nothing.
+  void RemoveAnnotation(int32_t PageIndex, int32_t AnnotIndex);
+  void RemoveAnnotation(int32_t PageIndex, const TgtPDFAnnotation& AnnotObject);
 
   // ---- signing (signing.cpp) ----
   // Adds a signature field to page PageNumber, signed by the next save with
@@ -142,6 +209,13 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
   void DrawFormField(TgtFormField& Field);
   void DrawFieldText(TgtFormField& Field, const std::u16string& Text, const graphics::Font& Font, double xLeft,
                      double xRight, double yTop, double yBottom);
+
+  std::unique_ptr<TgtPDFFontList> FFontList;
+  uint64_t FFontListGeneration = 0;
+  TgtPDFFontList* MakeFontList(int32_t APageNo);
+  TgtPDPage* AnnotPage(int32_t PageNumber);
+  // The last list GetAnnotations returned; the caller's.
+  TgtAnnotationList* FLastAnnotationList = nullptr;
 };
 
 }  // namespace pdf

@@ -72,14 +72,6 @@ std::u16string KeyText(const TgtPDBaseObject* AKey) {
   return AKey && AKey->IsString() ? interactive::StringText(*static_cast<const TgtPDString*>(AKey)) : u"";
 }
 
-// The part after the last "/" or "\"; empty for a name that would leave the
-// folder or name it ("", ".", "..").
-std::u16string LastComponent(const std::u16string& AName) {
-  const size_t slash = AName.find_last_of(u"/\\");
-  std::u16string last = slash == std::u16string::npos ? AName : AName.substr(slash + 1);
-  return last == u"." || last == u".." ? std::u16string() : last;
-}
-
 bool NameTaken(const std::u16string& APath) { return rtl::FileExists(APath) || rtl::DirectoryExists(APath); }
 
 void WriteFile(const std::u16string& APath, const std::string& ABytes) {
@@ -113,6 +105,12 @@ std::vector<TgtPDAnnotRef> FileAttachments(TgtPDDocument& ADoc, TgtPDPage& APage
 }
 
 }  // namespace
+
+std::u16string LastComponent(const std::u16string& AName) {
+  const size_t slash = AName.find_last_of(u"/\\");
+  std::u16string last = slash == std::u16string::npos ? AName : AName.substr(slash + 1);
+  return last == u"." || last == u".." ? std::u16string() : last;
+}
 
 void TgtPDDocument::SaveEmbeddedFiles(const std::u16string& ADirectory) {
   const std::u16string folder = rtl::IncludeTrailingPathDelimiter(ADirectory);
