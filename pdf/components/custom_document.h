@@ -464,6 +464,9 @@ class TgtCustomPDFDocument : public TgtPDFBaseComponent {
   // Copies the listed pages of Source (1-based) one by one after AfterPage
   // (-1: at the end), reporting progress for Operation.
   void CopyPages(TgtPDDocument& Source, const std::vector<int32_t>& Pages, int32_t AfterPage, TgtOperation Operation);
+  // With moIncludeOutlines, Source's bookmarks after AfterPage, under the
+  // item OnBookmarkMerge gives (none: at the top level).
+  void MergeOutlinesOf(TgtCustomPDFDocument& Source, int32_t AfterPage);
   // Bookmark tree of AFrom under AUnder, pages AfterPage further on.
   void CopyOutlineTree(TgtPDFOutline* AFrom, TgtPDFOutline* AUnder, int32_t AfterPage, int32_t ADepthLeft,
                        std::unordered_set<const void*>& ASeen);

@@ -146,15 +146,7 @@ void TgtCustomPDFDocument::MergeDocs(const rtl::StringList& DocList) {
     const int32_t before = PageCount();
     FPDDoc->InsertPages(before, source.FPDDoc.get(), 1, source.PageCount(), InsertAll);
     ClearCopyMap(*source.FPDDoc);
-    if (FMergeOptions & moIncludeOutlines) {
-      std::unique_ptr<TgtPDFAction> action = std::make_unique<TgtPDFGoToAction>(1, dtFit);
-      auto attribute = std::make_unique<TgtBookmarkAttribute>();
-      std::u16string fileName = source.FileName(), title;
-      if (OnBookmarkMerge) OnBookmarkMerge(this, fileName, title, action, attribute);
-      const TgtBookmarkAttribute plain;
-      TgtPDFGoToAction noAction(1, dtFit);
-      AddMergedOutlines(source, before, attribute ? *attribute : plain, action ? *action : noAction, title);
-    }
+    MergeOutlinesOf(source, before);
     progress(i + 1);
   }
   status(rtl::Format(u"%d documents merged successfully", count));
@@ -202,15 +194,7 @@ void TgtCustomPDFDocument::MergeDocs(const std::vector<TgtMergeEntry>& DocList) 
       RequireLoaded(source.LoadFromStream(*stream, u""));
       FPDDoc->InsertPages(0, source.FPDDoc.get(), 1, source.PageCount(), InsertAll);
       ClearCopyMap(*source.FPDDoc);
-      if (FMergeOptions & moIncludeOutlines) {
-        std::unique_ptr<TgtPDFAction> action = std::make_unique<TgtPDFGoToAction>(1, dtFit);
-        auto attribute = std::make_unique<TgtBookmarkAttribute>();
-        std::u16string fileName = source.FileName(), title;
-        if (OnBookmarkMerge) OnBookmarkMerge(this, fileName, title, action, attribute);
-        const TgtBookmarkAttribute plain;
-        TgtPDFGoToAction noAction(1, dtFit);
-        AddMergedOutlines(source, 0, attribute ? *attribute : plain, action ? *action : noAction, title);
-      }
+      MergeOutlinesOf(source, 0);
     }
     if (OnOperationProgress) OnOperationProgress(this, opMerge, i + 1, count);
   }
@@ -218,6 +202,17 @@ void TgtCustomPDFDocument::MergeDocs(const std::vector<TgtMergeEntry>& DocList) 
 }
 
 // ---- bookmarks of merged documents ------------------------------------------------------
+
+void TgtCustomPDFDocument::MergeOutlinesOf(TgtCustomPDFDocument& Source, int32_t AfterPage) {
+  if (!(FMergeOptions & moIncludeOutlines)) return;
+  std::unique_ptr<TgtPDFAction> action = std::make_unique<TgtPDFGoToAction>(1, dtFit);
+  auto attribute = std::make_unique<TgtBookmarkAttribute>();
+  std::u16string fileName = Source.FileName(), title;
+  if (OnBookmarkMerge) OnBookmarkMerge(this, fileName, title, action, attribute);
+  const TgtBookmarkAttribute plain;
+  TgtPDFGoToAction noAction(1, dtFit);
+  AddMergedOutlines(Source, AfterPage, attribute ? *attribute : plain, action ? *action : noAction, title);
+}
 
 void TgtCustomPDFDocument::AddMergedOutlines(TgtCustomPDFDocument& Doc, int32_t AfterPage,
                                              const TgtBookmarkAttribute& Attribute, TgtPDFAction& Action,
