@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "pdf/components/pdf_document.h"
 #include "pdf/pages/page.h"
@@ -47,9 +49,21 @@ TEST(AttachmentsCorpus, NamesAndBytesMatchPdfdetach) {
   int files = 0, attachments = 0, nameMismatch = 0, byteMismatch = 0, failed = 0;
   std::ostringstream notes;
   const fs::path work = testsupport::MakeTempDir("attach");
-  for (const fs::path& f : testsupport::CorpusPdfs()) {
-    // pdfdetach does not end on some files: a time limit, and those skipped.
-    const testsupport::ProgramRun listed = testsupport::RunJudgeOnce({"pdfdetach", "-list", f.string()}, f, 10);
+  // pdfdetach's listings first, on every core: one run per corpus file.
+  // It does not end on some files: a time limit, and those skipped.
+  const std::vector<fs::path> corpus = testsupport::CorpusPdfs();
+  std::vector<testsupport::ProgramRun> listings(corpus.size());
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next++) < corpus.size();)
+        listings[i] = testsupport::RunJudgeOnce({"pdfdetach", "-list", corpus[i].string()}, corpus[i], 10);
+    });
+  for (std::thread& t : pool) t.join();
+  for (size_t i = 0; i < corpus.size(); ++i) {
+    const fs::path& f = corpus[i];
+    const testsupport::ProgramRun& listed = listings[i];
     if (listed.code != 0) continue;
     const std::vector<std::string> expected = ListedNames(listed.out);
     if (expected.empty()) continue;
