@@ -16,7 +16,9 @@
 #include "pdf/core/base_doc.h"
 #include "pdf/core/bookmark.h"
 #include "pdf/interactive/signature_field.h"
+#include "pdf/interactive/xfa_document.h"
 #include "pdf/pages/rect.h"
+#include "platform/rtl/deflate.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/signing.h"
 #include "tests/support/spawn.h"
@@ -260,6 +262,23 @@ TEST(DocumentForms, ACyclicFieldTreeEnds) {
   const std::vector<TgtPDFormField*> fields = doc->PageFormFields(1);
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_EQ(fields[0]->FullQualifiedName(), u"p.k");
+
+  // A chain of 50000 nested fields: the walk stops at its depth cap instead
+  // of at the end of the stack. The leaf's widget stays the page's field,
+  // without a path from the walk.
+  constexpr int kDepth = 50000;
+  std::vector<std::string> deep = {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+                                   "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [" +
+                                       std::to_string(3 + kDepth) + " 0 R] >>"};
+  for (int i = 1; i < kDepth; ++i) deep.push_back("<< /T (n) /Kids [" + std::to_string(4 + i) + " 0 R] >>");
+  deep.push_back("<< /FT /Tx /T (leaf) /Subtype /Widget /Rect [0 0 5 5] /Parent " + std::to_string(2 + kDepth) +
+                 " 0 R >>");
+  auto deepDoc = Open("deep.pdf", MakePdf(deep));
+  const std::vector<TgtPDFormField*> deepFields = deepDoc->PageFormFields(1);
+  ASSERT_EQ(deepFields.size(), 1u);
+  EXPECT_EQ(deepFields[0]->FieldName(), u"leaf");
+  EXPECT_EQ(deepFields[0]->FullQualifiedName(), u"");
 }
 
 TEST(DocumentForms, FontFromDefaultAppearance) {
@@ -288,6 +307,48 @@ TEST(DocumentForms, FontFromDefaultAppearance) {
     EXPECT_EQ(f->Color(), c.color) << c.da;
   }
   EXPECT_EQ(TgtPDCatalog::SplitText("a  b"), (std::vector<std::string>{"a", "", "b"}));
+}
+
+// The packets are Flate streams whose /Length is a fraction of their
+// decoded size: the view must read every decoded byte.
+TEST(DocumentForms, TheXfaViewReadsWholePacketsAndASaveWritesThemBack) {
+  const auto flate = [](const std::string& text) {
+    const std::string packed = rtl::DeflateBytes(text, 9);
+    return "<< /Filter /FlateDecode /Length " + std::to_string(packed.size()) + " >>\nstream\n" + packed +
+           "\nendstream";
+  };
+  std::string fields;
+  for (int i = 0; i < 40; ++i) fields += "<field name=\"f\"/>";
+  const std::string templ = "<template xmlns=\"http://www.xfa.org/schema/xfa-template/3.0/\"><subform name=\"form1\">" +
+                            fields + "<field name=\"last\"/></subform></template>";
+  std::string padding(400, ' ');
+  const std::string datasets = "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\">" + padding +
+                               "<xfa:data><form1><name>Ann</name></form1></xfa:data></xfa:datasets>";
+  ASSERT_LT(rtl::DeflateBytes(templ, 9).size() * 2, templ.size());
+  auto doc = Open("xfa.pdf", MakePdf({
+                                 "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /XFA [(preamble) 4 0 R "
+                                 "(template) 5 0 R (datasets) 6 0 R (postamble) 7 0 R] >> >>",
+                                 "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+                                 flate("<?xml version=\"1.0\"?>\n<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\">"),
+                                 flate(templ),
+                                 flate(datasets),
+                                 flate("</xdp:xdp>"),
+                             }));
+  TgtPDXFADocument* xfa = doc->Catalog()->PDXFADoc();
+  ASSERT_NE(xfa, nullptr);
+  EXPECT_NE(xfa->TemplateDoc().SaveToBytes().find("\"last\""), std::string::npos);
+  EXPECT_EQ(xfa->GetNodeValue(xfa->DataRootNode(), u"name"), u"Ann");
+  // The save's update writes the edited datasets packet back.
+  xfa->SetNodeValue(xfa->DataRootNode(), u"name", u"Bob");
+  const fs::path out = Save(*doc, "xfa-saved.pdf");
+  EXPECT_EQ(testsupport::RunProgram({"qpdf", "--check", out.string()}, 30).code, 0);
+  TgtPDDocument again;
+  again.LoadDocument(U(out));
+  TgtPDXFADocument* reread = again.Catalog()->PDXFADoc();
+  ASSERT_NE(reread, nullptr);
+  EXPECT_EQ(reread->GetNodeValue(reread->DataRootNode(), u"name"), u"Bob");
+  EXPECT_NE(reread->TemplateDoc().SaveToBytes().find("\"last\""), std::string::npos);
 }
 
 // ---- FDF ------------------------------------------------------------------------
@@ -332,6 +393,46 @@ TEST(DocumentFdf, AFileThatCannotBeCreatedIsReported) {
                PDModelException::ExFileCreateError);
 }
 
+// A radio group at Off, a push button, and a signed signature field: its
+// entry names it only. The same bytes from an encrypted copy: an FDF has no
+// Encrypt dictionary, so its strings are written plain.
+TEST(DocumentFdf, KindsAndAnEncryptedSourceGiveTheSamePlainEntries) {
+  const std::string plain = MakePdf(
+      {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 8 0 R] >> >>",
+       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Annots [4 0 R 5 0 R 7 0 R 8 0 R] >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /V (Ann \\(B\\)) /Rect [0 0 9 9] >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /T (Go) /Rect [0 0 9 9] >>",
+       "<< /FT /Btn /Ff 49152 /T (choice) /V /Off /Kids [7 0 R] >>",
+       "<< /Type /Annot /Subtype /Widget /Parent 6 0 R /AS /Off /Rect [0 0 9 9] >>",
+       "<< /Type /Annot /Subtype /Widget /FT /Sig /T (Sig) /V 9 0 R /Rect [0 0 0 0] >>",
+       "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /ByteRange [0 0 0 0] "
+       "/Contents <3082> /Reason (checked) >>"},
+      "", "1.7");
+  const fs::path dir = testsupport::MakeTempDir("fdfkinds");
+  testsupport::WriteFile(dir / "plain.pdf", plain);
+  ASSERT_EQ(testsupport::RunProgram({"qpdf", "--encrypt", "", "owner", "128", "--use-aes=y", "--",
+                                     (dir / "plain.pdf").string(), (dir / "enc.pdf").string()},
+                                    30)
+                .code,
+            0);
+  for (const char* name : {"plain.pdf", "enc.pdf"}) {
+    SCOPED_TRACE(name);
+    TgtPDDocument doc;
+    doc.LoadDocument(U(dir / name));
+    EXPECT_EQ(doc.IsEncrypted(), name == std::string("enc.pdf"));
+    ASSERT_TRUE(doc.ExportToFDF((dir / "out.fdf").string()));
+    const std::string fdf = testsupport::ReadFile(dir / "out.fdf");
+    EXPECT_NE(fdf.find("\r\n<</FDF <</Fields [ <</T (Name) /V (Ann \\(B\\)) >> <</T (choice) /V /Off >> "
+                       "<</T (Sig) >> ] /Version (1.7) /F (" +
+                       std::string(name) + ") /UF (" + name + ") >> >>\r\n"),
+              std::string::npos)
+        << fdf;
+    EXPECT_TRUE(fdf.starts_with("%FDF-1.2\r\n")) << fdf;
+    EXPECT_NE(fdf.find("trailer\r\n<</Root 1 0 R "), std::string::npos) << fdf;
+  }
+}
+
 // ---- signatures --------------------------------------------------------------
 
 TEST(DocumentSignatures, TwoUnsignedFieldsCountTwoAndAreNotSigned) {
@@ -347,6 +448,33 @@ TEST(DocumentSignatures, TwoUnsignedFieldsCountTwoAndAreNotSigned) {
   EXPECT_EQ(doc->SignatureCount(), 2);
   EXPECT_EQ(doc->GetSignatures()->Count(), 0);
   EXPECT_EQ(doc->SignatureFieldCount(), 0);
+}
+
+// The Signatures list is built once; GetIsSigned builds the field list
+// anew. The two counts are swapped: SignatureCount counts the fields,
+// SignatureFieldCount the fields that carry a signature.
+TEST(DocumentSignatures, TheSignatureListIsKeptWhenTheFieldListIsRebuilt) {
+  auto doc = Open("signed1.pdf",
+                  MakePdf({
+                      "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /SigFlags 3 >> >>",
+                      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [4 0 R 5 0 R] >>",
+                      "<< /Subtype /Widget /FT /Sig /T (signed) /V 6 0 R /Rect [0 0 0 0] >>",
+                      "<< /Subtype /Widget /FT /Sig /T (empty) /Rect [0 0 0 0] >>",
+                      "<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached "
+                      "/ByteRange [0 0 0 0] /Contents <3082> >>",
+                  }));
+  EXPECT_TRUE(doc->GetIsSigned());
+  EXPECT_EQ(doc->GetSignatures()->Count(), 1);
+  EXPECT_EQ(doc->SignatureCount(), 2);
+  EXPECT_EQ(doc->SignatureFieldCount(), 1);
+  // A new field with a signature value of its own.
+  const fs::path pfx = signtest::MakePfx("list-signer.pfx", "pw");
+  doc->AddSignature(U(pfx), "pw", 1, TgtPDRect(30, 30, 30, 60), u"later", u"", u"", u"", 0, {}, {}, nullptr, true);
+  EXPECT_TRUE(doc->GetIsSigned());
+  EXPECT_EQ(doc->SignatureCount(), 3);
+  EXPECT_EQ(doc->GetSignatures()->Count(), 1);
+  EXPECT_EQ(doc->SignatureFieldCount(), 1);
 }
 
 TEST(DocumentSignatures, AddSignatureGivesSignedSavesPdfsigAccepts) {
@@ -368,6 +496,10 @@ TEST(DocumentSignatures, AddSignatureGivesSignedSavesPdfsigAccepts) {
     const signtest::PdfsigCount count = signtest::Pdfsig(out);
     EXPECT_EQ(count.listed, 1) << count.output;
     EXPECT_EQ(count.valid, 1) << count.output;
+    // Without ADetached the PKCS#7 SHA-1 form, which the writer signs.
+    EXPECT_NE(testsupport::ReadFile(out).find(detached ? "/SubFilter /adbe.pkcs7.detached"
+                                                       : "/SubFilter /adbe.pkcs7.sha1"),
+              std::string::npos);
   }
 }
 

@@ -5,7 +5,9 @@
 // counts its signature.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -39,6 +41,8 @@ TEST(DocumentFormsCorpus, TheFormWalkOfEveryFormFileEndsQuietly) {
   std::mutex lock;
   std::vector<std::string> problems;
   std::map<std::string, int> withForm;  // per corpus folder
+  std::set<std::string> walked;
+  double longest = 0;  // processor seconds of the slowest walk
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i; (i = next++) < files.size();) {
@@ -60,6 +64,8 @@ TEST(DocumentFormsCorpus, TheFormWalkOfEveryFormFileEndsQuietly) {
       if (problem.empty() && used > kWalkSeconds) problem = "took " + std::to_string(used) + " s";
       std::lock_guard<std::mutex> g(lock);
       ++withForm[f.parent_path().filename().string()];
+      walked.insert(f.filename().string());
+      longest = std::max(longest, used);
       if (!problem.empty()) problems.push_back(f.filename().string() + ": " + problem);
     }
   };
@@ -70,6 +76,10 @@ TEST(DocumentFormsCorpus, TheFormWalkOfEveryFormFileEndsQuietly) {
   // The files that hold the key and open; the damaged forms among them.
   EXPECT_GE(withForm["pdf-qpdf"], 70);
   EXPECT_GE(withForm["pdf-pdfjs"], 40);
+  for (const char* damaged : {"field-parse-errors.pdf", "form-bad-fields-array.pdf", "form-errors.pdf"})
+    EXPECT_TRUE(walked.count(damaged)) << damaged;
+  std::printf("form walk: %d pdf-qpdf and %d pdf-pdfjs files, longest %.3f s\n", withForm["pdf-qpdf"],
+              withForm["pdf-pdfjs"], longest);
 }
 
 // One field of qpdf's form listing.
@@ -199,7 +209,9 @@ TEST(DocumentFormsCorpus, FieldNamesAndFdfAgreeWithQpdf) {
     EXPECT_EQ(ours, qpdfNames);
     const fs::path fdf = testsupport::TempDir() / (std::string(name) + ".fdf");
     ASSERT_TRUE(doc.ExportToFDF(fdf.string()));
-    EXPECT_EQ(FdfEntries(testsupport::ReadFile(fdf)), qpdfEntries);
+    const std::multiset<std::string> entries = FdfEntries(testsupport::ReadFile(fdf));
+    EXPECT_EQ(entries, qpdfEntries);
+    std::printf("%s: %zu names, %zu FDF entries\n", name, ours.size(), entries.size());
   }
 }
 
@@ -220,6 +232,7 @@ TEST(DocumentFormsCorpus, MergingThreeFilesAddsTheirPages) {
   target->MergeDocs(forms.get());
   target->MergeDocs(outlines.get());
   EXPECT_EQ(target->PageCount(), sum);
+  std::printf("merged %lld pages\n", static_cast<long long>(sum));
   // The form-less target took the source's request for appearances.
   EXPECT_TRUE(target->BaseDoc()->GetNeedAppearance());
   const fs::path out = testsupport::TempDir() / "merged-three.pdf";
