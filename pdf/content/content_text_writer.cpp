@@ -182,16 +182,16 @@ struct Placement {
 std::string TgtPDContentStream::SimpleFontTag(TgtPD8bitFont& Font, bool AllowReuse) {
   TgtPDPage* page = Page();
   TgtPDResource* resources = page ? page->Resource() : nullptr;
-  TgtPDFont* existing = AllowReuse && resources ? resources->GetFontByName(Font.Name()) : nullptr;
+  std::string existingTag;
+  bool composite = false;
+  TgtPDDictionary* dict =
+      AllowReuse && resources ? resources->FontDictNamed(Font.Name(), existingTag, composite) : nullptr;
   // A composite font of that name takes glyph ids, not these codes.
-  if (existing && existing->IsCIDFont()) existing = nullptr;
-  auto* dict = existing && existing->BaseObject() && existing->BaseObject()->IsDict()
-                   ? static_cast<TgtPDDictionary*>(existing->BaseObject())
-                   : nullptr;
+  if (composite) dict = nullptr;
   TgtPDBaseObject* widthsObj = dict ? dict->LookUp("Widths") : nullptr;
   if (dict && widthsObj && widthsObj->IsArray()) {
     TgtPDDictionary* fonts = resources->GetSubDictionary(resFont);
-    if (!fonts || !fonts->LookupRefObj(existing->Tag())) page->AddResource(resFont, existing->Tag(), dict);
+    if (!fonts || !fonts->LookupRefObj(existingTag)) page->AddResource(resFont, existingTag, dict);
     auto* widths = static_cast<TgtPDArray*>(widthsObj);
     // Direct integers: an entry that referred elsewhere must not lend its
     // object number to a width.
@@ -202,7 +202,7 @@ std::string TgtPDContentStream::SimpleFontTag(TgtPD8bitFont& Font, bool AllowReu
     dict->SetKeyValue("FirstChar", std::make_unique<TgtPDInteger>(32));
     dict->SetKeyValue("LastChar", std::make_unique<TgtPDInteger>(255));
     dict->SetIsChanged(true);
-    return existing->Tag();
+    return existingTag;
   }
   const std::string tag = resources ? resources->GetResourceName(resFont) : "QRFnt" + std::to_string(std::rand());
   Font.SetTag(tag);

@@ -91,6 +91,11 @@ std::unique_ptr<TgtPDName> NameObj(std::string_view v) { return std::make_unique
 
 }  // namespace
 
+std::string TgtPD8bitFont::ReadingName(const std::string& BaseFont) {
+  const TgtStdFontMapEntry* alias = FindAlias(Trimmed(BaseFont));
+  return alias ? std::string(alias->AlternateName) : BaseFont;
+}
+
 TgtPD8bitFont::TgtPD8bitFont(TgtPDDocument* ParentDoc, TgtPDFontType FontType, const std::string& Name,
                              const std::string& Tag, TgtPDDictionary* FontDict, TgtPDElement* ParentElement)
     : TgtPDFont(Tag, Name) {

@@ -30,6 +30,9 @@ class TgtPD8bitFont : public TgtPDFont {
   TgtPD8bitFont(TgtPDDocument* ParentDoc, const TgtFont& Font, TgtPDElement* ParentElement);
   ~TgtPD8bitFont() override;
 
+  // The name a reading font over a dictionary with this /BaseFont reports.
+  static std::string ReadingName(const std::string& BaseFont);
+
   // A new reading font over the same dictionary, kind, name, tag, document
   // and parent element.
   std::unique_ptr<TgtPD8bitFont> Clone() const;

@@ -307,9 +307,10 @@ void TgtPDPage::AddResource(TgtPDResourceType ResType, const std::string& ResNam
   }
   TgtPDDictionary* sub = resources->GetSubDictionary(ResType, true);
   if (!sub) return;
-  if (ResType == resFont && ResObject->IsDict()) {
-    // Loaded before the entry goes in, so that the new font is listed once.
-    resources->FontCount();
+  // A font list already built learns of the new font; one not built yet finds
+  // it in the dictionary when it is built, so the page's other fonts are not
+  // built for it.
+  if (ResType == resFont && ResObject->IsDict() && resources->FontsLoaded()) {
     auto* dict = static_cast<TgtPDDictionary*>(const_cast<TgtPDBaseObject*>(ResObject));
     if (auto font = TgtPDFont::MakeFont(Doc(), resources, dict, ResName)) resources->AddFont(std::move(font));
   }

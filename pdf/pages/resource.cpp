@@ -6,6 +6,7 @@
 #include "pdf/content/image_color_map.h"
 #include "pdf/content/pattern.h"
 #include "pdf/core/pd_document.h"
+#include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/xobject.h"
 
@@ -118,8 +119,47 @@ TgtPDFontList* TgtPDResource::FontList() {
   return FFontList && !FFontList->empty() ? FFontList : nullptr;
 }
 
+// The dictionary and tag of the first font of the list LoadFonts builds that
+// reports the name, read from the dictionaries themselves while the list is
+// not built: building it builds every font of the resources, the larger part
+// of drawing text on a page. Composite tells a Type0 font.
+TgtPDDictionary* TgtPDResource::FontDictNamed(const std::string& APostScriptName, std::string& Tag, bool& Composite) {
+  Composite = false;
+  if (FFontList) {
+    for (const auto& f : *FFontList) {
+      if (!f || f->Name() != APostScriptName) continue;
+      Tag = f->Tag();
+      Composite = f->IsCIDFont();
+      TgtPDBaseObject* base = f->BaseObject();
+      return base && base->IsDict() ? static_cast<TgtPDDictionary*>(base) : nullptr;
+    }
+    return nullptr;
+  }
+  TgtPDDictionary* fonts = Dictionary() ? GetSubDictionary(resFont) : nullptr;
+  if (!fonts) return nullptr;
+  for (int32_t i = 0; i < fonts->GetLength(); ++i) {
+    TgtPDBaseObject* value = fonts->GetValue(i);
+    if (!value || !value->IsDict()) continue;
+    auto* font = static_cast<TgtPDDictionary*>(value);
+    const TgtPDBaseObject* subtype = font->LookUp("Subtype");
+    if (!subtype) continue;  // no font is made of it
+    const TgtPDBaseObject* base = font->LookUp("BaseFont");
+    const std::string name =
+        base && base->IsName() ? static_cast<const TgtPDName*>(base)->GetValue() : std::string();
+    Composite = subtype->IsName("Type0");
+    if ((Composite ? name : TgtPD8bitFont::ReadingName(name)) != APostScriptName) continue;
+    Tag = fonts->GetKey(i);
+    return font;
+  }
+  Composite = false;
+  return nullptr;
+}
+
 TgtPDFont* TgtPDResource::GetFontByName(const std::string& APostScriptName) {
   if (!Dictionary()) return nullptr;
+  std::string tag;
+  bool composite = false;
+  if (!FFontList && !FontDictNamed(APostScriptName, tag, composite)) return nullptr;
   LoadFonts();
   if (!FFontList) return nullptr;
   for (const auto& f : *FFontList)

@@ -74,9 +74,13 @@ class TgtPDResource : public TgtPDElement {
   int32_t FontCount();
   // The list when it holds a font, else nullptr.
   TgtPDFontList* FontList();
+  bool FontsLoaded() const { return FFontList != nullptr; }
   // The first font whose PostScript name (TgtPDFont::Name) is
   // APostScriptName; nullptr when none or the view has no dictionary.
   TgtPDFont* GetFontByName(const std::string& APostScriptName);
+  // The dictionary and tag of the font GetFontByName would give, without
+  // building the page's fonts; Composite tells a Type0 font.
+  TgtPDDictionary* FontDictNamed(const std::string& APostScriptName, std::string& Tag, bool& Composite);
   // Appends to the list (made when missing); the new index.
   int32_t AddFont(std::unique_ptr<TgtPDFont> AFont);
   // A list owned elsewhere takes the place of this view's; the view then

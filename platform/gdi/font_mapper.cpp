@@ -90,7 +90,8 @@ struct FontMapper::Impl {
     std::cerr << "quirelle: " << text << '\n';
   }
 
-  void ScanFile(const std::string& file);
+  class FolderCaches;
+  void ScanFile(const std::string& file, FolderCaches& caches);
   void Scan(const std::vector<std::string>& sources);
   const std::vector<size_t>* Family(std::u16string_view name) const {
     const auto it = byFamily.find(Fold(name));
@@ -98,16 +99,67 @@ struct FontMapper::Impl {
   }
 };
 
-void FontMapper::Impl::ScanFile(const std::string& file) {
-  FcFontSet* set = FcFontSetCreate();
-  if (!set) return;
-  int faces = 0;
-  const unsigned found =
-      FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.c_str()), static_cast<unsigned>(-1), nullptr,
-                         &faces, set);
-  if (found == 0) Warn("skipped damaged font file " + file + ": not a font");
-  for (int i = 0; i < set->nfont; ++i) {
-    FcPattern* p = set->fonts[i];
+// The faces fontconfig's own cache holds for the files of one folder. Parsing
+// every installed font file took most of a short run's time; the cache is made
+// by the same query and is only taken while its folder is unchanged.
+class FontMapper::Impl::FolderCaches {
+ public:
+  FolderCaches() : config_(FcInitLoadConfig()) {}
+  ~FolderCaches() {
+    for (auto& [folder, set] : sets_)
+      if (set) FcFontSetDestroy(set);
+    if (config_) FcConfigDestroy(config_);
+  }
+  FolderCaches(const FolderCaches&) = delete;
+  FolderCaches& operator=(const FolderCaches&) = delete;
+
+  // The cached faces of `file` in face order, empty when no valid cache lists it.
+  std::vector<FcPattern*> Faces(const std::string& file) {
+    std::vector<FcPattern*> faces;
+    if (!config_) return faces;
+    const std::string folder = fs::path(file).parent_path().string();
+    auto [it, added] = sets_.try_emplace(folder, nullptr);
+    if (added) {
+      if (FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config_, nullptr)) {
+        it->second = FcCacheCopySet(cache);
+        FcDirCacheUnload(cache);
+      }
+    }
+    FcFontSet* set = it->second;
+    for (int i = 0; set && i < set->nfont; ++i) {
+      FcChar8* path = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch &&
+          file == reinterpret_cast<const char*>(path))
+        faces.push_back(set->fonts[i]);
+    }
+    auto index = [](FcPattern* p) {
+      int n = 0;
+      FcPatternGetInteger(p, FC_INDEX, 0, &n);
+      return n;
+    };
+    std::stable_sort(faces.begin(), faces.end(), [&](FcPattern* a, FcPattern* b) { return index(a) < index(b); });
+    return faces;
+  }
+
+ private:
+  FcConfig* config_;
+  std::map<std::string, FcFontSet*> sets_;
+};
+
+void FontMapper::Impl::ScanFile(const std::string& file, FolderCaches& caches) {
+  std::vector<FcPattern*> faces = caches.Faces(file);
+  FcFontSet* set = nullptr;
+  if (faces.empty()) {
+    set = FcFontSetCreate();
+    if (!set) return;
+    int count = 0;
+    const unsigned found =
+        FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.c_str()), static_cast<unsigned>(-1), nullptr,
+                           &count, set);
+    if (found == 0) Warn("skipped damaged font file " + file + ": not a font");
+    faces.assign(set->fonts, set->fonts + set->nfont);
+  }
+  for (FcPattern* p : faces) {
     int index = 0;
     FcPatternGetInteger(p, FC_INDEX, 0, &index);
     if (index >> 16) continue;  // named instances of variable fonts
@@ -144,16 +196,17 @@ void FontMapper::Impl::ScanFile(const std::string& file) {
     }
     entries.push_back(std::move(e));
   }
-  FcFontSetDestroy(set);
+  if (set) FcFontSetDestroy(set);
 }
 
 void FontMapper::Impl::Scan(const std::vector<std::string>& sources) {
   std::set<std::string> seen;
+  FolderCaches caches;
   auto visit = [&](const fs::path& p) {
     std::error_code ec;
     const fs::path canonical = fs::weakly_canonical(p, ec);
     if (!seen.insert(ec ? p.string() : canonical.string()).second) return;
-    ScanFile(p.string());
+    ScanFile(p.string(), caches);
   };
   for (const auto& source : sources) {
     std::error_code ec;
