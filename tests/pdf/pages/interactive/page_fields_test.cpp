@@ -185,6 +185,7 @@ TEST(PageFormFields, FirstFieldMakesTheFormAndLaterOnesJoinIt) {
   Filled(a, 10, 10, 60, 30, u"a");
   Filled(b, 10, 40, 60, 60, u"b");
   b.Font()->SetSize(14);  // 10.5 goes to the even 10
+  EXPECT_EQ(d.Page(1).GetFormFieldCount(), 0);  // the page's list, built before the fields come
   d.Page(1).AddFormField(a);
   TgtPDDictionary* form = D(d.Root()->LookUp("AcroForm"));
   ASSERT_NE(form, nullptr);
@@ -197,6 +198,13 @@ TEST(PageFormFields, FirstFieldMakesTheFormAndLaterOnesJoinIt) {
   ASSERT_NE(drFonts, nullptr);
   EXPECT_EQ(drFonts->GetLength(), 2);
   TgtPDDictionary* second = D(d.Obj(LastRef(form->LookUp("Fields"))));
+  // The list holds copies bound to the new dictionaries; the caller's
+  // fields stay its own.
+  ASSERT_EQ(d.Page(1).GetFormFieldCount(), 2);
+  ASSERT_NE(d.Page(1).GetFormField(u"b"), nullptr);
+  EXPECT_EQ(d.Page(1).GetFormField(u"b"), d.Page(1).GetFormField(2));
+  EXPECT_EQ(d.Page(1).GetFormField(2)->BaseObject(), second);
+  EXPECT_NE(&b, d.Page(1).GetFormField(2));
   const std::string da = static_cast<TgtPDString*>(second->LookUp("DA"))->GetString();
   EXPECT_EQ(da, "/" + drFonts->GetKey(1) + " 10 Tf " + gtMethods::RGBToPDFColorStr(0, 0, 0) + " rg");
   // Entries of the text field, in their order.
