@@ -319,6 +319,33 @@ TEST(PageFormFields, ListCountsWidgetsAndRemovesOnlyThisPagesEntries) {
   page.RemoveFormField(7);
 }
 
+TEST(PageFormFields, SharedFontDictionaryGetsNoSecondEntry) {
+  // /DR /Font is the page's own font dictionary.
+  FormDoc d({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DR << /Font 4 0 R >> >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+             "<< /Type /Page /Parent 2 0 R /Resources << /Font 4 0 R >> >>", "<< >>"});
+  TgtPDFormTextField text;
+  Filled(text, 10, 10, 60, 30, u"shared");
+  d.Page(1).AddFormField(text);
+  TgtPDDictionary* fonts = D(d.Obj(4));
+  ASSERT_EQ(fonts->GetLength(), 1);
+  EXPECT_NE(fonts->LookUp(fonts->GetKey(0)), nullptr);
+}
+
+// The widget names no page (/P): the page's list gives the field its page.
+TEST(PageFormFields, PageUpdateRedrawsChangedFields) {
+  FormDoc d({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+             "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (t) /V (old) /DA (/Helv 10 Tf 0 g) /Rect [10 10 110 30] >>"});
+  TgtPDPage& page = d.Page(1);
+  ASSERT_NE(page.GetFormField(u"t"), nullptr);
+  page.GetFormField(u"t")->SetValue(u"new (2)");
+  page.Update();
+  TgtPDBaseObject* ap = ApStream(D(d.Obj(4)), {"N"});
+  EXPECT_NE(Content(ap).find("(new \\(2\\)) Tj"), std::string::npos) << Content(ap);
+}
+
 // Damaged field dictionaries: the page's list skips what it cannot type,
 // walks no loop twice, and a removal that finds nothing leaves the page as
 // it was.
