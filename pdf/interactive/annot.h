@@ -188,6 +188,8 @@ class TgtPDAnnot : public TgtPDElement {
   // /P through the document's page lookup, else the parent element when it
   // is a page; found once.
   TgtPDElement* Page();
+  // The page whose /Annots lists the annotation, for one without /P.
+  void SetPage(TgtPDElement* Value) { FPage = Value; }
   // Made once over the dictionary; nullptr without one.
   TgtPDAppearanceStream* NormalAP();
 

@@ -97,6 +97,9 @@ int32_t TgtPDPage::GetFormFieldCount() {
       if (subtype && !subtype->IsName("Widget")) continue;
       // The document's view (for a radio button, its group).
       if (TgtPDFormField* known = Doc() ? Doc()->GetFormFieldByRef(widget) : nullptr) {
+        // A widget without /P leaves the document's view without a page,
+        // and the page's Update would not redraw it.
+        if (known->BaseObject() == widget && !known->Page()) known->SetPage(this);
         FFormFields->Fields.push_back(known);
         continue;
       }

@@ -129,6 +129,10 @@ TEST(PageFormSave, EveryKindSavedIsListedAndDrawn) {
   // The check mark's glyph inside the checked box only.
   EXPECT_GT(DarkPixels(out, 102, 102, 16, 8), 5);
   EXPECT_EQ(DarkPixels(out, 142, 102, 16, 8), 0);
+  // The text value inside the text field's frame; the empty combo box
+  // below it, inside its bevel, stays light.
+  EXPECT_GT(DarkPixels(out, 103, 303, 80, 14), 5);
+  EXPECT_EQ(DarkPixels(out, 103, 403, 80, 14), 0);
   // The value and the caption read back from the drawn widgets.
   const testsupport::ProgramRun text =
       testsupport::RunProgram({"mutool", "draw", "-q", "-F", "txt", "-o", "-", out.string(), "1"}, 30);

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "pdf/core/exceptions.h"
 #include "pdf/core/gt_methods.h"
 #include "pdf/pages/interactive/page_fields.h"
 #include "tests/pdf/pages/interactive/form_fixture.h"
@@ -40,6 +41,7 @@ struct Built {
     TgtPDPage& page = d.Page(1);
     TgtPDFormCheckBox check;
     Filled(check, 100, 100, 120, 112, u"check").SetIsChecked(true);
+    check.SetSymbol(csCross);  // reaches /MK /CA only: the stream shows "4"
     page.AddFormField(check);
 
     TgtPDFormPushButton push;
@@ -139,6 +141,10 @@ TEST(PageFormFields, AppearanceContentsFollowTheTemplates) {
   EXPECT_EQ(Numbers(StreamDict(ApStream(check, {"N", "Yes"}))->LookUp("BBox")), (std::vector<double>{0, 0, 20, 12}));
   // The radio group's off states name no font.
   EXPECT_EQ(FontOf(ApStream(D(A(b.Field(2)->LookUp("Kids"))->Get(0)), {"N", "Off"})), "");
+  EXPECT_EQ(static_cast<TgtPDString*>(D(check->LookUp("MK"))->LookUp("CA"))->GetString(), "8");
+  const std::pair<TgtSelectionSymbol, char> codes[] = {{csCheck, '4'},   {csCircle, 'l'}, {csCross, '8'},
+                                                       {csDiamond, 'u'}, {csSquare, 'n'}, {csStar, 'H'}};
+  for (const auto& [symbol, code] : codes) EXPECT_EQ(SymbolCode(symbol), code) << symbol;
 }
 
 TEST(PageFormFields, TurnedPageGetsTurnedBoxAndMatrix) {
@@ -179,6 +185,7 @@ TEST(PageFormFields, FirstFieldMakesTheFormAndLaterOnesJoinIt) {
   Filled(a, 10, 10, 60, 30, u"a");
   Filled(b, 10, 40, 60, 60, u"b");
   b.Font()->SetSize(14);  // 10.5 goes to the even 10
+  EXPECT_EQ(d.Page(1).GetFormFieldCount(), 0);  // the page's list, built before the fields come
   d.Page(1).AddFormField(a);
   TgtPDDictionary* form = D(d.Root()->LookUp("AcroForm"));
   ASSERT_NE(form, nullptr);
@@ -191,6 +198,13 @@ TEST(PageFormFields, FirstFieldMakesTheFormAndLaterOnesJoinIt) {
   ASSERT_NE(drFonts, nullptr);
   EXPECT_EQ(drFonts->GetLength(), 2);
   TgtPDDictionary* second = D(d.Obj(LastRef(form->LookUp("Fields"))));
+  // The list holds copies bound to the new dictionaries; the caller's
+  // fields stay its own.
+  ASSERT_EQ(d.Page(1).GetFormFieldCount(), 2);
+  ASSERT_NE(d.Page(1).GetFormField(u"b"), nullptr);
+  EXPECT_EQ(d.Page(1).GetFormField(u"b"), d.Page(1).GetFormField(2));
+  EXPECT_EQ(d.Page(1).GetFormField(2)->BaseObject(), second);
+  EXPECT_NE(&b, d.Page(1).GetFormField(2));
   const std::string da = static_cast<TgtPDString*>(second->LookUp("DA"))->GetString();
   EXPECT_EQ(da, "/" + drFonts->GetKey(1) + " 10 Tf " + gtMethods::RGBToPDFColorStr(0, 0, 0) + " rg");
   // Entries of the text field, in their order.
@@ -303,6 +317,82 @@ TEST(PageFormFields, ListCountsWidgetsAndRemovesOnlyThisPagesEntries) {
   EXPECT_EQ(A(d.Page(2).Dictionary()->LookUp("Annots"))->GetLength(), 1);
   page.RemoveFormField(u"nothing");
   page.RemoveFormField(7);
+}
+
+TEST(PageFormFields, SharedFontDictionaryGetsNoSecondEntry) {
+  // /DR /Font is the page's own font dictionary.
+  FormDoc d({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DR << /Font 4 0 R >> >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+             "<< /Type /Page /Parent 2 0 R /Resources << /Font 4 0 R >> >>", "<< >>"});
+  TgtPDFormTextField text;
+  Filled(text, 10, 10, 60, 30, u"shared");
+  d.Page(1).AddFormField(text);
+  TgtPDDictionary* fonts = D(d.Obj(4));
+  ASSERT_EQ(fonts->GetLength(), 1);
+  EXPECT_NE(fonts->LookUp(fonts->GetKey(0)), nullptr);
+}
+
+// The widget names no page (/P): the page's list gives the field its page.
+TEST(PageFormFields, PageUpdateRedrawsChangedFields) {
+  FormDoc d({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+             "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+             "<< /Type /Page /Parent 2 0 R /Annots [4 0 R] >>",
+             "<< /Type /Annot /Subtype /Widget /FT /Tx /T (t) /V (old) /DA (/Helv 10 Tf 0 g) /Rect [10 10 110 30] >>"});
+  TgtPDPage& page = d.Page(1);
+  ASSERT_NE(page.GetFormField(u"t"), nullptr);
+  page.GetFormField(u"t")->SetValue(u"new (2)");
+  page.Update();
+  TgtPDBaseObject* ap = ApStream(D(d.Obj(4)), {"N"});
+  EXPECT_NE(Content(ap).find("(new \\(2\\)) Tj"), std::string::npos) << Content(ap);
+}
+
+// Damaged field dictionaries: the page's list skips what it cannot type,
+// walks no loop twice, and a removal that finds nothing leaves the page as
+// it was.
+TEST(PageFormFields, DamagedFieldDictionariesAreSkipped) {
+  const std::string text = "<< /Type /Annot /Subtype /Widget /FT /Tx /T (w) /Rect [0 0 10 10] >>";
+  struct {
+    const char* what;
+    std::string fields, annots;
+    std::vector<std::string> more;  // objects 4, 5, ...
+    int32_t count, afterRemove;
+  } rows[] = {
+      {"entries that are no widgets", "[5 0 R]", "[4 0 R 5 0 R 5 0 R 99 0 R 7 (x)]",
+       {"<< /Type /Annot /Subtype /Link /Rect [0 0 1 1] >>", text}, 1, 0},
+      {"parent loop without a type", "[]", "[4 0 R 5 0 R]",
+       {"<< /Subtype /Widget /Parent 5 0 R >>", "<< /Subtype /Widget /Parent 4 0 R >>"}, 0, 0},
+      {"type and flags of the wrong kind", "[4 0 R 5 0 R]", "[4 0 R 5 0 R]",
+       {"<< /Subtype /Widget /FT 7 /T (n) >>", "<< /Subtype /Widget /FT /Btn /Ff (x) /T (b) >>"}, 1, 0},
+      {"annotations that are no array", "[]", "<< /A 1 >>", {}, 0, 0},
+      {"field that is its own kid", "[4 0 R]", "[5 0 R]", {"<< /T (loop) /Kids [4 0 R] >>", text}, 1, 1},
+      {"kids that are no array", "[4 0 R]", "[5 0 R]",
+       {"<< /FT /Tx /T (p) /Kids 7 >>", "<< /Subtype /Widget /Parent 4 0 R /Rect [0 0 10 10] >>"}, 1, 1},
+      {"fields that are no array", "7", "[4 0 R]", {text}, 1, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields " + row.fields + " >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>",
+        "<< /Type /Page /Parent 2 0 R /Annots " + row.annots + " >>"};
+    objects.insert(objects.end(), row.more.begin(), row.more.end());
+    FormDoc d(objects);
+    TgtPDPage& page = d.Page(1);
+    EXPECT_EQ(page.GetFormFieldCount(), row.count);
+    EXPECT_EQ(page.GetFormField(row.count + 1), nullptr);
+    page.RemoveFormField(1);
+    EXPECT_EQ(page.GetFormFieldCount(), row.afterRemove);
+  }
+  // A form that is no dictionary, or whose /Fields is no array, refuses a
+  // new field before anything is built.
+  for (const std::string form : {"/AcroForm 7", "/AcroForm << /Fields 7 >>"}) {
+    FormDoc d({"<< /Type /Catalog /Pages 2 0 R " + form + " >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 612 792] >>", "<< /Type /Page /Parent 2 0 R >>"});
+    TgtPDFormTextField field;
+    Filled(field, 10, 10, 60, 30, u"refused");
+    EXPECT_THROW(d.Page(1).AddFormField(field), ExInvalidObject) << form;
+    EXPECT_EQ(d.Page(1).Dictionary()->LookUp("Annots"), nullptr) << form;
+  }
 }
 
 }  // namespace
