@@ -211,6 +211,10 @@ TEST_F(OnPages, TextOutBadInput) {
   EXPECT_EQ(ErrorOf([&] { doc.TextOut(u"before<FONT SIZE=x>after", u"1", 10, 10); }),
             "'x' is not a valid integer value");
   EXPECT_EQ(doc.MeasurementUnit(), muMM);
+  // Sizes no font has are drawn as the font layer makes them, and the file
+  // stays sound.
+  for (const char16_t* size : {u"0", u"-12", u"$7FFFFFFF", u"-2147483648"})
+    doc.TextOut(u"<FONT SIZE=" + std::u16string(size) + u">z</FONT>z", u"2", 10, 10);
   const fs::path out = Save("bad.pdf");
   EXPECT_NE(PageText(out, 1).find("before"), std::string::npos);
   EXPECT_EQ(PageText(out, 1).find("after"), std::string::npos);
@@ -301,6 +305,7 @@ TEST_F(OnPages, SearchFirstAndNextWalkThePages) {
 
 TEST_F(OnPages, SearchAndReplaceMasksAndOverwrites) {
   EXPECT_EQ(doc.SearchAndReplace(u"nowhere", u"x", 1, 0), 0);
+  EXPECT_FALSE(doc.NeedsRedraw(1)) << "a page was masked";
   TgtStringList before;
   doc.SearchAll(u"Page", 0, before, 1);
   ASSERT_EQ(before.Count(), 5);
