@@ -263,9 +263,10 @@ TEST_F(OnPages, SearchInPageFindsHitsWithTheirBoxes) {
     const gdi::Rect& b = list.Element(i)->BoundingRect;
     EXPECT_NEAR(b.left, cats[i].xMin * 4 / 3, 2) << i;
     EXPECT_NEAR(b.right, cats[i].xMax * 4 / 3, 2) << i;
-    // pdftotext's box spans the font's ascent and descent; ours the ink.
-    EXPECT_GE(b.top, cats[i].yMin * 4 / 3 - 2) << i;
-    EXPECT_LE(b.bottom, cats[i].yMax * 4 / 3 + 2) << i;
+    EXPECT_NEAR(b.top, cats[i].yMin * 4 / 3, 2) << i;
+    // pdftotext's box goes down to the font's descent, ours to the ink's
+    // bottom, which "cat" has on the baseline.
+    EXPECT_LE(b.bottom, cats[i].yMax * 4 / 3) << i;
     EXPECT_GT(b.bottom - b.top, 8) << i;
   }
 
