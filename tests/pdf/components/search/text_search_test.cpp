@@ -274,6 +274,16 @@ TEST_F(OnPages, SearchInPageFindsHitsWithTheirBoxes) {
   doc.SearchAll(u"Page", 0, all, 2);
   ASSERT_EQ(all.Count(), 4);
   EXPECT_EQ(all.Element(0)->PageNum, 2);
+  // A list of texts: each text over every page, one text after the other.
+  rtl::StringList texts;
+  texts.Add(u"cat");
+  texts.Add(u"Page");
+  TgtStringList both;
+  doc.SearchAll(texts, 0, both, 3);
+  ASSERT_EQ(both.Count(), 6);
+  EXPECT_EQ(both[2], rtl::FromUtf8(kCatLine));
+  EXPECT_EQ(both.Element(3)->PageNum, 3);
+  EXPECT_EQ(both[3], u"Page 3");
   int seen = 0;
   doc.SearchAll(u"Page", 0, [&](TgtExProPDFDocument*, const TgtStringList& l, int32_t page, bool& go) {
     EXPECT_EQ(l.Count(), 1) << page;
