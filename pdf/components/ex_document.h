@@ -181,6 +181,18 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
   void SaveAsText(const std::u16string& FileName, const std::u16string& APageRange, bool PageBreak,
                   bool ATrimSpaces);
 
+  // ---- formatted text (text_out.cpp) ----
+  // Draws HTMLStr (formatted_text.h) over the pages of the range, its line
+  // starting at (XPos, YPos) in MeasurementUnit from the page's top-left
+  // corner: each run is one text watermark placed after the previous run's
+  // width on the 96-dpi screen. The range is read before anything is drawn
+  // (EInvalidPageError); a bad SIZE raises rtl::ConvertError with the runs
+  // before it drawn. MeasurementUnit is muPixels during the call and is
+  // restored on every path. Nothing without a document.
+  virtual void TextOut(const std::u16string& HTMLStr, const std::u16string& PageRange, double XPos, double YPos);
+  // Every page.
+  virtual void TextOut(const std::u16string& HTMLStr, double XPos, double YPos);
+
   // ---- form-field wrappers (form_field_wrapper.cpp) ----
   // The field of that running number with its page; nullptr without a
   // document or for a number of no field.

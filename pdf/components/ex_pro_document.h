@@ -8,6 +8,7 @@
 #include "pdf/components/enum_elements_device.h"
 #include "pdf/components/ex_document.h"
 #include "pdf/components/page_elements.h"
+#include "pdf/components/text_search.h"
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
@@ -106,6 +107,63 @@ class TgtExProPDFDocument : public TgtExPDFDocument {
   // The elements of the page in the order reported; the caller owns the list.
   std::unique_ptr<TgtPDFPageElementList> GetPageElements(int32_t APageNo, TgtElementTypes ElementTypes,
                                                          TgtMeasurementUnit MMUnit);
+
+  // ---- search, replace and text in a region (text_search.cpp) ----
+  // Pages are displayed at 72 x 72 dpi, rotation 0, media box, no crop,
+  // into a search device; its lines are searched with FindInLine. Page
+  // numbers are not checked: one that gives no page has no lines. Nothing
+  // is found without a document.
+  //
+  // The hits of page StartPage to the last, a page at a time: the list
+  // given to the event goes after the call.
+  void SearchAll(const std::u16string& Asearchtext, TgtSearchTypes AOptions, const TgtSearchEvent& SearchEvent,
+                 int32_t StartPage);
+  // The hits appended to SearchList, page by page (then text by text).
+  void SearchAll(const std::u16string& Asearchtext, TgtSearchTypes AOptions, TgtStringList& SearchList,
+                 int32_t StartPage);
+  void SearchAll(const rtl::StringList& AsearchTextList, TgtSearchTypes AOptions, TgtStringList& SearchList,
+                 int32_t StartPage);
+  // Each hit of the page's lines in line order: its box is the union of its
+  // characters' boxes (left and top of 0 not taken) x 4/3, rounded.
+  void SearchInPage(int32_t PageNum, const std::u16string& Asearchtext, TgtSearchTypes AOptions,
+                    TgtStringList& SearchList);
+  // Starts a walk on PageNum (page 1 for a number outside the document);
+  // with PageNum 0 the first page with a hit. The first hit or nullptr.
+  // Returned elements stay the component's until the walk moves to another
+  // page or a new walk starts.
+  TgtSearchElement* SearchFirst(const std::u16string& Asearchtext, TgtSearchTypes AOptions, int32_t PageNum);
+  // The hit after aCurrentSearchElement; past a page's last, the next
+  // page's first, or for a page without hits an element with an empty line
+  // and index 0 (the next call goes on from there); nullptr after the last
+  // page or without a walk.
+  TgtSearchElement* SearchNext(const TgtSearchElement* aCurrentSearchElement);
+  // Every hit of a walk from AStartPage painted white and overwritten with
+  // the formatted text at the box's top left; the number of replacements.
+  // The boxes are pixels, so the work is done in muPixels whatever
+  // MeasurementUnit says (restored afterwards). The old text stays in the
+  // content under the mask.
+  int32_t SearchAndReplace(const std::u16string& Asearchtext, const std::u16string& AReplaceHTMLText,
+                           int32_t AStartPage, TgtSearchTypes ASearchOptions);
+  // One entry per line with characters in the region (96-dpi pixels): the
+  // characters whose boxes lie across or inside it, their box in the
+  // element. Lines are taken whose first character's box and the region
+  // hold one another vertically.
+  void GetText(int32_t PageNum, const gdi::Rect& aRegion, TgtStringList& AResultList);
+  // ExtractTextFromPage with layout; nullptr without a document.
+  std::unique_ptr<TgtWideStringList> ExtractTextFormatted(int32_t APageNo);
+
+ private:
+  // The page's lines, each with its TgtLine, appended to LineList.
+  void CollectPageLines(TgtWideStringList& LineList, int32_t PageNum, const TgtInstalledFontMap& Fonts);
+  void SearchPage(int32_t PageNum, const std::u16string& Text, TgtSearchTypes Options, TgtStringList& List,
+                  const TgtInstalledFontMap& Fonts);
+  // The walk: the hits of FCurrentSearchPage (entries whose element has an
+  // empty line stand for a page without hits).
+  std::unique_ptr<TgtStringList> FSearchList;
+  std::u16string FSearchStr;
+  TgtSearchTypes FSearchOptions = 0;
+  int32_t FCurrentSearchPage = 0;
+  uint64_t FSearchGeneration = 0;
 };
 
 }  // namespace pdf

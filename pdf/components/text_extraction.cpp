@@ -5,6 +5,7 @@
 #include "pdf/components/errors.h"
 #include "pdf/components/ex_document.h"
 #include "pdf/components/page_range.h"
+#include "pdf/components/text_search.h"
 #include "pdf/content/text_export.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
@@ -13,14 +14,6 @@
 namespace pdf {
 
 namespace {
-
-// The text device's view of the document's screen font map.
-TgtInstalledFontMap FontMapOf(TgtPDDocument& doc) {
-  const rtl::StringList& list = doc.ScreenFontList();
-  TgtInstalledFontMap map;
-  for (int i = 0; i < list.Count(); ++i) map.emplace(list.Names(i), list.ValueFromIndex(i));
-  return map;
-}
 
 // The page's lines appended to Lines.
 void PageText(TgtPDDocument& doc, const TgtInstalledFontMap& fonts, int32_t PageNo, bool Layout, bool TrimSpaces,
@@ -52,7 +45,7 @@ std::unique_ptr<TgtWideStringList> TgtExPDFDocument::ExtractTextFromPage(int32_t
   if (!FPDDoc) return nullptr;
   if (PageNo < 1 || PageNo > PageCount()) throw EInvalidPageError(u"Invalid page number (" + rtl::IntToStr(PageNo) + u")");
   auto lines = std::make_unique<TgtWideStringList>(true);
-  PageText(*FPDDoc, FontMapOf(*FPDDoc), PageNo, WysiwygSpacing, false, *lines);
+  PageText(*FPDDoc, ScreenFontMap(*FPDDoc), PageNo, WysiwygSpacing, false, *lines);
   return lines;
 }
 
@@ -62,7 +55,7 @@ std::unique_ptr<TgtWideStringList> TgtExPDFDocument::ExtractText(const std::u16s
   ParsePageRange(FromPages, PageCount(), pages);
   auto result = std::make_unique<TgtWideStringList>(true);
   if (pages.empty() || !FPDDoc) return result;
-  const TgtInstalledFontMap fonts = FontMapOf(*FPDDoc);
+  const TgtInstalledFontMap fonts = ScreenFontMap(*FPDDoc);
   for (int32_t page : pages) {
     TgtWideStringList lines(true);
     PageText(*FPDDoc, fonts, page, WysiwygSpacing, false, lines);
@@ -87,7 +80,7 @@ void TgtExPDFDocument::SaveAsText(const std::u16string& FileName, const std::u16
   TgtPageNumbers pages;
   ParsePageRange(APageRange, PageCount(), pages);
   if (pages.empty() || !FPDDoc) return;
-  const TgtInstalledFontMap fonts = FontMapOf(*FPDDoc);
+  const TgtInstalledFontMap fonts = ScreenFontMap(*FPDDoc);
   TgtWideStringList lines(true);
   // Each page's new lines are appended as the page is done: the file then
   // holds what rewriting the whole list after every page would give,

@@ -281,6 +281,12 @@ bool TryValToIntOf(View Text, int32_t& Value) {
 bool TryValToInt(std::u16string_view Text, int32_t& Value) { return TryValToIntOf(Text, Value); }
 bool TryValToInt(std::string_view Text, int32_t& Value) { return TryValToIntOf(Text, Value); }
 
+int32_t StrToInt(std::u16string_view Text) {
+  int32_t value = 0;
+  if (!TryValToInt(Text, value)) throw ConvertError(u"'" + std::u16string(Text) + u"' is not a valid integer value");
+  return value;
+}
+
 std::string IntToHexBitsA(uint64_t value, int digits) { return HexText(value, digits); }
 std::u16string IntToHexBits(uint64_t value, int digits) { return Widen(HexText(value, digits)); }
 

@@ -56,6 +56,9 @@ std::string IntToStrA(int64_t value);
 // reads each byte as the character of the same code.
 bool TryValToInt(std::u16string_view Text, int32_t& Value);
 bool TryValToInt(std::string_view Text, int32_t& Value);
+// The same rule, raising ConvertError "'<text>' is not a valid integer value"
+// for a text that does not convert.
+int32_t StrToInt(std::u16string_view Text);
 
 // Upper-case hexadecimal with at least `digits` digits. A negative value is
 // written as the two's complement of its own type's width (int -1 gives 8 F).

@@ -45,6 +45,17 @@ TEST(Numbers, TryValToIntAcceptsOnlyWholeTexts) {
     if (c.ok) {
       EXPECT_EQ(byteValue, c.value) << bytes;
     }
+    // StrToInt is the raising form of the same rule.
+    if (c.ok) {
+      EXPECT_EQ(rtl::StrToInt(c.text), c.value);
+    } else {
+      try {
+        rtl::StrToInt(c.text);
+        ADD_FAILURE() << "no error for " << bytes;
+      } catch (const rtl::ConvertError& e) {
+        EXPECT_EQ(std::string(e.what()), "'" + bytes + "' is not a valid integer value");
+      }
+    }
   }
 }
 
