@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -89,10 +90,11 @@ TEST(PdfOperationsLiveTest, RotatingTwoThousandPagesKeepsTheWindowTicking) {
   const QString log = w->LogForm()->LogEdit()->toPlainText();
   EXPECT_TRUE(log.endsWith("Successfully complete.")) << log.toStdString();
   const std::string info = testsupport::RunProgram({"pdfinfo", "-f", "2000", "-l", "2000", (out / "new_big.pdf").string()}, 60).out;
-  EXPECT_NE(info.find("Pages:          2000"), std::string::npos) << info;
-  EXPECT_NE(info.find("rot:  90"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           2000"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page 2000 rot:   90"), std::string::npos) << info;
   EXPECT_GE(ticks, 5);
   EXPECT_LT(longest, 250) << "ticks " << ticks;
+  std::printf("%d ticks, longest gap %lld ms\n", ticks, static_cast<long long>(longest));
   // The document's own messages reached the status line during the run.
   bool progress = false;
   for (const QString& s : statuses) progress = progress || s.contains("Operation in progress. Please wait... Sav");
