@@ -212,6 +212,7 @@ TEST_F(PdfOperationsTest, RotateReplacesTheRotationOfTheRangePages) {
     RunOn(*w, app::TagRotatePages, a);
     EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
     EXPECT_TRUE(Log(*w).contains("Loading file " + QString::fromStdString(a.string()) + "\n"));
+    EXPECT_TRUE(Log(*w).contains(" - Processing file... Done.\n")) << Log(*w).toStdString();
     EXPECT_EQ(PdfinfoPages(out_ / "new_a.pdf", "rot", 3), c.rotations) << c.angle;
   }
   EXPECT_EQ(w->OutputFileList()->Count(), 0);  // not recorded for the Ghostscript pass
@@ -398,9 +399,10 @@ TEST_F(PdfOperationsTest, BadInputGivesRedLinesAndTheRunGoesOn) {
       {"n.pdf", Pages(5), u"7", {}, "Error: cannot process. Invalid page number (7)", 1},
       {"d.pdf", "%PDF-1.4\nnot a document", nullptr, {}, "Error: cannot load.", 1},
       {"e.pdf", encrypted, nullptr, {std::u16string(u"wrong"), apptest::Cancel{}}, "Error: cannot load.", 1},
+      {"gone.pdf", "", nullptr, {}, "File does not exist. Skipping.", 1},  // removed after it was added
   };
   for (const auto& c : cases) {
-    const fs::path file = Source(c.name, c.bytes);
+    const fs::path file = c.bytes.empty() ? files_ / c.name : Source(c.name, c.bytes);
     fs::remove(out_ / "new_good.pdf");
     prompts_.shown.clear();
     auto w = Start();
