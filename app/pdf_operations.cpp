@@ -1,5 +1,7 @@
 #include "app/pdf_operations.h"
 
+#include <utility>
+
 #include "app/dispatcher.h"
 #include "app/operation_pages.h"
 #include "app/output_naming.h"

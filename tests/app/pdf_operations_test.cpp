@@ -479,6 +479,15 @@ TEST_F(PdfOperationsTest, PreviewShowsTheFirstPageAndTheDocumentInformation) {
   EXPECT_GE(diff.W, 0.90);
   viewer->SetCurrentPage(2);
   EXPECT_EQ(viewer->CurrentPage(), 2);
+
+  // A PDF that cannot be read shows the failure; the list stays.
+  w->AddSourceFile(U16(Source("bad.pdf", "%PDF-1.4\nnothing here")));
+  prompts_.shown.clear();
+  w->Guarded([&] { w->PreviewSource(1); });
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].kind, "error");
+  EXPECT_FALSE(viewer->Active());
+  EXPECT_EQ(w->SourceFiles().size(), 2u);
 }
 
 TEST_F(PdfOperationsTest, EncryptedFilesAskForTheirPassword) {
