@@ -64,6 +64,9 @@ class OperationDispatcher : public RunContext {
 
   // Runs fn on the interface thread and waits for it, from whichever thread.
   void CallOnUiThread(const std::function<void()>& fn) { worker_.Call(fn); }
+  // Runs fn on the interface thread later, in the order of posting (after
+  // the log lines posted before it).
+  void PostToUiThread(std::function<void()> fn) { worker_.Post(std::move(fn)); }
 
  private:
   OperationPage* VisiblePage() const;

@@ -25,6 +25,9 @@
 #include <system_error>
 
 #include "app/dispatcher.h"
+#include "app/pdf_operations.h"
+#include "app/pdf_viewer.h"
+#include "pdf/components/pdf_document.h"
 #include "app/log_form.h"
 #include "app/operation_pages.h"
 #include "app/shell.h"
@@ -186,6 +189,7 @@ void TForm2::BuildWindow() {
   BuildMenus();
   BuildStatusBar();
   BuildRunMachinery();
+  BuildPdfDocuments();
   BuildUpdateMachinery();
 }
 

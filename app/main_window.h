@@ -38,6 +38,9 @@ struct RunResult;
 namespace pdfwriter {
 class TgtPDFEngine;
 }
+namespace pdf {
+class TgtPDFDocument;
+}
 
 namespace app {
 
@@ -54,6 +57,10 @@ class TFormAbout;
 class Tupdaterform;
 class OperationDispatcher;
 struct ImagesToPdfOptions;
+struct PdfOperationOptions;
+class OperationsPdfDocument;
+class PdfPrintDocument;
+class TgtPDFViewer;
 
 // The print document and its viewer on the output-file page.
 class PrintDocument {
@@ -165,6 +172,19 @@ class TForm2 : public QMainWindow {
   sys::RunResult ShellExecute_AndWait(const std::u16string& file, const std::vector<std::u16string>& arguments);
   // The password prompt for the PDF source being loaded; false on Cancel.
   bool gtPDFDocument2Password(std::u16string& password);
+  // The same prompts for the previewed source and for the output-file
+  // page's document (whose prompt names no file).
+  bool gtPDFDocument1Password(std::u16string& password);
+  bool gtPDFDocument3Password(std::u16string& password);
+  // The preview, operations and output-file page documents.
+  pdf::TgtPDFDocument& gtPDFDocument1() const { return *gtPDFDocument1_; }
+  pdf::TgtPDFDocument& gtPDFDocument2() const { return *gtPDFDocument2_; }
+  pdf::TgtPDFDocument& gtPDFDocument3() const { return *gtPDFDocument3_; }
+  // The viewers of the source preview and of the output-file page.
+  TgtPDFViewer* gtPDFViewer1() const { return gtPDFViewer1_; }
+  TgtPDFViewer* gtPDFViewer2() const { return gtPDFViewer2_; }
+  // The options of a PDF operation page as they stand.
+  PdfOperationOptions PdfOperationPageOptions(int tag) const;
   const std::u16string& ProgramFolder() const { return programFolder_; }
 
   // The borrowed print document; null until one is given.
@@ -282,6 +302,14 @@ class TForm2 : public QMainWindow {
   void WMDropFiles(QDropEvent* event);
   void BuildHelpMenu();
   void BuildRunMachinery();
+  // The PDF documents, their viewers, the PDF preview and print document
+  // and the PDF operations branch.
+  void BuildPdfDocuments();
+  bool AskPdfPassword(const std::u16string& fileName, std::u16string& password);
+  // A status message or progress of the operations document, from the run's
+  // worker.
+  void ShowOperationStatus(const std::u16string& text);
+  void ApplyZoomType();
   void ApplyItemLook();
   void ShowNavigationPage(int stackIndex);
   void ShowComboPage(QComboBox* combo);
@@ -387,6 +415,13 @@ class TForm2 : public QMainWindow {
   std::unique_ptr<TLogForm> logForm_;
   std::unique_ptr<pdfwriter::TgtPDFEngine> gtPDFEngine1_;
   std::unique_ptr<OperationDispatcher> dispatcher_;
+  std::unique_ptr<pdf::TgtPDFDocument> gtPDFDocument1_;
+  std::unique_ptr<pdf::TgtPDFDocument> gtPDFDocument2_;
+  std::unique_ptr<pdf::TgtPDFDocument> gtPDFDocument3_;
+  std::unique_ptr<OperationsPdfDocument> operationsDocument_;
+  std::unique_ptr<PdfPrintDocument> pdfPrintDocument_;
+  TgtPDFViewer* gtPDFViewer1_ = nullptr;
+  TgtPDFViewer* gtPDFViewer2_ = nullptr;
   std::unique_ptr<TFormAbout> aboutForm_;
   std::unique_ptr<Tupdaterform> updaterForm_;
   std::function<void()> quitRequest_;

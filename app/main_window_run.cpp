@@ -92,8 +92,12 @@ sys::RunResult TForm2::ShellExecute_AndWait(const std::u16string& file, const st
 }
 
 bool TForm2::gtPDFDocument2Password(std::u16string& password) {
-  const std::u16string prompt = TranslateText(u"The PDF file %s is encrypted. Please enter the password:",
-                                              rtl::ExtractFileName(dispatcher_->CurrentSourceFile()));
+  return AskPdfPassword(rtl::ExtractFileName(dispatcher_->CurrentSourceFile()), password);
+}
+
+bool TForm2::AskPdfPassword(const std::u16string& fileName, std::u16string& password) {
+  const std::u16string prompt =
+      TranslateText(u"The PDF file %s is encrypted. Please enter the password:", fileName);
   std::u16string value;
   if (!prompts_.InputBox(TranslateText(u"Enter the password"), prompt, value)) return false;
   password = value;

@@ -463,7 +463,9 @@ void OperationPages::Build(QWidget* parent) {
     Builder b(*this, page(TagSign, one(u"Sign"), one(u"Sign PDF file with a digital signature.")), u"Sign");
     SignControls& c = sign;
     c.pfxFile = b.Edit();
-    b.Row(u"PFX File:", c.pfxFile);
+    c.pfxChooser = new QPushButton(QStringLiteral("..."), b.Group());
+    b.Row(u"PFX File:", c.pfxFile, c.pfxChooser);
+    on(c.pfxChooser, &QPushButton::clicked, [this] { PfxChooserClicked(); });
     c.password = b.Edit(true);
     b.Row(u"Password:", c.password);
     c.name = b.Edit();
@@ -630,6 +632,12 @@ void OperationPages::WatermarkChooserClicked() {
   c.text->setText(path);
   c.width->setValue(size.width());
   c.height->setValue(size.height());
+}
+
+void OperationPages::PfxChooserClicked() {
+  std::vector<std::u16string> files;
+  if (!prompts_.ChooseOpenFiles(u"PFX Files|*.pfx;*.p12", false, files) || files.empty()) return;
+  sign.pfxFile->setText(Q(files.front()));
 }
 
 void OperationPages::WatermarkPositionChanged() {

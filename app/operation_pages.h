@@ -217,6 +217,7 @@ struct MetadataControls {
 
 struct SignControls {
   QLineEdit* pfxFile = nullptr;
+  QPushButton* pfxChooser = nullptr;  // "..." beside the file
   QLineEdit* password = nullptr;
   QLineEdit* name = nullptr;
   QLineEdit* reason = nullptr;
@@ -257,6 +258,8 @@ class OperationPages {
   void WatermarkChooserClicked();
   void WatermarkPositionChanged();
   void PdfToImagesFormatChanged();
+  // The "..." beside "PFX File:": an open dialog on PFX files.
+  void PfxChooserClicked();
 
   PdfToImagesControls pdfToImages;
   RudidoDoVudControls rudidoDoVud;

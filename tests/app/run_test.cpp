@@ -31,6 +31,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/system/process.h"
 #include "tests/app/app_test_support.h"
+#include "tests/pdf/pages/page_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -251,7 +252,8 @@ TEST_F(RunTest, RunWithoutFittingInputEndsBeforeItBegins) {
   prompts_.shown.clear();
   config_.ModificationPageMode = true;
   auto w = Start();
-  testsupport::WriteFile(out_ / "done.pdf", "x");
+  // A file the output-file page's document can load.
+  testsupport::WriteFile(out_ / "done.pdf", pagefixture::MakePdf(pagefixture::OnePage("/MediaBox [0 0 10 10]")));
   w->SelectNavigation(app::TForm2::NavOperations);
   w->ChooseOutputFile(U16(out_ / "done.pdf"));
   fs::remove(out_ / "done.pdf");

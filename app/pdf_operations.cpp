@@ -1,0 +1,306 @@
+#include "app/pdf_operations.h"
+
+#include <utility>
+
+#include "app/dispatcher.h"
+#include "app/operation_pages.h"
+#include "app/output_naming.h"
+#include "app/pause.h"
+#include "app/run_context.h"
+#include "pdf/components/pdf_document.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/picture.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/pdf_security.h"
+
+namespace app {
+
+namespace {
+
+using rtl::pdfsec::TgtUserPermissionsType;
+
+// The permission list's entries in list order, as rights of the set (the
+// flags 4, 2, 1, 8, 16, 32, 64, 128).
+constexpr TgtUserPermissionsType kPermissionOrder[8] = {
+    rtl::pdfsec::AllowPrint,     rtl::pdfsec::AllowModify,         rtl::pdfsec::AllowCopy,
+    rtl::pdfsec::AllowAnnotation, rtl::pdfsec::AllowFormFill,      rtl::pdfsec::AllowAccessibility,
+    rtl::pdfsec::AllowDocAssembly, rtl::pdfsec::AllowHighResPrint,
+};
+
+constexpr unsigned kWindows1252 = 1252;
+// The stroke colour of text marks: 0xFF0000 in blue-green-red order.
+constexpr uint32_t kTextMarkColor = 0xFF0000;
+
+pdf::TgtMeasurementUnit Unit(int units) {
+  switch (units) {
+    case 1: return pdf::muPoints;
+    case 2: return pdf::muInches;
+    case 3: return pdf::muMM;
+    default: return pdf::muPixels;
+  }
+}
+
+pdf::TgtRotationAngle Rotation(int angle) {
+  switch (angle) {
+    case 180: return pdf::raCW180;
+    case 270: return pdf::raCW270;
+    default: return pdf::raCW90;
+  }
+}
+
+// The position combo (Custom, Top Left, Top Right, Bottom Left, Bottom
+// Right, Center) as the template's two positions.
+void Positions(int position, pdf::TgtHorizontalPosition& h, pdf::TgtVerticalPosition& v) {
+  static const std::pair<pdf::TgtHorizontalPosition, pdf::TgtVerticalPosition> kTable[] = {
+      {pdf::hpCustom, pdf::vpCustom}, {pdf::hpLeft, pdf::vpTop},      {pdf::hpRight, pdf::vpTop},
+      {pdf::hpLeft, pdf::vpBottom},   {pdf::hpRight, pdf::vpBottom}, {pdf::hpCenter, pdf::vpMiddle},
+  };
+  const auto& entry = kTable[position >= 0 && position < 6 ? position : 0];
+  h = entry.first;
+  v = entry.second;
+}
+
+graphics::Font FontOf(const FontChoice& choice) {
+  graphics::Font font;
+  font.SetName(choice.Name);
+  font.SetSize(choice.Size);
+  graphics::FontStyles style;
+  if (choice.Bold) style.Include(graphics::FontStyle::fsBold);
+  if (choice.Italic) style.Include(graphics::FontStyle::fsItalic);
+  if (choice.Underline) style.Include(graphics::FontStyle::fsUnderline);
+  if (choice.StrikeOut) style.Include(graphics::FontStyle::fsStrikeOut);
+  font.SetStyle(style);
+  font.SetColor(choice.Color);
+  return font;
+}
+
+std::u16string WithoutLastFour(const std::u16string& name) {
+  return name.size() > 4 ? name.substr(0, name.size() - 4) : std::u16string();
+}
+
+}  // namespace
+
+bool IsPdfOperationTag(int tag) {
+  switch (tag) {
+    case TagRotatePages:
+    case TagCropPages:
+    case TagExtractPages:
+    case TagRemovePages:
+    case TagWatermark:
+    case TagEncrypt:
+    case TagChangeMetadata:
+    case TagSign: return true;
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------- wrappers
+
+void DeletePagesOp(pdf::TgtPDFDocument& doc, const std::u16string& range) {
+  if (doc.IsLoaded()) doc.DeletePages(range);
+}
+
+void ExtractPagesOp(pdf::TgtPDFDocument& doc, RunContext& run, const std::u16string& name,
+                    const std::u16string& range) {
+  if (!doc.IsLoaded()) return;
+  const std::u16string output = run.ConfirmOutputName(name, true);
+  doc.ExtractPagesTo(rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + output, range);
+}
+
+void RotatePagesOp(pdf::TgtPDFDocument& doc, int angle, const std::u16string& range) {
+  if (doc.IsLoaded()) doc.RotatePages(range, Rotation(angle));
+}
+
+void CropPagesOp(pdf::TgtPDFDocument& doc, const pdf::TgtRect& rect, const std::u16string& range) {
+  if (doc.IsLoaded()) doc.SetPageCropBox(range, rect);
+}
+
+void EncryptOp(pdf::TgtPDFDocument& doc, const std::u16string& ownerPassword, const std::u16string& userPassword,
+               bool bits128, bool enabled, const PermissionChecks& permissions) {
+  if (!doc.IsLoaded()) return;
+  pdf::TgtPDFEncryptionSettings& e = doc.Encryption();
+  e.SetEnabled(enabled);
+  e.SetLevel(bits128 ? pdf::el128bit : pdf::el40bit);
+  e.SetOwnerPassword(ownerPassword);
+  e.SetUserPassword(userPassword);
+  rtl::pdfsec::TgtUserPermissions set;
+  for (size_t i = 0; i < permissions.size(); ++i) {
+    if (permissions[i]) set.Include(kPermissionOrder[i]);
+  }
+  e.SetUserPermissions(set);
+}
+
+void SetMetadataOp(pdf::TgtPDFDocument& doc, const std::u16string& title, const std::u16string& author,
+                   const std::u16string& subject, const std::u16string& keywords, const std::u16string& creator,
+                   const std::u16string& creationDate, const std::u16string& modDate) {
+  if (!doc.IsLoaded()) return;
+  pdf::TgtPDFInfo* info = doc.DocInfo();
+  if (info == nullptr) return;
+  info->SetTitle(title);
+  info->SetAuthor(author);
+  info->SetSubject(subject);
+  info->SetKeywords(keywords);
+  info->SetCreator(creator);
+  info->SetCreationDate(creationDate);
+  info->SetModDate(modDate);
+}
+
+void TextWatermarkOp(pdf::TgtPDFDocument& doc, const std::u16string& text, const std::u16string& range,
+                     const FontChoice& font, uint32_t color, bool overlay, double x, double y,
+                     pdf::TgtHorizontalPosition horizPos, pdf::TgtVerticalPosition vertPos, int writingMode,
+                     int opacity, int angle) {
+  pdf::TgtTextWatermarkTemplate mark;
+  mark.SetText(text);
+  mark.SetFont(FontOf(font));
+  mark.SetStrokeColor(static_cast<graphics::Color>(color));
+  mark.SetOverlay(overlay);
+  mark.SetX(x);
+  mark.SetY(y);
+  mark.SetHorizPos(horizPos);
+  mark.SetVertPos(vertPos);
+  mark.SetWritingMode(writingMode == 1 ? pdf::wmVertical : pdf::wmHorizontal);
+  mark.SetOpacityStroke(opacity);
+  mark.SetAngle(angle);
+  mark.SetRenderMode(pdf::rmFill);
+  doc.InsertWatermark(mark, range);
+}
+
+void ImageWatermarkOp(pdf::TgtPDFDocument& doc, const graphics::Bitmap& bitmap, bool overlay,
+                      const std::u16string& range, double x, double y, double width, double height,
+                      pdf::TgtHorizontalPosition horizPos, pdf::TgtVerticalPosition vertPos, int opacity,
+                      int angle) {
+  pdf::TgtImageWatermarkTemplate mark;
+  mark.SetImage(bitmap);
+  mark.SetOverlay(overlay);
+  mark.SetX(x);
+  mark.SetY(y);
+  mark.SetWidth(width);
+  mark.SetHeight(height);
+  mark.SetHorizPos(horizPos);
+  mark.SetVertPos(vertPos);
+  mark.SetOpacityFill(opacity);
+  mark.SetImageFormat(pdf::ofBMP);
+  mark.SetAngle(angle);
+  doc.InsertWatermark(mark, range);
+}
+
+std::u16string ReplaceLast(const std::u16string& range, int pageCount) {
+  const std::u16string lower = rtl::Lower(range);
+  const std::u16string count = rtl::IntToStr(pageCount);
+  std::u16string result;
+  size_t at = 0;
+  for (size_t found; (found = lower.find(u"last", at)) != std::u16string::npos; at = found + 4) {
+    result += range.substr(at, found - at) + count;
+  }
+  return result + range.substr(at);
+}
+
+std::u16string ToWindows1252(const std::u16string& text) {
+  return rtl::MultiByteToWide(kWindows1252, rtl::WideToMultiByte(kWindows1252, text));
+}
+
+// ---------------------------------------------------------------- the loop
+
+void OperationsPdfDocument::Reset() { doc_.Reset(); }
+
+bool PdfOperationsBranch::ProcessFile(const std::u16string& file, RunContext& run) {
+  doc_.Reset();
+  if (!rtl::FileExists(file)) {
+    run.LogTimeStamp();
+    run.Fail(run.Translate(u"File does not exist. Skipping.") + u"\r\n");
+    return false;
+  }
+  run.SetCurrentSourceFile(file);
+  const std::u16string cannotLoad = run.Translate(u"Error: cannot load.");
+  bool loaded = false;
+  try {
+    loaded = doc_.LoadFromFile(file, u"");
+  } catch (const rtl::Abort&) {
+    throw;
+  } catch (const std::exception& e) {
+    run.LogTimeStamp();
+    run.Fail(cannotLoad + u" " + ExceptionMessage(e) + u"\r\n");
+    return false;
+  }
+  if (!loaded) {
+    run.Fail(LongTimeText() + u" - " + cannotLoad + u"\r\n");
+    return false;
+  }
+  Pause(1000);
+  const int pageCount = doc_.PageCount();
+  run.LogTimeStamp();
+  run.Log(run.Translate(u"Processing file..."));
+  Operate(file, pageCount, run);
+  return true;
+}
+
+void PdfOperationsBranch::Operate(const std::u16string& file, int pageCount, RunContext& run) {
+  const PdfOperationOptions& o = options_;
+  switch (o.tag) {
+    case TagRotatePages: RotatePagesOp(doc_, o.angle, o.range); break;
+    case TagCropPages:
+      doc_.SetMeasurementUnit(Unit(o.units));
+      CropPagesOp(doc_, {o.cropX, o.cropY, o.cropX + o.cropWidth, o.cropY + o.cropHeight}, o.range);
+      break;
+    case TagExtractPages: ExtractPages(file, pageCount, run); return;  // no save step
+    case TagRemovePages: DeletePagesOp(doc_, ReplaceLast(o.range, pageCount)); break;
+    case TagWatermark: Watermark(); break;
+    case TagEncrypt: EncryptOp(doc_, o.ownerPassword, o.userPassword, true, true, o.permissions); break;
+    case TagChangeMetadata:
+      SetMetadataOp(doc_, o.title, o.author, o.subject, o.keywords, o.creator, o.creationDate, o.modDate);
+      break;
+    case TagSign:
+      // Detached, no field name, page 1, now; the texts in the ANSI code page.
+      doc_.AddSignature(o.pfxFile, rtl::WideToMultiByte(kWindows1252, o.pfxPassword), rtl::Now(),
+                        ToWindows1252(o.reason), ToWindows1252(o.location), ToWindows1252(o.contact), 1, u"",
+                        true);
+      break;
+    default: return;
+  }
+  Save(file, run);
+}
+
+void PdfOperationsBranch::Save(const std::u16string& file, RunContext& run) {
+  const std::u16string name = run.ConfirmOutputName(run.Prefix() + rtl::ExtractFileName(file), false);
+  doc_.SaveToFile(rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + name, false, false);
+}
+
+void PdfOperationsBranch::ExtractPages(const std::u16string& file, int pageCount, RunContext& run) {
+  const std::u16string fileName = rtl::ExtractFileName(file);
+  const std::u16string base = run.Prefix() + WithoutLastFour(fileName) + u"_";
+  if (options_.onlyPages && options_.mergeExtracted) {
+    ExtractPagesOp(doc_, run, run.Prefix() + fileName, options_.range);
+    return;
+  }
+  for (int p = 1; p <= pageCount; ++p) {
+    if (options_.onlyPages && !PageInRange(pageCount, p, options_.range)) continue;
+    const std::u16string page = rtl::IntToStr(p);
+    ExtractPagesOp(doc_, run, base + page + u".pdf", page);
+  }
+}
+
+void PdfOperationsBranch::Watermark() {
+  const PdfOperationOptions& o = options_;
+  doc_.SetMeasurementUnit(Unit(o.units));
+  pdf::TgtHorizontalPosition h;
+  pdf::TgtVerticalPosition v;
+  Positions(o.position, h, v);
+  const std::u16string text = o.watermarkText;
+  if (o.watermarkType == 0) {
+    TextWatermarkOp(doc_, text, o.range, o.watermarkFont, kTextMarkColor, true, o.markX, o.markY, h, v,
+                    o.writingMode, 100, 0);
+    return;
+  }
+  graphics::Picture picture;
+  picture.LoadFromFile(text);
+  graphics::Bitmap bitmap;
+  if (picture.GetGraphic() != nullptr) bitmap.Assign(*picture.GetGraphic());
+  ImageWatermarkOp(doc_, bitmap, true, o.range, o.markX, o.markY, o.markWidth, o.markHeight, h, v, 100, 0);
+}
+
+}  // namespace app

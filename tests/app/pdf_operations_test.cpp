@@ -1,0 +1,537 @@
+// The PDF operations of the modification page, run in the real window: the
+// file is chosen on the output-file page, the page's controls are set and
+// its button clicked. pdfinfo, pdftotext, pdfimages, qpdf and pdfsig judge
+// the files; every source must come out of a run byte for byte unchanged.
+// Also the PDF preview and the password prompts of the three documents.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/log_form.h"
+#include "app/main_window.h"
+#include "app/operation_pages.h"
+#include "app/pause.h"
+#include "app/pdf_viewer.h"
+#include "pdf/components/pdf_document.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/rtl/lists.h"
+#include "platform/rtl/unicode.h"
+#include "tests/app/app_test_support.h"
+#include "tests/pdf/interactive/signer_pki.h"
+#include "tests/pdf/pages/page_fixture.h"
+#include "tests/support/pagediff.h"
+#include "tests/support/render_harness.h"
+#include "tests/support/spawn.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Shown;
+using testsupport::RunProgram;
+
+std::u16string U16(const fs::path& p) { return rtl::FromUtf8(p.string()); }
+
+// n pages of 200 x 100 points (or the media box given), page k showing "Page k" in Helvetica; a
+// non-zero rotations[k - 1] becomes the page's /Rotate. extra goes into the
+// trailer-named catalog's document (an /Info object is added for it).
+std::string Pages(int n, const std::vector<int>& rotations = {}, const std::string& info = "",
+                  const std::string& mediaBox = "0 0 200 100") {
+  std::string kids;
+  for (int k = 0; k < n; ++k) kids += std::to_string(4 + 2 * k) + " 0 R ";
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(n) + " >>",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  for (int k = 1; k <= n; ++k) {
+    const int rotate = k <= static_cast<int>(rotations.size()) ? rotations[k - 1] : 0;
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Contents " +
+                      std::to_string(5 + 2 * (k - 1)) + " 0 R /Resources << /Font << /F1 3 0 R >> >>" +
+                      (rotate ? " /Rotate " + std::to_string(rotate) : "") + " >>");
+    objects.push_back(pagefixture::Stream("", "BT /F1 14 Tf 20 40 Td (Page " + std::to_string(k) + ") Tj ET"));
+  }
+  std::string pdf = pagefixture::MakePdf(objects);
+  if (!info.empty()) {
+    // An /Info dictionary appended as an update of its own.
+    const size_t startxref = pdf.rfind("startxref\n") + 10;
+    const std::string previous = pdf.substr(startxref, pdf.find('\n', startxref) - startxref);
+    const int number = static_cast<int>(objects.size()) + 1;
+    const size_t at = pdf.size();
+    pdf += std::to_string(number) + " 0 obj\n" + info + "\nendobj\n";
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+    const size_t xref = pdf.size();
+    pdf += "xref\n" + std::to_string(number) + " 1\n" + entry + "trailer\n<< /Size " + std::to_string(number + 1) +
+           " /Root 1 0 R /Info " + std::to_string(number) + " 0 R /Prev " + previous + " >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+  }
+  return pdf;
+}
+
+std::string Tool(const std::vector<std::string>& argv) { return RunProgram(argv, 60, testsupport::Stderr::Merge).out; }
+
+// Each page's value of a "Page N <what>:" line of pdfinfo.
+std::vector<std::string> PdfinfoPages(const fs::path& pdf, const std::string& what, int pages,
+                                      const std::vector<std::string>& options = {}) {
+  std::vector<std::string> argv = {"pdfinfo", "-f", "1", "-l", std::to_string(pages)};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(pdf.string());
+  const QString out = QString::fromStdString(Tool(argv));
+  std::vector<std::string> values;
+  const QRegularExpression line("Page +[0-9]+ " + QString::fromStdString(what) + ": +([^\n]*)");
+  for (auto it = line.globalMatch(out); it.hasNext();) values.push_back(it.next().captured(1).simplified().toStdString());
+  return values;
+}
+
+int PageCount(const fs::path& pdf) {
+  const QRegularExpression pages("Pages: +([0-9]+)");
+  const auto m = pages.match(QString::fromStdString(Tool({"pdfinfo", pdf.string()})));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The text of each page, as pdftotext cuts it at form feeds.
+std::vector<std::string> PageTexts(const fs::path& pdf) {
+  const std::string text = Tool({"pdftotext", "-layout", pdf.string(), "-"});
+  std::vector<std::string> pages;
+  size_t at = 0;
+  for (size_t ff; (ff = text.find('\f', at)) != std::string::npos; at = ff + 1) {
+    pages.push_back(QString::fromStdString(text.substr(at, ff - at)).simplified().toStdString());
+  }
+  return pages;
+}
+
+const QColor kRed(0xFF, 0, 0);
+
+class PdfOperationsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    apptest::FreshHome();
+    programFolder_ = testsupport::MakeTempDir("program");
+    out_ = testsupport::MakeTempDir("out");
+    files_ = testsupport::MakeTempDir("files");
+    config_ = app::ShippedConfiguration();
+    config_.WebSiteHost.clear();
+    config_.ModificationPageMode = true;
+    config_.SourceFileFilter += u"*.pdf;";
+    app::SetPauseTimeScale(0);
+  }
+
+  void TearDown() override {
+    for (const auto& [path, bytes] : sources_) EXPECT_EQ(testsupport::ReadFile(path), bytes) << path;
+  }
+
+  std::unique_ptr<app::TForm2> Start() {
+    auto w = std::make_unique<app::TForm2>(config_, U16(programFolder_), prompts_, shell_);
+    EXPECT_FALSE(w->StartAborted());
+    w->show();
+    prompts_.answers.push_back(U16(out_));
+    w->ChooseOutputFolder();
+    w->OpenFolderCheck()->setChecked(false);
+    if (w->OverwriteAsk()) w->OverwriteCheck()->click();
+    w->SelectNavigation(app::TForm2::NavOperations);
+    return w;
+  }
+
+  fs::path Source(const std::string& name, const std::string& bytes) {
+    const fs::path path = files_ / name;
+    testsupport::WriteFile(path, bytes);
+    sources_[path] = bytes;
+    return path;
+  }
+
+  static void ShowPage(app::TForm2& w, int tag) {
+    QComboBox* combo = w.ModificationCombo();
+    const int index = combo->findData(tag);
+    ASSERT_GE(index, 0) << tag;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+
+  // Chooses the file on the output-file page and clicks the page's button.
+  void RunOn(app::TForm2& w, int tag, const fs::path& file) {
+    ShowPage(w, tag);
+    w.Guarded([&] { w.ChooseOutputFile(U16(file)); });
+    w.Operations().Page(tag)->ActionButton()->click();
+  }
+
+  static QString Log(const app::TForm2& w) { return w.LogForm()->LogEdit()->toPlainText(); }
+  static QColor ColorOf(const app::TForm2& w, const QString& text) {
+    for (QTextBlock b = w.LogForm()->LogEdit()->document()->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().text().contains(text)) return it.fragment().charFormat().foreground().color();
+      }
+    }
+    return QColor();
+  }
+  static void Only(const app::PageRangeControls& range, const char16_t* text) {
+    range.only->setChecked(true);
+    range.text->setText(QString::fromStdU16String(text));
+  }
+
+  fs::path programFolder_, out_, files_;
+  app::ProductConfiguration config_;
+  apptest::ScriptedPrompts prompts_;
+  apptest::RecordingShell shell_;
+  std::map<fs::path, std::string> sources_;
+};
+
+TEST_F(PdfOperationsTest, RotateReplacesTheRotationOfTheRangePages) {
+  const fs::path a = Source("a.pdf", Pages(3, {0, 90, 0}));
+  auto w = Start();
+  const struct {
+    int angle;  // combo entry
+    const char16_t* range;
+    std::vector<std::string> rotations;
+  } cases[] = {
+      {0, u"1-2", {"90", "90", "0"}},     // page 2 was at 90 already and stays there
+      {1, u" 3 ", {"0", "90", "180"}},    // blanks are dropped
+      {2, nullptr, {"270", "270", "270"}},  // all pages
+  };
+  for (const auto& c : cases) {
+    app::RotateControls& page = w->Operations().rotatePages;
+    page.angle->setCurrentIndex(c.angle);
+    if (c.range) {
+      Only(page.range, c.range);
+    } else {
+      page.range.all->setChecked(true);
+    }
+    RunOn(*w, app::TagRotatePages, a);
+    EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+    EXPECT_TRUE(Log(*w).contains("Loading file " + QString::fromStdString(a.string()) + "\n"));
+    EXPECT_TRUE(Log(*w).contains(" - Processing file... Done.\n")) << Log(*w).toStdString();
+    EXPECT_EQ(PdfinfoPages(out_ / "new_a.pdf", "rot", 3), c.rotations) << c.angle;
+  }
+  EXPECT_EQ(w->OutputFileList()->Count(), 0);  // not recorded for the Ghostscript pass
+}
+
+TEST_F(PdfOperationsTest, CropStoresTheBoxInThePageUnits) {
+  const fs::path a = Source("a.pdf", Pages(3, {}, "", "0 0 300 300"));
+  auto w = Start();
+  const struct {
+    int units;
+    int x, y, width, height;
+    std::string box;
+  } cases[] = {
+      {1, 10, 20, 100, 50, "10.00 20.00 110.00 70.00"},  // points; Y counts from the bottom
+      {0, 96, 96, 96, 96, "72.00 72.00 144.00 144.00"},  // pixels at 96 per inch
+      {2, 1, 0, 1, 1, "72.00 0.00 144.00 72.00"},        // inches
+  };
+  for (const auto& c : cases) {
+    w->UnitsCombo()->setCurrentIndex(c.units);
+    app::CropControls& page = w->Operations().cropPages;
+    page.x->setValue(c.x);
+    page.y->setValue(c.y);
+    page.width->setValue(c.width);
+    page.height->setValue(c.height);
+    Only(page.range, u"1-2");
+    RunOn(*w, app::TagCropPages, a);
+    EXPECT_EQ(PdfinfoPages(out_ / "new_a.pdf", "CropBox", 3, {"-box"}),
+              (std::vector<std::string>{c.box, c.box, "0.00 0.00 300.00 300.00"}))
+        << c.units;
+  }
+}
+
+TEST_F(PdfOperationsTest, ExtractPagesWritesAFilePerPageOrOneMergedFile) {
+  const fs::path a = Source("a.pdf", Pages(3));
+  auto w = Start();
+  app::ExtractPagesControls& page = w->Operations().extractPages;
+  RunOn(*w, app::TagExtractPages, a);
+  EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+  std::vector<std::u16string> recorded;
+  for (int i = 0; i < w->OutputFileList()->Count(); ++i) recorded.push_back((*w->OutputFileList())[i]);
+  EXPECT_EQ(recorded, (std::vector<std::u16string>{u"new_a_1.pdf", u"new_a_2.pdf", u"new_a_3.pdf"}));
+  for (int p = 1; p <= 3; ++p) {
+    const fs::path one = out_ / ("new_a_" + std::to_string(p) + ".pdf");
+    EXPECT_EQ(PageTexts(one), std::vector<std::string>{"Page " + std::to_string(p)}) << one;
+  }
+  EXPECT_FALSE(fs::exists(out_ / "new_a.pdf"));
+
+  Only(page.range, u"2-3");
+  page.mergeIntoOne->setChecked(true);
+  RunOn(*w, app::TagExtractPages, a);
+  EXPECT_EQ(PageTexts(out_ / "new_a.pdf"), (std::vector<std::string>{"Page 2", "Page 3"}));
+  EXPECT_EQ(w->OutputFileList()->Count(), 1);
+
+  // Without merging, the range picks the pages written one by one.
+  fs::remove(out_ / "new_a_1.pdf");
+  fs::remove(out_ / "new_a_2.pdf");
+  page.mergeIntoOne->setChecked(false);
+  Only(page.range, u"2");
+  RunOn(*w, app::TagExtractPages, a);
+  EXPECT_FALSE(fs::exists(out_ / "new_a_1.pdf"));
+  EXPECT_EQ(PageTexts(out_ / "new_a_2.pdf"), std::vector<std::string>{"Page 2"});
+}
+
+TEST_F(PdfOperationsTest, RemovePagesReadsLastAsThePageCount) {
+  const fs::path a = Source("a.pdf", Pages(5));
+  auto w = Start();
+  w->Operations().removePages.pages->setText("1, LaSt");
+  RunOn(*w, app::TagRemovePages, a);
+  EXPECT_EQ(PageTexts(out_ / "new_a.pdf"), (std::vector<std::string>{"Page 2", "Page 3", "Page 4"}));
+}
+
+TEST_F(PdfOperationsTest, WatermarksLandOnTheRangePagesOnly) {
+  const fs::path a = Source("a.pdf", Pages(3));
+  auto w = Start();
+  app::WatermarkControls& page = w->Operations().watermark;
+  page.text->setText("  Confidential  ");
+  page.pages->setText("2, 3");
+  page.position->setCurrentIndex(5);  // Center
+  RunOn(*w, app::TagWatermark, a);
+  EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+  const std::vector<std::string> texts = PageTexts(out_ / "new_a.pdf");
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].find("Confidential"), std::string::npos);
+  EXPECT_NE(texts[1].find("Confidential"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[2].find("Confidential"), std::string::npos) << texts[2];
+
+  const fs::path picture = files_ / "mark.bmp";
+  graphics::Bitmap red(16, 8, graphics::pf24bit);
+  red.Fill(0x0000FF);
+  red.SaveToFile(picture.string());
+  page.type->setCurrentIndex(1);
+  page.text->setText(QString::fromStdString(picture.string()));
+  page.width->setValue(16);
+  page.height->setValue(8);
+  page.pages->setText("2");
+  RunOn(*w, app::TagWatermark, a);
+  const QString images = QString::fromStdString(Tool({"pdfimages", "-list", (out_ / "new_a.pdf").string()}));
+  const QRegularExpression row("\n +([0-9]+) +[0-9]+ +image +16 +8 ");
+  std::vector<int> onPages;
+  for (auto it = row.globalMatch(images); it.hasNext();) onPages.push_back(it.next().captured(1).toInt());
+  EXPECT_EQ(onPages, std::vector<int>{2}) << images.toStdString();
+}
+
+TEST_F(PdfOperationsTest, EncryptAndMetadataReachTheFile) {
+  const fs::path a = Source("a.pdf", Pages(1));
+  auto w = Start();
+  app::EncryptControls& encrypt = w->Operations().encrypt;
+  encrypt.ownerPassword->setText("owner");
+  encrypt.userPassword->setText("user");
+  encrypt.permissions->item(2)->setCheckState(Qt::Checked);  // "Copy" only
+  RunOn(*w, app::TagEncrypt, a);
+  const std::string shown = Tool({"qpdf", "--show-encryption", "--password=user", (out_ / "new_a.pdf").string()});
+  EXPECT_NE(shown.find("R = 3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("P = -3888"), std::string::npos) << shown;
+
+  app::MetadataControls& m = w->Operations().metadata;
+  m.title->setText("The title");
+  m.author->setText("An author");
+  m.subject->setText("A subject");
+  m.keywords->setText("one, two");
+  m.creator->setText("A creator");
+  m.created->setText("D:20240102030405");
+  RunOn(*w, app::TagChangeMetadata, a);
+  const std::string infoOut = Tool({"pdfinfo", "-rawdates", (out_ / "new_a.pdf").string()});
+  for (const char* line : {"Title:           The title", "Author:          An author", "Subject:         A subject",
+                           "Keywords:        one, two", "Creator:         A creator",
+                           "CreationDate:    D:20240102030405"}) {
+    EXPECT_NE(infoOut.find(line), std::string::npos) << line << "\n" << infoOut;
+  }
+}
+
+TEST_F(PdfOperationsTest, SignAddsADetachedSignatureWithTheTypedTexts) {
+  const fs::path a = Source("a.pdf", Pages(2));
+  auto w = Start();
+  app::SignControls& page = w->Operations().sign;
+  // The "..." beside the file chooses it through the prompts.
+  prompts_.answers.push_back(std::vector<std::u16string>{U16(signerpki::Pki::Get().dir / "s.p12")});
+  page.pfxChooser->click();
+  EXPECT_EQ(prompts_.shown.back(), (Shown{"open", u"PFX Files|*.pfx;*.p12"}));
+  page.password->setText("pw");
+  page.name->setText("Not used");
+  page.reason->setText("Approval");
+  page.location->setText("Z\u00FCrich \u0416");  // the last has no Windows-1252 byte
+  RunOn(*w, app::TagSign, a);
+  EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+  const fs::path signedFile = out_ / "new_a.pdf";
+  const std::string sig = Tool({"pdfsig", "-nocert", signedFile.string()});
+  EXPECT_NE(sig.find("Signature Type: adbe.pkcs7.detached"), std::string::npos) << sig;
+  EXPECT_NE(sig.find("Signature Validation: Signature is Valid."), std::string::npos) << sig;
+  const std::string json = Tool({"qpdf", "--json", signedFile.string()});
+  EXPECT_NE(json.find("\"/Reason\": \"u:Approval\""), std::string::npos) << json.substr(0, 4000);
+  const size_t location = json.find("\"/Location\"");
+  EXPECT_NE(json.find("\"/Location\": \"u:Z\u00FCrich ?\""), std::string::npos)
+      << (location == std::string::npos ? "none" : json.substr(location, 60));
+  EXPECT_EQ(json.find("Not used"), std::string::npos);
+}
+
+// Locked with the user password "user", the owner password "owner".
+std::string Encrypted(const fs::path& folder, const std::string& plainBytes) {
+  const fs::path plain = folder / "plain.pdf", locked = folder / "locked.tmp";
+  testsupport::WriteFile(plain, plainBytes);
+  Tool({"qpdf", "--allow-weak-crypto", "--encrypt", "user", "owner", "128", "--use-aes=n", "--", plain.string(),
+       locked.string()});
+  std::string bytes = testsupport::ReadFile(locked);
+  fs::remove(plain);
+  fs::remove(locked);
+  return bytes;
+}
+
+// Each bad file runs before a good one of 7 pages, from the source list.
+TEST_F(PdfOperationsTest, BadInputGivesRedLinesAndTheRunGoesOn) {
+  config_.ModificationPageMode = false;
+  const std::string encrypted = Encrypted(testsupport::MakeTempDir("lock"), Pages(1));
+  ASSERT_FALSE(encrypted.empty());
+  const fs::path good = Source("good.pdf", Pages(7));
+  const struct {
+    std::string name, bytes;
+    const char16_t* range;
+    std::vector<apptest::Answer> answers;
+    QString line;
+    int lines;  // the good file fails too on a range it cannot have
+  } cases[] = {
+      {"r.pdf", Pages(5), u"1,x", {}, "Error: cannot process. Invalid page range (x)", 2},
+      {"n.pdf", Pages(5), u"7", {}, "Error: cannot process. Invalid page number (7)", 1},
+      {"d.pdf", "%PDF-1.4\nnot a document", nullptr, {}, "Error: cannot load.", 1},
+      {"e.pdf", encrypted, nullptr, {std::u16string(u"wrong"), apptest::Cancel{}}, "Error: cannot load.", 1},
+      {"gone.pdf", "", nullptr, {}, "File does not exist. Skipping.", 1},  // removed after it was added
+  };
+  for (const auto& c : cases) {
+    const fs::path file = c.bytes.empty() ? files_ / c.name : Source(c.name, c.bytes);
+    fs::remove(out_ / "new_good.pdf");
+    prompts_.shown.clear();
+    auto w = Start();
+    w->HideOperationPages();
+    w->Operations().Page(app::TagRotatePages)->show();
+    if (c.range) Only(w->Operations().rotatePages.range, c.range);
+    w->AddSourceFile(U16(file));
+    w->AddSourceFile(U16(good));
+    for (const auto& answer : c.answers) prompts_.answers.push_back(answer);
+    w->btnConvertClick();
+    const QString log = Log(*w);
+    EXPECT_EQ(log.count(c.line), c.lines) << c.name << "\n" << log.toStdString();
+    EXPECT_EQ(ColorOf(*w, c.line), kRed) << c.name;
+    EXPECT_TRUE(log.endsWith("Process finished with errors.")) << c.name;
+    EXPECT_FALSE(fs::exists(out_ / ("new_" + c.name))) << c.name;
+    EXPECT_EQ(fs::exists(out_ / "new_good.pdf"), c.lines == 1) << c.name;
+    EXPECT_TRUE(prompts_.answers.empty()) << c.name;
+    const Shown asked{"input", u"Enter the password|The PDF file e.pdf is encrypted. Please enter the password:"};
+    EXPECT_EQ(std::count(prompts_.shown.begin(), prompts_.shown.end(), asked),
+              static_cast<long>(c.answers.size()))
+        << c.name;
+  }
+}
+
+// With the empty prefix the save name is the source itself; the document
+// never writes over the file it reads.
+TEST_F(PdfOperationsTest, SavingOverTheSourceIsRefusedAndTheSourceStays) {
+  auto w = Start();
+  const fs::path a = out_ / "a.pdf";
+  testsupport::WriteFile(a, Pages(2));
+  sources_[a] = Pages(2);
+  w->PrefixCombo()->setCurrentIndex(w->PrefixCombo()->findText(""));
+  ASSERT_EQ(w->OutputFilePrefix(), u"");
+  RunOn(*w, app::TagRotatePages, a);
+  const QString line = "Error: cannot process. Could not create file";
+  EXPECT_TRUE(Log(*w).contains(line)) << Log(*w).toStdString();
+  EXPECT_EQ(ColorOf(*w, line), kRed);
+  EXPECT_TRUE(Log(*w).endsWith("Process finished with errors."));
+}
+
+TEST_F(PdfOperationsTest, PreviewShowsTheFirstPageAndTheDocumentInformation) {
+  config_.ModificationPageMode = false;
+  const fs::path a = Source("a.pdf", Pages(2, {}, "<< /Title (A title) /Author (Someone) /Keywords (k1 k2) "
+                                                  "/Producer (Maker) /Creator (Tool) /CreationDate (D:2024) >>"));
+  auto w = Start();
+  w->SelectNavigation(app::TForm2::NavSources);
+  w->AddSourceFile(U16(a));
+  prompts_.shown.clear();
+  w->PreviewSource(0);
+  EXPECT_TRUE(prompts_.shown.empty());
+  std::vector<QString> values;
+  for (int row = 0; row < w->InfoGrid()->rowCount(); ++row) values.push_back(w->InfoGrid()->item(row, 1)->text());
+  ASSERT_EQ(values.size(), 7u);
+  EXPECT_FALSE(values[3].isEmpty());  // the creation date, as the document's information reads it
+  values[3].clear();
+  EXPECT_EQ(values, (std::vector<QString>{"Someone", "Maker", "Tool", "", "", "A title", "k1 k2"}));
+
+  app::TgtPDFViewer* viewer = w->gtPDFViewer1();
+  ASSERT_TRUE(viewer->Active());
+  EXPECT_EQ(viewer->CurrentPage(), 1);
+  ASSERT_FALSE(viewer->Image().isNull());
+  // "Original size" is the screen's 96 dpi; page 1 matches mutool's.
+  w->ZoomCombo()->setCurrentIndex(2);
+  EXPECT_EQ(viewer->Dpi(), 96);
+  const QImage shown = viewer->Image().convertToFormat(QImage::Format_RGB888);
+  testsupport::Ppm ours;
+  ours.width = shown.width();
+  ours.height = shown.height();
+  for (int y = 0; y < shown.height(); ++y) ours.rgb.append(reinterpret_cast<const char*>(shown.constScanLine(y)), shown.width() * 3);
+  const testsupport::Ppm peer = testsupport::RenderPeerPage(a, 1, testsupport::Renderer::Mutool, 96);
+  const testsupport::PageDiffResult diff = testsupport::PageDiff(ours, peer);
+  ASSERT_TRUE(diff.comparable) << ours.width << "x" << ours.height << " vs " << peer.width << "x" << peer.height;
+  EXPECT_GE(diff.S, 0.985);
+  EXPECT_GE(diff.W, 0.90);
+  viewer->SetCurrentPage(2);
+  EXPECT_EQ(viewer->CurrentPage(), 2);
+
+  // A PDF that cannot be read shows the failure; the list stays.
+  w->AddSourceFile(U16(Source("bad.pdf", "%PDF-1.4\nnothing here")));
+  prompts_.shown.clear();
+  w->Guarded([&] { w->PreviewSource(1); });
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_EQ(prompts_.shown[0].kind, "error");
+  EXPECT_FALSE(viewer->Active());
+  EXPECT_EQ(w->SourceFiles().size(), 2u);
+}
+
+TEST_F(PdfOperationsTest, EncryptedFilesAskForTheirPassword) {
+  const fs::path locked = Source("locked.pdf", Encrypted(testsupport::MakeTempDir("lock"), Pages(1)));
+
+  // The preview names the source; the right password shows it.
+  config_.ModificationPageMode = false;
+  {
+    auto w = Start();
+    w->SelectNavigation(app::TForm2::NavSources);
+    w->AddSourceFile(U16(locked));
+    prompts_.shown.clear();
+    prompts_.answers.push_back(std::u16string(u"user"));
+    w->Guarded([&] { w->PreviewSource(0); });
+    EXPECT_EQ(prompts_.shown,
+              (std::vector<Shown>{{"input", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}}));
+    EXPECT_TRUE(w->gtPDFViewer1()->Active());
+    // Cancel gives up without a message.
+    prompts_.shown.clear();
+    prompts_.answers.push_back(apptest::Cancel{});
+    w->Guarded([&] { w->PreviewSource(0); });
+    EXPECT_EQ(prompts_.shown.size(), 1u);
+    EXPECT_FALSE(w->gtPDFViewer1()->Active());
+    EXPECT_EQ(w->SourceFiles().size(), 1u);  // the list stays
+  }
+  // The output-file page's prompt names no file.
+  prompts_.shown.clear();
+  config_.ModificationPageMode = true;
+  auto w = Start();
+  prompts_.shown.clear();
+  prompts_.answers.push_back(apptest::Cancel{});
+  ShowPage(*w, app::TagRotatePages);
+  w->Guarded([&] { w->ChooseOutputFile(U16(locked)); });
+  EXPECT_EQ(prompts_.shown,
+            (std::vector<Shown>{{"input", u"Enter the password|The PDF file  is encrypted. Please enter the password:"}}));
+  EXPECT_TRUE(w->ChosenOutputFile().empty());
+  prompts_.answers.push_back(std::u16string(u"user"));
+  w->Guarded([&] { w->ChooseOutputFile(U16(locked)); });
+  EXPECT_EQ(w->ChosenOutputFile(), U16(locked));
+  EXPECT_TRUE(w->gtPDFViewer2()->Active());
+  // Back to Sources unloads it.
+  w->SelectNavigation(app::TForm2::NavSources);
+  EXPECT_FALSE(w->gtPDFDocument3().IsLoaded());
+  EXPECT_FALSE(w->gtPDFViewer2()->Active());
+}
+
+}  // namespace
