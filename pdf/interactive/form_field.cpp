@@ -319,6 +319,12 @@ void TgtPDFormField::WriteValueByType(TgtPDDictionary& D, const std::u16string& 
           if (list->GetOption(i) == line) return i;
         return -1;
       };
+      // An empty value is no choice at all: nothing stays selected.
+      if (AValue.empty()) {
+        D.Remove("V");
+        D.Remove("I");
+        break;
+      }
       const std::vector<std::u16string> lines = SplitLines(AValue);
       if (lines.size() > 1) {
         auto values = std::make_unique<TgtPDArray>(D.GetParentDoc());
