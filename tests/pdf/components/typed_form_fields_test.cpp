@@ -74,6 +74,27 @@ TEST(ComponentPDFFormField, AddedFieldsInPixelsLandInPoints) {
   box.SetRect({96, 160, 120, 184});
   box.SetChecked(true);
   doc.AddFormField(box, 1);
+  // A group takes its items' widgets; an item given twice is refused.
+  TgtPDFFormRadioButton group;
+  group.SetFieldName(u"pick");
+  TgtPDFFormRadioItem first, second;
+  first.SetRect({96, 200, 120, 224});
+  first.SetValue(u"a");
+  second.SetRect({144, 200, 168, 224});
+  second.SetValue(u"b");
+  EXPECT_EQ(group.AddItem(first), 0);
+  EXPECT_EQ(group.AddItem(second), 1);
+  EXPECT_EQ(group.AddItem(second), -1);
+  EXPECT_EQ(group.ItemCount(), 2);
+  group.SetValue(u"b");
+  doc.AddFormField(group, 1);
+  TgtPDFFormComboBox combo;
+  combo.SetFieldName(u"fruit");
+  combo.SetRect({96, 260, 240, 284});
+  EXPECT_EQ(combo.AddItem(u"Apple"), 0);
+  EXPECT_EQ(combo.AddItem(u"Pear"), 1);
+  EXPECT_EQ(combo.GetOption(1), u"Pear");
+  doc.AddFormField(combo, 1);
   const fs::path out = Saved(doc, dir / "added.pdf");
 
   const std::string rect =
@@ -88,6 +109,12 @@ TEST(ComponentPDFFormField, AddedFieldsInPixelsLandInPoints) {
   const std::string listed = RunProgram({"qpdf", "--json", "--json-key=acroform", out.string()}, 60).out;
   EXPECT_NE(listed.find("\"fullname\": \"greeting\""), std::string::npos) << listed;
   EXPECT_NE(listed.find("\"fullname\": \"tick\""), std::string::npos) << listed;
+  EXPECT_NE(listed.find("\"fullname\": \"fruit\""), std::string::npos) << listed;
+  size_t widgets = 0;
+  for (size_t at = listed.find("\"fullname\": \"pick\""); at != std::string::npos;
+       at = listed.find("\"fullname\": \"pick\"", at + 1))
+    ++widgets;
+  EXPECT_EQ(widgets, 2u) << listed;
   EXPECT_NE(RunProgram({"pdftotext", "-f", "1", "-l", "1", out.string(), "-"}, 60).out.find("Hello"),
             std::string::npos);
 }
