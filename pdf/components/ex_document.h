@@ -10,6 +10,7 @@
 #include "pdf/components/custom_info.h"
 #include "pdf/components/document_actions.h"
 #include "pdf/components/form_field_wrapper.h"
+#include "pdf/components/typed_form_fields.h"
 #include "pdf/core/wide_strings.h"
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
@@ -201,6 +202,22 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
   // in any letter case; EFieldNotFound "Field (%s) does not exist" when
   // none does; nullptr without a document.
   std::unique_ptr<TgtFormField> GetFormField(const std::u16string& FieldName);
+
+  // ---- typed form-field wrappers (typed_form_fields.cpp) ----
+  // The wrapper of the field's kind for that running number, its page set;
+  // nullptr without a document, for a number of no field or an error
+  // while the field is read.
+  std::unique_ptr<TgtPDFFormField> GetPDFFormField(int32_t FieldNo);
+  // The first field whose name or qualified name equals FieldName in any
+  // letter case; EFieldNotFound "Field (%s) does not exist" when none
+  // does; nullptr without a document.
+  std::unique_ptr<TgtPDFFormField> GetPDFFormField(const std::u16string& FieldName);
+  // Every such field in number order; the same errors.
+  std::unique_ptr<TgtPDFFormList> GetPDFFormFieldsByName(const std::u16string& FieldName);
+  // Sets the wrapper's unit to points and writes a copy of its field onto
+  // the page (widget, form entries, appearance); the wrapper stays the
+  // caller's. Nothing without a document.
+  void AddFormField(TgtPDFFormField& AFormField, int32_t APageNumber);
 
   // ---- flattening (form_flatten.cpp) ----
   // Draws the field's visible value into its page's content and removes

@@ -119,14 +119,14 @@ TgtFontInfo& TgtFormField::DefaultFont() {
 }
 
 TgtBorderAttribute& TgtFormField::BorderAttribute() {
-  FBorder.BorderWidth = FField->BorderWidth();
-  FBorder.BorderStyle = FField->BorderStyle();
+  FBorder.SetBorderWidth(FField->BorderWidth());
+  FBorder.SetBorderStyle(FField->BorderStyle());
   return FBorder;
 }
 
 void TgtFormField::SetBorderAttribute(const TgtBorderAttribute& Value) {
-  FField->SetBorderWidth(Value.BorderWidth);
-  FField->SetBorderStyle(Value.BorderStyle);
+  FField->SetBorderWidth(Value.BorderWidth());
+  FField->SetBorderStyle(Value.BorderStyle());
 }
 
 graphics::Color TgtFormField::BackgroundColor() const {

@@ -55,10 +55,22 @@ TgtAdditionalPreferences PreferencesFromFlags(TgtPDAnnotFlags Flags, bool Locked
 // The whole /F value: afpNoPrint writes nothing, afpLocked both lock bits.
 TgtPDAnnotFlags FlagsFromPreferences(TgtAdditionalPreferences Prefs);
 
-// Free-standing: width 1 and solid until changed.
-struct TgtBorderAttribute {
-  double BorderWidth = 1.0;
-  TgtAnnotBorderStyle BorderStyle = absSolid;
+// Free-standing (width 1 and solid until changed), or bound to a core
+// field, whose border width and style it then reads and writes.
+class TgtBorderAttribute {
+ public:
+  TgtBorderAttribute() = default;
+  explicit TgtBorderAttribute(TgtPDAnnot* Bound) : FBound(Bound) {}
+
+  double BorderWidth() const { return FBound ? FBound->BorderWidth() : FWidth; }
+  void SetBorderWidth(double Value) { FBound ? FBound->SetBorderWidth(Value) : void(FWidth = Value); }
+  TgtAnnotBorderStyle BorderStyle() const { return FBound ? FBound->BorderStyle() : FStyle; }
+  void SetBorderStyle(TgtAnnotBorderStyle Value) { FBound ? FBound->SetBorderStyle(Value) : void(FStyle = Value); }
+
+ private:
+  TgtPDAnnot* FBound = nullptr;
+  double FWidth = 1.0;
+  TgtAnnotBorderStyle FStyle = absSolid;
 };
 
 struct TgtFontInfo {

@@ -104,6 +104,9 @@ class TgtPDFAction {
   int32_t PageNo() { return GetPageNo(); }
   bool IsCompositeAction() const { return FisComposite; }
   TgtPDAction* PDAction() const { return FAction; }
+  // The core action this wrapper made, for a list that takes it over; the
+  // wrapper then borrows it. nullptr for a borrowed one.
+  std::unique_ptr<TgtPDAction> ReleaseOwned() { return std::move(FOwned); }
 
  protected:
   TgtPDFAction() = default;

@@ -8,6 +8,7 @@
 #include "pdf/interactive/form_fields.h"
 #include "pdf/interactive/text_strings.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/unicode.h"
 
 namespace pdf {
 
@@ -36,8 +37,15 @@ bool HasFEFF(const std::string& s) { return s.find("\xFE\xFF") != std::string::n
 // UTF-16BE, any other literal as its bytes (the parser has already resolved
 // its escapes).
 std::u16string ValueText(const TgtPDString& s) {
-  if (s.IsHexString()) return gtMethods::HexToWideString(s.GetString());
+  // Newer writers mark UTF-8 text with its byte-order mark.
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (s.IsHexString()) {
+    const std::string bytes = gtMethods::HexToText(s.GetString());
+    if (bytes.starts_with(kUtf8Mark)) return rtl::FromUtf8(bytes.substr(kUtf8Mark.size()));
+    return gtMethods::HexToWideString(s.GetString());
+  }
   if (HasFEFF(s.GetString())) return gtMethods::UTF16BEToWideStr(s.GetString());
+  if (s.GetString().starts_with(kUtf8Mark)) return rtl::FromUtf8(s.GetString().substr(kUtf8Mark.size()));
   return rtl::AnsiToWide(s.GetString());
 }
 
@@ -319,6 +327,12 @@ void TgtPDFormField::WriteValueByType(TgtPDDictionary& D, const std::u16string& 
           if (list->GetOption(i) == line) return i;
         return -1;
       };
+      // An empty value is no choice at all: nothing stays selected.
+      if (AValue.empty()) {
+        D.Remove("V");
+        D.Remove("I");
+        break;
+      }
       const std::vector<std::u16string> lines = SplitLines(AValue);
       if (lines.size() > 1) {
         auto values = std::make_unique<TgtPDArray>(D.GetParentDoc());

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "pdf/core/pd_document.h"
+#include "pdf/interactive/text_strings.h"
 #include "pdf/interactive/xfa_document.h"
 #include "pdf/pages/interactive/page_field_writer.h"
 
@@ -67,6 +68,34 @@ std::unique_ptr<TgtPDFormField> NewView(const std::string& Type, int64_t Flags, 
 
 int32_t NumberOf(const TgtPDBaseObject* o) { return o ? o->GetObjNumber() : -1; }
 
+// The /T texts from D up its /Parent chain, joined by full stops.
+std::u16string QualifiedName(TgtPDDictionary* D) {
+  std::u16string out;
+  for (int depth = 0; D && depth < kMaxFieldDepth; ++depth) {
+    if (TgtPDBaseObject* t = D->LookUp("T")) {
+      const std::u16string part = interactive::FieldText(t);
+      out = out.empty() ? part : part + u"." + out;
+    }
+    TgtPDBaseObject* parent = D->LookUp("Parent");
+    D = parent == D ? nullptr : AsDict(parent);
+  }
+  return out;
+}
+
+// The field under A (searched through /Kids, each array once) whose /Kids
+// refer to Number; nullptr when none does.
+TgtPDDictionary* KidsHolder(TgtPDArray* A, int32_t Number, int Depth, std::unordered_set<const TgtPDArray*>& Seen) {
+  if (!A || Depth > kMaxFieldDepth || !Seen.insert(A).second) return nullptr;
+  for (int32_t i = 0; i < A->GetLength(); ++i) {
+    TgtPDDictionary* element = AsDict(A->Get(i));
+    TgtPDArray* kids = element ? AsArray(element->LookUp("Kids")) : nullptr;
+    for (int32_t k = 0; kids && k < kids->GetLength(); ++k)
+      if (NumberOf(kids->GetRefObj(k)) == Number) return element;
+    if (TgtPDDictionary* found = KidsHolder(kids, Number, Depth + 1, Seen)) return found;
+  }
+  return nullptr;
+}
+
 // Removes the first element of the array that refers to Number.
 void RemoveFirst(TgtPDArray* A, int32_t Number) {
   for (int32_t i = 0; A && i < A->GetLength(); ++i) {
@@ -86,6 +115,12 @@ void TgtPDPage::AddFormField(TgtPDFormField& AFormField) {
 
 int32_t TgtPDPage::GetFormFieldCount() {
   if (!FFormFields) {
+    auto FieldListing = [this](TgtPDDictionary* widget) -> TgtPDDictionary* {
+      TgtPDBaseDoc* base = Doc() ? Doc()->BaseDoc() : nullptr;
+      TgtPDDictionary* form = base ? AsDict(base->GetDocRoot()->LookUp("AcroForm")) : nullptr;
+      std::unordered_set<const TgtPDArray*> seen;
+      return form ? KidsHolder(AsArray(form->LookUp("Fields")), NumberOf(widget), 0, seen) : nullptr;
+    };
     FFormFields = std::make_unique<TgtPDPageFormFields>();
     TgtPDDictionary* page = Dictionary();
     TgtPDArray* annots = page ? AsArray(page->LookUp("Annots")) : nullptr;
@@ -105,17 +140,23 @@ int32_t TgtPDPage::GetFormFieldCount() {
       }
       std::string type;
       int64_t flags = 0;
-      if (!InheritedType(widget, type, flags)) continue;
+      // A kid that lacks its /Parent back-reference is still its field's
+      // widget: the field is the one whose /Kids list it.
+      TgtPDDictionary* parent = AsDict(widget->LookUp("Parent"));
+      if (!parent && !widget->LookUp("FT")) parent = FieldListing(widget);
+      if (!InheritedType(parent && !widget->LookUp("Parent") ? parent : widget, type, flags)) continue;
       std::unique_ptr<TgtPDFormField> view = NewView(type, flags, Doc(), widget, this);
       if (!view) continue;
       // A widget without a name of its own reads it from its field.
-      TgtPDDictionary* parent = AsDict(widget->LookUp("Parent"));
       if (parent && parent != widget && !widget->LookUp("T")) {
         if (std::unique_ptr<TgtPDFormField> group = NewView(type, flags, Doc(), parent, this)) {
           view->SetGroupParent(group.get());
           FFormFields->Owned.push_back(std::move(group));
         }
       }
+      // The form walk names its own views; these take the name the
+      // dictionaries give.
+      view->SetFullQualifiedName(QualifiedName(widget->LookUp("T") || !parent ? widget : parent));
       FFormFields->Fields.push_back(view.get());
       FFormFields->Owned.push_back(std::move(view));
     }
@@ -166,11 +207,10 @@ void TgtPDPage::RemoveFormField(int32_t Index) {
   TgtPDDictionary* root = Doc()->BaseDoc()->GetDocRoot();
   TgtPDDictionary* form = AsDict(root->LookUp("AcroForm"));
   TgtPDArray* fields = form ? AsArray(form->LookUp("Fields")) : nullptr;
-  if (!fields) return;
   TgtPDArray* annots = AsArray(Dictionary()->LookUp("Annots"));
   TgtPDDictionary* fieldDict = AsDict(field->BaseObject());
   std::unordered_set<const TgtPDArray*> seen;
-  RemoveFromTree(fields, number, 0, seen, [&] {
+  const auto detach = [&] {
     // This page's widgets of the field: its kids, then the field itself.
     TgtPDArray* kids = fieldDict ? AsArray(fieldDict->LookUp("Kids")) : nullptr;
     for (int32_t k = kids ? kids->GetLength() - 1 : -1; k >= 0; --k) RemoveFirst(annots, NumberOf(kids->GetRefObj(k)));
@@ -184,7 +224,10 @@ void TgtPDPage::RemoveFormField(int32_t Index) {
     RemoveFirst(annots, number);
     --FFormFieldCount;
     Dictionary()->SetIsChanged(true);
-  });
+  };
+  // A widget the form's tree does not reach (one shared with another
+  // page, or left out of /Fields) still leaves this page.
+  if (!RemoveFromTree(fields, number, 0, seen, detach)) detach();
 }
 
 void TgtPDPage::RemoveFormField(const std::u16string& AFieldName) {

@@ -148,4 +148,52 @@ TEST(ComponentFormFields, ThumbnailHoldsRgbRowsFromTheTop) {
   EXPECT_EQ(raw.substr(1797), "\x00\x00\xFF"s);
 }
 
+// The typed wrappers by number and by name (letter case ignored, qualified
+// names too); each wrapper is of its field's kind.
+TEST(ComponentPDFFormField, LookupsByNumberAndName) {
+  TgtPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromFile(U(Form("typed.pdf", true)), u""));
+  std::unique_ptr<TgtPDFFormField> radio = doc.GetPDFFormField(3);
+  ASSERT_TRUE(radio);
+  EXPECT_EQ(radio->FieldType(), TgtPDFFormFieldType::ftRadio);
+  EXPECT_NE(dynamic_cast<TgtPDFFormRadioButton*>(radio.get()), nullptr);
+  EXPECT_EQ(radio->FieldName(), u"choice");
+  EXPECT_EQ(radio->PageNum(), 2);
+  EXPECT_EQ(static_cast<TgtPDFFormRadioButton&>(*radio).GetOption(0), u"A");
+  EXPECT_FALSE(doc.GetPDFFormField(99));
+  EXPECT_FALSE(doc.GetPDFFormField(0));
+
+  std::unique_ptr<TgtPDFFormField> name = doc.GetPDFFormField(u"NAME");
+  EXPECT_EQ(name->FieldType(), TgtPDFFormFieldType::ftText);
+  EXPECT_EQ(name->Value(), u"Ann");
+  EXPECT_EQ(name->PageNum(), 1);
+  std::unique_ptr<TgtPDFFormField> child = doc.GetPDFFormField(u"parent.child");
+  EXPECT_EQ(child->FieldName(), u"child");
+  EXPECT_EQ(child->QualifiedName(), u"parent.child");
+  EXPECT_EQ(doc.GetPDFFormField(u"agree")->FieldType(), TgtPDFFormFieldType::ftCheckBox);
+
+  std::unique_ptr<TgtPDFFormList> both = doc.GetPDFFormFieldsByName(u"Name");
+  ASSERT_EQ(both->Count(), 2);
+  EXPECT_EQ(both->GetItem(0)->Value(), u"Ann");
+  EXPECT_EQ(both->GetItem(1)->Value(), u"Bob");
+  EXPECT_EQ(both->GetItem(1)->PageNum(), 2);
+  EXPECT_EQ(both->GetItem(2), nullptr);
+  std::unique_ptr<TgtPDFFormField> taken = both->Extract(0);
+  EXPECT_EQ(taken->Value(), u"Ann");
+  EXPECT_EQ(both->Count(), 1);
+
+  for (const char16_t* unknown : {u"x", u"parent"}) {
+    try {
+      doc.GetPDFFormFieldsByName(unknown);
+      ADD_FAILURE() << "no error";
+    } catch (const EFieldNotFound& e) {
+      EXPECT_EQ(e.Message(), u"Field (" + std::u16string(unknown) + u") does not exist");
+    }
+    EXPECT_THROW(doc.GetPDFFormField(unknown), EFieldNotFound);
+  }
+  TgtPDFDocument empty;
+  EXPECT_FALSE(empty.GetPDFFormField(1));
+  EXPECT_FALSE(empty.GetPDFFormField(u"name"));
+}
+
 }  // namespace

@@ -254,4 +254,39 @@ TEST(ComponentFormFlatten, ByNumberAndNameAndBadInput) {
   EXPECT_EQ(doc.GetFormFieldCount(), 15);
 }
 
+// Fields the form's tree reaches only one way: a widget left out of
+// /Fields and shared by both pages, a kid whose field lists it in /Kids
+// without a /Parent back, a value in UTF-8 text. Each is read with its
+// qualified name, drawn and gone from the listing once every page is
+// flattened.
+TEST(ComponentFormFlatten, WidgetsOutsideTheTreeAndKidsWithoutParent) {
+  const std::string w = "/Type /Annot /Subtype /Widget /F 4 /DA (/Helv 12 Tf 0 g) ";
+  const fs::path raw = testsupport::MakeTempDir("flatten") / "loose-raw.pdf";
+  testsupport::WriteFile(
+      raw, pagefixture::MakePdf({
+               "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 8 0 R] >> >>",
+               "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R 7 0 R 8 0 R] >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [5 0 R] >>",
+               "<< " + w + "/FT /Tx /T (loose) /V (Shared) /Rect [72 700 272 724] >>",
+               "<< /FT /Tx /T (outer) /V (Orphan) /Kids [7 0 R] >>",
+               "<< " + w + "/Rect [72 600 272 624] >>",
+               "<< " + w + "/FT /Tx /T (utf) /V <EFBBBF4361666520C3A9> /Rect [72 500 272 524] >>",
+           }));
+  const fs::path src = raw.parent_path() / "loose.pdf";
+  RunProgram({"qpdf", raw.string(), src.string()}, 60);
+  TgtPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromFile(U(src), u""));
+  EXPECT_EQ(doc.GetPDFFormField(u"outer")->Value(), u"Orphan");
+  EXPECT_EQ(doc.GetPDFFormField(u"utf")->Value(), u"Cafe \u00e9");
+  EXPECT_EQ(doc.GetPDFFormField(4)->QualifiedName(), u"loose");
+  EXPECT_EQ(doc.GetPDFFormField(4)->PageNum(), 2);
+  doc.FlattenFormFieldsOnPage(u"");
+  const fs::path out = Saved(doc, "loose-out.pdf");
+  EXPECT_EQ(Count(Acroform(out), "\"fullname\""), 0u) << Acroform(out);
+  const std::string one = Text(out), two = Text(out, "2");
+  for (const char* shown : {"Shared", "Orphan", "Cafe \xC3\xA9"}) EXPECT_NE(one.find(shown), std::string::npos) << shown;
+  EXPECT_NE(two.find("Shared"), std::string::npos) << two;
+}
+
 }  // namespace
