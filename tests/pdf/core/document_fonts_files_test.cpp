@@ -186,6 +186,32 @@ TEST(DocumentFonts, EmbeddingChoosesByCleanedNameAndStyle) {
   }
 }
 
+// Cleaning removes every separator, then only the first "Bold" and the
+// first "Italic" in any letter case; the style comes from the font.
+TEST(DocumentFonts, CleaningRemovesSeparatorsAndTheFirstStyleWordsInAnyCase) {
+  const FontStyles bold = FontStyle::fsBold, italic = FontStyle::fsItalic;
+  struct Case {
+    std::string name;
+    FontStyles styles;
+    std::set<std::string> embedded;
+  } cases[] = {
+      // "ArialITALICBold" loses both words; "Arial,Bold-Bold" keeps its
+      // second "Bold" and is not chosen.
+      {"Arial", bold, {"Arial-ITALIC,Bold"}},
+      {"Arial", italic, {}},
+      {"ArialITALIC", bold, {}},
+  };
+  PdfBuilder b;
+  const int32_t f1 = AddTrueType(b, "Arial-ITALIC,Bold"), f2 = AddTrueType(b, "Arial,Bold-Bold");
+  b.AddPage(Text({"F1", "F2"}), FontRes({{"F1", f1}, {"F2", f2}}));
+  const std::string bytes = b.Build();
+  for (const Case& c : cases) {
+    OpenedPdf pdf(bytes);
+    pdf.doc->EmbedUsedTrueTypeFonts(c.name, c.styles, etFull);
+    EXPECT_EQ(WithProgram(*pdf.doc), c.embedded) << c.name;
+  }
+}
+
 TEST(DocumentFonts, EmbeddedProgramSurvivesTheSaveOnceOnly) {
   OpenedPdf pdf(FontFixture());
   pdf.doc->EmbedUsedTrueTypeFonts("Arial", FontStyle::fsBold, etFull);
