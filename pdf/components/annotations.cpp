@@ -6,11 +6,13 @@
 
 #include "pdf/components/ex_document.h"
 #include "pdf/core/bookmark.h"
+#include "pdf/fonts/gt_font.h"
 #include "pdf/interactive/action.h"
 #include "pdf/interactive/destination.h"
 #include "pdf/pages/interactive/page_annots.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/rect.h"
+#include "platform/rtl/codepage.h"
 
 namespace pdf {
 
@@ -212,6 +214,19 @@ TgtFreeTextAllignment TgtPDFFreeTextAnnotation::FreeTextAllignment() const {
 
 void TgtPDFFreeTextAnnotation::SetFreeTextAllignment(TgtFreeTextAllignment Value) {
   if (Kind()) Kind()->SetTextAllign(static_cast<TgtFreeTextAllign>(Value));
+}
+
+graphics::Font TgtPDFFreeTextAnnotation::FreeTextFont() const {
+  return Kind() ? Kind()->Font()->ToGraphicsFont() : graphics::Font();
+}
+
+void TgtPDFFreeTextAnnotation::SetFreeTextFont(const graphics::Font& Value) {
+  TgtFont* font = Kind() ? Kind()->Font() : nullptr;
+  if (!font) return;
+  font->SetName(rtl::WideToAnsi(Value.Name()));
+  font->SetSize(Value.Size());
+  font->SetStyle(Value.Style());
+  font->SetColor(Value.GetColor());
 }
 
 graphics::Color TgtPDFFileAttachment::IconColor() const { return FromCore(Kind()->IconColor()); }

@@ -13,6 +13,7 @@
 #include "pdf/interactive/annot.h"
 #include "pdf/interactive/annot_kinds.h"
 #include "platform/graphics/color.h"
+#include "platform/graphics/font.h"
 #include "platform/rtl/streams.h"
 
 namespace pdf {
@@ -210,6 +211,12 @@ class TgtPDFFreeTextAnnotation : public TgtPDFAnnotationOf<TgtPDFreeTextAnnot> {
   void SetBorderColor(graphics::Color Value) { SetBackgroundColor(Value); }
   TgtFreeTextAllignment FreeTextAllignment() const;
   void SetFreeTextAllignment(TgtFreeTextAllignment Value);
+  // The core font's name, size, style and colour (the core keeps its font
+  // in memory: a free text read from a file gives the core's defaults). A
+  // write copies those four into the core font, which the insertion
+  // writes as the text style.
+  graphics::Font FreeTextFont() const;
+  void SetFreeTextFont(const graphics::Font& Value);
 };
 
 class TgtPDFFileAttachment : public TgtPDFAnnotationOf<TgtPDFileAttachmentAnnot> {

@@ -55,9 +55,9 @@ enum TgtPageInsertFlages : int32_t { InsertBookmarks, InsertThreads, InsertAll }
 enum TgtPDFFontEmbeddingType : uint8_t { etNone, etFull, etSubset };
 // Name (in-out) starts as the font's name; Cancel (in-out) starts false.
 using TgtPDEnumFontEvent = std::function<void(TgtPDFont* Font, std::string& Name, bool& Cancel)>;
-// The part of a file name after the last "/" or "\"; empty for a name that
-// would leave a folder or name it ("", ".", ".."), which callers replace by
-// a counter.
+// The part of a file name after the last "/" or "\", cut at a NUL as the
+// file system would cut it; empty for a name that would leave a folder or
+// name it ("", ".", ".."), which callers replace by a counter.
 std::u16string LastComponent(const std::u16string& AName);
 struct TgtPDEmbeddedFileName {
   std::u16string Name;

@@ -69,7 +69,7 @@ std::vector<EmbeddedFile> WholeTree(TgtPDCatalog* ACatalog) {
 }
 
 std::u16string KeyText(const TgtPDBaseObject* AKey) {
-  return AKey && AKey->IsString() ? interactive::StringText(*static_cast<const TgtPDString*>(AKey)) : u"";
+  return AKey && AKey->IsString() ? interactive::FileNameText(*static_cast<const TgtPDString*>(AKey)) : u"";
 }
 
 bool NameTaken(const std::u16string& APath) { return rtl::FileExists(APath) || rtl::DirectoryExists(APath); }
@@ -107,8 +107,9 @@ std::vector<TgtPDAnnotRef> FileAttachments(TgtPDDocument& ADoc, TgtPDPage& APage
 }  // namespace
 
 std::u16string LastComponent(const std::u16string& AName) {
-  const size_t slash = AName.find_last_of(u"/\\");
-  std::u16string last = slash == std::u16string::npos ? AName : AName.substr(slash + 1);
+  const std::u16string name = AName.substr(0, AName.find(u'\0'));
+  const size_t slash = name.find_last_of(u"/\\");
+  std::u16string last = slash == std::u16string::npos ? name : name.substr(slash + 1);
   return last == u"." || last == u".." ? std::u16string() : last;
 }
 

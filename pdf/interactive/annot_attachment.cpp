@@ -70,7 +70,7 @@ TgtPDFileSpec* TgtPDFileAttachmentAnnot::MakeFileSpec() {
   TgtPDBaseObject* fs = Entry("FS");
   if (fs && fs->IsString()) {
     FFileSpec = std::make_unique<TgtPDFileSpec>();
-    FFileSpec->SetFileName(StringText(*static_cast<TgtPDString*>(fs)));
+    FFileSpec->SetFileName(FileNameText(*static_cast<TgtPDString*>(fs)));
   } else if (fs && fs->IsDict()) {
     FFileSpec = std::make_unique<TgtPDFileSpec>(fs);
   }

@@ -3,6 +3,7 @@
 #include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_stream.h"
 #include "pdf/filters/filter_stream.h"
+#include "pdf/interactive/text_strings.h"
 #include "platform/rtl/codepage.h"
 
 namespace pdf {
@@ -10,6 +11,22 @@ namespace pdf {
 namespace interactive {
 
 std::u16string StringText(const TgtPDString& AString) { return rtl::AnsiToWide(AString.GetString()); }
+
+std::u16string FileNameText(const TgtPDString& AString) {
+  std::string bytes;
+  if (AString.IsHexString())
+    for (uint8_t b : gtMethods::HexToBytes(AString.GetString())) bytes += static_cast<char>(b);
+  else
+    bytes = AString.GetString();
+  const auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
+  const bool big = bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF;
+  const bool little = bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE;
+  if (!big && !little) return rtl::AnsiToWide(bytes);
+  std::u16string out;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    out += static_cast<char16_t>(big ? at(i) << 8 | at(i + 1) : at(i + 1) << 8 | at(i));
+  return out;
+}
 
 bool ReadString(const TgtPDDictionary* ADict, std::string_view Key, std::u16string& AText) {
   const TgtPDBaseObject* v = ADict ? ADict->LookUp(Key) : nullptr;
@@ -78,16 +95,34 @@ TgtPDDictionary* TgtPDFileSpec::Dict() const {
   return FBaseObject && FBaseObject->IsDict() ? static_cast<TgtPDDictionary*>(FBaseObject) : nullptr;
 }
 
+// The Unicode /UF is the name meant for people; /F is the older, often
+// 8-bit spelling of it.
 std::u16string TgtPDFileSpec::FileName() {
-  if (FBaseObject && FBaseObject->IsString())
-    FFileName = StringText(*static_cast<TgtPDString*>(FBaseObject));
-  else
-    ReadString(Dict(), "F", FFileName);
+  if (FBaseObject && FBaseObject->IsString()) {
+    FFileName = FileNameText(*static_cast<TgtPDString*>(FBaseObject));
+  } else if (const TgtPDDictionary* d = Dict()) {
+    for (const char* key : {"UF", "F"})
+      if (const TgtPDBaseObject* v = d->LookUp(key); v && v->IsString()) {
+        FFileName = FileNameText(*static_cast<const TgtPDString*>(v));
+        break;
+      }
+  }
   return FFileName;
 }
 
+// Both names carry the new text, so that it reads back whichever is
+// present; a hex string stays well-formed hex.
 void TgtPDFileSpec::SetFileName(const std::u16string& Value) {
-  if (TgtPDDictionary* d = Dict()) WriteString(*d, "F", Value);
+  if (TgtPDDictionary* d = Dict()) {
+    TgtPDBaseObject* f = d->LookUp("F");
+    if (f && f->IsString())
+      SetStringText(*static_cast<TgtPDString*>(f), Value);
+    else
+      d->SetKeyValue("F", NewHexText(Value));
+    if (TgtPDBaseObject* uf = d->LookUp("UF"); uf && uf->IsString())
+      SetStringText(*static_cast<TgtPDString*>(uf), Value);
+    d->SetIsChanged(true);
+  }
   FFileName = Value;
   FIsChanged = true;
 }

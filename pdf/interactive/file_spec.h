@@ -1,7 +1,7 @@
 #pragma once
 // The view over a file specification: a plain string holding a file name,
-// or a dictionary that may carry an embedded file. Only /F, /Desc, /V, /FS
-// and /EF with its /F stream are read or written.
+// or a dictionary that may carry an embedded file. Only /UF, /F, /Desc, /V,
+// /FS and /EF with its /F stream are read or written.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,10 +23,12 @@ class TgtPDFileSpec : public TgtPDElement {
   explicit TgtPDFileSpec(TgtPDBaseObject* AFileSpecObj);
   ~TgtPDFileSpec() override;
 
-  // Read: a dictionary's /F string, or a string specification's text,
-  // replaces the stored name at every read; hex strings give their digits.
-  // Write: a dictionary's /F string takes the text's bytes (keeping its hex
-  // flag) or a new "FEFF..." hex /F is added; otherwise stored only.
+  // Read: a dictionary's /UF string, else its /F string, or a string
+  // specification's text (FileNameText), replaces the stored name at every
+  // read. Write: an existing /F and /UF string each take the text (a hex
+  // one as "FEFF..." digits, a literal one in the code page or as FE FF
+  // UTF-16BE), a missing /F is added as "FEFF..." hex; otherwise stored
+  // only.
   std::u16string FileName();
   void SetFileName(const std::u16string& Value);
   // /Desc, read while none is stored; written as FileName.
@@ -68,6 +70,9 @@ namespace interactive {
 
 // The string's bytes as text (a hex string's digits as they stand).
 std::u16string StringText(const TgtPDString& AString);
+// A file name: a hex string's bytes (not its digits), UTF-16BE after FE FF,
+// UTF-16LE after FF FE, otherwise the system code page.
+std::u16string FileNameText(const TgtPDString& AString);
 // ADict's Key when it is a string: its text into AText, true.
 bool ReadString(const TgtPDDictionary* ADict, std::string_view Key, std::u16string& AText);
 // An existing string entry takes the text's bytes and keeps its hex flag;

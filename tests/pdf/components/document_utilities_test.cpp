@@ -423,4 +423,35 @@ TEST_F(DocumentUtilities, InsertAndRemoveAnnotations) {
   EXPECT_EQ(testsupport::ReadFile(saved), std::string("known\0bytes", 11));
 }
 
+// A free text's font reaches the core font and, through the insertion, the
+// written text style.
+TEST_F(DocumentUtilities, FreeTextFontIsWrittenAsItsStyle) {
+  TgtPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromFile(U(source), u""));
+  TgtPDFFreeTextAnnotation text;
+  text.SetRectRight(100);
+  text.SetRectBottom(40);
+  graphics::Font font;
+  font.SetName(u"Courier New");
+  font.SetSize(14);
+  font.SetStyle(graphics::FontStyle::fsBold);
+  font.SetColor(0x0000FF);  // red
+  text.SetFreeTextFont(font);
+  const graphics::Font back = text.FreeTextFont();
+  EXPECT_EQ(back.Name(), u"Courier New");
+  EXPECT_EQ(back.Size(), 14);
+  EXPECT_EQ(back.Style(), graphics::FontStyles(graphics::FontStyle::fsBold));
+  EXPECT_EQ(back.GetColor(), 0x0000FFu);
+  doc.InsertAnnotation(text, 2);
+  auto list = doc.GetAnnotations(2);
+  ASSERT_FALSE(list->empty());
+  const auto* dict = static_cast<const TgtPDDictionary*>(list->back()->PDAnnot()->BaseObject());
+  const TgtPDBaseObject* ds = dict ? dict->LookUp("DS") : nullptr;
+  ASSERT_TRUE(ds && ds->IsString());
+  const std::string style = static_cast<const TgtPDString*>(ds)->GetString();
+  EXPECT_NE(style.find("normal bold 14pt Courier New;"), std::string::npos) << style;
+  EXPECT_NE(style.find("color:#FF0000"), std::string::npos) << style;
+  SaveAndCheck(doc, "freetext.pdf");
+}
+
 }  // namespace

@@ -186,6 +186,32 @@ TEST(DocumentFonts, EmbeddingChoosesByCleanedNameAndStyle) {
   }
 }
 
+// Cleaning removes every separator, then only the first "Bold" and the
+// first "Italic" in any letter case; the style comes from the font.
+TEST(DocumentFonts, CleaningRemovesSeparatorsAndTheFirstStyleWordsInAnyCase) {
+  const FontStyles bold = FontStyle::fsBold, italic = FontStyle::fsItalic;
+  struct Case {
+    std::string name;
+    FontStyles styles;
+    std::set<std::string> embedded;
+  } cases[] = {
+      // "ArialITALICBold" loses both words; "Arial,Bold-Bold" keeps its
+      // second "Bold" and is not chosen.
+      {"Arial", bold, {"Arial-ITALIC,Bold"}},
+      {"Arial", italic, {}},
+      {"ArialITALIC", bold, {}},
+  };
+  PdfBuilder b;
+  const int32_t f1 = AddTrueType(b, "Arial-ITALIC,Bold"), f2 = AddTrueType(b, "Arial,Bold-Bold");
+  b.AddPage(Text({"F1", "F2"}), FontRes({{"F1", f1}, {"F2", f2}}));
+  const std::string bytes = b.Build();
+  for (const Case& c : cases) {
+    OpenedPdf pdf(bytes);
+    pdf.doc->EmbedUsedTrueTypeFonts(c.name, c.styles, etFull);
+    EXPECT_EQ(WithProgram(*pdf.doc), c.embedded) << c.name;
+  }
+}
+
 TEST(DocumentFonts, EmbeddedProgramSurvivesTheSaveOnceOnly) {
   OpenedPdf pdf(FontFixture());
   pdf.doc->EmbedUsedTrueTypeFonts("Arial", FontStyle::fsBold, etFull);
@@ -236,7 +262,9 @@ TEST(EmbeddedFiles, TreeWalkDecodesNamesEachFileOnceAndStaysInTheFolder) {
                     etc = R(AddSpec(b, "/F (/etc/evil.txt)", "etc")),
                     dotdot = R(AddSpec(b, "/F (a/../../evil.txt)", "dotdot")),
                     parent = R(AddSpec(b, "/F (..)", "parent")),
-                    win = R(AddSpec(b, "/F (x\\\\..\\\\..\\\\win.txt)", "win"));
+                    win = R(AddSpec(b, "/F (x\\\\..\\\\..\\\\win.txt)", "win")),
+                    nul = R(AddSpec(b, "/F (ok.txt) /UF <FEFF002E002E00000078>", "nul")),
+                    hexKey = R(AddSpec(b, "", "hex"));
   // Root -> [leaf A (its /Kids are not looked at), a node whose kids are
   // itself and the root, leaf B].
   const int32_t root = b.NextNumber(), leafA = root + 1, loop = root + 2, leafB = root + 3;
@@ -244,16 +272,20 @@ TEST(EmbeddedFiles, TreeWalkDecodesNamesEachFileOnceAndStaysInTheFolder) {
   b.Add("<< /Names [(ka) " + a + " (kx) " + noData + " (kevil) " + evil + "] /Kids [" + R(leafB) + "] >>");
   b.Add("<< /Kids [" + R(loop) + " " + R(root) + "] >>");
   b.Add("<< /Names [(c.bin) " + byKey + " 7 " + byNumber + " (k1) " + etc + " (k2) " + dotdot + " (k3) " + parent +
-        " (k4) " + win + "] >>");
+        " (k4) " + win +
+        " (k5) " + nul + " <FEFF0068002E0062> " + hexKey + "] >>");
   TreeDoc t(b.Build(), root);
 
   const fs::path base = testsupport::MakeTempDir("tree"), dir = base / "out";
   fs::create_directory(dir);
   t.doc().SaveEmbeddedFiles(U(dir));
-  // Number keys and names that leave or name a folder take the counter.
+  // Number keys and names that leave or name a folder (also after a NUL
+  // cuts them) take the counter; a Unicode key is decoded.
   const std::map<std::string, std::string> expected = {
-      {"a.txt", "alpha"},         {"evil.txt", "evil"},        {"c.bin", std::string("c\0c", 3)}, {"1", "num"},
-      {"evil_Copy1.txt", "etc"}, {"evil_Copy2.txt", "dotdot"}, {"2", "parent"},                    {"win.txt", "win"}};
+      {"a.txt", "alpha"},         {"evil.txt", "evil"},         {"c.bin", std::string("c\0c", 3)},
+      {"1", "num"},               {"evil_Copy1.txt", "etc"},   {"evil_Copy2.txt", "dotdot"},
+      {"2", "parent"},            {"win.txt", "win"},           {"3", "nul"},
+      {"h.b", "hex"}};
   EXPECT_EQ(Listing(dir), expected);
   EXPECT_EQ(std::distance(fs::directory_iterator(base), {}), 1);
 
@@ -263,8 +295,8 @@ TEST(EmbeddedFiles, TreeWalkDecodesNamesEachFileOnceAndStaysInTheFolder) {
     ASSERT_NE(e.FileSpec->EmbeddedFileStream(), nullptr);
     names.push_back(rtl::ToUtf8(e.Name));
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "../evil.txt", "", "1", "/etc/evil.txt",
-                                             "a/../../evil.txt", "..", "x\\..\\..\\win.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "../evil.txt", "", "1", "/etc/evil.txt", "a/../../evil.txt",
+                                             "..", "x\\..\\..\\win.txt", std::string("..\0x", 4), ""}));
 
   // The stream form reads only the root's own /Names: here none.
   rtl::MemoryStream s;

@@ -370,11 +370,12 @@ TEST(Action, BadInputAndNewActions) {
 TEST(FileSpec, WritesKeepExistingEntries) {
   MemDoc m(interactivefixture::ThreePages({"<< /F <6869> /FS /URL /V false >>", "(plain.txt)"}));
   TgtPDFileSpec fileSpec(m.Object(6));
-  EXPECT_EQ(fileSpec.FileName(), u"6869");
+  EXPECT_EQ(fileSpec.FileName(), u"hi");
   fileSpec.SetFileName(u"ab");
   const auto* f = static_cast<const TgtPDString*>(m.Dict(6)->LookUp("F"));
   EXPECT_TRUE(f->IsHexString());
-  EXPECT_EQ(f->GetString(), "ab");
+  EXPECT_EQ(f->GetString(), "FEFF00610062");
+  EXPECT_EQ(fileSpec.FileName(), u"ab");
   fileSpec.SetIsVolatile(true);
   EXPECT_TRUE(static_cast<const TgtPDBoolean*>(m.Dict(6)->LookUp("V"))->GetValue());
   EXPECT_EQ(fileSpec.FileSystem(), fsURL);
@@ -390,6 +391,37 @@ TEST(FileSpec, WritesKeepExistingEntries) {
   EXPECT_EQ(text.FileName(), u"plain.txt");
   EXPECT_FALSE(text.IsEmbedded());
   EXPECT_EQ(text.EmbeddedFileStream(), nullptr);
+}
+
+// Names are read as people see them: the Unicode /UF before /F, hex strings
+// as their bytes, UTF-16 after either byte-order mark; a new name reaches
+// both entries, so it reads back.
+TEST(FileSpec, NamesPreferUnicodeAndDecode) {
+  const struct {
+    std::string object;
+    std::u16string name;
+  } cases[] = {
+      {"<< /F (att3.txt) /UF <FEFF03C0002E007400780074> >>", u"\u03C0.txt"},
+      {"<< /UF (foo.txt) >>", u"foo.txt"},
+      {"<< /F (x.txt) /UF 5 >>", u"x.txt"},
+      {"<< /F <feff006d002e0078> >>", u"m.x"},
+      {"<< /F (\\376\\377\\003\\300\\000.\\000p) >>", u"\u03C0.p"},
+      {"<< /F <FFFEC0032E0070006E006700> >>", u"\u03C0.png"},
+      {"<< /F <FEFF> >>", u""},
+      {"<FEFF0061>", u"a"},
+  };
+  std::vector<std::string> objects;
+  for (const auto& c : cases) objects.push_back(c.object);
+  MemDoc m(interactivefixture::ThreePages(objects));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TgtPDFileSpec fileSpec(m.Object(6 + static_cast<int32_t>(i)));
+    EXPECT_EQ(fileSpec.FileName(), cases[i].name) << cases[i].object;
+  }
+  TgtPDFileSpec both(m.Object(6));
+  both.SetFileName(u"\u03C0\u03C0.txt");
+  EXPECT_EQ(TgtPDFileSpec(m.Object(6)).FileName(), u"\u03C0\u03C0.txt");
+  const auto* f = static_cast<const TgtPDString*>(m.Dict(6)->LookUp("F"));
+  EXPECT_EQ(f->GetString(), std::string("\xFE\xFF\x03\xC0\x03\xC0\0.\0t\0x\0t", 14));
 }
 
 // Stored data that lies about itself ends in an error or a short stream.
