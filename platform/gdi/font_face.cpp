@@ -8,6 +8,10 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -338,12 +342,48 @@ const FaceData& LoadFace(const std::string& path, int index) {
   return *slot;
 }
 
+namespace {
+
+// The engine reads the file through these instead of mapping all of it:
+// checking every installed face at start-up then reads only the few tables a
+// face is opened with.
+unsigned long ReadAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 is success
+  const ssize_t got = pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+  return got < 0 ? 0 : static_cast<unsigned long>(got);
+}
+
+void CloseStream(FT_Stream stream) {
+  if (stream->descriptor.value >= 0) close(static_cast<int>(stream->descriptor.value));
+  stream->descriptor.value = -1;
+}
+
+}  // namespace
+
 std::string CheckFace(const std::string& path, int index) {
   FtLibrary& library = Library();
   if (!library.lib) return "the font engine cannot start";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "not a usable font file";
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return "not a usable font file";
+  }
+  FT_StreamRec stream{};
+  stream.size = static_cast<unsigned long>(st.st_size);
+  stream.descriptor.value = fd;
+  stream.read = ReadAt;
+  stream.close = CloseStream;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &stream;
   std::lock_guard<std::mutex> guard(library.lock);
   FT_Face face = nullptr;
-  if (FT_New_Face(library.lib, path.c_str(), index, &face) != 0) return "not a usable font file";
+  if (FT_Open_Face(library.lib, &args, index, &face) != 0) {
+    CloseStream(&stream);  // the engine closes it only for a face it opened
+    return "not a usable font file";
+  }
   std::string problem = Validate(face);
   FT_Done_Face(face);
   return problem;
