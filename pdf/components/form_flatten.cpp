@@ -218,9 +218,10 @@ void TgtExPDFDocument::DrawFieldText(TgtFormField& Field, const std::u16string& 
   else if (rotation == 90 || rotation == 270)
     base = std::fabs(yTop);
   if (!FitsCodePage(Text)) {
-    TgtPDPage* page = PDDoc()->GetPage(Field.PageNum());
-    const bool flagged = Flag() == 1;
-    if (page) DrawUnicodeText(*page, Text, Font, X + (flagged ? 20 : 0), base + Font.Size() / 2.0 - 1 + (flagged ? 18 : 0));
+    // The text mark's own shift for a field beyond the page's height.
+    const double dx = Flag() == 1 ? 20 : 0, dy = Flag() == 1 ? 18 : 0;
+    if (TgtPDPage* page = PDDoc()->GetPage(Field.PageNum()))
+      DrawUnicodeText(*page, Text, Font, X + dx, base + Font.Size() / 2.0 - 1 + dy);
     return;
   }
   mark.SetX(X);

@@ -308,7 +308,8 @@ TEST(ComponentFormFlatten, ValuesOutsideTheCodePageKeepTheirCharacters) {
   const std::u16string greek = u"\u0397\u0395\u039B\u039B\u039F";  // capitals, no descenders
   const std::u16string mixed = u"salad \u00F7\u03C0\u02AC";
   std::u16string para;
-  for (int i = 0; i < 6; ++i) para += u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5, ";
+  const std::u16string morning = u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1";
+  for (int i = 0; i < 6; ++i) para += morning + u" \u03BA\u03CC\u03C3\u03BC\u03B5, ";
   const fs::path raw = testsupport::MakeTempDir("flatten") / "unicode-raw.pdf";
   testsupport::WriteFile(
       raw, pagefixture::MakePdf({
@@ -328,7 +329,7 @@ TEST(ComponentFormFlatten, ValuesOutsideTheCodePageKeepTheirCharacters) {
   const fs::path out = Saved(doc, "unicode-out.pdf");
   EXPECT_EQ(Count(Acroform(out), "\"fullname\""), 0u);
   const std::string text = Text(out);
-  for (const std::u16string& v : {greek, mixed, std::u16string(u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1")})
+  for (const std::u16string& v : {greek, mixed, morning})
     EXPECT_NE(text.find(rtl::ToUtf8(v)), std::string::npos) << rtl::ToUtf8(v) << "\n" << text;
   EXPECT_EQ(text.find('?'), std::string::npos) << text;
 
