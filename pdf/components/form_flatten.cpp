@@ -2,7 +2,9 @@
 // the field's place, then the field removed. Check marks and radio dots are
 // one character of the standard ZapfDingbats font, written by name and not
 // embedded: no installed font carries those glyphs, and a substitute would
-// draw the digit itself.
+// draw the digit itself. A value with a character outside the single-byte
+// code page is written in an embedded composite font instead (the simple
+// font would show "?"); every other value keeps the simple font.
 #include <cmath>
 #include <memory>
 #include <unordered_set>
@@ -15,6 +17,9 @@
 #include "pdf/fonts/builtin_font.h"
 #include "pdf/fonts/font_processor.h"
 #include "pdf/fonts/font_tables.h"
+#include "pdf/fonts/glyph_info.h"
+#include "pdf/fonts/gt_font.h"
+#include "pdf/fonts/pd_cid_font.h"
 #include "pdf/interactive/form_fields.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/page_drawing.h"
@@ -33,11 +38,75 @@ std::u16string SymbolText(TgtSelectionSymbol Symbol) {
   return Symbol < std::size(kSymbols) ? kSymbols[Symbol] : kSymbols[0];
 }
 
+bool FitsCodePage(const std::u16string& Text) {
+  bool lost = false;
+  rtl::WideToAnsi(Text, &lost);
+  return !lost;
+}
+
+// The installed face a composite font is made from: a standard face is
+// not embeddable, so its metric twin stands in.
+std::u16string UnicodeFace(const std::u16string& Name) {
+  if (Name == u"Helv" || Name.starts_with(u"Helvetica")) return u"Arial";
+  if (Name == u"TiRo" || Name.starts_with(u"Times-")) return u"Times New Roman";
+  if (Name == u"Cour" || Name.starts_with(u"Courier")) return u"Courier New";
+  return Name;
+}
+
+// Points at the font's size, summed over the shaped glyphs as the
+// composite road draws them (fallback faces included); line breaks and
+// other controls take no room.
+double ShapedWidth(const std::u16string& Text, const graphics::Font& Font) {
+  std::u16string shown;
+  for (char16_t c : Text)
+    if (c >= 0x20) shown += c;
+  graphics::Font face;
+  face.SetName(UnicodeFace(Font.Name()));
+  face.SetSize(1000);
+  double units = 0;
+  TgtGlyphInfo::StringAnalyze(shown, face, [&](const std::u16string&, int, int, bool, TgtGlyphInfoList& Glyphs) {
+    for (const TgtGlyphInfo& g : Glyphs) units += TgtPDCIDFont::PixelsToPoints(g.AdvWidth());
+  });
+  return units * Font.Size() / 1000.0;
+}
+
+// Text in a composite font at the place the text watermark would put it:
+// (X, Y) points from the page's top left, lines one size apart. The
+// composite writer sets the first baseline a whole size below its Y on an
+// unturned page, the simple one three quarters of it; the quarter is
+// taken back here.
+void DrawUnicodeText(TgtPDPage& Page, const std::u16string& Text, const graphics::Font& Font, double X, double Y) {
+  const std::string face = rtl::WideToAnsi(UnicodeFace(Font.Name()));
+  const int32_t r = Page.Rotate();
+  double y = r == 90 || r == 180 || r == 270 ? Y : Y - Font.Size() / 4.0;
+  Page.SetRenderMode(rmOverLay);
+  std::u16string line;
+  const auto flush = [&] {
+    if (!line.empty()) {
+      TgtFont font(face, Font.Size(), Font.Style(), Font.GetColor());
+      Page.UniCodeTextOut(line, font, X, y, wmHorizontal, 0);
+    }
+    line.clear();
+    y += Font.Size();
+  };
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char16_t c = Text[i];
+    if (c == u'\n' || (c == u'\r' && (i + 1 >= Text.size() || Text[i + 1] != u'\n')))
+      flush();
+    else if (c == u'\t')
+      line += u"        ";
+    else if (c >= 0x20)
+      line += c;
+  }
+  flush();
+}
+
 // Points at the font's size. A standard face (as a field's "Helv") is
 // written unembedded, so its own metrics are what a viewer draws; other
 // faces are measured from the outlines of the installed font when a
 // processor can be made for it, else by their screen extent.
 double TextWidth(const std::u16string& Text, const graphics::Font& Font) {
+  if (!FitsCodePage(Text)) return ShapedWidth(Text, Font);
   if (auto builtIn = TgtBuiltInFont::MakeBuiltInFont(rtl::WideToAnsi(Font.Name()))) {
     double units = 0;
     for (char c : rtl::WideToAnsi(Text)) units += std::max(0.0, builtIn->GetWidth(WinAnsiEncoding[static_cast<uint8_t>(c)]));
@@ -148,6 +217,13 @@ void TgtExPDFDocument::DrawFieldText(TgtFormField& Field, const std::u16string& 
     base = yTop > yBottom ? std::fabs(yBottom) : std::fabs(yTop);
   else if (rotation == 90 || rotation == 270)
     base = std::fabs(yTop);
+  if (!FitsCodePage(Text)) {
+    // The text mark's own shift for a field beyond the page's height.
+    const double dx = Flag() == 1 ? 20 : 0, dy = Flag() == 1 ? 18 : 0;
+    if (TgtPDPage* page = PDDoc()->GetPage(Field.PageNum()))
+      DrawUnicodeText(*page, Text, Font, X + dx, base + Font.Size() / 2.0 - 1 + dy);
+    return;
+  }
   mark.SetX(X);
   mark.SetY(base + Font.Size() / 2.0 - 1);
   UnitGuard unit(*this);

@@ -289,4 +289,81 @@ TEST(ComponentFormFlatten, WidgetsOutsideTheTreeAndKidsWithoutParent) {
   EXPECT_NE(two.find("Shared"), std::string::npos) << two;
 }
 
+// UTF-16 text string of a field value, as hex.
+std::string Utf16Hex(const std::u16string& Text) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  for (char16_t c : Text)
+    for (int shift = 12; shift >= 0; shift -= 4) out += digits[(c >> shift) & 0xF];
+  return out + ">";
+}
+
+// Values with characters outside the single-byte code page: a Greek word
+// right-justified beside a Latin one in the same row, a mixed value whose
+// last letter no Latin face holds, and a wrapped Greek paragraph. Each is
+// drawn as it is (not as "?"), the Greek word ends 2 pt from its box and
+// sits on the Latin word's baseline.
+TEST(ComponentFormFlatten, ValuesOutsideTheCodePageKeepTheirCharacters) {
+  const std::string w = "/Type /Annot /Subtype /Widget /P 3 0 R /F 4 /DA (/Helv 12 Tf 0 g) /FT /Tx ";
+  const std::u16string greek = u"\u0397\u0395\u039B\u039B\u039F";  // capitals, no descenders
+  const std::u16string mixed = u"salad \u00F7\u03C0\u02AC";
+  std::u16string para;
+  const std::u16string morning = u"\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1";
+  for (int i = 0; i < 6; ++i) para += morning + u" \u03BA\u03CC\u03C3\u03BC\u03B5, ";
+  const fs::path raw = testsupport::MakeTempDir("flatten") / "unicode-raw.pdf";
+  testsupport::WriteFile(
+      raw, pagefixture::MakePdf({
+               "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 6 0 R 7 0 R] >> >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R 5 0 R 6 0 R 7 0 R] >>",
+               "<< " + w + "/T (latin) /V (HELLO) /Rect [72 700 272 724] >>",
+               "<< " + w + "/T (greek) /Q 2 /V " + Utf16Hex(greek) + " /Rect [300 700 500 724] >>",
+               "<< " + w + "/T (mixed) /V " + Utf16Hex(mixed) + " /Rect [72 640 272 664] >>",
+               "<< " + w + "/T (para) /Ff 4096 /V " + Utf16Hex(para) + " /Rect [300 540 500 600] >>",
+           }));
+  const fs::path src = raw.parent_path() / "unicode.pdf";
+  RunProgram({"qpdf", raw.string(), src.string()}, 60);
+  TgtPDFDocument doc;
+  ASSERT_TRUE(doc.LoadFromFile(U(src), u""));
+  doc.FlattenFormFieldsOnPage(u"1");
+  const fs::path out = Saved(doc, "unicode-out.pdf");
+  EXPECT_EQ(Count(Acroform(out), "\"fullname\""), 0u);
+  const std::string text = Text(out);
+  for (const std::u16string& v : {greek, mixed, morning})
+    EXPECT_NE(text.find(rtl::ToUtf8(v)), std::string::npos) << rtl::ToUtf8(v) << "\n" << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+
+  const std::string bbox = RunProgram({"pdftotext", "-bbox", out.string(), "-"}, 60).out;
+  const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  double greekEnd = 0;
+  std::set<std::string> paraLines;
+  for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it) {
+    const double xMin = std::stod((*it)[1]), yMin = std::stod((*it)[2]);
+    if ((*it)[5] == rtl::ToUtf8(greek)) greekEnd = std::stod((*it)[3]);
+    if (xMin >= 299 && yMin >= 792 - 600 - 1 && yMin <= 792 - 540) paraLines.insert((*it)[2]);
+  }
+  EXPECT_NEAR(greekEnd, 500 - 2, 1.0) << bbox;
+  // Wrapped: several lines, no more than the 60 pt box holds.
+  EXPECT_GE(paraLines.size(), 2u) << bbox;
+  EXPECT_LE(paraLines.size(), 5u) << bbox;
+
+  // Same baseline: the lowest dark row under each word.
+  const fs::path pgm = out.parent_path() / "unicode.pgm";
+  ASSERT_EQ(RunProgram({"mutool", "draw", "-q", "-r", "72", "-c", "gray", "-o", pgm.string(), out.string(), "1"}, 60)
+                .code,
+            0);
+  const std::string img = testsupport::ReadFile(pgm);
+  const size_t data = img.size() - 612u * 792u;
+  const auto lowestInk = [&](int x0, int x1) {
+    int lowest = -1;
+    for (int y = 792 - 724; y < 792 - 700; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (static_cast<unsigned char>(img[data + y * 612 + x]) < 128) lowest = y;
+    return lowest;
+  };
+  const int latin = lowestInk(72, 272), greekRow = lowestInk(300, 500);
+  ASSERT_GT(latin, 0);
+  EXPECT_NEAR(greekRow, latin, 1);
+}
+
 }  // namespace

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "pdf/components/pdf_document.h"
-#include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/components/outline_json.h"
@@ -155,10 +154,7 @@ Outcome FlattenOne(const fs::path& f, const fs::path& out, int sourceCheck, doub
     const bool shown = l.type == "/Tx" && l.text && !l.value.empty() && (l.flags & (0x1000 | 0x2000 | 0x1000000)) == 0 &&
                        (l.annotFlags & 3) == 0 && l.value.find_first_of("\r\n") == std::string::npos;
     if (!shown || l.page < 1 || l.page > static_cast<int>(pages.size())) continue;
-    // Drawn as a text mark, in single-byte text: characters outside the
-    // system code page are drawn as "?".
-    const std::string drawn = rtl::ToUtf8(rtl::AnsiToWide(rtl::WideToAnsi(rtl::FromUtf8(l.value))));
-    if (NoSpace(pages[l.page - 1]).find(NoSpace(drawn)) == std::string::npos)
+    if (NoSpace(pages[l.page - 1]).find(NoSpace(l.value)) == std::string::npos)
       o.bad.push_back("page " + std::to_string(l.page) + " lacks \"" + l.value + "\" of " + l.fullName);
   }
   return o;
