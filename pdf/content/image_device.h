@@ -284,9 +284,9 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   std::unique_ptr<raster::Brush> CreateAxialGradientBrush(TgtPDShadingPattern& S);
   void DrawRadialRings(TgtPDShadingPattern& S);
   raster::Bitmap* RenderTilingCell(TgtPDTilingPattern& P, TgtPDState& State, double Factor);
-  void PaintTilingCells(const raster::Bitmap& Cell, bool TextureMode, double Factor, const double (&Cells)[4],
-                        double BoxLeft, double BoxTop, double BoxW, double BoxH, double XStep, double YStep,
-                        const raster::RectF& Area);
+  void PaintTilingCells(const raster::Bitmap& Cell, bool TextureMode, const double (&ToDevice)[6],
+                        const double (&Cells)[4], double BoxLeft, double BoxTop, double BoxW, double BoxH,
+                        double XStep, double YStep, const raster::RectF& DeviceArea);
 
   // ---- text ----
   struct FontProgram;

@@ -51,6 +51,14 @@ bool Finite(const double (&m)[6]) {
   return true;
 }
 
+// Device values a recording can carry: a cell placed beyond them is left
+// out rather than spoiling the page.
+bool Placeable(const double (&m)[6]) {
+  for (double v : m)
+    if (!(std::fabs(v) <= 1e7)) return false;
+  return true;
+}
+
 raster::Matrix ToMatrix(const double (&m)[6]) {
   return raster::Matrix(static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
                         static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5]));
@@ -464,9 +472,12 @@ raster::Bitmap* TgtPDImageDevice::RenderTilingCell(TgtPDTilingPattern& P, TgtPDS
   return P.ProcessedBMTileStream();
 }
 
-void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool TextureMode, double, const double (&Cells)[4],
-                                        double BoxLeft, double BoxTop, double BoxW, double BoxH, double XStep,
-                                        double YStep, const raster::RectF& Area) {
+// The cells are placed in device pixels, through ToDevice (pattern space,
+// handed over as (x, -y), to device): pattern space itself may run to
+// coordinates far beyond what a recording carries.
+void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool TextureMode, const double (&ToDevice)[6],
+                                        const double (&Cells)[4], double BoxLeft, double BoxTop, double BoxW,
+                                        double BoxH, double XStep, double YStep, const raster::RectF& DeviceArea) {
   const double fx = Cell.GetWidth() / BoxW, fy = Cell.GetHeight() / BoxH;
   if (TextureMode) {
     // One period of the grid as the texture: the cell cut or padded to the
@@ -482,18 +493,30 @@ void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool Texture
       g.DrawImage(Cell, raster::RectF{0, 0, static_cast<float>(Cell.GetWidth()), static_cast<float>(Cell.GetHeight())});
       tile = period.get();
     }
+    // Texture pixels to pattern space, then to the device, in doubles.
+    const double toPattern[6] = {XStep / tw, 0, 0, YStep / th, BoxLeft, -BoxTop};
+    double m[6];
+    Mul(toPattern, ToDevice, m);
+    if (!Finite(m) || !Placeable(m)) return;
     raster::TextureBrush brush(*tile);
-    brush.ScaleTransform(static_cast<float>(XStep / tw), static_cast<float>(YStep / th),
-                         raster::MatrixOrder::Append);
-    brush.TranslateTransform(static_cast<float>(BoxLeft), static_cast<float>(-BoxTop), raster::MatrixOrder::Append);
-    FGraphics->FillRectangle(brush, Area);
+    brush.SetTransform(ToMatrix(m));
+    FGraphics->FillRectangle(brush, DeviceArea);
     return;
   }
   for (double i = Cells[0]; i <= Cells[1]; ++i)
-    for (double j = Cells[2]; j <= Cells[3]; ++j)
-      FGraphics->DrawImage(Cell, raster::RectF{static_cast<float>(BoxLeft + i * XStep),
-                                               static_cast<float>(-(BoxTop + j * YStep)), static_cast<float>(BoxW),
-                                               static_cast<float>(BoxH)});
+    for (double j = Cells[2]; j <= Cells[3]; ++j) {
+      const double x = BoxLeft + i * XStep, y = -(BoxTop + j * YStep);
+      double c[3][2];
+      Apply(ToDevice, x, y, c[0][0], c[0][1]);
+      Apply(ToDevice, x + BoxW, y, c[1][0], c[1][1]);
+      Apply(ToDevice, x, y + BoxH, c[2][0], c[2][1]);
+      const double flat[6] = {c[0][0], c[0][1], c[1][0], c[1][1], c[2][0], c[2][1]};
+      if (!Placeable(flat)) continue;
+      const raster::PointF corners[3] = {{static_cast<float>(c[0][0]), static_cast<float>(c[0][1])},
+                                         {static_cast<float>(c[1][0]), static_cast<float>(c[1][1])},
+                                         {static_cast<float>(c[2][0]), static_cast<float>(c[2][1])}};
+      FGraphics->DrawImage(Cell, corners);
+    }
 }
 
 // The path becomes the clip; the cells that meet it (and the page) are
@@ -540,9 +563,14 @@ void TgtPDImageDevice::FillWithTilingPattern(raster::Path& Path, TgtPDState& Sta
   if (!std::isfinite(count) || count <= 0) return;
   // Cells that touch tile as a texture; so do too many cells.
   const bool texture = (xs == bw && ys == bh) || count > static_cast<double>(kMaxTilingCells);
-  // At least the device's own resolution of the pattern space.
+  // At least the device's own resolution of the pattern space, and at
+  // least 300 (touching cells) or 72 pixels per inch of the page: the floor
+  // is per page unit, as a pattern matrix may shrink a huge box to a few
+  // points.
   const double deviceScale = std::sqrt(std::fabs(pw.m[0] * pw.m[3] - pw.m[1] * pw.m[2]));
-  const double factor = std::max(xs == bw && ys == bh ? 300.0 / 72.0 : 1.0, deviceScale);
+  const double patternScale = std::sqrt(std::fabs(pm->M11() * pm->M22() - pm->M12() * pm->M21()));
+  const double floor = (xs == bw && ys == bh ? 300.0 / 72.0 : 1.0) * (patternScale > 0 ? patternScale : 1.0);
+  const double factor = std::max(floor, deviceScale);
   FLastTilingTexture = texture;
   FLastTilingCells = texture ? 0 : static_cast<int64_t>(count);
 
@@ -555,12 +583,10 @@ void TgtPDImageDevice::FillWithTilingPattern(raster::Path& Path, TgtPDState& Sta
   FGlyphWorld = glyphWorld;
   const raster::GraphicsState token = FGraphics->Save();
   FGraphics->SetClip(Path, raster::CombineMode::Intersect);
-  SetWorld(pw);
-  if (FWorld.usable) {
-    const raster::RectF area{static_cast<float>(px0), static_cast<float>(-py1), static_cast<float>(px1 - px0),
-                             static_cast<float>(py1 - py0)};
-    PaintTilingCells(*cell, texture, factor, cells, left, top, bw, bh, xs, ys, area);
-  }
+  FGraphics->ResetTransform();
+  const raster::RectF area{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                           static_cast<float>(y1 - y0)};
+  PaintTilingCells(*cell, texture, pw.m, cells, left, top, bw, bh, xs, ys, area);
   FGraphics->Restore(token);
   FWorld = saved;
 }

@@ -443,9 +443,10 @@ class TgtPDDocument : public TgtObject {
 
   // Fonts: borrowed from the page resources, refilled by GetFontList.
   std::unique_ptr<std::vector<TgtPDFont*>> FgtPDFontList;
-  // The page recorded into Stream by the render device.
+  // The page recorded into Stream by the render device; Dual adds the GDI
+  // copy of every drawing beside the EMF+ records.
   void RenderPageToStream(rtl::Stream* Stream, int64_t PageNum, double AxDPI, double AyDPI, int32_t ARotationAngle,
-                          bool AntiAliasing, bool APrinting);
+                          bool AntiAliasing, bool APrinting, bool Dual);
 };
 
 }  // namespace pdf

@@ -107,8 +107,8 @@ rtl::StringList& TgtPDDocument::ScreenFontList() {
 }
 
 void TgtPDDocument::RenderPageToStream(rtl::Stream* Stream, int64_t PageNum, double AxDPI, double AyDPI,
-                                       int32_t ARotationAngle, bool AntiAliasing, bool APrinting) {
-  TgtPDImageDevice device(Stream, AntiAliasing, false, FUseDualEMFPlus);
+                                       int32_t ARotationAngle, bool AntiAliasing, bool APrinting, bool Dual) {
+  TgtPDImageDevice device(Stream, AntiAliasing, false, Dual);
   device.SetFontList(&ScreenFontList());
   // The y resolution goes to hDPI and the x resolution to vDPI.
   DisplayPage(&device, PageNum, AyDPI, AxDPI, ARotationAngle, true, true, APrinting, APrinting);
@@ -119,15 +119,18 @@ void TgtPDDocument::RenderToMetafile(rtl::Stream* AEMFPlusStream, int64_t APageN
                                      uint32_t /*AHeight*/, double AxDPI, double AyDPI, int32_t ARotationAngle,
                                      bool AntiAliasing, bool APrinting) {
   if (!AEMFPlusStream) return;
-  RenderPageToStream(AEMFPlusStream, APageNum, AxDPI, AyDPI, ARotationAngle, AntiAliasing, APrinting);
+  RenderPageToStream(AEMFPlusStream, APageNum, AxDPI, AyDPI, ARotationAngle, AntiAliasing, APrinting,
+                     FUseDualEMFPlus);
 }
 
 void TgtPDDocument::RenderToCanvas(gdi::DC* AHDC, int64_t APageNum, uint32_t AWidth, uint32_t AHeight,
                                    double AxDPI, double AyDPI, int32_t ARotationAngle, bool AntiAliasing,
                                    bool APrinting) {
   if (!AHDC) return;
+  // The recording is only played here, and only its EMF+ records are: a
+  // GDI copy of every drawing beside them would be made for nothing.
   rtl::MemoryStream recording;
-  RenderPageToStream(&recording, APageNum, AxDPI, AyDPI, ARotationAngle, AntiAliasing, APrinting);
+  RenderPageToStream(&recording, APageNum, AxDPI, AyDPI, ARotationAngle, AntiAliasing, APrinting, false);
   if (recording.Size() == 0) return;
   const raster::Metafile picture(recording.Bytes());
   ShowRecording(AHDC, picture, Area(AWidth, AHeight), ARotationAngle, ARotationAngle == 0 || ARotationAngle == 360,

@@ -1,11 +1,13 @@
-// A canvas on a bitmap: the pixels are copied into a 32-bit work bitmap of
-// a memory context and written back, in the bitmap's own pixel format, when
-// the canvas goes away.
+// A canvas on a bitmap: the pixels are copied into a top-down 32-bit work
+// bitmap of a memory context and written back, in the bitmap's own pixel
+// format, when the canvas goes away.
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/raster.h"
+#include "platform/gdi/registry.h"
 #include "platform/graphics/bitmap.h"
 
 namespace gdi {
@@ -14,22 +16,10 @@ namespace {
 
 class BitmapCanvasImpl : public Canvas {
  public:
+  // The work bitmap already holds the bitmap's pixels.
   BitmapCanvasImpl(graphics::Bitmap& bitmap, HDC dc, HBITMAP work) : bitmap_(bitmap), work_(work) {
     SelectObject(dc, work_);
     SetHandle(dc);
-    Surface s;
-    SurfaceOf(*dc, s);
-    const bool direct = bitmap.PixelFormat() == graphics::pf32bit;
-    for (int y = 0; y < s.height; ++y) {
-      uint32_t* row = s.Row(y);
-      if (direct) {
-        std::memcpy(row, bitmap.ScanLine(y), size_t(s.width) * 4);
-      } else {
-        // A whole row at a time: the words are already 0x..RRGGBB.
-        bitmap.GetRow(y, row);
-        for (int x = 0; x < s.width; ++x) row[x] |= 0xFF000000u;
-      }
-    }
   }
 
   ~BitmapCanvasImpl() override {
@@ -60,13 +50,38 @@ class BitmapCanvasImpl : public Canvas {
 
 std::unique_ptr<Canvas> BitmapCanvas(graphics::Bitmap& bitmap) {
   if (bitmap.Empty()) throw CanvasError(std::string_view("Cannot draw on an empty bitmap"));
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP work = CreateCompatibleBitmap(dc, bitmap.Width(), bitmap.Height());
-  if (!work) {
-    DeleteDC(dc);
+  const int width = bitmap.Width(), height = bitmap.Height();
+  if (width > kMaxRasterSide || height > kMaxRasterSide || int64_t{width} * height > kMaxRasterPixels)
     throw CanvasError(std::string_view("The bitmap is too large to draw on"));
+  // A top-down 32-bit work bitmap made from the pixels in one pass: drawing
+  // may then reach its rows directly.
+  const size_t rowBytes = size_t(width) * 4;
+  auto work = std::make_unique<BitmapObject>();
+  work->width = width;
+  work->height = -height;
+  work->bitCount = 32;
+  work->bmi = DibInfoHeader(width, -height, 32, static_cast<uint32_t>(rowBytes * height));
+  work->bits.reserve(rowBytes * height);
+  const bool direct = bitmap.PixelFormat() == graphics::pf32bit;
+  std::vector<uint32_t> row(direct ? 0 : size_t(width));
+  for (int y = 0; y < height; ++y) {
+    if (direct) {
+      work->bits.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), rowBytes);
+    } else {
+      // A whole row at a time: the words are already 0x..RRGGBB.
+      bitmap.GetRow(y, row.data());
+      for (uint32_t& p : row) p |= 0xFF000000u;
+      work->bits.append(reinterpret_cast<const char*>(row.data()), rowBytes);
+    }
   }
-  return std::make_unique<BitmapCanvasImpl>(bitmap, dc, work);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP handle;
+  {
+    ObjectRegistry& r = ObjectRegistry::Get();
+    RegistryLock guard(r.lock);
+    handle = r.Add(std::move(work));
+  }
+  return std::make_unique<BitmapCanvasImpl>(bitmap, dc, handle);
 }
 
 }  // namespace gdi

@@ -58,7 +58,25 @@ std::string PathData(const Path& path) {
   return o.Pad().b;
 }
 
-std::string ImageData(const Bitmap& image) {
+// Raw pixels while the recording's raw images stay within rawLeft bytes
+// (a reader's limits on one object and on all of them), else a PNG file.
+std::string ImageData(const Bitmap& image, uint64_t* rawLeft) {
+  const uint64_t bytes = uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) * 4;
+  if (rawLeft && bytes <= *rawLeft) {
+    *rawLeft -= bytes;
+    BitmapData data;
+    Bitmap& source = const_cast<Bitmap&>(image);
+    source.LockBits(Rect{0, 0, image.GetWidth(), image.GetHeight()}, ImageLockModeRead, PixelFormat32bppARGB, data);
+    Out o;
+    o.U32(kVersion).U32(1);  // a bitmap
+    o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4).I32(PixelFormat32bppARGB);
+    o.U32(0);  // pixels
+    o.b.reserve(o.b.size() + bytes);
+    for (uint32_t y = 0; y < data.Height; ++y)
+      o.Raw({static_cast<const char*>(data.Scan0) + ptrdiff_t{data.Stride} * y, size_t(data.Width) * 4});
+    source.UnlockBits(data);
+    return o.b;
+  }
   rtl::MemoryStream png;
   const_cast<Bitmap&>(image).Save(png, "image/png");
   Out o;
@@ -70,7 +88,7 @@ std::string ImageData(const Bitmap& image) {
 
 // The brush's data; a gradient's ramp runs along its rectangle's top edge,
 // so other lines become a unit rectangle whose transform lays it there.
-std::string BrushData(const Brush& brush) {
+std::string BrushData(const Brush& brush, uint64_t* rawLeft = nullptr) {
   Out o;
   o.U32(kVersion);
   if (const auto* solid = dynamic_cast<const SolidBrush*>(&brush)) {
@@ -96,7 +114,7 @@ std::string BrushData(const Brush& brush) {
     }
   } else if (const auto* texture = dynamic_cast<const TextureBrush*>(&brush)) {
     o.U32(2).U32(0x02).I32(static_cast<int32_t>(texture->GetWrapMode())).Mat(texture->GetTransform());
-    o.Raw(ImageData(texture->GetImage()));
+    o.Raw(ImageData(texture->GetImage(), rawLeft));
   } else {
     Fail(Status::NotImplemented);
   }
@@ -126,7 +144,7 @@ std::string PenData(const Pen& pen) {
 
 }  // namespace
 
-EmfPlusWriter::EmfPlusWriter(gdi::DC* dc, bool dual, float dpiX, float dpiY) : dc_(dc) {
+EmfPlusWriter::EmfPlusWriter(gdi::DC* dc, bool dual, float dpiX, float dpiY) : dc_(dc), raw_(!dual) {
   // EmfPlusFlags 1: the reference device is a display.
   Record(0x4001, dual ? 1 : 0,
          Out().U32(kVersion).U32(1).U32(static_cast<uint32_t>(dpiX)).U32(static_cast<uint32_t>(dpiY)).b);
@@ -174,7 +192,7 @@ void EmfPlusWriter::FillPath(const Brush& brush, const Path& path) {
   if (const auto* solid = dynamic_cast<const SolidBrush*>(&brush)) {
     Record(0x4014, kSolidColor | pathId, Out().Color(solid->GetColor()).b);
   } else {
-    const uint8_t brushId = Object(BrushObject, BrushData(brush));
+    const uint8_t brushId = Object(BrushObject, BrushData(brush, raw_ ? &rawLeft_ : nullptr));
     Record(0x4014, pathId, Out().U32(brushId).b);
   }
 }
@@ -192,7 +210,7 @@ void EmfPlusWriter::FillRects(const Brush& brush, const RectF& rect) {
     flags = kSolidColor;
     o.Color(solid->GetColor());
   } else {
-    o.U32(Object(BrushObject, BrushData(brush)));
+    o.U32(Object(BrushObject, BrushData(brush, raw_ ? &rawLeft_ : nullptr)));
   }
   Record(0x400A, flags, o.U32(1).Rect(rect).b);
 }
@@ -208,7 +226,7 @@ void EmfPlusWriter::DrawImage(const Bitmap& image, const PointF (&points)[3], co
     a.U32(0).U32(0);  // object clamp: the rectangle; reserved
     attributesId = Object(ImageAttributesObject, a.b);
   }
-  const uint8_t imageId = Object(ImageObject, ImageData(image));
+  const uint8_t imageId = Object(ImageObject, ImageData(image, raw_ ? &rawLeft_ : nullptr));
   Out o;
   o.U32(attributesId).I32(static_cast<int32_t>(Unit::Pixel)).Rect(source);
   const bool straight = points[1].Y == points[0].Y && points[2].X == points[0].X && points[1].X > points[0].X &&

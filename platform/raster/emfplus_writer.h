@@ -16,14 +16,16 @@ namespace raster {
 class EmfPlusWriter {
  public:
   // Writes the EMF+ header at once; dual says the GDI records draw the
-  // same page.
+  // same page. A file without them is read back by our own player (a page
+  // played onto a canvas): its images go as raw pixels, up to 48 MB of
+  // them, sparing a PNG round trip; a dual file keeps them as PNG.
   EmfPlusWriter(gdi::DC* dc, bool dual, float dpiX, float dpiY);
 
   void FillPath(const Brush& brush, const Path& path);
   void DrawPath(const Pen& pen, const Path& path);
   void FillRects(const Brush& brush, const RectF& rect);
   void Clear(Color color);
-  // The image as a PNG file; the points are its destination's upper left,
+  // The image as raw pixels or a PNG file; the points are its destination's upper left,
   // upper right and lower left corners.
   void DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source,
                  const ImageAttributes* attributes);
@@ -60,6 +62,8 @@ class EmfPlusWriter {
   uint8_t Object(uint8_t type, const std::string& data);
 
   gdi::DC* dc_;
+  bool raw_;
+  uint64_t rawLeft_ = 48ull << 20;
   std::string pending_;
   uint8_t nextId_ = 0;
 };

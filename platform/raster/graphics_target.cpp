@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/raster.h"
 #include "platform/graphics/graphic.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/pixels.h"
@@ -252,6 +254,31 @@ cairo_surface_t* Painter::ImagePixels(const Bitmap& image, const ImageAttributes
     }
   cairo_surface_mark_dirty(out);
   return out;
+}
+
+bool Painter::DirectPixels(Graphics& g, uint8_t*& top, ptrdiff_t& stride, int& width, int& height) {
+  const Graphics::Target& t = *g.target_;
+  if (t.cr || !t.dc || t.metafile || !g.clip_.empty() || !g.world_.IsIdentity()) return false;
+  gdi::DC* dc = t.dc;
+  if (dc->State().hasClip || dc->State().inPath) return false;
+  gdi::Point wo, vo;
+  gdi::XForm xf;
+  gdi::GetWindowOrgEx(dc, wo);
+  gdi::GetViewportOrgEx(dc, vo);
+  gdi::GetWorldTransform(dc, xf);
+  if (gdi::GetMapMode(dc) != gdi::MM_TEXT || wo != gdi::Point{} || vo != gdi::Point{} || xf != gdi::XForm{})
+    return false;
+  // Only a 32-bit bitmap's own bits: other formats are drawn on through
+  // work pixels that gdi writes back itself.
+  const gdi::BitmapObject* bitmap = dc->State().bitmap;
+  if (!bitmap || bitmap->bitCount != 32) return false;
+  gdi::Surface s;
+  if (!gdi::SurfaceOf(*dc, s) || s.width <= 0 || s.height <= 0) return false;
+  top = s.base;
+  stride = s.stride;
+  width = s.width;
+  height = s.height;
+  return true;
 }
 
 // --- the metafile's own records -------------------------------------------------------------

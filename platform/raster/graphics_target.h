@@ -40,6 +40,10 @@ struct Painter {
                      const Shape& shape);
   static bool WithGdiClip(Graphics& g, const std::function<void()>& fn);
   static cairo_surface_t* ImagePixels(const Bitmap& image, const ImageAttributes* attributes);
+  // The 32-bit pixels of g's raster context when a drawing may go straight
+  // onto them: no clip on either side, device units and no transform. The
+  // layers and their blending would only copy pixels there.
+  static bool DirectPixels(Graphics& g, uint8_t*& top, ptrdiff_t& stride, int& width, int& height);
 };
 
 }  // namespace raster

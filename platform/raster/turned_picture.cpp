@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cairo.h>
+
 #include "platform/raster/bitmap.h"
+#include "platform/raster/graphics_target.h"
 #include "platform/raster/graphics.h"
 #include "platform/raster/metafile.h"
 #include "platform/raster/pen.h"
@@ -12,6 +15,74 @@
 namespace raster {
 
 namespace {
+
+// An opaque layer's drawing made straight on a raster context's 32-bit
+// pixels (top row at top, rows stride bytes apart), within the layer's box
+// [x0, x0 + w) x [y0, y0 + h): the same pixels, without the layer, its
+// copies and its blend. Rows that run upwards in memory are drawn through
+// a layer of the box and copied in.
+void PaintDirect(const RectF& area, const Metafile* picture, const RectF& dest, uint8_t* top, ptrdiff_t stride,
+                 int width, int height, int x0, int y0, int w, int h) {
+  const int l = std::max(x0, 0), t = std::max(y0, 0);
+  const int r = std::min(x0 + w, width), b = std::min(y0 + h, height);
+  if (l >= r || t >= b) return;
+  const SolidBrush white(Color(255, 255, 255));
+  // The pixels count as opaque, as the layer's blend leaves them.
+  const auto opaque = [&] {
+    for (int y = t; y < b; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(top + stride * y);
+      for (int x = l; x < r; ++x) row[x] |= 0xFF000000u;
+    }
+  };
+  // Pictures played through GDI records are not held to the box by the
+  // clip: they keep their layer.
+  if (stride > 0 && (!picture || picture->GetMetafileHeader().IsEmfPlus())) {
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(top, CAIRO_FORMAT_RGB24, width, height, static_cast<int>(stride));
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, l, t, r - l, b - t);
+    cairo_clip(cr);
+    try {
+      Graphics onto(cr);
+      onto.SetPageUnit(Unit::Pixel);
+      onto.FillRectangle(white, area);
+      if (picture) onto.DrawImage(*picture, dest);
+    } catch (...) {
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      opaque();
+      throw;
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    opaque();
+    return;
+  }
+  Bitmap layer(r - l, b - t, PixelFormat32bppRGB);
+  const auto copy = [&] {
+    cairo_surface_t* s = layer.Surface();
+    cairo_surface_flush(s);
+    const uint8_t* data = cairo_image_surface_get_data(s);
+    const int ls = cairo_image_surface_get_stride(s);
+    for (int y = t; y < b; ++y) {
+      const auto* from = reinterpret_cast<const uint32_t*>(data + ptrdiff_t{ls} * (y - t));
+      auto* row = reinterpret_cast<uint32_t*>(top + stride * y) + l;
+      for (int x = 0; x < r - l; ++x) row[x] = from[x] | 0xFF000000u;
+    }
+  };
+  try {
+    Graphics onto(layer);
+    onto.SetPageUnit(Unit::Pixel);
+    onto.TranslateTransform(static_cast<float>(-l), static_cast<float>(-t));
+    onto.FillRectangle(white, area);
+    if (picture) onto.DrawImage(*picture, dest);
+  } catch (...) {
+    copy();
+    throw;
+  }
+  copy();
+}
 
 // The white area, then the picture into dest. Layered, both go onto a
 // transparent bitmap covering the two rectangles, laid over g in one piece
@@ -33,6 +104,13 @@ void Paint(Graphics& g, const RectF& area, const Metafile* picture, const RectF&
   // the white, not the context's old pixels.
   const bool opaque = !picture || (dest.X == area.X && dest.Y == area.Y && dest.Width == area.Width &&
                                    dest.Height == area.Height);
+  uint8_t* top = nullptr;
+  ptrdiff_t stride = 0;
+  int sw = 0, sh = 0;
+  if (opaque && Painter::DirectPixels(g, top, stride, sw, sh)) {
+    PaintDirect(area, picture, dest, top, stride, sw, sh, static_cast<int>(x0), static_cast<int>(y0), w, h);
+    return;
+  }
   Bitmap layer(w, h, opaque ? PixelFormat32bppRGB : PixelFormat32bppARGB);
   const auto lay = [&] {
     const GraphicsState saved = g.Save();

@@ -228,6 +228,42 @@ TEST(PdfPatternTiling, TextureOrCellsAt72Dpi) {
   }
 }
 
+// A box of a million units that the pattern matrix shrinks to 8.128 pt (as
+// some chart exports write their hatching): pattern space then runs beyond
+// what a recording may carry, and the cell is sized by the page, not by its
+// units. Both the texture and the cell-by-cell way.
+TEST(PdfPatternTiling, AHugeBoxShrunkByItsMatrix) {
+  const struct {
+    const char* steps;
+    bool texture;
+    double blue, white;  // x = y of a blue and of a white point
+  } cases[] = {{"/XStep 1016000 /YStep 1016000", true, 100 + 8.128 * 20 + 2, 100 + 8.128 * 20 + 6},
+               {"/XStep 2032000 /YStep 2032000", false, 100 + 16.256 * 10 + 2, 100 + 16.256 * 10 + 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    PdfBuilder b;
+    const int32_t cell = b.AddStream(std::string("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1016000 "
+                                                 "1016000] /Matrix [0.000008 0 0 0.000008 100 100] ") +
+                                         c.steps,
+                                     "0 0 1 rg 0 0 508000 508000 re f");
+    b.AddPage("/Pattern cs /P scn 0 0 400 400 re f", "/Pattern << /P " + std::to_string(cell) + " 0 R >>");
+    OpenedPdf pdf(b.Build());
+    rtl::MemoryStream out;
+    TgtPDImageDevice device(&out, true, false, false);
+    const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 150);
+    auto* pattern = dynamic_cast<TgtPDTilingPattern*>(pdf.doc->GetPage(1)->Resource()->LookUpPattern("P", ptTiling));
+    ASSERT_NE(pattern, nullptr);
+    ASSERT_NE(pattern->ProcessedBMTileStream(), nullptr);
+    // 300 or 150 pixels per inch of the page: 34 pixels for 8.128 pt.
+    EXPECT_LE(pattern->ProcessedBMTileStream()->GetWidth(), 34);
+    EXPECT_EQ(device.LastTilingWasTexture(), c.texture);
+    EXPECT_TRUE(Near(At(p, 102, 102), kBlue));
+    EXPECT_TRUE(Near(At(p, c.blue, c.blue), kBlue));
+    EXPECT_TRUE(Near(At(p, c.white, c.white), kWhite));
+    EXPECT_TRUE(Near(At(p, 500, 500), kWhite));
+  }
+}
+
 // ---- pixels ----------------------------------------------------------------------------------
 
 // Full cyan as the CMYK space converts it.
