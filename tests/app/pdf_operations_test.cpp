@@ -737,7 +737,11 @@ std::string Report(const std::string& jpeg) {
 
 TEST_F(PdfSplitMergeTest, ExtractContentWritesTheTextAndThePictures) {
   const fs::path picture = files_ / "red.jpg";
-  Tool({"convert", "-size", "16x8", "xc:red", picture.string()});
+  const fs::path ppm = files_ / "red.ppm";
+  std::string red = "P6\n16 8\n255\n";
+  for (int i = 0; i < 16 * 8; ++i) red += std::string("\xff\x00\x00", 3);
+  testsupport::WriteFile(ppm, red);
+  Tool({"cjpeg", "-outfile", picture.string(), ppm.string()});
   const std::string jpeg = testsupport::ReadFile(picture);
   ASSERT_FALSE(jpeg.empty());
   const fs::path report = Source("report.pdf", Report(jpeg));
