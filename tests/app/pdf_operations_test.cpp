@@ -769,4 +769,20 @@ TEST_F(PdfSplitMergeTest, ExtractContentWritesTheTextAndThePictures) {
   EXPECT_EQ(w->OutputFileList()->Count(), 0);
 }
 
+TEST_F(PdfSplitMergeTest, BadRangesAndAMissingFolderGiveRedLines) {
+  const fs::path a = Source("a.pdf", Pages(4));
+  {
+    auto w = StartOn(app::TagExtractImages, {a});
+    Only(w->Operations().extractImages, u"1,x");
+    w->Operations().Page(app::TagExtractImages)->ActionButton()->click();
+    EXPECT_EQ(ColorOf(*w, "Invalid page range (x)"), kRed) << Log(*w).toStdString();
+    EXPECT_TRUE(Log(*w).endsWith("Process finished with errors."));
+  }
+  auto w = StartOn(app::TagSplitPdf, {a});
+  fs::remove_all(out_);
+  w->Operations().Page(app::TagSplitPdf)->ActionButton()->click();
+  EXPECT_EQ(ColorOf(*w, "Error: cannot process."), kRed) << Log(*w).toStdString();
+  EXPECT_TRUE(Log(*w).endsWith("Process finished with errors.")) << Log(*w).toStdString();
+}
+
 }  // namespace
