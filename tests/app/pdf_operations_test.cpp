@@ -631,7 +631,7 @@ TEST_F(PdfSplitMergeTest, MergeJoinsTheListInOrder) {
   w->Operations().splitMerge.merge->setChecked(true);
   w->Operations().Page(app::TagSplitMerge)->ActionButton()->click();
   const QString log = Log(*w);
-  EXPECT_TRUE(log.contains("Error: cannot process. ")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Error: cannot process. Invalid PDF Document")) << log.toStdString();
   EXPECT_EQ(ColorOf(*w, "Error: cannot process."), kRed);
   EXPECT_TRUE(log.endsWith("Process finished with errors.")) << log.toStdString();
 }
