@@ -416,6 +416,7 @@ void TForm2::FormCreate() {
   outputFolderEdit_->setText(Q(outputFolder_));
 
   outputFileList_ = std::make_unique<rtl::StringList>();
+  tempFileList_ = std::make_unique<rtl::StringList>();
   TranslateInterface(true);
 
   watermarkFont_ = FontChoice{};

@@ -172,6 +172,8 @@ class TForm2 : public QMainWindow {
   sys::RunResult ShellExecute_AndWait(const std::u16string& file, const std::vector<std::u16string>& arguments);
   // The password prompt for the PDF source being loaded; false on Cancel.
   bool gtPDFDocument2Password(std::u16string& password);
+  // Each page image's name through the output naming; Protect's are kept.
+  void gtPDFDocument2Saving(std::u16string& name);
   // The same prompts for the previewed source and for the output-file
   // page's document (whose prompt names no file).
   bool gtPDFDocument1Password(std::u16string& password);
@@ -342,6 +344,9 @@ class TForm2 : public QMainWindow {
   std::u16string defaultOutputFolder_;
   bool overwriteAsk_ = true;
   std::unique_ptr<rtl::StringList> outputFileList_;
+  // The page images Protect writes; filled while its run saves them.
+  std::unique_ptr<rtl::StringList> tempFileList_;
+  bool savingForProtect_ = false;
   bool startAborted_ = false;
   bool shown_ = false;
   std::u16string updateUrl_;

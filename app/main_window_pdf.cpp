@@ -52,6 +52,9 @@ void TForm2::BuildPdfDocuments() {
   gtPDFDocument2_->OnStatusMessage = [this](pdf::TgtCustomPDFDocument*, const std::u16string& message) {
     ShowOperationStatus(message);
   };
+  gtPDFDocument2_->OnSaving = [this](pdf::TgtCustomPDFDocument*, std::u16string& name, bool&, bool&) {
+    gtPDFDocument2Saving(name);
+  };
   gtPDFDocument2_->OnOperationProgress = [this](pdf::TgtCustomPDFDocument*, pdf::TgtOperation, int32_t current,
                                                 int32_t total) {
     ShowOperationStatus(rtl::IntToStr(current) + u" / " + rtl::IntToStr(total));
@@ -74,8 +77,12 @@ void TForm2::BuildPdfDocuments() {
   dispatcher_->SetOperationsDocument(operationsDocument_.get());
   dispatcher_->SetBranch(BranchKind::PdfOperations, [this](int tag) -> std::unique_ptr<OperationBranch> {
     // The pages this build has no operation for keep the unavailable branch.
+    savingForProtect_ = tag == TagProtect;
     if (!IsPdfOperationTag(tag)) return nullptr;
     return std::make_unique<PdfOperationsBranch>(*gtPDFDocument2_, PdfOperationPageOptions(tag));
+  });
+  dispatcher_->SetBranch(BranchKind::Merge, [this](int) -> std::unique_ptr<OperationBranch> {
+    return std::make_unique<MergeBranch>(*gtPDFDocument2_);
   });
 }
 
@@ -90,6 +97,11 @@ bool TForm2::gtPDFDocument1Password(std::u16string& password) {
 }
 
 bool TForm2::gtPDFDocument3Password(std::u16string& password) { return AskPdfPassword(u"", password); }
+
+void TForm2::gtPDFDocument2Saving(std::u16string& name) {
+  name = dispatcher_->ConfirmOutputName(rtl::ExtractFileName(name), false);
+  if (savingForProtect_) tempFileList_->Add(name);
+}
 
 void TForm2::ShowOperationStatus(const std::u16string& text) {
   dispatcher_->PostToUiThread([this, text] {
@@ -159,6 +171,35 @@ PdfOperationOptions TForm2::PdfOperationPageOptions(int tag) const {
       o.location = Text(p.sign.location);
       o.contact = Text(p.sign.contact);
       break;
+    case TagPdfToImages: {
+      const PdfToImagesControls& c = p.pdfToImages;
+      o.range = RangeOf(c.range);
+      o.imageFormat = c.format->currentIndex();
+      o.imageQuality = c.quality->value();
+      o.imageDepth = c.colorDepth->currentIndex();
+      o.imageDpi = c.resolution->value();
+      break;
+    }
+    case TagExtractContent: {
+      const ExtractContentControls& c = p.extractContent;
+      o.onlyPages = c.range.only->isChecked();
+      o.range = RangeOf(c.range);
+      o.extractText = c.text->isChecked();
+      o.extractImages = c.images->isChecked();
+      break;
+    }
+    case TagExtractImages:
+      o.onlyPages = p.extractImages.only->isChecked();
+      o.range = RangeOf(p.extractImages);
+      break;
+    case TagSplitPdf:
+    case TagSplitMerge: {
+      const SplitControls& c = tag == TagSplitPdf ? p.splitPdf : p.splitMerge;
+      o.splitAtPoints = c.points->isChecked();
+      o.splitParts = c.parts->value();
+      o.splitPoints = Text(c.pointsText);
+      break;
+    }
     default: break;
   }
   return o;

@@ -1,5 +1,6 @@
 #include "app/pdf_operations.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/dispatcher.h"
@@ -14,6 +15,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/pdf_security.h"
@@ -94,7 +96,13 @@ bool IsPdfOperationTag(int tag) {
     case TagWatermark:
     case TagEncrypt:
     case TagChangeMetadata:
-    case TagSign: return true;
+    case TagSign:
+    case TagDecrypt:
+    case TagSplitPdf:
+    case TagSplitMerge:
+    case TagPdfToImages:
+    case TagExtractContent:
+    case TagExtractImages: return true;
     default: return false;
   }
 }
@@ -189,6 +197,70 @@ void ImageWatermarkOp(pdf::TgtPDFDocument& doc, const graphics::Bitmap& bitmap, 
   doc.InsertWatermark(mark, range);
 }
 
+void SaveElementImage(pdf::TgtPDFImageElement& element, RunContext& run, const std::u16string& name) {
+  const std::u16string output = run.ConfirmOutputName(name + (element.isJPEG() ? u".jpg" : u".bmp"), false);
+  element.Image().SaveToFile(rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + output);
+}
+
+void MergeOp(pdf::TgtPDFDocument& doc, RunContext& run, const std::vector<std::u16string>& files,
+             const std::u16string& name) {
+  rtl::StringList list;
+  for (const std::u16string& file : files) list.Add(file);
+  doc.MergeDocs(list);
+  doc.SetShowSetupDialog(false);
+  doc.SetOpenAfterSave(false);
+  const std::u16string output = run.ConfirmOutputName(name, true);
+  doc.SaveToFile(rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + output, false, false);
+}
+
+std::vector<std::u16string> SplitEqualParts(int pageCount, int parts) {
+  std::vector<std::u16string> ranges;
+  if (parts < 1) parts = 1;
+  // pageCount / parts, a tie going to the even neighbour.
+  int size = pageCount / parts;
+  const int rest = pageCount % parts;
+  if (2 * rest > parts || (2 * rest == parts && size % 2 == 1)) ++size;
+  int start = 1;
+  int inPart = 0;
+  for (int p = 1; p <= pageCount; ++p) {
+    if (inPart == 0) start = p;
+    if (size != inPart + 1 && p != pageCount) {
+      ++inPart;
+      continue;
+    }
+    // A size of 0 never closes a part, so the walk ends the only one.
+    const bool last = static_cast<int>(ranges.size()) + 1 == parts;
+    ranges.push_back(rtl::IntToStr(start) + u"-" + rtl::IntToStr(last ? pageCount : p));
+    if (last) break;
+    inPart = 0;
+  }
+  return ranges;
+}
+
+std::vector<std::u16string> SplitAtPoints(int pageCount, const std::u16string& points) {
+  std::u16string listed = u",";
+  for (char16_t c : points) {
+    if (c != u' ' && c != u'\t') listed += c;
+  }
+  listed += u",";
+  // Page 1 starts the first part anyway.
+  for (size_t at; (at = listed.find(u",1,")) != std::u16string::npos;) listed.replace(at, 3, u",");
+  std::vector<std::u16string> ranges;
+  int start = 1;
+  for (int p = 2; p <= pageCount; ++p) {
+    const bool isListed = listed.find(u"," + rtl::IntToStr(p) + u",") != std::u16string::npos;
+    if (!isListed && p != pageCount) continue;
+    if (!isListed) {
+      ranges.push_back(rtl::IntToStr(start) + u"-" + rtl::IntToStr(pageCount));
+      break;
+    }
+    ranges.push_back(rtl::IntToStr(start) + u"-" + rtl::IntToStr(p - 1));
+    start = p;
+    if (p == pageCount) ranges.push_back(rtl::IntToStr(p) + u"-" + rtl::IntToStr(p));
+  }
+  return ranges;
+}
+
 std::u16string ReplaceLast(const std::u16string& range, int pageCount) {
   const std::u16string lower = rtl::Lower(range);
   const std::u16string count = rtl::IntToStr(pageCount);
@@ -248,6 +320,15 @@ void PdfOperationsBranch::Operate(const std::u16string& file, int pageCount, Run
       CropPagesOp(doc_, {o.cropX, o.cropY, o.cropX + o.cropWidth, o.cropY + o.cropHeight}, o.range);
       break;
     case TagExtractPages: ExtractPages(file, pageCount, run); return;  // no save step
+    case TagSplitPdf:
+    case TagSplitMerge: Split(file, pageCount, run); return;
+    case TagDecrypt: Decrypt(file, run); return;
+    case TagPdfToImages: PdfToImages(run); return;
+    case TagExtractContent:
+      if (o.extractText) ExtractText(file, run);
+      if (o.extractImages) ExtractImages(file, pageCount, run);
+      return;
+    case TagExtractImages: ExtractImages(file, pageCount, run); return;
     case TagRemovePages: DeletePagesOp(doc_, ReplaceLast(o.range, pageCount)); break;
     case TagWatermark: Watermark(); break;
     case TagEncrypt: EncryptOp(doc_, o.ownerPassword, o.userPassword, true, true, o.permissions); break;
@@ -282,6 +363,69 @@ void PdfOperationsBranch::ExtractPages(const std::u16string& file, int pageCount
     const std::u16string page = rtl::IntToStr(p);
     ExtractPagesOp(doc_, run, base + page + u".pdf", page);
   }
+}
+
+void PdfOperationsBranch::Split(const std::u16string& file, int pageCount, RunContext& run) {
+  const std::vector<std::u16string> ranges = options_.splitAtPoints
+                                                 ? SplitAtPoints(pageCount, options_.splitPoints)
+                                                 : SplitEqualParts(pageCount, options_.splitParts);
+  const std::u16string base = run.Prefix() + WithoutLastFour(rtl::ExtractFileName(file)) + u"_";
+  for (const std::u16string& range : ranges) ExtractPagesOp(doc_, run, base + range + u".pdf", range);
+}
+
+void PdfOperationsBranch::Decrypt(const std::u16string& file, RunContext& run) {
+  // The component writes extracted pages without encryption.
+  const std::u16string name = run.ConfirmOutputName(run.Prefix() + rtl::ExtractFileName(file), false);
+  doc_.ExtractPagesTo(rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + name, u"1-");
+}
+
+void PdfOperationsBranch::PdfToImages(RunContext& run) {
+  static constexpr pdf::TgtImageType kTypes[] = {pdf::itJPEG, pdf::itBitmap, pdf::itEMF, pdf::itSinglePageTIFF,
+                                                 pdf::itMultiPageTIFF};
+  static constexpr graphics::PixelFormat kBmpDepths[] = {graphics::pf1bit,  graphics::pf4bit,  graphics::pf8bit,
+                                                         graphics::pf15bit, graphics::pf16bit, graphics::pf24bit,
+                                                         graphics::pf32bit};
+  const PdfOperationOptions& o = options_;
+  const pdf::TgtImageType type = kTypes[o.imageFormat >= 0 && o.imageFormat < 5 ? o.imageFormat : 0];
+  pdf::TgtImageProperties properties;
+  properties.xDPI = o.imageDpi;
+  properties.yDPI = o.imageDpi;
+  if (type == pdf::itJPEG) {
+    properties.JPEGCompressionQuality = static_cast<uint8_t>(std::clamp(o.imageQuality, 0, 100));
+    properties.JPEGpixelformat = o.imageDepth == 0 ? graphics::jf8Bit : graphics::jf24Bit;
+  } else if (type == pdf::itBitmap) {
+    properties.BMPpixelformat = kBmpDepths[std::clamp(o.imageDepth, 0, 6)];
+  }
+  // The component names the files after the source; the window's saving
+  // handler passes each name through the output naming.
+  doc_.SaveAsImage(o.range, type, run.OutputFolder(), u"", type == pdf::itEMF ? nullptr : &properties);
+}
+
+void PdfOperationsBranch::ExtractText(const std::u16string& file, RunContext& run) {
+  std::u16string name = rtl::ExtractFileName(file);
+  name = name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + u"txt";
+  const std::u16string output = run.ConfirmOutputName(name, false);
+  doc_.SaveAsText(rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + output, options_.range, true, false);
+}
+
+void PdfOperationsBranch::ExtractImages(const std::u16string& file, int pageCount, RunContext& run) {
+  const std::u16string base = run.Prefix() + WithoutLastFour(rtl::ExtractFileName(file)) + u"_";
+  for (int p = 1; p <= pageCount; ++p) {
+    if (options_.onlyPages && !PageInRange(pageCount, p, options_.range)) continue;
+    const auto elements = doc_.GetPageElements(p, pdf::ElementSet({pdf::etImage}), pdf::muPixels);
+    if (!elements) continue;
+    for (int32_t i = 0; i < elements->Count(); ++i) {
+      pdf::TgtPDFPageElement* element = elements->GetItem(i);
+      if (element == nullptr || element->ElementType() != pdf::etImage) continue;
+      SaveElementImage(static_cast<pdf::TgtPDFImageElement&>(*element), run,
+                       base + rtl::IntToStr(p) + u"_" + rtl::IntToStr(i + 1));
+    }
+  }
+}
+
+void MergeBranch::Run(const std::vector<std::u16string>& files, RunContext& run) {
+  doc_.Reset();
+  MergeOp(doc_, run, files, run.Prefix() + u"merged.pdf");
 }
 
 void PdfOperationsBranch::Watermark() {

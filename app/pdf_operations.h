@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/operation_branch.h"
 #include "app/prompts.h"
@@ -19,6 +20,7 @@ class Bitmap;
 }
 namespace pdf {
 class TgtPDFDocument;
+class TgtPDFImageElement;
 }
 
 namespace app {
@@ -51,6 +53,18 @@ struct PdfOperationOptions {
   PermissionChecks permissions{};
   std::u16string title, author, subject, keywords, creator, creationDate, modDate;
   std::u16string pfxFile, pfxPassword, reason, location, contact;
+  // Split: equal parts or the split-points text as typed.
+  bool splitAtPoints = false;
+  int splitParts = 2;
+  std::u16string splitPoints;
+  // PDF to Images: the format combo (JPEG, BMP, EMF, single-page TIFF,
+  // multi-page TIFF), the quality, the colour-depth entry, the resolution.
+  int imageFormat = 0;
+  int imageQuality = 85;
+  int imageDepth = 1;
+  int imageDpi = 300;
+  // Extract Content's two check boxes.
+  bool extractText = true, extractImages = true;
 };
 
 // Whether the branch has the operation of this page tag.
@@ -82,6 +96,21 @@ void ImageWatermarkOp(pdf::TgtPDFDocument& doc, const graphics::Bitmap& bitmap, 
                       pdf::TgtHorizontalPosition horizPos, pdf::TgtVerticalPosition vertPos, int opacity,
                       int angle);
 
+// The page ranges ("start-end") of a split of pageCount pages into parts
+// of equal size: the size is pageCount / parts rounded half to even, and
+// the last part runs to the end.
+std::vector<std::u16string> SplitEqualParts(int pageCount, int parts);
+// The page ranges of a split that starts a part at every listed page; a
+// point of 1 or beyond the last page starts nothing.
+std::vector<std::u16string> SplitAtPoints(int pageCount, const std::u16string& points);
+// Writes an image element of a page: JPEG data as name + ".jpg", any other
+// as name + ".bmp", in OutputFolder under ConfirmOutputName (not recorded).
+void SaveElementImage(pdf::TgtPDFImageElement& element, RunContext& run, const std::u16string& name);
+// Merges the files in list order into the (reset) document and saves it in
+// OutputFolder under ConfirmOutputName(name), recorded.
+void MergeOp(pdf::TgtPDFDocument& doc, RunContext& run, const std::vector<std::u16string>& files,
+             const std::u16string& name);
+
 // Every "last", in any letter case, replaced by the page count.
 std::u16string ReplaceLast(const std::u16string& range, int pageCount);
 // Characters Windows-1252 lacks become "?".
@@ -112,9 +141,25 @@ class PdfOperationsBranch : public OperationBranch {
   void Save(const std::u16string& file, RunContext& run);
   void ExtractPages(const std::u16string& file, int pageCount, RunContext& run);
   void Watermark();
+  void Split(const std::u16string& file, int pageCount, RunContext& run);
+  void Decrypt(const std::u16string& file, RunContext& run);
+  void PdfToImages(RunContext& run);
+  void ExtractText(const std::u16string& file, RunContext& run);
+  void ExtractImages(const std::u16string& file, int pageCount, RunContext& run);
 
   pdf::TgtPDFDocument& doc_;
   PdfOperationOptions options_;
+};
+
+// The merge of all inputs into one file, outside the per-file frame.
+class MergeBranch : public OperationBranch {
+ public:
+  explicit MergeBranch(pdf::TgtPDFDocument& doc) : doc_(doc) {}
+  bool Framed() const override { return false; }
+  void Run(const std::vector<std::u16string>& files, RunContext& run) override;
+
+ private:
+  pdf::TgtPDFDocument& doc_;
 };
 
 }  // namespace app

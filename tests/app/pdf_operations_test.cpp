@@ -26,9 +26,11 @@
 #include "app/main_window.h"
 #include "app/operation_pages.h"
 #include "app/pause.h"
+#include "app/pdf_operations.h"
 #include "app/pdf_viewer.h"
 #include "pdf/components/pdf_document.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/raster/bitmap.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/unicode.h"
 #include "tests/app/app_test_support.h"
@@ -532,6 +534,255 @@ TEST_F(PdfOperationsTest, EncryptedFilesAskForTheirPassword) {
   w->SelectNavigation(app::TForm2::NavSources);
   EXPECT_FALSE(w->gtPDFDocument3().IsLoaded());
   EXPECT_FALSE(w->gtPDFViewer2()->Active());
+}
+
+TEST(SplitRanges, EqualPartsAndSplitPoints) {
+  using Ranges = std::vector<std::u16string>;
+  const struct {
+    int pages;
+    int parts;                // used when points is null
+    const char16_t* points;
+    Ranges ranges;
+  } cases[] = {
+      {10, 3, nullptr, {u"1-3", u"4-6", u"7-10"}},
+      {10, 4, nullptr, {u"1-2", u"3-4", u"5-6", u"7-10"}},  // 2.5 rounds to 2
+      {14, 4, nullptr, {u"1-4", u"5-8", u"9-12", u"13-14"}},  // 3.5 rounds to 4
+      {3, 10, nullptr, {u"1-3"}},                           // a size of 0: the walk still ends
+      {7, 1, nullptr, {u"1-7"}},
+      {12, 0, u"4, 7, 12", {u"1-3", u"4-6", u"7-11", u"12-12"}},
+      {12, 0, u"1, 5", {u"1-4", u"5-12"}},                  // 1 starts nothing
+      {12, 0, u"5,40", {u"1-4", u"5-12"}},                  // beyond the end: never met
+      {12, 0, u"11", {u"1-10", u"11-12"}},
+      {1, 0, u"1", {}},                                      // one page: no part
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.points ? app::SplitAtPoints(c.pages, c.points) : app::SplitEqualParts(c.pages, c.parts), c.ranges)
+        << c.pages << " " << c.parts << " " << (c.points ? rtl::ToUtf8(c.points) : "");
+  }
+}
+
+// The Split pages, Merge and Decrypt run from the source list.
+class PdfSplitMergeTest : public PdfOperationsTest {
+ protected:
+  std::unique_ptr<app::TForm2> StartOn(int tag, const std::vector<fs::path>& files) {
+    config_.ModificationPageMode = false;
+    auto w = Start();
+    w->HideOperationPages();
+    w->Operations().Page(tag)->show();
+    for (const fs::path& f : files) w->AddSourceFile(U16(f));
+    return w;
+  }
+  static std::vector<std::u16string> Recorded(app::TForm2& w) {
+    std::vector<std::u16string> recorded;
+    for (int i = 0; i < w.OutputFileList()->Count(); ++i) recorded.push_back((*w.OutputFileList())[i]);
+    return recorded;
+  }
+};
+
+TEST_F(PdfSplitMergeTest, SplitWritesEachPartAsARecordedFile) {
+  const fs::path a = Source("a.pdf", Pages(10));
+  {
+    auto w = StartOn(app::TagSplitPdf, {a});
+    app::SplitControls& page = w->Operations().splitPdf;
+    page.equalParts->setChecked(true);
+    page.parts->setValue(3);
+    w->Operations().Page(app::TagSplitPdf)->ActionButton()->click();
+    EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+    EXPECT_EQ(Recorded(*w), (std::vector<std::u16string>{u"new_a_1-3.pdf", u"new_a_4-6.pdf", u"new_a_7-10.pdf"}));
+    const std::vector<std::vector<int>> parts = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9, 10}};
+    const char* names[] = {"new_a_1-3.pdf", "new_a_4-6.pdf", "new_a_7-10.pdf"};
+    for (size_t i = 0; i < parts.size(); ++i) {
+      std::vector<std::string> texts;
+      for (int p : parts[i]) texts.push_back("Page " + std::to_string(p));
+      EXPECT_EQ(PageCount(out_ / names[i]), static_cast<int>(texts.size())) << names[i];
+      EXPECT_EQ(PageTexts(out_ / names[i]), texts) << names[i];
+    }
+  }
+  // The Split/Merge page reads its own controls; bad points never run.
+  auto w = StartOn(app::TagSplitMerge, {a});
+  app::SplitControls& page = w->Operations().splitMerge;
+  page.points->setChecked(true);
+  page.pointsText->setText("4;7");
+  prompts_.shown.clear();
+  w->Operations().Page(app::TagSplitMerge)->ActionButton()->click();
+  ASSERT_EQ(prompts_.shown.size(), 1u);
+  EXPECT_NE(prompts_.shown[0].text.find(u"Invalid format: only numbers, comma characters and spaces are allowed."),
+            std::u16string::npos);
+  EXPECT_TRUE(Log(*w).isEmpty()) << Log(*w).toStdString();
+  page.pointsText->setText(" 9 ");
+  w->Operations().Page(app::TagSplitMerge)->ActionButton()->click();
+  EXPECT_EQ(Recorded(*w), (std::vector<std::u16string>{u"new_a_1-8.pdf", u"new_a_9-10.pdf"}));
+  EXPECT_EQ(PageTexts(out_ / "new_a_9-10.pdf"), (std::vector<std::string>{"Page 9", "Page 10"}));
+}
+
+TEST_F(PdfSplitMergeTest, MergeJoinsTheListInOrder) {
+  const fs::path a = Source("a.pdf", Pages(2)), b = Source("b.pdf", Pages(1)), c = Source("c.pdf", Pages(3));
+  {
+    auto w = StartOn(app::TagMergePdf, {c, a, b});
+    w->Operations().Page(app::TagMergePdf)->ActionButton()->click();
+    EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+    EXPECT_EQ(Recorded(*w), std::vector<std::u16string>{u"new_merged.pdf"});
+    EXPECT_EQ(PageTexts(out_ / "new_merged.pdf"),
+              (std::vector<std::string>{"Page 1", "Page 2", "Page 3", "Page 1", "Page 2", "Page 1"}));
+  }
+  // A damaged file in the list: a red line, the run ends with errors.
+  const fs::path bad = Source("bad.pdf", "%PDF-1.4\nnot a document");
+  auto w = StartOn(app::TagSplitMerge, {a, bad});
+  w->Operations().splitMerge.merge->setChecked(true);
+  w->Operations().Page(app::TagSplitMerge)->ActionButton()->click();
+  const QString log = Log(*w);
+  EXPECT_TRUE(log.contains("Error: cannot process. Invalid PDF Document")) << log.toStdString();
+  EXPECT_EQ(ColorOf(*w, "Error: cannot process."), kRed);
+  EXPECT_TRUE(log.endsWith("Process finished with errors.")) << log.toStdString();
+}
+
+TEST_F(PdfSplitMergeTest, DecryptWritesAnUnencryptedCopy) {
+  const fs::path a = Source("a.pdf", Encrypted(testsupport::MakeTempDir("lock"), Pages(2)));
+  {
+    auto w = StartOn(app::TagDecrypt, {a});
+    prompts_.answers.push_back(std::u16string(u"user"));
+    w->Operations().Page(app::TagDecrypt)->ActionButton()->click();
+    EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+    const std::string shown = Tool({"qpdf", "--show-encryption", (out_ / "new_a.pdf").string()});
+    EXPECT_NE(shown.find("File is not encrypted"), std::string::npos) << shown;
+    EXPECT_EQ(PageTexts(out_ / "new_a.pdf"), (std::vector<std::string>{"Page 1", "Page 2"}));
+    EXPECT_TRUE(Recorded(*w).empty());
+  }
+  fs::remove(out_ / "new_a.pdf");
+  auto w = StartOn(app::TagDecrypt, {a});
+  prompts_.answers.push_back(apptest::Cancel{});
+  w->Operations().Page(app::TagDecrypt)->ActionButton()->click();
+  EXPECT_TRUE(Log(*w).contains("Error: cannot load.")) << Log(*w).toStdString();
+  EXPECT_TRUE(Log(*w).endsWith("Process finished with errors."));
+  EXPECT_FALSE(fs::exists(out_ / "new_a.pdf"));
+}
+
+testsupport::Ppm PpmOf(const raster::Bitmap& bitmap) {
+  testsupport::Ppm p;
+  p.width = bitmap.GetWidth();
+  p.height = bitmap.GetHeight();
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const raster::Color c = bitmap.GetPixel(x, y);
+      p.rgb += {static_cast<char>(c.GetR()), static_cast<char>(c.GetG()), static_cast<char>(c.GetB())};
+    }
+  }
+  return p;
+}
+
+TEST_F(PdfSplitMergeTest, PdfToImagesNamesEachPageAfterTheSource) {
+  const fs::path a = Source("a.pdf", Pages(2, {}, "", "0 0 612 792"));
+  auto w = StartOn(app::TagPdfToImages, {a});
+  app::PdfToImagesControls& page = w->Operations().pdfToImages;
+  page.format->setCurrentIndex(0);  // JPEG, 24 bit
+  page.quality->setValue(85);
+  page.resolution->setValue(300);
+  w->Operations().Page(app::TagPdfToImages)->ActionButton()->click();
+  EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+  EXPECT_TRUE(Recorded(*w).empty());
+  for (int p : {1, 2}) {
+    const fs::path file = out_ / ("a_Page_" + std::to_string(p) + ".jpeg");
+    const raster::Bitmap ours(U16(file));
+    EXPECT_EQ(ours.GetWidth(), 2550) << file;
+    EXPECT_EQ(ours.GetHeight(), 3300) << file;
+    testsupport::PageComparison c;
+    const testsupport::Ppm peer = testsupport::RenderPeerPage(a, p, testsupport::Renderer::Pdftoppm, 300);
+    c.O = testsupport::PageDiff(PpmOf(ours), peer);
+    c.P = testsupport::PageDiff(testsupport::RenderPeerPage(a, p, testsupport::Renderer::Mutool, 300), peer);
+    EXPECT_TRUE(testsupport::MeetsBar(c, testsupport::PageClass::B)) << file << " S " << c.O.S << " W " << c.O.W;
+  }
+
+  // A multi-page TIFF holds both pages.
+  page.format->setCurrentIndex(4);
+  page.resolution->setValue(72);
+  w->Operations().Page(app::TagPdfToImages)->ActionButton()->click();
+  const std::string info = Tool({"tiffinfo", (out_ / "a.tiff").string()});
+  size_t directories = 0;
+  for (size_t at = 0; (at = info.find("TIFF Directory at", at)) != std::string::npos; ++at) ++directories;
+  EXPECT_EQ(directories, 2u) << info;
+
+  // With the question on, No keeps the existing picture.
+  w->OverwriteCheck()->click();
+  ASSERT_TRUE(w->OverwriteAsk());
+  page.format->setCurrentIndex(0);
+  Only(page.range, u"1");
+  prompts_.answers.push_back(false);
+  w->Operations().Page(app::TagPdfToImages)->ActionButton()->click();
+  EXPECT_TRUE(prompts_.answers.empty());
+  EXPECT_TRUE(fs::exists(out_ / "a_Page_1 (2).jpeg"));
+  EXPECT_FALSE(fs::exists(out_ / "a_Page_2 (2).jpeg"));
+}
+
+// Three pages of text; page 3 also draws a JPEG picture and a flate one.
+std::string Report(const std::string& jpeg) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [4 0 R 6 0 R 8 0 R] /Count 3 >>",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  for (int k = 1; k <= 3; ++k) {
+    const std::string images = k == 3 ? " /XObject << /Im1 10 0 R /Im2 11 0 R >>" : "";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + std::to_string(3 + 2 * k) +
+                      " 0 R /Resources << /Font << /F1 3 0 R >>" + images + " >> >>");
+    const std::string draw = k == 3 ? " q 32 0 0 16 100 60 cm /Im1 Do Q q 8 0 0 8 150 60 cm /Im2 Do Q" : "";
+    objects.push_back(pagefixture::Stream("", "BT /F1 14 Tf 20 40 Td (Page " + std::to_string(k) + ") Tj ET" + draw));
+  }
+  objects.push_back(pagefixture::Stream(
+      "/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+      "/Filter /DCTDecode",
+      jpeg));
+  objects.push_back(pagefixture::Stream(
+      "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8",
+      std::string("\x00\xff\xff\x00", 4)));
+  return pagefixture::MakePdf(objects);
+}
+
+TEST_F(PdfSplitMergeTest, ExtractContentWritesTheTextAndThePictures) {
+  const fs::path picture = files_ / "red.jpg";
+  const fs::path ppm = files_ / "red.ppm";
+  std::string red = "P6\n16 8\n255\n";
+  for (int i = 0; i < 16 * 8; ++i) red += std::string("\xff\x00\x00", 3);
+  testsupport::WriteFile(ppm, red);
+  Tool({"cjpeg", "-outfile", picture.string(), ppm.string()});
+  const std::string jpeg = testsupport::ReadFile(picture);
+  ASSERT_FALSE(jpeg.empty());
+  const fs::path report = Source("report.pdf", Report(jpeg));
+  auto w = StartOn(app::TagExtractContent, {report});
+  w->Operations().extractContent.text->setChecked(true);
+  w->Operations().extractContent.images->setChecked(true);
+  w->Operations().Page(app::TagExtractContent)->ActionButton()->click();
+  EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+
+  // UTF-16LE without a byte-order mark, a "Page N" line before each page.
+  const std::string text = testsupport::ReadFile(out_ / "report.txt");
+  const std::u16string lines = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()),
+                                                  static_cast<qsizetype>(text.size() / 2))
+                                   .toStdU16String();
+  EXPECT_EQ(lines.rfind(u"Page 1\r\n", 0), 0u) << rtl::ToUtf8(lines);
+  EXPECT_NE(lines.find(u"Page 3\r\n"), std::u16string::npos);
+  EXPECT_FALSE(fs::exists(out_ / "new_report.txt"));
+
+  // The JPEG data as it is in the file, the other picture as a bitmap.
+  const fs::path peers = testsupport::MakeTempDir("pdfimages");
+  Tool({"pdfimages", "-j", "-f", "3", "-l", "3", report.string(), (peers / "img").string()});
+  EXPECT_EQ(testsupport::ReadFile(out_ / "new_report_3_1.jpg"), testsupport::ReadFile(peers / "img-000.jpg"));
+  EXPECT_EQ(testsupport::ReadFile(out_ / "new_report_3_2.bmp").substr(0, 2), "BM");
+  EXPECT_FALSE(fs::exists(out_ / "new_report_1_1.jpg"));
+  EXPECT_EQ(w->OutputFileList()->Count(), 0);
+}
+
+TEST_F(PdfSplitMergeTest, BadRangesAndAMissingFolderGiveRedLines) {
+  const fs::path a = Source("a.pdf", Pages(4));
+  {
+    auto w = StartOn(app::TagExtractImages, {a});
+    Only(w->Operations().extractImages, u"1,x");
+    w->Operations().Page(app::TagExtractImages)->ActionButton()->click();
+    EXPECT_EQ(ColorOf(*w, "Invalid page range (x)"), kRed) << Log(*w).toStdString();
+    EXPECT_TRUE(Log(*w).endsWith("Process finished with errors."));
+  }
+  auto w = StartOn(app::TagSplitPdf, {a});
+  fs::remove_all(out_);
+  w->Operations().Page(app::TagSplitPdf)->ActionButton()->click();
+  EXPECT_EQ(ColorOf(*w, "Error: cannot process."), kRed) << Log(*w).toStdString();
+  EXPECT_TRUE(Log(*w).endsWith("Process finished with errors.")) << Log(*w).toStdString();
 }
 
 }  // namespace
