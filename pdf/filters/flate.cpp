@@ -134,6 +134,14 @@ void TgtFlateDecode::Reset() {
   FEof = false;
 }
 
+void TgtFlateDecode::ReleaseBuffers() {
+  FIndex = FRemaining = 0;
+  FEndOfBlock = FEof = true;
+  FInputPos = FInputEnd = 0;
+  if (!tSpare.window) tSpare.window = std::move(FBuffer);
+  if (!tSpare.input) tSpare.input = std::move(FInput);
+}
+
 bool TgtFlateDecode::RefillInput() {
   FInputPos = 0;
   FInputEnd = FStream->Read(FInput.get(), kInput);
@@ -285,6 +293,15 @@ bool TgtFlateDecode::ReadMore() {
     if (dist >= length && from + length <= kWindow && pos + length <= kWindow) {
       // No wrap and no repeating pattern: a plain (possibly overlapping) move.
       std::memmove(FBuffer.get() + pos, FBuffer.get() + from, length);
+    } else if (from < pos && pos + length <= kWindow) {
+      // A repeating pattern without wrap: the bytes from `from` repeat every
+      // dist, so each copy may take all that lies between from and pos, a
+      // multiple of dist that doubles with every step.
+      for (uint32_t done = 0; done < length;) {
+        const uint32_t run = std::min(length - done, pos + done - from);
+        std::memcpy(FBuffer.get() + pos + done, FBuffer.get() + from, run);
+        done += run;
+      }
     } else {
       for (uint32_t i = 0; i < length; ++i) {
         FBuffer[pos] = FBuffer[from];

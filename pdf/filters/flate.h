@@ -38,6 +38,11 @@ class TgtFlateDecode : public TgtDecode {
   int ReadRawChar() override;
   void Reset() override;
   uint32_t Read(uint8_t* Buffer, uint32_t Count) override;
+  // Hands the window and the input block back for the next decoder of the
+  // thread to use, and ends the data until the next Reset: for a reader
+  // done with the stream while its object lives on (a document keeps every
+  // stream's decoder, and fresh buffers for each cost a page fault apiece).
+  void ReleaseBuffers();
 
   static constexpr uint32_t kWindow = 32768;
 

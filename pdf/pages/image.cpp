@@ -10,6 +10,7 @@
 #include "pdf/content/state.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/filters/dct.h"
+#include "pdf/filters/flate.h"
 #include "pdf/filters/jpx.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/resource.h"
@@ -154,6 +155,18 @@ class SampleRows {
     if (bits == 8 && data_) row_.resize(static_cast<size_t>(width) * comps);
     else reader_.emplace(data_, width, comps, bits);
   }
+  // The Flate windows of the data go back for the next image's decoder.
+  ~SampleRows() {
+    reader_.reset();
+    for (TgtStream* s = data_; s;) {
+      auto* filter = dynamic_cast<TgtFilterStream*>(s);
+      if (!filter) break;
+      if (auto* flate = dynamic_cast<TgtFlateDecode*>(filter->Decoder())) flate->ReleaseBuffers();
+      s = filter->GetNextStream();
+    }
+  }
+  SampleRows(const SampleRows&) = delete;
+  SampleRows& operator=(const SampleRows&) = delete;
   std::span<const uint8_t> Next() {
     if (!reader_) {
       const uint32_t got = data_->Read(row_.data(), static_cast<uint32_t>(row_.size()));

@@ -49,6 +49,36 @@ TEST(Flate, InflatesWhatZlibWritesAtEveryLevelAndStrategy) {
   }
 }
 
+// Matches shorter than their length copy a repeating pattern; periods from
+// one byte to past the longest match, runs long enough to wrap the window.
+TEST(Flate, RepeatingPatternsOfEveryPeriod) {
+  for (size_t period : {1, 2, 3, 4, 7, 64, 129, 257, 300}) {
+    std::string input;
+    for (size_t i = 0; i < period; ++i) input += static_cast<char>(i * 37 + period);
+    while (input.size() < 100000) input += input.substr(0, std::min(input.size(), 100000 - input.size()));
+    SCOPED_TRACE(testing::Message() << "period " << period);
+    EXPECT_TRUE(Inflate(Zlib(input, 9)) == input);
+    EXPECT_TRUE(Inflate(Zlib(input, 6, Z_RLE)) == input);
+  }
+}
+
+// A reader done with the data hands the buffers back: nothing more comes
+// until Reset, which starts over.
+TEST(Flate, ReleasedBuffersEndTheDataUntilReset) {
+  const std::string input = Sample(70000);
+  TgtFlateStream s(Source(Zlib(input, 6)), 1, 1, 1, 8, true);
+  s.Reset();
+  uint8_t head[10];
+  ASSERT_EQ(s.Read(head, sizeof head), sizeof head);
+  auto* flate = dynamic_cast<TgtFlateDecode*>(s.Decoder());
+  ASSERT_NE(flate, nullptr);
+  flate->ReleaseBuffers();
+  EXPECT_EQ(s.Read(head, sizeof head), 0u);
+  EXPECT_EQ(s.GetChar(), -1);
+  EXPECT_EQ(s.LookChar(), -1);
+  EXPECT_TRUE(filtertest::Decode(s) == input);
+}
+
 TEST(Flate, HeaderDecidesWhetherThereIsData) {
   const std::string good = Zlib("abc", 6);
   ASSERT_EQ(good.substr(0, 2), Bytes({0x78, 0x9C}));
