@@ -40,10 +40,20 @@ void BuildTable(TgtFlateHuffManTab& tab, const uint16_t* lengths, int32_t count)
   tab.maxLen = maxLen;
   tab.codes.assign(size_t{1} << maxLen, TgtFlateCode{0, 0});
   const int32_t size = 1 << maxLen;
+  // The symbols ordered by length, then by value (a counting sort): one pass
+  // over the lengths instead of one per length.
+  int32_t starts[17] = {};
+  for (int32_t i = 0; i < count; ++i) ++starts[lengths[i] + 1];
+  for (int32_t len = 1; len <= 16; ++len) starts[len] += starts[len - 1];
+  uint16_t order[288];
+  int32_t next[17];
+  std::copy(starts, starts + 17, next);
+  for (int32_t i = 0; i < count; ++i)
+    if (lengths[i] > 0) order[next[lengths[i]]++] = static_cast<uint16_t>(i);
   uint32_t code = 0;
   for (int32_t len = 1; len <= maxLen; ++len, code <<= 1) {
-    for (int32_t sym = 0; sym < count; ++sym) {
-      if (lengths[sym] != len) continue;
+    for (int32_t k = starts[len]; k < starts[len + 1]; ++k) {
+      const int32_t sym = order[k];
       uint32_t reversed = 0;
       for (int32_t b = 0; b < len; ++b) reversed |= ((code >> b) & 1u) << (len - 1 - b);
       for (int32_t i = static_cast<int32_t>(reversed); i < size; i += 1 << len)
@@ -121,9 +131,10 @@ void TgtFlateDecode::Reset() {
   FEndOfBlock = FEof = true;
   FInputPos = FInputEnd = 0;
   // A distance reaching before the data reads zeros on every pass, not the
-  // previous pass's bytes.
+  // previous pass's bytes: the unwritten part of the window is cleared when
+  // such a distance first comes (see ReadMore), not here for every stream.
   if (!FBuffer) FBuffer = tSpare.window ? std::move(tSpare.window) : std::make_unique_for_overwrite<uint8_t[]>(kWindow);
-  std::fill_n(FBuffer.get(), kWindow, uint8_t{0});
+  FWritten = 0;
   if (!FInput) FInput = tSpare.input ? std::move(tSpare.input) : std::make_unique_for_overwrite<uint8_t[]>(kInput);
   if (FStreamPred) FStreamPred->Reset();
   FStream->Reset();
@@ -252,6 +263,7 @@ bool TgtFlateDecode::ReadMore() {
         got += run;
       }
       FRemaining += got;
+      FWritten += got;
       FBlockLength -= want;
       if (got < want) {
         FEndOfBlock = FEof = true;
@@ -268,6 +280,7 @@ bool TgtFlateDecode::ReadMore() {
     if (sym < 256) {
       FBuffer[pos] = static_cast<uint8_t>(sym);
       ++FRemaining;
+      ++FWritten;
       continue;
     }
     if (sym == 256) {
@@ -289,6 +302,13 @@ bool TgtFlateDecode::ReadMore() {
       break;
     }
     const uint32_t dist = distCode.base + static_cast<uint32_t>(extra);
+    if (dist > FWritten) {
+      // Before the first byte of the data (damaged input): the window has
+      // been written from index 0 on and not yet all round, so the bytes
+      // from FWritten on are the ones never written.
+      std::fill(FBuffer.get() + FWritten, FBuffer.get() + kWindow, uint8_t{0});
+      FWritten = kWindow;
+    }
     uint32_t from = (pos - dist) & kMask;
     if (dist >= length && from + length <= kWindow && pos + length <= kWindow) {
       // No wrap and no repeating pattern: a plain (possibly overlapping) move.
@@ -310,6 +330,7 @@ bool TgtFlateDecode::ReadMore() {
       }
     }
     FRemaining += length;
+    FWritten += length;
   }
   return FRemaining > before;
 }

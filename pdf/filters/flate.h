@@ -64,6 +64,9 @@ class TgtFlateDecode : public TgtDecode {
   std::unique_ptr<uint8_t[]> FBuffer;
   uint32_t FIndex = 0;
   uint32_t FRemaining = 0;
+  // Bytes decoded since Reset (kWindow or more once all the window holds
+  // them, or once its unwritten part has been cleared).
+  uint64_t FWritten = 0;
   uint64_t FCodeBuffer = 0;
   int32_t FCodeSize = 0;
   std::array<uint16_t, 318> FCodeLengths{};

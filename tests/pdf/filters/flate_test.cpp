@@ -204,6 +204,9 @@ TEST(Flate, BlockEdgeCases) {
   EXPECT_TRUE(Inflate(stored) == data);
   // Cut inside the stored data: what arrived is delivered.
   EXPECT_TRUE(Inflate(stored.substr(0, 1000)) == data.substr(0, 1000 - 7));
+  // The window a decoder lets go is reused by the next one: the long stream
+  // above left its bytes in it, and the early distance still reads zeros.
+  EXPECT_EQ(Inflate(early.Done() + std::string(8, '\0')), Bytes({'E', 0, 0, 0}));
 }
 
 // A dynamic block with HLIT and HDIST as asked: all 19 code-length codes
