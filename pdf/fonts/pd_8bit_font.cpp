@@ -6,6 +6,7 @@
 #include "pdf/core/pd_stream.h"
 #include "pdf/filters/filter_stream.h"
 #include "pdf/fonts/builtin_font.h"
+#include "pdf/fonts/programs/cff_handler.h"
 #include "pdf/fonts/programs/type1_handler.h"
 #include "pdf/pages/new_object.h"
 #include "platform/gdi/gdi.h"
@@ -223,6 +224,28 @@ void TgtPD8bitFont::ReadEncoding(TgtPDDictionary* FontDict, const TgtBuiltInFont
     } catch (const std::exception&) {
       // A program that cannot be read leaves the encoding as without one;
       // drawing reports the program itself.
+    }
+  }
+  // A bare CFF program with an encoding of its own (not the standard one)
+  // likewise; it has no cleartext, so the program is parsed whole.
+  if (!found && !zapf && FFontType == Type1C && HasFontFileRef()) {
+    try {
+      rtl::MemoryStream* program = GetEmbeddedFontStream();
+      TgtType1CFFHandler cff;
+      if (program && cff.Check(program) && !cff.IsCID() && !cff.Layouts().empty() &&
+          dynamic_cast<const TgtCFFEmbeddedEncoding*>(cff.Layouts().front()->FCFFEncoding.get())) {
+        std::array<std::string, 256> builtIn{};
+        if (!IsSymbolic()) Assign(builtIn, StandardEncoding);
+        for (int32_t code = 0; code < 256; ++code) {
+          const std::u16string name = cff.GlyphNameOfCode(code);
+          if (!name.empty() && name != u".notdef") builtIn[static_cast<size_t>(code)] = rtl::ToUtf8(name);
+        }
+        base = std::move(builtIn);
+        if (!IsSymbolic()) FEncodingName = "StandardEncoding";
+        found = true;
+      }
+      if (program) program->SetPosition(0);
+    } catch (const std::exception&) {
     }
   }
   if (!found) {
