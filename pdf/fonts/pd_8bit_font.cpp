@@ -6,6 +6,8 @@
 #include "pdf/core/pd_stream.h"
 #include "pdf/filters/filter_stream.h"
 #include "pdf/fonts/builtin_font.h"
+#include "pdf/fonts/programs/cff_handler.h"
+#include "pdf/fonts/programs/type1_handler.h"
 #include "pdf/pages/new_object.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/truetype.h"
@@ -148,6 +150,29 @@ TgtPD8bitFont::TgtPD8bitFont(TgtPDDocument* ParentDoc, TgtPDFontType FontType, c
 
 TgtPD8bitFont::~TgtPD8bitFont() = default;
 
+std::string TgtPD8bitFont::ProgramCleartext() {
+  if (FEmbeddedFontStream) return FEmbeddedFontStream->Bytes();
+  // Pages rebuild their fonts: decoding only up to "eexec" keeps the
+  // whole program's inflation for the one reader that draws with it.
+  TgtPDBaseObject* program = Doc() && Doc()->BaseDoc() ? Doc()->BaseDoc()->GetObject(FEmbededFontObjNum) : nullptr;
+  if (!program || !program->IsStream()) return {};
+  auto* stream = static_cast<TgtPDStream*>(program);
+  TgtStream* data = stream->GetStream();
+  if (!data) return {};
+  constexpr size_t kChunk = 16384, kLimit = size_t{4} << 20;
+  std::string out;
+  stream->Reset();
+  while (out.size() < kLimit) {
+    const size_t at = out.size();
+    out.resize(at + kChunk);
+    const uint32_t got = data->Read(reinterpret_cast<uint8_t*>(out.data() + at), kChunk);
+    out.resize(at + got);
+    if (got < kChunk || out.find("eexec", at >= 5 ? at - 5 : 0) != std::string::npos) break;
+  }
+  stream->Reset();
+  return out;
+}
+
 void TgtPD8bitFont::ReadEncoding(TgtPDDictionary* FontDict, const TgtBuiltInFont* metrics) {
   if (metrics) {
     FEncoding = metrics->FDefaultBaseEnc;
@@ -179,6 +204,48 @@ void TgtPD8bitFont::ReadEncoding(TgtPDDictionary* FontDict, const TgtBuiltInFont
       Assign(base, *vector);
       FEncodingName = vectorName;
       FHasEncoding = found = true;
+    }
+  }
+  // An embedded Type 1 program without a named base encoding brings its
+  // own: TeX fonts put ligatures, bullets and Greek letters at codes no
+  // standard encoding names.
+  if (!found && !zapf && FFontType == Type1 && HasFontFileRef()) {
+    try {
+      const std::string start = ProgramCleartext();
+      const std::string_view bytes = start;
+      const bool type1 = bytes.starts_with("%!") || bytes.starts_with("\x80\x01");
+      std::array<std::string, 256> builtIn{};
+      if (!IsSymbolic()) Assign(builtIn, StandardEncoding);
+      if (type1 && TgtType1PFBHandler::ReadBuiltInEncoding(bytes, builtIn)) {
+        base = std::move(builtIn);
+        if (!IsSymbolic()) FEncodingName = "StandardEncoding";
+        found = true;
+      }
+    } catch (const std::exception&) {
+      // A program that cannot be read leaves the encoding as without one;
+      // drawing reports the program itself.
+    }
+  }
+  // A bare CFF program with an encoding of its own (not the standard one)
+  // likewise; it has no cleartext, so the program is parsed whole.
+  if (!found && !zapf && FFontType == Type1C && HasFontFileRef()) {
+    try {
+      rtl::MemoryStream* program = GetEmbeddedFontStream();
+      TgtType1CFFHandler cff;
+      if (program && cff.Check(program) && !cff.IsCID() && !cff.Layouts().empty() &&
+          dynamic_cast<const TgtCFFEmbeddedEncoding*>(cff.Layouts().front()->FCFFEncoding.get())) {
+        std::array<std::string, 256> builtIn{};
+        if (!IsSymbolic()) Assign(builtIn, StandardEncoding);
+        for (int32_t code = 0; code < 256; ++code) {
+          const std::u16string name = cff.GlyphNameOfCode(code);
+          if (!name.empty() && name != u".notdef") builtIn[static_cast<size_t>(code)] = rtl::ToUtf8(name);
+        }
+        base = std::move(builtIn);
+        if (!IsSymbolic()) FEncodingName = "StandardEncoding";
+        found = true;
+      }
+      if (program) program->SetPosition(0);
+    } catch (const std::exception&) {
     }
   }
   if (!found) {

@@ -72,6 +72,9 @@ class TgtPD8bitFont : public TgtPDFont {
 
  private:
   void ReadEncoding(TgtPDDictionary* FontDict, const TgtBuiltInFont* Metrics);
+  // The decoded font program up to its "eexec" (or all of a shorter one);
+  // empty when there is none.
+  std::string ProgramCleartext();
   void ReadWidths(TgtPDDictionary* FontDict, const TgtBuiltInFont* Metrics);
   void ReadToUnicode(TgtPDDictionary* FontDict);
 

@@ -493,6 +493,55 @@ void TgtType1PFBHandler::ReadPFBData(const std::string& AFontFile) {
   Parser(*this, std::move(data), binary).Run();
 }
 
+bool TgtType1PFBHandler::ReadBuiltInEncoding(std::string_view AFontFile, std::array<std::string, 256>& Names) {
+  const bool pfb = AFontFile.size() >= 2 && static_cast<uint8_t>(AFontFile[0]) == 0x80 && AFontFile[1] == 0x01;
+  std::string joined;
+  if (pfb) {
+    size_t binary = std::string::npos;
+    joined = JoinSegments(AFontFile, binary);
+    if (binary != std::string::npos) joined.resize(binary);
+    AFontFile = joined;
+  }
+  // Only the cleartext: the array comes before eexec, and reading no
+  // further keeps this cheap enough for every font dictionary.
+  std::string_view clear = AFontFile.substr(0, AFontFile.find("eexec"));
+  const size_t at = clear.find("/Encoding");
+  if (at == std::string_view::npos) return false;
+  clear.remove_prefix(at + 9);
+  // Words split at white space and before "/" ("dup 32/space put").
+  auto next = [&clear]() -> std::string_view {
+    size_t a = 0;
+    while (a < clear.size() && IsWhite(clear[a])) ++a;
+    size_t b = a + (a < clear.size() && clear[a] == '/' ? 1 : 0);
+    while (b < clear.size() && !IsWhite(clear[b]) && clear[b] != '/') ++b;
+    const std::string_view word = clear.substr(a, b - a);
+    clear.remove_prefix(b);
+    return word;
+  };
+  std::string_view w = next();
+  if (w == "StandardEncoding" || w.empty()) return false;
+  bool any = false;
+  std::string_view prev2, prev1;  // the two words before "/NAME"
+  std::string pendingName;
+  int32_t pendingCode = -1;
+  for (; !w.empty(); w = next()) {
+    if (w == "def" || w == "readonly") break;
+    if (w == "put" && pendingCode >= 0 && pendingCode <= 255) {
+      Names[static_cast<size_t>(pendingCode)] = pendingName;
+      any = true;
+    }
+    pendingCode = -1;
+    int32_t code = 0;
+    if (w.size() > 1 && w[0] == '/' && prev2 == "dup" && ToInt(prev1, code)) {
+      pendingCode = code;
+      pendingName = std::string(w.substr(1));
+    }
+    prev2 = prev1;
+    prev1 = w;
+  }
+  return any;
+}
+
 void TgtType1PFBHandler::ClearTables() {
   FFontinfo.clear();
   FFontdict.clear();

@@ -45,6 +45,10 @@ class TgtType1PFBHandler : public TgtBaseFontHandler {
   void Close() override;
   TgtFontProperties GetAllProperties() override { return FFontinfo; }
 
+  // The encoding array of a program (either form) from its cleartext part
+  // alone, code by code ("dup CODE /NAME put"); false when the program has
+  // none or uses StandardEncoding. Codes it leaves out stay as they were.
+  static bool ReadBuiltInEncoding(std::string_view AFontFile, std::array<std::string, 256>& Names);
   // Parses the whole font file (either form) into the handler's tables.
   void ReadPFBData(const std::string& AFontFile);
   // From the FontMatrix's vertical scale; 1000 without a usable one.

@@ -219,6 +219,16 @@ TEST(PD8bitFont, Encodings) {
   };
   const std::string embeddedTT = "/Subtype /TrueType /BaseFont /Foo /FontDescriptor 5 0 R";
   const std::vector<std::string> program = {"<< /Type /FontDescriptor /Flags 32 /FontFile2 6 0 R >>", kFontFile2};
+  const std::string type1 = "/Subtype /Type1 /BaseFont /CMSY10 /FontDescriptor 5 0 R";
+  const std::string texArray =
+      "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 12 /fi put\ndup 15/bullet put\n"
+      "readonly def\ndup 20 /late put\n";
+  auto program1 = [](int flags, const std::string& encoding) {
+    return std::vector<std::string>{
+        "<< /Type /FontDescriptor /Flags " + std::to_string(flags) + " /FontFile 6 0 R >>",
+        pagefixture::Stream("", "%!PS-AdobeFont-1.0: CMSY10\n/FontName /CMSY10 def\n" + encoding +
+                                    "currentfile eexec\n\x01\x02/Encoding dup 65 /late put\n")};
+  };
   const Case cases[] = {
       {"StandardEncoding on embedded TrueType gives WinAnsi",
        "<< " + embeddedTT + " /Encoding /StandardEncoding >>", program, {{0x80, "Euro"}, {0x27, "quotesingle"}},
@@ -233,6 +243,19 @@ TEST(PD8bitFont, Encodings) {
       {"symbolic Type 1 without encoding keeps an empty vector",
        "<< /Subtype /Type1 /BaseFont /Foo /FontDescriptor 5 0 R >>", {"<< /Flags 4 >>"}, {{65, ""}}, ""},
       {"ZapfDingbats", "<< /Subtype /Type1 /BaseFont /ZapfDingbats >>", {}, {{0x34, "a20"}}, "WinAnsiEncoding"},
+      // An embedded Type 1 program's own array (TeX fonts): the base when
+      // no encoding is named, read from the cleartext up to its "def".
+      {"symbolic embedded Type 1: the program's array", "<< " + type1 + " >>", program1(4, texArray),
+       {{12, "fi"}, {15, "bullet"}, {20, ""}, {65, ""}}, ""},
+      {"nonsymbolic: the array over StandardEncoding, then differences",
+       "<< " + type1 + " /Encoding << /Differences [15 /B] >> >>", program1(32, texArray),
+       {{12, "fi"}, {15, "B"}, {97, "a"}, {20, ""}}, "CustomEncoding"},
+      {"a named base encoding wins over the array", "<< " + type1 + " /Encoding /WinAnsiEncoding >>",
+       program1(32, texArray), {{12, ""}, {0x95, "bullet"}}, "WinAnsiEncoding"},
+      {"a program on StandardEncoding adds nothing", "<< " + type1 + " >>",
+       program1(4, "/Encoding StandardEncoding def\n"), {{65, ""}}, ""},
+      {"a program that is no Type 1 text is not read", "<< " + type1 + " >>",
+       {"<< /Flags 4 /FontFile 6 0 R >>", pagefixture::Stream("", "\x01\x00" + texArray)}, {{12, ""}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

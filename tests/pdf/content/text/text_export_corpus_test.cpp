@@ -116,18 +116,12 @@ TEST(TextExportCorpus, NoLayoutLinesHoldPdftotextsCharacters) {
 // ---- with layout: every file through the bench --------------------------------------------
 
 // Pages (folder/file:page) below 98 % and why.
-const char* const kBuiltInEncoding =
-    "an embedded Type 1 program without /Encoding (TeX): the font view does not read the program's built-in "
-    "encoding, so codes stay raw bytes (bullets, ligatures, Greek)";
 const char* const kAstralToUnicode =
     "ToUnicode values beyond the BMP (math italic letters): the CMap keeps one code unit of each value";
 const std::map<std::string, const char*> kBelow = {
     {"pdf-pdfjs/bug1937438_af_from_latex.pdf:1", kAstralToUnicode},
     {"pdf-pdfjs/issue2128r.pdf:1",
      "a TrueType font with a GBK byte encoding and no ToUnicode: we give the bytes, pdftotext decodes GBK"},
-    {"pdf-pdfjs/issue6132.pdf:1", kBuiltInEncoding},
-    {"pdf-qpdf/issue-202.pdf:9", kBuiltInEncoding},
-    {"pdf-qpdf/issue-202.pdf:10", kBuiltInEncoding},
     {"pdf-qpdf/nontrivial-crypt-filter.pdf:1", "a crypt filter the document layer does not support: the file fails to open"},
 };
 
@@ -147,10 +141,7 @@ TEST(TextExportCorpus, LayoutTextThroughTheBench) {
   const fs::path bench = fs::path(QUIRELLE_BINARY_DIR) / "bench/extract_text/extract_text";
   ASSERT_TRUE(fs::exists(bench)) << bench << " is built with QUIRELLE_BENCH";
   const fs::path out = testsupport::MakeTempDir("text");
-  // pdf.js at its aims; qpdf short of 99 % / 99.9 % (270 of 273 pages,
-  // 99.6 %) until the built-in encodings of embedded Type 1 programs and
-  // the crypt filter are read (kBelow).
-  const Folder folders[] = {{"pdf-pdfjs", 0.92, 0.95}, {"pdf-qpdf", 0.985, 0.995}};
+  const Folder folders[] = {{"pdf-pdfjs", 0.92, 0.95}, {"pdf-qpdf", 0.99, 0.999}};
 
   // The bench over every file, in groups run side by side; each file in a
   // child of its own.
