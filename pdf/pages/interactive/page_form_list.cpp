@@ -14,7 +14,7 @@ namespace pdf {
 namespace {
 
 // Field trees deeper than this are damaged files: their widgets are skipped.
-constexpr int kMaxFieldDepth = 32;
+constexpr int kMaxFieldDepth = 64;  // as deep as the document's form walk goes
 
 TgtPDDictionary* AsDict(TgtPDBaseObject* o) { return o && o->IsDict() ? static_cast<TgtPDDictionary*>(o) : nullptr; }
 TgtPDArray* AsArray(TgtPDBaseObject* o) { return o && o->IsArray() ? static_cast<TgtPDArray*>(o) : nullptr; }
@@ -68,10 +68,12 @@ std::unique_ptr<TgtPDFormField> NewView(const std::string& Type, int64_t Flags, 
 
 int32_t NumberOf(const TgtPDBaseObject* o) { return o ? o->GetObjNumber() : -1; }
 
-// The /T texts from D up its /Parent chain, joined by full stops.
+// The /T texts from D up its /Parent chain, joined by full stops; empty for
+// a chain deeper than the form walk goes, whose name would be cut short.
 std::u16string QualifiedName(TgtPDDictionary* D) {
   std::u16string out;
-  for (int depth = 0; D && depth < kMaxFieldDepth; ++depth) {
+  for (int depth = 0; D; ++depth) {
+    if (depth == kMaxFieldDepth) return {};
     if (TgtPDBaseObject* t = D->LookUp("T")) {
       const std::u16string part = interactive::FieldText(t);
       out = out.empty() ? part : part + u"." + out;

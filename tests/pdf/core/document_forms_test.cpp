@@ -265,7 +265,7 @@ TEST(DocumentForms, ACyclicFieldTreeEnds) {
 
   // A chain of 50000 nested fields: the walk stops at its depth cap instead
   // of at the end of the stack. The leaf's widget stays the page's field,
-  // without a path from the walk.
+  // named by its own /Parent chain (its parent has no /Parent).
   constexpr int kDepth = 50000;
   std::vector<std::string> deep = {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
                                    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
@@ -278,7 +278,7 @@ TEST(DocumentForms, ACyclicFieldTreeEnds) {
   const std::vector<TgtPDFormField*> deepFields = deepDoc->PageFormFields(1);
   ASSERT_EQ(deepFields.size(), 1u);
   EXPECT_EQ(deepFields[0]->FieldName(), u"leaf");
-  EXPECT_EQ(deepFields[0]->FullQualifiedName(), u"");
+  EXPECT_EQ(deepFields[0]->FullQualifiedName(), u"n.leaf");
 }
 
 TEST(DocumentForms, FontFromDefaultAppearance) {

@@ -347,8 +347,8 @@ TEST(PageFormFields, PageUpdateRedrawsChangedFields) {
 }
 
 // Damaged field dictionaries: the page's list skips what it cannot type,
-// walks no loop twice, and a removal that finds nothing leaves the page as
-// it was.
+// walks no loop twice, and a removal takes the listed widget off the page
+// even where the form's tree does not reach it.
 TEST(PageFormFields, DamagedFieldDictionariesAreSkipped) {
   const std::string text = "<< /Type /Annot /Subtype /Widget /FT /Tx /T (w) /Rect [0 0 10 10] >>";
   struct {
@@ -364,10 +364,10 @@ TEST(PageFormFields, DamagedFieldDictionariesAreSkipped) {
       {"type and flags of the wrong kind", "[4 0 R 5 0 R]", "[4 0 R 5 0 R]",
        {"<< /Subtype /Widget /FT 7 /T (n) >>", "<< /Subtype /Widget /FT /Btn /Ff (x) /T (b) >>"}, 1, 0},
       {"annotations that are no array", "[]", "<< /A 1 >>", {}, 0, 0},
-      {"field that is its own kid", "[4 0 R]", "[5 0 R]", {"<< /T (loop) /Kids [4 0 R] >>", text}, 1, 1},
+      {"field that is its own kid", "[4 0 R]", "[5 0 R]", {"<< /T (loop) /Kids [4 0 R] >>", text}, 1, 0},
       {"kids that are no array", "[4 0 R]", "[5 0 R]",
-       {"<< /FT /Tx /T (p) /Kids 7 >>", "<< /Subtype /Widget /Parent 4 0 R /Rect [0 0 10 10] >>"}, 1, 1},
-      {"fields that are no array", "7", "[4 0 R]", {text}, 1, 1},
+       {"<< /FT /Tx /T (p) /Kids 7 >>", "<< /Subtype /Widget /Parent 4 0 R /Rect [0 0 10 10] >>"}, 1, 0},
+      {"fields that are no array", "7", "[4 0 R]", {text}, 1, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
