@@ -94,7 +94,42 @@ bool IsLineEnd(unsigned char c) { return c == 0 || c == 9 || c == 10 || c == 13;
 
 // ---- numbers ---------------------------------------------------------------
 
+namespace {
+
+// The text of a number below a million whose sixth decimal does not lie near
+// a tie, from the value scaled to an integer of millionths (the scaling errs
+// far less than the margin kept from the tie); false for every other number,
+// which takes the exact decimal expansion. Saving a file writes many numbers,
+// and the expansion costs a long double conversion each.
+bool ShortPDFNumber(double Value, std::string& Out) {
+  const double a = std::fabs(Value);
+  if (!(a < 1e6)) return false;
+  const double scaled = a * 1e6;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (fraction > 0.49 && fraction < 0.51) return false;
+  const int64_t n = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (n == 0) {
+    Out = "0";
+    return true;
+  }
+  Out = Value < 0 ? "-" : "";
+  Out += std::to_string(n / 1000000);
+  if (int64_t decimals = n % 1000000) {
+    char digits[7];
+    for (int i = 5; i >= 0; --i, decimals /= 10) digits[i] = static_cast<char>('0' + decimals % 10);
+    int last = 5;
+    while (digits[last] == '0') --last;
+    Out += '.';
+    Out.append(digits, static_cast<size_t>(last + 1));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string FloatToPDFStr(double Value) {
+  if (std::string text; ShortPDFNumber(Value, text)) return text;
   if (std::isnan(Value) || std::isinf(Value) || std::fabs(Value) >= 1e18) return rtl::FloatToTextDotA(Value);
   const rtl::FloatDecimal d = rtl::FloatToDecimal(Value, 18, 6);
   if (d.digits.empty()) return "0";

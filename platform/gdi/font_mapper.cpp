@@ -104,7 +104,18 @@ struct FontMapper::Impl {
 // by the same query and is only taken while its folder is unchanged.
 class FontMapper::Impl::FolderCaches {
  public:
-  FolderCaches() : config_(FcInitLoadConfig()) {}
+  // Only the cache folders are configured: reading the whole system
+  // configuration cost more than the cached faces save. A folder whose cache
+  // lies elsewhere is queried directly, with the same result.
+  FolderCaches() : config_(FcConfigCreate()) {
+    static constexpr char kCacheFolders[] =
+        "<fontconfig><cachedir>/var/cache/fontconfig</cachedir>"
+        "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+    if (config_ && !FcConfigParseAndLoadFromMemory(config_, reinterpret_cast<const FcChar8*>(kCacheFolders), FcFalse)) {
+      FcConfigDestroy(config_);
+      config_ = nullptr;
+    }
+  }
   ~FolderCaches() {
     for (auto& [folder, set] : sets_)
       if (set) FcFontSetDestroy(set);
