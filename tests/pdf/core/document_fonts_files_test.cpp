@@ -228,7 +228,7 @@ TEST(DocumentFonts, EmbeddedProgramSurvivesTheSaveOnceOnly) {
 // ---- embedded files ---------------------------------------------------------
 
 // An embedded file whose data is stored hex-encoded, so that saving decodes.
-int32_t AddSpec(PdfBuilder& b, const std::string& fileEntry, const std::string& data) {
+int32_t AddFileSpec(PdfBuilder& b, const std::string& fileEntry, const std::string& data) {
   std::string hex;
   for (unsigned char c : data) {
     static const char* digits = "0123456789ABCDEF";
@@ -256,15 +256,15 @@ struct TreeDoc {
 TEST(EmbeddedFiles, TreeWalkDecodesNamesEachFileOnceAndStaysInTheFolder) {
   PdfBuilder b;
   b.AddPage("");
-  const std::string a = R(AddSpec(b, "/F (a.txt)", "alpha")), noData = R(b.Add("<< /Type /Filespec /F (x.txt) >>")),
-                    evil = R(AddSpec(b, "/F (../evil.txt)", "evil")),
-                    byKey = R(AddSpec(b, "", std::string("c\0c", 3))), byNumber = R(AddSpec(b, "", "num")),
-                    etc = R(AddSpec(b, "/F (/etc/evil.txt)", "etc")),
-                    dotdot = R(AddSpec(b, "/F (a/../../evil.txt)", "dotdot")),
-                    parent = R(AddSpec(b, "/F (..)", "parent")),
-                    win = R(AddSpec(b, "/F (x\\\\..\\\\..\\\\win.txt)", "win")),
-                    nul = R(AddSpec(b, "/F (ok.txt) /UF <FEFF002E002E00000078>", "nul")),
-                    hexKey = R(AddSpec(b, "", "hex"));
+  const std::string a = R(AddFileSpec(b, "/F (a.txt)", "alpha")), noData = R(b.Add("<< /Type /Filespec /F (x.txt) >>")),
+                    evil = R(AddFileSpec(b, "/F (../evil.txt)", "evil")),
+                    byKey = R(AddFileSpec(b, "", std::string("c\0c", 3))), byNumber = R(AddFileSpec(b, "", "num")),
+                    etc = R(AddFileSpec(b, "/F (/etc/evil.txt)", "etc")),
+                    dotdot = R(AddFileSpec(b, "/F (a/../../evil.txt)", "dotdot")),
+                    parent = R(AddFileSpec(b, "/F (..)", "parent")),
+                    win = R(AddFileSpec(b, "/F (x\\\\..\\\\..\\\\win.txt)", "win")),
+                    nul = R(AddFileSpec(b, "/F (ok.txt) /UF <FEFF002E002E00000078>", "nul")),
+                    hexKey = R(AddFileSpec(b, "", "hex"));
   // Root -> [leaf A (its /Kids are not looked at), a node whose kids are
   // itself and the root, leaf B].
   const int32_t root = b.NextNumber(), leafA = root + 1, loop = root + 2, leafB = root + 3;
@@ -311,7 +311,7 @@ TEST(EmbeddedFiles, TreeDepthIsCapped) {
   for (const auto& [depth, found] : {std::pair{20, true}, std::pair{200, false}}) {
     PdfBuilder b;
     b.AddPage("");
-    const std::string spec = R(AddSpec(b, "/F (deep.txt)", "deep"));
+    const std::string spec = R(AddFileSpec(b, "/F (deep.txt)", "deep"));
     const int32_t root = b.NextNumber();
     for (int i = 0; i < depth; ++i) b.Add("<< /Kids [" + R(root + i + 1) + "] >>");
     b.Add("<< /Names [(k) " + spec + "] >>");
@@ -371,10 +371,10 @@ TEST(Attachments, EachAnnotationFileIsWrittenUnderItsLastNamePart) {
   // Page 1: report (name with #5C), a note, one without data, one that
   // climbs; page 2: another report.txt (it replaces the first) and "..".
   PdfBuilder b;
-  const int32_t s1 = AddSpec(b, "/F (dir#5Csub#5Creport.txt)", "report");
-  const int32_t s2 = AddSpec(b, "/F (../../up.txt)", "up");
-  const int32_t s3 = AddSpec(b, "/F (report.txt)", "second report");
-  const int32_t s4 = AddSpec(b, "/F (..)", "dots");
+  const int32_t s1 = AddFileSpec(b, "/F (dir#5Csub#5Creport.txt)", "report");
+  const int32_t s2 = AddFileSpec(b, "/F (../../up.txt)", "up");
+  const int32_t s3 = AddFileSpec(b, "/F (report.txt)", "second report");
+  const int32_t s4 = AddFileSpec(b, "/F (..)", "dots");
   auto annot = [&](const std::string& fs) {
     return R(b.Add("<< /Type /Annot /Subtype /FileAttachment /Rect [10 10 30 30] /FS " + fs + " >>"));
   };
