@@ -35,15 +35,6 @@ TgtPDOutlineFlag FlagsOf(const TgtBookmarkAttribute& A) {
   return f;
 }
 
-TgtPDColorValue ColorOf(const TgtBookmarkAttribute& A) {
-  const graphics::Color rgb = graphics::ColorToRGB(A.OutlineColor());
-  TgtPDColorValue c;
-  c.ColorSpace = DeviceRGB;
-  c.Value[0] = graphics::GetRValue(rgb) / 255.0;
-  c.Value[1] = graphics::GetGValue(rgb) / 255.0;
-  c.Value[2] = graphics::GetBValue(rgb) / 255.0;
-  return c;
-}
 
 // The 1-based number of the page a core destination names, 0 for none.
 int32_t PageNumberOf(TgtPDDestination* ADestination) {
@@ -492,7 +483,7 @@ TgtPDFOutline* TgtPDFOutline::AddItem(int AWhere, const std::u16string& Title, T
                          : FPDBookmark->AddNewPrev(Title, core, flags);
   }
   if (!made) return nullptr;
-  made->SetColor(ColorOf(OutLineAttribute));
+  made->SetColor(DeviceRGBValue(OutLineAttribute.OutlineColor()));
   return AWhere == 0 ? ViewOf(made) : FParent->ViewOf(made);
 }
 
@@ -550,7 +541,7 @@ void TgtPDFOutline::ModifyItem(const std::u16string& Title, TgtPDFDestination* A
   FDestination.reset();
   FOutlineAction.reset();
   FPDBookmark->SetTitle(Title);
-  FPDBookmark->SetColor(ColorOf(OutLineAttribute));
+  FPDBookmark->SetColor(DeviceRGBValue(OutLineAttribute.OutlineColor()));
   if (ADestination) FPDBookmark->SetDestination(CoreCopy(doc, *ADestination));
   if (core) FPDBookmark->SetAction(std::move(core));
   FPDBookmark->SetFlags(FlagsOf(OutLineAttribute));
@@ -689,6 +680,16 @@ void TgtCustomPDFDocument::GetBookMarks(TgtBookmarkTreeSink& TreeView1) {
   if (root)
     Walk(root->Child(), first, kMaxOutlineDepth, seen,
          [&](TgtBookmarkTreeSink::Node p, const std::u16string& t) { return TreeView1.AddNode(p, t); });
+}
+
+TgtPDColorValue DeviceRGBValue(graphics::Color Value) {
+  const graphics::Color rgb = graphics::ColorToRGB(Value);
+  TgtPDColorValue c;
+  c.ColorSpace = DeviceRGB;
+  c.Value[0] = graphics::GetRValue(rgb) / 255.0;
+  c.Value[1] = graphics::GetGValue(rgb) / 255.0;
+  c.Value[2] = graphics::GetBValue(rgb) / 255.0;
+  return c;
 }
 
 }  // namespace pdf

@@ -29,6 +29,12 @@ enum TgtBookmarkTraversalDepth : uint8_t { btdSiblingsOnly, btdChildrenOnly, btd
 enum TgtPDFLaunchActionType : uint8_t { atOpen, atPrint };
 
 // Style and colour of a bookmark's title.
+struct TgtPDColorValue;
+
+// The DeviceRGB value of a colour, system colours resolved (bookmark and
+// form-field colours alike).
+TgtPDColorValue DeviceRGBValue(graphics::Color Value);
+
 class TgtBookmarkAttribute {
  public:
   TgtBookmarkAttribute() = default;

@@ -26,16 +26,6 @@ graphics::Color FromColorValue(const TgtPDColorValue& c) {
   return graphics::RGB(Byte(c.Value[0]), Byte(c.Value[1]), Byte(c.Value[2]));
 }
 
-TgtPDColorValue ToColorValue(graphics::Color Value) {
-  const graphics::Color rgb = graphics::ColorToRGB(Value);
-  TgtPDColorValue c;
-  c.ColorSpace = DeviceRGB;
-  c.Value[0] = graphics::GetRValue(rgb) / 255.0;
-  c.Value[1] = graphics::GetGValue(rgb) / 255.0;
-  c.Value[2] = graphics::GetBValue(rgb) / 255.0;
-  return c;
-}
-
 }  // namespace
 
 // ---- the base -------------------------------------------------------------------
@@ -110,14 +100,14 @@ void TgtPDFFormField::SetPreferences(TgtAcroFieldPreferences Value) {
 
 graphics::Color TgtPDFFormField::BorderColor() const { return FromColorValue(FCore->BorderColor()); }
 
-void TgtPDFFormField::SetBorderColor(graphics::Color Value) { FCore->SetBorderColor(ToColorValue(Value)); }
+void TgtPDFFormField::SetBorderColor(graphics::Color Value) { FCore->SetBorderColor(DeviceRGBValue(Value)); }
 
 graphics::Color TgtPDFFormField::BackgroundColor() const {
   const TgtPDColorValue c = FCore->BackGroundColor();
   return c.ColorSpace == DeviceGray ? graphics::clWhite : FromColorValue(c);
 }
 
-void TgtPDFFormField::SetBackgroundColor(graphics::Color Value) { FCore->SetBackGroundColor(ToColorValue(Value)); }
+void TgtPDFFormField::SetBackgroundColor(graphics::Color Value) { FCore->SetBackGroundColor(DeviceRGBValue(Value)); }
 
 TgtRect TgtPDFFormField::Rect() const {
   TgtRect out;
