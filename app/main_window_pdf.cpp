@@ -53,7 +53,9 @@ void TForm2::BuildPdfDocuments() {
     ShowOperationStatus(message);
   };
   gtPDFDocument2_->OnSaving = [this](pdf::TgtCustomPDFDocument*, std::u16string& name, bool&, bool&) {
-    gtPDFDocument2Saving(name);
+    // The naming reads the window's overwrite choice and may ask: on the
+    // window's thread, the worker waiting for the answer.
+    dispatcher_->CallOnUiThread([this, &name] { gtPDFDocument2Saving(name); });
   };
   gtPDFDocument2_->OnOperationProgress = [this](pdf::TgtCustomPDFDocument*, pdf::TgtOperation, int32_t current,
                                                 int32_t total) {

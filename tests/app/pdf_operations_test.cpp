@@ -582,6 +582,8 @@ class PdfSplitMergeTest : public PdfOperationsTest {
 TEST_F(PdfSplitMergeTest, SplitWritesEachPartAsARecordedFile) {
   const fs::path a = Source("a.pdf", Pages(10));
   {
+    // With gs beside the program the recorded parts go through its pass.
+    fs::create_symlink("/usr/bin/gs", programFolder_ / "gs");
     auto w = StartOn(app::TagSplitPdf, {a});
     app::SplitControls& page = w->Operations().splitPdf;
     page.equalParts->setChecked(true);
@@ -596,7 +598,11 @@ TEST_F(PdfSplitMergeTest, SplitWritesEachPartAsARecordedFile) {
       for (int p : parts[i]) texts.push_back("Page " + std::to_string(p));
       EXPECT_EQ(PageCount(out_ / names[i]), static_cast<int>(texts.size())) << names[i];
       EXPECT_EQ(PageTexts(out_ / names[i]), texts) << names[i];
+      // Only a part gs rewrote cleanly replaces ours.
+      EXPECT_NE(Tool({"pdfinfo", (out_ / names[i]).string()}).find("Ghostscript"), std::string::npos) << names[i];
     }
+    EXPECT_TRUE(Log(*w).contains(" - Final optimization of PDF files...")) << Log(*w).toStdString();
+    fs::remove(programFolder_ / "gs");
   }
   // The Split/Merge page reads its own controls; bad points never run.
   auto w = StartOn(app::TagSplitMerge, {a});

@@ -1,5 +1,5 @@
 // The window while a PDF operation works on a large file: the document's
-// load, rotation and save run off the window's thread, so a 20 ms timer
+// load, its work and its saves run off the window's thread, so a 20 ms timer
 // keeps ticking and the log's status line follows the document's messages.
 #include <gtest/gtest.h>
 
@@ -8,10 +8,15 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,68 +48,147 @@ std::string ManyPages(int pages) {
   return pagefixture::MakePdf(objects);
 }
 
-TEST(PdfOperationsLiveTest, RotatingTwoThousandPagesKeepsTheWindowTicking) {
-  apptest::FreshHome();
-  const fs::path program = testsupport::MakeTempDir("program"), out = testsupport::MakeTempDir("out");
-  const fs::path big = testsupport::MakeTempDir("files") / "big.pdf";
-  const std::string bytes = ManyPages(2000);
-  testsupport::WriteFile(big, bytes);
-  app::SetPauseTimeScale(0);
-  app::ProductConfiguration config = app::ShippedConfiguration();
-  config.WebSiteHost.clear();
-  config.ModificationPageMode = true;
-  apptest::ScriptedPrompts prompts;
-  apptest::RecordingShell shell;
-  auto w = std::make_unique<app::TForm2>(config, U16(program), prompts, shell);
-  w->show();
-  prompts.answers.push_back(U16(out));
-  w->ChooseOutputFolder();
-  w->OpenFolderCheck()->setChecked(false);
-  w->SelectNavigation(app::TForm2::NavOperations);
+// What the window showed while one click ran an operation: the longest gap
+// between the ticks of a 20 ms timer, and the texts of the log's status
+// panel and of the status bar's third panel.
+struct Watched {
+  int ticks = 0;
+  qint64 longest = 0;
+  std::set<QString> statuses, panels;
+};
+
+Watched WhileRunning(app::TForm2& w, QAbstractButton* button) {
+  Watched seen;
+  QElapsedTimer clock;
+  qint64 last = -1;
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!w.OperationBusy()) return;
+    const qint64 now = clock.elapsed();
+    if (last >= 0) seen.longest = std::max(seen.longest, now - last);
+    last = now;
+    ++seen.ticks;
+    seen.statuses.insert(w.LogForm()->StatusPanel()->text());
+    seen.panels.insert(w.StatusPanelText(2));
+  });
+  clock.start();
+  timer.start(20);
+  button->click();
+  timer.stop();
+  std::printf("%d ticks, longest gap %lld ms\n", seen.ticks, static_cast<long long>(seen.longest));
+  return seen;
+}
+
+bool AnyContains(const std::set<QString>& texts, const QString& part) {
+  return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
+}
+
+class PdfOperationsLiveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    apptest::FreshHome();
+    program_ = testsupport::MakeTempDir("program");
+    out_ = testsupport::MakeTempDir("out");
+    files_ = testsupport::MakeTempDir("files");
+    app::SetPauseTimeScale(0);
+  }
+
+  // The window with the output folder chosen; the operations taken from the
+  // modification page or, without it, from the source list.
+  std::unique_ptr<app::TForm2> Start(bool modificationPage) {
+    app::ProductConfiguration config = app::ShippedConfiguration();
+    config.WebSiteHost.clear();
+    config.ModificationPageMode = modificationPage;
+    config.SourceFileFilter += u"*.pdf;";
+    auto w = std::make_unique<app::TForm2>(config, U16(program_), prompts_, shell_);
+    w->show();
+    prompts_.answers.push_back(U16(out_));
+    w->ChooseOutputFolder();
+    w->OpenFolderCheck()->setChecked(false);
+    if (w->OverwriteAsk()) w->OverwriteCheck()->click();
+    w->SelectNavigation(app::TForm2::NavOperations);
+    return w;
+  }
+
+  // The page's operation run from the source list on small.pdf and
+  // big.pdf, after a first run on small.pdf alone has shown and laid out
+  // the log window once, as any earlier run of the session has.
+  Watched RunFromSources(int tag, int pages, const std::function<void(app::TForm2&)>& set = {}) {
+    const fs::path big = files_ / "big.pdf", small = files_ / "small.pdf";
+    testsupport::WriteFile(big, ManyPages(pages));
+    testsupport::WriteFile(small, ManyPages(1));
+    auto w = Start(false);
+    w->HideOperationPages();
+    w->Operations().Page(tag)->show();
+    if (set) set(*w);
+    w->AddSourceFile(U16(small));
+    w->Operations().Page(tag)->ActionButton()->click();
+    w->AddSourceFile(U16(big));
+    const Watched seen = WhileRunning(*w, w->Operations().Page(tag)->ActionButton());
+    const QString log = w->LogForm()->LogEdit()->toPlainText();
+    EXPECT_TRUE(log.endsWith("Successfully complete.")) << log.toStdString();
+    return seen;
+  }
+
+  fs::path program_, out_, files_;
+  apptest::ScriptedPrompts prompts_;
+  apptest::RecordingShell shell_;
+};
+
+TEST_F(PdfOperationsLiveTest, RotatingTwoThousandPagesKeepsTheWindowTicking) {
+  const fs::path big = files_ / "big.pdf", small = files_ / "small.pdf";
+  testsupport::WriteFile(big, ManyPages(2000));
+  testsupport::WriteFile(small, ManyPages(1));
+  auto w = Start(true);
   QComboBox* combo = w->ModificationCombo();
   const int index = combo->findData(app::TagRotatePages);
   combo->setCurrentIndex(index);
   emit combo->activated(index);
-  // A first run on one page shows and lays out the log window once, as
-  // any earlier run of the session has.
-  const fs::path small = big.parent_path() / "small.pdf";
-  testsupport::WriteFile(small, ManyPages(1));
+  // A first run on one page shows and lays out the log window once.
   w->ChooseOutputFile(U16(small));
   w->Operations().Page(app::TagRotatePages)->ActionButton()->click();
   w->ChooseOutputFile(U16(big));
 
-  // Every tick notes the time since the one before and the status line.
-  QElapsedTimer clock;
-  qint64 last = -1, longest = 0;
-  int ticks = 0;
-  std::set<QString> statuses;
-  QTimer timer;
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (!w->OperationBusy()) return;
-    const qint64 now = clock.elapsed();
-    if (last >= 0) longest = std::max(longest, now - last);
-    last = now;
-    ++ticks;
-    statuses.insert(w->LogForm()->StatusPanel()->text());
-  });
-  clock.start();
-  timer.start(20);
-  w->Operations().Page(app::TagRotatePages)->ActionButton()->click();
-  timer.stop();
-
+  const Watched seen = WhileRunning(*w, w->Operations().Page(app::TagRotatePages)->ActionButton());
   const QString log = w->LogForm()->LogEdit()->toPlainText();
   EXPECT_TRUE(log.endsWith("Successfully complete.")) << log.toStdString();
-  const std::string info = testsupport::RunProgram({"pdfinfo", "-f", "2000", "-l", "2000", (out / "new_big.pdf").string()}, 60).out;
+  const std::string info =
+      testsupport::RunProgram({"pdfinfo", "-f", "2000", "-l", "2000", (out_ / "new_big.pdf").string()}, 60).out;
   EXPECT_NE(info.find("Pages:           2000"), std::string::npos) << info;
   EXPECT_NE(info.find("Page 2000 rot:   90"), std::string::npos) << info;
-  EXPECT_GE(ticks, 5);
-  EXPECT_LT(longest, 250) << "ticks " << ticks;
-  std::printf("%d ticks, longest gap %lld ms\n", ticks, static_cast<long long>(longest));
+  EXPECT_GE(seen.ticks, 5);
+  EXPECT_LT(seen.longest, 250) << "ticks " << seen.ticks;
   // The document's own messages reached the status line during the run.
-  bool progress = false;
-  for (const QString& s : statuses) progress = progress || s.contains("Operation in progress. Please wait... Sav");
-  EXPECT_TRUE(progress);
+  EXPECT_TRUE(AnyContains(seen.statuses, "Operation in progress. Please wait... Sav"));
+}
+
+TEST_F(PdfOperationsLiveTest, SplittingTwoThousandPagesInTwoKeepsTheWindowTicking) {
+  const Watched seen = RunFromSources(app::TagSplitPdf, 2000, [](app::TForm2& w) {
+    w.Operations().splitPdf.equalParts->setChecked(true);
+    w.Operations().splitPdf.parts->setValue(2);
+  });
+  for (const char* part : {"new_big_1-1000.pdf", "new_big_1001-2000.pdf"}) {
+    const std::string info = testsupport::RunProgram({"pdfinfo", (out_ / part).string()}, 60).out;
+    EXPECT_NE(info.find("Pages:           1000"), std::string::npos) << part << "\n" << info;
+  }
+  EXPECT_GE(seen.ticks, 5);
+  EXPECT_LT(seen.longest, 250) << "ticks " << seen.ticks;
+  // The extraction's page counts, in the log's status panel and the status bar.
+  EXPECT_TRUE(AnyContains(seen.statuses, "Operation in progress. Please wait... ")) << seen.statuses.size();
+  EXPECT_TRUE(AnyContains(seen.statuses, " / 1000"));
+  EXPECT_TRUE(AnyContains(seen.panels, " / 1000"));
+}
+
+TEST_F(PdfOperationsLiveTest, FiftyPagesToImagesKeepTheWindowTicking) {
+  // JPEG at 300 dpi, as the page starts.
+  const Watched seen = RunFromSources(app::TagPdfToImages, 50);
+  for (int p : {1, 50}) EXPECT_TRUE(fs::exists(out_ / ("big_Page_" + std::to_string(p) + ".jpeg"))) << p;
+  EXPECT_FALSE(fs::exists(out_ / "big_Page_51.jpeg"));
+  EXPECT_GE(seen.ticks, 5);
+  EXPECT_LT(seen.longest, 250) << "ticks " << seen.ticks;
+  // The page images give no messages of their own: the run's status stays.
+  EXPECT_TRUE(AnyContains(seen.statuses, "Operation in progress. Please wait..."));
 }
 
 }  // namespace
