@@ -239,6 +239,7 @@ TEST(PdfOperationsCorpus, SplitEveryQpdfFileInTwoThroughTheWindow) {
   ASSERT_TRUE(run.log.contains(" - Successfully complete.") || run.log.contains(" - Process finished with errors."));
 
   std::vector<std::string> faults(files.size());
+  std::atomic<int> failingParts = 0;  // of sources qpdf does not pass either
   OnEveryCore(files.size(), [&](size_t i) {
     const std::string name = files[i].filename().string();
     const std::string base = "new_" + name.substr(0, name.size() - 4) + "_";
@@ -253,8 +254,12 @@ TEST(PdfOperationsCorpus, SplitEveryQpdfFileInTwoThroughTheWindow) {
       }
       const testsupport::ProgramRun check =
           testsupport::RunProgram({"qpdf", "--check", "--show-npages", part.string()}, 30);
-      if ((clean == 0 || clean == 3) && check.code != 0 && check.code != 3) {
-        faults[i] += " " + part.filename().string() + " qpdf --check " + std::to_string(check.code);
+      if (check.code != 0 && check.code != 3) {
+        if (clean == 0 || clean == 3) {
+          faults[i] += " " + part.filename().string() + " qpdf --check " + std::to_string(check.code);
+        } else {
+          ++failingParts;
+        }
       }
       int partPages = QpdfPages(check.out);
       // A check that fails prints no count: a damaged source's damage may
@@ -281,8 +286,9 @@ TEST(PdfOperationsCorpus, SplitEveryQpdfFileInTwoThroughTheWindow) {
   for (const auto& e : fs::directory_iterator(out)) written += e.path().extension() == ".pdf";
   EXPECT_EQ(written, parts);
   EXPECT_EQ(RedLines(run.log), refused);
-  std::printf("%zu files: %zu parts written, %d refused, %d password prompts cancelled\n", files.size(), parts,
-              refused, run.prompts);
+  std::printf("%zu files: %zu parts written (%d of damaged sources failing qpdf --check), %d refused, "
+              "%d password prompts cancelled\n",
+              files.size(), parts, failingParts.load(), refused, run.prompts);
 }
 
 // What the component alone makes of the file with Extract Content's text
