@@ -287,7 +287,18 @@ std::unique_ptr<rtl::MemoryStream> TgtPDFPrinter::GetPageAsEMFPlusStream(int32_t
   Metrics m;
   if (rotation < 0 || !ReadMetrics(Job(), m)) return nullptr;
   auto stream = std::make_unique<rtl::MemoryStream>();
-  doc->RenderToStream(stream.get(), PageNo, FRight, FBottom, m.dx, m.dy, rotation, true, true);
+  // The recording is only played onto the job, through its EMF+ records: a
+  // GDI copy of every drawing beside them would be made for nothing.
+  TgtPDDocument* core = doc->PDDoc();
+  const bool dual = core && core->UseDualEMFPlus();
+  if (core) core->SetUseDualEMFPlus(false);
+  try {
+    doc->RenderToStream(stream.get(), PageNo, FRight, FBottom, m.dx, m.dy, rotation, true, true);
+  } catch (...) {
+    if (core) core->SetUseDualEMFPlus(dual);
+    throw;
+  }
+  if (core) core->SetUseDualEMFPlus(dual);
   return stream;
 }
 
