@@ -282,6 +282,16 @@ TEST_F(PdfPrinter, SettingsReachTheDeviceMode) {
   EXPECT_EQ(mode->dmPaperWidth, 2159);
   EXPECT_EQ(mode->dmPaperLength, 2794);
 
+  // A settings object of the caller's own, without handlers: the duplex
+  // mode reaches its field only, the colour nothing.
+  TgtAdvancedPrinterSettings bare;
+  mode->dmFields = 0;
+  bare.SetDuplexPrintingMode(dpmHorizontal);
+  bare.SetColor(cmMonochrome);
+  EXPECT_EQ(bare.DuplexPrintingMode(), dpmHorizontal);
+  EXPECT_EQ(bare.Color(), cmColor);
+  EXPECT_EQ(mode->dmFields, 0u);
+
   // Back to the file printer, which can do everything: the settings become
   // the job's CUPS options.
   caps.UpdatePrinterCapabilities();
