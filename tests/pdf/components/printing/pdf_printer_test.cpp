@@ -34,7 +34,7 @@ void PrintPageSettings(TgtPDFPrinter& p) {
 class PdfPrinter : public FilePrinterTest {
  protected:
   // A loaded document of the pages, read from a file of the test folder.
-  std::unique_ptr<TgtPDFDocument> Open(const std::vector<PageSpec>& pages, const std::string& title = "",
+  std::unique_ptr<TgtPDFDocument> Open(const std::vector<FixturePage>& pages, const std::string& title = "",
                                        const std::string& name = "doc.pdf") {
     source_ = Write(name, MakeFile(pages, title));
     auto doc = std::make_unique<TgtPDFDocument>();
