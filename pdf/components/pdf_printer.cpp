@@ -19,7 +19,6 @@
 #include "platform/raster/bitmap.h"
 #include "platform/raster/graphics.h"
 #include "platform/raster/metafile.h"
-#include "platform/rtl/unicode.h"
 
 namespace pdf {
 
@@ -413,6 +412,8 @@ void TgtPDFPrinter::Print(int32_t LK) {
   stream->SetPosition(0);
   if (FCenter) CenterOnPaper();
   int32_t width = FRight, height = FBottom;
+  // Fitted pages are corrected by the effective screen resolution over the
+  // screen's pixels per inch, both the reference screen's 96 here.
   if (FScaling == psFitPage) {
     width = R(kScreenDpi / kScreenDpi * FRight);
     height = R(kScreenDpi / kScreenDpi * FBottom);
