@@ -455,7 +455,7 @@ int64_t GraphWriter::FinishStream(Frame& f) {
       }
       if (!decodedOut && !keepEncoded) {
         try {
-          data = rtl::DeflateBytes(data, 1);
+          data = rtl::DeflateBytes(data, 1, rtl::DeflateMemory::FitInput);
         } catch (const rtl::DeflateError& e) {
           throw ExCompressionError(e.Message());
         }

@@ -71,6 +71,8 @@ class SampleColors {
         // Table k holds the channel that component k gives: R, G, B.
         for (int k = 0; k < 3; ++k) channels_[static_cast<size_t>(k) * values + v] = bgrg[2 - k];
       }
+      identity_ = values == 256;
+      for (size_t i = 0; identity_ && i < channels_.size(); ++i) identity_ = channels_[i] == (i & 0xFF);
     }
   }
 
@@ -101,6 +103,15 @@ class SampleColors {
     const size_t w = static_cast<size_t>(width);
     if (table_.size() == 256 * 4 && row.size() >= w) {
       for (size_t x = 0; x < w; ++x) g(static_cast<int32_t>(x), &table_[size_t{row[x]} * 4]);
+      return true;
+    }
+    if (identity_ && row.size() >= w * 3) {
+      // Samples that are the colour's own bytes (8-bit RGB, default decode).
+      const uint8_t* s = row.data();
+      for (size_t x = 0; x < w; ++x, s += 3) {
+        const uint8_t c[4] = {s[2], s[1], s[0], 0};
+        g(static_cast<int32_t>(x), c);
+      }
       return true;
     }
     if (channels_.size() == 256 * 3 && row.size() >= w * 3) {
@@ -142,6 +153,7 @@ class SampleColors {
   bool gray_ = false;
   std::vector<uint8_t> table_;
   std::vector<uint8_t> channels_;
+  bool identity_ = false;  // channels_ gives every sample back as it is
 };
 
 // The rows of an image's decoded samples, from the start of its data, one
@@ -460,7 +472,7 @@ class ImageConverter {
   }
   template <typename F>
   void ForEachPixel(F f, graphics::BmpRowWriter& out, int32_t bytesPerPixel, bool needGray = false) {
-    ForEachPixel(f, [&](int32_t) { return out.Row(); }, [&](int32_t y) { out.WriteRow(y); }, bytesPerPixel, needGray);
+    ForEachPixel(f, [&](int32_t y) { return out.Row(y); }, [&](int32_t y) { out.WriteRow(y); }, bytesPerPixel, needGray);
     out.Finish();
   }
   template <typename F, typename RowAt, typename RowDone>

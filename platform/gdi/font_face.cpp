@@ -9,11 +9,11 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 #include "platform/rtl/unicode.h"
@@ -45,18 +45,7 @@ uint16_t U16(std::string_view d, size_t at) {
 uint32_t U32(std::string_view d, size_t at) { return static_cast<uint32_t>(U16(d, at)) << 16 | U16(d, at + 2); }
 
 // Font files beyond this size are refused rather than read into memory.
-constexpr std::streamoff kMaxFontFile = 512ll << 20;
-
-std::shared_ptr<const std::string> ReadFontFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw FontError("Cannot open font file " + path);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > kMaxFontFile) throw FontError("Unusable font file size: " + path);
-  auto bytes = std::make_shared<std::string>(static_cast<size_t>(size), '\0');
-  in.seekg(0);
-  if (!in.read(bytes->data(), size)) throw FontError("Cannot read font file " + path);
-  return bytes;
-}
+constexpr off_t kMaxFontFile = off_t{512} << 20;
 
 // The checks every face must pass before the mapper offers it: an sfnt with
 // TrueType outlines and the tables the metrics are computed from.
@@ -124,7 +113,7 @@ bool GsubHasLigatures(std::string_view gsub) {
 struct FaceCache {
   std::mutex lock;
   std::map<std::pair<std::string, int>, std::unique_ptr<FaceData>> faces;
-  std::map<std::string, std::shared_ptr<const std::string>> files;
+  std::map<std::string, std::shared_ptr<const FontFileBytes>> files;
   FaceCache() { Library(); }  // the library must outlive the cached faces
 };
 
@@ -133,7 +122,7 @@ FaceCache& Cache() {
   return cache;
 }
 
-std::unique_ptr<FaceData> Load(const std::string& path, int index, std::shared_ptr<const std::string> bytes) {
+std::unique_ptr<FaceData> Load(const std::string& path, int index, std::shared_ptr<const FontFileBytes> bytes) {
   FtLibrary& library = Library();
   if (!library.lib) throw FontError("The font engine cannot start");
   auto d = std::make_unique<FaceData>();
@@ -151,7 +140,7 @@ std::unique_ptr<FaceData> Load(const std::string& path, int index, std::shared_p
   FT_Face face = d->ftFace;
   if (std::string problem = Validate(face); !problem.empty()) throw FontError(path + ": " + problem);
 
-  const std::string_view file(*d->file);
+  const std::string_view file = d->file->View();
   if (file.size() >= 12 && file.substr(0, 4) == "ttcf") {
     d->inCollection = true;
     const uint32_t count = U32(file, 8);
@@ -265,6 +254,40 @@ std::unique_ptr<FaceData> Load(const std::string& path, int index, std::shared_p
 
 }  // namespace
 
+FontFileBytes::FontFileBytes(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FontError("Cannot open font file " + path);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFontFile) {
+    close(fd);
+    throw FontError("Unusable font file size: " + path);
+  }
+  size_ = static_cast<size_t>(st.st_size);
+  void* map = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (map != MAP_FAILED) {
+    close(fd);
+    data_ = static_cast<const char*>(map);
+    mapped_ = true;
+    return;
+  }
+  read_.reset(new char[size_]);  // filled by the reads below, so left uninitialised
+  size_t done = 0;
+  while (done < size_) {
+    const ssize_t got = pread(fd, read_.get() + done, size_ - done, static_cast<off_t>(done));
+    if (got <= 0) {
+      close(fd);
+      throw FontError("Cannot read font file " + path);
+    }
+    done += static_cast<size_t>(got);
+  }
+  close(fd);
+  data_ = read_.get();
+}
+
+FontFileBytes::~FontFileBytes() {
+  if (mapped_) munmap(const_cast<char*>(data_), size_);
+}
+
 FaceData::~FaceData() {
   if (ftFace) {
     std::lock_guard<std::mutex> guard(Library().lock);
@@ -310,7 +333,7 @@ FaceData::GlyphBox FaceData::Box(uint16_t glyph) const {
 }
 
 std::string_view FaceData::Table(uint32_t tag) const {
-  const std::string_view f(*file);
+  const std::string_view f = file->View();
   const size_t dir = directoryOffset;
   if (dir + 12 > f.size()) return {};
   const size_t count = U16(f, dir + 4);
@@ -333,7 +356,7 @@ const FaceData& LoadFace(const std::string& path, int index) {
   if (slot) return *slot;
   try {
     auto& bytes = cache.files[path];
-    if (!bytes) bytes = ReadFontFile(path);
+    if (!bytes) bytes = std::make_shared<const FontFileBytes>(path);
     slot = Load(path, index, bytes);
   } catch (...) {
     cache.faces.erase({path, index});
@@ -344,49 +367,76 @@ const FaceData& LoadFace(const std::string& path, int index) {
 
 namespace {
 
-// The engine reads the file through these instead of mapping all of it:
-// checking every installed face at start-up then reads only the few tables a
-// face is opened with.
-unsigned long ReadAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
-  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 is success
-  const ssize_t got = pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
-  return got < 0 ? 0 : static_cast<unsigned long>(got);
-}
-
-void CloseStream(FT_Stream stream) {
-  if (stream->descriptor.value >= 0) close(static_cast<int>(stream->descriptor.value));
-  stream->descriptor.value = -1;
+// Reads exactly count bytes at offset; false at the end of the file or on an error.
+bool ReadExact(int fd, uint64_t offset, char* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
 }
 
 }  // namespace
 
 std::string CheckFace(const std::string& path, int index) {
-  FtLibrary& library = Library();
-  if (!library.lib) return "the font engine cannot start";
+  // Only the table directory and the few fields the face checks ask for are
+  // read: the faces come from fontconfig, which opened each of them with the
+  // same engine, and LoadFace checks a face fully again before it serves.
+  constexpr const char* kUnusable = "not a usable font file";
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "not a usable font file";
+  if (fd < 0) return kUnusable;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return "not a usable font file";
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || index < 0) return kUnusable;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  char head[12];
+  if (!ReadExact(fd, 0, head, sizeof head)) return kUnusable;
+  uint64_t directory = 0;
+  if (std::string_view(head, 4) == "ttcf") {
+    const uint32_t count = U32(std::string_view(head, 12), 8);
+    char at[4];
+    if (static_cast<uint32_t>(index) >= count || !ReadExact(fd, 12 + 4ull * static_cast<uint32_t>(index), at, 4))
+      return kUnusable;
+    directory = U32(std::string_view(at, 4), 0);
+    if (!ReadExact(fd, directory, head, sizeof head)) return kUnusable;
+  } else if (index != 0) {
+    return kUnusable;
   }
-  FT_StreamRec stream{};
-  stream.size = static_cast<unsigned long>(st.st_size);
-  stream.descriptor.value = fd;
-  stream.read = ReadAt;
-  stream.close = CloseStream;
-  FT_Open_Args args{};
-  args.flags = FT_OPEN_STREAM;
-  args.stream = &stream;
-  std::lock_guard<std::mutex> guard(library.lock);
-  FT_Face face = nullptr;
-  if (FT_Open_Face(library.lib, &args, index, &face) != 0) {
-    CloseStream(&stream);  // the engine closes it only for a face it opened
-    return "not a usable font file";
-  }
-  std::string problem = Validate(face);
-  FT_Done_Face(face);
-  return problem;
+  const uint32_t version = U32(std::string_view(head, 12), 0);
+  if (version != 0x00010000 && version != TagBE("true") && version != TagBE("OTTO"))
+    return "not a TrueType or OpenType font";
+  const size_t tables = U16(std::string_view(head, 12), 4);
+  std::string records(tables * 16, '\0');
+  if (tables == 0 || !ReadExact(fd, directory + 12, records.data(), records.size())) return kUnusable;
+  // Offset and length of a table lying inside the file with at least `need`
+  // bytes; length 0 when absent or shorter.
+  auto find = [&](const char (&tag)[5], uint32_t need) -> std::pair<uint64_t, uint64_t> {
+    for (size_t i = 0; i < tables; ++i) {
+      const size_t rec = i * 16;
+      if (U32(records, rec) != TagBE(tag)) continue;
+      const uint64_t offset = U32(records, rec + 8), length = U32(records, rec + 12);
+      if (offset + length > size || length < need) return {0, 0};
+      return {offset, length};
+    }
+    return {0, 0};
+  };
+  auto field = [&](std::pair<uint64_t, uint64_t> table, uint32_t at) -> int {
+    char b[2];
+    return ReadExact(fd, table.first + at, b, 2) ? U16(std::string_view(b, 2), 0) : -1;
+  };
+  const auto headTable = find("head", 54), maxp = find("maxp", 6);
+  if (headTable.second == 0 || maxp.second == 0) return kUnusable;
+  if (find("glyf", 1).second == 0) return "no TrueType outlines";
+  if (find("OS/2", 78).second == 0) return "no OS/2 table";
+  if (find("hhea", 36).second == 0) return "no hhea table";
+  if (find("post", 32).second == 0) return "no post table";
+  if (field(headTable, 18) < 16 || field(maxp, 4) <= 0) return "bad head or maxp table";
+  return {};
 }
 
 }  // namespace gdi

@@ -25,10 +25,33 @@ class FontError : public rtl::Exception {
   using rtl::Exception::Exception;
 };
 
+// The bytes of a font file, mapped read-only: measuring a face touches only
+// the few tables it reads, so the rest of the file is never copied or even
+// paged in. Where the file cannot be mapped it is read into memory.
+class FontFileBytes {
+ public:
+  // Throws FontError when the file cannot be opened or read, or is empty or
+  // beyond the size the program accepts for a font.
+  explicit FontFileBytes(const std::string& path);
+  ~FontFileBytes();
+  FontFileBytes(const FontFileBytes&) = delete;
+  FontFileBytes& operator=(const FontFileBytes&) = delete;
+
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+  bool mapped_ = false;
+  std::unique_ptr<char[]> read_;  // when the file is read, not mapped
+};
+
 struct FaceData {
   std::string path;
   int index = 0;
-  std::shared_ptr<const std::string> file;  // the whole file, shared by the faces of a collection
+  std::shared_ptr<const FontFileBytes> file;  // the whole file, shared by the faces of a collection
   bool inCollection = false;
   uint32_t directoryOffset = 0;  // of this face's table directory inside the file
 
@@ -106,8 +129,9 @@ struct FaceData {
 // no TrueType outlines, a required table missing).
 const FaceData& LoadFace(const std::string& path, int index);
 
-// Opens and checks a face without caching it; the message of the failure, or
-// empty when the face is usable.
+// Checks a face from its table directory, without loading it: an sfnt with
+// TrueType outlines and the tables the metrics come from. The message of the
+// failure, or empty when the face is usable.
 std::string CheckFace(const std::string& path, int index);
 
 constexpr uint32_t TagBE(const char (&t)[5]) {

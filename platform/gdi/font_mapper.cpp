@@ -1,7 +1,9 @@
 #include "platform/gdi/font_mapper.h"
 
+#include <dirent.h>
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,8 +65,11 @@ constexpr const char* kDejaVuCore[] = {"DejaVuSans.ttf",     "DejaVuSans-Bold.tt
 // The CJK face of the fonts-droid-fallback package (TrueType outlines).
 constexpr const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 
-bool IsFontFileName(const fs::path& p) {
-  std::string ext = p.extension().string();
+// The extension starts at the name's last dot, unless that dot begins the name.
+bool IsFontFileName(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string ext(name.substr(dot));
   for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".ttf" || ext == ".ttc" || ext == ".otf" || ext == ".otc";
 }
@@ -117,8 +122,8 @@ class FontMapper::Impl::FolderCaches {
     }
   }
   ~FolderCaches() {
-    for (auto& [folder, set] : sets_)
-      if (set) FcFontSetDestroy(set);
+    for (auto& [name, folder] : folders_)
+      if (folder.set) FcFontSetDestroy(folder.set);
     if (config_) FcConfigDestroy(config_);
   }
   FolderCaches(const FolderCaches&) = delete;
@@ -126,35 +131,40 @@ class FontMapper::Impl::FolderCaches {
 
   // The cached faces of `file` in face order, empty when no valid cache lists it.
   std::vector<FcPattern*> Faces(const std::string& file) {
-    std::vector<FcPattern*> faces;
-    if (!config_) return faces;
+    if (!config_) return {};
     const std::string folder = fs::path(file).parent_path().string();
-    auto [it, added] = sets_.try_emplace(folder, nullptr);
+    auto [it, added] = folders_.try_emplace(folder);
     if (added) {
       if (FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(folder.c_str()), config_, nullptr)) {
-        it->second = FcCacheCopySet(cache);
+        it->second.set = FcCacheCopySet(cache);
         FcDirCacheUnload(cache);
       }
+      // Indexed by file once, the folder's faces in the cache's order.
+      FcFontSet* set = it->second.set;
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch)
+          it->second.byFile[reinterpret_cast<const char*>(path)].push_back(set->fonts[i]);
+      }
+      auto index = [](FcPattern* p) {
+        int n = 0;
+        FcPatternGetInteger(p, FC_INDEX, 0, &n);
+        return n;
+      };
+      for (auto& [name, faces] : it->second.byFile)
+        std::stable_sort(faces.begin(), faces.end(), [&](FcPattern* a, FcPattern* b) { return index(a) < index(b); });
     }
-    FcFontSet* set = it->second;
-    for (int i = 0; set && i < set->nfont; ++i) {
-      FcChar8* path = nullptr;
-      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &path) == FcResultMatch &&
-          file == reinterpret_cast<const char*>(path))
-        faces.push_back(set->fonts[i]);
-    }
-    auto index = [](FcPattern* p) {
-      int n = 0;
-      FcPatternGetInteger(p, FC_INDEX, 0, &n);
-      return n;
-    };
-    std::stable_sort(faces.begin(), faces.end(), [&](FcPattern* a, FcPattern* b) { return index(a) < index(b); });
-    return faces;
+    const auto found = it->second.byFile.find(file);
+    return found == it->second.byFile.end() ? std::vector<FcPattern*>() : found->second;
   }
 
  private:
+  struct Folder {
+    FcFontSet* set = nullptr;
+    std::map<std::string, std::vector<FcPattern*>, std::less<>> byFile;
+  };
   FcConfig* config_;
-  std::map<std::string, FcFontSet*> sets_;
+  std::map<std::string, Folder> folders_;
 };
 
 void FontMapper::Impl::ScanFile(const std::string& file, FolderCaches& caches) {
@@ -210,28 +220,75 @@ void FontMapper::Impl::ScanFile(const std::string& file, FolderCaches& caches) {
   if (set) FcFontSetDestroy(set);
 }
 
+namespace {
+
+// Path order component by component (a folder's files before those of a
+// longer-named sibling folder): the order std::filesystem::path gives,
+// without splitting every path into components.
+bool PathLess(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    if (a[i] == '/') return true;
+    if (b[i] == '/') return false;
+    return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
+// The font files below folder, symbolic links to files included; linked
+// folders are not entered, unreadable ones are skipped.
+void CollectFontFiles(const std::string& folder, std::vector<std::string>& files, int depth) {
+  if (depth > 64) return;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string path = prefix;
+    path += name;
+    unsigned char type = e->d_type;
+    struct stat st {};
+    if (type == DT_UNKNOWN) {
+      if (lstat(path.c_str(), &st) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR) {
+      CollectFontFiles(path, files, depth + 1);
+      continue;
+    }
+    if (type == DT_LNK) type = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    if (type == DT_REG && IsFontFileName(name)) files.push_back(std::move(path));
+  }
+  closedir(dir);
+}
+
+}  // namespace
+
 void FontMapper::Impl::Scan(const std::vector<std::string>& sources) {
-  std::set<std::string> seen;
+  // A file reached twice (named by two sources, or through a link) is
+  // scanned once, under the first name it was reached by.
+  std::set<std::pair<dev_t, ino_t>> seenFiles;
+  std::set<std::string> seenNames;  // files that cannot be identified
   FolderCaches caches;
-  auto visit = [&](const fs::path& p) {
-    std::error_code ec;
-    const fs::path canonical = fs::weakly_canonical(p, ec);
-    if (!seen.insert(ec ? p.string() : canonical.string()).second) return;
-    ScanFile(p.string(), caches);
+  auto visit = [&](const std::string& file) {
+    struct stat st {};
+    const bool first = stat(file.c_str(), &st) == 0 ? seenFiles.insert({st.st_dev, st.st_ino}).second
+                                                    : seenNames.insert(file).second;
+    if (first) ScanFile(file, caches);
   };
   for (const auto& source : sources) {
-    std::error_code ec;
-    if (fs::is_regular_file(source, ec)) {
+    struct stat st {};
+    if (stat(source.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode)) {
       visit(source);
       continue;
     }
-    if (!fs::is_directory(source, ec)) continue;
-    std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(source, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-      if (it->is_regular_file(ec) && IsFontFileName(it->path())) files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());  // the scan order must not depend on the file system
+    if (!S_ISDIR(st.st_mode)) continue;
+    std::vector<std::string> files;
+    CollectFontFiles(source, files, 0);
+    std::sort(files.begin(), files.end(), PathLess);  // the scan order must not depend on the file system
     for (const auto& f : files) visit(f);
   }
 }

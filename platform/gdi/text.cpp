@@ -202,10 +202,10 @@ uint32_t GetFontData(HDC dc, uint32_t table, uint32_t offset, void* buffer, uint
   const FaceData& data = font->Data();
   std::string_view bytes;
   if (table == 0) {
-    bytes = *data.file;
+    bytes = data.file->View();
   } else if (table == FontTableTag("ttcf")) {
     if (!data.inCollection) return GDI_ERROR;
-    bytes = *data.file;
+    bytes = data.file->View();
   } else {
     const uint32_t be = (table & 0xFF) << 24 | (table & 0xFF00) << 8 | (table >> 8 & 0xFF00) | table >> 24;
     bytes = data.Table(be);

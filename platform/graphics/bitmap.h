@@ -176,24 +176,31 @@ class Bitmap : public Graphic {
 
 // Writes the BMP file that Bitmap(width, height, format), its rows filled
 // top row first, would save, without holding the whole picture: each row
-// goes straight to its bottom-up place in the stream (which seeks there).
-// Formats pf8bit (gray ramp palette), pf24bit and pf32bit. The file starts
-// at the stream's position; when done the position is the file's end.
+// goes straight to its bottom-up place in the stream. In a memory stream the
+// rows are written in place, in its bytes; other streams get each row from
+// a row buffer (they seek there). Formats pf8bit (gray ramp palette),
+// pf24bit and pf32bit. The file starts at the stream's position; when done
+// the position is the file's end.
 class BmpRowWriter {
  public:
   BmpRowWriter(rtl::Stream& stream, int width, int height, PixelFormat format);
-  // The buffer for one row in the format's layout; bytes past the pixels
-  // stay zero.
-  uint8_t* Row() { return row_.data(); }
-  // Writes Row() as row y (0 = top); rows may come in any order.
+  // Where row y (0 = top) goes, in the format's layout: every pixel byte
+  // must be written; the bytes past the pixels are zero.
+  uint8_t* Row(int y);
+  // Puts row y, filled through Row(y), in its place; rows may come in any order.
   void WriteRow(int y);
   // Moves the stream to the end of the file.
   void Finish();
 
  private:
+  void CheckRow(int y) const;
+
   rtl::Stream& stream_;
+  rtl::MemoryStream* memory_ = nullptr;  // when the rows are written in place
   int64_t start_ = 0;
   int64_t offBits_ = 0;
+  int64_t stride_ = 0;
+  size_t used_ = 0;  // pixel bytes of a row
   int height_ = 0;
   std::vector<uint8_t> row_;
 };

@@ -353,23 +353,46 @@ BmpRowWriter::BmpRowWriter(rtl::Stream& stream, int width, int height, PixelForm
   if (width <= 0 || height <= 0) throw InvalidGraphicOperation(std::string_view("Invalid bitmap size"));
   CheckPictureSize(width, height);
   const int bits = format == pf8bit ? 8 : format == pf24bit ? 24 : 32;
-  const int64_t stride = ((int64_t{width} * bits + 31) / 32) * 4;
+  stride_ = ((int64_t{width} * bits + 31) / 32) * 4;
+  used_ = static_cast<size_t>(width) * static_cast<size_t>(bits / 8);
   static const std::vector<Color> none;
-  const std::string head = BmpHeaders(width, height, stride, bits, false, format == pf8bit ? GrayPalette256() : none, 0, 0);
+  const std::string head = BmpHeaders(width, height, stride_, bits, false, format == pf8bit ? GrayPalette256() : none, 0, 0);
   start_ = stream_.Position();
   offBits_ = static_cast<int64_t>(head.size());
-  ReserveFor(stream_, offBits_ + stride * height);
-  stream_.WriteBuffer(head.data(), offBits_);
-  row_.assign(static_cast<size_t>(stride), 0);
+  const int64_t end = start_ + offBits_ + stride_ * height;
+  memory_ = dynamic_cast<rtl::MemoryStream*>(&stream_);
+  if (memory_) {
+    // The whole file's room at once: the rows then land in place, with no
+    // row buffer between and no bytes moved as the stream grows.
+    memory_->Reserve(end);
+    stream_.WriteBuffer(head.data(), offBits_);
+    if (memory_->Size() < end) memory_->SetSize(end);
+  } else {
+    stream_.WriteBuffer(head.data(), offBits_);
+    row_.assign(static_cast<size_t>(stride_), 0);
+  }
+}
+
+void BmpRowWriter::CheckRow(int y) const {
+  if (y < 0 || y >= height_) throw InvalidGraphicOperation(std::string_view("Scan line index out of range"));
+}
+
+uint8_t* BmpRowWriter::Row(int y) {
+  CheckRow(y);
+  if (!memory_) return row_.data();
+  auto* row = reinterpret_cast<uint8_t*>(memory_->Memory() + start_ + offBits_ + stride_ * (height_ - 1 - y));
+  // The stream may hold older bytes here.
+  std::fill(row + used_, row + stride_, uint8_t{0});
+  return row;
 }
 
 void BmpRowWriter::WriteRow(int y) {
-  if (y < 0 || y >= height_) throw InvalidGraphicOperation(std::string_view("Scan line index out of range"));
-  const int64_t stride = static_cast<int64_t>(row_.size());
-  stream_.SetPosition(start_ + offBits_ + stride * (height_ - 1 - y));
-  stream_.WriteBuffer(row_.data(), stride);
+  CheckRow(y);
+  if (memory_) return;
+  stream_.SetPosition(start_ + offBits_ + stride_ * (height_ - 1 - y));
+  stream_.WriteBuffer(row_.data(), stride_);
 }
 
-void BmpRowWriter::Finish() { stream_.SetPosition(start_ + offBits_ + static_cast<int64_t>(row_.size()) * height_); }
+void BmpRowWriter::Finish() { stream_.SetPosition(start_ + offBits_ + stride_ * height_); }
 
 }  // namespace graphics

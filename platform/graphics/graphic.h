@@ -10,6 +10,7 @@
 
 namespace rtl {
 class Stream;
+class MemoryStream;
 }
 
 namespace graphics {

@@ -8,8 +8,9 @@ namespace rtl {
 
 namespace {
 
-// One compressor per thread, reset between inputs: a fresh one allocates
-// and clears about 256 KB, which dominated saves of many small streams.
+// One compressor per thread and window size, reset between inputs: a fresh
+// one allocates and clears about 256 KB, which dominated saves of many small
+// streams.
 struct DeflateState {
   z_stream z{};
   bool open = false;
@@ -19,7 +20,18 @@ struct DeflateState {
   }
 };
 
-thread_local DeflateState cached;
+constexpr int kMinWindowBits = 9, kMaxWindowBits = 15;
+thread_local DeflateState cached[kMaxWindowBits - kMinWindowBits + 1];
+
+// zlib keeps this much lookahead out of the window's reach.
+constexpr size_t kLookahead = 262;
+
+int WindowBitsFor(size_t size, DeflateMemory memory) {
+  if (memory == DeflateMemory::Standard) return kMaxWindowBits;
+  int bits = kMinWindowBits;
+  while (bits < kMaxWindowBits && size + kLookahead > (size_t{1} << bits)) ++bits;
+  return bits;
+}
 
 [[noreturn]] void Fail(const z_stream& z, int rc) {
   const char* text = z.msg ? z.msg : zError(rc);
@@ -28,17 +40,22 @@ thread_local DeflateState cached;
 
 }  // namespace
 
-void Deflate(std::string_view input, int level, const std::function<void(const char*, size_t)>& sink) {
-  z_stream& z = cached.z;
+void Deflate(std::string_view input, int level, const std::function<void(const char*, size_t)>& sink,
+             DeflateMemory memory) {
+  const int windowBits = WindowBitsFor(input.size(), memory);
+  DeflateState& state = cached[windowBits - kMinWindowBits];
+  z_stream& z = state.z;
   int rc = Z_OK;
-  if (cached.open && cached.level == level) {
+  if (state.open && state.level == level) {
     rc = deflateReset(&z);
   } else {
-    if (cached.open) deflateEnd(&z);
-    cached.open = false;
+    if (state.open) deflateEnd(&z);
+    state.open = false;
     z = z_stream{};
-    rc = deflateInit(&z, level);
-    if (rc == Z_OK) cached.open = true, cached.level = level;
+    // memLevel 8 (zlib's default) at the full window; a smaller window gets a
+    // hash table and symbol buffer scaled down with it.
+    rc = deflateInit2(&z, level, Z_DEFLATED, windowBits, windowBits - 7, Z_DEFAULT_STRATEGY);
+    if (rc == Z_OK) state.open = true, state.level = level;
   }
   if (rc != Z_OK) Fail(z, rc);
   unsigned char buffer[16384];
@@ -63,9 +80,9 @@ void Deflate(std::string_view input, int level, const std::function<void(const c
   if (rc != Z_STREAM_END) Fail(z, rc);
 }
 
-std::string DeflateBytes(std::string_view input, int level) {
+std::string DeflateBytes(std::string_view input, int level, DeflateMemory memory) {
   std::string out;
-  Deflate(input, level, [&](const char* data, size_t count) { out.append(data, count); });
+  Deflate(input, level, [&](const char* data, size_t count) { out.append(data, count); }, memory);
   return out;
 }
 

@@ -14,6 +14,14 @@ namespace rtl {
 // zlib's own level choice.
 inline constexpr int kDeflateDefaultLevel = -1;
 
+// How much memory the compressor works with. Standard is zlib's default (a
+// 32 KiB window and a 64 KiB hash table), so the bytes equal compress2's.
+// FitInput takes the smallest window that still reaches back over the whole
+// input and a hash table of the same size: the data format is the same (the
+// stream header names the window), but a small input no longer pays for
+// clearing 64 KiB, which dominated saves of many small streams.
+enum class DeflateMemory { Standard, FitInput };
+
 // A failure inside zlib: the message is zlib's, the code zlib's return code.
 class DeflateError : public StreamError {
  public:
@@ -28,7 +36,8 @@ class DeflateError : public StreamError {
 // filled output block to sink, so the compressed bytes are never held twice.
 // Raises DeflateError; zlib's state is released on every path, also when
 // sink throws.
-void Deflate(std::string_view input, int level, const std::function<void(const char*, size_t)>& sink);
-std::string DeflateBytes(std::string_view input, int level);
+void Deflate(std::string_view input, int level, const std::function<void(const char*, size_t)>& sink,
+             DeflateMemory memory = DeflateMemory::Standard);
+std::string DeflateBytes(std::string_view input, int level, DeflateMemory memory = DeflateMemory::Standard);
 
 }  // namespace rtl

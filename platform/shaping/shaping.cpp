@@ -32,7 +32,7 @@ hb_font_t* HbFontOf(const gdi::FaceData& data) {
   std::lock_guard<std::mutex> guard(cache.lock);
   hb_font_t*& slot = cache.fonts[&data];
   if (slot) return slot;
-  using Bytes = std::shared_ptr<const std::string>;
+  using Bytes = std::shared_ptr<const gdi::FontFileBytes>;
   auto* holder = new Bytes(data.file);
   hb_blob_t* blob = hb_blob_create((*holder)->data(), static_cast<unsigned>((*holder)->size()),
                                    HB_MEMORY_MODE_READONLY, holder,

@@ -550,6 +550,52 @@ TEST(FontsScan, DamagedFilesAreSkippedWithAWarning) {
   EXPECT_THROW(none.Resolve(MakeLogFont(u"Arial", -16)), FontError);
 }
 
+TEST(FontsScan, FacesWithoutTheMetricTablesAreSkippedWithTheReason) {
+  // Files fontconfig still lists: a table is taken out of the directory by
+  // renaming its tag, or a field the metrics divide by is zeroed.
+  const std::string sans = testsupport::ReadFile(kLiberation + "LiberationSans-Regular.ttf");
+  const size_t tables = static_cast<uint8_t>(sans[4]) << 8 | static_cast<uint8_t>(sans[5]);
+  auto record = [&](std::string_view tag) {
+    for (size_t i = 0; i < tables; ++i)
+      if (sans.compare(12 + 16 * i, 4, tag) == 0) return 12 + 16 * i;
+    ADD_FAILURE() << tag;
+    return size_t{0};
+  };
+  auto renamed = [&](std::string_view tag) {
+    std::string f = sans;
+    f[record(tag)] = 'x';
+    return f;
+  };
+  std::string noGlyphs = sans;  // maxp numGlyphs = 0
+  {
+    const size_t rec = record("maxp");
+    const size_t at = (static_cast<uint8_t>(sans[rec + 8]) << 24 | static_cast<uint8_t>(sans[rec + 9]) << 16 |
+                       static_cast<uint8_t>(sans[rec + 10]) << 8 | static_cast<uint8_t>(sans[rec + 11])) + 4;
+    noGlyphs[at] = noGlyphs[at + 1] = '\0';
+  }
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"nopost.ttf", renamed("post"), "no post table"},
+      {"noos2.ttf", renamed("OS/2"), "no OS/2 table"},
+      {"noglyf.ttf", renamed("glyf"), "no TrueType outlines"},
+      {"noglyphs.ttf", noGlyphs, "bad head or maxp table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto dir = testsupport::MakeTempDir("tables");
+    testsupport::WriteFile(dir / c.file, c.bytes);
+    testsupport::WriteFile(dir / "good.ttf", sans);
+    const FontMapper mapper({dir.string()});
+    ASSERT_EQ(mapper.Warnings().size(), 1u);
+    EXPECT_NE(mapper.Warnings()[0].find(c.file), std::string::npos) << mapper.Warnings()[0];
+    EXPECT_NE(mapper.Warnings()[0].find(c.reason), std::string::npos) << mapper.Warnings()[0];
+    EXPECT_EQ(Base(mapper.Resolve(MakeLogFont(u"Arial", -16)).file), "good.ttf");
+  }
+}
+
 // --- the context and its objects ----------------------------------------------------------
 
 TEST(FontsContext, ReferenceScreenCapsAndMapMode) {

@@ -213,26 +213,47 @@ TEST(Bmp, EmptyBitmapSavesNothingAndEmptyStreamLoadsEmpty) {
   EXPECT_TRUE(b.Empty());
 }
 
+// A stream that is not a memory stream: the row writer takes its other road.
+class PlainStream : public rtl::Stream {
+ public:
+  int64_t Read(void* buffer, int64_t count) override { return bytes.Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override { return bytes.Write(buffer, count); }
+  int64_t Seek(int64_t offset, rtl::SeekOrigin origin) override { return bytes.Seek(offset, origin); }
+  int64_t Size() override { return bytes.Size(); }
+  void SetSize(int64_t size) override { bytes.SetSize(size); }
+  rtl::MemoryStream bytes;
+};
+
 // The row writer gives the bytes a bitmap of the same rows saves, whatever
-// the order of the rows and wherever the file starts in the stream.
+// the order of the rows, wherever the file starts in the stream and
+// whatever the stream held there before (the rows' padding comes out zero).
 TEST(Bmp, RowWriterWritesTheFileTheBitmapSaves) {
   for (PixelFormat format : {pf8bit, pf24bit, pf32bit}) {
     for (int width : {1, 2, 3, 5}) {
-      SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width);
-      const int height = 3, bytes = width * (format == pf8bit ? 1 : format == pf24bit ? 3 : 4);
-      Bitmap b(width, height, format);
-      for (int y = 0; y < height; ++y)
-        for (int i = 0; i < bytes; ++i) b.ScanLine(y)[i] = static_cast<uint8_t>(31 * y + 7 * i + 1);
-      rtl::MemoryStream s;
-      s.WriteBytes("prefix");
-      BmpRowWriter w(s, width, height, format);
-      for (int y : {1, 2, 0}) {
-        std::copy(b.ScanLine(y), b.ScanLine(y) + bytes, w.Row());
-        w.WriteRow(y);
+      for (int kind : {0, 1, 2}) {  // memory stream, one holding older bytes, another stream
+        SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width << ", stream " << kind);
+        const int height = 3, bytes = width * (format == pf8bit ? 1 : format == pf24bit ? 3 : 4);
+        Bitmap b(width, height, format);
+        for (int y = 0; y < height; ++y)
+          for (int i = 0; i < bytes; ++i) b.ScanLine(y)[i] = static_cast<uint8_t>(31 * y + 7 * i + 1);
+        const std::string older = kind == 1 ? std::string(2000, '\xEE') : "";
+        PlainStream plain;
+        rtl::MemoryStream memory;
+        rtl::Stream& s = kind == 2 ? static_cast<rtl::Stream&>(plain) : memory;
+        s.WriteBytes("prefix" + older);
+        s.SetPosition(6);
+        BmpRowWriter w(s, width, height, format);
+        for (int y : {1, 2, 0}) {
+          std::copy(b.ScanLine(y), b.ScanLine(y) + bytes, w.Row(y));
+          w.WriteRow(y);
+        }
+        w.Finish();
+        const std::string file = "prefix" + Save(b);
+        const std::string& got = kind == 2 ? plain.bytes.Bytes() : memory.Bytes();
+        EXPECT_EQ(got.substr(0, file.size()), file);
+        EXPECT_EQ(got.size(), std::max(file.size(), 6 + older.size()));
+        EXPECT_EQ(s.Position(), static_cast<int64_t>(file.size()));
       }
-      w.Finish();
-      EXPECT_EQ(s.Bytes(), "prefix" + Save(b));
-      EXPECT_EQ(s.Position(), s.Size());
     }
   }
   rtl::MemoryStream s;

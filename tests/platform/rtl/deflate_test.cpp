@@ -30,6 +30,40 @@ TEST(Deflate, EveryLevelGivesZlibsBytes) {
   EXPECT_EQ(rtl::DeflateBytes("", 1), Zlib("", 1));
 }
 
+std::string Unzlib(const std::string& packed, size_t size) {
+  std::string out(size + 1, '\0');
+  uLongf got = out.size();
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &got, reinterpret_cast<const Bytef*>(packed.data()),
+                       packed.size()),
+            Z_OK);
+  out.resize(got);
+  return out;
+}
+
+TEST(Deflate, FittedMemoryRoundTripsAtEveryWindowEdge) {
+  // Sizes on both sides of where a window of 2^9 ... 2^15 bytes stops
+  // reaching back over the whole input (zlib keeps 262 bytes of lookahead),
+  // with matches as far back as the input allows; each size twice at
+  // alternating levels, so a reused compressor must start clean.
+  std::string text;
+  for (int i = 0; text.size() < 200000; ++i) text += "q 1 0 0 1 " + std::to_string(i % 977) + " 0 cm BT (x) Tj ET Q\r\n";
+  for (size_t edge : {size_t{0}, size_t{1}, size_t{250}, size_t{762}, size_t{32506}, size_t{200000}}) {
+    for (size_t size : {edge, edge + 1, edge > 0 ? edge - 1 : 0}) {
+      for (int level : {1, 9, 1}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes, level " << level);
+        const std::string input = text.substr(0, size);
+        const std::string packed = rtl::DeflateBytes(input, level, rtl::DeflateMemory::FitInput);
+        ASSERT_GE(packed.size(), 2u);
+        const int windowBits = (static_cast<uint8_t>(packed[0]) >> 4) + 8;
+        EXPECT_LE(size_t{1} << windowBits, std::max<size_t>(512, 2 * (size + 262)));
+        EXPECT_TRUE(Unzlib(packed, size) == input);
+      }
+    }
+  }
+  // The standard memory is untouched by the fitted compressors' use.
+  EXPECT_TRUE(rtl::DeflateBytes(text, 1) == Zlib(text, 1));
+}
+
 TEST(Deflate, BadLevelRaisesZlibsMessage) {
   try {
     rtl::DeflateBytes("abc", 12);
