@@ -121,12 +121,28 @@ std::string EncodeJpeg(const graphics::Bitmap& page, const graphics::JpegImage& 
 
 std::unique_ptr<graphics::Bitmap> TgtExProPDFDocument::GetBitmap(int32_t aPageNumber, int32_t axDPI, int32_t ayDPI,
                                                                  int32_t aRotationAngle) {
+  return PageBitmap(aPageNumber, axDPI, ayDPI, aRotationAngle, nullptr);
+}
+
+std::unique_ptr<graphics::Bitmap> TgtExProPDFDocument::PageBitmap(int32_t aPageNumber, int32_t axDPI, int32_t ayDPI,
+                                                                  int32_t aRotationAngle,
+                                                                  std::unique_ptr<graphics::Bitmap> spare) {
   try {
     if (!FPDDoc || aPageNumber < 1 || aPageNumber > PageCount()) return nullptr;
     const TgtPageSize size = GetPageSize(aPageNumber, muPoints);
     const int32_t width = R(size.Width * axDPI / 72), height = R(size.Height * ayDPI / 72);
     if (width < 1 || height < 1) return nullptr;
-    auto bitmap = std::make_unique<graphics::Bitmap>(width, height);
+    // A spare of the size is made white again, as a new bitmap is: no
+    // allocation (and first touch of its memory) for every page of a run.
+    std::unique_ptr<graphics::Bitmap> bitmap;
+    if (spare && spare->Width() == width && spare->Height() == height &&
+        spare->PixelFormat() == graphics::pf32bit && spare->AlphaFormat() == graphics::afIgnored) {
+      bitmap = std::move(spare);
+      bitmap->Fill(graphics::clWhite);
+    } else {
+      spare.reset();
+      bitmap = std::make_unique<graphics::Bitmap>(width, height);
+    }
     graphics::SetBitmapResolution(*bitmap, ayDPI);
     DrawOn(*bitmap, [&](gdi::HDC dc) {
       RenderToDC(dc, static_cast<uint32_t>(R(kScreenDpi / 96 * width)),
@@ -227,6 +243,7 @@ void TgtExProPDFDocument::SaveAsImage(const std::u16string& aPageRange, TgtImage
   tiff.InitialiseTiff();
   bool Continue = true, Skip = false;
   size_t index = 0;
+  std::unique_ptr<graphics::Bitmap> spare;  // the last page's, drawn on again
   try {
     for (; index < pages.size(); ++index) {
       const int32_t page = pages[index];
@@ -248,7 +265,7 @@ void TgtExProPDFDocument::SaveAsImage(const std::u16string& aPageRange, TgtImage
       if (aImagetype == itEMF) {
         emf = GetMetaFile(page, p.xDPI, p.yDPI, 0);
       } else {
-        bitmap = GetBitmap(page, p.xDPI, p.yDPI, 0);
+        bitmap = PageBitmap(page, p.xDPI, p.yDPI, 0, std::move(spare));
         if (!bitmap) NoPicture(page);
         if (aImagetype != itJPEG) ApplyBitmapSettings(*bitmap, p);
       }
@@ -278,6 +295,7 @@ void TgtExProPDFDocument::SaveAsImage(const std::u16string& aPageRange, TgtImage
             tiff.CreateMultiPageTiff(*bitmap, path, static_cast<int32_t>(index), page, p.xDPI, p.yDPI);
           break;
       }
+      spare = std::move(bitmap);
     }
   } catch (...) {
     // The frames written so far still make a valid file.
@@ -305,17 +323,19 @@ void TgtExProPDFDocument::SaveImageAsStream(const std::u16string& aPageRange,
   tiff.InitialiseTiff();
   if (aImagetype == itMultiPageTIFF && !pages.empty())
     aOutputStreamList.push_back(std::make_unique<rtl::MemoryStream>());
+  std::unique_ptr<graphics::Bitmap> spare;  // the last page's, drawn on again
   for (size_t index = 0; index < pages.size(); ++index) {
     const int32_t page = pages[index];
     if (aImagetype == itEMF) {
       aOutputStreamList.push_back(GetMetaFile(page, 1200, 1200, 0));
       continue;
     }
-    std::unique_ptr<graphics::Bitmap> bitmap = GetBitmap(page, p.xDPI, p.yDPI, 0);
+    std::unique_ptr<graphics::Bitmap> bitmap = PageBitmap(page, p.xDPI, p.yDPI, 0, std::move(spare));
     if (!bitmap) NoPicture(page);
     if (aImagetype == itMultiPageTIFF) {
       ApplyBitmapSettings(*bitmap, p);
       tiff.CreateMultiPageTiff(*bitmap, *aOutputStreamList.front(), static_cast<int32_t>(index), page, p.xDPI, p.yDPI);
+      spare = std::move(bitmap);
       continue;
     }
     auto& out = aOutputStreamList.emplace_back(std::make_unique<rtl::MemoryStream>());
@@ -332,6 +352,7 @@ void TgtExProPDFDocument::SaveImageAsStream(const std::u16string& aPageRange,
         tiff.CreateSinglePageTiff(*bitmap, *out, p.xDPI, p.yDPI);
         break;
     }
+    spare = std::move(bitmap);
   }
   if (tiff.MultiPageBegun()) tiff.SaveMultiPageTiff();
 }

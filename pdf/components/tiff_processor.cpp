@@ -21,14 +21,23 @@ std::unique_ptr<raster::Bitmap> PageImage(rtl::Stream& image, int32_t dpiX, int3
   return Tagged(std::make_unique<raster::Bitmap>(image), dpiX, dpiY);
 }
 
-// The page bitmap's pixels taken over in one pass. A BMP file has no alpha
-// in its 32-bit pixels, so a page that says it has some is read as if it
-// had none (pages rendered here never do: that copy is not made for them).
-std::unique_ptr<raster::Bitmap> PageImage(const graphics::Bitmap& page, int32_t dpiX, int32_t dpiY) {
+// The page bitmap as the writer's image. A rendered page (32 bits, no
+// alpha) is read in place unless the image must outlive the call (the
+// first frame of a multi-page file holds the file); other pages are taken
+// over in one pass. A BMP file has no alpha in its 32-bit pixels, so a page
+// that says it has some is read as if it had none.
+std::unique_ptr<raster::Bitmap> PageImage(const graphics::Bitmap& page, int32_t dpiX, int32_t dpiY,
+                                          bool kept = false) {
   if (page.BitsPerPixel() == 32 && page.AlphaFormat() != graphics::afIgnored) {
     graphics::Bitmap opaque(page);
     opaque.SetAlphaFormat(graphics::afIgnored);
     return Tagged(std::make_unique<raster::Bitmap>(opaque), dpiX, dpiY);
+  }
+  if (page.PixelFormat() == graphics::pf32bit && !kept) {
+    // Only read: saving never writes into the image it saves.
+    return Tagged(std::make_unique<raster::Bitmap>(page.Width(), page.Height(), page.BytesPerLine(),
+                                                   raster::PixelFormat32bppRGB, const_cast<uint8_t*>(page.Bits())),
+                  dpiX, dpiY);
   }
   return Tagged(std::make_unique<raster::Bitmap>(page), dpiX, dpiY);
 }
@@ -84,12 +93,12 @@ void TgtTiffProcessor::CreateMultiPageTiff(rtl::Stream& aImageStream, rtl::Strea
 
 void TgtTiffProcessor::CreateMultiPageTiff(const graphics::Bitmap& aPage, const std::u16string& aTFilename,
                                            int32_t aIndexNo, int32_t, int32_t DPIX, int32_t DPIY) {
-  AddFrame(PageImage(aPage, DPIX, DPIY), aTFilename, aIndexNo);
+  AddFrame(PageImage(aPage, DPIX, DPIY, aIndexNo == 0), aTFilename, aIndexNo);
 }
 
 void TgtTiffProcessor::CreateMultiPageTiff(const graphics::Bitmap& aPage, rtl::Stream& aOutStream, int32_t aIndexNo,
                                            int32_t, int32_t DPIX, int32_t DPIY) {
-  AddFrame(PageImage(aPage, DPIX, DPIY), aOutStream, aIndexNo);
+  AddFrame(PageImage(aPage, DPIX, DPIY, aIndexNo == 0), aOutStream, aIndexNo);
 }
 
 void TgtTiffProcessor::SaveMultiPageTiff() {

@@ -267,24 +267,29 @@ TEST(PageImages, TiffFromPageBitmapEqualsTiffFromItsBmp) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) page.SetPixel(x, y, graphics::RGB(40 * x, 100 * y, 200 - 30 * x));
   for (uint8_t* p = page.Bits(); p < page.Bits() + page.BytesPerLine() * 3; p += 4) p[3] = 0;
-  page.SetAlphaFormat(graphics::afDefined);
-  for (const graphics::PixelFormat format :
-       {graphics::pf1bit, graphics::pf4bit, graphics::pf8bit, graphics::pf16bit, graphics::pf24bit, graphics::pf32bit}) {
+  // The rendered page's own form last: 32 bits without alpha, read in place.
+  const std::pair<graphics::PixelFormat, graphics::AlphaFormat> cases[] = {
+      {graphics::pf1bit, graphics::afIgnored},  {graphics::pf4bit, graphics::afIgnored},
+      {graphics::pf8bit, graphics::afIgnored},  {graphics::pf16bit, graphics::afIgnored},
+      {graphics::pf24bit, graphics::afIgnored}, {graphics::pf32bit, graphics::afDefined},
+      {graphics::pf32bit, graphics::afIgnored}};
+  for (const auto& [format, alpha] : cases) {
     graphics::Bitmap b(page);
     b.SetPixelFormat(format);
+    b.SetAlphaFormat(alpha);
     rtl::MemoryStream bmp, viaBmp, direct, multiViaBmp, multiDirect;
     b.SaveToStream(bmp);
     pdf::TgtTiffProcessor tiff;
     tiff.CreateSinglePageTiff(bmp, viaBmp, 300, 150);
     tiff.CreateSinglePageTiff(b, direct, 300, 150);
-    EXPECT_TRUE(direct.Bytes() == viaBmp.Bytes()) << "format " << format;
+    EXPECT_TRUE(direct.Bytes() == viaBmp.Bytes()) << "format " << format << " alpha " << alpha;
     tiff.CreateMultiPageTiff(bmp, multiViaBmp, 0, 1, 72, 72);
     tiff.CreateMultiPageTiff(b, multiViaBmp, 1, 1, 72, 72);
     tiff.SaveMultiPageTiff();
     tiff.CreateMultiPageTiff(b, multiDirect, 0, 1, 72, 72);
     tiff.CreateMultiPageTiff(bmp, multiDirect, 1, 1, 72, 72);
     tiff.SaveMultiPageTiff();
-    EXPECT_TRUE(multiDirect.Bytes() == multiViaBmp.Bytes()) << "format " << format;
+    EXPECT_TRUE(multiDirect.Bytes() == multiViaBmp.Bytes()) << "format " << format << " alpha " << alpha;
     if (format == graphics::pf32bit) {
       const raster::Bitmap frame(direct);
       EXPECT_EQ(frame.GetPixelFormat(), raster::PixelFormat32bppRGB);
