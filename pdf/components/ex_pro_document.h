@@ -153,6 +153,10 @@ class TgtExProPDFDocument : public TgtExPDFDocument {
   std::unique_ptr<TgtWideStringList> ExtractTextFormatted(int32_t APageNo);
 
  private:
+  // GetBitmap drawing into `spare` (the last page's bitmap in an export
+  // run) when it has the size and 32 bits, instead of a new bitmap.
+  std::unique_ptr<graphics::Bitmap> PageBitmap(int32_t aPageNumber, int32_t axDPI, int32_t ayDPI,
+                                               int32_t aRotationAngle, std::unique_ptr<graphics::Bitmap> spare);
   // The page's lines, each with its TgtLine, appended to LineList.
   void CollectPageLines(TgtWideStringList& LineList, int32_t PageNum, const TgtInstalledFontMap& Fonts);
   void SearchPage(int32_t PageNum, const std::u16string& Text, TgtSearchTypes Options, TgtStringList& List,

@@ -5,15 +5,20 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <cairo.h>
 
 #include "pdf/components/errors.h"
 #include "pdf/components/ex_pro_document.h"
 #include "pdf/components/page_range.h"
 #include "pdf/components/tiff_processor.h"
+#include "platform/gdi/cairo_dc.h"
 #include "platform/gdi/canvas.h"
+#include "platform/graphics/jpeg.h"
 #include "platform/rtl/unicode.h"
 #include "platform/system/clipboard.h"
 
@@ -77,6 +82,28 @@ void ApplyBitmapSettings(graphics::Bitmap& bitmap, const TgtImageProperties& p) 
   if (p.BMPMonochrome) bitmap.SetMonochrome(true);
 }
 
+// Drawing on the bitmap: a 32-bit one through a context over its own rows
+// (no copy of the page in and out), others through a canvas that converts.
+void DrawOn(graphics::Bitmap& bitmap, const std::function<void(gdi::HDC)>& draw) {
+  if (bitmap.PixelFormat() != graphics::pf32bit) {
+    std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(bitmap);  // writes back when it goes
+    draw(canvas->Handle());
+    return;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(bitmap.Bits(), CAIRO_FORMAT_RGB24, bitmap.Width(),
+                                                                 bitmap.Height(), bitmap.BytesPerLine());
+  const gdi::HDC dc = gdi::CreateCairoSurfaceDC(surface, static_cast<int>(kScreenDpi));
+  cairo_surface_destroy(surface);  // the context holds its own reference
+  if (!dc) throw gdi::CanvasError(std::string_view("The bitmap is too large to draw on"));
+  try {
+    draw(dc);
+  } catch (...) {
+    gdi::DeleteDC(dc);
+    throw;
+  }
+  gdi::DeleteDC(dc);
+}
+
 void ApplyJpegSettings(graphics::JpegImage& jpeg, const TgtImageProperties& p) {
   jpeg.SetPixelFormat(p.JPEGpixelformat);
   jpeg.SetScale(p.JPEGScale);
@@ -84,24 +111,44 @@ void ApplyJpegSettings(graphics::JpegImage& jpeg, const TgtImageProperties& p) {
   jpeg.SetSmoothing(p.JPEGSmoothing);
 }
 
+// The JPEG file the settings make of the page: what assigning the bitmap
+// to the picture and saving it writes, without the picture's copy of it.
+std::string EncodeJpeg(const graphics::Bitmap& page, const graphics::JpegImage& settings) {
+  return graphics::EncodeJpeg(page, settings.CompressionQuality(), settings.Grayscale());
+}
+
 }  // namespace
 
 std::unique_ptr<graphics::Bitmap> TgtExProPDFDocument::GetBitmap(int32_t aPageNumber, int32_t axDPI, int32_t ayDPI,
                                                                  int32_t aRotationAngle) {
+  return PageBitmap(aPageNumber, axDPI, ayDPI, aRotationAngle, nullptr);
+}
+
+std::unique_ptr<graphics::Bitmap> TgtExProPDFDocument::PageBitmap(int32_t aPageNumber, int32_t axDPI, int32_t ayDPI,
+                                                                  int32_t aRotationAngle,
+                                                                  std::unique_ptr<graphics::Bitmap> spare) {
   try {
     if (!FPDDoc || aPageNumber < 1 || aPageNumber > PageCount()) return nullptr;
     const TgtPageSize size = GetPageSize(aPageNumber, muPoints);
     const int32_t width = R(size.Width * axDPI / 72), height = R(size.Height * ayDPI / 72);
     if (width < 1 || height < 1) return nullptr;
-    auto bitmap = std::make_unique<graphics::Bitmap>(width, height);
+    // A spare of the size is made white again, as a new bitmap is: no
+    // allocation (and first touch of its memory) for every page of a run.
+    std::unique_ptr<graphics::Bitmap> bitmap;
+    if (spare && spare->Width() == width && spare->Height() == height &&
+        spare->PixelFormat() == graphics::pf32bit && spare->AlphaFormat() == graphics::afIgnored) {
+      bitmap = std::move(spare);
+      bitmap->Fill(graphics::clWhite);
+    } else {
+      spare.reset();
+      bitmap = std::make_unique<graphics::Bitmap>(width, height);
+    }
     graphics::SetBitmapResolution(*bitmap, ayDPI);
-    {
-      // The pixels go back into the bitmap when the canvas goes.
-      std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
-      RenderToDC(canvas->Handle(), static_cast<uint32_t>(R(kScreenDpi / 96 * width)),
+    DrawOn(*bitmap, [&](gdi::HDC dc) {
+      RenderToDC(dc, static_cast<uint32_t>(R(kScreenDpi / 96 * width)),
                  static_cast<uint32_t>(R(kScreenDpi / 96 * height)), aPageNumber, axDPI, ayDPI, aRotationAngle, true,
                  true);
-    }
+    });
     return bitmap;
   } catch (...) {
     return nullptr;
@@ -147,11 +194,9 @@ void TgtExProPDFDocument::RenderToClipBoard(int32_t aPageNumber) {
   const int32_t width = R(size.Width), height = R(size.Height);
   if (width < 1 || height < 1) return;
   auto bitmap = std::make_shared<graphics::Bitmap>(width, height);
-  {
-    std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
-    RenderToDC(canvas->Handle(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), aPageNumber, 72, 72, 0,
-               true, false);
-  }
+  DrawOn(*bitmap, [&](gdi::HDC dc) {
+    RenderToDC(dc, static_cast<uint32_t>(width), static_cast<uint32_t>(height), aPageNumber, 72, 72, 0, true, false);
+  });
   sys::Clipboard& clipboard = sys::TheClipboard();
   clipboard.Clear();
   clipboard.SetBitmap(std::move(bitmap));
@@ -163,11 +208,9 @@ void TgtExProPDFDocument::RenderToClipBoard(int32_t aPageNumber, const gdi::Rect
   const int32_t width = R(size.Width), height = R(size.Height);
   if (width < 1 || height < 1 || aRegion.right < 1 || aRegion.bottom < 1) return;
   graphics::Bitmap page(width, height);
-  {
-    std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(page);
-    RenderToDC(canvas->Handle(), static_cast<uint32_t>(width), static_cast<uint32_t>(height), aPageNumber, 72, 72, 0,
-               true, false);
-  }
+  DrawOn(page, [&](gdi::HDC dc) {
+    RenderToDC(dc, static_cast<uint32_t>(width), static_cast<uint32_t>(height), aPageNumber, 72, 72, 0, true, false);
+  });
   // The part of the region outside the page stays white.
   auto part = std::make_shared<graphics::Bitmap>(aRegion.right, aRegion.bottom, page.PixelFormat());
   for (int32_t y = 0; y < aRegion.bottom; ++y) {
@@ -200,6 +243,7 @@ void TgtExProPDFDocument::SaveAsImage(const std::u16string& aPageRange, TgtImage
   tiff.InitialiseTiff();
   bool Continue = true, Skip = false;
   size_t index = 0;
+  std::unique_ptr<graphics::Bitmap> spare;  // the last page's, drawn on again
   try {
     for (; index < pages.size(); ++index) {
       const int32_t page = pages[index];
@@ -221,7 +265,7 @@ void TgtExProPDFDocument::SaveAsImage(const std::u16string& aPageRange, TgtImage
       if (aImagetype == itEMF) {
         emf = GetMetaFile(page, p.xDPI, p.yDPI, 0);
       } else {
-        bitmap = GetBitmap(page, p.xDPI, p.yDPI, 0);
+        bitmap = PageBitmap(page, p.xDPI, p.yDPI, 0, std::move(spare));
         if (!bitmap) NoPicture(page);
         if (aImagetype != itJPEG) ApplyBitmapSettings(*bitmap, p);
       }
@@ -236,29 +280,22 @@ void TgtExProPDFDocument::SaveAsImage(const std::u16string& aPageRange, TgtImage
           bitmap->SaveToStream(file);
           break;
         }
-        case itJPEG: {
+        case itJPEG:
           ApplyJpegSettings(jpeg, p);
-          jpeg.Assign(*bitmap);
-          bitmap.reset();
-          WriteFile(path, jpeg.Data());
+          WriteFile(path, EncodeJpeg(*bitmap, jpeg));
           break;
-        }
         case itEMF:
           WriteFile(path, emf->Bytes());
           break;
         case itSinglePageTIFF:
-        case itMultiPageTIFF: {
-          rtl::MemoryStream bmp;
-          bitmap->SaveToStream(bmp);
-          bitmap.reset();
-          bmp.SetPosition(0);
+        case itMultiPageTIFF:
           if (aImagetype == itSinglePageTIFF)
-            tiff.CreateSinglePageTiff(bmp, path, p.xDPI, p.yDPI);
+            tiff.CreateSinglePageTiff(*bitmap, path, p.xDPI, p.yDPI);
           else
-            tiff.CreateMultiPageTiff(bmp, path, static_cast<int32_t>(index), page, p.xDPI, p.yDPI);
+            tiff.CreateMultiPageTiff(*bitmap, path, static_cast<int32_t>(index), page, p.xDPI, p.yDPI);
           break;
-        }
       }
+      spare = std::move(bitmap);
     }
   } catch (...) {
     // The frames written so far still make a valid file.
@@ -286,21 +323,19 @@ void TgtExProPDFDocument::SaveImageAsStream(const std::u16string& aPageRange,
   tiff.InitialiseTiff();
   if (aImagetype == itMultiPageTIFF && !pages.empty())
     aOutputStreamList.push_back(std::make_unique<rtl::MemoryStream>());
+  std::unique_ptr<graphics::Bitmap> spare;  // the last page's, drawn on again
   for (size_t index = 0; index < pages.size(); ++index) {
     const int32_t page = pages[index];
     if (aImagetype == itEMF) {
       aOutputStreamList.push_back(GetMetaFile(page, 1200, 1200, 0));
       continue;
     }
-    std::unique_ptr<graphics::Bitmap> bitmap = GetBitmap(page, p.xDPI, p.yDPI, 0);
+    std::unique_ptr<graphics::Bitmap> bitmap = PageBitmap(page, p.xDPI, p.yDPI, 0, std::move(spare));
     if (!bitmap) NoPicture(page);
     if (aImagetype == itMultiPageTIFF) {
       ApplyBitmapSettings(*bitmap, p);
-      rtl::MemoryStream bmp;
-      bitmap->SaveToStream(bmp);
-      bitmap.reset();
-      bmp.SetPosition(0);
-      tiff.CreateMultiPageTiff(bmp, *aOutputStreamList.front(), static_cast<int32_t>(index), page, p.xDPI, p.yDPI);
+      tiff.CreateMultiPageTiff(*bitmap, *aOutputStreamList.front(), static_cast<int32_t>(index), page, p.xDPI, p.yDPI);
+      spare = std::move(bitmap);
       continue;
     }
     auto& out = aOutputStreamList.emplace_back(std::make_unique<rtl::MemoryStream>());
@@ -311,18 +346,13 @@ void TgtExProPDFDocument::SaveImageAsStream(const std::u16string& aPageRange,
         break;
       case itJPEG:
         ApplyJpegSettings(jpeg, p);
-        jpeg.Assign(*bitmap);
-        jpeg.SaveToStream(*out);
+        out->WriteBytes(EncodeJpeg(*bitmap, jpeg));
         break;
-      default: {
-        rtl::MemoryStream bmp;
-        bitmap->SaveToStream(bmp);
-        bitmap.reset();
-        bmp.SetPosition(0);
-        tiff.CreateSinglePageTiff(bmp, *out, p.xDPI, p.yDPI);
+      default:
+        tiff.CreateSinglePageTiff(*bitmap, *out, p.xDPI, p.yDPI);
         break;
-      }
     }
+    spare = std::move(bitmap);
   }
   if (tiff.MultiPageBegun()) tiff.SaveMultiPageTiff();
 }

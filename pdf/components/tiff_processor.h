@@ -1,6 +1,8 @@
 #pragma once
-// Page images (BMP file images in a stream) turned into TIFF files or
-// streams: one file per page, or one file holding the pages as frames.
+// Page images (page bitmaps, or BMP file images in a stream) turned into
+// TIFF files or streams: one file per page, or one file holding the pages as
+// frames. A page bitmap gives the frame its BMP file would give: a 32-bit
+// page's fourth byte is not taken as alpha.
 // Every frame goes straight into the target with its own resolution; no
 // temporary file is made, so nothing in the shared temporary folder is
 // read, overwritten or deleted, and a page named twice is simply written
@@ -10,6 +12,9 @@
 #include <memory>
 #include <string>
 
+namespace graphics {
+class Bitmap;
+}
 namespace raster {
 class Bitmap;
 }
@@ -34,6 +39,9 @@ class TgtTiffProcessor {
   // cannot be created raises Win32Error.
   void CreateSinglePageTiff(rtl::Stream& aImageStream, const std::u16string& aTFilename, int32_t DPIX, int32_t DPIY);
   void CreateSinglePageTiff(rtl::Stream& aImageStream, rtl::Stream& aOutStream, int32_t DPIX, int32_t DPIY);
+  void CreateSinglePageTiff(const graphics::Bitmap& aPage, const std::u16string& aTFilename, int32_t DPIX,
+                            int32_t DPIY);
+  void CreateSinglePageTiff(const graphics::Bitmap& aPage, rtl::Stream& aOutStream, int32_t DPIX, int32_t DPIY);
 
   // Index 0 begins the multi-frame file at the target; later indexes append
   // to that file whatever target they name (WrongState before index 0).
@@ -42,12 +50,19 @@ class TgtTiffProcessor {
                            int32_t aPageNum, int32_t DPIX, int32_t DPIY);
   void CreateMultiPageTiff(rtl::Stream& aImageStream, rtl::Stream& aOutStream, int32_t aIndexNo, int32_t aPageNum,
                            int32_t DPIX, int32_t DPIY);
+  void CreateMultiPageTiff(const graphics::Bitmap& aPage, const std::u16string& aTFilename, int32_t aIndexNo,
+                           int32_t aPageNum, int32_t DPIX, int32_t DPIY);
+  void CreateMultiPageTiff(const graphics::Bitmap& aPage, rtl::Stream& aOutStream, int32_t aIndexNo, int32_t aPageNum,
+                           int32_t DPIX, int32_t DPIY);
   // Finishes the multi-frame file; WrongState when none was begun.
   void SaveMultiPageTiff();
   // True between index 0 and SaveMultiPageTiff.
   bool MultiPageBegun() const { return MasterTIFF != nullptr; }
 
  private:
+  template <typename Target>
+  void AddFrame(std::unique_ptr<raster::Bitmap> frame, Target& target, int32_t aIndexNo);
+
   // The first frame; its encoder holds the multi-frame file open.
   std::unique_ptr<raster::Bitmap> MasterTIFF;
 };

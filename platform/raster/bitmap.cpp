@@ -111,6 +111,23 @@ void Bitmap::Allocate(int width, int height, PixelFormat format) {
 
 Bitmap::Bitmap(int width, int height, PixelFormat format) { Allocate(width, height, format); }
 
+Bitmap::Bitmap(int width, int height, int stride, PixelFormat format, uint8_t* scan0) {
+  if (format != PixelFormat32bppRGB || width < 1 || height < 1 || !scan0 || stride % 4 != 0 ||
+      int64_t{stride} < int64_t{width} * 4)
+    Fail(Status::InvalidParameter);
+  if (int64_t{width} * height > graphics::kMaxPixelCount || width > 32767 || height > 32767)
+    Fail(Status::OutOfMemory);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(scan0, CAIRO_FORMAT_RGB24, width, height, stride);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    Fail(Status::InvalidParameter);
+  }
+  surface_ = s;
+  width_ = width;
+  height_ = height;
+  format_ = format;
+}
+
 Bitmap::Bitmap(rtl::Stream& stream) {
   std::string data;
   try {
@@ -142,8 +159,11 @@ Bitmap::Bitmap(const Bitmap& other)
   Allocate(other.width_, other.height_, other.format_);
   palette_ = other.palette_;
   cairo_surface_flush(other.surface_);
-  std::memcpy(cairo_image_surface_get_data(surface_), cairo_image_surface_get_data(other.surface_),
-              size_t(cairo_image_surface_get_stride(surface_)) * height_);
+  // Row by row: the other's rows may lie further apart (pixels it was given).
+  const int to = cairo_image_surface_get_stride(surface_), from = cairo_image_surface_get_stride(other.surface_);
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(cairo_image_surface_get_data(surface_) + ptrdiff_t(y) * to,
+                cairo_image_surface_get_data(other.surface_) + ptrdiff_t(y) * from, size_t(width_) * 4);
   cairo_surface_mark_dirty(surface_);
 }
 
@@ -195,11 +215,14 @@ void Bitmap::Assign(const graphics::Bitmap& src) {
     const uint8_t* in = src.ScanLine(y);
     if (pf == graphics::pf24bit) {
       for (int x = 0; x < w; ++x) row[x] = 0xFF000000u | uint32_t{in[3 * x + 2]} << 16 | uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
+    } else if (format == PixelFormat32bppRGB && pf != graphics::pfCustom) {
+      // B, G, R, x bytes are the word's low three bytes already.
+      std::memcpy(row, in, size_t(w) * 4);
+      for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
     } else if (src.BitsPerPixel() == 32 && pf != graphics::pfCustom) {
       for (int x = 0; x < w; ++x) {
         const uint8_t* p = in + 4 * x;
-        if (format == PixelFormat32bppRGB) row[x] = 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-        else if (src.AlphaFormat() == graphics::afPremultiplied)
+        if (src.AlphaFormat() == graphics::afPremultiplied)
           row[x] = uint32_t{p[3]} << 24 | uint32_t{std::min(p[2], p[3])} << 16 | uint32_t{std::min(p[1], p[3])} << 8 |
                    std::min(p[0], p[3]);
         else row[x] = Premultiply(p[3], p[2], p[1], p[0]);

@@ -65,6 +65,11 @@ class Bitmap {
   // A transparent black (or, without alpha, black) bitmap. InvalidParameter
   // for a size below 1 or an unknown format; OutOfMemory beyond the pixel cap.
   Bitmap(int width, int height, PixelFormat format = PixelFormat32bppARGB);
+  // Pixels the caller keeps (scan0, rows stride bytes apart), drawn on and
+  // read in place; they must outlive the bitmap. Only PixelFormat32bppRGB
+  // (B, G, R and an unused byte); InvalidParameter for other formats, a size
+  // below 1, a null scan0 or a stride below width x 4 or not a multiple of 4.
+  Bitmap(int width, int height, int stride, PixelFormat format, uint8_t* scan0);
   // The picture in a stream, read from position 0 (BMP, PNG, JPEG, GIF, TIFF,
   // icon). InvalidParameter for undecodable or truncated data.
   explicit Bitmap(rtl::Stream& stream);

@@ -268,12 +268,15 @@ bool Painter::DirectPixels(Graphics& g, uint8_t*& top, ptrdiff_t& stride, int& w
   gdi::GetWorldTransform(dc, xf);
   if (gdi::GetMapMode(dc) != gdi::MM_TEXT || wo != gdi::Point{} || vo != gdi::Point{} || xf != gdi::XForm{})
     return false;
-  // Only a 32-bit bitmap's own bits: other formats are drawn on through
-  // work pixels that gdi writes back itself.
-  const gdi::BitmapObject* bitmap = dc->State().bitmap;
-  if (!bitmap || bitmap->bitCount != 32) return false;
+  // Only 32-bit words: a context's own pixels, or a 32-bit bitmap's bits.
+  // Other formats are drawn on through work pixels that gdi writes back
+  // itself.
   gdi::Surface s;
-  if (!gdi::SurfaceOf(*dc, s) || s.width <= 0 || s.height <= 0) return false;
+  if (!dc->OwnSurface(s)) {
+    const gdi::BitmapObject* bitmap = dc->State().bitmap;
+    if (!bitmap || bitmap->bitCount != 32 || !gdi::SurfaceOf(*dc, s)) return false;
+  }
+  if (s.width <= 0 || s.height <= 0) return false;
   top = s.base;
   stride = s.stride;
   width = s.width;

@@ -167,6 +167,9 @@ void TiffWriter::AddFrame(const Bitmap& bitmap, bool pageFrame) {
 
   cairo_surface_t* s = bitmap.Surface();
   cairo_surface_flush(s);
+  // Row by row from the surface's buffer (not a lookup per pixel).
+  const uint8_t* pixels = cairo_image_surface_get_data(s);
+  const ptrdiff_t pixelStride = cairo_image_surface_get_stride(s);
   const size_t rowBytes = (size_t(w) * samples * bits + 7) / 8;
   std::vector<uint8_t> row(rowBytes);
   // Bilevel: 1 is black; the bitmap's palette says which index is dark.
@@ -192,8 +195,9 @@ void TiffWriter::AddFrame(const Bitmap& bitmap, bool pageFrame) {
   };
   for (uint32_t y = 0; y < h; ++y) {
     if (kind == Kind::Bilevel) std::memset(row.data(), 0, rowBytes);
+    const auto* from = reinterpret_cast<const uint32_t*>(pixels + pixelStride * ptrdiff_t(y));
     for (uint32_t x = 0; x < w; ++x) {
-      const uint32_t p = PixelAt(s, int(x), int(y));
+      const uint32_t p = from[x];
       switch (kind) {
         case Kind::Bilevel:
           if (dark(p)) row[x / 8] |= uint8_t(0x80 >> (x % 8));

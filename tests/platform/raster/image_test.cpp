@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/raster/bitmap.h"
@@ -126,6 +128,32 @@ TEST(Bitmap, LockBitsAndRotateFlip) {
     EXPECT_EQ(t.GetWidth(), c.w);
     EXPECT_EQ(t.GetPixel(c.x, c.y), before.GetPixel(0, 0)) << static_cast<int>(c.type);
   }
+}
+
+// A bitmap over the caller's rows (wider apart than the pixels need): read
+// and drawn in place, copied row by row into a bitmap of its own.
+TEST(Bitmap, CallerPixelsAreUsedInPlace) {
+  std::vector<uint32_t> rows(4 * 2, 0x00102030u);  // 3 x 2 pixels, 16-byte rows
+  rows[4 + 2] = 0x00FF8000u;
+  auto* scan0 = reinterpret_cast<uint8_t*>(rows.data());
+  Bitmap b(3, 2, 16, PixelFormat32bppRGB, scan0);
+  EXPECT_EQ(b.GetPixel(2, 1).GetValue(), 0xFFFF8000u);
+  EXPECT_EQ(b.GetPixel(0, 0).GetValue(), 0xFF102030u);
+  {
+    Graphics g(b);
+    g.FillRectangle(SolidBrush(Color(0, 0, 255)), RectF{0, 0, 1, 1});
+  }
+  EXPECT_EQ(rows[0] & 0xFFFFFFu, 0x0000FFu);
+  EXPECT_EQ(rows[3], 0x00102030u);  // past the row's pixels: untouched
+  const Bitmap copy(b);
+  rows[4 + 2] = 0;
+  EXPECT_EQ(copy.GetPixel(2, 1).GetValue(), 0xFFFF8000u);
+  EXPECT_EQ(copy.GetPixel(0, 0).GetValue(), 0xFF0000FFu);
+
+  for (const auto& [stride, format, bits] : {std::tuple{16, PixelFormat32bppARGB, scan0}, {16, PixelFormat24bppRGB, scan0},
+                                             {8, PixelFormat32bppRGB, scan0}, {14, PixelFormat32bppRGB, scan0},
+                                             {16, PixelFormat32bppRGB, static_cast<uint8_t*>(nullptr)}})
+    EXPECT_EQ(StatusOf([&] { Bitmap bad(3, 2, stride, format, bits); }), "InvalidParameter") << stride << " " << format;
 }
 
 TEST(Bitmap, BadInputRaisesTheStatus) {

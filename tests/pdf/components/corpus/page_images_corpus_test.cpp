@@ -54,6 +54,10 @@ TEST(PageImagesCorpus, SampleFilesStayWithinTheirClasses) {
       {"vertical.pdf", {1}, PageClass::A},
       {"two_pages.pdf", {1, 2}, PageClass::A},
       {"colorkeymask.pdf", {1}, PageClass::A},
+      {"images_1bit_grayscale.pdf", {1}, PageClass::A},
+      {"issue5280.pdf", {1}, PageClass::A},
+      {"issue16263.pdf", {1}, PageClass::A},
+      {"ArabicCIDTrueType.pdf", {1}, PageClass::A},
       {"basicapi.pdf", {1}, PageClass::B},
   };
   std::map<std::string, int> within, outside;

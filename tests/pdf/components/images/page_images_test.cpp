@@ -259,6 +259,45 @@ TEST(PageImages, TiffFilesHoldTheirPagesAndTouchNoTemporaryFile) {
   }
 }
 
+// A page bitmap handed to the TIFF writer gives the file its BMP file image
+// gives, in each pixel format the settings can make. The 32-bit page whose
+// fourth bytes say "transparent" stays opaque, as a BMP file has no alpha.
+TEST(PageImages, TiffFromPageBitmapEqualsTiffFromItsBmp) {
+  graphics::Bitmap page(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) page.SetPixel(x, y, graphics::RGB(40 * x, 100 * y, 200 - 30 * x));
+  for (uint8_t* p = page.Bits(); p < page.Bits() + page.BytesPerLine() * 3; p += 4) p[3] = 0;
+  // The rendered page's own form last: 32 bits without alpha, read in place.
+  const std::pair<graphics::PixelFormat, graphics::AlphaFormat> cases[] = {
+      {graphics::pf1bit, graphics::afIgnored},  {graphics::pf4bit, graphics::afIgnored},
+      {graphics::pf8bit, graphics::afIgnored},  {graphics::pf16bit, graphics::afIgnored},
+      {graphics::pf24bit, graphics::afIgnored}, {graphics::pf32bit, graphics::afDefined},
+      {graphics::pf32bit, graphics::afIgnored}};
+  for (const auto& [format, alpha] : cases) {
+    graphics::Bitmap b(page);
+    b.SetPixelFormat(format);
+    b.SetAlphaFormat(alpha);
+    rtl::MemoryStream bmp, viaBmp, direct, multiViaBmp, multiDirect;
+    b.SaveToStream(bmp);
+    pdf::TgtTiffProcessor tiff;
+    tiff.CreateSinglePageTiff(bmp, viaBmp, 300, 150);
+    tiff.CreateSinglePageTiff(b, direct, 300, 150);
+    EXPECT_TRUE(direct.Bytes() == viaBmp.Bytes()) << "format " << format << " alpha " << alpha;
+    tiff.CreateMultiPageTiff(bmp, multiViaBmp, 0, 1, 72, 72);
+    tiff.CreateMultiPageTiff(b, multiViaBmp, 1, 1, 72, 72);
+    tiff.SaveMultiPageTiff();
+    tiff.CreateMultiPageTiff(b, multiDirect, 0, 1, 72, 72);
+    tiff.CreateMultiPageTiff(bmp, multiDirect, 1, 1, 72, 72);
+    tiff.SaveMultiPageTiff();
+    EXPECT_TRUE(multiDirect.Bytes() == multiViaBmp.Bytes()) << "format " << format << " alpha " << alpha;
+    if (format == graphics::pf32bit) {
+      const raster::Bitmap frame(direct);
+      EXPECT_EQ(frame.GetPixelFormat(), raster::PixelFormat32bppRGB);
+      EXPECT_EQ(frame.GetPixel(4, 2).GetValue(), 0xFFA0C850u);
+    }
+  }
+}
+
 TEST(PageImages, EmfFileHoldsEmfPlusRecordsThatPlayAsPdftoppmDraws) {
   Folder f;
   const fs::path a = f.Write("a.pdf", TwoPages());
