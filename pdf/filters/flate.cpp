@@ -30,8 +30,8 @@ constexpr uint32_t kWindow = TgtFlateDecode::kWindow;
 // Each refill decodes this much behind the history window before handing out.
 constexpr uint32_t kChunk = 32768;
 constexpr uint32_t kTarget = kWindow + kChunk;
-// A symbol that starts below kTarget writes at most 258 bytes, and a match
-// copy runs up to 15 bytes past its end.
+// A symbol that starts below kTarget writes at most 258 bytes (three
+// literals: 3), and a match copy runs up to 15 bytes past its end.
 constexpr uint32_t kBufferSize = kTarget + 258 + 16;
 
 constexpr uint8_t kCodeLenCodeMap[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -69,10 +69,20 @@ TgtFlateCode EntryFor(Alphabet kind, int32_t sym, int32_t len) {
   return {kOpLiteral, bits, static_cast<uint16_t>(sym)};
 }
 
-uint32_t Reversed(uint32_t code, int32_t len) {
-  uint32_t r = 0;
-  for (int32_t b = 0; b < len; ++b) r |= ((code >> b) & 1u) << (len - 1 - b);
-  return r;
+struct ByteReversal {
+  uint8_t r[256] = {};
+  constexpr ByteReversal() {
+    for (int i = 0; i < 256; ++i)
+      for (int b = 0; b < 8; ++b)
+        if (i & (1 << b)) r[i] |= static_cast<uint8_t>(0x80 >> b);
+  }
+};
+constexpr ByteReversal kReversal;
+
+// The low len bits of code in reverse order (len at most 15).
+inline uint32_t Reversed(uint32_t code, int32_t len) {
+  const uint32_t r16 = (uint32_t{kReversal.r[code & 0xFF]} << 8) | kReversal.r[(code >> 8) & 0xFF];
+  return r16 >> (16 - len);
 }
 
 // The canonical code of the lengths as a root table of RootBits and its
@@ -99,7 +109,10 @@ bool BuildTable(TgtFlateCode* table, int32_t rootBits, const uint16_t* lengths, 
   std::fill(table, table + rootSize, TgtFlateCode{kOpBad, 0, 0});
   // First pass: the short codes into the root, and for each root index
   // that begins longer codes the longest of them.
-  uint8_t subBits[1u << kLitBits] = {};
+  uint8_t subBits[1u << kLitBits];
+  std::fill(subBits, subBits + rootSize, uint8_t{0});
+  uint16_t prefixes[288];  // the root indexes that begin long codes
+  uint32_t prefixCount = 0;
   uint32_t code = 0;
   for (int32_t len = 1; len <= 15; ++len, code <<= 1) {
     for (int32_t k = starts[len]; k < starts[len] + perLength[len]; ++k, ++code) {
@@ -109,13 +122,14 @@ bool BuildTable(TgtFlateCode* table, int32_t rootBits, const uint16_t* lengths, 
         for (uint32_t i = rev; i < rootSize; i += 1u << len) table[i] = e;
       } else {
         uint8_t& b = subBits[rev & (rootSize - 1)];
+        if (!b) prefixes[prefixCount++] = static_cast<uint16_t>(rev & (rootSize - 1));
         b = std::max<uint8_t>(b, static_cast<uint8_t>(len - rootBits));
       }
     }
   }
   uint32_t used = rootSize;
-  for (uint32_t i = 0; i < rootSize; ++i) {
-    if (!subBits[i]) continue;
+  for (uint32_t k = 0; k < prefixCount; ++k) {
+    const uint32_t i = prefixes[k];
     table[i] = TgtFlateCode{static_cast<uint8_t>(kOpLink | subBits[i]), static_cast<uint8_t>(rootBits),
                             static_cast<uint16_t>(used)};
     std::fill(table + used, table + used + (1u << subBits[i]), TgtFlateCode{kOpBad, 0, 0});
@@ -491,12 +505,29 @@ TgtFlateDecode::Step TgtFlateDecode::InflateCodes(uint32_t& Pos, uint32_t Target
       count |= 56;
       TgtFlateCode e = lit[bits & kLitMask];
       if (e.op & kOpLink) e = lit[e.val + ((bits >> kLitBits) & ((1u << (e.op & 15u)) - 1))];
-      bits >>= e.bits;
-      count -= e.bits;
       if (e.op == kOpLiteral) {
+        // Up to three literals per refill: after two codes of at most 15
+        // bits 26 remain, enough for a third. A symbol of another kind is
+        // looked up again after the next refill.
+        bits >>= e.bits;
+        count -= e.bits;
+        out[pos++] = static_cast<uint8_t>(e.val);
+        e = lit[bits & kLitMask];
+        if (e.op & kOpLink) e = lit[e.val + ((bits >> kLitBits) & ((1u << (e.op & 15u)) - 1))];
+        if (e.op != kOpLiteral) continue;
+        bits >>= e.bits;
+        count -= e.bits;
+        out[pos++] = static_cast<uint8_t>(e.val);
+        e = lit[bits & kLitMask];
+        if (e.op & kOpLink) e = lit[e.val + ((bits >> kLitBits) & ((1u << (e.op & 15u)) - 1))];
+        if (e.op != kOpLiteral) continue;
+        bits >>= e.bits;
+        count -= e.bits;
         out[pos++] = static_cast<uint8_t>(e.val);
         continue;
       }
+      bits >>= e.bits;
+      count -= e.bits;
       if (!(e.op & kOpBase)) {
         step = e.op == kOpEnd ? Step::EndOfBlock : Step::Bad;
         break;
