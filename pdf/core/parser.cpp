@@ -58,6 +58,23 @@ void TgtPDLexer::SkiptoNextLine() {
 std::string_view TgtPDLexer::ReadRegular(int first) {
   size_t n = 0;
   if (first >= 0) FTokenBuf[n++] = static_cast<char>(first);
+  if (FFile) {
+    // In place while the window lasts; its end leaves the rest to the loop
+    // below.
+    const uint8_t* p = FFile->WindowBegin();
+    const uint8_t* const end = FFile->WindowEnd();
+    const uint8_t* const from = p;
+    while (p < end && kClasses.c[*p] == kRegular) {
+      if (n == 127) {
+        ++p;  // the 128th byte ends the token and is lost
+        FFile->Skip(static_cast<int32_t>(p - from));
+        return std::string_view(FTokenBuf, n);
+      }
+      FTokenBuf[n++] = static_cast<char>(*p++);
+    }
+    FFile->Skip(static_cast<int32_t>(p - from));
+    if (p < end) return std::string_view(FTokenBuf, n);
+  }
   while (IsRegular(Look())) {
     const int c = Get();
     if (n == 127) break;  // the 128th byte ends the token and is lost
@@ -67,6 +84,19 @@ std::string_view TgtPDLexer::ReadRegular(int first) {
 }
 
 int TgtPDLexer::SkipBlanks() {
+  if (FFile) {
+    // White space in place while the window lasts; a comment or the
+    // window's end leaves the rest to the loop below.
+    const uint8_t* p = FFile->WindowBegin();
+    const uint8_t* const end = FFile->WindowEnd();
+    const uint8_t* const from = p;
+    while (p < end && kClasses.c[*p] == kWhite) ++p;
+    if (p < end && *p != '%') {
+      FFile->Skip(static_cast<int32_t>(p - from) + 1);
+      return *p;
+    }
+    FFile->Skip(static_cast<int32_t>(p - from));
+  }
   for (;;) {
     int c = Get();
     if (c == '%') {
@@ -191,6 +221,13 @@ void TgtPDLexer::ReadNumber(int first, TgtPDObjectPtr& Slot) {
   else if (first != '.')
     value = static_cast<uint64_t>(first - '0');
   if (first != '.') {
+    if (FFile) {
+      const uint8_t* p = FFile->WindowBegin();
+      const uint8_t* const end = FFile->WindowEnd();
+      const uint8_t* const from = p;
+      while (p < end && IsDigit(*p)) value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+      FFile->Skip(static_cast<int32_t>(p - from));
+    }
     while (IsDigit(Look())) value = value * 10 + static_cast<uint64_t>(Get() - '0');
     if (Look() != '.') {
       uint64_t v = negative ? 0 - value : value;

@@ -206,6 +206,11 @@ class TgtFileStream final : public TgtBaseStream {
     return FBuffer[FBufferIndex++];
   }
   uint32_t Read(uint8_t* Buffer, uint32_t Count) override;
+  // The window's unread bytes, for a reader that scans them in place (empty
+  // until a LookChar or GetChar fills it); Skip consumes N of them.
+  const uint8_t* WindowBegin() const { return FBuffer.get() + FBufferIndex; }
+  const uint8_t* WindowEnd() const { return FBuffer.get() + FBufferCount; }
+  void Skip(int32_t N) { FBufferIndex += N; }
   // The window position; after a write, the position of the next byte
   // written.
   int64_t GetPosition() override;

@@ -1,6 +1,7 @@
 #include "pdf/filters/flate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pdf/core/exceptions.h"
@@ -11,10 +12,27 @@ namespace pdf {
 
 namespace {
 
-constexpr uint32_t kMask = TgtFlateDecode::kWindow - 1;
-// The most one symbol writes: a window refill stops this far from full, so
-// no undelivered byte is overwritten.
-constexpr uint32_t kFillLimit = TgtFlateDecode::kWindow - 258;
+// Decoding-table entry kinds.
+constexpr uint8_t kOpLiteral = 0x00;  // val is the byte
+constexpr uint8_t kOpBase = 0x10;     // | extra bits; val is the base length or distance
+constexpr uint8_t kOpEnd = 0x20;      // end of block
+constexpr uint8_t kOpLink = 0x40;     // | sub-table bits; val is the sub-table's start
+constexpr uint8_t kOpBad = 0x80;      // no code reaches this index
+
+// Root-table widths: most codes are decoded by one look-up.
+constexpr int32_t kLitBits = 10, kDistBits = 8, kCodeLenBits = 7;
+// Room for any set that is not over-subscribed: the root, and for each of at
+// most 288 (30) long codes a sub-table of up to 2^(15 - root) entries.
+constexpr uint32_t kLitSize = (1u << kLitBits) + 288 * (1u << (15 - kLitBits));
+constexpr uint32_t kDistSize = (1u << kDistBits) + 30 * (1u << (15 - kDistBits));
+
+constexpr uint32_t kWindow = TgtFlateDecode::kWindow;
+// Each refill decodes this much behind the history window before handing out.
+constexpr uint32_t kChunk = 32768;
+constexpr uint32_t kTarget = kWindow + kChunk;
+// A symbol that starts below kTarget writes at most 258 bytes (three
+// literals: 3), and a match copy runs up to 15 bytes past its end.
+constexpr uint32_t kBufferSize = kTarget + 258 + 16;
 
 constexpr uint8_t kCodeLenCodeMap[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -33,72 +51,182 @@ constexpr ExtraBase kDistDecode[30] = {
     {7, 257},   {7, 385},   {8, 513},   {8, 769},   {9, 1025},  {9, 1537},  {10, 2049}, {10, 3073},
     {11, 4097}, {11, 6145}, {12, 8193}, {12, 12289}, {13, 16385}, {13, 24577}};
 
-// The canonical code of the lengths, in look-up form.
-void BuildTable(TgtFlateHuffManTab& tab, const uint16_t* lengths, int32_t count) {
-  int32_t maxLen = 0;
-  for (int32_t i = 0; i < count; ++i) maxLen = std::max<int32_t>(maxLen, lengths[i]);
-  tab.maxLen = maxLen;
-  tab.codes.assign(size_t{1} << maxLen, TgtFlateCode{0, 0});
-  const int32_t size = 1 << maxLen;
-  // The symbols ordered by length, then by value (a counting sort): one pass
-  // over the lengths instead of one per length.
+enum class Alphabet { kLitLen, kDist, kCodeLen };
+
+TgtFlateCode EntryFor(Alphabet kind, int32_t sym, int32_t len) {
+  const auto bits = static_cast<uint8_t>(len);
+  switch (kind) {
+    case Alphabet::kLitLen:
+      if (sym < 256) return {kOpLiteral, bits, static_cast<uint16_t>(sym)};
+      if (sym == 256) return {kOpEnd, bits, 0};
+      return {static_cast<uint8_t>(kOpBase | kLengthDecode[sym - 257].extra), bits, kLengthDecode[sym - 257].base};
+    case Alphabet::kDist:
+      if (sym >= 30) return {kOpBad, 0, 0};
+      return {static_cast<uint8_t>(kOpBase | kDistDecode[sym].extra), bits, kDistDecode[sym].base};
+    case Alphabet::kCodeLen:
+      break;
+  }
+  return {kOpLiteral, bits, static_cast<uint16_t>(sym)};
+}
+
+struct ByteReversal {
+  uint8_t r[256] = {};
+  constexpr ByteReversal() {
+    for (int i = 0; i < 256; ++i)
+      for (int b = 0; b < 8; ++b)
+        if (i & (1 << b)) r[i] |= static_cast<uint8_t>(0x80 >> b);
+  }
+};
+constexpr ByteReversal kReversal;
+
+// The low len bits of code in reverse order (len at most 15).
+inline uint32_t Reversed(uint32_t code, int32_t len) {
+  const uint32_t r16 = (uint32_t{kReversal.r[code & 0xFF]} << 8) | kReversal.r[(code >> 8) & 0xFF];
+  return r16 >> (16 - len);
+}
+
+// The canonical code of the lengths as a root table of RootBits and its
+// sub-tables. An incomplete set leaves kOpBad where no code reaches (found
+// only if the data uses it); an over-subscribed one is refused.
+bool BuildTable(TgtFlateCode* table, int32_t rootBits, const uint16_t* lengths, int32_t count, Alphabet kind) {
+  int32_t perLength[16] = {};
+  for (int32_t i = 0; i < count; ++i) ++perLength[lengths[i]];
+  int32_t left = 1;
+  for (int32_t len = 1; len <= 15; ++len) {
+    left = left * 2 - perLength[len];
+    if (left < 0) return false;
+  }
+  // The symbols ordered by length, then by value (a counting sort).
   int32_t starts[17] = {};
-  for (int32_t i = 0; i < count; ++i) ++starts[lengths[i] + 1];
-  for (int32_t len = 1; len <= 16; ++len) starts[len] += starts[len - 1];
+  for (int32_t len = 1; len <= 16; ++len) starts[len] = starts[len - 1] + (len > 1 ? perLength[len - 1] : 0);
   uint16_t order[288];
   int32_t next[17];
   std::copy(starts, starts + 17, next);
   for (int32_t i = 0; i < count; ++i)
     if (lengths[i] > 0) order[next[lengths[i]]++] = static_cast<uint16_t>(i);
+
+  const uint32_t rootSize = 1u << rootBits;
+  std::fill(table, table + rootSize, TgtFlateCode{kOpBad, 0, 0});
+  // First pass: the short codes into the root, and for each root index
+  // that begins longer codes the longest of them.
+  uint8_t subBits[1u << kLitBits];
+  std::fill(subBits, subBits + rootSize, uint8_t{0});
+  uint16_t prefixes[288];  // the root indexes that begin long codes
+  uint32_t prefixCount = 0;
   uint32_t code = 0;
-  for (int32_t len = 1; len <= maxLen; ++len, code <<= 1) {
-    for (int32_t k = starts[len]; k < starts[len + 1]; ++k) {
-      const int32_t sym = order[k];
-      uint32_t reversed = 0;
-      for (int32_t b = 0; b < len; ++b) reversed |= ((code >> b) & 1u) << (len - 1 - b);
-      for (int32_t i = static_cast<int32_t>(reversed); i < size; i += 1 << len)
-        tab.codes[i] = TgtFlateCode{static_cast<uint16_t>(len), static_cast<uint16_t>(sym)};
-      ++code;
+  for (int32_t len = 1; len <= 15; ++len, code <<= 1) {
+    for (int32_t k = starts[len]; k < starts[len] + perLength[len]; ++k, ++code) {
+      const uint32_t rev = Reversed(code, len);
+      if (len <= rootBits) {
+        const TgtFlateCode e = EntryFor(kind, order[k], len);
+        for (uint32_t i = rev; i < rootSize; i += 1u << len) table[i] = e;
+      } else {
+        uint8_t& b = subBits[rev & (rootSize - 1)];
+        if (!b) prefixes[prefixCount++] = static_cast<uint16_t>(rev & (rootSize - 1));
+        b = std::max<uint8_t>(b, static_cast<uint8_t>(len - rootBits));
+      }
     }
   }
+  uint32_t used = rootSize;
+  for (uint32_t k = 0; k < prefixCount; ++k) {
+    const uint32_t i = prefixes[k];
+    table[i] = TgtFlateCode{static_cast<uint8_t>(kOpLink | subBits[i]), static_cast<uint8_t>(rootBits),
+                            static_cast<uint16_t>(used)};
+    std::fill(table + used, table + used + (1u << subBits[i]), TgtFlateCode{kOpBad, 0, 0});
+    used += 1u << subBits[i];
+  }
+  // Second pass: the long codes into their sub-tables.
+  code = 0;
+  for (int32_t len = 1; len <= 15; ++len, code <<= 1) {
+    for (int32_t k = starts[len]; k < starts[len] + perLength[len]; ++k, ++code) {
+      if (len <= rootBits) continue;
+      const uint32_t rev = Reversed(code, len);
+      const TgtFlateCode& link = table[rev & (rootSize - 1)];
+      const uint32_t sub = link.op & 15u;
+      const TgtFlateCode e = EntryFor(kind, order[k], len);
+      for (uint32_t i = rev >> rootBits; i < (1u << sub); i += 1u << (len - rootBits)) table[link.val + i] = e;
+    }
+  }
+  return true;
 }
 
-TgtFlateHuffManTab MakeFixedLit() {
-  uint16_t lengths[288];
-  for (int i = 0; i < 144; ++i) lengths[i] = 8;
-  for (int i = 144; i < 256; ++i) lengths[i] = 9;
-  for (int i = 256; i < 280; ++i) lengths[i] = 7;
-  for (int i = 280; i < 288; ++i) lengths[i] = 8;
-  TgtFlateHuffManTab tab;
-  BuildTable(tab, lengths, 288);
-  return tab;
-}
-
-TgtFlateHuffManTab MakeFixedDist() {
-  uint16_t lengths[32];
-  for (auto& l : lengths) l = 5;
-  TgtFlateHuffManTab tab;
-  BuildTable(tab, lengths, 32);
-  return tab;
-}
+struct FixedTables {
+  TgtFlateCode lit[1u << kLitBits];
+  TgtFlateCode dist[1u << kDistBits];
+  FixedTables() {
+    uint16_t lengths[288];
+    for (int i = 0; i < 144; ++i) lengths[i] = 8;
+    for (int i = 144; i < 256; ++i) lengths[i] = 9;
+    for (int i = 256; i < 280; ++i) lengths[i] = 7;
+    for (int i = 280; i < 288; ++i) lengths[i] = 8;
+    BuildTable(lit, kLitBits, lengths, 288, Alphabet::kLitLen);
+    for (auto& l : lengths) l = 5;
+    BuildTable(dist, kDistBits, lengths, 32, Alphabet::kDist);
+  }
+};
 
 // The fixed codes, built once and shared by every decoder.
-const TgtFlateHuffManTab& FixedLit() {
-  static const TgtFlateHuffManTab tab = MakeFixedLit();
-  return tab;
+const FixedTables& Fixed() {
+  static const FixedTables tables;
+  return tables;
 }
-const TgtFlateHuffManTab& FixedDist() {
-  static const TgtFlateHuffManTab tab = MakeFixedDist();
-  return tab;
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Length bytes from Dist back; the source may overlap the destination (a
+// repeating pattern). Writes up to 15 bytes past the end: the buffer has
+// room behind the last symbol.
+inline void CopyMatch(uint8_t* dst, uint32_t dist, uint32_t length) {
+  const uint8_t* src = dst - dist;
+  uint8_t* const end = dst + length;
+  if (dist >= 16) {
+    do {
+      std::memcpy(dst, src, 16);
+      dst += 16;
+      src += 16;
+    } while (dst < end);
+    return;
+  }
+  if (dist == 1) {
+    std::memset(dst, *src, length);
+    return;
+  }
+  if (dist < 8) {
+    // The first whole periods reaching 8 bytes one by one; after them the
+    // pattern repeats from that far back, which 8-byte moves can copy.
+    const uint32_t step = (8 + dist - 1) / dist * dist;
+    for (uint32_t i = 0; i < step && dst < end; ++i) *dst++ = *src++;
+    src = dst - step;
+  }
+  while (dst < end) {
+    std::memcpy(dst, src, 8);
+    dst += 8;
+    src += 8;
+  }
 }
 
 std::u16string ZlibText(const rtl::DeflateError& e) { return e.Message(); }
 
-// The window and input block of the last decoder a thread let go, for its
-// next one: a document's object streams are decoded one after another, and
-// fresh 36 KiB blocks for each cost more than their decoding.
+}  // namespace
+
+struct TgtFlateTables {
+  TgtFlateCode lit[kLitSize];
+  TgtFlateCode dist[kDistSize];
+};
+
+namespace {
+
+// The buffers of the last decoder a thread let go, for its next one: a
+// document's object streams are decoded one after another, and fresh blocks
+// for each cost more than their decoding.
 struct SpareBuffers {
   std::unique_ptr<uint8_t[]> window, input;
+  std::unique_ptr<TgtFlateTables> tables;
 };
 thread_local SpareBuffers tSpare;
 
@@ -109,33 +237,37 @@ thread_local SpareBuffers tSpare;
 TgtFlateDecode::TgtFlateDecode(TgtStream* AStream, TgtStream* APredictorStream, int32_t APredictor,
                                int32_t AColumns, int32_t AColors, int32_t ABits)
     : FStream(AStream) {
-  FixedLit();
-  FixedDist();
+  Fixed();
   if (APredictor != 1) {
     FStreamPred = std::make_unique<TgtStreamPredictor>(APredictorStream, APredictor, AColors, AColumns, ABits);
-    if (!FStreamPred->IsOk()) FStreamPred.reset();
+    if (!FStreamPred->IsOk())
+      FStreamPred.reset();
+    else
+      FStreamPred->SetRawSource(this);
   }
 }
 
 TgtFlateDecode::~TgtFlateDecode() {
   if (!tSpare.window) tSpare.window = std::move(FBuffer);
   if (!tSpare.input) tSpare.input = std::move(FInput);
+  if (!tSpare.tables) tSpare.tables = std::move(FTables);
 }
 
 void TgtFlateDecode::Reset() {
   if (!FStream) throw ExInvalidStream();
-  FIndex = FRemaining = 0;
-  FCodeBuffer = 0;
-  FCodeSize = 0;
+  FIndex = FEnd = 0;
+  FBits = 0;
+  FBitCount = 0;
   FCompressedBlock = false;
   FEndOfBlock = FEof = true;
   FInputPos = FInputEnd = 0;
-  // A distance reaching before the data reads zeros on every pass, not the
-  // previous pass's bytes: the unwritten part of the window is cleared when
-  // such a distance first comes (see ReadMore), not here for every stream.
-  if (!FBuffer) FBuffer = tSpare.window ? std::move(tSpare.window) : std::make_unique_for_overwrite<uint8_t[]>(kWindow);
-  FWritten = 0;
+  FSourceEnd = false;
+  // The buffer is not cleared: a distance reaching before the data reads
+  // zeros without looking at it (see CopyOut).
+  if (!FBuffer)
+    FBuffer = tSpare.window ? std::move(tSpare.window) : std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
   if (!FInput) FInput = tSpare.input ? std::move(tSpare.input) : std::make_unique_for_overwrite<uint8_t[]>(kInput);
+  if (!FTables) FTables = tSpare.tables ? std::move(tSpare.tables) : std::make_unique<TgtFlateTables>();
   if (FStreamPred) FStreamPred->Reset();
   FStream->Reset();
   const int cmf = NextByte();
@@ -146,63 +278,69 @@ void TgtFlateDecode::Reset() {
 }
 
 void TgtFlateDecode::ReleaseBuffers() {
-  FIndex = FRemaining = 0;
+  FIndex = FEnd = 0;
   FEndOfBlock = FEof = true;
   FInputPos = FInputEnd = 0;
   if (!tSpare.window) tSpare.window = std::move(FBuffer);
   if (!tSpare.input) tSpare.input = std::move(FInput);
+  if (!tSpare.tables) tSpare.tables = std::move(FTables);
 }
 
-bool TgtFlateDecode::RefillInput() {
+bool TgtFlateDecode::TopUpInput() {
+  if (FSourceEnd) return false;
+  const uint32_t rest = FInputEnd - FInputPos;
+  if (rest > 0 && FInputPos > 0) std::memmove(FInput.get(), FInput.get() + FInputPos, rest);
   FInputPos = 0;
-  FInputEnd = FStream->Read(FInput.get(), kInput);
-  return FInputEnd > 0;
+  FInputEnd = rest;
+  const uint32_t got = FStream->Read(FInput.get() + rest, kInput - rest);
+  if (got == 0) FSourceEnd = true;
+  FInputEnd += got;
+  return got > 0;
 }
 
 inline int TgtFlateDecode::NextByte() {
-  if (FInputPos == FInputEnd && !RefillInput()) return -1;
+  if (FInputPos == FInputEnd && !TopUpInput()) return -1;
   return FInput[FInputPos++];
 }
 
-inline bool TgtFlateDecode::FillBits(int32_t n) {
-  while (FCodeSize < n) {
+// At least n bits in the reservoir; false when the source ends first.
+inline bool TgtFlateDecode::PullBits(int32_t n) {
+  while (FBitCount < n) {
     const int c = NextByte();
     if (c < 0) return false;
-    FCodeBuffer |= static_cast<uint64_t>(c) << FCodeSize;
-    FCodeSize += 8;
+    FBits |= static_cast<uint64_t>(c) << FBitCount;
+    FBitCount += 8;
   }
   return true;
 }
 
 // n bits, or -1 when the source ends first.
 inline int32_t TgtFlateDecode::GetBits(int32_t n) {
-  if (!FillBits(n)) return -1;
-  const int32_t v = static_cast<int32_t>(FCodeBuffer & ((uint64_t{1} << n) - 1));
-  FCodeBuffer >>= n;
-  FCodeSize -= n;
+  if (!PullBits(n)) return -1;
+  const int32_t v = static_cast<int32_t>(FBits & ((uint64_t{1} << n) - 1));
+  FBits >>= n;
+  FBitCount -= n;
   return v;
 }
 
-// The symbol, or -1 when it is missing. The reservoir must hold the table's
-// longest code before the look-up.
-inline int32_t TgtFlateDecode::GetCode(const TgtFlateHuffManTab& tab) {
-  if (tab.maxLen == 0 || !FillBits(tab.maxLen)) return -1;
-  const TgtFlateCode& code = tab.codes[FCodeBuffer & ((uint64_t{1} << tab.maxLen) - 1)];
-  if (code.len == 0 || code.len > FCodeSize) return -1;
-  FCodeBuffer >>= code.len;
-  FCodeSize -= code.len;
-  return code.val;
+// The next code's entry, or null when no code matches or the source ends
+// inside it.
+const TgtFlateCode* TgtFlateDecode::SlowCode(const TgtFlateCode* Table, int32_t RootBits) {
+  PullBits(15);  // fewer at the end of the source: the code may still fit
+  const TgtFlateCode* e = &Table[FBits & ((1u << RootBits) - 1)];
+  if (e->op & kOpLink) e = &Table[e->val + ((FBits >> RootBits) & ((1u << (e->op & 15u)) - 1))];
+  if (e->op == kOpBad || e->bits > FBitCount) return nullptr;
+  FBits >>= e->bits;
+  FBitCount -= e->bits;
+  return e;
 }
 
 int TgtFlateDecode::ReadRawChar() {
-  while (FRemaining == 0) {
+  while (FIndex == FEnd) {
     if (FEndOfBlock && FEof) return -1;
     if (!ReadMore()) return -1;
   }
-  const int c = FBuffer[FIndex];
-  FIndex = (FIndex + 1) & kMask;
-  --FRemaining;
-  return c;
+  return FBuffer[FIndex++];
 }
 
 int TgtFlateDecode::GetChar() {
@@ -212,7 +350,7 @@ int TgtFlateDecode::GetChar() {
 
 int TgtFlateDecode::LookChar() {
   if (FStreamPred) return FStreamPred->LookChar();
-  while (FRemaining == 0) {
+  while (FIndex == FEnd) {
     if (FEndOfBlock && FEof) return -1;
     if (!ReadMore()) return -1;
   }
@@ -220,124 +358,212 @@ int TgtFlateDecode::LookChar() {
 }
 
 uint32_t TgtFlateDecode::Read(uint8_t* Buffer, uint32_t Count) {
-  if (FStreamPred) return TgtDecode::Read(Buffer, Count);
+  if (FStreamPred) return FStreamPred->Read(Buffer, Count);
+  return ReadRaw(Buffer, Count);
+}
+
+uint32_t TgtFlateDecode::ReadRaw(uint8_t* Buffer, uint32_t Count) {
   uint32_t n = 0;
   while (n < Count) {
-    if (FRemaining == 0) {
+    if (FIndex == FEnd) {
       if (FEndOfBlock && FEof) break;
       if (!ReadMore()) break;
       continue;
     }
-    const uint32_t run = std::min({Count - n, FRemaining, kWindow - FIndex});
+    const uint32_t run = std::min(Count - n, FEnd - FIndex);
     std::memcpy(Buffer + n, FBuffer.get() + FIndex, run);
     n += run;
-    FIndex = (FIndex + run) & kMask;
-    FRemaining -= run;
+    FIndex += run;
   }
   return n;
 }
 
-// Decodes symbols (or a stored run) into the window behind the bytes still
-// waiting. A failing step ends the data and delivers nothing of its own;
+namespace {
+
+// A match whose distance reaches before the first byte of the data
+// (damaged input): those bytes read as zeros.
+void CopyOutEarly(uint8_t* out, uint32_t pos, uint32_t dist, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) out[pos + i] = pos + i >= dist ? out[pos + i - dist] : 0;
+}
+
+}  // namespace
+
+// Decodes symbols (or a stored run) into the buffer behind the delivered
+// bytes. A failing step ends the data and delivers nothing of its own;
 // what earlier steps decoded is kept.
 bool TgtFlateDecode::ReadMore() {
   if (!FStream) throw ExInvalidStream();
-  const uint32_t before = FRemaining;
-  while (FRemaining < kFillLimit) {
+  if (!FBuffer) return false;
+  // Everything so far is delivered: only the last window of history stays.
+  uint32_t pos = FEnd;
+  if (pos >= kTarget) {
+    std::memmove(FBuffer.get(), FBuffer.get() + pos - kWindow, kWindow);
+    pos = kWindow;
+  }
+  FIndex = pos;
+  while (pos < kTarget) {
     if (FEndOfBlock) {
       if (FEof || !StartBlock()) break;
       continue;
     }
-    uint32_t pos = (FIndex + FRemaining) & kMask;
-    if (!FCompressedBlock) {
-      const uint32_t want = std::min(FBlockLength, kWindow - FRemaining);
-      uint32_t got = 0;
-      // The bit reservoir was emptied at the block start, so the bytes come
-      // straight from the source.
-      while (got < want) {
-        if (FInputPos == FInputEnd && !RefillInput()) break;
-        const uint32_t run = std::min({want - got, FInputEnd - FInputPos, kWindow - pos});
-        std::memcpy(FBuffer.get() + pos, FInput.get() + FInputPos, run);
-        FInputPos += run;
-        pos = (pos + run) & kMask;
-        got += run;
-      }
-      FRemaining += got;
-      FWritten += got;
-      FBlockLength -= want;
-      if (got < want) {
+    if (FCompressedBlock) {
+      const Step step = InflateCodes(pos, kTarget);
+      if (step == Step::EndOfBlock) {
+        FEndOfBlock = true;
+      } else if (step == Step::Bad) {
         FEndOfBlock = FEof = true;
         break;
       }
-      if (FBlockLength == 0) FEndOfBlock = true;
       continue;
     }
-    const int32_t sym = GetCode(*FLitTab);
-    if (sym < 0) {
-      FEndOfBlock = FEof = true;
-      break;
+    // Stored: whole bytes still in the reservoir come first (it was
+    // byte-aligned at the block start), then the input block's.
+    uint8_t* out = FBuffer.get();
+    while (FBlockLength > 0 && FBitCount >= 8 && pos < kTarget) {
+      out[pos++] = static_cast<uint8_t>(FBits);
+      FBits >>= 8;
+      FBitCount -= 8;
+      --FBlockLength;
     }
-    if (sym < 256) {
-      FBuffer[pos] = static_cast<uint8_t>(sym);
-      ++FRemaining;
-      ++FWritten;
-      continue;
-    }
-    if (sym == 256) {
-      FEndOfBlock = true;
-      continue;
-    }
-    const ExtraBase& lengthCode = kLengthDecode[sym - 257];
-    int32_t extra = lengthCode.extra ? GetBits(lengthCode.extra) : 0;
-    const int32_t distSym = extra < 0 ? -1 : GetCode(*FDistTab);
-    if (distSym < 0 || distSym >= 30) {
-      FEndOfBlock = FEof = true;
-      break;
-    }
-    const uint32_t length = lengthCode.base + static_cast<uint32_t>(extra);
-    const ExtraBase& distCode = kDistDecode[distSym];
-    extra = distCode.extra ? GetBits(distCode.extra) : 0;
-    if (extra < 0) {
-      FEndOfBlock = FEof = true;
-      break;
-    }
-    const uint32_t dist = distCode.base + static_cast<uint32_t>(extra);
-    if (dist > FWritten) {
-      // Before the first byte of the data (damaged input): the window has
-      // been written from index 0 on and not yet all round, so the bytes
-      // from FWritten on are the ones never written.
-      std::fill(FBuffer.get() + FWritten, FBuffer.get() + kWindow, uint8_t{0});
-      FWritten = kWindow;
-    }
-    uint32_t from = (pos - dist) & kMask;
-    if (dist >= length && from + length <= kWindow && pos + length <= kWindow) {
-      // No wrap and no repeating pattern: a plain (possibly overlapping) move.
-      std::memmove(FBuffer.get() + pos, FBuffer.get() + from, length);
-    } else if (from < pos && pos + length <= kWindow) {
-      // A repeating pattern without wrap: the bytes from `from` repeat every
-      // dist, so each copy may take all that lies between from and pos, a
-      // multiple of dist that doubles with every step.
-      for (uint32_t done = 0; done < length;) {
-        const uint32_t run = std::min(length - done, pos + done - from);
-        std::memcpy(FBuffer.get() + pos + done, FBuffer.get() + from, run);
-        done += run;
+    if (FBlockLength > 0 && pos < kTarget) {
+      // The bytes are taken from the input, so the reservoir must hold
+      // nothing that stands for them.
+      FBits = 0;
+      FBitCount = 0;
+      while (FBlockLength > 0 && pos < kTarget) {
+        if (FInputPos == FInputEnd && !TopUpInput()) break;
+        const uint32_t run = std::min({FBlockLength, FInputEnd - FInputPos, kTarget - pos});
+        std::memcpy(out + pos, FInput.get() + FInputPos, run);
+        FInputPos += run;
+        pos += run;
+        FBlockLength -= run;
       }
-    } else {
-      for (uint32_t i = 0; i < length; ++i) {
-        FBuffer[pos] = FBuffer[from];
-        pos = (pos + 1) & kMask;
-        from = (from + 1) & kMask;
+      if (FBlockLength > 0 && pos < kTarget) {
+        FEndOfBlock = FEof = true;  // the source ended inside the block
+        break;
       }
     }
-    FRemaining += length;
-    FWritten += length;
+    if (FBlockLength == 0) FEndOfBlock = true;
   }
-  return FRemaining > before;
+  FEnd = pos;
+  return FEnd > FIndex;
+}
+
+TgtFlateDecode::Step TgtFlateDecode::SlowSymbol(uint32_t& Pos) {
+  const TgtFlateCode* e = SlowCode(FLitTab, kLitBits);
+  if (!e) return Step::Bad;
+  if (e->op == kOpLiteral) {
+    FBuffer[Pos++] = static_cast<uint8_t>(e->val);
+    return Step::Done;
+  }
+  if (e->op == kOpEnd) return Step::EndOfBlock;
+  const int32_t lengthExtra = GetBits(e->op & 15);
+  if (lengthExtra < 0) return Step::Bad;
+  const uint32_t length = e->val + static_cast<uint32_t>(lengthExtra);
+  const TgtFlateCode* d = SlowCode(FDistTab, kDistBits);
+  if (!d || !(d->op & kOpBase)) return Step::Bad;
+  const int32_t distExtra = GetBits(d->op & 15);
+  if (distExtra < 0) return Step::Bad;
+  const uint32_t dist = d->val + static_cast<uint32_t>(distExtra);
+  if (dist > Pos)
+    CopyOutEarly(FBuffer.get(), Pos, dist, length);
+  else
+    CopyMatch(FBuffer.get() + Pos, dist, length);
+  Pos += length;
+  return Step::Done;
+}
+
+TgtFlateDecode::Step TgtFlateDecode::InflateCodes(uint32_t& Pos, uint32_t Target) {
+  uint8_t* const out = FBuffer.get();
+  const TgtFlateCode* const lit = FLitTab;
+  const TgtFlateCode* const dists = FDistTab;
+  constexpr uint32_t kLitMask = (1u << kLitBits) - 1, kDistMask = (1u << kDistBits) - 1;
+  while (Pos < Target) {
+    if (FInputEnd - FInputPos < 8) {
+      TopUpInput();
+      if (FInputEnd - FInputPos < 8) {
+        // The source's last bytes: one symbol at a time, every read checked.
+        const Step step = SlowSymbol(Pos);
+        if (step != Step::Done) return step;
+        continue;
+      }
+    }
+    // While 8 input bytes are at hand a refill leaves at least 56 bits,
+    // enough for a whole symbol (at most 15 + 5 + 15 + 13 bits), so the
+    // loop checks neither bits nor input inside a symbol. Every index is
+    // masked into its table, and a symbol starts below Target, so its bytes
+    // fit the buffer.
+    uint64_t bits = FBits;
+    uint32_t count = static_cast<uint32_t>(FBitCount);
+    const uint8_t* in = FInput.get() + FInputPos;
+    const uint8_t* const inLast = FInput.get() + FInputEnd - 8;
+    uint32_t pos = Pos;
+    Step step = Step::Done;
+    do {
+      bits |= Load64(in) << count;
+      in += (63 - count) >> 3;
+      count |= 56;
+      TgtFlateCode e = lit[bits & kLitMask];
+      if (e.op & kOpLink) e = lit[e.val + ((bits >> kLitBits) & ((1u << (e.op & 15u)) - 1))];
+      if (e.op == kOpLiteral) {
+        // Up to three literals per refill: after two codes of at most 15
+        // bits 26 remain, enough for a third. A symbol of another kind is
+        // looked up again after the next refill.
+        bits >>= e.bits;
+        count -= e.bits;
+        out[pos++] = static_cast<uint8_t>(e.val);
+        e = lit[bits & kLitMask];
+        if (e.op & kOpLink) e = lit[e.val + ((bits >> kLitBits) & ((1u << (e.op & 15u)) - 1))];
+        if (e.op != kOpLiteral) continue;
+        bits >>= e.bits;
+        count -= e.bits;
+        out[pos++] = static_cast<uint8_t>(e.val);
+        e = lit[bits & kLitMask];
+        if (e.op & kOpLink) e = lit[e.val + ((bits >> kLitBits) & ((1u << (e.op & 15u)) - 1))];
+        if (e.op != kOpLiteral) continue;
+        bits >>= e.bits;
+        count -= e.bits;
+        out[pos++] = static_cast<uint8_t>(e.val);
+        continue;
+      }
+      bits >>= e.bits;
+      count -= e.bits;
+      if (!(e.op & kOpBase)) {
+        step = e.op == kOpEnd ? Step::EndOfBlock : Step::Bad;
+        break;
+      }
+      uint32_t extra = e.op & 15u;
+      const uint32_t length = e.val + static_cast<uint32_t>(bits & ((1u << extra) - 1));
+      bits >>= extra;
+      count -= extra;
+      TgtFlateCode d = dists[bits & kDistMask];
+      if (d.op & kOpLink) d = dists[d.val + ((bits >> kDistBits) & ((1u << (d.op & 15u)) - 1))];
+      if (!(d.op & kOpBase)) {
+        step = Step::Bad;
+        break;
+      }
+      bits >>= d.bits;
+      count -= d.bits;
+      extra = d.op & 15u;
+      const uint32_t dist = d.val + static_cast<uint32_t>(bits & ((1u << extra) - 1));
+      bits >>= extra;
+      count -= extra;
+      if (dist > pos) [[unlikely]]
+        CopyOutEarly(out, pos, dist, length);
+      else
+        CopyMatch(out + pos, dist, length);
+      pos += length;
+    } while (pos < Target && in <= inLast);
+    FBits = bits;
+    FBitCount = static_cast<int32_t>(count);
+    FInputPos = static_cast<uint32_t>(in - FInput.get());
+    Pos = pos;
+    if (step != Step::Done) return step;
+  }
+  return Step::Done;
 }
 
 bool TgtFlateDecode::StartBlock() {
-  FLitCodeTable.codes.clear();
-  FDistCodeTable.codes.clear();
   const int32_t header = GetBits(3);
   if (header < 0) {
     FEndOfBlock = FEof = true;
@@ -348,26 +574,21 @@ bool TgtFlateDecode::StartBlock() {
     case 0: {
       // Stored: the rest of the current byte is skipped; NLEN is read and
       // not compared.
-      FCodeBuffer >>= FCodeSize % 8;
-      FCodeSize -= FCodeSize % 8;
-      int32_t bytes[4];
-      for (int32_t& b : bytes) {
-        b = GetBits(8);
-        if (b < 0) {
-          FEndOfBlock = FEof = true;
-          return false;
-        }
+      FBits >>= FBitCount % 8;
+      FBitCount -= FBitCount % 8;
+      const int32_t len = GetBits(16);
+      if (len < 0 || GetBits(16) < 0) {
+        FEndOfBlock = FEof = true;
+        return false;
       }
-      // After the alignment the reservoir held at most two whole bytes, so
-      // reading four has emptied it: the stored data comes from the input.
       FCompressedBlock = false;
-      FBlockLength = static_cast<uint32_t>(bytes[0] | (bytes[1] << 8));
+      FBlockLength = static_cast<uint32_t>(len);
       break;
     }
     case 1:
       FCompressedBlock = true;
-      FLitTab = &FixedLit();
-      FDistTab = &FixedDist();
+      FLitTab = Fixed().lit;
+      FDistTab = Fixed().dist;
       break;
     case 2:
       FCompressedBlock = true;
@@ -375,8 +596,8 @@ bool TgtFlateDecode::StartBlock() {
         FEndOfBlock = FEof = true;
         return false;
       }
-      FLitTab = &FLitCodeTable;
-      FDistTab = &FDistCodeTable;
+      FLitTab = FTables->lit;
+      FDistTab = FTables->dist;
       break;
     default:
       FEndOfBlock = FEof = true;
@@ -400,19 +621,21 @@ bool TgtFlateDecode::ReadDynamicTables() {
     if (len < 0) return false;
     codeLenLengths[kCodeLenCodeMap[i]] = static_cast<uint16_t>(len);
   }
-  TgtFlateHuffManTab codeLenTab;
-  BuildTable(codeLenTab, codeLenLengths, 19);
+  TgtFlateCode codeLenTab[1u << kCodeLenBits];
+  if (!BuildTable(codeLenTab, kCodeLenBits, codeLenLengths, 19, Alphabet::kCodeLen)) return false;
 
+  uint16_t lengths[288 + 30];
   const int32_t total = numLit + numDist;
   int32_t i = 0;
   uint16_t prev = 0;
   while (i < total) {
-    const int32_t sym = GetCode(codeLenTab);
-    if (sym < 0) return false;
+    const TgtFlateCode* e = SlowCode(codeLenTab, kCodeLenBits);
+    if (!e) return false;
+    const int32_t sym = e->val;
     int32_t repeat;
     uint16_t value;
     if (sym < 16) {
-      FCodeLengths[i++] = prev = static_cast<uint16_t>(sym);
+      lengths[i++] = prev = static_cast<uint16_t>(sym);
       continue;
     }
     if (sym == 16) {
@@ -427,11 +650,10 @@ bool TgtFlateDecode::ReadDynamicTables() {
       value = prev = 0;
     }
     if (i + repeat > total) return false;
-    for (int32_t k = 0; k < repeat; ++k) FCodeLengths[i++] = value;
+    for (int32_t k = 0; k < repeat; ++k) lengths[i++] = value;
   }
-  BuildTable(FLitCodeTable, FCodeLengths.data(), numLit);
-  BuildTable(FDistCodeTable, FCodeLengths.data() + numLit, numDist);
-  return true;
+  return BuildTable(FTables->lit, kLitBits, lengths, numLit, Alphabet::kLitLen) &&
+         BuildTable(FTables->dist, kDistBits, lengths + numLit, numDist, Alphabet::kDist);
 }
 
 // ---- TgtFlateEncode --------------------------------------------------------

@@ -12,19 +12,19 @@
 
 namespace pdf {
 
+// One entry of a decoding table. The root table is indexed by the next
+// kRootBits of input (codes are stored bit-reversed, so every index whose low
+// bits are a code's holds it); a longer code's root entry links to a
+// sub-table indexed by the bits after the root's.
 struct TgtFlateCode {
-  uint16_t len;  // 0: no code reaches this index
-  uint16_t val;
+  uint8_t op;    // a kind below; for a base also its count of extra bits
+  uint8_t bits;  // the code's length (a link: the root's bits)
+  uint16_t val;  // the byte, base length or distance, or sub-table start
 };
 
-// Every code of length L sits at each index whose low L bits are its bits
-// reversed, so one masked look-up finds the symbol.
-struct TgtFlateHuffManTab {
-  std::vector<TgtFlateCode> codes;
-  int32_t maxLen = 0;
-};
+struct TgtFlateTables;
 
-class TgtFlateDecode : public TgtDecode {
+class TgtFlateDecode : public TgtDecode, private TgtRawSource {
  public:
   // AStream is the source (borrowed); APredictorStream the filter stream
   // whose ReadRawChar feeds the predictor. No header is read before Reset.
@@ -47,32 +47,41 @@ class TgtFlateDecode : public TgtDecode {
   static constexpr uint32_t kWindow = 32768;
 
  private:
-  // Decodes into the window; false when nothing more comes.
+  enum class Step { Done, EndOfBlock, Bad };
+
+  uint32_t ReadRaw(uint8_t* Buffer, uint32_t Count) override;
+  // Decodes into the buffer behind the delivered bytes; false when nothing
+  // more comes.
   bool ReadMore();
   bool StartBlock();
   bool ReadDynamicTables();
-  bool FillBits(int32_t n);
+  // Huffman-coded symbols until the block ends or the buffer reaches Target.
+  Step InflateCodes(uint32_t& Pos, uint32_t Target);
+  // One symbol with every input check, for the last bytes of the source.
+  Step SlowSymbol(uint32_t& Pos);
+  const TgtFlateCode* SlowCode(const TgtFlateCode* Table, int32_t RootBits);
+  bool PullBits(int32_t n);
   int32_t GetBits(int32_t n);
-  int32_t GetCode(const TgtFlateHuffManTab& tab);
   int NextByte();
-  bool RefillInput();
+  // Moves the unread input to the front of the block and reads more behind
+  // it; false when the source gives nothing more.
+  bool TopUpInput();
 
   TgtStream* FStream;
-  // The window and the input block are made by the first Reset: a stream
-  // object carries its filters from the moment it is parsed, and most are
-  // never read.
+  // The output buffer, the tables and the input block are made by the first
+  // Reset: a stream object carries its filters from the moment it is
+  // parsed, and most are never read. The buffer holds the last window of
+  // history in front of the bytes decoded since, so a match never wraps;
+  // FIndex..FEnd are the bytes not yet delivered.
   std::unique_ptr<uint8_t[]> FBuffer;
-  uint32_t FIndex = 0;
-  uint32_t FRemaining = 0;
-  // Bytes decoded since Reset (kWindow or more once all the window holds
-  // them, or once its unwritten part has been cleared).
-  uint64_t FWritten = 0;
-  uint64_t FCodeBuffer = 0;
-  int32_t FCodeSize = 0;
-  std::array<uint16_t, 318> FCodeLengths{};
-  TgtFlateHuffManTab FLitCodeTable, FDistCodeTable;
-  const TgtFlateHuffManTab* FLitTab = nullptr;
-  const TgtFlateHuffManTab* FDistTab = nullptr;
+  std::unique_ptr<TgtFlateTables> FTables;
+  uint32_t FIndex = 0, FEnd = 0;
+  // The bit reservoir, least significant bit next. Bits above FBitCount are
+  // zero or the input's next bits, so loading those bytes again is harmless.
+  uint64_t FBits = 0;
+  int32_t FBitCount = 0;
+  const TgtFlateCode* FLitTab = nullptr;
+  const TgtFlateCode* FDistTab = nullptr;
   bool FCompressedBlock = false;
   uint32_t FBlockLength = 0;
   bool FEndOfBlock = true, FEof = true;
@@ -81,6 +90,7 @@ class TgtFlateDecode : public TgtDecode {
   static constexpr uint32_t kInput = 4096;
   std::unique_ptr<uint8_t[]> FInput;
   uint32_t FInputPos = 0, FInputEnd = 0;
+  bool FSourceEnd = false;
 };
 
 class TgtFlateEncode : public TgtEncode {

@@ -1,6 +1,8 @@
 #include "pdf/filters/predictor.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "pdf/core/exceptions.h"
@@ -23,6 +25,7 @@ TgtStreamPredictor::TgtStreamPredictor(TgtStream* AStream, int32_t APredictor, i
   try {
     FLine.assign(FRowBytes, 0);
     FPrev.assign(FRowBytes, 0);
+    FIn.assign(static_cast<size_t>(FRowBytes - FPixBytes) + 1, 0);
   } catch (const std::bad_alloc&) {
     throw ExOutofMemory();
   }
@@ -46,48 +49,71 @@ int TgtStreamPredictor::ReadChar() {
   return FLine[FLineIndex++];
 }
 
-bool TgtStreamPredictor::FetchRow() {
-  if (!FStream) throw ExInvalidStream();
-  int filter = FPredictor;
-  if (FPredictor >= 10) {
-    const int tag = FStream->ReadRawChar();
-    if (tag < 0) return false;
-    filter = 10 + tag;
+uint32_t TgtStreamPredictor::Read(uint8_t* Buffer, uint32_t Count) {
+  uint32_t n = 0;
+  while (n < Count) {
+    if (FLineIndex >= FRowBytes && !FetchRow()) break;
+    const uint32_t run = std::min(Count - n, static_cast<uint32_t>(FRowBytes - FLineIndex));
+    std::memcpy(Buffer + n, FLine.data() + FLineIndex, run);
+    n += run;
+    FLineIndex += static_cast<int32_t>(run);
   }
-  FPrev = FLine;
-  uint8_t* line = FLine.data();
-  const uint8_t* prev = FPrev.data();
-  const int32_t bpp = FPixBytes;
-  for (int32_t i = bpp; i < FRowBytes; ++i) {
-    const int c = FStream->ReadRawChar();
-    if (c < 0) {
-      // A row cut short keeps the previous row's tail; no row at all ends.
-      if (i == bpp) return false;
-      break;
+  return n;
+}
+
+bool TgtStreamPredictor::FetchRow() {
+  if (!FStream && !FRaw) throw ExInvalidStream();
+  const bool tagged = FPredictor >= 10;
+  const uint32_t want = static_cast<uint32_t>(FRowBytes - FPixBytes) + (tagged ? 1 : 0);
+  uint8_t* in = FIn.data();
+  uint32_t got = 0;
+  if (FRaw) {
+    got = FRaw->ReadRaw(in, want);
+  } else {
+    for (; got < want; ++got) {
+      const int c = FStream->ReadRawChar();
+      if (c < 0) break;
+      in[got] = static_cast<uint8_t>(c);
     }
-    const uint8_t left = line[i - bpp];
-    const uint8_t up = prev[i];
-    switch (filter) {
-      case 11:
-        line[i] = static_cast<uint8_t>(c + left);
-        break;
-      case 12:
-        line[i] = static_cast<uint8_t>(c + up);
-        break;
-      case 13:
-        line[i] = static_cast<uint8_t>(c + (left + up) / 2);
-        break;
-      case 14: {
-        const int upLeft = prev[i - bpp];
+  }
+  int filter = FPredictor;
+  if (tagged) {
+    if (got == 0) return false;
+    filter = 10 + in[0];
+    ++in;
+    --got;
+  }
+  // A row cut short keeps the previous row's tail; no row at all ends.
+  if (got == 0) return false;
+  uint8_t* line = FLine.data();
+  const int32_t bpp = FPixBytes;
+  const int32_t end = bpp + static_cast<int32_t>(got);
+  // The line still holds the row before: "up" is the byte about to be
+  // replaced, so only Paeth, which also needs the upper left, keeps a copy.
+  switch (filter) {
+    case 11:
+      for (int32_t i = bpp; i < end; ++i) line[i] = static_cast<uint8_t>(in[i - bpp] + line[i - bpp]);
+      break;
+    case 12:
+      for (int32_t i = bpp; i < end; ++i) line[i] = static_cast<uint8_t>(in[i - bpp] + line[i]);
+      break;
+    case 13:
+      for (int32_t i = bpp; i < end; ++i) line[i] = static_cast<uint8_t>(in[i - bpp] + (line[i - bpp] + line[i]) / 2);
+      break;
+    case 14: {
+      std::copy(FLine.begin(), FLine.begin() + end, FPrev.begin());
+      const uint8_t* prev = FPrev.data();
+      for (int32_t i = bpp; i < end; ++i) {
+        const int left = line[i - bpp], up = prev[i], upLeft = prev[i - bpp];
         const int p = left + up - upLeft;
         const int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
         const int predicted = (pa <= pb && pa <= pc) ? left : (pb <= pc ? up : upLeft);
-        line[i] = static_cast<uint8_t>(c + predicted);
-        break;
+        line[i] = static_cast<uint8_t>(in[i - bpp] + predicted);
       }
-      default:
-        line[i] = static_cast<uint8_t>(c);
+      break;
     }
+    default:
+      std::memcpy(line + bpp, in, got);
   }
   if (FPredictor == 2) UndoTiff();
   FLineIndex = FPixBytes;

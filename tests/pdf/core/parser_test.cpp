@@ -116,6 +116,23 @@ TEST(PdfParser, TokensAndObjects) {
   for (const auto& c : cases) EXPECT_EQ(ParseAll(c.in), c.want) << c.in;
 }
 
+// A file stream hands the lexer a window of the file; tokens, white space and
+// comments that run over the window's end read as they do from memory.
+TEST(PdfParser, TokensAcrossFileWindows) {
+  const std::string name130(130, 'n');
+  const std::string tail = "/Type /Page 123456 -42 3.5 /" + name130 + " 7 %c\n 8 [1 0 R] true" + std::string(300, ' ') + "9";
+  for (size_t pad = TgtFileStream::kWindow - 140; pad <= TgtFileStream::kWindow + 2; ++pad) {
+    const std::string in = std::string(pad, ' ') + tail;
+    rtl::MemoryStream file(in);
+    TgtPDParser parser(nullptr, new TgtPDLexer(new TgtFileStream(file, 0, static_cast<int64_t>(in.size()), false), true),
+                       true);
+    std::string out;
+    for (TgtPDObjectPtr o = parser.GetObject(); !o->IsEOF(); o = parser.GetObject())
+      out += (out.empty() ? "" : " ") + Describe(*o);
+    EXPECT_EQ(out, ParseAll(in)) << "pad " << pad;
+  }
+}
+
 TEST(PdfParser, MalformedInputYieldsObjects) {
   struct Case {
     std::string in, want;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <random>
 
 #include "filter_helpers.h"
@@ -231,6 +233,56 @@ TEST(Flate, DynamicTableLimits) {
   EXPECT_EQ(Inflate(DynamicHeader(31, 29)), "Z");  // 288 literal/length codes accepted
   EXPECT_EQ(Inflate(DynamicHeader(29, 29)), "Z");
   EXPECT_EQ(Inflate(DynamicHeader(29, 30)), "");  // 31 distance codes end the data
+}
+
+// Code lengths in a dynamic block: every code-length code 5 bits long, then
+// the literal/length lengths given (the rest 0) and one distance code.
+std::string DynamicBlock(const std::map<int, int>& litLengths, const std::function<void(BitWriter&)>& body) {
+  BitWriter w;
+  w.Put(1, 1);
+  w.Put(2, 2);
+  w.Put(29, 5);  // 286 literal/length codes
+  w.Put(0, 5);   // 1 distance code
+  w.Put(15, 4);
+  for (int i = 0; i < 19; ++i) w.Put(5, 3);
+  for (int i = 0; i < 286; ++i) w.Code(litLengths.count(i) ? litLengths.at(i) : 0, 5);
+  w.Code(1, 5);
+  body(w);
+  return w.Done() + std::string(8, '\0');
+}
+
+// Codes longer than the first look-up's bits go through a second table;
+// unused codes of an incomplete set and over-subscribed sets end the data.
+TEST(Flate, LongAndInvalidCodes) {
+  // 'Z' is "0", the end of block 15 bits: "1" and fourteen "0".
+  const std::map<int, int> longEnd = {{'Z', 1}, {256, 15}};
+  EXPECT_EQ(Inflate(DynamicBlock(longEnd, [](BitWriter& w) {
+              w.Code(0, 1);
+              w.Code(0, 1);
+              w.Code(1 << 14, 15);
+            })),
+            "ZZ");
+  // "11..." is no code of the set: the bytes before it stay.
+  EXPECT_EQ(Inflate(DynamicBlock(longEnd, [](BitWriter& w) {
+              w.Code(0, 1);
+              w.Code(0x7FFF, 15);
+            })),
+            "Z");
+  // Three codes of one bit: refused before any symbol.
+  EXPECT_EQ(Inflate(DynamicBlock({{'Z', 1}, {'Y', 1}, {256, 1}}, [](BitWriter& w) { w.Code(0, 1); })), "");
+}
+
+// Without the checksum trailer the last symbols sit in the source's final
+// bytes, decoded with fewer than a whole reservoir of bits at hand.
+TEST(Flate, DataWithoutTrailerDecodesToItsEnd) {
+  for (size_t size : {size_t{1}, size_t{100}, size_t{70000}}) {
+    const std::string input = Sample(size);
+    for (int level : {0, 1, 9}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, level " << level);
+      const std::string packed = Zlib(input, level);
+      EXPECT_TRUE(Inflate(packed.substr(0, packed.size() - 4)) == input);
+    }
+  }
 }
 
 TEST(Flate, MissingSourceAndEncoder) {

@@ -63,6 +63,29 @@ TEST(Predictor, SecondPassStartsFromZeroRows) {
   EXPECT_EQ(filtertest::ByChar(s), Bytes({1, 1}));
 }
 
+// Rows far longer than one refill of the inflater, each filter in turn:
+// rows are taken in blocks that end anywhere in the decoded data.
+TEST(Predictor, ManyRowsAcrossRefills) {
+  const int columns = 7, rows = 30000;
+  std::mt19937 rng(5);
+  std::string packedRows, expected;
+  std::string prev(columns, '\0');
+  for (int r = 0; r < rows; ++r) {
+    std::string row(columns, '\0');
+    for (char& c : row) c = static_cast<char>(rng() % 4);
+    const int tag = r % 3 == 0 ? 2 : 0;  // Up or None
+    packedRows += static_cast<char>(tag);
+    for (int i = 0; i < columns; ++i) {
+      const auto value = static_cast<uint8_t>(row[i] + (tag == 2 ? prev[i] : 0));
+      packedRows += row[i];
+      expected += static_cast<char>(value);
+      row[i] = static_cast<char>(value);
+    }
+    prev = row;
+  }
+  EXPECT_TRUE(Predicted(packedRows, 12, columns) == expected);
+}
+
 std::string Lzw(const std::string& raw, int earlyChange = 1, int predictor = 1, int columns = 1) {
   TgtLZWStream s(Source(raw), true, predictor, columns, 1, 8, earlyChange);
   return filtertest::Decode(s);
