@@ -210,8 +210,6 @@ class TgtPDFPrinter : public TgtPDFBaseComponent {
   bool Cancelled() const;
 
  private:
-  struct JobState;
-
   std::unique_ptr<graphics::Bitmap> GetPageAsBitmap(int32_t PageNo, double axDPI, double ayDPI, int32_t& Rotation);
   int32_t SizePage(int32_t PageNo);
   void CenterOnPaper();
@@ -238,6 +236,7 @@ class TgtPDFPrinter : public TgtPDFBaseComponent {
   TgtPageNumbers FPageList;
   bool FCenter = true;
   TgtPrintDialog* FDialog = nullptr;
+  std::u16string FJobTitle;
 };
 
 }  // namespace pdf
