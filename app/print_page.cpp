@@ -103,8 +103,9 @@ std::u16string CurrentPrinter() {
     if (!chosen.empty() && p.name == chosen) return chosen;
     if (p.isDefault) fallback = p.name;
   }
-  // A printer chosen earlier that has gone would fail the next job.
-  if (!fallback.empty() && !print::SelectPrinter(fallback)) return {};
+  // A job goes to the chosen printer while there is one; once it has gone
+  // the default one takes its place, or the job would fail.
+  if (!chosen.empty() && !fallback.empty() && !print::SelectPrinter(fallback)) return {};
   return fallback;
 }
 

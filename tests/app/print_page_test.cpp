@@ -282,16 +282,14 @@ TEST_F(PrintPageTest, SetupWritesTheDeviceModeAndTheJobFollowsIt) {
       dialog->Buttons()->button(button)->click();
     });
   };
+  // Cancel selects and writes nothing.
   answer(QDialogButtonBox::Cancel);
   c.setup->click();
-  const print::DeviceMode* mode = print::PrinterDeviceMode();
-  ASSERT_NE(mode, nullptr);
-  EXPECT_EQ(mode->media, "iso_a4_210x297mm");
-  EXPECT_EQ(mode->dmOrientation, print::DMORIENT_PORTRAIT);
+  EXPECT_EQ(print::PrinterDeviceMode(), nullptr);
 
   answer(QDialogButtonBox::Ok);
   c.setup->click();
-  mode = print::PrinterDeviceMode();
+  const print::DeviceMode* mode = print::PrinterDeviceMode();
   ASSERT_NE(mode, nullptr);
   EXPECT_EQ(mode->media, "na_letter_8.5x11in");
   EXPECT_EQ(mode->dmPaperSize, print::DMPAPER_LETTER);
@@ -308,7 +306,7 @@ TEST_F(PrintPageTest, SetupWritesTheDeviceModeAndTheJobFollowsIt) {
   const std::vector<fs::path> jobs = Jobs(jobs_);
   ASSERT_EQ(jobs.size(), 1u);
   const std::string info = RunProgram({"pdfinfo", jobs[0].string()}, 60).out;
-  EXPECT_NE(info.find("Page size:      792 x 612 pts"), std::string::npos) << info;
+  EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
 }
 
 TEST_F(PrintPageTest, BadInputIsShownAndNothingIsPrinted) {
