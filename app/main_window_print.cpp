@@ -71,6 +71,8 @@ void TForm2::ShowPrinterName(const std::u16string& name) {
 }
 
 void TForm2::PrinterSetupClick() {
+  // The printers may have changed since the page was shown.
+  if (printDocument_ != nullptr) printDocument_->ShowSelectedPrinter();
   PrinterSetupDialog dialog(printControls_->printerName->text().toStdU16String(), this);
   if (dialog.exec() != QDialog::Accepted) return;
   dialog.Apply();

@@ -1,6 +1,6 @@
 // The window while a long document prints: the pages are drawn off the
 // window's thread, so a 20 ms timer keeps ticking while the window is kept
-// busy, and the window is usable again afterwards.
+// busy and refuses to close, and the window is usable again afterwards.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -54,7 +54,7 @@ TEST(PrintLiveTest, PrintingAHundredPagesKeepsTheWindowTicking) {
   QElapsedTimer clock;
   qint64 last = -1, longest = 0;
   int ticks = 0;
-  bool disabled = false;
+  bool disabled = false, closeRefused = false;
   QTimer timer;
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -64,6 +64,8 @@ TEST(PrintLiveTest, PrintingAHundredPagesKeepsTheWindowTicking) {
     last = now;
     ++ticks;
     disabled = disabled || !w->isEnabled();
+    // The window manager's close still reaches a disabled window.
+    if (ticks == 2) closeRefused = !w->close();
   });
   clock.start();
   timer.start(20);
@@ -75,6 +77,7 @@ TEST(PrintLiveTest, PrintingAHundredPagesKeepsTheWindowTicking) {
   EXPECT_LT(longest, 250) << "ticks " << ticks;
   std::printf("%d ticks, longest gap %lld ms\n", ticks, static_cast<long long>(longest));
   EXPECT_TRUE(disabled);
+  EXPECT_TRUE(closeRefused);
   EXPECT_TRUE(w->isEnabled());
   const std::string info = testsupport::RunProgram({"pdfinfo", (jobs / "job-1.pdf").string()}, 60).out;
   EXPECT_NE(info.find("Pages:           100"), std::string::npos) << info;
