@@ -37,6 +37,11 @@
 // one multi-page TIFF) (peer: pdftoppm -r DPI -jpeg, or -tiff
 // -tiffcompression lzw, IN OUTDIR/p; mutool draw -q -r DPI -o
 // OUTDIR/p%d.png IN is reported too).
+//   components print IN.pdf OUTDIR
+// every page through the PDF printer onto the file printer (300 dpi, pages
+// fitted to A4, job files in OUTDIR) on the EMF+ road; the raster road's
+// figures are reported beside it (its jobs in OUTDIR/raster) (peer: pdftocairo -pdf IN OUTDIR.peer.pdf,
+// the same rendering into a cairo PDF).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +54,7 @@
 #include "bench/common/bench_util.h"
 #include "bench/components/extract_all.h"
 #include "pdf/components/pdf_document.h"
+#include "pdf/components/pdf_printer.h"
 #include "pdf/components/watermark.h"
 #include "pdf/interactive/signature_field.h"
 #include "platform/graphics/bitmap.h"
@@ -76,6 +82,8 @@ struct Operation {
   std::function<std::string(const Options&)> peer;
   // A second peer, reported beside the first; empty when there is none.
   std::function<std::string(const Options&)> otherPeer = {};
+  // Another road of ours, measured and reported beside the first.
+  std::function<std::string(const Options&)> ourOtherRoad = {};
 };
 
 std::string Guarded(const std::function<void()>& work) {
@@ -398,6 +406,33 @@ std::string QpdfMerge(const Options& o) {
   return command + " -- " + bench::Quote(o.args[0] + ".peer.pdf");
 }
 
+// The printer writes job files into OUTDIR; earlier runs' jobs are removed
+// so that every run starts alike.
+std::string PrintThrough(const Options& o, pdf::TgtRenderingOptions roads, const std::string& dir) {
+  return Guarded([&] {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    setenv("QUIRELLE_PRINT_TO_DIR", dir.c_str(), 1);
+    pdf::TgtPDFDocument doc;
+    Open(doc, o);
+    pdf::TgtPDFPrinter printer;
+    printer.SetShowSetupDialog(false);
+    printer.SetScaling(pdf::psFitPage);
+    printer.SetRenderingOptions(roads);
+    printer.SetPDFDocument(&doc);
+    printer.PrintDoc();
+    if (!printer.Printed) throw std::runtime_error("nothing was printed");
+  });
+}
+
+std::string PrintPages(const Options& o) { return PrintThrough(o, 0, o.args[1]); }
+// Into OUTDIR/raster, beside the EMF+ road's jobs.
+std::string PrintRasterPages(const Options& o) { return PrintThrough(o, pdf::roRasterize, o.args[1] + "/raster"); }
+
+std::string PdftocairoPdf(const Options& o) {
+  return "pdftocairo -pdf " + bench::Quote(o.args[0]) + " " + bench::Quote(o.args[1] + ".peer.pdf");
+}
+
 const Operation kOperations[] = {
     {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
     {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
@@ -412,6 +447,7 @@ const Operation kOperations[] = {
     {"images", "images IN.pdf OUTDIR DPI jpeg|tiff [--password P]", 4, Images, PdftoppmImages, MutoolImages},
     // 0: the output and at least one input.
     {"merge", "merge OUT.pdf IN.pdf... [--password P]", 0, Merge, QpdfMerge},
+    {"print", "print IN.pdf OUTDIR [--password P]", 2, PrintPages, PdftocairoPdf, {}, PrintRasterPages},
 };
 
 int Usage(const char* program) {
@@ -454,6 +490,11 @@ int main(int argc, char** argv) {
   const bench::Figures ours =
       bench::Measure(o.runs, [&] { return bench::RunInChild([&] { return op->run(o).empty() ? 0 : 1; }); });
   Print("ours", ours, o.runs);
+  if (op->ourOtherRoad) {
+    const bench::Figures other = bench::Measure(
+        o.runs, [&] { return bench::RunInChild([&] { return op->ourOtherRoad(o).empty() ? 0 : 1; }); });
+    Print("ours, raster road", other, o.runs);
+  }
   if (o.peers && op->peer) {
     const std::string command = op->peer(o);
     const bench::Figures peer = bench::Measure(o.runs, [&] { return bench::RunCommand(command); });

@@ -19,7 +19,6 @@
 #include "platform/raster/bitmap.h"
 #include "platform/raster/graphics.h"
 #include "platform/raster/metafile.h"
-#include "platform/rtl/unicode.h"
 
 namespace pdf {
 
@@ -287,7 +286,18 @@ std::unique_ptr<rtl::MemoryStream> TgtPDFPrinter::GetPageAsEMFPlusStream(int32_t
   Metrics m;
   if (rotation < 0 || !ReadMetrics(Job(), m)) return nullptr;
   auto stream = std::make_unique<rtl::MemoryStream>();
-  doc->RenderToStream(stream.get(), PageNo, FRight, FBottom, m.dx, m.dy, rotation, true, true);
+  // The recording is only played onto the job, through its EMF+ records: a
+  // GDI copy of every drawing beside them would be made for nothing.
+  TgtPDDocument* core = doc->PDDoc();
+  const bool dual = core && core->UseDualEMFPlus();
+  if (core) core->SetUseDualEMFPlus(false);
+  try {
+    doc->RenderToStream(stream.get(), PageNo, FRight, FBottom, m.dx, m.dy, rotation, true, true);
+  } catch (...) {
+    if (core) core->SetUseDualEMFPlus(dual);
+    throw;
+  }
+  if (core) core->SetUseDualEMFPlus(dual);
   return stream;
 }
 
@@ -402,6 +412,8 @@ void TgtPDFPrinter::Print(int32_t LK) {
   stream->SetPosition(0);
   if (FCenter) CenterOnPaper();
   int32_t width = FRight, height = FBottom;
+  // Fitted pages are corrected by the effective screen resolution over the
+  // screen's pixels per inch, both the reference screen's 96 here.
   if (FScaling == psFitPage) {
     width = R(kScreenDpi / kScreenDpi * FRight);
     height = R(kScreenDpi / kScreenDpi * FBottom);

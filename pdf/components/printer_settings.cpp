@@ -25,8 +25,6 @@ TgtPrinterCapabilities::~TgtPrinterCapabilities() = default;
 void TgtPrinterCapabilities::UpdatePrinterCapabilities() {
   if (const print::PrinterCapabilities* caps = print::SelectedPrinterCaps()) {
     ReadCapabilities(*caps);
-    const print::DeviceMode* mode = print::PrinterDeviceMode();
-    FColor = mode && mode->dmColor >= print::DMCOLOR_COLOR;
     return;
   }
   FPaperNames.Clear();
@@ -76,9 +74,13 @@ void TgtPrinterCapabilities::SetPaperHeight(long double Value) {
 }
 
 void TgtAdvancedPrinterSettings::SetDuplexPrintingMode(TgtDuplexPrintingMode Value) {
+  // Without a handler the field alone takes the value.
+  if (!OnDuplexmodePrintingChange) {
+    FDuplexPrintingMode = Value;
+    return;
+  }
   bool go = false;
-  if (OnDuplexmodePrintingChange) OnDuplexmodePrintingChange(this, go);
-  else go = true;
+  OnDuplexmodePrintingChange(this, go);
   if (!go) return;
   FDuplexPrintingMode = Value;
   if (print::DeviceMode* mode = print::PrinterDeviceMode()) {

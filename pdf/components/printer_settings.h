@@ -87,8 +87,9 @@ class TgtAdvancedPrinterSettings {
   TgtAdvancedPrinterSettings() = default;
   virtual ~TgtAdvancedPrinterSettings() = default;
 
-  // Without an event handler the duplex mode is still stored and written;
-  // the others need their event's agreement.
+  // Without an event handler the duplex mode is stored in the field only
+  // (the device mode is not changed); the others need their event's
+  // agreement.
   TgtDuplexPrintingMode DuplexPrintingMode() const { return FDuplexPrintingMode; }
   void SetDuplexPrintingMode(TgtDuplexPrintingMode Value);
   const std::u16string& BinName() const { return FBinName; }

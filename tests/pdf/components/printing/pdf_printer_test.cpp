@@ -10,6 +10,8 @@
 #include "pdf/components/pdf_printer.h"
 #include "platform/print/print_job.h"
 #include "platform/print/printers.h"
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/metafile.h"
 #include "platform/rtl/unicode.h"
 #include "print_fixture.h"
 
@@ -32,7 +34,7 @@ void PrintPageSettings(TgtPDFPrinter& p) {
 class PdfPrinter : public FilePrinterTest {
  protected:
   // A loaded document of the pages, read from a file of the test folder.
-  std::unique_ptr<TgtPDFDocument> Open(const std::vector<PageSpec>& pages, const std::string& title = "",
+  std::unique_ptr<TgtPDFDocument> Open(const std::vector<FixturePage>& pages, const std::string& title = "",
                                        const std::string& name = "doc.pdf") {
     source_ = Write(name, MakeFile(pages, title));
     auto doc = std::make_unique<TgtPDFDocument>();
@@ -280,6 +282,16 @@ TEST_F(PdfPrinter, SettingsReachTheDeviceMode) {
   EXPECT_EQ(mode->dmPaperWidth, 2159);
   EXPECT_EQ(mode->dmPaperLength, 2794);
 
+  // A settings object of the caller's own, without handlers: the duplex
+  // mode reaches its field only, the colour nothing.
+  TgtAdvancedPrinterSettings bare;
+  mode->dmFields = 0;
+  bare.SetDuplexPrintingMode(dpmHorizontal);
+  bare.SetColor(cmMonochrome);
+  EXPECT_EQ(bare.DuplexPrintingMode(), dpmHorizontal);
+  EXPECT_EQ(bare.Color(), cmColor);
+  EXPECT_EQ(mode->dmFields, 0u);
+
   // Back to the file printer, which can do everything: the settings become
   // the job's CUPS options.
   caps.UpdatePrinterCapabilities();
@@ -432,6 +444,64 @@ TEST_F(PdfPrinter, RotationAngleTurnsEveryPage) {
     EXPECT_EQ(size.Width, 400) << page;
     EXPECT_EQ(size.Height, 300) << page;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A caller's picture of w x h screen pixels, filled red.
+graphics::Metafile RedPicture(int w, int h) {
+  graphics::Metafile m;
+  m.SetWidth(w);
+  m.SetHeight(h);
+  {
+    gdi::MetafileCanvas canvas(m);
+    canvas.Brush().SetColor(graphics::clRed);
+    canvas.FillRect(gdi::Rect{0, 0, w, h});
+  }
+  return m;
+}
+
+// One sheet per copy; the picture fitted (or only reduced with psNone) and
+// drawn from the sheet's corner. Widths at 36 dpi: 300 dpi pixels x 0.12.
+TEST_F(PdfPrinter, CallersPicture) {
+  std::unique_ptr<TgtPDFDocument> doc = Open(Numbered(1));
+  struct Case {
+    int w, h;
+    TgtPDFPageScaling scaling;
+    int copies;
+    int width36;  // the red box's width at 36 dpi
+  } cases[] = {
+      {200, 100, psNone, 1, 75},      // 625 px: kept
+      {200, 100, psFitPage, 2, 280},  // enlarged to the printable width
+      {2000, 1000, psNone, 1, 280},   // larger than the paper: reduced
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    ClearJobs();
+    TgtPDFPrinter printer;
+    PrintPageSettings(printer);
+    printer.SetAutoRotate(false);
+    printer.SetScaling(c.scaling);
+    printer.SetPDFDocument(doc.get());
+    printer.Copies = c.copies;
+    const graphics::Metafile picture = RedPicture(c.w, c.h);
+    printer.PrintDoc(&picture);
+    EXPECT_EQ(printer.Copies, 1);
+    const std::vector<fs::path> jobs = Jobs(jobs_);
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(PageCount(jobs[0]), c.copies);
+    const Box red = Find(Render(jobs[0], c.copies, 36), Red);
+    ASSERT_TRUE(red.Found());
+    EXPECT_NEAR(red.Width(), c.width36, 2);
+    EXPECT_NEAR(red.x0, 9, 2);  // the printable area's corner: 75 px
+  }
+  TgtPDFPrinter printer;
+  printer.SetShowSetupDialog(false);
+  ClearJobs();
+  printer.PrintDoc(nullptr);
+  EXPECT_TRUE(Jobs(jobs_).empty());
 }
 
 }  // namespace

@@ -20,23 +20,23 @@ namespace printfixture {
 
 namespace fs = std::filesystem;
 
-struct PageSpec {
+struct FixturePage {
   int width = 300, height = 400;  // points
   int n = 1;                      // the black square's place
 };
 
 // Page n: red 30 pt square at the top-left corner, black 30 pt square at
 // x = 40 n, halfway down.
-inline std::string PageContent(const PageSpec& p) {
+inline std::string PageContent(const FixturePage& p) {
   return "1 0 0 rg 0 " + std::to_string(p.height - 30) + " 30 30 re f 0 g " + std::to_string(40 * p.n) + " " +
          std::to_string(p.height / 2) + " 30 30 re f";
 }
 
 // A file of the pages, with an /Info /Title when one is given.
-inline std::string MakeFile(const std::vector<PageSpec>& pages, const std::string& title = "") {
+inline std::string MakeFile(const std::vector<FixturePage>& pages, const std::string& title = "") {
   std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
-  for (const PageSpec& p : pages) {
+  for (const FixturePage& p : pages) {
     const int page = static_cast<int>(objects.size()) + 1;
     const std::string content = PageContent(p);
     kids += std::to_string(page) + " 0 R ";
@@ -65,8 +65,8 @@ inline std::string MakeFile(const std::vector<PageSpec>& pages, const std::strin
   return out;
 }
 
-inline std::vector<PageSpec> Numbered(int count) {
-  std::vector<PageSpec> pages;
+inline std::vector<FixturePage> Numbered(int count) {
+  std::vector<FixturePage> pages;
   for (int n = 1; n <= count; ++n) pages.push_back({300, 400, n});
   return pages;
 }
