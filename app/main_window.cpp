@@ -27,6 +27,9 @@
 #include "app/dispatcher.h"
 #include "app/pdf_operations.h"
 #include "app/pdf_viewer.h"
+#include "app/print_page.h"
+#include "app/worker_run.h"
+#include "pdf/components/pdf_printer.h"
 #include "pdf/components/pdf_document.h"
 #include "app/log_form.h"
 #include "app/operation_pages.h"
@@ -462,8 +465,9 @@ void TForm2::FormShow() {
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {
-  // A disabled window still gets the window manager's close; a run must end first.
-  if (OperationBusy()) {
+  // A disabled window still gets the window manager's close; a run or a
+  // print must end first.
+  if (OperationBusy() || printing_) {
     event->ignore();
     return;
   }
@@ -493,6 +497,7 @@ void TForm2::SaveSettings() {
 }
 
 void TForm2::FormDestroy() {
+  pdf::SetPrintBusyHook({});
   outputFileList_.reset();
   setAcceptDrops(false);
 }
@@ -524,8 +529,12 @@ std::u16string TForm2::TranslateText(const std::u16string& key, const std::u16st
 }
 
 void TForm2::TranslateInterface(bool firstTime) {
-  static_cast<void>(firstTime);  // only the print page's label tells the calls apart
   setWindowTitle(Q(applicationTitle_ + u" " + config_.ProductVersion));
+  // The help text goes with the first translation only; a language chosen
+  // later turns the label into the printer's caption.
+  printControls_->printerLabel->setText(
+      firstTime ? LabelText(PrintPageHelpText([this](const std::u16string& key) { return TranslateText(key); }))
+                : Q(TranslateText(u"Printer:")));
   preferencesText_->setText(LabelText(
       TranslateText(u"Configure the program on this page.  Set the PDF processing options and "
                     u"viewing preferences.") +

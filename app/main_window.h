@@ -40,6 +40,7 @@ class TgtPDFEngine;
 }
 namespace pdf {
 class TgtPDFDocument;
+class TgtPDFPrinter;
 }
 
 namespace app {
@@ -61,6 +62,8 @@ struct PdfOperationOptions;
 class OperationsPdfDocument;
 class PdfPrintDocument;
 class TgtPDFViewer;
+struct PrintControls;
+class WorkerRun;
 
 // The print document and its viewer on the output-file page.
 class PrintDocument {
@@ -188,6 +191,23 @@ class TForm2 : public QMainWindow {
   // The options of a PDF operation page as they stand.
   PdfOperationOptions PdfOperationPageOptions(int tag) const;
   const std::u16string& ProgramFolder() const { return programFolder_; }
+
+  // The print page: its controls, and the printer bound to the output-file
+  // page's document (made when first needed, since it asks the print
+  // system for the selected printer).
+  const PrintControls& PrintPageControls() const { return *printControls_; }
+  pdf::TgtPDFPrinter& gtPDFPrinter1();
+  // "Print": the page's settings onto the printer, then the document printed
+  // off the window's thread; the printer's failures are raised.
+  void Button12Click();
+  // The "Pages:" choice applied to the page text; nothing without a document.
+  void AdvComboBox2Change();
+  void gtPDFViewer2PageChange();
+  // "Setup...": the printer set-up dialog; accepting it shows the printer's
+  // name again.
+  void PrinterSetupClick();
+  // True while a document is being printed.
+  bool Printing() const { return printing_; }
 
   // The borrowed print document; null until one is given.
   void SetPrintDocument(PrintDocument* document) { printDocument_ = document; }
@@ -321,6 +341,10 @@ class TForm2 : public QMainWindow {
   void ShowNoFileSelected();
   bool PrintDocumentLoaded() const;
   void UnloadPrintDocument();
+  // The print page's controls below its title, and the printer's busy hook.
+  void BuildPrintPage(QWidget* page);
+  void InstallPrintBusyHook();
+  void ShowPrinterName(const std::u16string& name);
   void OpenSite(const std::u16string& path);
   std::u16string OperationTitle(int tag) const;
   std::u16string RegistryKey() const;
@@ -425,6 +449,10 @@ class TForm2 : public QMainWindow {
   std::unique_ptr<pdf::TgtPDFDocument> gtPDFDocument3_;
   std::unique_ptr<OperationsPdfDocument> operationsDocument_;
   std::unique_ptr<PdfPrintDocument> pdfPrintDocument_;
+  std::unique_ptr<PrintControls> printControls_;
+  std::unique_ptr<pdf::TgtPDFPrinter> gtPDFPrinter1_;
+  std::unique_ptr<WorkerRun> printRun_;
+  bool printing_ = false;
   TgtPDFViewer* gtPDFViewer1_ = nullptr;
   TgtPDFViewer* gtPDFViewer2_ = nullptr;
   std::unique_ptr<TFormAbout> aboutForm_;

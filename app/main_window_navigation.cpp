@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QLineEdit>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -19,7 +20,10 @@
 #include "app/main_window.h"
 #include "app/operation_pages.h"
 #include "app/output_file_chooser.h"
+#include "app/print_page.h"
 #include "app/shell.h"
+#include "pdf/components/pdf_document.h"
+#include "platform/rtl/numbers.h"
 
 namespace app {
 
@@ -198,6 +202,7 @@ void TForm2::BuildOperationWidgets(QWidget* sourcesPage, QWidget* operationsPage
   QLabel* printTitle = SectionLabel(printPage_);
   translations_.Add(u"Settings", [printTitle](const QString& t) { printTitle->setText(t); });
   printLayout->addWidget(printTitle);
+  BuildPrintPage(printPage_);
   printLayout->addStretch(1);
   area->addWidget(printPage_);
 
@@ -512,6 +517,7 @@ bool TForm2::PrintDocumentLoaded() const {
 
 void TForm2::UnloadPrintDocument() {
   if (printDocument_ != nullptr) printDocument_->Unload();
+  printControls_->group->hide();
   previewGroup_->hide();
   printPage_->setEnabled(false);
   chosenOutputFile_.clear();
@@ -520,11 +526,27 @@ void TForm2::UnloadPrintDocument() {
 
 void TForm2::ChooseOutputFile(const std::u16string& file) {
   if (file.empty()) return;
-  // A file that cannot be loaded raises here and changes nothing.
-  if (printDocument_ != nullptr) printDocument_->Load(file);
+  // A file that cannot be loaded raises here and changes nothing, unless
+  // the document loaded before is gone with it.
+  if (printDocument_ != nullptr) {
+    try {
+      printDocument_->Load(file);
+    } catch (...) {
+      if (!printDocument_->Loaded() && !chosenOutputFile_.empty()) {
+        UnloadPrintDocument();
+        ShowNoFileSelected();
+      }
+      throw;
+    }
+  }
   chosenOutputFile_ = file;
   outputChooser_->SetCaption(Q(file));
   printPage_->setEnabled(true);
+  printControls_->group->show();
+  if (gtPDFDocument3_->IsLoaded()) {
+    printControls_->pages->setText(Q(u"1-" + rtl::IntToStr(gtPDFDocument3_->PageCount())));
+    AdvComboBox2Change();
+  }
   previewGroup_->setMinimumHeight(kPreviewFileHeight);
   previewGroup_->setMaximumHeight(QWIDGETSIZE_MAX);
   previewGroup_->show();

@@ -72,7 +72,10 @@ void TForm2::BuildPdfDocuments() {
   auto* layout = static_cast<QVBoxLayout*>(previewGroup_->layout());
   layout->insertWidget(layout->indexOf(noFileLabel_) + 1, gtPDFViewer2_, 1);
   pdfPrintDocument_ = std::make_unique<PdfPrintDocument>(*gtPDFDocument3_, *gtPDFViewer2_, zoom);
+  pdfPrintDocument_->SetPrinterNameShown([this](const std::u16string& name) { ShowPrinterName(name); });
   SetPrintDocument(pdfPrintDocument_.get());
+  connect(gtPDFViewer2_, &TgtPDFViewer::PageChanged, this, [this] { Guarded([&] { gtPDFViewer2PageChange(); }); });
+  InstallPrintBusyHook();
   connect(zoomCombo_, &QComboBox::currentIndexChanged, this, [this] { ApplyZoomType(); });
 
   operationsDocument_ = std::make_unique<OperationsPdfDocument>(*gtPDFDocument2_);

@@ -1,5 +1,7 @@
 #include "app/pdf_viewer.h"
 
+#include "app/print_page.h"
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -53,6 +55,11 @@ void TgtPDFViewer::SetActive(bool active) {
   Redraw();
 }
 
+void TgtPDFViewer::SetHeld(bool held) {
+  held_ = held;
+  if (!held_ && missed_) Redraw();
+}
+
 void TgtPDFViewer::SetZoomType(ZoomType zoom) {
   if (zoom == zoom_) return;
   zoom_ = zoom;
@@ -75,6 +82,8 @@ int TgtPDFViewer::DpiFor(double widthPoints, double heightPoints) const {
 }
 
 void TgtPDFViewer::Redraw() {
+  missed_ = held_;
+  if (held_) return;
   const bool shows = active_ && document_ != nullptr && document_->IsLoaded() && document_->PageCount() > 0;
   if (!shows) {
     image_ = QImage();
@@ -160,6 +169,10 @@ void PdfPrintDocument::Load(const std::u16string& file) {
 void PdfPrintDocument::Unload() {
   document_.Reset();
   viewer_.SetActive(false);
+}
+
+void PdfPrintDocument::ShowSelectedPrinter() {
+  if (showPrinter_) showPrinter_(CurrentPrinter());
 }
 
 }  // namespace app

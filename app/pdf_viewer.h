@@ -43,6 +43,9 @@ class TgtPDFViewer : public QScrollArea {
   // not render is white.
   const QImage& Image() const { return image_; }
   int Dpi() const { return dpi_; }
+  // While held the viewer keeps its picture and leaves the document alone
+  // (another thread is using it); releasing it draws what was missed.
+  void SetHeld(bool held);
 
  signals:
   void PageChanged(int page);
@@ -60,6 +63,8 @@ class TgtPDFViewer : public QScrollArea {
   ZoomType zoom_ = ZoomType::PageWidth;
   int page_ = 1;
   int dpi_ = 96;
+  bool held_ = false;
+  bool missed_ = false;
   QImage image_;
   QLabel* label_ = nullptr;
 };
@@ -92,13 +97,16 @@ class PdfPrintDocument : public PrintDocument {
   bool Loaded() const override;
   void Load(const std::u16string& file) override;
   void Unload() override;
-  // The printer side is not built yet.
-  void ShowSelectedPrinter() override {}
+  // Hands the name of the printer a print goes to (empty when there is
+  // none) to the function given.
+  void ShowSelectedPrinter() override;
+  void SetPrinterNameShown(std::function<void(const std::u16string&)> show) { showPrinter_ = std::move(show); }
 
  private:
   pdf::TgtPDFDocument& document_;
   TgtPDFViewer& viewer_;
   std::function<ZoomType()> zoom_;
+  std::function<void(const std::u16string&)> showPrinter_;
 };
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "app/worker_run.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 namespace apptest {
@@ -116,6 +117,18 @@ bool RecordingShell::Open(const std::u16string& target, const std::u16string& ve
   if (!failWith.empty()) throw rtl::Exception(failWith);
   opened.emplace_back(target, verb);
   return true;
+}
+
+std::string Encrypted(const std::filesystem::path& folder, const std::string& plainBytes) {
+  const std::filesystem::path plain = folder / "plain.pdf", locked = folder / "locked.tmp";
+  testsupport::WriteFile(plain, plainBytes);
+  testsupport::RunProgram({"qpdf", "--allow-weak-crypto", "--encrypt", "user", "owner", "128", "--use-aes=n", "--",
+                           plain.string(), locked.string()},
+                          60);
+  std::string bytes = testsupport::ReadFile(locked);
+  std::filesystem::remove(plain);
+  std::filesystem::remove(locked);
+  return bytes;
 }
 
 std::filesystem::path FreshHome() {

@@ -58,6 +58,10 @@ class RecordingShell : public app::Shell {
   bool Open(const std::u16string& target, const std::u16string& verb) override;
 };
 
+// plainBytes encrypted by qpdf with RC4 128, user password "user" and owner
+// password "owner"; folder holds the work files.
+std::string Encrypted(const std::filesystem::path& folder, const std::string& plainBytes);
+
 // A new, empty home folder with its own settings folder and no documents-folder
 // override, as a first start of the program sees it. Returns the home folder.
 std::filesystem::path FreshHome();

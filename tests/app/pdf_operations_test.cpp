@@ -373,16 +373,7 @@ TEST_F(PdfOperationsTest, SignAddsADetachedSignatureWithTheTypedTexts) {
 }
 
 // Locked with the user password "user", the owner password "owner".
-std::string Encrypted(const fs::path& folder, const std::string& plainBytes) {
-  const fs::path plain = folder / "plain.pdf", locked = folder / "locked.tmp";
-  testsupport::WriteFile(plain, plainBytes);
-  Tool({"qpdf", "--allow-weak-crypto", "--encrypt", "user", "owner", "128", "--use-aes=n", "--", plain.string(),
-       locked.string()});
-  std::string bytes = testsupport::ReadFile(locked);
-  fs::remove(plain);
-  fs::remove(locked);
-  return bytes;
-}
+using apptest::Encrypted;
 
 // Each bad file runs before a good one of 7 pages, from the source list.
 TEST_F(PdfOperationsTest, BadInputGivesRedLinesAndTheRunGoesOn) {
