@@ -1,8 +1,6 @@
 #include "platform/raster/coverage_cache.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -23,7 +21,7 @@ struct CoverageCache::Entry {
 };
 
 CoverageCache::CoverageCache(size_t maxBytes) : maxBytes_(maxBytes) {}
-CoverageCache::~CoverageCache() { if (getenv("S57DBG")) fprintf(stderr, "cache entries %zu bytes %zu\n", entries_.size(), bytes_); }
+CoverageCache::~CoverageCache() = default;
 
 void CoverageCache::Clear() {
   entries_.clear();
@@ -75,7 +73,7 @@ bool CoverageCache::Get(const Path& path, const cairo_matrix_t& m, bool antiAlia
   if (!antiAlias || path.GetPointCount() == 0) return false;
   long wholeX, wholeY;
   int phaseX, phaseY;
-  if (!Split(m.x0, kPhases, wholeX, phaseX) || !Split(m.y0, kPhases, wholeY, phaseY)) return false;
+  if (!Split(m.x0, kPhasesX, wholeX, phaseX) || !Split(m.y0, kPhasesY, wholeY, phaseY)) return false;
   const double linear[4] = {m.xx, m.yx, m.xy, m.yy};
   const auto& pts = path.GetPathPoints();
   const auto& types = path.GetPathTypes();
@@ -87,7 +85,7 @@ bool CoverageCache::Get(const Path& path, const cairo_matrix_t& m, bool antiAlia
     std::memcpy(&bits, &l, 8);
     h = Mix(h, bits);
   }
-  h = Mix(h, static_cast<uint64_t>(phaseX * kPhases + phaseY));
+  h = Mix(h, static_cast<uint64_t>(phaseX) << 32 | static_cast<uint64_t>(phaseY));
 
   auto it = entries_.find(h);
   if (it != entries_.end()) {
@@ -102,7 +100,7 @@ bool CoverageCache::Get(const Path& path, const cairo_matrix_t& m, bool antiAlia
   }
 
   // The shape at its phase: control points bound the curves.
-  const double fx = double(phaseX) / kPhases, fy = double(phaseY) / kPhases;
+  const double fx = double(phaseX) / kPhasesX, fy = double(phaseY) / kPhasesY;
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (const PointF& p : pts) {
     const double x = m.xx * p.X + m.xy * p.Y + fx, y = m.yx * p.X + m.yy * p.Y + fy;

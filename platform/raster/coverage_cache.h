@@ -40,7 +40,7 @@ class CoverageCache {
 
   // Larger shapes are rarely repeated and cairo fills them at a good rate.
   static constexpr int kMaxSide = 256;
-  static constexpr int kPhases = 8;  // sub-pixel positions per pixel, each way
+  static constexpr int kPhasesX = 8, kPhasesY = 8;  // sub-pixel positions per pixel
 
  private:
   struct Entry;

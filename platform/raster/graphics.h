@@ -153,6 +153,7 @@ class Graphics {
   void PaintFill(const Brush& brush, const Path& path);
   // A recording without GDI drawing widens the metafile's bounds itself.
   void NoteBounds(const RectF& device);
+  void NoteBounds(const Path& path, const Pen* pen);
   void EndRecording();
 
   std::unique_ptr<Target> target_;
