@@ -52,8 +52,9 @@ bool Inked(const Bitmap& b) {
 
 // The same glyph filled at whole and sub-pixel positions, under scales and
 // a rotation, with a clip cutting some copies, opaque and half-transparent:
-// through the cache each pixel stays within what a sixteenth of a pixel's
-// shift can change, and the repeats were served from the cache.
+// through the cache each channel stays within what a sixteenth of a
+// pixel's shift of two edges in one pixel can change, and the repeats were
+// served from the cache.
 TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
   struct Place {
     float x, y, scale, degrees;
@@ -85,7 +86,7 @@ TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
     }
     SCOPED_TRACE(clipped ? "clipped" : "unclipped");
     EXPECT_TRUE(Inked(cached));
-    EXPECT_LE(WorstChannel(fresh, cached), 24);
+    EXPECT_LE(WorstChannel(fresh, cached), 32);
     // Two colours over 15 places: at most one coverage per place.
     EXPECT_GT(cache.Entries(), 0u);
     EXPECT_LE(cache.Entries(), 15u);
@@ -194,7 +195,7 @@ TEST(CoverageCache, RecordingsNameKeptPathsAgain) {
     Metafile picture(emf);
     g.DrawImage(picture, RectF{0, 0, 112, 100});
   }
-  EXPECT_LE(WorstChannel(direct, played), 24);
+  EXPECT_LE(WorstChannel(direct, played), 32);
   EXPECT_EQ(played.GetPixel(2, 5).GetValue(), Color(0, 0, 255).GetValue());   // the last round's blue
   EXPECT_EQ(played.GetPixel(7, 5).GetValue(), Color(255, 0, 0).GetValue());   // the first rounds' red beyond
 }
