@@ -41,7 +41,7 @@ uint64_t HashOf(const std::vector<T>& v) {
       std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)));
 }
 
-// Whole pixels and the phase (0 to kPhases - 1) of a translation.
+// Whole pixels and the phase (0 to phases - 1) of a translation.
 bool Split(double t, int phases, long& whole, int& phase) {
   if (!std::isfinite(t) || std::fabs(t) > 1e7) return false;
   const double q = std::round(t * phases);

@@ -2,9 +2,10 @@
 // internal: the coverage of filled paths kept for fills of the same path
 // again, as a page's text fills each glyph shape many times. A fill under
 // the same linear transform (compared exactly) whose translation lands on
-// the same quarter-pixel phase reuses the A8 coverage and only composites
-// it; the glyph then sits at most an eighth of a pixel from where a direct
-// fill puts it.
+// the same eighth-pixel phase reuses the A8 coverage and only composites
+// it; the glyph then sits at most a sixteenth of a pixel from where a
+// direct fill puts it (a quarter-pixel phase already changed text edges
+// visibly).
 #include <cairo.h>
 
 #include <cstdint>
@@ -40,7 +41,7 @@ class CoverageCache {
 
   // Larger shapes are rarely repeated and cairo fills them at a good rate.
   static constexpr int kMaxSide = 256;
-  static constexpr int kPhasesX = 8, kPhasesY = 8;  // sub-pixel positions per pixel
+  static constexpr int kPhasesX = 8, kPhasesY = 8;  // sub-pixel positions per pixel, each way
 
  private:
   struct Entry;
