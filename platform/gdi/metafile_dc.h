@@ -22,6 +22,11 @@ class MetafileDC : public DC {
   // Inside a path bracket the figures widen the path's bounds instead; they
   // reach the drawing bounds when the path is filled or stroked.
   void AddBounds(const Rect& device);
+  // Whether the bounds gathered so far hold the device rectangle.
+  bool BoundsHold(const Rect& device) const {
+    return hasBounds_ && device.left >= bounds_.left && device.top >= bounds_.top && device.right <= bounds_.right &&
+           device.bottom <= bounds_.bottom;
+  }
   void ResetPathBounds() { hasPathBounds_ = false; }
   // The path's device bounds ((0, 0, -1, -1) when empty), optionally added
   // to the drawing bounds.

@@ -15,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile_play.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/coverage_cache.h"
 #include "platform/raster/emfplus.h"
 #include "platform/raster/font_family.h"
 #include "platform/raster/graphics.h"
@@ -1355,10 +1356,19 @@ struct StateGuard {
   Graphics& g;
   GraphicsState token;
   Matrix transform;
-  explicit StateGuard(Graphics& graphics) : g(graphics), token(g.Save()), transform(g.GetTransform()) {}
+  // A page's text fills the same glyph shapes again and again: one
+  // coverage cache per playback (an outer playback's serves the pictures
+  // drawn within it).
+  CoverageCache* outerCache;
+  CoverageCache cache;
+  explicit StateGuard(Graphics& graphics)
+      : g(graphics), token(g.Save()), transform(g.GetTransform()), outerCache(g.GetCoverageCache()) {
+    if (!outerCache) g.SetCoverageCache(&cache);
+  }
   ~StateGuard() {
     g.Restore(token);
     g.SetTransform(transform);
+    g.SetCoverageCache(outerCache);
   }
 };
 

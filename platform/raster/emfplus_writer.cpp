@@ -155,12 +155,28 @@ void EmfPlusWriter::Record(uint16_t type, uint16_t flags, std::string_view data)
   const uint32_t padded = static_cast<uint32_t>((data.size() + 3) / 4 * 4);
   o.U16(type).U16(flags).U32(12 + padded).U32(static_cast<uint32_t>(data.size())).Raw(data).Pad();
   pending_ += o.b;
-  if (pending_.size() >= kCommentBytes) Flush();
+  if (pending_.size() - 4 >= kCommentBytes) Flush();
 }
 
 uint8_t EmfPlusWriter::Object(uint8_t type, const std::string& data) {
-  const uint8_t id = nextId_;
-  nextId_ = static_cast<uint8_t>((nextId_ + 1) % 64);
+  // A small object the table still holds (a glyph's path drawn again) is
+  // named again rather than written again; otherwise the entry used least
+  // recently takes it.
+  const bool keep = data.size() <= kKeptBytes;
+  if (keep)
+    for (uint8_t i = 0; i < kObjectSlots; ++i)
+      if (slots_[i].type == type && slots_[i].data == data) {
+        slots_[i].used = ++clock_;
+        return i;
+      }
+  uint8_t id = 0;
+  for (uint8_t i = 1; i < kObjectSlots; ++i)
+    if (slots_[i].used < slots_[id].used) id = i;
+  Slot& slot = slots_[id];
+  slot.used = ++clock_;
+  slot.type = keep ? type : 0;
+  if (keep) slot.data = data;
+  else slot.data.clear();
   const uint16_t flags = static_cast<uint16_t>(type << 8 | id);
   if (data.size() <= kObjectPart) {
     Record(0x4008, flags, data);
@@ -177,9 +193,9 @@ uint8_t EmfPlusWriter::Object(uint8_t type, const std::string& data) {
 }
 
 void EmfPlusWriter::Flush() {
-  if (pending_.empty()) return;
-  gdi::GdiComment(dc_, "EMF+" + pending_);
-  pending_.clear();
+  if (pending_.size() == 4) return;
+  gdi::GdiComment(dc_, pending_);
+  pending_.resize(4);
 }
 
 void EmfPlusWriter::Finish() {

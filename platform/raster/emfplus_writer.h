@@ -57,15 +57,24 @@ class EmfPlusWriter {
 
  private:
   void Record(uint16_t type, uint16_t flags, std::string_view data = {});
-  // The object under a fresh id (0-63, in turn), split over several
-  // records when large; the id.
+  // The object's id (0-63): the entry holding the same object, or the one
+  // used least recently, the object written there (split over several
+  // records when large).
   uint8_t Object(uint8_t type, const std::string& data);
 
   gdi::DC* dc_;
   bool raw_;
   uint64_t rawLeft_ = 48ull << 20;
-  std::string pending_;
-  uint8_t nextId_ = 0;
+  std::string pending_ = "EMF+";  // the comment's signature, then the records gathered
+  static constexpr uint8_t kObjectSlots = 64;
+  static constexpr size_t kKeptBytes = 4096;  // objects up to this size may be named again
+  struct Slot {
+    uint64_t used = 0;  // 0: never
+    uint8_t type = 0;   // 0: its object is not kept
+    std::string data;
+  };
+  Slot slots_[kObjectSlots];
+  uint64_t clock_ = 0;
 };
 
 }  // namespace raster

@@ -193,6 +193,28 @@ void Graphics::NoteBounds(const RectF& d) {
   if (gdi::MetafileDC* m = target_->dc->AsMetafile()) m->AddBounds(box);
 }
 
+// A path whose control points (with a pixel to spare for rounding) lie
+// within the bounds noted so far adds nothing to them, as its outline lies
+// within its control points; flattening each glyph of a page only to learn
+// that cost more than recording it.
+void Graphics::NoteBounds(const Path& path, const Pen* pen) {
+  if (!recording_ || drawsGdi_) return;
+  gdi::MetafileDC* m = target_->dc->AsMetafile();
+  if (m && !pen && path.GetPointCount() > 0) {
+    const auto e = world_.GetElements();
+    double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+    for (const PointF& p : path.GetPathPoints()) {
+      const double x = double(e[0]) * p.X + double(e[2]) * p.Y + e[4], y = double(e[1]) * p.X + double(e[3]) * p.Y + e[5];
+      l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    }
+    if (l > -1e9 && t > -1e9 && r < 1e9 && b < 1e9 &&
+        m->BoundsHold({static_cast<int32_t>(std::floor(l) - 1), static_cast<int32_t>(std::floor(t) - 1),
+                       static_cast<int32_t>(std::ceil(r) + 1), static_cast<int32_t>(std::ceil(b) + 1)}))
+      return;
+  }
+  NoteBounds(path.GetBounds(&world_, pen));
+}
+
 Graphics::~Graphics() {
   EndRecording();
   if (target_->cr) {
@@ -357,7 +379,7 @@ void Graphics::ApplySettings(cairo_t* cr) const {
 void Graphics::FillPath(const Brush& brush, const Path& path) {
   if (writer_) {
     writer_->FillPath(brush, path);
-    NoteBounds(path.GetBounds(&world_));
+    NoteBounds(path, nullptr);
     if (!drawsGdi_) return;
     writer_->Flush();
   }
@@ -366,6 +388,7 @@ void Graphics::FillPath(const Brush& brush, const Path& path) {
 
 void Graphics::PaintFill(const Brush& brush, const Path& path) {
   if (target_->metafile && Painter::RecordFill(*this, brush, path)) return;
+  if (coverage_ && target_->cr && Painter::FillCovered(*this, brush, path)) return;
   Painter::Draw(*this, [&](cairo_t* cr) {
     AppendPath(cr, path);
     cairo_set_fill_rule(cr, RuleOf(path.GetFillMode()));

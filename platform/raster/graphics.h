@@ -26,6 +26,7 @@ class DC;
 namespace raster {
 
 class Bitmap;
+class CoverageCache;
 class EmfPlusWriter;
 class Metafile;
 
@@ -97,6 +98,12 @@ class Graphics {
   bool IsClipEmpty() const;
 
   void FillPath(const Brush& brush, const Path& path);
+  // Solid fills on a bitmap or cairo context take their coverage from the
+  // cache when the same path was filled before under the same linear
+  // transform and eighth-pixel phase (null: every fill is rasterised). The
+  // cache must outlive its use here.
+  void SetCoverageCache(CoverageCache* cache) { coverage_ = cache; }
+  CoverageCache* GetCoverageCache() const { return coverage_; }
   void DrawPath(const Pen& pen, const Path& path);
   void FillRectangle(const Brush& brush, const RectF& rect);
   void DrawLine(const Pen& pen, PointF a, PointF b);
@@ -146,6 +153,7 @@ class Graphics {
   void PaintFill(const Brush& brush, const Path& path);
   // A recording without GDI drawing widens the metafile's bounds itself.
   void NoteBounds(const RectF& device);
+  void NoteBounds(const Path& path, const Pen* pen);
   void EndRecording();
 
   std::unique_ptr<Target> target_;
@@ -162,6 +170,7 @@ class Graphics {
   std::unique_ptr<EmfPlusWriter> writer_;  // when EMF+ records are written
   Metafile* recording_ = nullptr;
   bool drawsGdi_ = true;  // false for an EMF+-only recording
+  CoverageCache* coverage_ = nullptr;
 
   friend struct Painter;  // the drawing routines of graphics_target.cpp
   friend class Metafile;  // ends its recording Graphics

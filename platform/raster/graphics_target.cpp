@@ -10,6 +10,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/graphics/graphic.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/coverage_cache.h"
 #include "platform/raster/pixels.h"
 #include "platform/raster/status.h"
 
@@ -103,6 +104,32 @@ void Painter::DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int
     cairo_surface_destroy(mask);
   }
   cairo_restore(cr);
+}
+
+bool Painter::FillCovered(Graphics& g, const Brush& brush, const Path& path) {
+  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  if (!solid || !SimpleClip(g.clip_)) return false;
+  cairo_t* cr = g.target_->cr;
+  cairo_matrix_t offset = g.target_->base;
+  const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
+  if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);
+  const auto e = g.world_.GetElements();
+  const cairo_matrix_t world{e[0], e[1], e[2], e[3], e[4], e[5]};
+  cairo_matrix_t full;
+  cairo_matrix_multiply(&full, &world, &offset);
+  const bool smooth = g.smoothing_ == SmoothingMode::AntiAlias || g.smoothing_ == SmoothingMode::HighQuality ||
+                      g.smoothing_ == SmoothingMode::AntiAlias8x8;
+  CoverageCache::Coverage c;
+  if (!g.coverage_->Get(path, full, smooth, c)) return false;
+  cairo_save(cr);
+  cairo_set_matrix(cr, &offset);
+  ClipSimple(cr, g.clip_);
+  cairo_identity_matrix(cr);
+  const Color color = solid->GetColor();
+  cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
+  cairo_mask_surface(cr, c.mask, c.x, c.y);
+  cairo_restore(cr);
+  return true;
 }
 
 namespace {

@@ -38,6 +38,10 @@ struct Painter {
   // new reference either way).
   static void DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int width, int height,
                      const Shape& shape);
+  // A solid fill on a cairo target through the graphics' coverage cache;
+  // false when it must be rasterised (other brushes, clips other than
+  // intersections, shapes the cache does not keep).
+  static bool FillCovered(Graphics& g, const Brush& brush, const Path& path);
   static bool WithGdiClip(Graphics& g, const std::function<void()>& fn);
   static cairo_surface_t* ImagePixels(const Bitmap& image, const ImageAttributes* attributes);
   // The 32-bit pixels of g's raster context when a drawing may go straight

@@ -1,0 +1,204 @@
+// Fills that reuse a kept coverage, and recordings that name a kept path
+// object again: both must leave the pixels a fresh fill leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/gdi/emf_records.h"
+#include "platform/raster/bitmap.h"
+#include "platform/raster/coverage_cache.h"
+#include "platform/raster/graphics.h"
+#include "platform/raster/metafile.h"
+#include "platform/raster/path.h"
+#include "platform/raster/pen.h"
+#include "platform/rtl/streams.h"
+
+namespace raster {
+namespace {
+
+// A glyph-like shape about 9 x 12 units: an outer bowl of curves with a
+// counter, so the even-odd rule and anti-aliased curves both show.
+Path Glyph() {
+  Path p;
+  p.AddBezier({0, 6}, {0, -2}, {9, -2}, {9, 6});
+  p.AddBezier({9, 6}, {9, 14}, {0, 14}, {0, 6});
+  p.CloseFigure();
+  p.StartFigure();
+  p.AddBezier({2.5f, 6}, {2.5f, 1.5f}, {6.5f, 1.5f}, {6.5f, 6});
+  p.AddBezier({6.5f, 6}, {6.5f, 10.5f}, {2.5f, 10.5f}, {2.5f, 6});
+  p.CloseFigure();
+  return p;
+}
+
+int WorstChannel(const Bitmap& a, const Bitmap& b) {
+  int worst = 0;
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x)
+      for (int shift : {0, 8, 16, 24})
+        worst = std::max(worst, std::abs(int(a.GetPixel(x, y).GetValue() >> shift & 0xFF) -
+                                         int(b.GetPixel(x, y).GetValue() >> shift & 0xFF)));
+  return worst;
+}
+
+bool Inked(const Bitmap& b) {
+  for (int y = 0; y < b.GetHeight(); ++y)
+    for (int x = 0; x < b.GetWidth(); ++x)
+      if (b.GetPixel(x, y).GetValue() != 0xFFFFFFFF) return true;
+  return false;
+}
+
+// The same glyph filled at whole and sub-pixel positions, under scales and
+// a rotation, with a clip cutting some copies, opaque and half-transparent:
+// through the cache each channel stays within what a sixteenth of a
+// pixel's shift of two edges in one pixel can change, and the repeats were
+// served from the cache.
+TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
+  struct Place {
+    float x, y, scale, degrees;
+  };
+  const Place places[] = {{3, 4, 1, 0},          {23, 4, 1, 0},         {43.3f, 4, 1, 0},      {63.49f, 4.51f, 1, 0},
+                          {83.97f, 4.02f, 1, 0}, {3, 24.25f, 1, 0},     {23.03f, 24.25f, 1, 0}, {43, 24, 1.5f, 0},
+                          {73.77f, 24.4f, 1.5f, 0}, {10, 60, 1, 30},    {40.6f, 60.2f, 1, 30}, {-4.5f, 80, 1, 0},
+                          {96.2f, 80.1f, 1, 0},  {60, 80, 0.4f, 0},     {70.1f, 80.9f, 0.4f, 0}};
+  const Color colors[] = {Color(255, 20, 40, 160), Color(128, 200, 0, 0)};
+  for (const bool clipped : {false, true}) {
+    Bitmap fresh(110, 100), cached(110, 100);
+    CoverageCache cache;
+    for (Bitmap* b : {&fresh, &cached}) {
+      Graphics g(*b);
+      g.SetSmoothingMode(SmoothingMode::AntiAlias);
+      g.SetPixelOffsetMode(PixelOffsetMode::HighQuality);
+      g.Clear(Color(255, 255, 255));
+      if (clipped) g.SetClip(RectF{0, 0, 110, 29.5f});  // halves the second row
+      if (b == &cached) g.SetCoverageCache(&cache);
+      for (const Color& c : colors)
+        for (const Place& p : places) {
+          Matrix m;
+          m.Translate(p.x, p.y);
+          m.Scale(p.scale, p.scale);
+          m.Rotate(p.degrees);
+          g.SetTransform(m);
+          g.FillPath(SolidBrush(c), Glyph());
+        }
+    }
+    SCOPED_TRACE(clipped ? "clipped" : "unclipped");
+    EXPECT_TRUE(Inked(cached));
+    EXPECT_LE(WorstChannel(fresh, cached), 32);
+    // Two colours over 15 places: at most one coverage per place.
+    EXPECT_GT(cache.Entries(), 0u);
+    EXPECT_LE(cache.Entries(), 15u);
+  }
+}
+
+TEST(CoverageCache, KeysOnShapeLinearPartAndPhase) {
+  CoverageCache cache;
+  const Path glyph = Glyph();
+  auto at = [](double xx, double x0, double y0) { return cairo_matrix_t{xx, 0, 0, xx, x0, y0}; };
+  CoverageCache::Coverage a, b;
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25, 5), true, a));
+  // Whole pixels further on: the same coverage, moved.
+  ASSERT_TRUE(cache.Get(glyph, at(1, 17.25, 3), true, b));
+  EXPECT_EQ(a.mask, b.mask);
+  EXPECT_EQ(b.x - a.x, 7);
+  EXPECT_EQ(b.y - a.y, -2);
+  EXPECT_EQ(cache.Entries(), 1u);
+  // Another phase, another scale, another shape, another fill rule: new entries.
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.5, 5), true, b));
+  EXPECT_NE(a.mask, b.mask);
+  ASSERT_TRUE(cache.Get(glyph, at(1.0000001, 10.25, 5), true, b));
+  EXPECT_NE(a.mask, b.mask);
+  Path other = glyph;
+  other.SetFillMode(FillMode::Winding);
+  ASSERT_TRUE(cache.Get(other, at(1, 10.25, 5), true, b));
+  EXPECT_NE(a.mask, b.mask);
+  EXPECT_EQ(cache.Entries(), 4u);
+
+  // Left to a direct fill: no antialiasing, large or empty shapes,
+  // translations past any device.
+  EXPECT_FALSE(cache.Get(glyph, at(1, 10, 5), false, b));
+  EXPECT_FALSE(cache.Get(glyph, at(40, 10, 5), true, b));
+  EXPECT_FALSE(cache.Get(Path(), at(1, 10, 5), true, b));
+  EXPECT_FALSE(cache.Get(glyph, at(1, 1e12, 5), true, b));
+  EXPECT_FALSE(cache.Get(glyph, at(1, NAN, 5), true, b));
+  EXPECT_EQ(cache.Entries(), 4u);
+}
+
+TEST(CoverageCache, MemoryStaysWithinItsBound) {
+  CoverageCache cache(64 << 10);
+  CoverageCache::Coverage c;
+  for (int i = 0; i < 2000; ++i) {
+    const cairo_matrix_t m{1 + i / 1000.0, 0, 0, 1, 3, 3};  // each a new linear part
+    ASSERT_TRUE(cache.Get(Glyph(), m, true, c));
+    ASSERT_LE(cache.Bytes(), size_t{64} << 10);
+  }
+  EXPECT_LT(cache.Entries(), 2000u);
+}
+
+// A recording that fills a few shapes many times names their path objects
+// again; once more shapes than the object table holds went by, a shape
+// comes back written anew. Played, it paints what the drawing painted.
+TEST(CoverageCache, RecordingsNameKeptPathsAgain) {
+  Path hot = Glyph();
+  Matrix below;
+  below.Translate(50, 82);
+  hot.Transform(below);
+  auto draw = [&](Graphics& g) {
+    g.SetSmoothingMode(SmoothingMode::AntiAlias);
+    for (int round = 0; round < 3; ++round)
+      for (int i = 0; i < 70; ++i) {
+        Path square;
+        square.AddRectangle(RectF{float(i % 10) * 11 + 1, float(i / 10) * 11 + 1, 9.0f - round * 3, 9});
+        const Color c = round == 2 ? Color(0, 0, 255) : Color(255, 0, 0);
+        g.FillPath(SolidBrush(c), square);
+        if (i % 7 == 0) g.FillPath(SolidBrush(Color(0, 160, 0)), hot);  // a shape named again throughout
+      }
+  };
+  rtl::MemoryStream out;
+  const RectF frame{0, 0, 112, 100};
+  {
+    Metafile m(out, nullptr, &frame, MetafileFrameUnit::Pixel, EmfType::EmfPlusOnly);
+    Graphics g(m);
+    draw(g);
+  }
+  const std::string emf = out.Bytes();
+  size_t objects = 0;
+  gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& r) {
+    if (r.Type() != gdi::EMR_GDICOMMENT) return true;
+    const std::string_view plus = r.Bytes().substr(16, r.U32(8) - 4);
+    for (size_t at = 0; at + 12 <= plus.size();) {
+      uint16_t type, flags;
+      uint32_t size;
+      std::memcpy(&type, plus.data() + at, 2);
+      std::memcpy(&flags, plus.data() + at + 2, 2);
+      std::memcpy(&size, plus.data() + at + 4, 4);
+      if (type == 0x4008 && (flags >> 8 & 0x7F) == 3) ++objects;
+      if (size < 12) break;
+      at += size;
+    }
+    return true;
+  });
+  // 3 x 70 squares (two rounds of the same 70) and 30 glyph fills.
+  EXPECT_LT(objects, 3u * 70 + 30);
+
+  Bitmap direct(112, 100), played(112, 100);
+  {
+    Graphics g(direct);
+    g.Clear(Color(255, 255, 255));
+    draw(g);
+  }
+  {
+    Graphics g(played);
+    g.Clear(Color(255, 255, 255));
+    Metafile picture(emf);
+    g.DrawImage(picture, RectF{0, 0, 112, 100});
+  }
+  EXPECT_LE(WorstChannel(direct, played), 32);
+  EXPECT_EQ(played.GetPixel(2, 5).GetValue(), Color(0, 0, 255).GetValue());   // the last round's blue
+  EXPECT_EQ(played.GetPixel(7, 5).GetValue(), Color(255, 0, 0).GetValue());   // the first rounds' red beyond
+}
+
+}  // namespace
+}  // namespace raster
