@@ -406,13 +406,16 @@ void TgtLineAnalyzer::Output(Elements& elements) {
         const double gap = B(i).Left() - B(p).Right();
         if (gap > sp) {
           text += u' ';
-          const TgtFormatingRect first = i->CharBoundingRect().empty() ? B(i) : i->CharBoundingRect().front();
-          line->AddRect(std::make_unique<TgtPDRect>(B(p).Right(), first.Y(), B(i).Left(), first.Bottom()));
+          if (FLineBoxes) {
+            const TgtFormatingRect first = i->CharBoundingRect().empty() ? B(i) : i->CharBoundingRect().front();
+            line->AddRect(std::make_unique<TgtPDRect>(B(p).Right(), first.Y(), B(i).Left(), first.Bottom()));
+          }
         }
       }
       text += i->Text();
-      for (const TgtFormatingRect& r : i->CharBoundingRect())
-        line->AddRect(std::make_unique<TgtPDRect>(r.X(), r.Y(), r.Right(), r.Bottom()));
+      if (FLineBoxes)
+        for (const TgtFormatingRect& r : i->CharBoundingRect())
+          line->AddRect(std::make_unique<TgtPDRect>(r.X(), r.Y(), r.Right(), r.Bottom()));
       p = i;
     }
     const std::u16string s = line->Text();

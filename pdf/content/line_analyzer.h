@@ -74,6 +74,9 @@ class TgtLineAnalyzer : public TgtObject {
 
   bool NeedFormatting() const { return FNeedFormatting; }
   void SetNeedFormatting(bool v) { FNeedFormatting = v; }
+  // Without boxes the lines carry their texts only; for a list whose lines'
+  // boxes nobody reads.
+  void SetLineBoxes(bool v) { FLineBoxes = v; }
 
   void Analyze();
 
@@ -89,6 +92,7 @@ class TgtLineAnalyzer : public TgtObject {
   TgtTextItemList* FItems;
   TgtWideStringList* FFinal;
   bool FNeedFormatting = false;
+  bool FLineBoxes = true;
 };
 
 // The geometry of a line element from its first and last items and its

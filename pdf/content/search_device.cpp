@@ -150,6 +150,7 @@ void TgtSearchDevice::EndPage() {
       for (int32_t j = i; j > 0 && CompareLineStartY(*FLineList, j - 1, j) > 0; --j) FLineList->Swap(j - 1, j);
     TgtLineAnalyzer analyzer(&FTextItems, FLineList);
     analyzer.SetNeedFormatting(FMaintainTableAndColumn);
+    analyzer.SetLineBoxes(FLineBoxes);
     analyzer.Analyze();
   }
   FTextItems.clear();

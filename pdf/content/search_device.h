@@ -99,6 +99,9 @@ class TgtSearchDevice : public TgtPDExportDevice {
 
  protected:
   TgtWideStringList* FLineList = nullptr;
+  // False when the lines' character boxes are never read (a private list
+  // that keeps only texts).
+  bool FLineBoxes = true;
 
  private:
   // The glyph's box in page space; false for an empty one.

@@ -13,6 +13,8 @@ TgtTextExport::TgtTextExport(TgtWideStringList* AStrList, bool ANeedFormattting,
       FTempList(std::move(Temp)),
       FNeedFormatting(ANeedFormattting) {
   SetMaintainTableAndColumn(ANeedFormattting);
+  // With formatting only the texts leave the device.
+  FLineBoxes = !ANeedFormattting;
 }
 
 TgtTextExport::~TgtTextExport() = default;

@@ -108,6 +108,8 @@ TgtTextGlyphCache* TgtTextGlyphCache::Of(TgtPDDocument* Doc) {
   auto* cache = dynamic_cast<TgtTextGlyphCache*>(Doc->TextGlyphCache());
   if (!cache) {
     auto made = std::make_unique<TgtTextGlyphCache>();
+    // The fonts' part, when they made the slot first, moves over.
+    if (auto* fonts = dynamic_cast<TgtFontProgramCache*>(Doc->TextGlyphCache())) made->Adopt(*fonts);
     cache = made.get();
     Doc->SetTextGlyphCache(std::move(made));
   }

@@ -12,6 +12,7 @@
 
 #include "pdf/content/glyph_outlines.h"
 #include "pdf/core/object.h"
+#include "pdf/fonts/font_program_cache.h"
 #include "platform/raster/path.h"
 
 namespace raster {
@@ -65,7 +66,7 @@ struct TgtTextProgram {
   std::unordered_map<const TgtGlyphOutline*, TgtTextGlyph> glyphs;
 };
 
-class TgtTextGlyphCache : public TgtObject {
+class TgtTextGlyphCache : public TgtFontProgramCache {
  public:
   TgtTextGlyphCache();
   ~TgtTextGlyphCache() override;

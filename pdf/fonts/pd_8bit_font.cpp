@@ -6,6 +6,7 @@
 #include "pdf/core/pd_stream.h"
 #include "pdf/filters/filter_stream.h"
 #include "pdf/fonts/builtin_font.h"
+#include "pdf/fonts/font_program_cache.h"
 #include "pdf/fonts/programs/cff_handler.h"
 #include "pdf/fonts/programs/type1_handler.h"
 #include "pdf/pages/new_object.h"
@@ -173,7 +174,31 @@ std::string TgtPD8bitFont::ProgramCleartext() {
   return out;
 }
 
+TgtFontProgramCache* TgtFontProgramCache::Of(TgtPDDocument* Doc) {
+  if (!Doc) return nullptr;
+  auto* cache = dynamic_cast<TgtFontProgramCache*>(Doc->TextGlyphCache());
+  if (!cache) {
+    auto made = std::make_unique<TgtFontProgramCache>();
+    cache = made.get();
+    Doc->SetTextGlyphCache(std::move(made));
+  }
+  return cache;
+}
+
+uint32_t TgtPD8bitFont::UnicodeOfCode(uint8_t Code, bool Zapf) {
+  if (Zapf != FUnicodeOfCodeZapf) {
+    FUnicodeKnown.fill(false);
+    FUnicodeOfCodeZapf = Zapf;
+  }
+  if (!FUnicodeKnown[Code]) {
+    FUnicodeOfCode[Code] = GlyphNameToUnicode(FEncoding[Code], Zapf);
+    FUnicodeKnown[Code] = true;
+  }
+  return FUnicodeOfCode[Code];
+}
+
 void TgtPD8bitFont::ReadEncoding(TgtPDDictionary* FontDict, const TgtBuiltInFont* metrics) {
+  FUnicodeKnown.fill(false);
   if (metrics) {
     FEncoding = metrics->FDefaultBaseEnc;
     FEncodingName = metrics->EncodingName();
@@ -206,21 +231,36 @@ void TgtPD8bitFont::ReadEncoding(TgtPDDictionary* FontDict, const TgtBuiltInFont
       FHasEncoding = found = true;
     }
   }
+  // A program's own entries over StandardEncoding (nonsymbolic fonts) or
+  // over nothing (symbolic ones); the names it gives are never empty.
+  auto useBuiltIn = [&](const TgtFontProgramCache::BuiltInEncoding& read) {
+    if (!read.found) return;
+    std::array<std::string, 256> builtIn{};
+    if (!IsSymbolic()) Assign(builtIn, StandardEncoding);
+    for (size_t c = 0; c < 256; ++c)
+      if (!read.names[c].empty()) builtIn[c] = read.names[c];
+    base = std::move(builtIn);
+    if (!IsSymbolic()) FEncodingName = "StandardEncoding";
+    found = true;
+  };
   // An embedded Type 1 program without a named base encoding brings its
   // own: TeX fonts put ligatures, bullets and Greek letters at codes no
   // standard encoding names.
   if (!found && !zapf && FFontType == Type1 && HasFontFileRef()) {
     try {
-      const std::string start = ProgramCleartext();
-      const std::string_view bytes = start;
-      const bool type1 = bytes.starts_with("%!") || bytes.starts_with("\x80\x01");
-      std::array<std::string, 256> builtIn{};
-      if (!IsSymbolic()) Assign(builtIn, StandardEncoding);
-      if (type1 && TgtType1PFBHandler::ReadBuiltInEncoding(bytes, builtIn)) {
-        base = std::move(builtIn);
-        if (!IsSymbolic()) FEncodingName = "StandardEncoding";
-        found = true;
+      // A program object's array is read once per document (not for a
+      // program held in memory, which has no object of its own).
+      TgtFontProgramCache* cache = FEmbeddedFontStream ? nullptr : TgtFontProgramCache::Of(Doc());
+      const TgtFontProgramCache::BuiltInEncoding* read = cache ? cache->FindBuiltInEncoding(FEmbededFontObjNum, false) : nullptr;
+      TgtFontProgramCache::BuiltInEncoding fresh;
+      if (!read) {
+        const std::string start = ProgramCleartext();
+        const std::string_view bytes = start;
+        const bool type1 = bytes.starts_with("%!") || bytes.starts_with("\x80\x01");
+        fresh.found = type1 && TgtType1PFBHandler::ReadBuiltInEncoding(bytes, fresh.names);
+        read = cache ? &cache->AddBuiltInEncoding(FEmbededFontObjNum, false, std::move(fresh)) : &fresh;
       }
+      useBuiltIn(*read);
     } catch (const std::exception&) {
       // A program that cannot be read leaves the encoding as without one;
       // drawing reports the program itself.
@@ -230,21 +270,24 @@ void TgtPD8bitFont::ReadEncoding(TgtPDDictionary* FontDict, const TgtBuiltInFont
   // likewise; it has no cleartext, so the program is parsed whole.
   if (!found && !zapf && FFontType == Type1C && HasFontFileRef()) {
     try {
-      rtl::MemoryStream* program = GetEmbeddedFontStream();
-      TgtType1CFFHandler cff;
-      if (program && cff.Check(program) && !cff.IsCID() && !cff.Layouts().empty() &&
-          dynamic_cast<const TgtCFFEmbeddedEncoding*>(cff.Layouts().front()->FCFFEncoding.get())) {
-        std::array<std::string, 256> builtIn{};
-        if (!IsSymbolic()) Assign(builtIn, StandardEncoding);
-        for (int32_t code = 0; code < 256; ++code) {
-          const std::u16string name = cff.GlyphNameOfCode(code);
-          if (!name.empty() && name != u".notdef") builtIn[static_cast<size_t>(code)] = rtl::ToUtf8(name);
+      TgtFontProgramCache* cache = FEmbeddedFontStream ? nullptr : TgtFontProgramCache::Of(Doc());
+      const TgtFontProgramCache::BuiltInEncoding* read = cache ? cache->FindBuiltInEncoding(FEmbededFontObjNum, true) : nullptr;
+      TgtFontProgramCache::BuiltInEncoding fresh;
+      if (!read) {
+        rtl::MemoryStream* program = GetEmbeddedFontStream();
+        TgtType1CFFHandler cff;
+        if (program && cff.Check(program) && !cff.IsCID() && !cff.Layouts().empty() &&
+            dynamic_cast<const TgtCFFEmbeddedEncoding*>(cff.Layouts().front()->FCFFEncoding.get())) {
+          for (int32_t code = 0; code < 256; ++code) {
+            const std::u16string name = cff.GlyphNameOfCode(code);
+            if (!name.empty() && name != u".notdef") fresh.names[static_cast<size_t>(code)] = rtl::ToUtf8(name);
+          }
+          fresh.found = true;
         }
-        base = std::move(builtIn);
-        if (!IsSymbolic()) FEncodingName = "StandardEncoding";
-        found = true;
+        if (program) program->SetPosition(0);
+        read = cache ? &cache->AddBuiltInEncoding(FEmbededFontObjNum, true, std::move(fresh)) : &fresh;
       }
-      if (program) program->SetPosition(0);
+      useBuiltIn(*read);
     } catch (const std::exception&) {
     }
   }
@@ -359,16 +402,16 @@ int32_t TgtPD8bitFont::GetNextChar(const std::string& Text, int32_t Index, int32
       done = b != 0;
     }
     if (!done) {
-      Code = !symbolName || FHasDifferences ? GlyphNameToUnicode(FEncoding[b], zapf) : b;
+      Code = !symbolName || FHasDifferences ? UnicodeOfCode(b, zapf) : b;
       if (symbolName && !HasFontFileRef()) {
         const uint8_t symbol = UnicodeToSymbolCode(static_cast<uint16_t>(Code));
         Code = symbol ? symbol : b;
       }
     }
   } else if (FFontType == TrueType && FHasEncoding && FHasDifferences && !IsSymbolic()) {
-    Code = GlyphNameToUnicode(FEncoding[b], zapf);
+    Code = UnicodeOfCode(b, zapf);
   } else if (FHasEncoding && !IsSymbolic() && !symbolName && FEmbeddingType == 0) {
-    Code = GlyphNameToUnicode(FEncoding[b], zapf);
+    Code = UnicodeOfCode(b, zapf);
   } else {
     Code = b;
   }

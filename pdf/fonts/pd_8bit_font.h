@@ -77,8 +77,14 @@ class TgtPD8bitFont : public TgtPDFont {
   std::string ProgramCleartext();
   void ReadWidths(TgtPDDictionary* FontDict, const TgtBuiltInFont* Metrics);
   void ReadToUnicode(TgtPDDictionary* FontDict);
+  // GlyphNameToUnicode of FEncoding[Code], looked up once per code: shown
+  // text repeats a few codes many times.
+  uint32_t UnicodeOfCode(uint8_t Code, bool Zapf);
 
   std::array<std::string, 256> FEncoding;
+  std::array<uint32_t, 256> FUnicodeOfCode{};
+  std::array<bool, 256> FUnicodeKnown{};
+  bool FUnicodeOfCodeZapf = false;
   bool FHasEncoding = false;
   bool FHasDifferences = false;
   bool FUsesMacRomanEnc = false;

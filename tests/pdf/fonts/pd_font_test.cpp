@@ -271,6 +271,25 @@ TEST(PD8bitFont, Encodings) {
   auto font = Make(d);
   EXPECT_TRUE(Simple(font).HasDifferences());
   EXPECT_EQ(font->BaseEncoding(), "WinAnsiEncoding");
+
+  // One program under a symbolic and a nonsymbolic font dictionary, each
+  // made twice (as pages rebuild their fonts): the array is read once per
+  // document, the base under it stays each font's own.
+  std::vector<std::string> shared = program1(4, texArray);
+  shared.push_back("<< /Subtype /Type1 /BaseFont /CMSY10 /FontDescriptor 8 0 R >>");
+  shared.push_back("<< /Type /FontDescriptor /Flags 32 /FontFile 6 0 R >>");
+  Doc two(FontFile("<< " + type1 + " >>", shared));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    auto symbolic = Make(two);
+    auto plain = TgtPDFont::MakeFont(&two.doc, nullptr, two.Object(7), "F2");
+    ASSERT_TRUE(symbolic && plain);
+    EXPECT_EQ(Simple(symbolic).GetGlyphName(12), "fi");
+    EXPECT_EQ(Simple(symbolic).GetGlyphName(97), "");
+    EXPECT_EQ(Simple(plain).GetGlyphName(12), "fi");
+    EXPECT_EQ(Simple(plain).GetGlyphName(97), "a");
+    EXPECT_EQ(plain->EncodingName(), "StandardEncoding");
+  }
 }
 
 TEST(PD8bitFont, Widths) {
