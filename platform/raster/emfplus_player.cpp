@@ -18,6 +18,7 @@
 #include "platform/raster/emfplus.h"
 #include "platform/raster/font_family.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/image_shelf.h"
 #include "platform/raster/image_attributes.h"
 #include "platform/raster/metafile.h"
 #include "platform/raster/path.h"
@@ -200,7 +201,7 @@ struct Slot {
   std::unique_ptr<Brush> brush;
   std::unique_ptr<Pen> pen;
   std::unique_ptr<Path> path;
-  std::unique_ptr<Bitmap> image;
+  std::shared_ptr<const Bitmap> image;
   std::unique_ptr<Font> font;
   std::unique_ptr<Region> region;
   std::unique_ptr<Metafile> metafile;
@@ -404,7 +405,7 @@ std::unique_ptr<Region> ReadRegion(Reader& r, bool& unsupported) {
   return region;
 }
 
-std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported);
+std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported);
 
 // An 8 x 8 pixel pattern in two colours, repeated from the device origin
 // (world units of the moment it is read).
@@ -538,7 +539,7 @@ std::unique_ptr<Brush> ReadBrush(Reader& r, bool& unsupported) {
       Matrix m;
       if (flags & 0x02) m = ReadMatrix(r);
       bool imageUnsupported = false;
-      std::unique_ptr<Bitmap> image = ReadImage(r, imageUnsupported);
+      std::shared_ptr<const Bitmap> image = ReadImage(r, imageUnsupported);
       if (!image) {
         unsupported = true;
         return nullptr;
@@ -667,7 +668,7 @@ std::unique_ptr<Pen> ReadPen(Reader& r, bool& unsupported) {
 
 constexpr int32_t kPixelFormat32bppPARGB = 0x000E200B;
 
-std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
+std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported) {
   r.U32();  // version
   const uint32_t type = r.U32();
   if (type != 1) {  // unknown kinds of picture
@@ -685,6 +686,13 @@ std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
       unsupported = true;
       return nullptr;
     }
+  }
+  if (kind == ImageShelf::kShelvedKind) {
+    // Only a recording made under the open shelf names its images.
+    const ImageShelf* shelf = ImageShelf::Current();
+    std::shared_ptr<const Bitmap> image = shelf ? shelf->Get(r.U32()) : nullptr;
+    if (!image || image->GetWidth() != width || image->GetHeight() != height) Damaged();
+    return image;
   }
   if (kind != 0 || width <= 0 || height <= 0 || stride <= 0) Damaged();
   // Indexed formats carry their palette first.
