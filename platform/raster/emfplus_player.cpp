@@ -23,6 +23,7 @@
 #include "platform/raster/metafile.h"
 #include "platform/raster/path.h"
 #include "platform/raster/pen.h"
+#include "platform/raster/pixels.h"
 #include "platform/raster/status.h"
 #include "platform/rtl/streams.h"
 
@@ -722,11 +723,12 @@ std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported) {
     return nullptr;
   }
   auto expand5 = [](uint32_t v) { return (v << 3 | v >> 2) & 0xFF; };
-  BitmapData data;
-  image->LockBits(Rect{0, 0, width, height}, ImageLockModeWrite, PixelFormat32bppARGB, data);
+  // Straight ARGB goes premultiplied onto the bitmap's own pixels.
+  cairo_surface_t* pixels = image->Surface();
+  cairo_surface_flush(pixels);
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* src = reinterpret_cast<const uint8_t*>(rows.data()) + int64_t{y} * stride;
-    uint8_t* dst = static_cast<uint8_t*>(data.Scan0) + int64_t{y} * data.Stride;
+    uint32_t* dst = &PixelAt(pixels, 0, y);
     for (int32_t x = 0; x < width; ++x) {
       uint32_t argb = 0;
       const uint8_t* p = src + int64_t{x} * bits / 8;
@@ -755,10 +757,11 @@ std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported) {
         const uint32_t index = (*p >> (8 - bits - bit)) & ((1u << bits) - 1);
         argb = index < palette.size() ? palette[index] : 0xFF000000u;
       }
-      std::memcpy(dst + x * 4, &argb, 4);
+      const uint32_t a = argb >> 24;
+      dst[x] = a == 255 ? argb : a == 0 ? 0 : Premultiply(a, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
     }
   }
-  image->UnlockBits(data);
+  cairo_surface_mark_dirty(pixels);
   return image;
 }
 
