@@ -11,6 +11,7 @@
 #include "platform/gdi/font_mapper.h"
 #include "platform/gdi/gdi.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/image_shelf.h"
 #include "platform/raster/metafile.h"
 #include "platform/raster/startup.h"
 #include "platform/raster/turned_picture.h"
@@ -128,7 +129,9 @@ void TgtPDDocument::RenderToCanvas(gdi::DC* AHDC, int64_t APageNum, uint32_t AWi
                                    bool APrinting) {
   if (!AHDC) return;
   // The recording is only played here, and only its EMF+ records are: a
-  // GDI copy of every drawing beside them would be made for nothing.
+  // GDI copy of every drawing beside them would be made for nothing, and
+  // its images stay on a shelf rather than going through its bytes.
+  raster::ImageShelf images;
   rtl::MemoryStream recording;
   RenderPageToStream(&recording, APageNum, AxDPI, AyDPI, ARotationAngle, AntiAliasing, APrinting, false);
   if (recording.Size() == 0) return;

@@ -850,11 +850,27 @@ void RasterAlphaBlend(DC& dc, const Surface& s, const Rect& d, const Image& src,
   const Sampler sampler{src, sr, dw, dh, COLORONCOLOR};
   const uint32_t ca = bf.SourceConstantAlpha;
   const bool perPixel = bf.AlphaFormat & AC_SRC_ALPHA;
+  // At its own size the source is read pixel for pixel (the sampler's
+  // nearest pixel, without its divisions).
+  const bool same = sr.right - sr.left == dw && sr.bottom - sr.top == dh;
   for (int y = std::max(d.top, 0); y < std::min(d.bottom, s.height); ++y) {
     ForSpan(dc, s, y, d.left, d.right, [&](uint32_t* row, int a, int b) {
       for (int x = a; x < b; ++x) {
         uint32_t sp;
-        if (!sampler.At(x - d.left, y - d.top, sp)) continue;
+        if (same) {
+          const int sx = sr.left + x - d.left, sy = sr.top + y - d.top;
+          if (!sampler.Inside(sx, sy)) continue;
+          sp = src.At(sx, sy);
+        } else if (!sampler.At(x - d.left, y - d.top, sp)) {
+          continue;
+        }
+        // Without a constant alpha, an opaque source pixel replaces the
+        // destination and a clear one leaves it: the sums below give the same.
+        if (ca == 255 && (!perPixel || sp >> 24 == 255)) {
+          row[x] = sp | 0xFF000000u;
+          continue;
+        }
+        if (ca == 255 && sp == 0) continue;
         // Source colours are premultiplied by their own alpha when it is used;
         // the constant alpha scales colour and alpha alike.
         uint32_t out = 0;

@@ -225,7 +225,8 @@ void Bitmap::Assign(const graphics::Bitmap& src) {
         if (src.AlphaFormat() == graphics::afPremultiplied)
           row[x] = uint32_t{p[3]} << 24 | uint32_t{std::min(p[2], p[3])} << 16 | uint32_t{std::min(p[1], p[3])} << 8 |
                    std::min(p[0], p[3]);
-        else row[x] = Premultiply(p[3], p[2], p[1], p[0]);
+        else if (p[3] == 255) row[x] = 0xFF000000u | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+        else row[x] = p[3] ? Premultiply(p[3], p[2], p[1], p[0]) : 0;
       }
     } else {
       for (int x = 0; x < w; ++x) {

@@ -19,10 +19,12 @@
 #include "platform/raster/emfplus.h"
 #include "platform/raster/font_family.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/image_shelf.h"
 #include "platform/raster/image_attributes.h"
 #include "platform/raster/metafile.h"
 #include "platform/raster/path.h"
 #include "platform/raster/pen.h"
+#include "platform/raster/pixels.h"
 #include "platform/raster/status.h"
 #include "platform/rtl/streams.h"
 
@@ -201,7 +203,7 @@ struct Slot {
   std::unique_ptr<Brush> brush;
   std::unique_ptr<Pen> pen;
   std::unique_ptr<Path> path;
-  std::unique_ptr<Bitmap> image;
+  std::shared_ptr<const Bitmap> image;
   std::unique_ptr<Font> font;
   std::unique_ptr<Region> region;
   std::unique_ptr<Metafile> metafile;
@@ -405,7 +407,7 @@ std::unique_ptr<Region> ReadRegion(Reader& r, bool& unsupported) {
   return region;
 }
 
-std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported);
+std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported);
 
 // An 8 x 8 pixel pattern in two colours, repeated from the device origin
 // (world units of the moment it is read).
@@ -539,7 +541,7 @@ std::unique_ptr<Brush> ReadBrush(Reader& r, bool& unsupported) {
       Matrix m;
       if (flags & 0x02) m = ReadMatrix(r);
       bool imageUnsupported = false;
-      std::unique_ptr<Bitmap> image = ReadImage(r, imageUnsupported);
+      std::shared_ptr<const Bitmap> image = ReadImage(r, imageUnsupported);
       if (!image) {
         unsupported = true;
         return nullptr;
@@ -668,7 +670,7 @@ std::unique_ptr<Pen> ReadPen(Reader& r, bool& unsupported) {
 
 constexpr int32_t kPixelFormat32bppPARGB = 0x000E200B;
 
-std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
+std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported) {
   r.U32();  // version
   const uint32_t type = r.U32();
   if (type != 1) {  // unknown kinds of picture
@@ -686,6 +688,13 @@ std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
       unsupported = true;
       return nullptr;
     }
+  }
+  if (kind == ImageShelf::kShelvedKind) {
+    // Only a recording made under the open shelf names its images.
+    const ImageShelf* shelf = ImageShelf::Current();
+    std::shared_ptr<const Bitmap> image = shelf ? shelf->Get(r.U32()) : nullptr;
+    if (!image || image->GetWidth() != width || image->GetHeight() != height) Damaged();
+    return image;
   }
   if (kind != 0 || width <= 0 || height <= 0 || stride <= 0) Damaged();
   // Indexed formats carry their palette first.
@@ -715,11 +724,12 @@ std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
     return nullptr;
   }
   auto expand5 = [](uint32_t v) { return (v << 3 | v >> 2) & 0xFF; };
-  BitmapData data;
-  image->LockBits(Rect{0, 0, width, height}, ImageLockModeWrite, PixelFormat32bppARGB, data);
+  // Straight ARGB goes premultiplied onto the bitmap's own pixels.
+  cairo_surface_t* pixels = image->Surface();
+  cairo_surface_flush(pixels);
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* src = reinterpret_cast<const uint8_t*>(rows.data()) + int64_t{y} * stride;
-    uint8_t* dst = static_cast<uint8_t*>(data.Scan0) + int64_t{y} * data.Stride;
+    uint32_t* dst = &PixelAt(pixels, 0, y);
     for (int32_t x = 0; x < width; ++x) {
       uint32_t argb = 0;
       const uint8_t* p = src + int64_t{x} * bits / 8;
@@ -748,10 +758,11 @@ std::unique_ptr<Bitmap> ReadImage(Reader& r, bool& unsupported) {
         const uint32_t index = (*p >> (8 - bits - bit)) & ((1u << bits) - 1);
         argb = index < palette.size() ? palette[index] : 0xFF000000u;
       }
-      std::memcpy(dst + x * 4, &argb, 4);
+      const uint32_t a = argb >> 24;
+      dst[x] = a == 255 ? argb : a == 0 ? 0 : Premultiply(a, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF);
     }
   }
-  image->UnlockBits(data);
+  cairo_surface_mark_dirty(pixels);
   return image;
 }
 

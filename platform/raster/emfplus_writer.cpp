@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/image_shelf.h"
 #include "platform/raster/status.h"
 #include "platform/rtl/streams.h"
 
@@ -60,7 +61,16 @@ std::string PathData(const Path& path) {
 
 // Raw pixels while the recording's raw images stay within rawLeft bytes
 // (a reader's limits on one object and on all of them), else a PNG file.
+// Within an open image shelf, raw images are named by their place on it.
 std::string ImageData(const Bitmap& image, uint64_t* rawLeft) {
+  if (ImageShelf* shelf = rawLeft ? ImageShelf::Current() : nullptr) {
+    if (const std::optional<uint32_t> place = shelf->Put(image)) {
+      Out o;
+      o.U32(kVersion).U32(1);  // a bitmap
+      o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4).I32(PixelFormat32bppARGB);
+      return o.U32(ImageShelf::kShelvedKind).U32(*place).b;
+    }
+  }
   const uint64_t bytes = uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) * 4;
   if (rawLeft && bytes <= *rawLeft) {
     *rawLeft -= bytes;

@@ -16,6 +16,7 @@
 #include "platform/raster/emfplus.h"
 #include "platform/raster/font_family.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/image_shelf.h"
 #include "platform/raster/metafile.h"
 #include "platform/raster/status.h"
 #include "platform/rtl/streams.h"
@@ -141,6 +142,45 @@ TEST(MetafileRecording, EmfPlusOnlyPageMatchesStraightDrawing) {
 
   // For a person to look at; not checked.
   std::ofstream(testsupport::TempDir() / "emfplus-page.emf", std::ios::binary) << emf;
+}
+
+// Images recorded under an open shelf are named, not copied into the
+// records, and come out as the raw images of a recording without a shelf:
+// pixels of every alpha, an image without alpha and a texture brush's. A
+// recording naming shelved images is refused once its shelf is closed.
+TEST(MetafileRecording, ShelvedImagesDrawAsRecordedOnesWhileTheShelfIsOpen) {
+  Bitmap faded(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      faded.SetPixel(x, y, Color(static_cast<uint8_t>(17 * x), static_cast<uint8_t>(255 - 9 * y), 40, 16 * y));
+  Bitmap opaque(6, 5, PixelFormat24bppRGB);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) opaque.SetPixel(x, y, Color(40 * x, 200, 50 * y));
+  const auto draw = [&](Graphics& g) {
+    g.FillRectangle(SolidBrush(kWhite), {0, 0, 120, 96});
+    g.DrawImage(faded, RectF{4, 4, 64, 64});
+    const PointF turned[3] = {{70, 10}, {110, 20}, {60, 50}};
+    g.DrawImage(opaque, turned);
+    g.FillRectangle(TextureBrush(faded), {70, 60, 40, 30});
+  };
+  const std::string recorded = Record(EmfType::EmfPlusOnly, nullptr, draw);
+  const std::unique_ptr<Bitmap> expected = Played(recorded);
+  std::string shelvedEmf;
+  {
+    ImageShelf shelf;
+    shelvedEmf = Record(EmfType::EmfPlusOnly, nullptr, draw);
+    EXPECT_EQ(MaxDifference(*Played(shelvedEmf), *expected), 0);
+    // The raw pixels (2,168 bytes) stay out of the records; each image's
+    // place takes four.
+    EXPECT_EQ(shelvedEmf.size() + 2 * 16 * 16 * 4 + 6 * 5 * 4, recorded.size() + 3 * 4);
+    ImageShelf inner;  // a shelf opened later holds none of them
+    EXPECT_THROW(Played(shelvedEmf), GdipError);
+  }
+  EXPECT_THROW(Played(shelvedEmf), GdipError);
+  // A dual recording's images stay in its records.
+  ImageShelf shelf;
+  Record(EmfType::EmfPlusDual, nullptr, draw);
+  EXPECT_EQ(shelf.Get(0), nullptr);
 }
 
 TEST(MetafileRecording, DualPageCarriesGdiDrawing) {

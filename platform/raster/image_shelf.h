@@ -1,0 +1,47 @@
+#pragma once
+// Images of a recording that is played in the process that makes it (a page
+// recorded and at once drawn onto a canvas). While a shelf is open on the
+// thread, an EMF+ recording without GDI records names its images by their
+// place on the shelf rather than carrying their pixels, and the player takes
+// them from there: the pixels are neither copied into the records nor read
+// back. The shelved copy holds what a raw image's round trip through the
+// records gives (straight ARGB, premultiplied again), so the picture is the
+// same either way. A recording that names shelved images is good only while
+// its shelf is open; played without it, such an image is damaged data.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace raster {
+
+class Bitmap;
+
+class ImageShelf {
+ public:
+  // Opens the shelf on this thread until it is destroyed (shelves nest).
+  ImageShelf();
+  ~ImageShelf();
+  ImageShelf(const ImageShelf&) = delete;
+  ImageShelf& operator=(const ImageShelf&) = delete;
+
+  // The innermost shelf open on this thread, or null.
+  static ImageShelf* Current();
+  // Shelves a copy of the image; its place, or none once the shelf holds
+  // kBudget bytes of pixels (the image then goes into the records as before).
+  std::optional<uint32_t> Put(const Bitmap& image);
+  // The image at the place; null for a place not on the shelf.
+  std::shared_ptr<const Bitmap> Get(uint32_t place) const;
+
+  static constexpr uint64_t kBudget = 1024ull << 20;
+  // The data kind of a bitmap object that names a shelved image (0 is raw
+  // pixels, 1 a picture file); the place follows it.
+  static constexpr uint32_t kShelvedKind = 0x5351;
+
+ private:
+  std::vector<std::shared_ptr<const Bitmap>> images_;
+  uint64_t bytes_ = 0;
+  ImageShelf* outer_ = nullptr;
+};
+
+}  // namespace raster
