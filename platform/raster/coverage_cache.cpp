@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/raster/graphics_target.h"
+
 namespace raster {
 
 struct CoverageCache::Entry {
@@ -49,20 +51,6 @@ bool Split(double t, int phases, long& whole, int& phase) {
   whole = static_cast<long>(w);
   phase = static_cast<int>(q - w * phases);
   return true;
-}
-
-void AppendUserPath(cairo_t* cr, const Path& path) {
-  const auto& pts = path.GetPathPoints();
-  const auto& types = path.GetPathTypes();
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const uint8_t kind = types[i] & PathPointTypeMask;
-    if (kind == PathPointTypeStart) cairo_move_to(cr, pts[i].X, pts[i].Y);
-    else if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
-      cairo_curve_to(cr, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
-      i += 2;
-    } else cairo_line_to(cr, pts[i].X, pts[i].Y);
-    if (types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
-  }
 }
 
 }  // namespace
@@ -120,7 +108,7 @@ bool CoverageCache::Get(const Path& path, const cairo_matrix_t& m, bool antiAlia
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
   cairo_set_fill_rule(cr, path.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
                                                                    : CAIRO_FILL_RULE_EVEN_ODD);
-  AppendUserPath(cr, path);
+  AppendPathToCairo(cr, path);
   cairo_fill(cr);
   const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);

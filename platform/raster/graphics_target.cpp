@@ -18,20 +18,6 @@ namespace raster {
 
 namespace {
 
-void AppendDevicePath(cairo_t* cr, const Path& path) {
-  const auto& pts = path.GetPathPoints();
-  const auto& types = path.GetPathTypes();
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const uint8_t kind = types[i] & PathPointTypeMask;
-    if (kind == PathPointTypeStart) cairo_move_to(cr, pts[i].X, pts[i].Y);
-    else if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
-      cairo_curve_to(cr, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
-      i += 2;
-    } else cairo_line_to(cr, pts[i].X, pts[i].Y);
-    if (types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
-  }
-}
-
 bool SimpleClip(const std::vector<Graphics::ClipEntry>& clip) {
   return std::all_of(clip.begin(), clip.end(), [](const auto& e) { return e.mode == CombineMode::Intersect; });
 }
@@ -42,7 +28,7 @@ void ClipSimple(cairo_t* cr, const std::vector<Graphics::ClipEntry>& clip) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   for (const auto& e : clip) {
     cairo_new_path(cr);
-    AppendDevicePath(cr, e.devicePath);
+    AppendPathToCairo(cr, e.devicePath);
     cairo_set_fill_rule(cr, e.devicePath.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
                                                                              : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(cr);
@@ -66,7 +52,7 @@ cairo_surface_t* ClipMask(const std::vector<Graphics::ClipEntry>& clip, int widt
                                                 CAIRO_OPERATOR_XOR, CAIRO_OPERATOR_DEST_OUT, CAIRO_OPERATOR_OUT};
     cairo_set_operator(m, kOps[static_cast<int>(e.mode)]);
     cairo_new_path(m);
-    AppendDevicePath(m, e.devicePath);
+    AppendPathToCairo(m, e.devicePath);
     cairo_set_fill_rule(m, e.devicePath.GetFillMode() == FillMode::Winding ? CAIRO_FILL_RULE_WINDING
                                                                             : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(m);
@@ -76,6 +62,20 @@ cairo_surface_t* ClipMask(const std::vector<Graphics::ClipEntry>& clip, int widt
 }
 
 }  // namespace
+
+void AppendPathToCairo(cairo_t* cr, const Path& path) {
+  const auto& pts = path.GetPathPoints();
+  const auto& types = path.GetPathTypes();
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const uint8_t kind = types[i] & PathPointTypeMask;
+    if (kind == PathPointTypeStart) cairo_move_to(cr, pts[i].X, pts[i].Y);
+    else if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
+      cairo_curve_to(cr, pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
+      i += 2;
+    } else cairo_line_to(cr, pts[i].X, pts[i].Y);
+    if (types[i] & PathPointTypeCloseSubpath) cairo_close_path(cr);
+  }
+}
 
 // Draws the shape on cr (whose device matrix is device), clipped.
 void Painter::DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int width, int height,
@@ -110,6 +110,9 @@ bool Painter::FillCovered(Graphics& g, const Brush& brush, const Path& path) {
   const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
   if (!solid || !SimpleClip(g.clip_)) return false;
   cairo_t* cr = g.target_->cr;
+  // Masks are pixels: a vector target (a print job's PDF page) keeps its
+  // outlines.
+  if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   cairo_matrix_t offset = g.target_->base;
   const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
   if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);

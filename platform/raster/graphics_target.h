@@ -10,6 +10,9 @@
 
 namespace raster {
 
+// Adds the path's figures to the context's current path, as they stand.
+void AppendPathToCairo(cairo_t* cr, const Path& path);
+
 struct Graphics::Target {
   // Drawn on directly: a bitmap's surface or a borrowed context.
   cairo_t* cr = nullptr;

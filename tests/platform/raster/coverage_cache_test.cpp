@@ -1,5 +1,6 @@
 // Fills that reuse a kept coverage, and recordings that name a kept path
 // object again: both must leave the pixels a fresh fill leaves.
+#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,6 +92,30 @@ TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
     EXPECT_GT(cache.Entries(), 0u);
     EXPECT_LE(cache.Entries(), 15u);
   }
+}
+
+// A context over a vector surface (a print job's page) keeps its fills as
+// outlines: a kept coverage would put pixels into the job.
+TEST(CoverageCache, VectorTargetsKeepOutlines) {
+  cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(
+      [](void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }, nullptr, 100, 100);
+  cairo_t* cr = cairo_create(pdf);
+  CoverageCache cache;
+  {
+    Graphics g(cr);
+    g.SetSmoothingMode(SmoothingMode::AntiAlias);
+    g.SetCoverageCache(&cache);
+    for (float x : {3.0f, 23.0f, 43.0f}) {
+      Matrix m;
+      m.Translate(x, 4);
+      g.SetTransform(m);
+      g.FillPath(SolidBrush(Color(255, 0, 0, 0)), Glyph());
+    }
+  }
+  EXPECT_EQ(cache.Entries(), 0u);
+  cairo_destroy(cr);
+  cairo_surface_finish(pdf);
+  cairo_surface_destroy(pdf);
 }
 
 TEST(CoverageCache, KeysOnShapeLinearPartAndPhase) {
