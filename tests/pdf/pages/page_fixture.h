@@ -12,7 +12,8 @@
 
 namespace pagefixture {
 
-inline std::string MakePdf(const std::vector<std::string>& objects) {
+// trailerExtra goes into the trailer after /Root (an /Info reference, say).
+inline std::string MakePdf(const std::vector<std::string>& objects, const std::string& trailerExtra = "") {
   std::string out = "%PDF-1.4\n";
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -26,7 +27,7 @@ inline std::string MakePdf(const std::vector<std::string>& objects) {
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
     out += line;
   }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailerExtra + " >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return out;
 }

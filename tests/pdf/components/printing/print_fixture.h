@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/pdf/pages/page_fixture.h"
 #include "tests/support/pagediff.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
@@ -46,23 +46,7 @@ inline std::string MakeFile(const std::vector<FixturePage>& pages, const std::st
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
   if (!title.empty()) objects.push_back("<< /Title (" + title + ") >>");
-  std::string out = "%PDF-1.4\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t o : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R";
-  if (!title.empty()) out += " /Info " + std::to_string(objects.size()) + " 0 R";
-  out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return pagefixture::MakePdf(objects, title.empty() ? "" : " /Info " + std::to_string(objects.size()) + " 0 R");
 }
 
 inline std::vector<FixturePage> Numbered(int count) {
