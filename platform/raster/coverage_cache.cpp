@@ -27,6 +27,7 @@ CoverageCache::~CoverageCache() = default;
 
 void CoverageCache::Clear() {
   entries_.clear();
+  seen_.clear();
   bytes_ = 0;
 }
 
@@ -85,6 +86,13 @@ bool CoverageCache::Get(const Path& path, const cairo_matrix_t& m, bool antiAlia
     if (!same) return false;
     out = {e.mask, static_cast<int>(wholeX + e.x), static_cast<int>(wholeY + e.y)};
     return true;
+  }
+  // A shape met once at this phase is filled directly: most are never met
+  // again, and a mask for each would cost more than the fills it spares.
+  if (seen_.insert(h).second) {
+    bytes_ += kSeenBytes;
+    if (bytes_ > maxBytes_) Clear();
+    return false;
   }
 
   // The shape at its phase: control points bound the curves.

@@ -2,15 +2,17 @@
 // internal: the coverage of filled paths kept for fills of the same path
 // again, as a page's text fills each glyph shape many times. A fill under
 // the same linear transform (compared exactly) whose translation lands on
-// the same eighth-pixel phase reuses the A8 coverage and only composites
-// it; the glyph then sits at most a sixteenth of a pixel from where a
-// direct fill puts it (a quarter-pixel phase already changed text edges
-// visibly).
+// the same phase reuses the A8 coverage and only composites it. The phase
+// is cairo's own grid (1/256 pixel), so a reused coverage paints what a
+// direct fill paints; coarser phases (an eighth of a pixel) moved text
+// edges enough that a page drawn partly through the cache and partly
+// directly no longer matched itself.
 #include <cairo.h>
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/raster/path.h"
@@ -31,7 +33,8 @@ class CoverageCache {
     int x = 0, y = 0;                 // its upper left in device pixels
   };
   // The coverage of the path under the matrix (user to device space), made
-  // on first use; false when the fill should be drawn directly: no
+  // on its second use; false when the fill should be drawn directly: its
+  // first use, no
   // antialiasing, a box past kMaxSide pixels, coordinates out of range, or
   // another path under the same hash.
   bool Get(const Path& path, const cairo_matrix_t& matrix, bool antiAlias, Coverage& out);
@@ -41,7 +44,7 @@ class CoverageCache {
 
   // Larger shapes are rarely repeated and cairo fills them at a good rate.
   static constexpr int kMaxSide = 256;
-  static constexpr int kPhasesX = 8, kPhasesY = 8;  // sub-pixel positions per pixel, each way
+  static constexpr int kPhasesX = 256, kPhasesY = 256;  // sub-pixel positions per pixel, each way
 
  private:
   struct Entry;
@@ -50,6 +53,8 @@ class CoverageCache {
   size_t maxBytes_;
   size_t bytes_ = 0;
   std::unordered_map<uint64_t, std::unique_ptr<Entry>> entries_;
+  std::unordered_set<uint64_t> seen_;  // keys met once, not kept yet
+  static constexpr size_t kSeenBytes = 32;
 };
 
 }  // namespace raster

@@ -100,7 +100,7 @@ class Graphics {
   void FillPath(const Brush& brush, const Path& path);
   // Solid fills on a bitmap or cairo context take their coverage from the
   // cache when the same path was filled before under the same linear
-  // transform and eighth-pixel phase (null: every fill is rasterised). The
+  // transform and sub-pixel phase (null: every fill is rasterised). The
   // cache must outlive its use here.
   void SetCoverageCache(CoverageCache* cache) { coverage_ = cache; }
   CoverageCache* GetCoverageCache() const { return coverage_; }

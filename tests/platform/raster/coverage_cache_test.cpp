@@ -53,9 +53,8 @@ bool Inked(const Bitmap& b) {
 
 // The same glyph filled at whole and sub-pixel positions, under scales and
 // a rotation, with a clip cutting some copies, opaque and half-transparent:
-// through the cache each channel stays within what a sixteenth of a
-// pixel's shift of two edges in one pixel can change, and the repeats were
-// served from the cache.
+// through the cache each channel stays within the rounding of compositing
+// a mask (2 levels), and the repeats were served from the cache.
 TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
   struct Place {
     float x, y, scale, degrees;
@@ -87,7 +86,7 @@ TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
     }
     SCOPED_TRACE(clipped ? "clipped" : "unclipped");
     EXPECT_TRUE(Inked(cached));
-    EXPECT_LE(WorstChannel(fresh, cached), 32);
+    EXPECT_LE(WorstChannel(fresh, cached), 2);
     // Two colours over 15 places: at most one coverage per place.
     EXPECT_GT(cache.Entries(), 0u);
     EXPECT_LE(cache.Entries(), 15u);
@@ -122,32 +121,39 @@ TEST(CoverageCache, KeysOnShapeLinearPartAndPhase) {
   CoverageCache cache;
   const Path glyph = Glyph();
   auto at = [](double xx, double x0, double y0) { return cairo_matrix_t{xx, 0, 0, xx, x0, y0}; };
+  // A shape is kept when it comes a second time: the first is filled directly.
+  auto kept = [&](const Path& p, const cairo_matrix_t& m, CoverageCache::Coverage& c) {
+    return !cache.Get(p, m, true, c) && cache.Get(p, m, true, c);
+  };
   CoverageCache::Coverage a, b;
-  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25, 5), true, a));
-  // Whole pixels further on: the same coverage, moved.
+  ASSERT_TRUE(kept(glyph, at(1, 10.25, 5), a));
+  // Whole pixels further on: the same coverage, moved, at once.
   ASSERT_TRUE(cache.Get(glyph, at(1, 17.25, 3), true, b));
   EXPECT_EQ(a.mask, b.mask);
   EXPECT_EQ(b.x - a.x, 7);
   EXPECT_EQ(b.y - a.y, -2);
   EXPECT_EQ(cache.Entries(), 1u);
-  // Another phase, another scale, another shape, another fill rule: new entries.
-  ASSERT_TRUE(cache.Get(glyph, at(1, 10.5, 5), true, b));
+  // Another phase (down to cairo's 1/256 pixel), another scale, another
+  // shape, another fill rule: new entries.
+  ASSERT_TRUE(kept(glyph, at(1, 10.25 + 1.0 / 256, 5), b));
   EXPECT_NE(a.mask, b.mask);
-  ASSERT_TRUE(cache.Get(glyph, at(1.0000001, 10.25, 5), true, b));
+  ASSERT_TRUE(kept(glyph, at(1.0000001, 10.25, 5), b));
   EXPECT_NE(a.mask, b.mask);
   Path other = glyph;
   other.SetFillMode(FillMode::Winding);
-  ASSERT_TRUE(cache.Get(other, at(1, 10.25, 5), true, b));
+  ASSERT_TRUE(kept(other, at(1, 10.25, 5), b));
   EXPECT_NE(a.mask, b.mask);
   EXPECT_EQ(cache.Entries(), 4u);
 
   // Left to a direct fill: no antialiasing, large or empty shapes,
   // translations past any device.
-  EXPECT_FALSE(cache.Get(glyph, at(1, 10, 5), false, b));
-  EXPECT_FALSE(cache.Get(glyph, at(40, 10, 5), true, b));
-  EXPECT_FALSE(cache.Get(Path(), at(1, 10, 5), true, b));
-  EXPECT_FALSE(cache.Get(glyph, at(1, 1e12, 5), true, b));
-  EXPECT_FALSE(cache.Get(glyph, at(1, NAN, 5), true, b));
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_FALSE(cache.Get(glyph, at(1, 10, 5), false, b));
+    EXPECT_FALSE(cache.Get(glyph, at(40, 10, 5), true, b));
+    EXPECT_FALSE(cache.Get(Path(), at(1, 10, 5), true, b));
+    EXPECT_FALSE(cache.Get(glyph, at(1, 1e12, 5), true, b));
+    EXPECT_FALSE(cache.Get(glyph, at(1, NAN, 5), true, b));
+  }
   EXPECT_EQ(cache.Entries(), 4u);
 }
 
@@ -156,6 +162,8 @@ TEST(CoverageCache, MemoryStaysWithinItsBound) {
   CoverageCache::Coverage c;
   for (int i = 0; i < 2000; ++i) {
     const cairo_matrix_t m{1 + i / 1000.0, 0, 0, 1, 3, 3};  // each a new linear part
+    cache.Get(Glyph(), m, true, c);
+    ASSERT_LE(cache.Bytes(), size_t{64} << 10);
     ASSERT_TRUE(cache.Get(Glyph(), m, true, c));
     ASSERT_LE(cache.Bytes(), size_t{64} << 10);
   }
