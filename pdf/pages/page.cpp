@@ -27,6 +27,12 @@ std::unique_ptr<TgtPDArray> RealArray(TgtPDBaseDoc* Doc, double a, double b, dou
   return array;
 }
 
+// A box without area ([0 0 0 0] is common in damaged files) frames nothing;
+// viewers take it as absent, so the page keeps a size and still renders.
+TgtPDRect* WithArea(TgtPDRect* box) {
+  return box && box->Left() != box->Right() && box->Top() != box->Bottom() ? box : nullptr;
+}
+
 std::unique_ptr<TgtPDName> Name(const char* Text) { return std::make_unique<TgtPDName>(Text); }
 std::unique_ptr<TgtPDInteger> Int(int64_t Value) { return std::make_unique<TgtPDInteger>(Value); }
 
@@ -245,10 +251,10 @@ void TgtPDPage::SetPageTransitionEffect(double ADuration, TgtPDTransitionEffect 
 // Viewers show only where the crop box and the media box overlap; a crop box
 // beyond the media box would otherwise put drawing "at the top" off the page.
 TgtPageArea TgtPDPage::ShownArea() {
-  TgtPDRect* crop = Cropbox();
+  TgtPDRect* crop = WithArea(Cropbox());
   TgtPDRect* media = nullptr;
   try {
-    media = Mediabox();
+    media = WithArea(Mediabox());
   } catch (const ExBadPage&) {
     if (!crop) throw;
   }
@@ -369,8 +375,14 @@ void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI
   MakeBox(hDPI, vDPI, rotation, UseMediaBox, OutDev->UpsideDown(), SliceX, SliceY, SliceW, SliceH, box, Crop);
   TgtPDContents* contents = Contents();
   if (!contents) return;
-  TgtPDRect* frame = Cropbox();
-  if (!frame) frame = Mediabox();
+  TgtPDRect* frame = WithArea(Cropbox());
+  if (!frame) frame = WithArea(Mediabox());
+  // Framed as GetPageSize sizes it, so the picture made for the page fits.
+  TgtPDRect letter;
+  if (!frame) {
+    letter.SetValues(0, 0, kDefaultWidth, kDefaultHeight);
+    frame = &letter;
+  }
   contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, frame, RenderAnnots);
 }
 
@@ -387,8 +399,8 @@ void TgtPDPage::FreeResources() {
 }
 
 TgtPDRect TgtPDPage::FrameBox(bool UseMediaBox) {
-  TgtPDRect* b = UseMediaBox ? Mediabox() : Cropbox();
-  if (!b) b = Mediabox();
+  TgtPDRect* b = WithArea(UseMediaBox ? Mediabox() : Cropbox());
+  if (!b) b = WithArea(Mediabox());
   TgtPDRect out;
   if (b)
     out.SetValues(b->Left(), b->Top(), b->Right(), b->Bottom());

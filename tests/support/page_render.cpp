@@ -27,9 +27,13 @@ double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::
 // The page box the page's display uses (crop box, else media box) and the
 // page's rotation, 0, 90, 180 or 270.
 std::array<double, 4> FrameOf(pdf::TgtPDPage& page, int& rotation) {
-  pdf::TgtPDRect* box = page.Cropbox();
-  if (!box) box = page.Mediabox();
-  std::array<double, 4> frame{0, 0, 850, 1191};
+  // A box without area is passed over, as the page's own display does.
+  const auto withArea = [](pdf::TgtPDRect* b) {
+    return b && b->Left() != b->Right() && b->Top() != b->Bottom() ? b : nullptr;
+  };
+  pdf::TgtPDRect* box = withArea(page.Cropbox());
+  if (!box) box = withArea(page.Mediabox());
+  std::array<double, 4> frame{0, 0, 612, 792};
   if (box) frame = {box->Left(), box->Top(), box->Right(), box->Bottom()};
   rotation = ((page.Rotate() % 360) + 360) % 360;
   if (rotation % 90 != 0) rotation = 0;

@@ -97,7 +97,8 @@ TEST(PageDrawing, ExactTexts) {
       {"native y", letter, [](auto& p) { p.MoveTo(100, 100, true); }, "100 100 m", 1},
       // H is the width at /Rotate 90: y' = 512, then turned to (612 - 512, 100).
       {"rotated y", letter + " /Rotate 90", [](auto& p) { p.MoveTo(100, 100); }, "100 100 m", 1},
-      {"no height", "/MediaBox [0 0 612 0]", [](auto& p) { p.LineTo(5, 300); }, "5 0 l", 1},
+      // A box without area is taken as absent: the page is a letter page.
+      {"no height", "/MediaBox [0 0 612 0]", [](auto& p) { p.LineTo(5, 300); }, "5 492 l", 1},
       {"pen colour", letter, [](auto& p) { p.SetPenColor(255, 0, 0); }, "1\\.0000 0\\.0000 0\\.0000 RG", 1},
       {"low byte", letter, [](auto& p) { p.SetBrushColor(256 + 255, 0, 0); }, "1\\.0000 0\\.0000 0\\.0000 rg", 1},
       {"one state, two gs", letter,

@@ -39,7 +39,11 @@ TEST(Page, SizeAndRotationAsRead) {
       {"/MediaBox [0 0 306 396] /CropBox [0 0 612 792]", 306, 396, 0, true},
       {"/MediaBox [0 0 306 396] /CropBox [100 -50 400 300]", 206, 300, 0, true},
       {"/MediaBox [0 0 100 100] /CropBox [200 200 350 300]", 150, 100, 0, true},
-      {"/MediaBox [0 0 100.5 (x) 7]", 100.5, 0, 0, false},  // a non-number element reads 0
+      {"/MediaBox [0 (x) 100.5 7]", 100.5, 7, 0, false},  // a non-number element reads 0
+      // A box without area is taken as absent, as viewers do.
+      {"/MediaBox [0 0 0 0]", 612, 792, 0, false},
+      {"/MediaBox [0 0 100.5 (x) 7]", 612, 792, 0, false},
+      {"/MediaBox [0 0 800 600] /CropBox [0 0 0 0]", 800, 600, 0, true},
       {"/Rotate -90", 612, 792, 270, false},
       {"/Rotate 450", 612, 792, 90, false},
       {"/Rotate 90.0", 612, 792, 0, false},

@@ -455,6 +455,17 @@ TEST(PageImages, BadInputFailsEarlyAndLeavesSourcesAlone) {
   EXPECT_FALSE(doc.GetBitmap(0, 96, 96, 0));
   EXPECT_FALSE(doc.GetBitmap(99, 96, 96, 0));
 
+  // A page box without area is taken as a letter page, as viewers take it,
+  // instead of ending the run with "Could not render page 1".
+  pdf::TgtPDFDocument flat;
+  Load(flat, f.Write("flat.pdf", PagesPdf({{.box = "0 0 0 0", .content = "1 0 0 rg 0 0 50 50 re f"}})));
+  const std::unique_ptr<graphics::Bitmap> letter = flat.GetBitmap(1, 72, 72, 0);
+  ASSERT_TRUE(letter);
+  EXPECT_EQ(letter->Width(), 612);
+  EXPECT_EQ(letter->Height(), 792);
+  EXPECT_EQ(letter->Pixel(10, 785), graphics::Color(0x0000FF));
+  EXPECT_EQ(letter->Pixel(10, 10), graphics::Color(0xFFFFFF));
+
   // A file that cannot be made ends the run; the earlier file stays.
   int calls = 0;
   doc.OnSaving = [&](pdf::TgtCustomPDFDocument*, std::u16string& name, bool&, bool&) {
