@@ -32,7 +32,7 @@ constexpr size_t kMaxSeen = size_t{1} << 18;
 constexpr double kBoxPoints = 1500;
 
 const cairo_user_data_key_t kShapesKey{};
-const cairo_user_data_key_t kFaceKey{};
+const cairo_user_data_key_t kFontKey{};
 
 uint64_t Mix(uint64_t h, uint64_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); }
 
@@ -89,27 +89,58 @@ cairo_status_t InitFont(cairo_scaled_font_t*, cairo_t*, cairo_font_extents_t* ex
   return CAIRO_STATUS_SUCCESS;
 }
 
+// What a surface keeps: its shape font, and the sized font of the last
+// fill, which the next fill (mostly a glyph of the same text run) reuses.
+struct SurfaceFont {
+  cairo_font_face_t* face = nullptr;
+  cairo_font_options_t* options = nullptr;
+  cairo_scaled_font_t* last = nullptr;
+  cairo_matrix_t lastMatrix{}, lastCtm{};
+  ~SurfaceFont() {
+    if (last) cairo_scaled_font_destroy(last);
+    if (options) cairo_font_options_destroy(options);
+    if (face) cairo_font_face_destroy(face);
+  }
+};
+
 // The surface's shape font, made on first use (null when cairo cannot make it).
-cairo_font_face_t* FaceOf(cairo_surface_t* surface) {
-  if (auto* face = static_cast<cairo_font_face_t*>(cairo_surface_get_user_data(surface, &kFaceKey))) return face;
-  cairo_font_face_t* face = cairo_user_font_face_create();
+SurfaceFont* FontOf(cairo_surface_t* surface) {
+  if (auto* font = static_cast<SurfaceFont*>(cairo_surface_get_user_data(surface, &kFontKey))) return font;
+  auto font = std::make_unique<SurfaceFont>();
+  font->face = cairo_user_font_face_create();
   auto shapes = std::make_unique<Shapes>();
-  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
-      cairo_font_face_set_user_data(face, &kShapesKey, shapes.get(),
-                                    [](void* p) { delete static_cast<Shapes*>(p); }) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(face);
+  if (cairo_font_face_status(font->face) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(font->face, &kShapesKey, shapes.get(),
+                                    [](void* p) { delete static_cast<Shapes*>(p); }) != CAIRO_STATUS_SUCCESS)
     return nullptr;
-  }
   shapes.release();
-  cairo_user_font_face_set_init_func(face, InitFont);
-  cairo_user_font_face_set_render_glyph_func(face, RenderShape);
-  if (cairo_surface_set_user_data(surface, &kFaceKey, face, [](void* p) {
-        cairo_font_face_destroy(static_cast<cairo_font_face_t*>(p));
-      }) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(face);
+  cairo_user_font_face_set_init_func(font->face, InitFont);
+  cairo_user_font_face_set_render_glyph_func(font->face, RenderShape);
+  font->options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(font->options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(font->options, CAIRO_HINT_METRICS_OFF);
+  if (cairo_font_options_status(font->options) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kFontKey, font.get(),
+                                  [](void* p) { delete static_cast<SurfaceFont*>(p); }) != CAIRO_STATUS_SUCCESS)
+    return nullptr;
+  return font.release();
+}
+
+// The shape font sized by the matrix under the context's; null when cairo
+// refuses it.
+cairo_scaled_font_t* SizedFont(SurfaceFont& font, const cairo_matrix_t& matrix, const cairo_matrix_t& ctm) {
+  auto same = [](const cairo_matrix_t& a, const cairo_matrix_t& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (font.last && same(font.lastMatrix, matrix) && same(font.lastCtm, ctm)) return font.last;
+  cairo_scaled_font_t* sized = cairo_scaled_font_create(font.face, &matrix, &ctm, font.options);
+  if (cairo_scaled_font_status(sized) != CAIRO_STATUS_SUCCESS) {
+    cairo_scaled_font_destroy(sized);
     return nullptr;
   }
-  return face;
+  if (font.last) cairo_scaled_font_destroy(font.last);
+  font.last = sized;
+  font.lastMatrix = matrix;
+  font.lastCtm = ctm;
+  return sized;
 }
 
 bool Usable(const cairo_matrix_t& m) {
@@ -131,9 +162,9 @@ bool FillAsGlyph(cairo_t* cr, const Path& path, const cairo_matrix_t& matrix) {
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_PDF || path.GetPointCount() == 0 || !Usable(matrix))
     return false;
-  cairo_font_face_t* face = FaceOf(target);
-  if (!face) return false;
-  auto& shapes = *static_cast<Shapes*>(cairo_font_face_get_user_data(face, &kShapesKey));
+  SurfaceFont* font = FontOf(target);
+  if (!font) return false;
+  auto& shapes = *static_cast<Shapes*>(cairo_font_face_get_user_data(font->face, &kShapesKey));
 
   const uint64_t h =
       Mix(Mix(HashOf(path.GetPathPoints()), HashOf(path.GetPathTypes())), static_cast<uint64_t>(path.GetFillMode()));
@@ -160,22 +191,14 @@ bool FillAsGlyph(cairo_t* cr, const Path& path, const cairo_matrix_t& matrix) {
   const cairo_matrix_t fontMatrix{matrix.xx, matrix.yx, matrix.xy, matrix.yy, 0, 0};
   cairo_matrix_t ctm;
   cairo_get_matrix(cr, &ctm);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &fontMatrix, &ctm, options);
-  cairo_font_options_destroy(options);
-  const bool ok = cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
-  if (ok) {
-    cairo_save(cr);
-    cairo_set_scaled_font(cr, font);
-    const cairo_glyph_t shown{glyph, matrix.x0, matrix.y0};
-    cairo_show_glyphs(cr, &shown, 1);
-    cairo_restore(cr);
-  }
-  cairo_scaled_font_destroy(font);
-  cairo_new_path(cr);
-  return ok;
+  cairo_scaled_font_t* sized = SizedFont(*font, fontMatrix, ctm);
+  if (!sized) return false;
+  cairo_save(cr);
+  cairo_set_scaled_font(cr, sized);
+  const cairo_glyph_t shown{glyph, matrix.x0, matrix.y0};
+  cairo_show_glyphs(cr, &shown, 1);
+  cairo_restore(cr);
+  return true;
 }
 
 }  // namespace raster

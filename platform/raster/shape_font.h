@@ -16,7 +16,7 @@ namespace raster {
 // shape font; false, having drawn nothing, when the fill should be drawn as
 // a path: not a PDF surface, the shape's first fill, a matrix cairo could
 // not take for a font, or another shape under the same hash. The context's
-// clip, source and operator apply; its current path is left empty.
+// clip, source and operator apply; its current path is not used.
 bool FillAsGlyph(cairo_t* cr, const Path& path, const cairo_matrix_t& matrix);
 
 }  // namespace raster
