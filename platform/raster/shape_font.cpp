@@ -69,6 +69,10 @@ cairo_status_t RenderShape(cairo_scaled_font_t* font, unsigned long glyph, cairo
   for (const PointF& p : shape.GetPathPoints())
     x0 = std::min(x0, double(p.X)), y0 = std::min(y0, double(p.Y)), x1 = std::max(x1, double(p.X)),
     y1 = std::max(y1, double(p.Y));
+  // Shapes of text start near their origin: the ink's right edge stands in
+  // for the advance, so that the next glyph of a run is a small kerning
+  // step in the page's text rather than a move of its own.
+  const double advance = std::max(0.0, x1);
   cairo_matrix_t scale;
   cairo_scaled_font_get_scale_matrix(font, &scale);
   // The least stretch of the font's matrix bounds how much font space a
@@ -78,7 +82,7 @@ cairo_status_t RenderShape(cairo_scaled_font_t* font, unsigned long glyph, cairo
   const double least = std::sqrt(std::max(0.0, (a + b) / 2 - std::sqrt((a - b) * (a - b) / 4 + c * c)));
   const double pad = least > 0 ? kBoxPoints / least : 0;
   if (std::isfinite(pad)) x0 -= pad, y0 -= pad, x1 += pad, y1 += pad;
-  *extents = cairo_text_extents_t{x0, y0, x1 - x0, y1 - y0, 0, 0};
+  *extents = cairo_text_extents_t{x0, y0, x1 - x0, y1 - y0, std::isfinite(advance) ? advance : 0, 0};
   return CAIRO_STATUS_SUCCESS;
 }
 
