@@ -17,6 +17,7 @@
 #include "platform/print/printer_dc.h"
 #include "platform/print/printers.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/emfplus.h"
 #include "platform/raster/graphics.h"
 #include "platform/raster/metafile.h"
 
@@ -418,11 +419,22 @@ void TgtPDFPrinter::Print(int32_t LK) {
     width = R(kScreenDpi / kScreenDpi * FRight);
     height = R(kScreenDpi / kScreenDpi * FBottom);
   }
-  const std::unique_ptr<raster::Metafile> picture = raster::Metafile::FromStream(*stream);
+  const raster::RectF dest{static_cast<float>(FLeft), static_cast<float>(FTop), static_cast<float>(width),
+                           static_cast<float>(height)};
+  const std::string emf = stream->TakeBytes();
   raster::Graphics g(job->PageCairo());
   g.SetPageUnit(raster::Unit::Pixel);
-  g.DrawImage(*picture, raster::RectF{static_cast<float>(FLeft), static_cast<float>(FTop),
-                                      static_cast<float>(width), static_cast<float>(height)});
+  if (raster::HasEmfPlus(emf)) {
+    // The recording holds EMF+ records only: played straight from the
+    // stream's bytes, as drawing it as a picture would (frame onto the unit
+    // square, which dest's corners place), without copying a page of
+    // records twice more.
+    const raster::PointF corners[3] = {{dest.X, dest.Y}, {dest.GetRight(), dest.Y}, {dest.X, dest.GetBottom()}};
+    g.SetTransform(raster::Matrix(raster::RectF{0, 0, 1, 1}, corners));
+    raster::PlayEmfPlus(g, emf, raster::RectF{0, 0, 1, 1});
+    return;
+  }
+  g.DrawImage(raster::Metafile(emf), dest);
 }
 
 // ---- whole documents ------------------------------------------------------------

@@ -101,6 +101,9 @@ cairo_t* PrintJob::PageCairo() {
 // hold anything, copied out so that the layer can be cleared at once while
 // the PDF surface keeps the copy until it writes the page.
 void PrintJob::FlushLayer() {
+  // Pages drawn through cairo alone leave the layer clear: no need to scan
+  // its pixels for them.
+  if (!TakeLayerDrawn(dc_)) return;
   cairo_surface_flush(layer_);
   const unsigned char* data = cairo_image_surface_get_data(layer_);
   const int stride = cairo_image_surface_get_stride(layer_);

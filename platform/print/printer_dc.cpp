@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/raster.h"
@@ -49,6 +50,7 @@ class PrinterDC : public gdi::DC {
 
   bool OwnSurface(gdi::Surface& s) const override {
     if (!layer_ || State().inPath) return false;
+    drawn_ = true;  // whoever asks may draw
     s.base = cairo_image_surface_get_data(layer_);
     s.stride = cairo_image_surface_get_stride(layer_);
     s.width = cairo_image_surface_get_width(layer_);
@@ -57,12 +59,14 @@ class PrinterDC : public gdi::DC {
   }
 
   const PageGeometry& Page() const { return page_; }
+  bool TakeDrawn() { return std::exchange(drawn_, false); }
 
  private:
   int Millimetres(int pixels) const { return static_cast<int>(pixels * 25.4 / page_.dpi + 0.5); }
 
   cairo_surface_t* layer_;
   PageGeometry page_;
+  mutable bool drawn_ = false;
 };
 
 int Pixels(int hundredthsMm, int dpi) { return static_cast<int>(std::lround(hundredthsMm / 2540.0 * dpi)); }
@@ -118,6 +122,13 @@ int Escape(gdi::HDC dc, int escape, int, const void*, void* out) {
   if (!out) return -1;
   *static_cast<gdi::Point*>(out) = gdi::Point{printer->Page().offsetX, printer->Page().offsetY};
   return 1;
+}
+
+bool TakeLayerDrawn(gdi::HDC dc) {
+  gdi::ObjectRegistry& r = gdi::ObjectRegistry::Get();
+  gdi::RegistryLock guard(r.lock);
+  auto* printer = r.Live(dc) ? dynamic_cast<PrinterDC*>(dc) : nullptr;
+  return printer && printer->TakeDrawn();
 }
 
 }  // namespace print

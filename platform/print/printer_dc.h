@@ -31,6 +31,10 @@ PageGeometry MakeGeometry(const PrinterCapabilities& caps, const DeviceMode& mod
 // A context over `layer` (ARGB32, printableWidth x printableHeight), or an
 // information context when layer is null. Null when the layer does not fit.
 gdi::HDC CreatePrinterLayerDC(cairo_surface_t* layer, const PageGeometry& page);
+// Whether drawing may have reached the context's layer since the last call
+// (it handed out its pixels); false for an information context or another
+// kind of context.
+bool TakeLayerDrawn(gdi::HDC dc);
 
 // A new information context for the selected (else the default) printer
 // with its device mode; null when there is no printer. DeleteDC frees it.

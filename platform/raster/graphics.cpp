@@ -388,6 +388,7 @@ void Graphics::FillPath(const Brush& brush, const Path& path) {
 
 void Graphics::PaintFill(const Brush& brush, const Path& path) {
   if (target_->metafile && Painter::RecordFill(*this, brush, path)) return;
+  if (target_->cr && Painter::FillShape(*this, brush, path)) return;
   if (coverage_ && target_->cr && Painter::FillCovered(*this, brush, path)) return;
   Painter::Draw(*this, [&](cairo_t* cr) {
     AppendPath(cr, path);

@@ -12,6 +12,7 @@
 #include "platform/raster/bitmap.h"
 #include "platform/raster/coverage_cache.h"
 #include "platform/raster/pixels.h"
+#include "platform/raster/shape_font.h"
 #include "platform/raster/status.h"
 
 namespace raster {
@@ -133,6 +134,26 @@ bool Painter::FillCovered(Graphics& g, const Brush& brush, const Path& path) {
   cairo_mask_surface(cr, c.mask, c.x, c.y);
   cairo_restore(cr);
   return true;
+}
+
+bool Painter::FillShape(Graphics& g, const Brush& brush, const Path& path) {
+  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  cairo_t* cr = g.target_->cr;
+  if (!solid || !SimpleClip(g.clip_) || cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_PDF)
+    return false;
+  cairo_matrix_t offset = g.target_->base;
+  const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
+  if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);
+  const auto e = g.world_.GetElements();
+  const cairo_matrix_t world{e[0], e[1], e[2], e[3], e[4], e[5]};
+  cairo_save(cr);
+  cairo_set_matrix(cr, &offset);
+  ClipSimple(cr, g.clip_);
+  const Color color = solid->GetColor();
+  cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
+  const bool done = FillAsGlyph(cr, path, world);
+  cairo_restore(cr);
+  return done;
 }
 
 namespace {

@@ -45,6 +45,9 @@ struct Painter {
   // false when it must be rasterised (other brushes, clips other than
   // intersections, shapes the cache does not keep).
   static bool FillCovered(Graphics& g, const Brush& brush, const Path& path);
+  // A solid fill on a PDF page through the surface's shape font; false when
+  // it must be drawn as a path.
+  static bool FillShape(Graphics& g, const Brush& brush, const Path& path);
   static bool WithGdiClip(Graphics& g, const std::function<void()>& fn);
   static cairo_surface_t* ImagePixels(const Bitmap& image, const ImageAttributes* attributes);
   // The 32-bit pixels of g's raster context when a drawing may go straight
