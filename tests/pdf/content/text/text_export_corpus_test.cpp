@@ -27,6 +27,7 @@
 #include "pdf/core/wide_strings.h"
 #include "pdf/pages/page.h"
 #include "platform/rtl/unicode.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 #include "tests/support/textdiff.h"
@@ -183,8 +184,10 @@ TEST(TextExportCorpus, LayoutTextThroughTheBench) {
   Parallel(all.size(), [&](size_t k) {
     const fs::path& file = all[k];
     const std::string key = file.parent_path().filename().string() + "/" + file.filename().string();
+    // Asked as the extraction corpus run asks it: one pdftotext per file
+    // answers both.
     const testsupport::ProgramRun ref =
-        testsupport::RunProgram({"pdftotext", "-layout", "-enc", "UTF-8", file.string(), "-"}, 120);
+        testsupport::RunJudgeOnce({"pdftotext", "-layout", "-enc", "UTF-8", file.string(), "-"}, file, 120);
     if (ref.code != 0) return;
     const std::vector<std::string> theirs = SplitPages(ref.out);
     std::string ourText;

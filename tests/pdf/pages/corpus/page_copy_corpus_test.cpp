@@ -19,6 +19,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
 #include "tests/pdf/pages/page_fixture.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
@@ -134,25 +135,38 @@ size_t SourceDigest(TgtPDBaseDoc& doc) {
   return h;
 }
 
-// qpdf's and pdftotext's view of a file: the page count and exit code of
-// `qpdf --check --show-npages`, then (when that exit code is 0) pdftotext's
-// text and exit code. Txt is scratch. Two processes, no shell: starting one
-// costs more on the test machines than most of these runs' own work.
+// qpdf's and pdftotext's view of a file: the exit code of qpdf --check,
+// its page count and (when the check exits 0) pdftotext's text and exit
+// code. No shell: starting a process costs more on the test machines than
+// most of these runs' own work.
 struct Judged {
   std::string pages, check, text, textExit;
 };
 
-Judged Judge(const fs::path& file, const fs::path& txt) {
+// The source's view is asked as the other corpus runs ask it, so that one
+// run of each judge per file answers them all.
+Judged JudgeSource(const fs::path& file) {
+  Judged j;
+  const testsupport::ProgramRun check = testsupport::QpdfCheckOnce(file);
+  j.check = std::to_string(check.code);
+  if (check.code != 0) return j;
+  j.pages = testsupport::LastLine(testsupport::RunJudgeOnce({"qpdf", "--show-npages", file.string()}, file, 20).out);
+  const testsupport::ProgramRun text = testsupport::RunJudgeOnce({"pdftotext", "-q", file.string(), "-"}, file, 30);
+  j.textExit = std::to_string(text.code);
+  j.text = text.out;
+  return j;
+}
+
+// The copy's view: check and count in one qpdf run.
+Judged JudgeCopy(const fs::path& file) {
   Judged j;
   const testsupport::ProgramRun qpdf = testsupport::RunProgram({"qpdf", "--check", "--show-npages", file.string()}, 20);
   j.pages = testsupport::LastLine(qpdf.out);
   j.check = std::to_string(qpdf.code);
   if (qpdf.code != 0) return j;
-  std::error_code ec;
-  fs::remove(txt, ec);
-  j.textExit = std::to_string(testsupport::RunProgram({"pdftotext", file.string(), txt.string()}, 30).code);
-  if (fs::exists(txt, ec)) j.text = testsupport::ReadFile(txt);
-  fs::remove(txt, ec);
+  const testsupport::ProgramRun text = testsupport::RunProgram({"pdftotext", "-q", file.string(), "-"}, 30);
+  j.textExit = std::to_string(text.code);
+  j.text = text.out;
   return j;
 }
 
@@ -214,14 +228,13 @@ TEST(PageCopyCorpus, AllPagesCopiedIntoANewDocumentKeepStructurePagesAndText) {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
       const std::string name = f.parent_path().filename().string() + "/" + f.filename().string();
-      const fs::path txt = dir / (std::to_string(i) + ".txt");
-      const Judged before = Judge(f, txt);
+      const Judged before = JudgeSource(f);
       if (before.check != "0") continue;
       const fs::path out = dir / (std::to_string(i) + ".pdf");
       const Outcome r = CopyAllPages(f, out);
       std::string verdict = r.failure;
       if (r.openError.empty() && verdict.empty()) {
-        const Judged after = Judge(out, txt);
+        const Judged after = JudgeCopy(out);
         if (after.check != "0")
           verdict = "copy: qpdf --check exit " + after.check;
         else if (after.pages != before.pages && !kPagesDiffer.count(name))
