@@ -451,10 +451,11 @@ TgtPD8bitFont::TgtPD8bitFont(TgtPDDocument* ParentDoc, const TgtFont& Font, TgtP
     // code measures as a viewer draws it; Symbol and ZapfDingbats keep
     // their own encoding, which a viewer uses for a symbolic font.
     const TgtEncodingVector* written = WrittenEncoding(FFontEncoding);
-    if (written && metrics->EncodingName() == EncodingNames[0]) Assign(FEncoding, *written);
-    else FEncoding = metrics->FDefaultBaseEnc;
+    if (!written || metrics->EncodingName() != EncodingNames[0]) written = &metrics->DefaultEncoding();
+    Assign(FEncoding, *written);
     TakeBuiltInMetrics(*metrics);
-    for (size_t c = 0; c < 256; ++c) FCharWidths[c] = std::max(0.0, metrics->GetWidth(FEncoding[c]));
+    const std::array<double, 256>& widths = metrics->CodeWidths(*written);
+    for (size_t c = 0; c < 256; ++c) FCharWidths[c] = std::max(0.0, widths[c]);
     return;
   }
   if (!TakeProcessorMetrics(vcl)) return;
