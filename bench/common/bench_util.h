@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -61,6 +62,7 @@ struct ChildRun {
   double seconds = 0;
   double peakMB = 0;  // the child's peak resident memory
   int status = -1;    // exit code, -1 when it did not exit normally
+  double cpuSeconds = 0;  // the child's user + system time: less swayed by other load than wall time
 };
 
 // Runs Work in a forked child whose exit code is Work's result.
@@ -75,6 +77,8 @@ inline ChildRun RunInChild(const std::function<int()>& Work) {
   if (wait4(pid, &status, 0, &usage) < 0) return r;
   r.seconds = Seconds(start);
   r.peakMB = usage.ru_maxrss / 1024.0;
+  const auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  r.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
@@ -102,22 +106,43 @@ inline double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// Median wall time and peak memory of `runs` runs; ok when each exited with 0.
+// Median wall time, peak memory and CPU time of a set of runs.
 struct Figures {
   double seconds, peakMB;
   bool ok;
+  double cpuSeconds = 0;  // median user + system time
 };
 
-inline Figures Measure(int runs, const std::function<ChildRun()>& run) {
-  std::vector<double> t, m;
+// ok when each run exited with 0.
+inline Figures Summary(const std::vector<ChildRun>& runs) {
+  std::vector<double> t, m, c;
   bool ok = true;
-  for (int i = 0; i < runs; ++i) {
-    const ChildRun r = run();
+  for (const ChildRun& r : runs) {
     ok = ok && r.status == 0;
     t.push_back(r.seconds);
     m.push_back(r.peakMB);
+    c.push_back(r.cpuSeconds);
   }
-  return {Median(t), Median(m), ok};
+  return {Median(t), Median(m), ok, Median(c)};
+}
+
+// `runs` runs one after the other.
+inline Figures Measure(int runs, const std::function<ChildRun()>& run) {
+  std::vector<ChildRun> all;
+  for (int i = 0; i < runs; ++i) all.push_back(run());
+  return Summary(all);
+}
+
+// Runs ours and a peer's work alternately, `runs` times each, so that a
+// change in the machine's load falls on both sides alike.
+inline std::pair<Figures, Figures> MeasureInterleaved(int runs, const std::function<ChildRun()>& ours,
+                                                      const std::function<ChildRun()>& peer) {
+  std::vector<ChildRun> a, b;
+  for (int i = 0; i < runs; ++i) {
+    a.push_back(ours());
+    b.push_back(peer());
+  }
+  return {Summary(a), Summary(b)};
 }
 
 // The closing line: wall time since `start` and this process's peak memory.

@@ -3,9 +3,10 @@
 // opens FILE and writes every image XObject reachable from its pages (their
 // resources and those of the forms they use) with SaveToStream: once as BMP
 // files, once with JPEG data as stored (JpegAsJpeg), each N times (5) in a
-// child process, and prints the median wall time and peak memory; with
-// --compare also those of `pdfimages FILE out` and `pdfimages -j FILE out`.
-// The files go to DIR (a temporary folder removed afterwards without --out).
+// child process, and prints the median wall time, CPU time and peak memory;
+// with --compare also those of `pdfimages FILE out` and `pdfimages -j FILE
+// out`, run in turn with ours. The files go to DIR (a temporary folder
+// removed afterwards without --out).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/common/bench_util.h"
@@ -107,24 +109,46 @@ int main(int argc, char** argv) {
     return 0;
   });
   if (first.status != 0) return 1;
-  const auto ours = [&](const fs::path& dir, bool j) {
-    return bench::Measure(runs, [&] { return bench::RunInChild([&] { return SaveImages(file, dir, j) < 0 ? 1 : 0; }); });
+  // Every measured run writes into an empty folder, emptied before the clock
+  // starts: truncating files of the run before waits for their write-back
+  // to the disk, which would charge the faster tool for the slower disk.
+  const auto fresh = [](const fs::path& dir) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
   };
-  const Figures asBmp = ours(bmp, false), asJpeg = ours(jpeg, true);
-  std::printf("ours, BMP:             %.3f s, %.1f MB (median of %d)\n", asBmp.seconds, asBmp.peakMB, runs);
-  std::printf("ours, JPEG as stored:  %.3f s, %.1f MB\n", asJpeg.seconds, asJpeg.peakMB);
-  if (compare) {
-    const auto run = [&](const std::string& options, const fs::path& dir) {
-      return bench::Measure(runs, [&] {
-        return bench::RunCommand("pdfimages " + options + bench::Quote(file) + " " + bench::Quote((dir / "out").string()));
-      });
+  const auto ours = [&](const fs::path& dir, bool j) {
+    return [&, dir, j] {
+      fresh(dir);
+      return bench::RunInChild([&] { return SaveImages(file, dir, j) < 0 ? 1 : 0; });
     };
-    const Figures p = run("", peer), pj = run("-j ", peerJ);
-    std::printf("pdfimages:             %.3f s, %.1f MB%s\n", p.seconds, p.peakMB, p.ok ? "" : " (exit status not 0)");
-    std::printf("pdfimages -j:          %.3f s, %.1f MB%s\n", pj.seconds, pj.peakMB, pj.ok ? "" : " (exit status not 0)");
-    std::printf("ours / pdfimages:      time %.2fx, memory %.2fx\n", asBmp.seconds / p.seconds, asBmp.peakMB / p.peakMB);
-    std::printf("ours / pdfimages -j:   time %.2fx, memory %.2fx\n", asJpeg.seconds / pj.seconds,
-                asJpeg.peakMB / pj.peakMB);
+  };
+  const auto pdfimages = [&](const std::string& options, const fs::path& dir) {
+    return [&, options, dir] {
+      fresh(dir);
+      return bench::RunCommand("pdfimages " + options + bench::Quote(file) + " " + bench::Quote((dir / "out").string()));
+    };
+  };
+  Figures asBmp{}, asJpeg{}, p{}, pj{};
+  if (compare) {
+    std::tie(asBmp, p) = bench::MeasureInterleaved(runs, ours(bmp, false), pdfimages("", peer));
+    std::tie(asJpeg, pj) = bench::MeasureInterleaved(runs, ours(jpeg, true), pdfimages("-j ", peerJ));
+  } else {
+    asBmp = bench::Measure(runs, ours(bmp, false));
+    asJpeg = bench::Measure(runs, ours(jpeg, true));
+  }
+  std::printf("ours, BMP:             %.3f s, %.3f s CPU, %.1f MB (median of %d)\n", asBmp.seconds, asBmp.cpuSeconds,
+              asBmp.peakMB, runs);
+  std::printf("ours, JPEG as stored:  %.3f s, %.3f s CPU, %.1f MB\n", asJpeg.seconds, asJpeg.cpuSeconds, asJpeg.peakMB);
+  if (compare) {
+    std::printf("pdfimages:             %.3f s, %.3f s CPU, %.1f MB%s\n", p.seconds, p.cpuSeconds, p.peakMB,
+                p.ok ? "" : " (exit status not 0)");
+    std::printf("pdfimages -j:          %.3f s, %.3f s CPU, %.1f MB%s\n", pj.seconds, pj.cpuSeconds, pj.peakMB,
+                pj.ok ? "" : " (exit status not 0)");
+    std::printf("ours / pdfimages:      time %.2fx, CPU %.2fx, memory %.2fx\n", asBmp.seconds / p.seconds,
+                asBmp.cpuSeconds / p.cpuSeconds, asBmp.peakMB / p.peakMB);
+    std::printf("ours / pdfimages -j:   time %.2fx, CPU %.2fx, memory %.2fx\n", asJpeg.seconds / pj.seconds,
+                asJpeg.cpuSeconds / pj.cpuSeconds, asJpeg.peakMB / pj.peakMB);
   }
   if (temporary) fs::remove_all(root);
   bench::PrintOwnFigures(start);

@@ -3,9 +3,9 @@
 // opens FILE, draws "DRAFT" (Helvetica 48 points, red, 50 % opacity, 45
 // degrees) over every page through the page drawing interface and saves
 // it, N times (5), each time in a child process, and prints the median wall
-// time and peak memory; with --compare also those of
-// `qpdf FILE --overlay WM.pdf -- OUT`, WM.pdf being a one-page file with the
-// same text made by this program, and the ratios.
+// time, CPU time and peak memory; with --compare also those of
+// `qpdf FILE --overlay WM.pdf -- OUT` (run in turn with ours), WM.pdf being a
+// one-page file with the same text made by this program, and the ratios.
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,20 +94,24 @@ int main(int argc, char** argv) {
     return 0;
   });
   if (first.status != 0) return 1;
-  const bench::Figures ours =
-      bench::Measure(runs, [&] { return bench::RunInChild([&] { return MarkAll(file, out) < 0 ? 1 : 0; }); });
-  std::printf("ours: %.3f s, %.1f MB (median of %d)\n", ours.seconds, ours.peakMB, runs);
-  if (compare) {
+  const auto ours = [&] { return bench::RunInChild([&] { return MarkAll(file, out) < 0 ? 1 : 0; }); };
+  if (!compare) {
+    const bench::Figures o = bench::Measure(runs, ours);
+    std::printf("ours: %.3f s, %.3f s CPU, %.1f MB (median of %d)\n", o.seconds, o.cpuSeconds, o.peakMB, runs);
+  } else {
     const std::string wm = stem + "-wm.pdf", peerOut = stem + "-qpdf.pdf";
     if (!MakeWatermarkFile(wm)) return 1;
-    const bench::Figures qpdf = bench::Measure(runs, [&] {
+    const auto [o, qpdf] = bench::MeasureInterleaved(runs, ours, [&] {
       return bench::RunCommand("qpdf " + bench::Quote(file) + " --overlay " + bench::Quote(wm) + " -- " +
                                bench::Quote(peerOut));
     });
     std::remove(peerOut.c_str());
     std::remove(wm.c_str());
-    std::printf("qpdf: %.3f s, %.1f MB%s\n", qpdf.seconds, qpdf.peakMB, qpdf.ok ? "" : " (exit status not 0)");
-    std::printf("ours / qpdf: time %.2fx, memory %.2fx\n", ours.seconds / qpdf.seconds, ours.peakMB / qpdf.peakMB);
+    std::printf("ours: %.3f s, %.3f s CPU, %.1f MB (median of %d)\n", o.seconds, o.cpuSeconds, o.peakMB, runs);
+    std::printf("qpdf: %.3f s, %.3f s CPU, %.1f MB%s\n", qpdf.seconds, qpdf.cpuSeconds, qpdf.peakMB,
+                qpdf.ok ? "" : " (exit status not 0)");
+    std::printf("ours / qpdf: time %.2fx, CPU %.2fx, memory %.2fx\n", o.seconds / qpdf.seconds,
+                o.cpuSeconds / qpdf.cpuSeconds, o.peakMB / qpdf.peakMB);
   }
   if (tempOut) std::remove(out.c_str());
   bench::PrintOwnFigures(start);

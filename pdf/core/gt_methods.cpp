@@ -108,21 +108,30 @@ bool ShortPDFNumber(double Value, std::string& Out) {
   const double whole = std::floor(scaled);
   const double fraction = scaled - whole;
   if (fraction > 0.49 && fraction < 0.51) return false;
-  const int64_t n = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  int64_t n = static_cast<int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   if (n == 0) {
     Out = "0";
     return true;
   }
-  Out = Value < 0 ? "-" : "";
-  Out += std::to_string(n / 1000000);
-  if (int64_t decimals = n % 1000000) {
-    char digits[7];
-    for (int i = 5; i >= 0; --i, decimals /= 10) digits[i] = static_cast<char>('0' + decimals % 10);
-    int last = 5;
-    while (digits[last] == '0') --last;
-    Out += '.';
-    Out.append(digits, static_cast<size_t>(last + 1));
+  // Filled from the right: the decimals without trailing zeros, then the
+  // whole part, then the sign.
+  char text[24];
+  char* end = text + sizeof text;
+  char* at = end;
+  int64_t decimals = n % 1000000;
+  n /= 1000000;
+  if (decimals) {
+    int places = 6;
+    while (decimals % 10 == 0) decimals /= 10, --places;
+    for (; places > 0; --places, decimals /= 10) *--at = static_cast<char>('0' + decimals % 10);
+    *--at = '.';
   }
+  do {
+    *--at = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  if (Value < 0) *--at = '-';
+  Out.assign(at, static_cast<size_t>(end - at));
   return true;
 }
 

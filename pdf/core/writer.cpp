@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "pdf/core/base_doc.h"
@@ -116,16 +117,13 @@ void Put(TgtStream* s, std::string_view text) {
 // result in growing blocks: most objects are small, and a fixed 64 KiB
 // buffer per stream cost more than the data.
 std::string ReadAll(TgtStream* s) {
+  // Read through one block per thread that is never cleared: most streams
+  // of a save are a few hundred bytes, and a string grown to take a read
+  // would zero a whole block for each of them.
+  constexpr uint32_t kBlock = 64 * 1024;
+  thread_local const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
   std::string out;
-  size_t block = 4096;
-  for (;;) {
-    const size_t used = out.size();
-    out.resize(used + block);
-    const uint32_t n = s->Read(reinterpret_cast<uint8_t*>(out.data() + used), static_cast<uint32_t>(block));
-    out.resize(used + n);
-    if (n == 0) break;
-    block = std::min<size_t>(block * 2, size_t{1} << 20);
-  }
+  while (const uint32_t n = s->Read(block.get(), kBlock)) out.append(reinterpret_cast<const char*>(block.get()), n);
   return out;
 }
 

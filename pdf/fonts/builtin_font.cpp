@@ -1,6 +1,9 @@
 #include "pdf/fonts/builtin_font.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace pdf {
 
@@ -39,7 +42,20 @@ std::unique_ptr<TgtBuiltInFont> TgtBuiltInFont::MakeBuiltInFont(std::string_view
   if (face->Name == "ZapfDingbats") enc = &ZapfDingbatsEncoding;
   font->FEncodingName = std::string(enc == &StandardEncoding ? EncodingNames[0] : EncodingNames[5]);
   for (size_t i = 0; i < 256; ++i) font->FDefaultBaseEnc[i] = std::string((*enc)[i]);
+  font->FDefaultVector = enc;
   return font;
+}
+
+const std::array<double, 256>& TgtBuiltInFont::CodeWidths(const TgtEncodingVector& Encoding) const {
+  // A text drawn on every page makes a simple font per page; looking up 256
+  // glyph names each time was most of that font's cost.
+  static std::mutex lock;
+  static std::map<std::pair<const void*, const void*>, std::array<double, 256>> made;
+  const std::lock_guard<std::mutex> hold(lock);
+  auto [at, added] = made.try_emplace({FWidths.data(), &Encoding});
+  if (added)
+    for (size_t c = 0; c < 256; ++c) at->second[c] = GetWidth(Encoding[c]);
+  return at->second;
 }
 
 double TgtBuiltInFont::GetWidth(std::string_view GlyphName) const {

@@ -30,6 +30,12 @@ class TgtBuiltInFont : public TgtObject {
 
   // The glyph's width; -1 when the name is empty or not in the table.
   double GetWidth(std::string_view GlyphName) const;
+  // GetWidth of the glyph each of the 256 codes of Encoding names; made once
+  // for each face and encoding table of the program (the tables are
+  // constants, so their addresses name them) and kept.
+  const std::array<double, 256>& CodeWidths(const TgtEncodingVector& Encoding) const;
+  // The vector FDefaultBaseEnc was copied from.
+  const TgtEncodingVector& DefaultEncoding() const { return *FDefaultVector; }
 
   const std::string& Name() const { return FName; }
   double Ascent() const { return FAscent; }
@@ -52,6 +58,7 @@ class TgtBuiltInFont : public TgtObject {
   int32_t FSize = 0;
   std::span<const TgtBuiltInFontWidths> FWidths;  // constant table, sorted by byte order
   std::string FEncodingName;
+  const TgtEncodingVector* FDefaultVector = nullptr;
 };
 
 // The Unicode value of a glyph name from the Adobe Glyph List, or with

@@ -1,6 +1,10 @@
 #include "pdf/fonts/pd_8bit_font.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
+#include <type_traits>
 
 #include "pdf/core/pd_document.h"
 #include "pdf/core/pd_stream.h"
@@ -451,10 +455,11 @@ TgtPD8bitFont::TgtPD8bitFont(TgtPDDocument* ParentDoc, const TgtFont& Font, TgtP
     // code measures as a viewer draws it; Symbol and ZapfDingbats keep
     // their own encoding, which a viewer uses for a symbolic font.
     const TgtEncodingVector* written = WrittenEncoding(FFontEncoding);
-    if (written && metrics->EncodingName() == EncodingNames[0]) Assign(FEncoding, *written);
-    else FEncoding = metrics->FDefaultBaseEnc;
+    if (!written || metrics->EncodingName() != EncodingNames[0]) written = &metrics->DefaultEncoding();
+    Assign(FEncoding, *written);
     TakeBuiltInMetrics(*metrics);
-    for (size_t c = 0; c < 256; ++c) FCharWidths[c] = std::max(0.0, metrics->GetWidth(FEncoding[c]));
+    const std::array<double, 256>& widths = metrics->CodeWidths(*written);
+    for (size_t c = 0; c < 256; ++c) FCharWidths[c] = std::max(0.0, widths[c]);
     return;
   }
   if (!TakeProcessorMetrics(vcl)) return;
@@ -472,8 +477,6 @@ double TgtPD8bitFont::GetPDFCharSpacing(const std::string& Text, const graphics:
 }
 
 int32_t TgtPD8bitFont::GetGDIFontFlags(const graphics::Font& VclFont) {
-  gdi::HDC dc = gdi::GetDC();
-  const int oldMode = gdi::SetMapMode(dc, gdi::MM_TEXT);
   gdi::LogFont lf;
   if (VclFont.Name() == u"Symbol") {
     TgtTextSize w;
@@ -487,11 +490,25 @@ int32_t TgtPD8bitFont::GetGDIFontFlags(const graphics::Font& VclFont) {
   } else {
     lf = gdi::LogFontFromFont(VclFont);
   }
+  // The flags are those of the face the logical font resolves to, and the
+  // installed faces are scanned once per run: a text drawn on every page
+  // asks for the same font each time, so each logical font is measured once.
+  static_assert(std::has_unique_object_representations_v<gdi::LogFont>);
+  const std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+  static std::mutex lock;
+  static std::map<std::string, int32_t> known;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+  }
+  gdi::HDC dc = gdi::GetDC();
+  const int oldMode = gdi::SetMapMode(dc, gdi::MM_TEXT);
   gdi::HFONT font = gdi::CreateFontIndirect(lf);
   gdi::HFONT old = gdi::SelectObject(dc, font);
   gdi::TextMetricW tm;
   int32_t flags = 0;
-  if (gdi::GetTextMetricsW(dc, tm)) {
+  const bool measured = gdi::GetTextMetricsW(dc, tm);
+  if (measured) {
     if (!(tm.tmPitchAndFamily & gdi::TMPF_FIXED_PITCH)) flags += 1;
     if (tm.tmPitchAndFamily & 0x10) flags += 2;
     if (tm.tmCharSet == gdi::SYMBOL_CHARSET) flags += 4;
@@ -503,6 +520,10 @@ int32_t TgtPD8bitFont::GetGDIFontFlags(const graphics::Font& VclFont) {
   gdi::DeleteObject(font);
   if (oldMode) gdi::SetMapMode(dc, oldMode);
   gdi::ReleaseDC(dc);
+  if (measured) {
+    const std::lock_guard<std::mutex> hold(lock);
+    known.emplace(key, flags);
+  }
   return flags;
 }
 

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <map>
 #include <set>
 
@@ -92,7 +92,7 @@ struct FontMapper::Impl {
 
   void Warn(const std::string& text) {
     warnings.push_back(text);
-    std::cerr << "quirelle: " << text << '\n';
+    std::fprintf(stderr, "quirelle: %s\n", text.c_str());
   }
 
   class FolderCaches;

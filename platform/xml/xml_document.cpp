@@ -1,5 +1,6 @@
 #include "platform/xml/xml_document.h"
 
+#include <dlfcn.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
@@ -8,11 +9,86 @@
 
 #include <climits>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/rtl/unicode.h"
 
 namespace xml {
 namespace {
+
+// libxml2 is opened when the first XML is read or made, not when the program
+// starts: most runs never touch XML, and binding the library and the ICU it
+// brings cost every start about a million instructions and 50 page faults.
+struct XmlLibrary {
+  decltype(&::xmlFreeDoc) xmlFreeDoc = nullptr;
+  decltype(&::xmlNodeSetContent) xmlNodeSetContent = nullptr;
+  decltype(&::xmlDocGetRootElement) xmlDocGetRootElement = nullptr;
+  decltype(&::xmlAddChild) xmlAddChild = nullptr;
+  decltype(&::xmlValidateQName) xmlValidateQName = nullptr;
+  decltype(&::xmlUnlinkNode) xmlUnlinkNode = nullptr;
+  decltype(&::xmlSetProp) xmlSetProp = nullptr;
+  decltype(&::xmlSetNsProp) xmlSetNsProp = nullptr;
+  decltype(&::xmlSetExternalEntityLoader) xmlSetExternalEntityLoader = nullptr;
+  decltype(&::xmlSaveTree) xmlSaveTree = nullptr;
+  decltype(&::xmlSaveToBuffer) xmlSaveToBuffer = nullptr;
+  decltype(&::xmlSaveClose) xmlSaveClose = nullptr;
+  decltype(&::xmlNewParserCtxt) xmlNewParserCtxt = nullptr;
+  decltype(&::xmlNewDocTextLen) xmlNewDocTextLen = nullptr;
+  decltype(&::xmlNewDocNode) xmlNewDocNode = nullptr;
+  decltype(&::xmlNewDoc) xmlNewDoc = nullptr;
+  decltype(&::xmlInitParser) xmlInitParser = nullptr;
+  decltype(&::xmlFreeParserCtxt) xmlFreeParserCtxt = nullptr;
+  decltype(&::xmlFreeNode) xmlFreeNode = nullptr;
+  decltype(&::xmlCtxtReadMemory) xmlCtxtReadMemory = nullptr;
+  decltype(&::xmlCtxtGetLastError) xmlCtxtGetLastError = nullptr;
+  decltype(&::xmlBufferLength) xmlBufferLength = nullptr;
+  decltype(&::xmlBufferFree) xmlBufferFree = nullptr;
+  decltype(&::xmlBufferEmpty) xmlBufferEmpty = nullptr;
+  decltype(&::xmlBufferCreate) xmlBufferCreate = nullptr;
+  decltype(&::xmlBufferContent) xmlBufferContent = nullptr;
+  decltype(&::xmlAddPrevSibling) xmlAddPrevSibling = nullptr;
+};
+
+const XmlLibrary& Lib() {
+  static const XmlLibrary api = [] {
+    XmlLibrary api;
+    void* lib = dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) throw XmlError(u"The XML library cannot be loaded: " + rtl::FromUtf8(dlerror()));
+    const auto Load = [lib](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      if (!fn) throw XmlError(u"The XML library lacks " + rtl::FromUtf8(name));
+    };
+    Load(api.xmlFreeDoc, "xmlFreeDoc");
+    Load(api.xmlNodeSetContent, "xmlNodeSetContent");
+    Load(api.xmlDocGetRootElement, "xmlDocGetRootElement");
+    Load(api.xmlAddChild, "xmlAddChild");
+    Load(api.xmlValidateQName, "xmlValidateQName");
+    Load(api.xmlUnlinkNode, "xmlUnlinkNode");
+    Load(api.xmlSetProp, "xmlSetProp");
+    Load(api.xmlSetNsProp, "xmlSetNsProp");
+    Load(api.xmlSetExternalEntityLoader, "xmlSetExternalEntityLoader");
+    Load(api.xmlSaveTree, "xmlSaveTree");
+    Load(api.xmlSaveToBuffer, "xmlSaveToBuffer");
+    Load(api.xmlSaveClose, "xmlSaveClose");
+    Load(api.xmlNewParserCtxt, "xmlNewParserCtxt");
+    Load(api.xmlNewDocTextLen, "xmlNewDocTextLen");
+    Load(api.xmlNewDocNode, "xmlNewDocNode");
+    Load(api.xmlNewDoc, "xmlNewDoc");
+    Load(api.xmlInitParser, "xmlInitParser");
+    Load(api.xmlFreeParserCtxt, "xmlFreeParserCtxt");
+    Load(api.xmlFreeNode, "xmlFreeNode");
+    Load(api.xmlCtxtReadMemory, "xmlCtxtReadMemory");
+    Load(api.xmlCtxtGetLastError, "xmlCtxtGetLastError");
+    Load(api.xmlBufferLength, "xmlBufferLength");
+    Load(api.xmlBufferFree, "xmlBufferFree");
+    Load(api.xmlBufferEmpty, "xmlBufferEmpty");
+    Load(api.xmlBufferCreate, "xmlBufferCreate");
+    Load(api.xmlBufferContent, "xmlBufferContent");
+    Load(api.xmlAddPrevSibling, "xmlAddPrevSibling");
+    return api;
+  }();
+  return api;
+}
 
 // No parse of ours may load anything from outside its bytes: the DTD loading
 // and entity substitution options are off, and should a load be asked for
@@ -22,8 +98,8 @@ xmlParserInputPtr RefuseExternalLoad(const char*, const char*, xmlParserCtxtPtr)
 void InitLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
-    xmlInitParser();
-    xmlSetExternalEntityLoader(RefuseExternalLoad);
+    Lib().xmlInitParser();
+    Lib().xmlSetExternalEntityLoader(RefuseExternalLoad);
   });
 }
 
@@ -37,7 +113,7 @@ std::u16string FromX(const xmlChar* s) {
 
 std::string CheckedName(std::u16string_view name) {
   std::string utf8 = rtl::ToUtf8(name);
-  if (utf8.empty() || xmlValidateQName(X(utf8), 0) != 0)
+  if (utf8.empty() || Lib().xmlValidateQName(X(utf8), 0) != 0)
     throw XmlError(u"Invalid XML name: " + std::u16string(name));
   return utf8;
 }
@@ -67,8 +143,8 @@ void CollectText(xmlNodePtr node, std::string& out) {
 }
 
 struct XmlBuffer {
-  xmlBufferPtr buf = xmlBufferCreate();
-  ~XmlBuffer() { xmlBufferFree(buf); }
+  xmlBufferPtr buf = Lib().xmlBufferCreate();
+  ~XmlBuffer() { Lib().xmlBufferFree(buf); }
 };
 
 }  // namespace
@@ -125,10 +201,10 @@ void XmlNode::SetAttribute(std::u16string_view name, std::u16string_view value) 
   if (!node_ || node_->type != XML_ELEMENT_NODE) return;
   std::string utf8Value = rtl::ToUtf8(value);
   if (xmlAttrPtr a = FindAttribute(node_, name)) {
-    xmlSetNsProp(node_, a->ns, a->name, X(utf8Value));
+    Lib().xmlSetNsProp(node_, a->ns, a->name, X(utf8Value));
     return;
   }
-  xmlSetProp(node_, X(CheckedName(name)), X(utf8Value));
+  Lib().xmlSetProp(node_, X(CheckedName(name)), X(utf8Value));
 }
 
 std::u16string XmlNode::Text() const {
@@ -146,54 +222,54 @@ void XmlNode::SetText(std::u16string_view value) {
   if (!node_) return;
   std::string utf8 = rtl::ToUtf8(value);
   if (node_->type == XML_ELEMENT_NODE) {
-    // Not xmlNodeSetContent with the text: it would read "&..." as entity
+    // Not Lib().xmlNodeSetContent with the text: it would read "&..." as entity
     // references. The new text node stores the characters as given.
-    xmlNodeSetContent(node_, nullptr);
-    if (!utf8.empty()) xmlAddChild(node_, xmlNewDocTextLen(node_->doc, X(utf8), static_cast<int>(utf8.size())));
+    Lib().xmlNodeSetContent(node_, nullptr);
+    if (!utf8.empty()) Lib().xmlAddChild(node_, Lib().xmlNewDocTextLen(node_->doc, X(utf8), static_cast<int>(utf8.size())));
   } else if (node_->type == XML_TEXT_NODE || node_->type == XML_CDATA_SECTION_NODE ||
              node_->type == XML_COMMENT_NODE) {
-    xmlNodeSetContent(node_, X(utf8));
+    Lib().xmlNodeSetContent(node_, X(utf8));
   }
 }
 
 void XmlNode::DeleteChild(XmlNode child) {
   xmlNodePtr c = child.node_;
   if (!node_ || !c || c->parent != node_) return;
-  xmlUnlinkNode(c);
-  xmlFreeNode(c);
+  Lib().xmlUnlinkNode(c);
+  Lib().xmlFreeNode(c);
 }
 
 XmlNode XmlNode::InsertElement(size_t position, std::u16string_view name) {
   if (!node_ || node_->type != XML_ELEMENT_NODE) return XmlNode();
-  xmlNodePtr element = xmlNewDocNode(node_->doc, nullptr, X(CheckedName(name)), nullptr);
+  xmlNodePtr element = Lib().xmlNewDocNode(node_->doc, nullptr, X(CheckedName(name)), nullptr);
   xmlNodePtr at = node_->children;
   for (size_t i = 0; at && i < position; ++i) at = at->next;
   // Adding beside a text node may merge texts; an element never merges.
-  if (at) xmlAddPrevSibling(at, element);
-  else xmlAddChild(node_, element);
+  if (at) Lib().xmlAddPrevSibling(at, element);
+  else Lib().xmlAddChild(node_, element);
   return XmlNode(element);
 }
 
 XmlDocument::XmlDocument() {
   InitLibrary();
-  doc_ = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  doc_ = Lib().xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
   if (!doc_) throw rtl::OutOfMemory("Out of memory");
 }
 
-XmlDocument::~XmlDocument() { xmlFreeDoc(doc_); }
+XmlDocument::~XmlDocument() { Lib().xmlFreeDoc(doc_); }
 
 namespace {
 
 // Parses bytes into a new tree; encoding null means the declared one.
 xmlDocPtr Parse(std::string_view bytes, const char* encoding) {
   if (bytes.size() > INT_MAX) throw XmlError("Invalid XML: the document is too large");
-  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(Lib().xmlNewParserCtxt(), Lib().xmlFreeParserCtxt);
   if (!ctxt) throw rtl::OutOfMemory("Out of memory");
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
+  xmlDocPtr doc = Lib().xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding,
                                     kParseOptions);
-  if (doc && ctxt->wellFormed && xmlDocGetRootElement(doc)) return doc;
-  xmlFreeDoc(doc);
-  const xmlError* error = xmlCtxtGetLastError(ctxt.get());
+  if (doc && ctxt->wellFormed && Lib().xmlDocGetRootElement(doc)) return doc;
+  Lib().xmlFreeDoc(doc);
+  const xmlError* error = Lib().xmlCtxtGetLastError(ctxt.get());
   std::string message = "Invalid XML: ";
   if (error && error->message) {
     std::string text = error->message;
@@ -211,13 +287,13 @@ void XmlDocument::LoadFromStream(rtl::Stream& stream) { LoadFromBytes(stream.Rea
 
 void XmlDocument::LoadFromBytes(std::string_view bytes) {
   xmlDocPtr doc = Parse(bytes, nullptr);
-  xmlFreeDoc(doc_);
+  Lib().xmlFreeDoc(doc_);
   doc_ = doc;
 }
 
 void XmlDocument::LoadFromText(std::u16string_view text) {
   xmlDocPtr doc = Parse(rtl::ToUtf8(text), "UTF-8");
-  xmlFreeDoc(doc_);
+  Lib().xmlFreeDoc(doc_);
   doc_ = doc;
 }
 
@@ -226,13 +302,13 @@ std::string XmlDocument::SaveToBytes() const {
   XmlBuffer buffer;
   if (!buffer.buf) throw rtl::OutOfMemory("Out of memory");
   for (xmlNodePtr c = doc_->children; c; c = c->next) {
-    xmlBufferEmpty(buffer.buf);
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.buf, "UTF-8", XML_SAVE_NO_DECL);
+    Lib().xmlBufferEmpty(buffer.buf);
+    xmlSaveCtxtPtr save = Lib().xmlSaveToBuffer(buffer.buf, "UTF-8", XML_SAVE_NO_DECL);
     if (!save) throw rtl::OutOfMemory("Out of memory");
-    xmlSaveTree(save, c);
-    xmlSaveClose(save);
-    out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer.buf)),
-               static_cast<size_t>(xmlBufferLength(buffer.buf)));
+    Lib().xmlSaveTree(save, c);
+    Lib().xmlSaveClose(save);
+    out.append(reinterpret_cast<const char*>(Lib().xmlBufferContent(buffer.buf)),
+               static_cast<size_t>(Lib().xmlBufferLength(buffer.buf)));
     out += "\r\n";
   }
   return out;
@@ -240,6 +316,6 @@ std::string XmlDocument::SaveToBytes() const {
 
 void XmlDocument::SaveToStream(rtl::Stream& stream) const { stream.WriteBytes(SaveToBytes()); }
 
-XmlNode XmlDocument::DocumentElement() const { return XmlNode(xmlDocGetRootElement(doc_)); }
+XmlNode XmlDocument::DocumentElement() const { return XmlNode(Lib().xmlDocGetRootElement(doc_)); }
 
 }  // namespace xml
