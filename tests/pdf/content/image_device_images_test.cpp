@@ -262,6 +262,23 @@ TEST(PdfImageDeviceImages, AlphaMasksTakeTheGroupsAlpha) {
   ExpectNear(At(d.picture, 450, 400), kBlue);
 }
 
+// Producers write graphics states, and the masks inside them, as objects of
+// their own: a state reached through a reference must act as an inline one.
+TEST(PdfImageDeviceImages, GraphicsStatesHeldAsObjectsApply) {
+  PdfBuilder b;
+  const int32_t group = Group(b, "0 g 0 0 306 792 re f 1 g 306 0 306 792 re f");
+  const int32_t mask = b.Add(SoftMask(group));
+  const int32_t masked = b.Add("<< /Type /ExtGState /SMask " + Str(mask) + " >>");
+  const int32_t half = b.Add("<< /Type /ExtGState /ca 0.5 >>");
+  b.AddPage("q /S gs 0 0 1 rg 0 0 612 400 re f Q /H gs 0 0 1 rg 0 400 612 392 re f",
+            "/ExtGState << /S " + Str(masked) + " /H " + Str(half) + " >>");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  ExpectNear(At(d.picture, 150, 200), kWhite);
+  ExpectNear(At(d.picture, 450, 200), kBlue);
+  ExpectNear(At(d.picture, 300, 600), {127, 127, 255});
+}
+
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {
   PdfBuilder b;
   const int32_t form = b.AddForm("0 0 1 rg -500 -500 2000 2000 re f", "", "/BBox [-10 -10 100 50] /Matrix [1 0 0 1 200 400]");
