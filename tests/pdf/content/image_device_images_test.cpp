@@ -279,6 +279,24 @@ TEST(PdfImageDeviceImages, GraphicsStatesHeldAsObjectsApply) {
   ExpectNear(At(d.picture, 300, 600), {127, 127, 255});
 }
 
+// Two images meet at x = 150 (312.5 pixels at 150 dpi), the right one
+// mirrored in both directions: the shared column is fully red, not two
+// half-covered edges over white, and neither image grows by more than the
+// pixel it touches.
+TEST(PdfImageDeviceImages, UprightImagesCoverThePixelsTheyTouch) {
+  PdfBuilder b;
+  const int32_t red = RgbImage(b, 1, 1, std::string("\xFF\x00\x00", 3));
+  b.AddPage("q 50 0 0 100 100 300 cm /I Do Q q -50 0 0 -100 200 400 cm /I Do Q", "/XObject << /I " + Str(red) + " >>");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  ExpectNear(At(d.picture, 149.8, 350), kRed);
+  ExpectNear(At(d.picture, 100.1, 350), kRed);   // pixel 208 holds the left edge at 208.33
+  ExpectNear(At(d.picture, 199.9, 399.9), kRed);  // pixel 416 holds the right edge at 416.67
+  ExpectNear(At(d.picture, 99.4, 350), kWhite);
+  ExpectNear(At(d.picture, 200.3, 350), kWhite);
+  ExpectNear(At(d.picture, 175, 400.5), kWhite);
+}
+
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {
   PdfBuilder b;
   const int32_t form = b.AddForm("0 0 1 rg -500 -500 2000 2000 re f", "", "/BBox [-10 -10 100 50] /Matrix [1 0 0 1 200 400]");

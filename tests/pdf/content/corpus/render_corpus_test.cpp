@@ -440,6 +440,10 @@ TEST(RenderCorpus, ImagePagesMeetTheirClassesAndMatchThePeers) {
       if (!meets && !belowBar.count(p.where))
         ADD_FAILURE() << p.where << (p.list->cls == PageClass::A ? " (A)" : " (B)") << " P.S " << p.c.P.S
                       << " P.W " << p.c.P.W << " O.S " << p.c.O.S << " O.W " << p.c.O.W << " " << p.c.error;
+      // The listed exceptions' figures, and those that meet their bar now.
+      if (belowBar.count(p.where))
+        std::printf("%s %s: P.S %.4f P.W %.4f O.S %.4f O.W %.4f\n", meets ? "meets its bar, unlist" : "below its bar",
+                    p.where.c_str(), p.c.P.S, p.c.P.W, p.c.O.S, p.c.O.W);
     }
     if (!p.share || !p.c.peersRendered || !p.c.P.comparable) continue;
     ++sharePages;
