@@ -357,7 +357,6 @@ TEST(RenderCorpus, ImagePagesMeetTheirClassesAndMatchThePeers) {
   };
   // Listed pages below their bar, with why.
   const std::map<std::string, const char*> belowBar = {
-      {"pdf-pdfjs/firefox_stamp.pdf:1", "O.W 0 beside the masked stamp annotation: not yet explained"},
       // The 512 x 543 picture is enlarged to 800 x 848 pixels, so it is
       // drawn nearest-neighbour where the peers smooth it (W 93 % smoothed).
       {"pdf-pdfjs/two_pages.pdf:1", "the interpolation rule: an enlarged image is drawn nearest-neighbour"},
