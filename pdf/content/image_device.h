@@ -264,6 +264,8 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   void SetTargetTransform(const raster::Matrix& M);
   // Mask bitmaps of the page's pixel size, reduced to the cap.
   void MaskBitmapSize(int& Width, int& Height, double& Scale) const;
+  // The target transform of an upright image, grown to whole target pixels.
+  void SnapImageToPixels();
   std::unique_ptr<raster::Graphics> MakeBitmapGraphics(raster::Bitmap& Bitmap) const;
   // Composes (or, with compose false, drops) the masks above depth.
   void ComposeMasksAbove(size_t Depth, bool Compose);

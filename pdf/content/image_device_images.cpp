@@ -122,6 +122,7 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   const double sx = std::hypot(m[0], m[1]), sy = std::hypot(m[2], m[3]);
   if (picture->GetWidth() <= sx && picture->GetHeight() <= sy)
     FGraphics->SetInterpolationMode(raster::InterpolationMode::NearestNeighbor);
+  SnapImageToPixels();
   // The unit square of user space, y negated: the top row lands at y = 1.
   // Without a wrap mode the edge pixels continue outward, so a picture one
   // pixel wide or high gets no dark seams.
@@ -131,6 +132,31 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   ++FI;
   FGraphics->SetInterpolationMode(mode);
   FGraphics->Restore(token);
+}
+
+// An upright image covers every target pixel it touches, as a filled
+// rectangle would not: images that abut at a fraction of a pixel (tiles,
+// strips) then leave no pale seam of two half-covered edges between them.
+// The unit square is stretched by under a pixel to the enclosing pixels.
+void TgtPDImageDevice::SnapImageToPixels() {
+  const double* m = FWorld.m;
+  if (!FWorld.usable || m[1] != 0 || m[2] != 0) return;
+  const double k = FTargetScale;
+  // The square's corners in target pixels: x from e to a + e, y from f - d
+  // to f (the square runs from y = -1 to 0).
+  const double x0 = std::min(m[4], m[0] + m[4]) * k, x1 = std::max(m[4], m[0] + m[4]) * k;
+  const double y0 = std::min(m[5] - m[3], m[5]) * k, y1 = std::max(m[5] - m[3], m[5]) * k;
+  // Slivers thinner than a pixel keep their partial coverage.
+  if (!(x1 - x0 >= 1 && y1 - y0 >= 1) || std::fabs(x0) > kMaxCoordinate || std::fabs(y0) > kMaxCoordinate ||
+      std::fabs(x1) > kMaxCoordinate || std::fabs(y1) > kMaxCoordinate)
+    return;
+  // A corner within a hundredth of a pixel of a pixel edge stays on it.
+  const double X0 = std::floor(x0 + 0.01) / k, X1 = std::ceil(x1 - 0.01) / k;
+  const double Y0 = std::floor(y0 + 0.01) / k, Y1 = std::ceil(y1 - 0.01) / k;
+  const double a = m[0] > 0 ? X1 - X0 : X0 - X1, e = m[0] > 0 ? X0 : X1;
+  const double d = m[3] > 0 ? Y1 - Y0 : Y0 - Y1, f = m[3] > 0 ? Y1 : Y0;
+  SetTargetTransform(raster::Matrix(static_cast<float>(a), 0, 0, static_cast<float>(d), static_cast<float>(e),
+                                    static_cast<float>(f)));
 }
 
 // ---- forms ----------------------------------------------------------------------------

@@ -243,7 +243,7 @@ void TgtPDResource::LoadGStates() {
   if (!sub) return;
   FGStatesLoaded = true;
   for (int32_t i = 0; i < sub->GetLength(); ++i)
-    FGStateList.push_back(std::make_unique<TgtPDGState>(FParentDoc, this, sub->GetValueRefObj(i), sub->GetKey(i)));
+    FGStateList.push_back(std::make_unique<TgtPDGState>(FParentDoc, this, sub->GetValue(i), sub->GetKey(i)));
 }
 
 TgtPDGState* TgtPDResource::LookUpGState(std::string_view Name) {

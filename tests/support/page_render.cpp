@@ -132,7 +132,8 @@ Ppm RenderOurPage(pdf::TgtPDPage& page, double dpi, bool antiAlias, double* reco
 std::vector<PixelRect> AnnotRects(pdf::TgtPDPage& page, double dpi) {
   std::vector<PixelRect> out;
   pdf::TgtPDDictionary* dict = page.Dictionary();
-  pdf::TgtPDBaseObject* annots = dict ? dict->LookupRefObj("Annots") : nullptr;
+  // /Annots, its entries and their /Rect are mostly references.
+  pdf::TgtPDBaseObject* annots = dict ? dict->LookUp("Annots") : nullptr;
   if (!annots || !annots->IsArray()) return out;
   int rotation = 0;
   const std::array<double, 4> frame = FrameOf(page, rotation);
@@ -140,13 +141,13 @@ std::vector<PixelRect> AnnotRects(pdf::TgtPDPage& page, double dpi) {
   const pdf::TgtPDMatrix& m = *state.CTM();
   auto* array = static_cast<pdf::TgtPDArray*>(annots);
   for (int32_t i = 0; i < array->GetLength(); ++i) {
-    pdf::TgtPDBaseObject* a = array->GetRefObj(i);
+    pdf::TgtPDBaseObject* a = array->Get(i);
     if (!a || !a->IsDict()) continue;
-    pdf::TgtPDBaseObject* rect = static_cast<pdf::TgtPDDictionary*>(a)->LookupRefObj("Rect");
+    pdf::TgtPDBaseObject* rect = static_cast<pdf::TgtPDDictionary*>(a)->LookUp("Rect");
     if (!rect || !rect->IsArray() || static_cast<pdf::TgtPDArray*>(rect)->GetLength() < 4) continue;
     auto* r = static_cast<pdf::TgtPDArray*>(rect);
-    const double xs[2] = {Num(r->GetRefObj(0)), Num(r->GetRefObj(2))};
-    const double ys[2] = {Num(r->GetRefObj(1)), Num(r->GetRefObj(3))};
+    const double xs[2] = {Num(r->Get(0)), Num(r->Get(2))};
+    const double ys[2] = {Num(r->Get(1)), Num(r->Get(3))};
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
     for (double x : xs)
       for (double y : ys) {

@@ -262,6 +262,41 @@ TEST(PdfImageDeviceImages, AlphaMasksTakeTheGroupsAlpha) {
   ExpectNear(At(d.picture, 450, 400), kBlue);
 }
 
+// Producers write graphics states, and the masks inside them, as objects of
+// their own: a state reached through a reference must act as an inline one.
+TEST(PdfImageDeviceImages, GraphicsStatesHeldAsObjectsApply) {
+  PdfBuilder b;
+  const int32_t group = Group(b, "0 g 0 0 306 792 re f 1 g 306 0 306 792 re f");
+  const int32_t mask = b.Add(SoftMask(group));
+  const int32_t masked = b.Add("<< /Type /ExtGState /SMask " + Str(mask) + " >>");
+  const int32_t half = b.Add("<< /Type /ExtGState /ca 0.5 >>");
+  b.AddPage("q /S gs 0 0 1 rg 0 0 612 400 re f Q /H gs 0 0 1 rg 0 400 612 392 re f",
+            "/ExtGState << /S " + Str(masked) + " /H " + Str(half) + " >>");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  ExpectNear(At(d.picture, 150, 200), kWhite);
+  ExpectNear(At(d.picture, 450, 200), kBlue);
+  ExpectNear(At(d.picture, 300, 600), {127, 127, 255});
+}
+
+// Two images meet at x = 150 (312.5 pixels at 150 dpi), the right one
+// mirrored in both directions: the shared column is fully red, not two
+// half-covered edges over white, and neither image grows by more than the
+// pixel it touches.
+TEST(PdfImageDeviceImages, UprightImagesCoverThePixelsTheyTouch) {
+  PdfBuilder b;
+  const int32_t red = RgbImage(b, 1, 1, std::string("\xFF\x00\x00", 3));
+  b.AddPage("q 50 0 0 100 100 300 cm /I Do Q q -50 0 0 -100 200 400 cm /I Do Q", "/XObject << /I " + Str(red) + " >>");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  ExpectNear(At(d.picture, 149.8, 350), kRed);
+  ExpectNear(At(d.picture, 100.1, 350), kRed);   // pixel 208 holds the left edge at 208.33
+  ExpectNear(At(d.picture, 199.9, 399.9), kRed);  // pixel 416 holds the right edge at 416.67
+  ExpectNear(At(d.picture, 99.4, 350), kWhite);
+  ExpectNear(At(d.picture, 200.3, 350), kWhite);
+  ExpectNear(At(d.picture, 175, 400.5), kWhite);
+}
+
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {
   PdfBuilder b;
   const int32_t form = b.AddForm("0 0 1 rg -500 -500 2000 2000 re f", "", "/BBox [-10 -10 100 50] /Matrix [1 0 0 1 200 400]");

@@ -448,4 +448,23 @@ TEST(PdfImageDevice, PaintsClipsAndSaves) {
   EXPECT_EQ(At150(p, 410, 110), kRed);    // the scaled square lands at 400..420
 }
 
+// The comparisons leave annotations out; /Annots, its entries and their
+// /Rect are usually references.
+TEST(PdfImageDevice, HarnessFindsAnnotationRectanglesThroughReferences) {
+  PdfBuilder b;
+  const int32_t rect = b.Add("[72 72 144 108]");
+  const int32_t annot = b.Add("<< /Type /Annot /Subtype /Square /Rect " + std::to_string(rect) + " 0 R >>");
+  const int32_t annots = b.Add("[" + std::to_string(annot) + " 0 R]");
+  b.AddPage("", "", "/Annots " + std::to_string(annots) + " 0 R");
+  OpenedPdf pdf(b.Build());
+  const std::vector<testsupport::PixelRect> rects = testsupport::AnnotRects(*pdf.doc->GetPage(1), 150);
+  ASSERT_EQ(rects.size(), 1u);
+  // 72 to 144 points across, 792 - 108 to 792 - 72 down, at 150 / 72, with
+  // a pixel of margin (and one more where rounding lands past a whole pixel).
+  EXPECT_NEAR(rects[0].x0, 149, 1);
+  EXPECT_NEAR(rects[0].x1, 301, 1);
+  EXPECT_NEAR(rects[0].y0, 1424, 1);
+  EXPECT_NEAR(rects[0].y1, 1501, 1);
+}
+
 }  // namespace

@@ -357,13 +357,10 @@ TEST(RenderCorpus, ImagePagesMeetTheirClassesAndMatchThePeers) {
   };
   // Listed pages below their bar, with why.
   const std::map<std::string, const char*> belowBar = {
-      {"pdf-pdfjs/colorkeymask.pdf:1", "the colour-key image comes out black (O.S 89 %): not yet explained"},
-      {"pdf-pdfjs/firefox_stamp.pdf:1", "O.W 0 beside the masked stamp annotation: not yet explained"},
-      {"pdf-pdfjs/two_pages.pdf:1", "one tile at W 89 % against the bar's 92 %: not yet explained"},
-      {"pdf-pdfjs/issue11279.pdf:1", "S 99.2 % but one tile at W 2 %: not yet explained"},
-      {"pdf-pdfjs/issue9972-1.pdf:1", "S 95.0 % against the bar's 95.1 % (the peers agree on 96 %)"},
-      {"pdf-pdfjs/issue21346.pdf:1", "the luminosity mask leaves the fill far darker than the peers (O.S 30 %)"},
-      {"pdf-qpdf/nested-form-xobjects.pdf:1", "one tile at W 86.5 % against the bar's 87.1 %"},
+      // The 512 x 543 picture is enlarged to 800 x 848 pixels, so it is
+      // drawn nearest-neighbour where the peers smooth it (W 93 % smoothed).
+      {"pdf-pdfjs/two_pages.pdf:1", "the interpolation rule: an enlarged image is drawn nearest-neighbour"},
+      {"pdf-pdfjs/issue11279.pdf:1", "the two discs overlap under /BM /SoftLight: blend modes are not drawn"},
   };
 
   // The files to open: every fourth corpus file (for the shares) and the
@@ -440,6 +437,10 @@ TEST(RenderCorpus, ImagePagesMeetTheirClassesAndMatchThePeers) {
       if (!meets && !belowBar.count(p.where))
         ADD_FAILURE() << p.where << (p.list->cls == PageClass::A ? " (A)" : " (B)") << " P.S " << p.c.P.S
                       << " P.W " << p.c.P.W << " O.S " << p.c.O.S << " O.W " << p.c.O.W << " " << p.c.error;
+      // The listed exceptions' figures, and those that meet their bar now.
+      if (belowBar.count(p.where))
+        std::printf("%s %s: P.S %.4f P.W %.4f O.S %.4f O.W %.4f\n", meets ? "meets its bar, unlist" : "below its bar",
+                    p.where.c_str(), p.c.P.S, p.c.P.W, p.c.O.S, p.c.O.W);
     }
     if (!p.share || !p.c.peersRendered || !p.c.P.comparable) continue;
     ++sharePages;
