@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "pdf/core/containers.h"
@@ -27,6 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kPageSeconds = 10;
+
+// Pages over the limit when last measured (ASan build), with why; they
+// still have to end within kSlowPageSeconds.
+constexpr double kSlowPageSeconds = 120;
+const std::map<std::string, const char*> kSlowPages = {
+};
 
 bool HasAnnots(pdf::TgtPDPage& page) {
   pdf::TgtPDDictionary* d = page.Dictionary();
@@ -97,7 +104,9 @@ TEST_P(WholeCorpusRender, PagesRenderInTimeAndAreCompared) {
         slowest = seconds;
         slowestPage = where;
       }
-      EXPECT_LE(seconds, kPageSeconds) << where;
+      const auto slow = kSlowPages.find(where);
+      EXPECT_LE(seconds, slow == kSlowPages.end() ? kPageSeconds : kSlowPageSeconds) << where;
+      out << "seconds " << where << " " << seconds << "\n";
       if (!error.empty()) {
         ++errors;
         out << "error " << where << " " << error << "\n";
