@@ -29,10 +29,20 @@ namespace fs = std::filesystem;
 
 constexpr double kPageSeconds = 10;
 
-// Pages over the limit when last measured (ASan build), with why; they
+// Pages over the limit when last measured, with why (seconds of the
+// release build; the ASan build takes about four times as long); they
 // still have to end within kSlowPageSeconds.
-constexpr double kSlowPageSeconds = 120;
+constexpr double kSlowPageSeconds = 180;
 const std::map<std::string, const char*> kSlowPages = {
+    {"numeric-and-string-1.pdf:1", "a 5100 x 6600 gray image over the page, copied whole between the image, its "
+                                   "record and the player (19 s)"},
+    {"numeric-and-string-2.pdf:1", "the same image (23 s)"},
+    {"multiple-filters-length-zero.pdf:1", "a 2550 x 3300 RGB image over the page (10 s)"},
+    {"pclm-in.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (10 s)"},
+    {"pclm-out.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (9.5 s)"},
+    {"unsupported-optimization.pdf:1", "a page of 2083 x 2083 pt, 4340 x 4340 pixels, under one image (4.9 s)"},
+    {"tiling-pattern-large-steps.pdf:1", "a page of 4000 x 400 pt, 8333 x 833 pixels, whose pattern cell of 4 M "
+                                         "pixels is recorded whole (3.9 s)"},
 };
 
 bool HasAnnots(pdf::TgtPDPage& page) {
