@@ -1,8 +1,8 @@
 // The whole corpus through the render device at 150 dpi, in shards that
 // ctest spreads over the cores: the first three pages of every pdf.js file
-// and the first page of every qpdf file render without a crash and none
-// takes more than 10 s of the shard's own processor time (ours plus the
-// comparison). The pages both peers render, without /Annots and outside the
+// and the first page of every qpdf file render without a crash, and no page
+// but the listed slow ones takes more than 10 s of the shard's own
+// processor time (ours plus the comparison). The pages both peers render, without /Annots and outside the
 // files whose features the device leaves out, are compared with the peers;
 // each shard writes what it found to the build tree, and
 // whole_corpus_shares_test.cpp adds the shards up.
@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 constexpr double kPageSeconds = 10;
 
 // Pages over the limit when last measured, with why (seconds of the
-// release build; the ASan build takes about four times as long); they
+// release build; the ASan build takes four to ten times as long); they
 // still have to end within kSlowPageSeconds.
 constexpr double kSlowPageSeconds = 180;
 const std::map<std::string, const char*> kSlowPages = {
@@ -41,6 +41,8 @@ const std::map<std::string, const char*> kSlowPages = {
     {"pclm-in.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (10 s)"},
     {"pclm-out.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (9.5 s)"},
     {"unsupported-optimization.pdf:1", "a page of 2083 x 2083 pt, 4340 x 4340 pixels, under one image (4.9 s)"},
+    {"issue11144_reduced.pdf:1", "radial shadings drawn as rings, one stroked ellipse per 0.3 device units, whose "
+                                 "flattening the sanitizers slow tenfold (1.1 s; 11 to 13 s under ASan)"},
     {"tiling-pattern-large-steps.pdf:1", "a page of 4000 x 400 pt, 8333 x 833 pixels, whose pattern cell of 4 M "
                                          "pixels is recorded whole (3.9 s)"},
 };
