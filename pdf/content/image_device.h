@@ -179,6 +179,8 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   static constexpr int32_t kMaxShadingSamples = 65536;
   static constexpr int64_t kMaxTilingCells = 100000;
   static constexpr int64_t kMaxCellPixels = int64_t{1} << 22;
+  // Largest area onto which overlapping tiling cells are composed first.
+  static constexpr int64_t kMaxComposedPixels = int64_t{1} << 24;
   // For tests: the texture mode and cell count of the last tiling fill.
   bool LastTilingWasTexture() const { return FLastTilingTexture; }
   int64_t LastTilingCells() const { return FLastTilingCells; }

@@ -503,6 +503,30 @@ void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool Texture
     FGraphics->FillRectangle(brush, DeviceArea);
     return;
   }
+  // Each cell drawn on the page carries the cell's pixels into the
+  // recording. When the cells hold more pixels than the area they cover
+  // (overlapping cells, steps below the box), they are composed off the
+  // recording onto one bitmap of the area, which is then drawn once.
+  const int ax = static_cast<int>(std::floor(DeviceArea.X)), ay = static_cast<int>(std::floor(DeviceArea.Y));
+  const int aw = static_cast<int>(std::ceil(DeviceArea.X + DeviceArea.Width)) - ax;
+  const int ah = static_cast<int>(std::ceil(DeviceArea.Y + DeviceArea.Height)) - ay;
+  const double cells = (Cells[1] - Cells[0] + 1) * (Cells[3] - Cells[2] + 1);
+  const double areaPixels = static_cast<double>(aw) * ah;
+  std::unique_ptr<raster::Bitmap> composed;
+  std::unique_ptr<raster::Graphics> composing;
+  raster::Graphics* target = FGraphics.get();
+  if (aw > 0 && ah > 0 && areaPixels <= static_cast<double>(kMaxComposedPixels) &&
+      cells * Cell.GetWidth() * Cell.GetHeight() > areaPixels) {
+    composed = std::make_unique<raster::Bitmap>(aw, ah, raster::PixelFormat32bppARGB);
+    composing = std::make_unique<raster::Graphics>(*composed);
+    composing->SetPageUnit(raster::Unit::Pixel);
+    composing->SetPixelOffsetMode(raster::PixelOffsetMode::HighQuality);
+    composing->SetInterpolationMode(raster::InterpolationMode::HighQuality);
+    composing->SetSmoothingMode(FAllowAntiAlias ? raster::SmoothingMode::AntiAlias
+                                                : raster::SmoothingMode::HighQuality);
+    composing->TranslateTransform(static_cast<float>(-ax), static_cast<float>(-ay));
+    target = composing.get();
+  }
   for (double i = Cells[0]; i <= Cells[1]; ++i)
     for (double j = Cells[2]; j <= Cells[3]; ++j) {
       const double x = BoxLeft + i * XStep, y = -(BoxTop + j * YStep);
@@ -515,8 +539,13 @@ void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool Texture
       const raster::PointF corners[3] = {{static_cast<float>(c[0][0]), static_cast<float>(c[0][1])},
                                          {static_cast<float>(c[1][0]), static_cast<float>(c[1][1])},
                                          {static_cast<float>(c[2][0]), static_cast<float>(c[2][1])}};
-      FGraphics->DrawImage(Cell, corners);
+      target->DrawImage(Cell, corners);
     }
+  if (composed) {
+    composing.reset();
+    FGraphics->DrawImage(*composed, raster::RectF{static_cast<float>(ax), static_cast<float>(ay),
+                                                  static_cast<float>(aw), static_cast<float>(ah)});
+  }
 }
 
 // The path becomes the clip; the cells that meet it (and the page) are

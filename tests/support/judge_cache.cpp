@@ -1,6 +1,7 @@
 #include "tests/support/judge_cache.h"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdint>
@@ -56,6 +57,48 @@ ProgramRun RunJudgeOnce(const std::vector<std::string>& argv, const fs::path& so
   {
     std::ofstream out(part, std::ios::binary);
     out << r.code << '\n' << r.out;
+    if (!out) return r;
+  }
+  fs::rename(part, file, ec);
+  if (ec) fs::remove(part, ec);
+  return r;
+}
+
+ProgramRun RunJudgeOnceDeflated(const std::vector<std::string>& argv, const fs::path& source, int seconds) {
+  std::vector<std::string> key = argv;
+  key.push_back("--kept-deflated");
+  const fs::path file = CacheFile(key, source, Stderr::Discard);
+  {
+    std::ifstream in(file, std::ios::binary);
+    ProgramRun kept;
+    size_t size = 0;
+    if (in >> kept.code >> size && in.get() == '\n') {
+      std::ostringstream rest;
+      rest << in.rdbuf();
+      const std::string packed = rest.str();
+      kept.out.resize(size);
+      uLongf length = static_cast<uLongf>(size);
+      if (uncompress(reinterpret_cast<Bytef*>(kept.out.data()), &length,
+                     reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) == Z_OK &&
+          length == size)
+        return kept;
+    }
+  }
+  ProgramRun r = RunProgram(argv, seconds);
+  if (r.code == 124 || r.code < 0) return r;
+  std::string packed(compressBound(static_cast<uLong>(r.out.size())), '\0');
+  uLongf length = static_cast<uLongf>(packed.size());
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(r.out.data()),
+                static_cast<uLong>(r.out.size()), 6) != Z_OK)
+    return r;
+  packed.resize(length);
+  static std::atomic<int> serial{0};
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  const fs::path part = file.string() + ".z" + std::to_string(getpid()) + "." + std::to_string(serial++);
+  {
+    std::ofstream out(part, std::ios::binary);
+    out << r.code << ' ' << r.out.size() << '\n' << packed;
     if (!out) return r;
   }
   fs::rename(part, file, ec);

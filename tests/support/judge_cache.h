@@ -16,6 +16,11 @@ namespace testsupport {
 ProgramRun RunJudgeOnce(const std::vector<std::string>& argv, const std::filesystem::path& source, int seconds,
                         Stderr err = Stderr::Discard);
 
+// The same for a large answer (a peer's picture of a page: megabytes of
+// mostly white pixels), kept deflated; standard error is discarded.
+ProgramRun RunJudgeOnceDeflated(const std::vector<std::string>& argv, const std::filesystem::path& source,
+                                int seconds);
+
 // `qpdf --check SOURCE` with its standard error merged: exit code 0 clean,
 // 3 warnings, 2 errors; the report says "File is not encrypted" for files
 // that open without a password.

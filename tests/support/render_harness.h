@@ -39,4 +39,9 @@ PageComparison ComparePage(pdf::TgtPDPage& loaded, const std::filesystem::path& 
 enum class PageClass { A, B };
 bool MeetsBar(const PageComparison& c, PageClass cls);
 
+// The files whose features the device leaves out on purpose (function-based
+// and mesh shadings, a radial pattern fill, blend modes and knockout
+// groups): rendered, but left out of every corpus bar.
+bool LeftOutOfRenderBars(const std::filesystem::path& pdf);
+
 }  // namespace testsupport

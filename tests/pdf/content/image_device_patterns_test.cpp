@@ -228,6 +228,29 @@ TEST(PdfPatternTiling, TextureOrCellsAt72Dpi) {
   }
 }
 
+// Steps of 20 under a box of 100: every point of the fill lies in 25 cells.
+// The cells are composed before they reach the recording, which then holds
+// about the area's pixels once rather than 25 times over, and the squares
+// still land every 20 units, inside the path only.
+TEST(PdfPatternTiling, OverlappingCellsReachTheRecordingOnce) {
+  PdfBuilder b;
+  const int32_t cell = b.AddStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 100 100] /XStep 20 /YStep 20",
+                                   "1 0 0 rg 0 0 5 5 re f");
+  b.AddPage("/Pattern cs /P scn 0 0 200 200 re f", "/Pattern << /P " + std::to_string(cell) + " 0 R >>");
+  OpenedPdf pdf(b.Build());
+  rtl::MemoryStream out;
+  TgtPDImageDevice device(&out, true, false, false);
+  const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 150);
+  EXPECT_FALSE(device.LastTilingWasTexture());
+  EXPECT_GT(device.LastTilingCells(), 200);
+  // The 417 x 417-pixel area as ARGB, with room for the records around it.
+  EXPECT_LT(out.Bytes().size(), 417u * 417u * 4u + 100000u);
+  for (double x : {2.0, 42.0, 182.0})
+    for (double y : {2.0, 102.0, 182.0}) EXPECT_TRUE(Near(At(p, x, y), kRed)) << x << "," << y;
+  EXPECT_TRUE(Near(At(p, 12, 12), kWhite));
+  EXPECT_TRUE(Near(At(p, 202, 202), kWhite));
+}
+
 // A box of a million units that the pattern matrix shrinks to 8.128 pt (as
 // some chart exports write their hatching): pattern space then runs beyond
 // what a recording may carry, and the cell is sized by the page, not by its

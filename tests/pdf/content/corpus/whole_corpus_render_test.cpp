@@ -1,0 +1,148 @@
+// The whole corpus through the render device at 150 dpi, in shards that
+// ctest spreads over the cores: the first three pages of every pdf.js file
+// and the first page of every qpdf file render without a crash, and no page
+// but the listed slow ones takes more than 10 s of the shard's own
+// processor time (ours plus the comparison). The pages both peers render, without /Annots and outside the
+// files whose features the device leaves out, are compared with the peers;
+// each shard writes what it found to the build tree, and
+// whole_corpus_shares_test.cpp adds the shards up.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "pdf/core/containers.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
+#include "platform/rtl/unicode.h"
+#include "tests/pdf/content/corpus/whole_corpus_figures.h"
+#include "tests/support/render_harness.h"
+#include "tests/support/test_support.h"
+#include "tests/support/thread_clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPageSeconds = 10;
+
+// Pages over the limit when last measured, with why (seconds of the
+// release build; the ASan build takes four to ten times as long); they
+// still have to end within kSlowPageSeconds.
+constexpr double kSlowPageSeconds = 180;
+const std::map<std::string, const char*> kSlowPages = {
+    {"numeric-and-string-1.pdf:1", "a 5100 x 6600 gray image over the page, copied whole between the image, its "
+                                   "record and the player (19 s)"},
+    {"numeric-and-string-2.pdf:1", "the same image (23 s)"},
+    {"multiple-filters-length-zero.pdf:1", "a 2550 x 3300 RGB image over the page (10 s)"},
+    {"pclm-in.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (10 s)"},
+    {"pclm-out.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (9.5 s)"},
+    {"small-images.pdf:1", "three images scaled up over the page (5.4 s; 11.6 s under ASan)"},
+    {"issue11144_reduced.pdf:1", "radial shadings drawn as rings, one stroked ellipse per 0.3 device units, whose "
+                                 "flattening the sanitizers slow tenfold (1.1 s; 11 to 13 s under ASan)"},
+    {"tiling-pattern-large-steps.pdf:1", "a page of 4000 x 400 pt, 8333 x 833 pixels, whose pattern cell of 4 M "
+                                         "pixels is recorded whole (3.9 s)"},
+};
+
+bool HasAnnots(pdf::TgtPDPage& page) {
+  pdf::TgtPDDictionary* d = page.Dictionary();
+  pdf::TgtPDBaseObject* v = d ? d->LookupRefObj("Annots") : nullptr;
+  return v && !(v->IsArray() && static_cast<pdf::TgtPDArray*>(v)->GetLength() == 0);
+}
+
+class WholeCorpusRender : public testing::TestWithParam<int> {};
+
+TEST_P(WholeCorpusRender, PagesRenderInTimeAndAreCompared) {
+  const int shard = GetParam();
+  const fs::path figures = wholecorpus::ShardFile(shard);
+  std::error_code ec;
+  fs::remove(figures, ec);  // a shard that dies leaves no figures behind
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
+    GTEST_SKIP() << "no peers";
+
+  std::ostringstream out;
+  int pages = 0, errors = 0;
+  double slowest = 0;
+  std::string slowestPage;
+  for (size_t i = static_cast<size_t>(shard); i < files.size(); i += wholecorpus::kShards) {
+    const fs::path& file = files[i];
+    const bool pdfjs = file.parent_path().filename() == "pdf-pdfjs";
+    const std::string name = file.filename().string();
+    pdf::TgtPDDocument doc;
+    try {
+      doc.LoadDocument(rtl::FromUtf8(file.string()));
+    } catch (const std::exception& e) {
+      // A file we cannot open draws nothing: its pages count against us
+      // wherever both peers draw them.
+      out << "unopened " << name << " " << e.what() << "\n";
+      for (int p = 1; p <= (pdfjs ? 3 : 1); ++p) {
+        const testsupport::PageComparison c = testsupport::ComparePage(file, p, 150);
+        if (c.peersRendered && c.P.comparable && !testsupport::LeftOutOfRenderBars(file))
+          out << wholecorpus::FormatFigures({pdfjs, name + ":" + std::to_string(p), c.P.S, c.P.W, 0, 0}) << "\n";
+      }
+      continue;
+    }
+    const int count = static_cast<int>(std::min<int64_t>(doc.PageCount(), pdfjs ? 3 : 1));
+    for (int p = 1; p <= count; ++p) {
+      const std::string where = name + ":" + std::to_string(p);
+      const double start = testsupport::ThreadSeconds();
+      std::string error;
+      bool compared = false;
+      testsupport::PageComparison c;
+      try {
+        pdf::TgtPDPage* page = doc.GetPage(p);
+        if (!page) {
+          error = "no page";
+        } else if (HasAnnots(*page) || testsupport::LeftOutOfRenderBars(file)) {
+          const testsupport::PageRecording rec = testsupport::RecordPage(*page, 150);
+          error = rec.error;
+          if (error.empty()) testsupport::PlayRecording(rec, &error);
+        } else {
+          c = testsupport::ComparePage(*page, file, p, 150);
+          error = c.error;
+          compared = c.peersRendered && c.P.comparable;
+        }
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+      const double seconds = testsupport::ThreadSeconds() - start;
+      ++pages;
+      if (seconds > slowest) {
+        slowest = seconds;
+        slowestPage = where;
+      }
+      const auto slow = kSlowPages.find(where);
+      EXPECT_LE(seconds, slow == kSlowPages.end() ? kPageSeconds : kSlowPageSeconds) << where;
+      out << "seconds " << where << " " << seconds << "\n";
+      if (!error.empty()) {
+        ++errors;
+        out << "error " << where << " " << error << "\n";
+      }
+      if (compared) {
+        wholecorpus::PageFigures f{pdfjs, where, c.P.S, c.P.W, c.O.comparable ? c.O.S : 0, c.O.comparable ? c.O.W : 0};
+        out << wholecorpus::FormatFigures(f) << "\n";
+      }
+    }
+  }
+  std::printf("shard %d: %d pages, %d ended with an error, slowest %s %.1f s\n", shard, pages, errors,
+              slowestPage.c_str(), slowest);
+  out << "end\n";
+  // Written aside and renamed: the shares test reads all of it or none.
+  fs::create_directories(figures.parent_path(), ec);
+  const fs::path part = figures.string() + ".part";
+  {
+    std::ofstream f(part);
+    f << out.str();
+  }
+  fs::rename(part, figures, ec);
+  EXPECT_FALSE(ec) << ec.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, WholeCorpusRender, testing::Range(0, wholecorpus::kShards));
+
+}  // namespace
