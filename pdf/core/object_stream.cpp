@@ -56,14 +56,13 @@ void TgtObjectStream::Read(TgtPDStream& AStream) {
   {
     TgtPDLexer lexer(static_cast<TgtBaseStream*>(FBase.get())->MakeSubStream(0, FFirst, true), true);
     int64_t last = 0;
-    // The two slots' integer tokens are reused, not made again per pair.
-    TgtPDObjectPtr num, off;
+    TgtPDToken num, off;
     for (int64_t i = 0; i < count; ++i) {
-      lexer.GetObject(num);
-      lexer.GetObject(off);
-      if (!num->IsInteger() || !off->IsInteger()) break;
-      const int64_t v = static_cast<TgtPDInteger*>(num.get())->GetValue();
-      const int64_t o = static_cast<TgtPDInteger*>(off.get())->GetValue();
+      lexer.Next(num);
+      lexer.Next(off);
+      if (num.kind != otInteger || off.kind != otInteger) break;
+      const int64_t v = num.integer;
+      const int64_t o = off.integer;
       if (v < 0 || o < last) break;
       last = o;
       pairs.emplace_back(static_cast<int32_t>(v), o);

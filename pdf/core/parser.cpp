@@ -26,12 +26,13 @@ constexpr CharClasses kClasses;
 
 inline bool IsRegular(int c) { return c >= 0 && kClasses.c[c] == kRegular; }
 
-// IsCommand(text) without a virtual call: the parser asks it of every token.
-inline bool IsCmd(const TgtPDBaseObject* o, std::string_view text) {
-  return o->GetType() == otCommand && static_cast<const TgtPDCommand*>(o)->Value() == text;
-}
-inline bool IsCmd(const TgtPDObjectPtr& o, std::string_view text) { return IsCmd(o.get(), text); }
 inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// A name's escapes decoded in place: decoding never lengthens it.
+void DecodeWord(TgtPDToken& Token) {
+  const std::string decoded = DecodeName(Token.Word());
+  Token.SetWord(decoded.data(), decoded.size());
+}
 
 }  // namespace
 
@@ -55,32 +56,38 @@ void TgtPDLexer::SkiptoNextLine() {
   }
 }
 
-std::string_view TgtPDLexer::ReadRegular(int first) {
+bool TgtPDLexer::ReadRegular(int first, TgtPDToken& Token) {
+  constexpr size_t kKept = TgtPDToken::kMaxWord;
   size_t n = 0;
-  if (first >= 0) FTokenBuf[n++] = static_cast<char>(first);
+  if (first >= 0) Token.word[n++] = static_cast<char>(first);
   if (FFile) {
     // In place while the window lasts; its end leaves the rest to the loop
     // below.
     const uint8_t* p = FFile->WindowBegin();
     const uint8_t* const end = FFile->WindowEnd();
     const uint8_t* const from = p;
+    bool cut = false;
     while (p < end && kClasses.c[*p] == kRegular) {
-      if (n == 127) {
-        ++p;  // the 128th byte ends the token and is lost
-        FFile->Skip(static_cast<int32_t>(p - from));
-        return std::string_view(FTokenBuf, n);
+      if (n == kKept) {
+        ++p;  // the byte after the kept ones ends the token and is lost
+        cut = true;
+        break;
       }
-      FTokenBuf[n++] = static_cast<char>(*p++);
+      Token.word[n++] = static_cast<char>(*p++);
     }
     FFile->Skip(static_cast<int32_t>(p - from));
-    if (p < end) return std::string_view(FTokenBuf, n);
+    if (p < end || cut) {
+      Token.size = static_cast<uint8_t>(n);
+      return Token.Word().find('#') != std::string_view::npos;
+    }
   }
   while (IsRegular(Look())) {
     const int c = Get();
-    if (n == 127) break;  // the 128th byte ends the token and is lost
-    FTokenBuf[n++] = static_cast<char>(c);
+    if (n == kKept) break;  // the byte after the kept ones ends the token and is lost
+    Token.word[n++] = static_cast<char>(c);
   }
-  return std::string_view(FTokenBuf, n);
+  Token.size = static_cast<uint8_t>(n);
+  return Token.Word().find('#') != std::string_view::npos;
 }
 
 int TgtPDLexer::SkipBlanks() {
@@ -107,112 +114,172 @@ int TgtPDLexer::SkipBlanks() {
   }
 }
 
-TgtPDObjectPtr* TgtPDLexer::SpareFor(TgtPDObjTypes Kind) {
-  switch (Kind) {
-    case otName: return &FSpareName;
-    case otInteger: return &FSpareInteger;
-    case otCommand: return &FSpareCommand;
-    default: return nullptr;
+TgtPDObjectPtr TgtPDToken::MakeObject() const {
+  switch (kind) {
+    case otInteger: return std::make_unique<TgtPDInteger>(integer);
+    case otReal: return std::make_unique<TgtPDReal>(real);
+    case otName: {
+      auto name = std::make_unique<TgtPDName>(std::string_view());
+      name->SetName(Word());  // decoded already
+      return name;
+    }
+    case otString: return std::make_unique<TgtPDString>(text, hex);
+    case otCommand: return std::make_unique<TgtPDCommand>(Word());
+    case otBoolean: return std::make_unique<TgtPDBoolean>(integer != 0);
+    case otNull: return std::make_unique<TgtPDNull>();
+    case otError: return std::make_unique<TgtPDError>();
+    default: return std::make_unique<TgtPDEOF>();
   }
-}
-
-bool TgtPDLexer::Reuse(TgtPDObjectPtr& Slot, TgtPDObjTypes Kind) {
-  if (Slot && Slot->GetType() == Kind) return true;
-  if (Slot)
-    if (TgtPDObjectPtr* home = SpareFor(Slot->GetType()); home && !*home) *home = std::move(Slot);
-  TgtPDObjectPtr* spare = SpareFor(Kind);
-  if (!spare || !*spare) return false;
-  Slot = std::move(*spare);
-  return true;
-}
-
-void TgtPDLexer::PutCommand(TgtPDObjectPtr& Slot, std::string_view Text) {
-  if (Reuse(Slot, otCommand))
-    static_cast<TgtPDCommand*>(Slot.get())->SetValue(Text);
-  else
-    Slot = std::make_unique<TgtPDCommand>(Text);
-}
-
-void TgtPDLexer::PutInteger(TgtPDObjectPtr& Slot, int32_t Value) {
-  if (Reuse(Slot, otInteger))
-    static_cast<TgtPDInteger*>(Slot.get())->SetValue(Value);
-  else
-    Slot = std::make_unique<TgtPDInteger>(Value);
-}
-
-void TgtPDLexer::PutName(TgtPDObjectPtr& Slot, std::string_view Text) {
-  // A name with escapes is decoded by the constructor.
-  if (Text.find('#') == std::string_view::npos && Reuse(Slot, otName))
-    static_cast<TgtPDName*>(Slot.get())->SetName(Text);
-  else
-    Slot = std::make_unique<TgtPDName>(Text);
 }
 
 TgtPDObjectPtr TgtPDLexer::GetObject() {
-  TgtPDObjectPtr token;
-  GetObject(token);
-  return token;
+  TgtPDToken token;
+  Next(token);
+  return token.MakeObject();
 }
 
-void TgtPDLexer::GetObject(TgtPDObjectPtr& Slot) {
+bool TgtPDLexer::NextInWindow(TgtPDToken& Token) {
+  constexpr ptrdiff_t kKept = TgtPDToken::kMaxWord;
+  const uint8_t* const from = FFile->WindowBegin();
+  const uint8_t* const end = FFile->WindowEnd();
+  const uint8_t* p = from;
+  while (p < end && kClasses.c[*p] == kWhite) ++p;
+  const uint8_t* const start = p;
+  if (p == end || *p == '%') {
+    FFile->Skip(static_cast<int32_t>(p - from));
+    return false;
+  }
+  // A run of regular bytes from p, at most Room of them kept: false when it
+  // may go on past the window. Past a full run, a regular byte is lost.
+  const auto run = [&p, end](ptrdiff_t Room, const uint8_t*& Last, bool& Escaped) {
+    const uint8_t* const stop = end - p > Room ? p + Room : end;
+    const uint8_t* q = p;
+    uint8_t hash = 0;
+    while (q < stop && kClasses.c[*q] == kRegular) hash |= *q++ == '#';
+    if (q == end) return false;
+    Last = q;
+    Escaped = hash != 0;
+    if (q == p + Room && kClasses.c[*q] == kRegular) ++q;
+    p = q;
+    return true;
+  };
+  const auto bail = [&] {
+    FFile->Skip(static_cast<int32_t>(start - from));
+    return false;
+  };
+  const uint8_t c = *p++;
+  const uint8_t* last = nullptr;
+  bool escaped = false;
+  if (c == '[' || c == ']') {
+    Token.kind = otCommand;
+    Token.size = 1;
+    Token.word[0] = static_cast<char>(c);
+  } else if (c == '<' || c == '>') {
+    // A hex string, a lone '>' or the window's end go the long way.
+    if (p == end || *p != c) return bail();
+    ++p;
+    Token.kind = otCommand;
+    Token.size = 2;
+    Token.word[0] = Token.word[1] = static_cast<char>(c);
+  } else if (c == '/') {
+    const uint8_t* const name = p;
+    if (!run(kKept, last, escaped)) return bail();
+    Token.kind = otName;
+    Token.SetWord(name, static_cast<size_t>(last - name));
+    if (escaped) DecodeWord(Token);
+  } else if (IsDigit(c) || c == '-') {
+    // Integers only; a real, or digits up to the window's end, go the long
+    // way.
+    uint64_t value = c == '-' ? 0 : static_cast<uint64_t>(c - '0');
+    while (p < end && IsDigit(*p)) value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+    if (p == end || *p == '.') return bail();
+    uint64_t v = c == '-' ? 0 - value : value;
+    if (v == 4294967295u) v = 0;
+    Token.kind = otInteger;
+    Token.integer = static_cast<int32_t>(static_cast<uint32_t>(v));
+  } else if (kClasses.c[c] == kRegular && c != '.') {
+    if (!run(kKept - 1, last, escaped)) return bail();
+    Token.SetWord(start, static_cast<size_t>(last - start));
+    ClassifyWord(Token);
+  } else {
+    return bail();
+  }
+  FFile->Skip(static_cast<int32_t>(p - from));
+  FOffset = static_cast<uint32_t>(FFile->GetPosition() - (p - start) + 1);
+  return true;
+}
+
+void TgtPDLexer::ClassifyWord(TgtPDToken& Token) {
+  Token.kind = otCommand;
+  if (Token.Word() == "true" || Token.Word() == "false") {
+    Token.kind = otBoolean;
+    Token.integer = Token.word[0] == 't';
+  } else if (Token.Word() == "null") {
+    Token.kind = otNull;
+  }
+}
+
+void TgtPDLexer::NextByBytes(TgtPDToken& Token) {
   const int c = SkipBlanks();
   if (c < 0) {
-    if (!Slot || !Slot->IsEOF()) Slot = std::make_unique<TgtPDEOF>();
+    Token.kind = otEOF;
     return;
   }
   FOffset = static_cast<uint32_t>(FFile ? FFile->GetPosition() : FStream->GetPosition());
+  const auto command = [&Token](std::string_view word) {
+    Token.kind = otCommand;
+    Token.SetWord(word.data(), word.size());
+  };
   switch (c) {
     case '(':
-      Slot = ReadLiteralString();
+      Token.kind = otString;
+      Token.hex = false;
+      ReadLiteralString(Token.text);
       return;
     case '/':
-      PutName(Slot, ReadRegular(-1));
+      Token.kind = otName;
+      if (ReadRegular(-1, Token)) DecodeWord(Token);
       return;
     case '<':
       if (Look() == '<') {
         Get();
-        PutCommand(Slot, "<<");
+        command("<<");
       } else {
-        Slot = ReadHexString();
+        Token.kind = otString;
+        Token.hex = true;
+        ReadHexString(Token.text);
       }
       return;
     case '>':
       if (Look() == '>') {
         Get();
-        PutCommand(Slot, ">>");
+        command(">>");
       } else {
-        Slot = std::make_unique<TgtPDError>();
+        Token.kind = otError;
       }
       return;
     case '[':
-      PutCommand(Slot, "[");
+      command("[");
       return;
     case ']':
-      PutCommand(Slot, "]");
+      command("]");
       return;
     case '{':
     case '}':
-      Slot = std::make_unique<TgtPDError>();
+      Token.kind = otError;
       return;
     default:
       break;
   }
   if (c == '-' || c == '.' || IsDigit(c)) {
-    ReadNumber(c, Slot);
+    ReadNumber(c, Token);
     return;
   }
-  const std::string_view word = ReadRegular(c);
-  if (word == "true")
-    Slot = std::make_unique<TgtPDBoolean>(true);
-  else if (word == "false")
-    Slot = std::make_unique<TgtPDBoolean>(false);
-  else if (word == "null")
-    Slot = std::make_unique<TgtPDNull>();
-  else
-    PutCommand(Slot, word);
+  ReadRegular(c, Token);
+  ClassifyWord(Token);
 }
 
-void TgtPDLexer::ReadNumber(int first, TgtPDObjectPtr& Slot) {
+void TgtPDLexer::ReadNumber(int first, TgtPDToken& Token) {
   // Unsigned accumulation: long digit runs wrap instead of overflowing.
   bool negative = false;
   uint64_t value = 0;
@@ -232,7 +299,8 @@ void TgtPDLexer::ReadNumber(int first, TgtPDObjectPtr& Slot) {
     if (Look() != '.') {
       uint64_t v = negative ? 0 - value : value;
       if (v == 4294967295u) v = 0;
-      PutInteger(Slot, static_cast<int32_t>(static_cast<uint32_t>(v)));
+      Token.kind = otInteger;
+      Token.integer = static_cast<int32_t>(static_cast<uint32_t>(v));
       return;
     }
     Get();
@@ -247,11 +315,12 @@ void TgtPDLexer::ReadNumber(int first, TgtPDObjectPtr& Slot) {
     r += (c - '0') * scale;
     scale *= 0.1;
   }
-  Slot = std::make_unique<TgtPDReal>(negative ? -r : r);
+  Token.kind = otReal;
+  Token.real = negative ? -r : r;
 }
 
-TgtPDObjectPtr TgtPDLexer::ReadLiteralString() {
-  std::string out;
+void TgtPDLexer::ReadLiteralString(std::string& out) {
+  out.clear();
   int depth = 1;
   for (;;) {
     int c = Get();
@@ -290,14 +359,12 @@ TgtPDObjectPtr TgtPDLexer::ReadLiteralString() {
     }
     out += static_cast<char>(c);
   }
-  return std::make_unique<TgtPDString>(out, false);
 }
 
-TgtPDObjectPtr TgtPDLexer::ReadHexString() {
-  std::string out;
+void TgtPDLexer::ReadHexString(std::string& out) {
+  out.clear();
   for (int c = Get(); c >= 0 && c != '>'; c = Get())
     if (kClasses.c[c] != kWhite) out += static_cast<char>(c);
-  return std::make_unique<TgtPDString>(out, true);
 }
 
 // ---- parser ---------------------------------------------------------------
@@ -323,9 +390,9 @@ void TgtPDParser::Restart() {
 TgtPDBaseDoc* TgtPDParser::Doc() const { return FXRef ? FXRef->GetParentDoc() : nullptr; }
 
 void TgtPDParser::Refill() {
-  FLexer->GetObject(FBufObject1);
+  FLexer->Next(Cur());
   FOffset2 = FLexer->GetCurrentObjOffset();
-  FLexer->GetObject(FBufObject2);
+  FLexer->Next(Ahead());
   FOffset3 = FLexer->GetCurrentObjOffset();
   FInlineImage = 0;
 }
@@ -333,20 +400,18 @@ void TgtPDParser::Refill() {
 void TgtPDParser::Shift() {
   if (FInlineImage > 0) {
     FInlineImage = FInlineImage == 1 ? 2 : 0;
-  } else if (IsCmd(FBufObject2, "ID")) {
+  } else if (Ahead().Is("ID")) {
     FLexer->SkipChar();  // the white space after the operator
     FInlineImage = 1;
   }
   FOffset1 = FOffset2;
   FOffset2 = FOffset3;
-  // The token dropped (unless it was handed out) becomes the next one's
-  // object.
-  std::swap(FBufObject1, FBufObject2);
+  FCur ^= 1;
   // Inline image data follows: stand-ins until the caller has read it.
   if (FInlineImage > 0)
-    FBufObject2 = std::make_unique<TgtPDNull>();
+    Ahead().kind = otNull;
   else
-    FLexer->GetObject(FBufObject2);
+    FLexer->Next(Ahead());
   FOffset3 = FLexer->GetCurrentObjOffset();
 }
 
@@ -365,9 +430,8 @@ TgtPDObjectPtr TgtPDParser::GetObject(std::string_view AFileKey, int32_t AObjNum
 
 TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum) {
   if (FInlineImage == 2) Refill();
-  TgtPDBaseObject* cur = FBufObject1.get();
-  const bool isArray = IsCmd(cur, "[");
-  const bool isDict = !isArray && IsCmd(cur, "<<");
+  const bool isArray = Cur().Is("[");
+  const bool isDict = !isArray && Cur().Is("<<");
   if ((isArray || isDict) && depth >= kMaxDepth) {
     Shift();
     return std::make_unique<TgtPDError>();
@@ -375,7 +439,7 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
   if (isArray) {
     Shift();
     const size_t first = FValues.size();
-    while (!IsCmd(FBufObject1, "]") && !FBufObject1->IsEOF())
+    while (!Cur().Is("]") && Cur().kind != otEOF)
       FValues.push_back(GetObjectAt(depth + 1, AFileKey, AObjNum, AGenNum));
     Shift();
     auto array = std::make_unique<TgtPDArray>(Doc());
@@ -389,17 +453,17 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
   if (isDict) {
     Shift();
     const size_t first = FEntries.size();
-    while (!IsCmd(FBufObject1, ">>") && !FBufObject1->IsEOF()) {
-      if (!FBufObject1->IsName()) {
+    while (!Cur().Is(">>") && Cur().kind != otEOF) {
+      if (Cur().kind != otName) {
         Shift();
         continue;
       }
       // The key's slot is taken before the value is read: the containers
       // inside the value keep their entries after it.
       const size_t at = FEntries.size();
-      FEntries.emplace_back(static_cast<TgtPDName*>(FBufObject1.get())->GetValue(), nullptr);
+      FEntries.emplace_back(Cur().Word(), nullptr);
       Shift();
-      if (FBufObject1->IsEOF() || FBufObject1->IsError()) {
+      if (Cur().kind == otEOF || Cur().kind == otError) {
         FEntries.pop_back();
         break;
       }
@@ -412,7 +476,7 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
     FEntries.resize(first);
     auto dict = std::make_unique<TgtPDDictionary>(std::move(entries));
     dict->SetIsChanged(false);
-    if (FAllowStreams && IsCmd(FBufObject1, ">>") && IsCmd(FBufObject2, "stream")) {
+    if (FAllowStreams && Cur().Is(">>") && Ahead().Is("stream")) {
       TgtPDObjectPtr s = ParseStream(dict, AObjNum, AGenNum);
       if (s) return s;
       return std::make_unique<TgtPDError>();
@@ -420,19 +484,18 @@ TgtPDObjectPtr TgtPDParser::GetObjectAt(int depth, std::string_view AFileKey, in
     Shift();
     return dict;
   }
-  if (cur->IsInteger() && FBufObject2->IsInteger()) {
-    const int64_t v = static_cast<TgtPDInteger*>(cur)->GetValue();
+  if (Cur().kind == otInteger && Ahead().kind == otInteger) {
+    const int64_t v = Cur().integer;
     Shift();
-    if (IsCmd(FBufObject2, "R")) {
-      const int64_t g = static_cast<TgtPDInteger*>(FBufObject1.get())->GetValue();
+    if (Ahead().Is("R")) {
+      const int64_t g = Cur().integer;
       Shift();
       Shift();
       return std::make_unique<TgtPDIndirectRef>(static_cast<int32_t>(v), static_cast<int32_t>(g));
     }
     return std::make_unique<TgtPDInteger>(v);
   }
-  // The token itself is the object: handed out, not copied.
-  TgtPDObjectPtr result = std::move(FBufObject1);
+  TgtPDObjectPtr result = Cur().MakeObject();
   Shift();
   return result;
 }
@@ -488,7 +551,7 @@ TgtPDObjectPtr TgtPDParser::ParseStream(std::unique_ptr<TgtPDDictionary>& dict, 
   if (known) {
     FLexer->SetPosition(static_cast<uint32_t>(S + L));
     Refill();
-    ok = IsCmd(FBufObject1, "endstream");
+    ok = Cur().Is("endstream");
     resume = S + L;
   }
   if (!ok) {

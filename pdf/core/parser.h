@@ -4,6 +4,8 @@
 // indirect references and stream objects. Malformed input yields objects
 // (error, end-of-data, stray commands), never exceptions.
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,31 @@
 namespace pdf {
 
 class TgtPDXRef;
+
+// One token as the lexer read it: its kind and value in place, with no
+// object behind it. The parser makes objects only of the tokens it hands out,
+// so the brackets, keys and numbers of a container cost no allocation.
+struct TgtPDToken {
+  // The longest name or word kept; the byte after it is lost.
+  static constexpr size_t kMaxWord = 127;
+
+  TgtPDObjTypes kind = otEOF;  // otInteger, otReal, otName, otString, otCommand, otBoolean, otNull, otEOF, otError
+  bool hex = false;            // a string written as hex digits
+  uint8_t size = 0;            // of word
+  int64_t integer = 0;         // an integer's value; 1 or 0 for a boolean
+  double real = 0;
+  char word[kMaxWord];  // a name (escapes decoded) or a command's word
+  std::string text;     // a string's bytes
+
+  std::string_view Word() const { return {word, size}; }
+  void SetWord(const void* Bytes, size_t Size) {
+    size = static_cast<uint8_t>(Size);
+    std::memcpy(word, Bytes, Size);
+  }
+  bool Is(std::string_view Command) const { return kind == otCommand && Word() == Command; }
+  // The token as a new object, the caller's.
+  TgtPDObjectPtr MakeObject() const;
+};
 
 class TgtPDLexer : public TgtObject {
  public:
@@ -26,6 +53,12 @@ class TgtPDLexer : public TgtObject {
 
   // The next token, owned by the caller; TgtPDEOF at the end of data.
   TgtPDObjectPtr GetObject();
+  // The next token into Token, with no allocation but a long string's.
+  // Most tokens lie whole in a file stream's window and are read there in
+  // one pass; the rest, and other streams, take the byte-by-byte road.
+  void Next(TgtPDToken& Token) {
+    if (!FFile || !NextInWindow(Token)) NextByBytes(Token);
+  }
   // The stream position just after the first byte of the last token read.
   uint32_t GetCurrentObjOffset() const { return FOffset; }
   uint32_t GetPosition() { return static_cast<uint32_t>(FStream->GetPosition()); }
@@ -34,38 +67,30 @@ class TgtPDLexer : public TgtObject {
   // Past the next LF, or CR and the LF right after it.
   void SkiptoNextLine();
   TgtStream* GetStream() const { return FStream; }
-  // The next token into Slot; a token object of the same kind already there
-  // is reused rather than allocated again.
-  void GetObject(TgtPDObjectPtr& Slot);
 
  private:
   // Every byte goes through these: on a file stream they are inlined calls
   // of its window rather than virtual ones.
   int Get() { return FFile ? FFile->TgtFileStream::GetChar() : FStream->GetChar(); }
   int Look() { return FFile ? FFile->TgtFileStream::LookChar() : FStream->LookChar(); }
+  // The next token when it lies whole in the file stream's window; else
+  // false, with only the white space before it consumed.
+  bool NextInWindow(TgtPDToken& Token);
+  void NextByBytes(TgtPDToken& Token);
+  // A word's token: a boolean, null or a command.
+  static void ClassifyWord(TgtPDToken& Token);
   // Skips white space and comments; the first byte of the token or -1.
   int SkipBlanks();
-  void ReadNumber(int first, TgtPDObjectPtr& Slot);
-  TgtPDObjectPtr ReadLiteralString();
-  TgtPDObjectPtr ReadHexString();
-  // The first byte (if any) and the regular bytes after it, at most 127
-  // kept; a 128th is dropped.
-  std::string_view ReadRegular(int first);
-  // Leaves in Slot a token object of Kind to be set, when one is at hand:
-  // the one already there, else a spare; false when a new one is needed.
-  // An object of another kind that leaves the slot is kept as a spare.
-  bool Reuse(TgtPDObjectPtr& Slot, TgtPDObjTypes Kind);
-  TgtPDObjectPtr* SpareFor(TgtPDObjTypes Kind);
-  void PutCommand(TgtPDObjectPtr& Slot, std::string_view Text);
-  void PutInteger(TgtPDObjectPtr& Slot, int32_t Value);
-  void PutName(TgtPDObjectPtr& Slot, std::string_view Text);
+  void ReadNumber(int first, TgtPDToken& Token);
+  void ReadLiteralString(std::string& Out);
+  void ReadHexString(std::string& Out);
+  // The first byte (if any) and the regular bytes after it into the
+  // token's word, at most kMaxWord kept; one more is dropped. True when a
+  // '#' was among them.
+  bool ReadRegular(int first, TgtPDToken& Token);
 
   TgtStream* FStream;
   TgtFileStream* FFile;  // FStream when it is a file stream
-  char FTokenBuf[128];
-  // One spare token object of each kind the parser passes over most, so
-  // that the tokens of an object are not allocated one by one.
-  TgtPDObjectPtr FSpareName, FSpareInteger, FSpareCommand;
   bool FOwned;
   uint32_t FOffset = 0;
 };
@@ -92,11 +117,13 @@ class TgtPDParser : public TgtObject {
   // The offset of the first byte of the last object GetObject returned.
   int64_t GetObjectOffset() const { return FObjectOffset; }
   // Starts again as a new parser would on the lexer's stream: resets the
-  // stream and reads the look-ahead afresh. The token objects and container
+  // stream and reads the look-ahead afresh. The tokens and container
   // storage are kept for the next objects.
   void Restart();
 
  private:
+  TgtPDToken& Cur() { return FTokens[FCur]; }
+  TgtPDToken& Ahead() { return FTokens[FCur ^ 1]; }
   void Shift();
   void Refill();
   TgtPDObjectPtr GetObjectAt(int depth, std::string_view AFileKey, int32_t AObjNum, int32_t AGenNum);
@@ -110,7 +137,9 @@ class TgtPDParser : public TgtObject {
   // allocated once and holds no spare room.
   std::vector<TgtPDObjectPtr> FValues;
   std::vector<TgtDict::Entry> FEntries;
-  TgtPDObjectPtr FBufObject1, FBufObject2;
+  // The current token and the one after it; Shift swaps their roles.
+  TgtPDToken FTokens[2];
+  int FCur = 0;
   int32_t FInlineImage = 0;
   int64_t FObjectOffset = 0;
   bool FAllowStreams;

@@ -117,11 +117,14 @@ TEST(PdfParser, TokensAndObjects) {
 }
 
 // A file stream hands the lexer a window of the file; tokens, white space and
-// comments that run over the window's end read as they do from memory.
+// comments that run over the window's end read as they do from memory. The
+// paddings put a window's end before every byte of the text.
 TEST(PdfParser, TokensAcrossFileWindows) {
   const std::string name130(130, 'n');
-  const std::string tail = "/Type /Page 123456 -42 3.5 /" + name130 + " 7 %c\n 8 [1 0 R] true" + std::string(300, ' ') + "9";
-  for (size_t pad = TgtFileStream::kWindow - 140; pad <= TgtFileStream::kWindow + 2; ++pad) {
+  const std::string word130(130, 'w');
+  const std::string tail = "/Type /Page 123456 -42 3.5 /" + name130 + " 7 %c\n 8 [1 0 R] true" + std::string(300, ' ') +
+                           "9 <</A#42 - 5>> <4142> (s) null " + word130 + " /B";
+  for (size_t pad = 0; pad <= TgtFileStream::kWindow + 2; ++pad) {
     const std::string in = std::string(pad, ' ') + tail;
     rtl::MemoryStream file(in);
     TgtPDParser parser(nullptr, new TgtPDLexer(new TgtFileStream(file, 0, static_cast<int64_t>(in.size()), false), true),
