@@ -11,6 +11,10 @@
 
 namespace gdi {
 
+namespace {
+constexpr size_t kHeaderSize = 108;  // the header record less its description
+}  // namespace
+
 EmfRecordBuilder& EmfRecordBuilder::F32(float f) {
   uint32_t bits;
   std::memcpy(&bits, &f, 4);
@@ -26,6 +30,8 @@ std::string EmfRecordBuilder::Finish() {
 
 MetafileDC::MetafileDC(std::vector<int> refCaps, const Rect* frame, std::u16string description)
     : caps_(std::move(refCaps)), description_(std::move(description)) {
+  headerBytes_ = kHeaderSize + ((description_.size() * 2 + 3) & ~size_t{3});
+  records_.assign(headerBytes_, '\0');
   if (frame) {
     hasFrame_ = true;
     frame_ = *frame;
@@ -38,6 +44,19 @@ int MetafileDC::DeviceCaps(int index) const {
 
 void MetafileDC::Record(std::string record) {
   records_ += record;
+  ++recordCount_;
+}
+
+void MetafileDC::RecordComment(std::string_view data) {
+  const size_t padded = (data.size() + 3) & ~size_t{3};
+  const uint32_t fields[3] = {EMR_GDICOMMENT, static_cast<uint32_t>(12 + padded), static_cast<uint32_t>(data.size())};
+  for (uint32_t v : fields) {
+    const char c[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF),
+                       static_cast<char>(v >> 16 & 0xFF), static_cast<char>(v >> 24)};
+    records_.append(c, 4);
+  }
+  records_.append(data);
+  records_.append(padded - data.size(), '\0');
   ++recordCount_;
 }
 
@@ -220,10 +239,9 @@ std::string MetafileDC::Close() {
     frame = hasBounds_ ? Rect{mmx(bounds.left), mmy(bounds.top), mmx(bounds.right), mmy(bounds.bottom)} : Rect{0, 0, -1, -1};
   }
   std::u16string description = description_;
-  const uint32_t headerSize = 108;
+  const uint32_t headerSize = kHeaderSize;
   EmfRecordBuilder h(EMR_HEADER);
-  const uint32_t descBytes = static_cast<uint32_t>((description.size() * 2 + 3) & ~size_t{3});
-  const uint32_t total = headerSize + descBytes + static_cast<uint32_t>(records_.size());
+  const uint32_t total = static_cast<uint32_t>(records_.size());
   h.RectL(bounds).RectL(frame).U32(ENHMETA_SIGNATURE).U32(0x10000).U32(total).U32(recordCount_ + 1);
   h.U16(static_cast<uint16_t>(std::min<size_t>(handleHigh_, 0xFFFF))).U16(0);
   h.U32(static_cast<uint32_t>(description.size())).U32(description.empty() ? 0 : headerSize);
@@ -232,9 +250,10 @@ std::string MetafileDC::Close() {
   h.U32(0).U32(0).U32(0);  // no pixel format, no OpenGL
   h.I32(horzSize * 1000).I32(vertSize * 1000);
   h.Utf16(description);
-  std::string out = h.Finish();
-  out += records_;
-  return out;
+  const std::string header = h.Finish();
+  records_.replace(0, headerBytes_, header);
+  headerBytes_ = 0;
+  return std::move(records_);
 }
 
 HDC CreateEnhMetaFileW(HDC ref, const Rect* frame, std::u16string_view description) {
@@ -267,9 +286,7 @@ bool GdiComment(HDC dc, std::string_view data) {
   RegistryLock guard(r.lock);
   if (!r.Live(dc) || data.size() > (uint32_t{1} << 30)) return false;
   if (MetafileDC* m = dc->AsMetafile()) {
-    EmfRecordBuilder b(EMR_GDICOMMENT);
-    b.U32(static_cast<uint32_t>(data.size())).Bytes(data);
-    m->Record(b.Finish());
+    m->RecordComment(data);
   }
   return true;
 }

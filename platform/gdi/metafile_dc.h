@@ -4,6 +4,7 @@
 // it; objects get their creating record on first selection at the lowest
 // free handle index. Closing writes the end-of-file record and the header.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -18,6 +19,8 @@ class MetafileDC : public DC {
   MetafileDC* AsMetafile() override { return this; }
 
   void Record(std::string record);
+  // An EMR_GDICOMMENT record of the data, written straight into the file.
+  void RecordComment(std::string_view data);
   // Widens the drawing bounds by a device rectangle (inclusive corners).
   // Inside a path bracket the figures widen the path's bounds instead; they
   // reach the drawing bounds when the path is filled or stroked.
@@ -59,6 +62,9 @@ class MetafileDC : public DC {
   bool hasFrame_ = false;
   Rect frame_;
   std::u16string description_;
+  // The header's room (headerBytes_), then the records: closing writes the
+  // header there and hands the file over without copying the records.
+  size_t headerBytes_ = 0;
   std::string records_;
   uint32_t recordCount_ = 0;
   std::vector<GdiObject*> handles_{nullptr};  // index 0 is reserved

@@ -24,11 +24,23 @@ constexpr size_t kObjectPart = 32000;
 
 enum : uint8_t { BrushObject = 1, PenObject = 2, PathObject = 3, ImageObject = 5, ImageAttributesObject = 8 };
 
+// Appends little-endian fields to a string; a page's text writes millions
+// of them, so each field goes in with one append.
+void Put16(std::string& b, uint16_t v) {
+  const char c[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+  b.append(c, 2);
+}
+void Put32(std::string& b, uint32_t v) {
+  const char c[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v >> 16 & 0xFF),
+                     static_cast<char>(v >> 24)};
+  b.append(c, 4);
+}
+
 struct Out {
   std::string b;
   Out& U8(uint8_t v) { return b.push_back(static_cast<char>(v)), *this; }
-  Out& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
-  Out& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+  Out& U16(uint16_t v) { return Put16(b, v), *this; }
+  Out& U32(uint32_t v) { return Put32(b, v), *this; }
   Out& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
   Out& F32(float f) {
     uint32_t v;
@@ -44,7 +56,7 @@ struct Out {
   Out& Color(raster::Color c) { return U32(c.GetValue()); }
   Out& Raw(std::string_view s) { return b.append(s), *this; }
   Out& Pad() {
-    while (b.size() % 4) U8(0);
+    b.append((4 - b.size() % 4) % 4, '\0');
     return *this;
   }
 };
@@ -53,9 +65,10 @@ std::string PathData(const Path& path) {
   Out o;
   const auto& pts = path.GetPathPoints();
   const auto& types = path.GetPathTypes();
+  o.b.reserve(12 + pts.size() * 8 + types.size() + 3);
   o.U32(kVersion).U32(static_cast<uint32_t>(pts.size())).U32(0);
   for (PointF p : pts) o.Point(p);
-  for (uint8_t t : types) o.U8(t);
+  o.b.append(reinterpret_cast<const char*>(types.data()), types.size());
   return o.Pad().b;
 }
 
@@ -161,10 +174,13 @@ EmfPlusWriter::EmfPlusWriter(gdi::DC* dc, bool dual, float dpiX, float dpiY) : d
 }
 
 void EmfPlusWriter::Record(uint16_t type, uint16_t flags, std::string_view data) {
-  Out o;
   const uint32_t padded = static_cast<uint32_t>((data.size() + 3) / 4 * 4);
-  o.U16(type).U16(flags).U32(12 + padded).U32(static_cast<uint32_t>(data.size())).Raw(data).Pad();
-  pending_ += o.b;
+  Put16(pending_, type);
+  Put16(pending_, flags);
+  Put32(pending_, 12 + padded);
+  Put32(pending_, static_cast<uint32_t>(data.size()));
+  pending_.append(data);
+  pending_.append(padded - data.size(), '\0');
   if (pending_.size() - 4 >= kCommentBytes) Flush();
 }
 
