@@ -174,29 +174,34 @@ TEST_F(Extraction, BrokenContentKeepsTheTextBeforeTheBreakAndDamagedSourcesFailT
 }
 
 
-// The range forms hand a page's fonts on to the next page over the same font
-// dictionary: what they give must be what each page gives read alone. The
-// middle page lists the same two dictionaries under swapped tags, and the
-// first font shows code 65 as "B".
+// The range forms share a /Font dictionary's fonts between the pages that
+// use it: what they give must be what each page gives read alone. Pages 1
+// and 3 share their /Resources; page 2 lists the same two fonts under
+// swapped tags, and the first font shows code 65 as "B".
 TEST_F(Extraction, PagesSharingFontDictionariesReadAsEachAlone) {
   testsupport::PdfBuilder b;
   const int32_t shifted =
       b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /B] >> >>");
   const int32_t plain = b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-  auto fonts = [](int32_t f1, int32_t f2) {
-    return "/Font << /F1 " + std::to_string(f1) + " 0 R /F2 " + std::to_string(f2) + " 0 R >>";
+  auto resources = [&b](int32_t f1, int32_t f2) {
+    return b.Add("<< /Font << /F1 " + std::to_string(f1) + " 0 R /F2 " + std::to_string(f2) + " 0 R >> >>");
   };
-  const std::string content = "BT /F1 14 Tf 72 700 Td (AAA one) Tj /F2 14 Tf 0 -20 Td (AAA two) Tj ET";
-  b.AddPage(content, fonts(shifted, plain));
-  b.AddPage(content, fonts(plain, shifted));
-  b.AddPage(content, fonts(shifted, plain));
+  const int32_t same = resources(shifted, plain), swapped = resources(plain, shifted);
+  const int32_t content =
+      b.AddStream("", "BT /F1 14 Tf 72 700 Td (AAA one) Tj /F2 14 Tf 0 -20 Td (AAA two) Tj ET");
+  for (int32_t r : {same, swapped, same})
+    b.AddPageEntries("/MediaBox [0 0 612 792] /Resources " + std::to_string(r) + " 0 R /Contents " +
+                     std::to_string(content) + " 0 R");
   const fs::path shared = dir / "shared.pdf";
   b.Save(shared);
-  TgtPDFDocument d;
+  // Pages keep their views once read: the single pages come from another
+  // document, so that the range forms start from unread pages.
+  TgtPDFDocument d, single;
   ASSERT_TRUE(d.LoadFromFile(U(shared), u""));
+  ASSERT_TRUE(single.LoadFromFile(U(shared), u""));
 
   std::vector<std::string> alone[4], listed, saved;
-  for (int p = 1; p <= 3; ++p) alone[p] = Lines(*d.ExtractTextFromPage(p, true));
+  for (int p = 1; p <= 3; ++p) alone[p] = Lines(*single.ExtractTextFromPage(p, true));
   std::string first, second;
   for (const std::string& l : alone[1]) first += l;
   for (const std::string& l : alone[2]) second += l;
