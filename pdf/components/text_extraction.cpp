@@ -7,6 +7,7 @@
 #include "pdf/components/page_range.h"
 #include "pdf/components/text_search.h"
 #include "pdf/content/text_export.h"
+#include "pdf/pages/resource.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/numbers.h"
@@ -24,14 +25,14 @@ void PageText(TgtPDDocument& doc, const TgtInstalledFontMap& fonts, int32_t Page
   doc.DisplayPage(&device, PageNo, 72, 72, 0, true, false, false, false);
 }
 
-// Lines[From..] as UTF-16LE, each followed by CR LF.
-std::string FileBytes(const TgtWideStringList& Lines, int32_t From) {
+// The lines as UTF-16LE, each followed by CR LF.
+std::string FileBytes(const TgtWideStringList& Lines) {
   std::string out;
   auto put = [&out](char16_t c) {
     out += static_cast<char>(c & 0xFF);
     out += static_cast<char>(c >> 8);
   };
-  for (int32_t i = From; i < Lines.Count(); ++i) {
+  for (int32_t i = 0; i < Lines.Count(); ++i) {
     for (char16_t c : Lines.Get(i)) put(c);
     put(u'\r');
     put(u'\n');
@@ -56,6 +57,7 @@ std::unique_ptr<TgtWideStringList> TgtExPDFDocument::ExtractText(const std::u16s
   auto result = std::make_unique<TgtWideStringList>(true);
   if (pages.empty() || !FPDDoc) return result;
   const TgtInstalledFontMap fonts = ScreenFontMap(*FPDDoc);
+  const TgtSharedFonts shared(FPDDoc.get());
   for (int32_t page : pages) {
     TgtWideStringList lines(true);
     PageText(*FPDDoc, fonts, page, WysiwygSpacing, false, lines);
@@ -81,18 +83,19 @@ void TgtExPDFDocument::SaveAsText(const std::u16string& FileName, const std::u16
   ParsePageRange(APageRange, PageCount(), pages);
   if (pages.empty() || !FPDDoc) return;
   const TgtInstalledFontMap fonts = ScreenFontMap(*FPDDoc);
+  const TgtSharedFonts shared(FPDDoc.get());
   TgtWideStringList lines(true);
   // Each page's new lines are appended as the page is done: the file then
   // holds what rewriting the whole list after every page would give,
   // without the quadratic cost of rewriting it.
   std::unique_ptr<rtl::FileStream> file;
-  int32_t written = 0;
   for (int32_t page : pages) {
     if (PageBreak) lines.Add(u"Page " + rtl::IntToStr(page));
     PageText(*FPDDoc, fonts, page, true, ATrimSpaces, lines);
     if (!file) file = std::make_unique<rtl::FileStream>(FileName, rtl::fmCreate);
-    const std::string bytes = FileBytes(lines, written);
-    written = lines.Count();
+    const std::string bytes = FileBytes(lines);
+    // Written lines are not looked at again.
+    lines.Clear();
     if (!bytes.empty()) file->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   }
 }

@@ -67,6 +67,7 @@ void TgtPDDocument::DropViews() {
   FDocInfo.reset();
   FCatalog.reset();
   FTextGlyphCache.reset();
+  FFontShelf.reset();
   FSignatures.reset();
   FSignatureFields.reset();
   FCopySerial = 0;  // another file: maps made for this one are stale

@@ -297,6 +297,10 @@ class TgtPDDocument : public TgtObject {
   // views when another document is opened.
   TgtObject* TextGlyphCache() const { return FTextGlyphCache.get(); }
   void SetTextGlyphCache(std::unique_ptr<TgtObject> Value) { FTextGlyphCache = std::move(Value); }
+  // Fonts that page resource views hand on to one another while a
+  // TgtSharedFonts scope is open (pdf/pages/resource.h); nullptr otherwise.
+  TgtObject* FontShelf() const { return FFontShelf.get(); }
+  void SetFontShelf(std::unique_ptr<TgtObject> Value) { FFontShelf = std::move(Value); }
 
   // ---- page rendering (pd_document_render.cpp) ----------------------------
   // The page (1-based; a number that gives no page draws nothing) displayed
@@ -429,6 +433,7 @@ class TgtPDDocument : public TgtObject {
   std::vector<std::unique_ptr<TgtObject>> FInlineObjList;
   TgtWideStringList FFileSpecList{true};
   std::unique_ptr<TgtObject> FTextGlyphCache;
+  std::unique_ptr<TgtObject> FFontShelf;
   // Made in the signature code, where the types are whole; the document
   // only drops them with its views.
   std::shared_ptr<TgtPDSignatureFields> FSignatureFields;

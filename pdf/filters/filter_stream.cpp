@@ -104,7 +104,19 @@ std::string ReadWholeStream(TgtStream& AStream, size_t ACap) {
     } catch (const std::bad_alloc&) {
       throw ExOutofMemory();
     }
-    if (got < want) return data;
+    if (got < want) {
+      ReleaseDecodeBuffers(&AStream);
+      return data;
+    }
+  }
+}
+
+void ReleaseDecodeBuffers(TgtStream* AStream) {
+  for (TgtStream* s = AStream; s;) {
+    auto* filter = dynamic_cast<TgtFilterStream*>(s);
+    if (!filter) break;
+    if (filter->Decoder()) filter->Decoder()->ReleaseBuffers();
+    s = filter->GetNextStream();
   }
 }
 

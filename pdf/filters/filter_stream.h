@@ -39,6 +39,9 @@ class TgtDecode : public TgtDecodeBase {
   // their output in a buffer copy from it in blocks; the default calls
   // GetChar.
   virtual uint32_t Read(uint8_t* Buffer, uint32_t Count);
+  // Gives up work buffers kept between reads, ending the data until the next
+  // Reset. Decoders without such buffers do nothing.
+  virtual void ReleaseBuffers() {}
 };
 
 class TgtEncodeBase : public TgtObject {
@@ -141,6 +144,13 @@ inline constexpr size_t kMaxWholeStream = size_t{256} << 20;
 // The rest of the stream's data from its current position, read in blocks.
 // More than ACap bytes raises ExOutofMemory "Out of Memory" before the
 // collected data grows past the cap.
+// The decoders of the chain let go of their work buffers (see
+// TgtDecode::ReleaseBuffers) once it has been read to its end.
 std::string ReadWholeStream(TgtStream& AStream, size_t ACap = kMaxWholeStream);
+
+// The decoders of the chain from AStream down give up their work buffers: a
+// document keeps every stream's filter chain, so a reader done with a stream
+// hands the buffers on to the next decoder instead of leaving them idle.
+void ReleaseDecodeBuffers(TgtStream* AStream);
 
 }  // namespace pdf

@@ -42,7 +42,7 @@ class TgtFlateDecode : public TgtDecode, private TgtRawSource {
   // thread to use, and ends the data until the next Reset: for a reader
   // done with the stream while its object lives on (a document keeps every
   // stream's decoder, and fresh buffers for each cost a page fault apiece).
-  void ReleaseBuffers();
+  void ReleaseBuffers() override;
 
   static constexpr uint32_t kWindow = 32768;
 

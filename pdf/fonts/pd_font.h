@@ -106,6 +106,9 @@ class TgtPDFont : public TgtPDElement {
   static void GetTextExtent(const std::string& Text, const graphics::Font& VclFont, TgtTextSize& Size);
 
   const std::string& Tag() const { return FTag; }
+  // The resources view the font is listed in, for a font handed on to the
+  // next view over the same font dictionary.
+  void SetParentElement(TgtPDElement* Value) { FParentElement = Value; }
   void SetTag(const std::string& Value) { FTag = Value; }
   const std::string& Name() const { return FName; }
   const std::string& OrginalName() const { return FOrginalName; }

@@ -10,7 +10,7 @@
 #include "pdf/content/state.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/filters/dct.h"
-#include "pdf/filters/flate.h"
+#include "pdf/filters/filter_stream.h"
 #include "pdf/filters/jpx.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/resource.h"
@@ -170,12 +170,7 @@ class SampleRows {
   // The Flate windows of the data go back for the next image's decoder.
   ~SampleRows() {
     reader_.reset();
-    for (TgtStream* s = data_; s;) {
-      auto* filter = dynamic_cast<TgtFilterStream*>(s);
-      if (!filter) break;
-      if (auto* flate = dynamic_cast<TgtFlateDecode*>(filter->Decoder())) flate->ReleaseBuffers();
-      s = filter->GetNextStream();
-    }
+    ReleaseDecodeBuffers(data_);
   }
   SampleRows(const SampleRows&) = delete;
   SampleRows& operator=(const SampleRows&) = delete;

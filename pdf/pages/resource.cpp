@@ -1,6 +1,9 @@
 #include "pdf/pages/resource.h"
 
+#include <algorithm>
 #include <random>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "pdf/content/color_space.h"
 #include "pdf/content/image_color_map.h"
@@ -30,6 +33,46 @@ constexpr int kMaxDraws = 64;
 
 }  // namespace
 
+// The font lists a TgtSharedFonts scope keeps, by /Font dictionary, and the
+// views that show them.
+class TgtFontShelf : public TgtObject {
+ public:
+  static TgtFontShelf* Of(TgtObject* Doc) {
+    auto* doc = dynamic_cast<TgtPDDocument*>(Doc);
+    return doc ? static_cast<TgtFontShelf*>(doc->FontShelf()) : nullptr;
+  }
+  TgtPDFontList* Find(const TgtPDDictionary* Fonts) const {
+    auto it = lists_.find(Fonts);
+    return it == lists_.end() ? nullptr : it->second.get();
+  }
+  TgtPDFontList* Keep(const TgtPDDictionary* Fonts, std::unique_ptr<TgtPDFontList> List) {
+    return (lists_[Fonts] = std::move(List)).get();
+  }
+  void Lend(TgtPDResource* View) { borrowers_.insert(View); }
+  void Forget(TgtPDResource* View) { borrowers_.erase(View); }
+  // Views that outlive the scope read their fonts again when next asked.
+  void TakeBack() {
+    for (TgtPDResource* view : borrowers_) view->SetFontResource(nullptr);
+    borrowers_.clear();
+  }
+
+ private:
+  std::unordered_map<const TgtPDDictionary*, std::unique_ptr<TgtPDFontList>> lists_;
+  std::unordered_set<TgtPDResource*> borrowers_;
+};
+
+TgtSharedFonts::TgtSharedFonts(TgtPDDocument* Doc) {
+  if (!Doc || Doc->FontShelf()) return;  // an outer scope keeps the shelf
+  Doc->SetFontShelf(std::make_unique<TgtFontShelf>());
+  FDoc = Doc;
+}
+
+TgtSharedFonts::~TgtSharedFonts() {
+  if (!FDoc) return;
+  if (auto* shelf = static_cast<TgtFontShelf*>(FDoc->FontShelf())) shelf->TakeBack();
+  FDoc->SetFontShelf(nullptr);
+}
+
 const char* ResourceKey(TgtPDResourceType ResourceType) { return kKinds[ResourceType].key; }
 
 TgtPDResource::TgtPDResource(TgtPDDocument* AParentDoc, TgtPDBaseObject* AResources,
@@ -39,7 +82,12 @@ TgtPDResource::TgtPDResource(TgtPDDocument* AParentDoc, TgtPDBaseObject* AResour
   FParentElement = AParentElement;
 }
 
-TgtPDResource::~TgtPDResource() = default;
+TgtPDResource::~TgtPDResource() { ForgetSharedFonts(); }
+
+void TgtPDResource::ForgetSharedFonts() {
+  if (!FFontList || FCanFreeFont) return;
+  if (TgtFontShelf* shelf = TgtFontShelf::Of(FParentDoc)) shelf->Forget(this);
+}
 
 TgtPDDictionary* TgtPDResource::Dictionary() const {
   return FBaseObject && FBaseObject->IsDict() ? static_cast<TgtPDDictionary*>(FBaseObject) : nullptr;
@@ -75,6 +123,13 @@ TgtPDFont* TgtPDResource::LoadFonts(const std::string& Name) {
   if (FFontList) return nullptr;
   TgtPDDictionary* fonts = GetSubDictionary(resFont);
   if (!fonts) return nullptr;
+  TgtFontShelf* shelf = TgtFontShelf::Of(FParentDoc);
+  if (TgtPDFontList* kept = shelf ? shelf->Find(fonts) : nullptr) {
+    SetFontResource(kept);
+    FFontCount = static_cast<int32_t>(kept->size());
+    shelf->Lend(this);
+    return nullptr;  // the caller looks the name up in the list
+  }
   auto list = std::make_unique<TgtPDFontList>();
   TgtPDFont* met = nullptr;
   for (int32_t i = 0; i < fonts->GetLength(); ++i) {
@@ -87,10 +142,21 @@ TgtPDFont* TgtPDResource::LoadFonts(const std::string& Name) {
     if (!met && !Name.empty() && tag == Name) met = font.get();
     list->push_back(std::move(font));
   }
+  FFontCount = static_cast<int32_t>(list->size());
+  // Type 3 glyph procedures draw with the views of the page that built
+  // their font, so a list holding one stays this view's own.
+  const bool shareable = shelf && std::none_of(list->begin(), list->end(), [](const auto& f) {
+                           return f->FontType() == Type3;
+                         });
+  if (shareable) {
+    for (const auto& f : *list) f->SetParentElement(nullptr);  // this view may go first
+    SetFontResource(shelf->Keep(fonts, std::move(list)));
+    shelf->Lend(this);
+    return met;
+  }
   FOwnedFonts = std::move(list);
   FFontList = FOwnedFonts.get();
   FCanFreeFont = true;
-  FFontCount = static_cast<int32_t>(FFontList->size());
   return met;
 }
 
@@ -198,6 +264,7 @@ void TgtPDResource::Update() {
   for (const auto& f : *FFontList)
     if (f) f->Update();
   // An installed list stays its owner's; only the view lets go of it.
+  ForgetSharedFonts();
   FOwnedFonts.reset();
   FFontList = nullptr;
   FCanFreeFont = true;

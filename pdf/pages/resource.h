@@ -15,6 +15,7 @@ namespace pdf {
 
 class TgtPDDocument;
 class TgtPDFont;
+class TgtFontShelf;
 
 // The fonts of a /Font sub-dictionary, in dictionary order.
 using TgtPDFontList = std::vector<std::unique_ptr<TgtPDFont>>;
@@ -44,6 +45,25 @@ enum TgtPDResourceType : uint8_t {
 
 // The key of a kind's sub-dictionary ("ExtGState", "Font", ...).
 const char* ResourceKey(TgtPDResourceType ResourceType);
+
+// While one lives, resource views of Doc over the same /Font dictionary
+// share one list of fonts: the first view builds it and the scope keeps it,
+// the others show it (as a list installed with SetFontResource). Pages
+// displayed one after another mostly share their /Resources, and building
+// the fonts is the larger part of reading a page's text. When the scope
+// ends, views that are still alive read their fonts again on next use.
+// Nothing may change the document's objects meanwhile (lists are kept by
+// their dictionaries). A list holding a Type 3 font is never shared.
+class TgtSharedFonts {
+ public:
+  explicit TgtSharedFonts(TgtPDDocument* Doc);
+  ~TgtSharedFonts();
+  TgtSharedFonts(const TgtSharedFonts&) = delete;
+  TgtSharedFonts& operator=(const TgtSharedFonts&) = delete;
+
+ private:
+  TgtPDDocument* FDoc = nullptr;
+};
 
 class TgtPDResource : public TgtPDElement {
  public:
@@ -139,6 +159,8 @@ class TgtPDResource : public TgtPDElement {
   // Builds the font list when it is not loaded; the font tagged Name met
   // while loading, else nullptr.
   TgtPDFont* LoadFonts(const std::string& Name = {});
+  // A list shown from a TgtSharedFonts scope is no longer this view's.
+  void ForgetSharedFonts();
 
   int32_t FFontCount = 0;
   TgtPDFontList* FFontList = nullptr;

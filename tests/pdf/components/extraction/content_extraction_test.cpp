@@ -173,6 +173,54 @@ TEST_F(Extraction, BrokenContentKeepsTheTextBeforeTheBreakAndDamagedSourcesFailT
   EXPECT_EQ(ErrorOf([&] { bad.LoadFromFile(U(damaged), u""); }), "Invalid PDF Document");
 }
 
+
+// The range forms share a /Font dictionary's fonts between the pages that
+// use it: what they give must be what each page gives read alone. Pages 1
+// and 3 share their /Resources; page 2 lists the same two fonts under
+// swapped tags, and the first font shows code 65 as "B".
+TEST_F(Extraction, PagesSharingFontDictionariesReadAsEachAlone) {
+  testsupport::PdfBuilder b;
+  const int32_t shifted =
+      b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /B] >> >>");
+  const int32_t plain = b.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  auto resources = [&b](int32_t f1, int32_t f2) {
+    return b.Add("<< /Font << /F1 " + std::to_string(f1) + " 0 R /F2 " + std::to_string(f2) + " 0 R >> >>");
+  };
+  const int32_t same = resources(shifted, plain), swapped = resources(plain, shifted);
+  const int32_t content =
+      b.AddStream("", "BT /F1 14 Tf 72 700 Td (AAA one) Tj /F2 14 Tf 0 -20 Td (AAA two) Tj ET");
+  for (int32_t r : {same, swapped, same})
+    b.AddPageEntries("/MediaBox [0 0 612 792] /Resources " + std::to_string(r) + " 0 R /Contents " +
+                     std::to_string(content) + " 0 R");
+  const fs::path shared = dir / "shared.pdf";
+  b.Save(shared);
+  // Pages keep their views once read: the single pages come from another
+  // document, so that the range forms start from unread pages.
+  TgtPDFDocument d, single;
+  ASSERT_TRUE(d.LoadFromFile(U(shared), u""));
+  ASSERT_TRUE(single.LoadFromFile(U(shared), u""));
+
+  std::vector<std::string> alone[4], listed, saved;
+  for (int p = 1; p <= 3; ++p) alone[p] = Lines(*single.ExtractTextFromPage(p, true));
+  std::string first, second;
+  for (const std::string& l : alone[1]) first += l;
+  for (const std::string& l : alone[2]) second += l;
+  ASSERT_NE(first.find("BBB one"), std::string::npos) << first;
+  ASSERT_NE(second.find("BBB two"), std::string::npos) << second;
+
+  for (int p : {1, 2, 3, 1}) {
+    listed.insert(listed.end(), alone[p].begin(), alone[p].end());
+    listed.push_back("\f");
+    saved.push_back("Page " + std::to_string(p));
+    saved.insert(saved.end(), alone[p].begin(), alone[p].end());
+  }
+  EXPECT_EQ(Lines(*d.ExtractText(u"1-3,1", true, true)), listed);
+  const fs::path out = dir / "shared.txt";
+  d.SaveAsText(U(out), u"1-3,1", true, false);
+  std::string expected;
+  for (const std::string& l : saved) expected += l + "\r\n";
+  EXPECT_EQ(FromUtf16Le(testsupport::ReadFile(out)), expected);
+}
 // ---- page elements -----------------------------------------------------------------------
 
 // A JPEG of 40 x 30 and a Flate RGB image of 20 x 10 samples, drawn in that
