@@ -119,21 +119,11 @@ std::string NameOf(const fs::path& f) { return f.parent_path().filename().string
 // Pages (file:page) on which our counts differ from mutool's, with why.
 const char* const kShading =
     "shadings: our counts of sh and shading-pattern fills differ from mutool's trace (not examined yet)";
-const char* const kSoftMask = "a luminosity soft mask: mutool fills the group's backdrop as a path of its own";
 const std::map<std::string, const char*> kDiffers = {
-    {"pdf-pdfjs/bug852992_reduced.pdf:1", kShading},
-    {"pdf-pdfjs/issue14297.pdf:1", kShading},
     {"pdf-pdfjs/issue16091.pdf:1", kShading},
     {"pdf-pdfjs/issue17848.pdf:1", kShading},
-    {"pdf-pdfjs/issue18956.pdf:1", kShading},
     {"pdf-pdfjs/issue8111.pdf:1", kShading},
     {"pdf-pdfjs/issue9243.pdf:1", kShading},
-    {"pdf-qpdf/i3.pdf:1", kShading},
-    {"pdf-pdfjs/issue16742.pdf:1", kSoftMask},
-    {"pdf-pdfjs/issue21346.pdf:1", kSoftMask},
-    {"pdf-pdfjs/nonisolated_blend_smask.pdf:1", kSoftMask},
-    {"pdf-pdfjs/smask_alpha_oob_transfer.pdf:1", kSoftMask},
-    {"pdf-pdfjs/smask_luminosity_oob_transfer.pdf:1", kSoftMask},
     {"pdf-pdfjs/issue12007_reduced.pdf:1", "images in optional content: mutool leaves hidden content out, we read no /OC"},
     {"pdf-pdfjs/issue4575.pdf:1", "an image of width 0: mutool stops the page there, the device gets it from us"},
     {"pdf-qpdf/unsupported-optimization.pdf:1", "an image of colour space /XeviceGray: mutool drops it, the device gets it"},

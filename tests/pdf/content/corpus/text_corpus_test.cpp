@@ -137,8 +137,6 @@ const char* const kVertical =
     "offset for the page; the named check holds it to 0.01 pt past that offset)";
 const std::map<std::string, const char*> kDiffers = {
     {"pdf-pdfjs/90ms_rksj_h_sample.pdf:1", kPredefinedCMap},
-    {"pdf-pdfjs/boundingBox_invalid.pdf:1", kPageBox},
-    {"pdf-pdfjs/boundingBox_invalid.pdf:2", kPageBox},
     {"pdf-pdfjs/boundingBox_invalid.pdf:3", kPageBox},
     {"pdf-pdfjs/issue11555.pdf:1", kPredefinedCMap},
     {"pdf-pdfjs/issue11718_reduced.pdf:1", kCodeZero},

@@ -27,7 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Processor seconds of the page's thread. Under the sanitizers, and with
+// the whole test run beside it, a page takes about three times as long, as
+// the other corpus runs allow.
+#ifdef __SANITIZE_ADDRESS__
+constexpr double kPageSeconds = 30;
+#else
 constexpr double kPageSeconds = 10;
+#endif
 
 // Pages over the limit when last measured, with why (seconds of the
 // release build; the ASan build takes four to ten times as long); they
