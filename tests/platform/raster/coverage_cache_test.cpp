@@ -16,23 +16,12 @@
 #include "platform/raster/path.h"
 #include "platform/raster/pen.h"
 #include "platform/rtl/streams.h"
+#include "tests/platform/raster/glyph_shape.h"
 
 namespace raster {
 namespace {
 
-// A glyph-like shape about 9 x 12 units: an outer bowl of curves with a
-// counter, so the even-odd rule and anti-aliased curves both show.
-Path Glyph() {
-  Path p;
-  p.AddBezier({0, 6}, {0, -2}, {9, -2}, {9, 6});
-  p.AddBezier({9, 6}, {9, 14}, {0, 14}, {0, 6});
-  p.CloseFigure();
-  p.StartFigure();
-  p.AddBezier({2.5f, 6}, {2.5f, 1.5f}, {6.5f, 1.5f}, {6.5f, 6});
-  p.AddBezier({6.5f, 6}, {6.5f, 10.5f}, {2.5f, 10.5f}, {2.5f, 6});
-  p.CloseFigure();
-  return p;
-}
+Path Glyph() { return testshapes::Bowl(); }
 
 int WorstChannel(const Bitmap& a, const Bitmap& b) {
   int worst = 0;

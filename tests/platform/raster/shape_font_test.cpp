@@ -14,24 +14,14 @@
 #include "platform/raster/graphics.h"
 #include "platform/raster/graphics_target.h"
 #include "platform/raster/path.h"
+#include "tests/platform/raster/glyph_shape.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 namespace raster {
 namespace {
 
-// A glyph-like shape: a bowl of curves with a counter.
-Path Bowl(FillMode mode = FillMode::Alternate) {
-  Path p(mode);
-  p.AddBezier({0, 6}, {0, -2}, {9, -2}, {9, 6});
-  p.AddBezier({9, 6}, {9, 14}, {0, 14}, {0, 6});
-  p.CloseFigure();
-  p.StartFigure();
-  p.AddBezier({2.5f, 6}, {2.5f, 1.5f}, {6.5f, 1.5f}, {6.5f, 6});
-  p.AddBezier({6.5f, 6}, {6.5f, 10.5f}, {2.5f, 10.5f}, {2.5f, 6});
-  p.CloseFigure();
-  return p;
-}
+using testshapes::Bowl;
 
 // Two squares wound alike that overlap: the rules differ in the overlap.
 Path Squares(FillMode mode) {
@@ -81,17 +71,22 @@ std::vector<std::vector<Fill>> Pages() {
 
 constexpr double kSide = 144;  // points; the page's device units are points
 
-// The pages as a PDF, each fill through Graphics (glyphs once a shape
-// repeats) or, for the reference, as a plain cairo fill placed as Graphics
-// places it.
-std::string MakePdf(bool plain) {
-  std::string bytes;
-  cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(
+// A PDF surface of kSide x kSide points whose bytes go into `bytes`.
+cairo_surface_t* PdfInto(std::string& bytes) {
+  return cairo_pdf_surface_create_for_stream(
       [](void* out, const unsigned char* data, unsigned int n) {
         static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), n);
         return CAIRO_STATUS_SUCCESS;
       },
       &bytes, kSide, kSide);
+}
+
+// The pages as a PDF, each fill through Graphics (glyphs once a shape
+// repeats) or, for the reference, as a plain cairo fill placed as Graphics
+// places it.
+std::string MakePdf(bool plain) {
+  std::string bytes;
+  cairo_surface_t* pdf = PdfInto(bytes);
   for (const std::vector<Fill>& page : Pages()) {
     cairo_t* cr = cairo_create(pdf);
     for (const Fill& f : page) {
@@ -177,12 +172,7 @@ TEST(ShapeFont, RepeatedFillsRenderAsPlainFills) {
 TEST(ShapeFont, DocumentHoldsEachShapeOnce) {
   auto make = [](int copies) {
     std::string bytes;
-    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(
-        [](void* out, const unsigned char* data, unsigned int n) {
-          static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), n);
-          return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes, kSide, kSide);
+    cairo_surface_t* pdf = PdfInto(bytes);
     cairo_t* cr = cairo_create(pdf);
     {
       // A shape of many points, so that its outline outweighs a glyph's use.
