@@ -4,12 +4,14 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "pdf/content/state.h"
 #include "pdf/core/containers.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "pdf/pages/rect.h"
+#include "platform/graphics/graphic.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/graphics.h"
 #include "platform/raster/metafile.h"
@@ -97,26 +99,25 @@ void PlayRecordingOnto(raster::Bitmap& bitmap, const PageRecording& recording, s
 }
 
 Ppm PlayRecording(const PageRecording& recording, std::string* error) {
-  Ppm ppm;
-  ppm.width = recording.width;
-  ppm.height = recording.height;
-  raster::Bitmap bitmap(recording.width, recording.height, raster::PixelFormat32bppRGB);
-  PlayRecordingOnto(bitmap, recording, error);
-  raster::BitmapData data;
-  bitmap.LockBits(raster::Rect{0, 0, recording.width, recording.height}, raster::ImageLockModeRead,
-                  raster::PixelFormat24bppRGB, data);
-  ppm.rgb.resize(static_cast<size_t>(recording.width) * recording.height * 3);
-  for (int y = 0; y < recording.height; ++y) {
-    const auto* row = static_cast<const unsigned char*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
-    char* dst = ppm.rgb.data() + static_cast<size_t>(y) * recording.width * 3;
-    for (int x = 0; x < recording.width; ++x) {
-      dst[x * 3] = static_cast<char>(row[x * 3 + 2]);
-      dst[x * 3 + 1] = static_cast<char>(row[x * 3 + 1]);
-      dst[x * 3 + 2] = static_cast<char>(row[x * 3]);
-    }
+  // Played onto pixels of our own and read from them in place: a page
+  // picture is megabytes, and copying it pixel by pixel through the bitmap's
+  // lock costs more than most pages' drawing in the sanitizer build.
+  // Pictures beyond the bitmaps' cap fail as a bitmap of that size would,
+  // before anything is allocated.
+  if (int64_t{recording.width} * recording.height > graphics::kMaxPixelCount || recording.width > 32767 ||
+      recording.height > 32767)
+    const raster::Bitmap tooLarge(recording.width, recording.height, raster::PixelFormat32bppRGB);
+  const int stride = recording.width * 4;
+  // Kept from page to page: a fresh page-sized buffer costs its page faults
+  // and zero fill every time (and under the sanitizers a trip through the
+  // quarantine). The white fill below covers whatever the last page left.
+  thread_local std::vector<uint8_t> pixels;
+  pixels.resize(std::max(pixels.size(), static_cast<size_t>(stride) * recording.height));
+  {
+    raster::Bitmap bitmap(recording.width, recording.height, stride, raster::PixelFormat32bppRGB, pixels.data());
+    PlayRecordingOnto(bitmap, recording, error);
   }
-  bitmap.UnlockBits(data);
-  return ppm;
+  return PpmFromBgrx(pixels.data(), recording.width, recording.height, stride);
 }
 
 Ppm RenderOurPage(pdf::TgtPDPage& page, double dpi, bool antiAlias, double* recordSeconds, double* playSeconds) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -70,6 +72,20 @@ bool ParsePpm(std::string&& bytes, Ppm& out) {
   return true;
 }
 
+Ppm PpmFromBgrx(const unsigned char* pixels, int width, int height, int stride) {
+  Ppm ppm;
+  if (width <= 0 || height <= 0) return ppm;
+  ppm.width = width;
+  ppm.height = height;
+  ppm.rgb.resize(static_cast<size_t>(width) * height * 3);
+  auto* dst = reinterpret_cast<unsigned char*>(ppm.rgb.data());
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x, row += 4, dst += 3) dst[0] = row[2], dst[1] = row[1], dst[2] = row[0];
+  }
+  return ppm;
+}
+
 std::string PpmBytes(const Ppm& picture) {
   return "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n" + picture.rgb;
 }
@@ -91,13 +107,22 @@ PageDiffResult PageDiff(const Ppm& a, const Ppm& b, const std::vector<PixelRect>
   for (int y = 0; y < h; ++y) {
     const unsigned char* pa = reinterpret_cast<const unsigned char*>(a.rgb.data()) + static_cast<size_t>(y) * a.width * 3;
     const unsigned char* pb = reinterpret_cast<const unsigned char*>(b.rgb.data()) + static_cast<size_t>(y) * b.width * 3;
-    for (int x = 0; x < w; ++x) {
-      if (!masked.empty() && masked[static_cast<size_t>(y) * w + x]) continue;
-      int d = 0;
-      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(pa[x * 3 + c] - pb[x * 3 + c]));
-      const size_t t = static_cast<size_t>(y / kPageDiffTile) * tilesX + x / kPageDiffTile;
-      ++all, ++tileAll[t];
-      if (d <= kPageDiffTolerance) ++good, ++tileGood[t];
+    const uint8_t* rowMask = masked.empty() ? nullptr : masked.data() + static_cast<size_t>(y) * w;
+    long* rowGood = tileGood.data() + static_cast<size_t>(y / kPageDiffTile) * tilesX;
+    long* rowAll = tileAll.data() + static_cast<size_t>(y / kPageDiffTile) * tilesX;
+    // A tile's span of the row at a time: its counts stay in registers.
+    for (int x0 = 0, t = 0; x0 < w; x0 += kPageDiffTile, ++t) {
+      const int x1 = std::min(w, x0 + kPageDiffTile);
+      long spanGood = 0, spanAll = 0;
+      for (int x = x0; x < x1; ++x) {
+        if (rowMask && rowMask[x]) continue;
+        const int d = std::max({std::abs(pa[x * 3] - pb[x * 3]), std::abs(pa[x * 3 + 1] - pb[x * 3 + 1]),
+                                std::abs(pa[x * 3 + 2] - pb[x * 3 + 2])});
+        ++spanAll;
+        spanGood += d <= kPageDiffTolerance;
+      }
+      rowAll[t] += spanAll, rowGood[t] += spanGood;
+      all += spanAll, good += spanGood;
     }
   }
   r.S = all ? static_cast<double>(good) / all : 1.0;

@@ -25,6 +25,9 @@ bool ParsePpm(std::string_view bytes, Ppm& out);
 // The same, keeping the pixels in the buffer they came in.
 bool ParsePpm(std::string&& bytes, Ppm& out);
 std::string PpmBytes(const Ppm& picture);
+// The picture of rows of 32-bit pixels in memory order B, G, R, unused
+// (cairo's RGB24 on little-endian machines), rows stride bytes apart.
+Ppm PpmFromBgrx(const unsigned char* pixels, int width, int height, int stride);
 
 // Pixels x0 <= x < x1, y0 <= y < y1.
 struct PixelRect {

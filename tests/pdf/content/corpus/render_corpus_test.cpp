@@ -93,11 +93,8 @@ bool HasLaterFeatures(pdf::TgtPDPage& page) {
   return false;
 }
 
-// Path-only pages below the bar, with why.
-const std::map<std::string, const char*> kBelowBar = {
-    {"issue16038.pdf:1", "a 151 x 81-pixel page of hairlines where the peers agree on 71 %: not yet explained"},
-    {"issue6081.pdf:1", "one tile of a thin stroked frame at W 88 % against the bar's 90 %: not yet explained"},
-};
+// Path-only pages below the bar, with why (none at present).
+const std::map<std::string, const char*> kBelowBar = {};
 
 struct Job {
   fs::path file;
