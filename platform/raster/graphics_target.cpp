@@ -107,14 +107,14 @@ void Painter::DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int
   cairo_restore(cr);
 }
 
-bool Painter::FillCovered(Graphics& g, const Brush& brush, const Path& path) {
+bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, const Brush& brush,
+                          const Path& path) {
   const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
   if (!solid || !SimpleClip(g.clip_)) return false;
-  cairo_t* cr = g.target_->cr;
   // Masks are pixels: a vector target (a print job's PDF page) keeps its
   // outlines.
   if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  cairo_matrix_t offset = g.target_->base;
+  cairo_matrix_t offset = device;
   const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
   if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);
   const auto e = g.world_.GetElements();
@@ -124,7 +124,8 @@ bool Painter::FillCovered(Graphics& g, const Brush& brush, const Path& path) {
   const bool smooth = g.smoothing_ == SmoothingMode::AntiAlias || g.smoothing_ == SmoothingMode::HighQuality ||
                       g.smoothing_ == SmoothingMode::AntiAlias8x8;
   CoverageCache::Coverage c;
-  if (!g.coverage_->Get(path, full, smooth, c)) return false;
+  const bool kept = g.coverage_ != nullptr;
+  if (kept ? !g.coverage_->Get(path, full, smooth, c) : !CoverageCache::Make(path, full, smooth, c)) return false;
   cairo_save(cr);
   cairo_set_matrix(cr, &offset);
   ClipSimple(cr, g.clip_);
@@ -133,6 +134,7 @@ bool Painter::FillCovered(Graphics& g, const Brush& brush, const Path& path) {
   cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
   cairo_mask_surface(cr, c.mask, c.x, c.y);
   cairo_restore(cr);
+  if (!kept) cairo_surface_destroy(c.mask);
   return true;
 }
 
@@ -216,9 +218,10 @@ void Composite(gdi::DC* dc, cairo_surface_t* layer, int x, int y) {
 
 }  // namespace
 
-void Painter::Draw(Graphics& g, const Shape& shape) {
+void Painter::Draw(Graphics& g, const Shape& shape, const Direct& direct) {
   Graphics::Target& t = *g.target_;
   if (t.cr) {
+    if (direct && direct(t.cr, t.base)) return;
     int w = 0, h = 0;
     cairo_surface_t* s = cairo_get_target(t.cr);
     if (cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
@@ -271,7 +274,7 @@ void Painter::Draw(Graphics& g, const Shape& shape) {
   cairo_matrix_t device;
   cairo_matrix_init_translate(&device, -lx, -ly);
   try {
-    DrawOn(g, lcr, device, lw, lh, shape);
+    if (!direct || !direct(lcr, device)) DrawOn(g, lcr, device, lw, lh, shape);
   } catch (...) {
     cairo_destroy(lcr);
     cairo_surface_destroy(layer);

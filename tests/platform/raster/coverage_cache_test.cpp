@@ -12,6 +12,7 @@
 #include "platform/raster/bitmap.h"
 #include "platform/raster/coverage_cache.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/graphics_target.h"
 #include "platform/raster/metafile.h"
 #include "platform/raster/path.h"
 #include "platform/raster/pen.h"
@@ -42,8 +43,8 @@ bool Inked(const Bitmap& b) {
 
 // The same glyph filled at whole and sub-pixel positions, under scales and
 // a rotation, with a clip cutting some copies, opaque and half-transparent:
-// through the cache each channel stays within the rounding of compositing
-// a mask (2 levels), and the repeats were served from the cache.
+// a kept coverage paints exactly what a fresh one paints, and the repeats
+// were served from the cache.
 TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
   struct Place {
     float x, y, scale, degrees;
@@ -75,10 +76,81 @@ TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
     }
     SCOPED_TRACE(clipped ? "clipped" : "unclipped");
     EXPECT_TRUE(Inked(cached));
-    EXPECT_LE(WorstChannel(fresh, cached), 2);
+    EXPECT_EQ(WorstChannel(fresh, cached), 0);
     // Two colours over 15 places: at most one coverage per place.
     EXPECT_GT(cache.Entries(), 0u);
     EXPECT_LE(cache.Entries(), 15u);
+  }
+}
+
+// Small fills go through FreeType's scan converter, large ones through
+// cairo's: a glyph-like shape, scaled up so that its curves and counter
+// span many pixels, filled both ways under each fill rule at a fractional
+// offset (plain, turned, and cut by a clip) stays within a few levels of
+// cairo's fill. A wrong fill rule, a flipped or shifted mask, or a clip
+// ignored would show as whole pixels of ink.
+TEST(CoverageCache, MaskFillsStayCloseToCairoFills) {
+  struct Case {
+    const char* name;
+    FillMode mode;
+    double degrees;
+    bool clipped;
+  };
+  const Case cases[] = {{"even-odd", FillMode::Alternate, 0, false},
+                        {"nonzero", FillMode::Winding, 0, false},
+                        {"even-odd turned, clipped", FillMode::Alternate, 20, true},
+                        {"nonzero turned, clipped", FillMode::Winding, -35, true}};
+  const RectF clip{0, 0, 60, 21};  // cuts through the counter
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Path glyph = testshapes::Bowl(k.mode);
+    Matrix m;
+    m.Translate(17.3f, 6.71f);
+    m.Rotate(static_cast<float>(k.degrees));
+    m.Scale(3.1f, 2.9f);
+
+    Bitmap ours(60, 50);
+    {
+      Graphics g(ours);
+      g.SetSmoothingMode(SmoothingMode::AntiAlias);
+      g.SetPixelOffsetMode(PixelOffsetMode::HighQuality);
+      g.Clear(Color(255, 255, 255));
+      if (k.clipped) g.SetClip(clip);
+      g.SetTransform(m);
+      g.FillPath(SolidBrush(Color(255, 0, 0, 0)), glyph);
+    }
+    // cairo alone, on the same pixels.
+    Bitmap theirs(60, 50);
+    {
+      Graphics g(theirs);
+      g.Clear(Color(255, 255, 255));
+    }
+    cairo_t* cr = cairo_create(theirs.Surface());
+    if (k.clipped) {
+      cairo_rectangle(cr, clip.X, clip.Y, clip.Width, clip.Height);
+      cairo_clip(cr);
+    }
+    const auto e = m.GetElements();
+    const cairo_matrix_t cm{e[0], e[1], e[2], e[3], e[4], e[5]};
+    cairo_set_matrix(cr, &cm);
+    cairo_set_fill_rule(cr, k.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    AppendPathToCairo(cr, glyph);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(theirs.Surface());
+
+    EXPECT_TRUE(Inked(ours));
+    EXPECT_LE(WorstChannel(ours, theirs), 24);
+    // Ink in total: the two converters agree on the area to a fraction of a
+    // pixel's worth per edge pixel.
+    long inkOurs = 0, inkTheirs = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 60; ++x) {
+        inkOurs += 255 - (ours.GetPixel(x, y).GetValue() & 0xFF);
+        inkTheirs += 255 - (theirs.GetPixel(x, y).GetValue() & 0xFF);
+      }
+    EXPECT_NEAR(double(inkOurs), double(inkTheirs), inkTheirs * 0.01);
   }
 }
 
@@ -110,27 +182,26 @@ TEST(CoverageCache, KeysOnShapeLinearPartAndPhase) {
   CoverageCache cache;
   const Path glyph = Glyph();
   auto at = [](double xx, double x0, double y0) { return cairo_matrix_t{xx, 0, 0, xx, x0, y0}; };
-  // A shape is kept when it comes a second time: the first is filled directly.
-  auto kept = [&](const Path& p, const cairo_matrix_t& m, CoverageCache::Coverage& c) {
-    return !cache.Get(p, m, true, c) && cache.Get(p, m, true, c);
-  };
   CoverageCache::Coverage a, b;
-  ASSERT_TRUE(kept(glyph, at(1, 10.25, 5), a));
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25, 5), true, a));
   // Whole pixels further on: the same coverage, moved, at once.
   ASSERT_TRUE(cache.Get(glyph, at(1, 17.25, 3), true, b));
   EXPECT_EQ(a.mask, b.mask);
   EXPECT_EQ(b.x - a.x, 7);
   EXPECT_EQ(b.y - a.y, -2);
   EXPECT_EQ(cache.Entries(), 1u);
-  // Another phase (down to cairo's 1/256 pixel), another scale, another
-  // shape, another fill rule: new entries.
-  ASSERT_TRUE(kept(glyph, at(1, 10.25 + 1.0 / 256, 5), b));
+  // Within the 1/64-pixel grid: the same entry.
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25 + 1.0 / 200, 5), true, b));
+  EXPECT_EQ(a.mask, b.mask);
+  // Another phase (down to 1/64 pixel), another scale, another shape,
+  // another fill rule: new entries.
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25 + 1.0 / 64, 5), true, b));
   EXPECT_NE(a.mask, b.mask);
-  ASSERT_TRUE(kept(glyph, at(1.0000001, 10.25, 5), b));
+  ASSERT_TRUE(cache.Get(glyph, at(1.0000001, 10.25, 5), true, b));
   EXPECT_NE(a.mask, b.mask);
   Path other = glyph;
   other.SetFillMode(FillMode::Winding);
-  ASSERT_TRUE(kept(other, at(1, 10.25, 5), b));
+  ASSERT_TRUE(cache.Get(other, at(1, 10.25, 5), true, b));
   EXPECT_NE(a.mask, b.mask);
   EXPECT_EQ(cache.Entries(), 4u);
 
