@@ -92,44 +92,45 @@ cairo_surface_t* Rasterize(const Path& path, const double (&l)[4], int phaseX, i
   const auto& types = path.GetPathTypes();
   if (pts.empty() || pts.size() > SHRT_MAX || types.size() != pts.size()) return nullptr;
   thread_local Outline o;
-  o.points.clear(), o.tags.clear(), o.ends.clear();
+  const size_t n = pts.size();
+  o.points.resize(n), o.tags.resize(n);
+  o.ends.clear();
+  // Every point of the path is one point of the outline. Coordinates are
+  // rounded before the phase joins: the same shape at another whole pixel
+  // lands on the same grid points.
   long x0 = LONG_MAX, y0 = LONG_MAX, x1 = LONG_MIN, y1 = LONG_MIN;
-  auto add = [&](PointF p, char tag) {
-    const double x = 64 * (l[0] * p.X + l[2] * p.Y), y = 64 * (l[1] * p.X + l[3] * p.Y);
-    // Rounded before the phase joins: the same shape at another whole
-    // pixel lands on the same grid points.
-    if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const double x = 64 * (l[0] * pts[i].X + l[2] * pts[i].Y), y = 64 * (l[1] * pts[i].X + l[3] * pts[i].Y);
+    if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) return nullptr;
     const long fx = Round(x) + phaseX, fy = Round(y) + phaseY;
     x0 = std::min(x0, fx), x1 = std::max(x1, fx), y0 = std::min(y0, fy), y1 = std::max(y1, fy);
-    o.points.push_back({fx, fy});
-    o.tags.push_back(tag);
-    return true;
-  };
+    o.points[i] = {fx, fy};
+  }
   // Figures as cairo takes them (AppendPathToCairo): a curve's three
   // points follow its kind at the first; a figure ends at a close mark or
   // the next start. A figure that goes on after its close mark is left to
   // cairo.
   bool closed = true;
-  for (size_t i = 0; i < pts.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const uint8_t kind = types[i] & PathPointTypeMask;
     if (kind == PathPointTypeStart) {
-      if (!o.points.empty() && !closed) o.ends.push_back(static_cast<short>(o.points.size() - 1));
-      if (!add(pts[i], FT_CURVE_TAG_ON)) return nullptr;
+      if (!closed) o.ends.push_back(static_cast<short>(i - 1));
+      o.tags[i] = FT_CURVE_TAG_ON;
       closed = false;
     } else {
       if (closed) return nullptr;
-      if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
-        if (!add(pts[i], FT_CURVE_TAG_CUBIC) || !add(pts[i + 1], FT_CURVE_TAG_CUBIC)) return nullptr;
+      if (kind == PathPointTypeBezier && i + 2 < n) {
+        o.tags[i] = o.tags[i + 1] = FT_CURVE_TAG_CUBIC;
         i += 2;
       }
-      if (!add(pts[i], FT_CURVE_TAG_ON)) return nullptr;
+      o.tags[i] = FT_CURVE_TAG_ON;
     }
     if (types[i] & PathPointTypeCloseSubpath) {
-      o.ends.push_back(static_cast<short>(o.points.size() - 1));
+      o.ends.push_back(static_cast<short>(i));
       closed = true;
     }
   }
-  if (!closed) o.ends.push_back(static_cast<short>(o.points.size() - 1));
+  if (!closed) o.ends.push_back(static_cast<short>(n - 1));
 
   // Control points bound the curves.
   auto floorDiv = [](long v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); };

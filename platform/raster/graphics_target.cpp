@@ -62,6 +62,88 @@ cairo_surface_t* ClipMask(const std::vector<Graphics::ClipEntry>& clip, int widt
   return mask;
 }
 
+// Each byte of x times a / 255, rounded, and each byte of x + y, saturated:
+// pixman's arithmetic, two channels per step.
+inline uint32_t Mul8x4(uint32_t x, uint32_t a) {
+  uint32_t lo = (x & 0xFF00FF) * a + 0x800080;
+  lo = ((lo + (lo >> 8 & 0xFF00FF)) >> 8) & 0xFF00FF;
+  uint32_t hi = (x >> 8 & 0xFF00FF) * a + 0x800080;
+  hi = (hi + (hi >> 8 & 0xFF00FF)) & 0xFF00FF00;
+  return hi | lo;
+}
+inline uint32_t Add8x4(uint32_t x, uint32_t y) {
+  uint32_t lo = (x & 0xFF00FF) + (y & 0xFF00FF);
+  lo = (lo | (0x1000100 - (lo >> 8 & 0xFF00FF))) & 0xFF00FF;
+  uint32_t hi = (x >> 8 & 0xFF00FF) + (y >> 8 & 0xFF00FF);
+  hi = (hi | (0x1000100 - (hi >> 8 & 0xFF00FF))) & 0xFF00FF;
+  return hi << 8 | lo;
+}
+
+// Lays the A8 mask with the context's solid source over a 32-bit image
+// target under its clip, as cairo_mask_surface would with OVER, without
+// cairo's per-call set-up (which costs more than a glyph's pixels). False
+// when the context is not such a case: another operator or source, a clip
+// that is no set of pixel rectangles, a scaled or sub-pixel device.
+bool BlendMask(cairo_t* cr, cairo_surface_t* mask, int mx, int my) {
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  double r, gr, b, a;
+  if (cairo_pattern_get_rgba(cairo_get_source(cr), &r, &gr, &b, &a) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  double sx, sy, dx, dy;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  if (sx != 1 || sy != 1 || dx != std::floor(dx) || dy != std::floor(dy)) return false;
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);  // user space is device space here
+  if (clip->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& k = clip->rectangles[i];
+    if (k.x != std::floor(k.x) || k.y != std::floor(k.y) || k.width != std::floor(k.width) ||
+        k.height != std::floor(k.height)) {
+      cairo_rectangle_list_destroy(clip);
+      return false;
+    }
+  }
+  // The source premultiplied as cairo hands it to pixman: 16 bits a channel, then the high byte.
+  auto shortOf = [](double v) { return static_cast<uint32_t>(v * 65535.0 + 0.5) >> 8; };
+  const uint32_t src = shortOf(a) << 24 | shortOf(r * a) << 16 | shortOf(gr * a) << 8 | shortOf(b * a);
+  cairo_surface_flush(target);
+  cairo_surface_flush(mask);
+  uint8_t* const pixels = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const uint8_t* const cover = cairo_image_surface_get_data(mask);
+  const int mstride = cairo_image_surface_get_stride(mask);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int ox = static_cast<int>(dx), oy = static_cast<int>(dy);
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& k = clip->rectangles[i];
+    // Clip rectangle, mask and surface, in the surface's pixels.
+    const long kx = std::lround(k.x) + ox, ky = std::lround(k.y) + oy;
+    const long x0 = std::max({kx, long{mx} + ox, 0L}), y0 = std::max({ky, long{my} + oy, 0L});
+    const long x1 = std::min({kx + std::lround(k.width), long{mx} + ox + mw, long{width}});
+    const long y1 = std::min({ky + std::lround(k.height), long{my} + oy + mh, long{height}});
+    for (long y = y0; y < y1; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(pixels + y * stride);
+      const uint8_t* m = cover + (y - my - oy) * mstride - (mx + ox);
+      for (long x = x0; x < x1; ++x) {
+        const uint32_t cov = m[x];
+        if (!cov) continue;
+        const uint32_t s = cov == 255 ? src : Mul8x4(src, cov);
+        const uint32_t ia = 255 - (s >> 24);
+        row[x] = ia ? Add8x4(Mul8x4(row[x], ia), s) : s;
+      }
+    }
+  }
+  cairo_rectangle_list_destroy(clip);
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
 }  // namespace
 
 void AppendPathToCairo(cairo_t* cr, const Path& path) {
@@ -132,7 +214,7 @@ bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device
   cairo_identity_matrix(cr);
   const Color color = solid->GetColor();
   cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
-  cairo_mask_surface(cr, c.mask, c.x, c.y);
+  if (!BlendMask(cr, c.mask, c.x, c.y)) cairo_mask_surface(cr, c.mask, c.x, c.y);
   cairo_restore(cr);
   if (!kept) cairo_surface_destroy(c.mask);
   return true;

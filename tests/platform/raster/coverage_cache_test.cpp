@@ -154,6 +154,53 @@ TEST(CoverageCache, MaskFillsStayCloseToCairoFills) {
   }
 }
 
+// The mask is laid onto 32-bit pixels by our own loop, not by
+// cairo_mask_surface: it must give cairo's very pixels, for opaque and
+// translucent colours, over opaque and translucent pixels, within a clip
+// rectangle that cuts the mask.
+TEST(CoverageCache, MasksLandAsCairoLaysThem) {
+  const Path glyph = testshapes::Bowl(FillMode::Winding);
+  const Color colors[] = {Color(255, 20, 40, 160), Color(90, 200, 10, 70), Color(255, 255, 255, 255)};
+  const Color grounds[] = {Color(255, 250, 240, 230), Color(120, 10, 90, 200)};
+  const RectF clip{0, 0, 14, 40};
+  for (const PixelFormat format : {PixelFormat32bppARGB, PixelFormat32bppRGB})
+    for (const Color& ground : grounds)
+      for (const Color& color : colors) {
+        SCOPED_TRACE(testing::Message() << "format " << format << " ground alpha " << int(ground.GetA())
+                                        << " colour alpha " << int(color.GetA()));
+        Matrix m;
+        m.Translate(3.4f, 2.8f);
+        m.Scale(1.7f, 1.9f);
+        Bitmap ours(30, 30, format), theirs(30, 30, format), bare(30, 30, format);
+        for (Bitmap* b : {&ours, &theirs, &bare}) {
+          Graphics g(*b);
+          g.Clear(ground);
+        }
+        {
+          Graphics g(ours);
+          g.SetSmoothingMode(SmoothingMode::AntiAlias);
+          g.SetPixelOffsetMode(PixelOffsetMode::HighQuality);
+          g.SetClip(clip);
+          g.SetTransform(m);
+          g.FillPath(SolidBrush(color), glyph);
+        }
+        const auto e = m.GetElements();
+        CoverageCache::Coverage c;
+        ASSERT_TRUE(CoverageCache::Make(glyph, cairo_matrix_t{e[0], e[1], e[2], e[3], e[4], e[5]}, true, c));
+        cairo_t* cr = cairo_create(theirs.Surface());
+        cairo_rectangle(cr, clip.X, clip.Y, clip.Width, clip.Height);
+        cairo_clip(cr);
+        cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
+                              color.GetA() / 255.0);
+        cairo_mask_surface(cr, c.mask, c.x, c.y);
+        cairo_destroy(cr);
+        cairo_surface_destroy(c.mask);
+        cairo_surface_mark_dirty(theirs.Surface());
+        EXPECT_EQ(WorstChannel(ours, theirs), 0);
+        EXPECT_GT(WorstChannel(ours, bare), 10);  // ink landed
+      }
+}
+
 // A context over a vector surface (a print job's page) keeps its fills as
 // outlines: a kept coverage would put pixels into the job.
 TEST(CoverageCache, VectorTargetsKeepOutlines) {
