@@ -1,18 +1,17 @@
 #pragma once
-// internal: the coverage of filled paths kept for fills of the same path
-// again, as a page's text fills each glyph shape many times. A fill under
-// the same linear transform (compared exactly) whose translation lands on
-// the same phase reuses the A8 coverage and only composites it. The phase
-// is cairo's own grid (1/256 pixel), so a reused coverage paints what a
-// direct fill paints; coarser phases (an eighth of a pixel) moved text
-// edges enough that a page drawn partly through the cache and partly
-// directly no longer matched itself.
+// internal: the A8 coverage of small anti-aliased fills (glyphs above all),
+// rasterised by FreeType's exact-area scan converter, which does a glyph
+// in a fraction of the time cairo's 15-row sampler takes; and a cache of
+// these coverages, as a page's text fills each glyph shape many times.
+// Points go onto FreeType's 1/64-pixel grid with the translation rounded
+// apart from the linear part, so a shape moved by whole pixels gives the
+// same coverage moved: a kept coverage paints exactly what a fresh one
+// would, and only the translation's phase (64 x 64 per pixel) keys it.
 #include <cairo.h>
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/raster/path.h"
@@ -32,19 +31,21 @@ class CoverageCache {
     cairo_surface_t* mask = nullptr;  // A8, owned by the cache
     int x = 0, y = 0;                 // its upper left in device pixels
   };
-  // The coverage of the path under the matrix (user to device space), made
-  // on its second use; false when the fill should be drawn directly: its
-  // first use, no
-  // antialiasing, a box past kMaxSide pixels, coordinates out of range, or
+  // The coverage of the path under the matrix (user to device space), kept
+  // for the next fill of the same shape at the same phase; false when the
+  // fill should be drawn by cairo: no antialiasing, a box past kMaxSide
+  // pixels, coordinates out of range, a path FreeType cannot hold, or
   // another path under the same hash.
   bool Get(const Path& path, const cairo_matrix_t& matrix, bool antiAlias, Coverage& out);
+  // The same coverage made afresh, not kept: the caller destroys out.mask.
+  static bool Make(const Path& path, const cairo_matrix_t& matrix, bool antiAlias, Coverage& out);
 
   size_t Bytes() const { return bytes_; }
   size_t Entries() const { return entries_.size(); }
 
   // Larger shapes are rarely repeated and cairo fills them at a good rate.
   static constexpr int kMaxSide = 256;
-  static constexpr int kPhasesX = 256, kPhasesY = 256;  // sub-pixel positions per pixel, each way
+  static constexpr int kPhasesX = 64, kPhasesY = 64;  // sub-pixel positions per pixel, each way
 
  private:
   struct Entry;
@@ -53,8 +54,6 @@ class CoverageCache {
   size_t maxBytes_;
   size_t bytes_ = 0;
   std::unordered_map<uint64_t, std::unique_ptr<Entry>> entries_;
-  std::unordered_set<uint64_t> seen_;  // keys met once, not kept yet
-  static constexpr size_t kSeenBytes = 32;
 };
 
 }  // namespace raster

@@ -389,15 +389,17 @@ void Graphics::FillPath(const Brush& brush, const Path& path) {
 void Graphics::PaintFill(const Brush& brush, const Path& path) {
   if (target_->metafile && Painter::RecordFill(*this, brush, path)) return;
   if (target_->cr && Painter::FillShape(*this, brush, path)) return;
-  if (coverage_ && target_->cr && Painter::FillCovered(*this, brush, path)) return;
-  Painter::Draw(*this, [&](cairo_t* cr) {
-    AppendPath(cr, path);
-    cairo_set_fill_rule(cr, RuleOf(path.GetFillMode()));
-    cairo_pattern_t* p = brush.MakePattern();
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
-    return false;
-  });
+  Painter::Draw(
+      *this,
+      [&](cairo_t* cr) {
+        AppendPath(cr, path);
+        cairo_set_fill_rule(cr, RuleOf(path.GetFillMode()));
+        cairo_pattern_t* p = brush.MakePattern();
+        cairo_set_source(cr, p);
+        cairo_pattern_destroy(p);
+        return false;
+      },
+      [&](cairo_t* cr, const cairo_matrix_t& device) { return Painter::FillCovered(*this, cr, device, brush, path); });
 }
 
 void Graphics::DrawPath(const Pen& pen, const Path& path) {

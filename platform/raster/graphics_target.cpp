@@ -62,6 +62,88 @@ cairo_surface_t* ClipMask(const std::vector<Graphics::ClipEntry>& clip, int widt
   return mask;
 }
 
+// Each byte of x times a / 255, rounded, and each byte of x + y, saturated:
+// pixman's arithmetic, two channels per step.
+inline uint32_t Mul8x4(uint32_t x, uint32_t a) {
+  uint32_t lo = (x & 0xFF00FF) * a + 0x800080;
+  lo = ((lo + (lo >> 8 & 0xFF00FF)) >> 8) & 0xFF00FF;
+  uint32_t hi = (x >> 8 & 0xFF00FF) * a + 0x800080;
+  hi = (hi + (hi >> 8 & 0xFF00FF)) & 0xFF00FF00;
+  return hi | lo;
+}
+inline uint32_t Add8x4(uint32_t x, uint32_t y) {
+  uint32_t lo = (x & 0xFF00FF) + (y & 0xFF00FF);
+  lo = (lo | (0x1000100 - (lo >> 8 & 0xFF00FF))) & 0xFF00FF;
+  uint32_t hi = (x >> 8 & 0xFF00FF) + (y >> 8 & 0xFF00FF);
+  hi = (hi | (0x1000100 - (hi >> 8 & 0xFF00FF))) & 0xFF00FF;
+  return hi << 8 | lo;
+}
+
+// Lays the A8 mask with the context's solid source over a 32-bit image
+// target under its clip, as cairo_mask_surface would with OVER, without
+// cairo's per-call set-up (which costs more than a glyph's pixels). False
+// when the context is not such a case: another operator or source, a clip
+// that is no set of pixel rectangles, a scaled or sub-pixel device.
+bool BlendMask(cairo_t* cr, cairo_surface_t* mask, int mx, int my) {
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  double r, gr, b, a;
+  if (cairo_pattern_get_rgba(cairo_get_source(cr), &r, &gr, &b, &a) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  double sx, sy, dx, dy;
+  cairo_surface_get_device_scale(target, &sx, &sy);
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  if (sx != 1 || sy != 1 || dx != std::floor(dx) || dy != std::floor(dy)) return false;
+  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);  // user space is device space here
+  if (clip->status != CAIRO_STATUS_SUCCESS) {
+    cairo_rectangle_list_destroy(clip);
+    return false;
+  }
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& k = clip->rectangles[i];
+    if (k.x != std::floor(k.x) || k.y != std::floor(k.y) || k.width != std::floor(k.width) ||
+        k.height != std::floor(k.height)) {
+      cairo_rectangle_list_destroy(clip);
+      return false;
+    }
+  }
+  // The source premultiplied as cairo hands it to pixman: 16 bits a channel, then the high byte.
+  auto shortOf = [](double v) { return static_cast<uint32_t>(v * 65535.0 + 0.5) >> 8; };
+  const uint32_t src = shortOf(a) << 24 | shortOf(r * a) << 16 | shortOf(gr * a) << 8 | shortOf(b * a);
+  cairo_surface_flush(target);
+  cairo_surface_flush(mask);
+  uint8_t* const pixels = cairo_image_surface_get_data(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const uint8_t* const cover = cairo_image_surface_get_data(mask);
+  const int mstride = cairo_image_surface_get_stride(mask);
+  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
+  const int ox = static_cast<int>(dx), oy = static_cast<int>(dy);
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& k = clip->rectangles[i];
+    // Clip rectangle, mask and surface, in the surface's pixels.
+    const long kx = std::lround(k.x) + ox, ky = std::lround(k.y) + oy;
+    const long x0 = std::max({kx, long{mx} + ox, 0L}), y0 = std::max({ky, long{my} + oy, 0L});
+    const long x1 = std::min({kx + std::lround(k.width), long{mx} + ox + mw, long{width}});
+    const long y1 = std::min({ky + std::lround(k.height), long{my} + oy + mh, long{height}});
+    for (long y = y0; y < y1; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(pixels + y * stride);
+      const uint8_t* m = cover + (y - my - oy) * mstride - (mx + ox);
+      for (long x = x0; x < x1; ++x) {
+        const uint32_t cov = m[x];
+        if (!cov) continue;
+        const uint32_t s = cov == 255 ? src : Mul8x4(src, cov);
+        const uint32_t ia = 255 - (s >> 24);
+        row[x] = ia ? Add8x4(Mul8x4(row[x], ia), s) : s;
+      }
+    }
+  }
+  cairo_rectangle_list_destroy(clip);
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
 }  // namespace
 
 void AppendPathToCairo(cairo_t* cr, const Path& path) {
@@ -107,14 +189,14 @@ void Painter::DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int
   cairo_restore(cr);
 }
 
-bool Painter::FillCovered(Graphics& g, const Brush& brush, const Path& path) {
+bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, const Brush& brush,
+                          const Path& path) {
   const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
   if (!solid || !SimpleClip(g.clip_)) return false;
-  cairo_t* cr = g.target_->cr;
   // Masks are pixels: a vector target (a print job's PDF page) keeps its
   // outlines.
   if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  cairo_matrix_t offset = g.target_->base;
+  cairo_matrix_t offset = device;
   const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
   if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);
   const auto e = g.world_.GetElements();
@@ -124,15 +206,17 @@ bool Painter::FillCovered(Graphics& g, const Brush& brush, const Path& path) {
   const bool smooth = g.smoothing_ == SmoothingMode::AntiAlias || g.smoothing_ == SmoothingMode::HighQuality ||
                       g.smoothing_ == SmoothingMode::AntiAlias8x8;
   CoverageCache::Coverage c;
-  if (!g.coverage_->Get(path, full, smooth, c)) return false;
+  const bool kept = g.coverage_ != nullptr;
+  if (kept ? !g.coverage_->Get(path, full, smooth, c) : !CoverageCache::Make(path, full, smooth, c)) return false;
   cairo_save(cr);
   cairo_set_matrix(cr, &offset);
   ClipSimple(cr, g.clip_);
   cairo_identity_matrix(cr);
   const Color color = solid->GetColor();
   cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
-  cairo_mask_surface(cr, c.mask, c.x, c.y);
+  if (!BlendMask(cr, c.mask, c.x, c.y)) cairo_mask_surface(cr, c.mask, c.x, c.y);
   cairo_restore(cr);
+  if (!kept) cairo_surface_destroy(c.mask);
   return true;
 }
 
@@ -216,9 +300,10 @@ void Composite(gdi::DC* dc, cairo_surface_t* layer, int x, int y) {
 
 }  // namespace
 
-void Painter::Draw(Graphics& g, const Shape& shape) {
+void Painter::Draw(Graphics& g, const Shape& shape, const Direct& direct) {
   Graphics::Target& t = *g.target_;
   if (t.cr) {
+    if (direct && direct(t.cr, t.base)) return;
     int w = 0, h = 0;
     cairo_surface_t* s = cairo_get_target(t.cr);
     if (cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
@@ -271,7 +356,7 @@ void Painter::Draw(Graphics& g, const Shape& shape) {
   cairo_matrix_t device;
   cairo_matrix_init_translate(&device, -lx, -ly);
   try {
-    DrawOn(g, lcr, device, lw, lh, shape);
+    if (!direct || !direct(lcr, device)) DrawOn(g, lcr, device, lw, lh, shape);
   } catch (...) {
     cairo_destroy(lcr);
     cairo_surface_destroy(layer);

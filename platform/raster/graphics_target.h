@@ -30,7 +30,10 @@ struct Painter {
   // Builds the path and source on the context (world space set) and says
   // whether to stroke (true) or fill it.
   using Shape = std::function<bool(cairo_t*)>;
-  static void Draw(Graphics& g, const Shape& shape);
+  // Paints onto a context whose device matrix is given without building
+  // the shape on it; false when the shape must be drawn after all.
+  using Direct = std::function<bool(cairo_t*, const cairo_matrix_t&)>;
+  static void Draw(Graphics& g, const Shape& shape, const Direct& direct = nullptr);
   // GDI records on a metafile target; false when the drawing needs alpha
   // (or a clip GDI cannot record), so it goes through a layer instead.
   static bool RecordFill(Graphics& g, const Brush& brush, const Path& path);
@@ -41,10 +44,12 @@ struct Painter {
   // new reference either way).
   static void DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int width, int height,
                      const Shape& shape);
-  // A solid fill on a cairo target through the graphics' coverage cache;
-  // false when it must be rasterised (other brushes, clips other than
-  // intersections, shapes the cache does not keep).
-  static bool FillCovered(Graphics& g, const Brush& brush, const Path& path);
+  // A small solid anti-aliased fill on a cairo image target, as a coverage
+  // mask (through the graphics' coverage cache when it has one); false when
+  // cairo must fill it (other brushes, clips other than intersections,
+  // vector targets, shapes too large or odd for the mask).
+  static bool FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, const Brush& brush,
+                          const Path& path);
   // A solid fill on a PDF page through the surface's shape font; false when
   // it must be drawn as a path.
   static bool FillShape(Graphics& g, const Brush& brush, const Path& path);

@@ -12,6 +12,7 @@
 #include "platform/raster/bitmap.h"
 #include "platform/raster/coverage_cache.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/graphics_target.h"
 #include "platform/raster/metafile.h"
 #include "platform/raster/path.h"
 #include "platform/raster/pen.h"
@@ -42,8 +43,8 @@ bool Inked(const Bitmap& b) {
 
 // The same glyph filled at whole and sub-pixel positions, under scales and
 // a rotation, with a clip cutting some copies, opaque and half-transparent:
-// through the cache each channel stays within the rounding of compositing
-// a mask (2 levels), and the repeats were served from the cache.
+// a kept coverage paints exactly what a fresh one paints, and the repeats
+// were served from the cache.
 TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
   struct Place {
     float x, y, scale, degrees;
@@ -75,11 +76,129 @@ TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
     }
     SCOPED_TRACE(clipped ? "clipped" : "unclipped");
     EXPECT_TRUE(Inked(cached));
-    EXPECT_LE(WorstChannel(fresh, cached), 2);
+    EXPECT_EQ(WorstChannel(fresh, cached), 0);
     // Two colours over 15 places: at most one coverage per place.
     EXPECT_GT(cache.Entries(), 0u);
     EXPECT_LE(cache.Entries(), 15u);
   }
+}
+
+// Small fills go through FreeType's scan converter, large ones through
+// cairo's: a glyph-like shape, scaled up so that its curves and counter
+// span many pixels, filled both ways under each fill rule at a fractional
+// offset (plain, turned, and cut by a clip) stays within a few levels of
+// cairo's fill. A wrong fill rule, a flipped or shifted mask, or a clip
+// ignored would show as whole pixels of ink.
+TEST(CoverageCache, MaskFillsStayCloseToCairoFills) {
+  struct Case {
+    const char* name;
+    FillMode mode;
+    double degrees;
+    bool clipped;
+  };
+  const Case cases[] = {{"even-odd", FillMode::Alternate, 0, false},
+                        {"nonzero", FillMode::Winding, 0, false},
+                        {"even-odd turned, clipped", FillMode::Alternate, 20, true},
+                        {"nonzero turned, clipped", FillMode::Winding, -35, true}};
+  const RectF clip{0, 0, 60, 21};  // cuts through the counter
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Path glyph = testshapes::Bowl(k.mode);
+    Matrix m;
+    m.Translate(17.3f, 6.71f);
+    m.Rotate(static_cast<float>(k.degrees));
+    m.Scale(3.1f, 2.9f);
+
+    Bitmap ours(60, 50);
+    {
+      Graphics g(ours);
+      g.SetSmoothingMode(SmoothingMode::AntiAlias);
+      g.SetPixelOffsetMode(PixelOffsetMode::HighQuality);
+      g.Clear(Color(255, 255, 255));
+      if (k.clipped) g.SetClip(clip);
+      g.SetTransform(m);
+      g.FillPath(SolidBrush(Color(255, 0, 0, 0)), glyph);
+    }
+    // cairo alone, on the same pixels.
+    Bitmap theirs(60, 50);
+    {
+      Graphics g(theirs);
+      g.Clear(Color(255, 255, 255));
+    }
+    cairo_t* cr = cairo_create(theirs.Surface());
+    if (k.clipped) {
+      cairo_rectangle(cr, clip.X, clip.Y, clip.Width, clip.Height);
+      cairo_clip(cr);
+    }
+    const auto e = m.GetElements();
+    const cairo_matrix_t cm{e[0], e[1], e[2], e[3], e[4], e[5]};
+    cairo_set_matrix(cr, &cm);
+    cairo_set_fill_rule(cr, k.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    AppendPathToCairo(cr, glyph);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(theirs.Surface());
+
+    EXPECT_TRUE(Inked(ours));
+    EXPECT_LE(WorstChannel(ours, theirs), 24);
+    // Ink in total: the two converters agree on the area to a fraction of a
+    // pixel's worth per edge pixel.
+    long inkOurs = 0, inkTheirs = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 60; ++x) {
+        inkOurs += 255 - (ours.GetPixel(x, y).GetValue() & 0xFF);
+        inkTheirs += 255 - (theirs.GetPixel(x, y).GetValue() & 0xFF);
+      }
+    EXPECT_NEAR(double(inkOurs), double(inkTheirs), inkTheirs * 0.01);
+  }
+}
+
+// The mask is laid onto 32-bit pixels by our own loop, not by
+// cairo_mask_surface: it must give cairo's very pixels, for opaque and
+// translucent colours, over opaque and translucent pixels, within a clip
+// rectangle that cuts the mask.
+TEST(CoverageCache, MasksLandAsCairoLaysThem) {
+  const Path glyph = testshapes::Bowl(FillMode::Winding);
+  const Color colors[] = {Color(255, 20, 40, 160), Color(90, 200, 10, 70), Color(255, 255, 255, 255)};
+  const Color grounds[] = {Color(255, 250, 240, 230), Color(120, 10, 90, 200)};
+  const RectF clip{0, 0, 14, 40};
+  for (const PixelFormat format : {PixelFormat32bppARGB, PixelFormat32bppRGB})
+    for (const Color& ground : grounds)
+      for (const Color& color : colors) {
+        SCOPED_TRACE(testing::Message() << "format " << format << " ground alpha " << int(ground.GetA())
+                                        << " colour alpha " << int(color.GetA()));
+        Matrix m;
+        m.Translate(3.4f, 2.8f);
+        m.Scale(1.7f, 1.9f);
+        Bitmap ours(30, 30, format), theirs(30, 30, format), bare(30, 30, format);
+        for (Bitmap* b : {&ours, &theirs, &bare}) {
+          Graphics g(*b);
+          g.Clear(ground);
+        }
+        {
+          Graphics g(ours);
+          g.SetSmoothingMode(SmoothingMode::AntiAlias);
+          g.SetPixelOffsetMode(PixelOffsetMode::HighQuality);
+          g.SetClip(clip);
+          g.SetTransform(m);
+          g.FillPath(SolidBrush(color), glyph);
+        }
+        const auto e = m.GetElements();
+        CoverageCache::Coverage c;
+        ASSERT_TRUE(CoverageCache::Make(glyph, cairo_matrix_t{e[0], e[1], e[2], e[3], e[4], e[5]}, true, c));
+        cairo_t* cr = cairo_create(theirs.Surface());
+        cairo_rectangle(cr, clip.X, clip.Y, clip.Width, clip.Height);
+        cairo_clip(cr);
+        cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
+                              color.GetA() / 255.0);
+        cairo_mask_surface(cr, c.mask, c.x, c.y);
+        cairo_destroy(cr);
+        cairo_surface_destroy(c.mask);
+        cairo_surface_mark_dirty(theirs.Surface());
+        EXPECT_EQ(WorstChannel(ours, theirs), 0);
+        EXPECT_GT(WorstChannel(ours, bare), 10);  // ink landed
+      }
 }
 
 // A context over a vector surface (a print job's page) keeps its fills as
@@ -110,27 +229,26 @@ TEST(CoverageCache, KeysOnShapeLinearPartAndPhase) {
   CoverageCache cache;
   const Path glyph = Glyph();
   auto at = [](double xx, double x0, double y0) { return cairo_matrix_t{xx, 0, 0, xx, x0, y0}; };
-  // A shape is kept when it comes a second time: the first is filled directly.
-  auto kept = [&](const Path& p, const cairo_matrix_t& m, CoverageCache::Coverage& c) {
-    return !cache.Get(p, m, true, c) && cache.Get(p, m, true, c);
-  };
   CoverageCache::Coverage a, b;
-  ASSERT_TRUE(kept(glyph, at(1, 10.25, 5), a));
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25, 5), true, a));
   // Whole pixels further on: the same coverage, moved, at once.
   ASSERT_TRUE(cache.Get(glyph, at(1, 17.25, 3), true, b));
   EXPECT_EQ(a.mask, b.mask);
   EXPECT_EQ(b.x - a.x, 7);
   EXPECT_EQ(b.y - a.y, -2);
   EXPECT_EQ(cache.Entries(), 1u);
-  // Another phase (down to cairo's 1/256 pixel), another scale, another
-  // shape, another fill rule: new entries.
-  ASSERT_TRUE(kept(glyph, at(1, 10.25 + 1.0 / 256, 5), b));
+  // Within the 1/64-pixel grid: the same entry.
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25 + 1.0 / 200, 5), true, b));
+  EXPECT_EQ(a.mask, b.mask);
+  // Another phase (down to 1/64 pixel), another scale, another shape,
+  // another fill rule: new entries.
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25 + 1.0 / 64, 5), true, b));
   EXPECT_NE(a.mask, b.mask);
-  ASSERT_TRUE(kept(glyph, at(1.0000001, 10.25, 5), b));
+  ASSERT_TRUE(cache.Get(glyph, at(1.0000001, 10.25, 5), true, b));
   EXPECT_NE(a.mask, b.mask);
   Path other = glyph;
   other.SetFillMode(FillMode::Winding);
-  ASSERT_TRUE(kept(other, at(1, 10.25, 5), b));
+  ASSERT_TRUE(cache.Get(other, at(1, 10.25, 5), true, b));
   EXPECT_NE(a.mask, b.mask);
   EXPECT_EQ(cache.Entries(), 4u);
 
