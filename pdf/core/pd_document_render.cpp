@@ -59,10 +59,14 @@ void ShowRecording(gdi::DC* AHDC, const raster::Metafile& picture, const raster:
   if (!screen.dc) return;
   // Pixels are composed off the context unless it records.
   const bool layered = AHDC->AsMetafile() == nullptr;
+  // A rectangle of the picture's size rounded to whole pixels gets the
+  // picture at its own size, one recorded pixel on one pixel, as the
+  // recording played alone: stretched by the rounding, every edge of the
+  // page would resample.
   if (upright) {
-    raster::DrawOnWhite(g, area, &picture, nullptr, offset, nullptr, layered);
+    raster::DrawOnWhite(g, area, &picture, nullptr, offset, nullptr, layered, true);
   } else if (const auto turn = QuarterTurn(angle, picture.GetWidth(), picture.GetHeight())) {
-    raster::DrawOnWhite(g, area, &picture, &*turn, {}, screen.dc, layered);
+    raster::DrawOnWhite(g, area, &picture, &*turn, {}, screen.dc, layered, true);
   } else {
     raster::DrawOnWhite(g, area, nullptr);
   }

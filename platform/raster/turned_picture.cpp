@@ -84,17 +84,32 @@ void PaintDirect(const RectF& area, const Metafile* picture, const RectF& dest, 
   copy();
 }
 
-// The white area, then the picture into dest. Layered, both go onto a
-// transparent bitmap covering the two rectangles, laid over g in one piece
-// at the end (also when the picture fails part way).
-void Paint(Graphics& g, const RectF& area, const Metafile* picture, const RectF& dest, bool layered) {
+// The white area, then the picture into dest; `held` keeps the picture
+// within the area. Layered, both go onto a transparent bitmap covering the
+// two rectangles (the area alone when held), laid over g in one piece at
+// the end (also when the picture fails part way).
+void Paint(Graphics& g, const RectF& area, const Metafile* picture, const RectF& dest, bool layered,
+           bool held = false) {
   const SolidBrush white(Color(255, 255, 255));
   if (!layered) {
     g.FillRectangle(white, area);
-    if (picture) g.DrawImage(*picture, dest);
+    if (!picture) return;
+    if (!held) {
+      g.DrawImage(*picture, dest);
+      return;
+    }
+    const GraphicsState saved = g.Save();
+    g.SetClip(area, CombineMode::Intersect);
+    try {
+      g.DrawImage(*picture, dest);
+    } catch (...) {
+      g.Restore(saved);
+      throw;
+    }
+    g.Restore(saved);
     return;
   }
-  const RectF& d = picture ? dest : area;
+  const RectF& d = picture && !held ? dest : area;
   const float x0 = std::floor(std::min(area.X, d.X)), y0 = std::floor(std::min(area.Y, d.Y));
   const float x1 = std::ceil(std::max(area.GetRight(), d.GetRight()));
   const float y1 = std::ceil(std::max(area.GetBottom(), d.GetBottom()));
@@ -102,8 +117,8 @@ void Paint(Graphics& g, const RectF& area, const Metafile* picture, const RectF&
   // Over the white area alone the layer is opaque, as a bitmap the page is
   // played onto: a recording that clears to a transparent colour then shows
   // the white, not the context's old pixels.
-  const bool opaque = !picture || (dest.X == area.X && dest.Y == area.Y && dest.Width == area.Width &&
-                                   dest.Height == area.Height);
+  const bool opaque = !picture || held ||
+                      (dest.X == area.X && dest.Y == area.Y && dest.Width == area.Width && dest.Height == area.Height);
   uint8_t* top = nullptr;
   ptrdiff_t stride = 0;
   int sw = 0, sh = 0;
@@ -136,10 +151,22 @@ void Paint(Graphics& g, const RectF& area, const Metafile* picture, const RectF&
 }  // namespace
 
 void DrawOnWhite(Graphics& g, const RectF& area, const Metafile* picture, const PictureTurn* turn, PointF offset,
-                 gdi::DC* referenceDC, bool layered) {
+                 gdi::DC* referenceDC, bool layered, bool ownSize) {
   g.SetPageUnit(Unit::Pixel);
+  // The rectangle a picture of w x h goes into at the offset, and whether it
+  // is held to the area: its own size when that is the area's to within a
+  // pixel, else the area's.
+  const auto into = [&](float w, float h, PointF at, bool& held) {
+    held = ownSize && std::fabs(w - area.Width) < 1 && std::fabs(h - area.Height) < 1;
+    if (!held) return RectF{area.X + at.X, area.Y + at.Y, area.Width, area.Height};
+    held = at.X == 0 && at.Y == 0;
+    return RectF{area.X + at.X, area.Y + at.Y, w, h};
+  };
+  bool held = false;
   if (!picture || !turn) {
-    Paint(g, area, picture, RectF{area.X + offset.X, area.Y + offset.Y, area.Width, area.Height}, layered);
+    const RectF dest = picture ? into(picture->GetWidth(), picture->GetHeight(), offset, held)
+                               : RectF{area.X + offset.X, area.Y + offset.Y, area.Width, area.Height};
+    Paint(g, area, picture, dest, layered, held);
     return;
   }
   rtl::MemoryStream bytes;
@@ -151,7 +178,8 @@ void DrawOnWhite(Graphics& g, const RectF& area, const Metafile* picture, const 
     onto.RotateTransform(turn->degrees);
     onto.DrawImage(*picture, RectF{0, 0, picture->GetWidth(), picture->GetHeight()});
   }
-  Paint(g, area, &recording, area, layered);
+  const RectF dest = into(recording.GetWidth(), recording.GetHeight(), {}, held);
+  Paint(g, area, &recording, dest, layered, held);
 }
 
 }  // namespace raster

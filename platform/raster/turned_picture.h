@@ -30,9 +30,13 @@ struct PictureTurn {
 // the area's size and that bitmap laid over g in one piece: on a raster
 // context, where each fill of a page would cost a layer of the whole
 // context, this is what keeps a page's many fills cheap; a metafile context
-// wants the drawing itself (layered false). Errors of the drawing layer pass
-// unchanged; the white fill stays.
+// wants the drawing itself (layered false). With `ownSize`, a picture (or
+// turned recording) whose size is within a pixel of the area's is drawn at
+// its own size rather than stretched into the area, and at no offset held
+// to the area: a context is whole pixels while a page's picture seldom is,
+// and a stretch by a fraction of a pixel resamples every edge of the page.
+// Errors of the drawing layer pass unchanged; the white fill stays.
 void DrawOnWhite(Graphics& g, const RectF& area, const Metafile* picture, const PictureTurn* turn = nullptr,
-                 PointF offset = {}, gdi::DC* referenceDC = nullptr, bool layered = false);
+                 PointF offset = {}, gdi::DC* referenceDC = nullptr, bool layered = false, bool ownSize = false);
 
 }  // namespace raster

@@ -3,6 +3,7 @@
 #include "tests/support/spawn.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
@@ -100,6 +101,14 @@ PageComparison ComparePage(pdf::TgtPDPage& loaded, const fs::path& pdf, int page
   } catch (const std::exception& e) {
     c.error = e.what();
   }
+  Judge(c, pdf, page, dpi, masks);
+  return c;
+}
+
+PageComparison ComparePicture(Ppm ours, const fs::path& pdf, int page, double dpi,
+                              const std::vector<PixelRect>& masks) {
+  PageComparison c;
+  c.ours = std::move(ours);
   Judge(c, pdf, page, dpi, masks);
   return c;
 }

@@ -34,6 +34,11 @@ PageComparison ComparePage(const std::filesystem::path& pdf, int page, double dp
 // The same for a page of a document the caller opened from the file.
 PageComparison ComparePage(pdf::TgtPDPage& loaded, const std::filesystem::path& pdf, int page, double dpi);
 
+// The peers beside a picture of ours drawn some other way (through the
+// document's canvas, say), masked by the caller's rectangles.
+PageComparison ComparePicture(Ppm ours, const std::filesystem::path& pdf, int page, double dpi,
+                              const std::vector<PixelRect>& masks);
+
 // The class bars of the render issues: A for exact features, B for the
 // approximations (substituted faces, the CMYK table).
 enum class PageClass { A, B };

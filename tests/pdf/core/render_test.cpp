@@ -160,6 +160,33 @@ TEST(DocumentRender, CanvasTurnsByTheAngleTwice) {
   }
 }
 
+// A page 100.6 x 100 pixels at 100 dpi with a black line one pixel wide at
+// x = 50. On a context of 101 x 100 the picture keeps its own size: the
+// line stays one crisp column and the last column is white, not the
+// context's blue. Turned twice, the second recording's frame (0.01 mm
+// units) may move it by a fraction of a pixel; a rectangle far from the
+// picture's size still gets the picture stretched into it.
+TEST(DocumentRender, CanvasDrawsAPictureOfItsRoundedSizeAtItsOwnSize) {
+  PdfBuilder b;
+  b.AddPageEntries("/MediaBox [0 0 72.432 72] /Resources << >> /Contents " + std::to_string(b.NextNumber() + 1) +
+                   " 0 R");
+  b.AddStream("", "0 g 36 0 0.72 72 re f");
+  OpenedPdf pdf(b.Build());
+  for (int angle : {0, 180, -180}) {
+    Surface s(101, 100);
+    pdf.doc->RenderToCanvas(s.dc, 1, 101, 100, 100, 100, angle, true, false);
+    const int near = angle == 0 ? 1 : 2;
+    EXPECT_LT(s.At(50, 50) & 0xFF, angle == 0 ? 1u : 96u) << angle;
+    EXPECT_EQ(s.At(50 - near, 50), kWhite) << angle;
+    EXPECT_EQ(s.At(50 + near, 50), kWhite) << angle;
+    EXPECT_EQ(s.At(100, 50), kWhite) << angle;
+  }
+  Surface half(51, 50);
+  pdf.doc->RenderToCanvas(half.dc, 1, 51, 50, 100, 100, 0, true, false);
+  EXPECT_LT(half.At(25, 25) & 0xFF, 128u);
+  EXPECT_EQ(half.At(50, 25), kWhite);
+}
+
 TEST(DocumentRender, ImageToDcPlacesOnlyAtAngleZeroAndPaintsWhiteForOtherAngles) {
   OpenedPdf pdf(ThreePages());
   rtl::MemoryStream stream;

@@ -2,11 +2,13 @@
 // at 50 dpi onto a context of the page's picture size: it ends within 10 s
 // of processor time with a picture or an error, and the picture is the one
 // the recording alone gives when played onto a bitmap (the way from the
-// recording to a context changes nothing).
+// recording to a context changes nothing). The recording alone is made in a
+// document of its own, so that both roads draw the page for the first time.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -19,6 +21,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/support/page_render.h"
 #include "tests/support/pagediff.h"
+#include "tests/support/render_harness.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
 
@@ -58,114 +61,69 @@ testsupport::Ppm Pixels(cairo_surface_t* surface) {
   return p;
 }
 
-// Pages whose picture through RenderToCanvas (dual recording, drawn onto a
-// context) differs from the recording alone (EMF+ only, played onto a
-// bitmap) beyond the tolerance: not yet explained; printed, not failed.
-const std::set<std::string> kDiffersYet = {
+// Pages whose recording depends on what was drawn before them in the
+// process (a Type 3 font whose glyphs draw glyphs of itself): the second of
+// the two roads can differ from the first just as two recordings alone do,
+// while in separate processes both roads give the same picture. At the
+// render tests' 150 dpi their canvas must keep against the peers the class
+// the recording alone has there.
+const std::set<std::string> kDrawnOtherwiseEachTime = {
     "pdf-pdfjs/ContentStreamCycleType3insideType3.pdf",
-    "pdf-pdfjs/basicapi.pdf",
-    "pdf-pdfjs/bug1799927.pdf",
-    "pdf-pdfjs/ccitt_EndOfBlock_false.pdf",
-    "pdf-pdfjs/chrome-text-selection-markedContent.pdf",
-    "pdf-pdfjs/colorkeymask.pdf",
-    "pdf-pdfjs/issue14297.pdf",
-    "pdf-pdfjs/issue15629.pdf",
-    "pdf-pdfjs/issue16038.pdf",
-    "pdf-pdfjs/issue17065.pdf",
-    "pdf-pdfjs/issue17730.pdf",
-    "pdf-pdfjs/issue18529.pdf",
-    "pdf-pdfjs/issue18823.pdf",
-    "pdf-pdfjs/issue19176.pdf",
-    "pdf-pdfjs/issue2177.pdf",
-    "pdf-pdfjs/issue3584.pdf",
-    "pdf-pdfjs/issue4402_reduced.pdf",
-    "pdf-pdfjs/issue9972-1.pdf",
-    "pdf-pdfjs/mesh_shading_empty.pdf",
-    "pdf-pdfjs/nonisolated_blend_smask.pdf",
-    "pdf-pdfjs/shading_extend.pdf",
-    "pdf-pdfjs/smask_alpha_oob_transfer.pdf",
-    "pdf-pdfjs/smask_luminosity_oob_transfer.pdf",
-    "pdf-pdfjs/text_clip_cff_cid.pdf",
-    "pdf-pdfjs/tiling-pattern-large-steps.pdf",
-    "pdf-qpdf/fxo-smallbig.pdf",
-    "pdf-qpdf/i3.pdf",
 };
 
-// Pages with images, soft masks or patterns, which are drawn since the
-// lists above were made: through the canvas they come out otherwise than
-// through the recording alone. Not yet explained; printed, not failed.
-const std::set<std::string> kPicturesDifferYet = {
-    "pdf-pdfjs/blendmode.pdf", "pdf-pdfjs/colorspace_cos.pdf", "pdf-pdfjs/colorspace_sin.pdf",
-    "pdf-pdfjs/images_1bit_grayscale.pdf", "pdf-pdfjs/issue10339_reduced.pdf", "pdf-pdfjs/issue16263.pdf",
-    "pdf-pdfjs/issue8823.pdf", "pdf-qpdf/boxes-flattened.pdf", "pdf-qpdf/boxes.pdf",
-    "pdf-qpdf/damaged-inline-image-out.pdf", "pdf-qpdf/damaged-inline-image.pdf", "pdf-qpdf/fx-overlay-64.pdf",
-    "pdf-qpdf/fx-overlay-65.pdf", "pdf-qpdf/image-streams-small.pdf", "pdf-qpdf/image-streams.pdf",
-    "pdf-qpdf/large-inline-image-ii-all.pdf", "pdf-qpdf/large-inline-image-ii-some.pdf",
-    "pdf-qpdf/large-inline-image.pdf", "pdf-qpdf/nested-images.pdf", "pdf-qpdf/numeric-and-string-1.pdf",
-    "pdf-qpdf/numeric-and-string-2.pdf", "pdf-qpdf/overlay-copy-annotations-p2.pdf", "pdf-qpdf/pclm-in.pdf",
-    "pdf-qpdf/pclm-out.pdf", "pdf-qpdf/png-filters-1-column.pdf", "pdf-qpdf/png-filters-no-columns-decoded.pdf",
-    "pdf-qpdf/png-filters-no-columns.pdf",
-};
-
-// Image pages that come out otherwise through the canvas (S 0.987 to
-// 0.9995) since upright images cover the pixels they touch and graphics
-// states held as objects apply. Not yet explained; printed, not failed.
-const std::set<std::string> kImageEdgesDifferYet = {
-    "pdf-pdfjs/issue1985.pdf", "pdf-pdfjs/issue5896.pdf", "pdf-pdfjs/issue9713.pdf",
-    "pdf-pdfjs/jpx_smaskindata.pdf", "pdf-qpdf/unsupported-optimization.pdf",
-};
-
-// Text pages that come out otherwise through the canvas than through the
-// recording alone (S 0.98 to 0.999) since glyphs are drawn. The cause is not
-// found yet; they are printed, not failed.
-const std::set<std::string> kTextDiffersYet = {
-    "pdf-pdfjs/ArabicCIDTrueType.pdf", "pdf-pdfjs/bug1020858.pdf", "pdf-pdfjs/bug1027533.pdf",
-    "pdf-pdfjs/bug1050040.pdf", "pdf-pdfjs/bug1200096.pdf", "pdf-pdfjs/bug1337429.pdf", "pdf-pdfjs/bug1539074.1.pdf",
-    "pdf-pdfjs/bug1552113.pdf", "pdf-pdfjs/bug1650302_reduced.pdf", "pdf-pdfjs/bug1919513.pdf",
-    "pdf-pdfjs/bug2009627.pdf", "pdf-pdfjs/bug2013793.pdf", "pdf-pdfjs/bug847420.pdf", "pdf-pdfjs/bug850854.pdf",
-    "pdf-pdfjs/bug866395.pdf", "pdf-pdfjs/bug878026.pdf", "pdf-pdfjs/bug893730.pdf", "pdf-pdfjs/bug898853.pdf",
-    "pdf-pdfjs/bug903856.pdf", "pdf-pdfjs/cff_bluescale_small_zones.pdf", "pdf-pdfjs/complex_ttf_font.pdf",
-    "pdf-pdfjs/franz_2.pdf", "pdf-pdfjs/issue10388_reduced.pdf", "pdf-pdfjs/issue10438_reduced.pdf",
-    "pdf-pdfjs/issue11150_reduced.pdf", "pdf-pdfjs/issue11242_reduced.pdf", "pdf-pdfjs/issue11718_reduced.pdf",
-    "pdf-pdfjs/issue11740_reduced.pdf", "pdf-pdfjs/issue11913.pdf", "pdf-pdfjs/issue12399_reduced.pdf",
-    "pdf-pdfjs/issue13107_reduced.pdf", "pdf-pdfjs/issue13343.pdf", "pdf-pdfjs/issue14755.pdf",
-    "pdf-pdfjs/issue16091.pdf", "pdf-pdfjs/issue16224.pdf", "pdf-pdfjs/issue16316.pdf", "pdf-pdfjs/issue1655r.pdf",
-    "pdf-pdfjs/issue18360.pdf", "pdf-pdfjs/issue18645.pdf", "pdf-pdfjs/issue19207.pdf", "pdf-pdfjs/issue19550.pdf",
-    "pdf-pdfjs/issue2537r.pdf", "pdf-pdfjs/issue2833.pdf", "pdf-pdfjs/issue2840.pdf", "pdf-pdfjs/issue2956.pdf",
-    "pdf-pdfjs/issue3405r.pdf", "pdf-pdfjs/issue3694_reduced.pdf", "pdf-pdfjs/issue3879r.pdf",
-    "pdf-pdfjs/issue4436r.pdf", "pdf-pdfjs/issue4550.pdf", "pdf-pdfjs/issue4575.pdf", "pdf-pdfjs/issue4630.pdf",
-    "pdf-pdfjs/issue4800.pdf", "pdf-pdfjs/issue5084.pdf", "pdf-pdfjs/issue5202.pdf", "pdf-pdfjs/issue5244.pdf",
-    "pdf-pdfjs/issue5291.pdf", "pdf-pdfjs/issue5470.pdf", "pdf-pdfjs/issue5808.pdf", "pdf-pdfjs/issue6019.pdf",
-    "pdf-pdfjs/issue6336.pdf", "pdf-pdfjs/issue6342.pdf", "pdf-pdfjs/issue6410.pdf", "pdf-pdfjs/issue6901.pdf",
-    "pdf-pdfjs/issue7580.pdf", "pdf-pdfjs/issue7696.pdf", "pdf-pdfjs/issue8097_reduced.pdf",
-    "pdf-pdfjs/issue8111.pdf", "pdf-pdfjs/issue8960_reduced.pdf", "pdf-pdfjs/issue9105_reduced.pdf",
-    "pdf-pdfjs/issue9458.pdf", "pdf-pdfjs/issue_cff_unsigned_bbox.pdf", "pdf-pdfjs/quadpoints.pdf",
-    "pdf-pdfjs/vertical.pdf", "pdf-pdfjs/zero_descent.pdf", "pdf-pdfjs/zerowidthline.pdf", "pdf-qpdf/issue-149.pdf",
-    "pdf-qpdf/issue-202.pdf",
-};
+constexpr double kClassDpi = 150;
 
 struct Outcome {
   fs::path file;
+  std::string name;  // folder/file
   bool opened = false, drawn = false;
   bool untouched = true;  // for pages that record nothing
   double seconds = 0;
   std::string error;
   testsupport::PageDiffResult same;  // canvas against the recording alone
+  // Listed pages: at kClassDpi both roads' classes against the peers (2 A,
+  // 1 B, 0 neither; -1 not judged).
+  int aloneClass = -1, canvasClass = -1;
 };
+
+int ClassOf(const testsupport::PageComparison& c) {
+  return testsupport::MeetsBar(c, testsupport::PageClass::A) ? 2 : testsupport::MeetsBar(c, testsupport::PageClass::B);
+}
+
+// The page through RenderToCanvas at the dpi onto a context of its picture
+// size.
+testsupport::Ppm CanvasPicture(pdf::TgtPDDocument& doc, pdf::TgtPDPage& page, double dpi) {
+  int w = 0, h = 0;
+  testsupport::PictureSize(page, dpi, w, h);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  gdi::HDC dc = gdi::CreateCairoSurfaceDC(surface, 96);
+  try {
+    doc.RenderToCanvas(dc, page.PageNum(), static_cast<uint32_t>(w), static_cast<uint32_t>(h), dpi, dpi, 0, true,
+                       false);
+  } catch (const std::exception&) {
+  }
+  gdi::DeleteDC(dc);
+  testsupport::Ppm p = Pixels(surface);
+  cairo_surface_destroy(surface);
+  return p;
+}
 
 Outcome RenderFile(const fs::path& file) {
   Outcome o;
   o.file = file;
-  pdf::TgtPDDocument doc;
+  o.name = file.parent_path().filename().string() + "/" + file.filename().string();
+  pdf::TgtPDDocument doc, aloneDoc;
   try {
     doc.LoadDocument(rtl::FromUtf8(file.string()));
+    aloneDoc.LoadDocument(rtl::FromUtf8(file.string()));
     o.opened = doc.PageCount() > 0;
   } catch (const std::exception&) {
     return o;
   }
   pdf::TgtPDPage* page = o.opened ? doc.GetPage(1) : nullptr;
-  if (!page) return o;
-  const testsupport::PageRecording alone = testsupport::RecordPage(*page, kDpi);
+  pdf::TgtPDPage* alonePage = o.opened ? aloneDoc.GetPage(1) : nullptr;
+  if (!page || !alonePage) return o;
+  const testsupport::PageRecording alone = testsupport::RecordPage(*alonePage, kDpi);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, alone.width, alone.height);
   gdi::HDC dc = gdi::CreateCairoSurfaceDC(surface, 96);
   const double start = testsupport::ThreadSeconds();
@@ -180,16 +138,26 @@ Outcome RenderFile(const fs::path& file) {
   gdi::DeleteDC(dc);
   // A page that records nothing (no content stream) leaves the context as
   // it was, not even white: the black of a new surface.
-  if (o.drawn && alone.emf.empty()) o.untouched = Pixels(surface).rgb.find_first_not_of('\0') == std::string::npos;
-  else if (o.drawn && alone.error.empty())
+  if (o.drawn && alone.emf.empty()) {
+    o.untouched = Pixels(surface).rgb.find_first_not_of('\0') == std::string::npos;
+  } else if (o.drawn && alone.error.empty()) {
     o.same = testsupport::PageDiff(Pixels(surface), testsupport::PlayRecording(alone));
+    if (kDrawnOtherwiseEachTime.count(o.name) && !testsupport::LeftOutOfRenderBars(file)) {
+      o.aloneClass = ClassOf(testsupport::ComparePage(*alonePage, file, 1, kClassDpi));
+      o.canvasClass = ClassOf(testsupport::ComparePicture(CanvasPicture(doc, *page, kClassDpi), file, 1, kClassDpi,
+                                                          testsupport::AnnotRects(*page, kClassDpi)));
+    }
+  }
   cairo_surface_destroy(surface);
   return o;
 }
 
 TEST(RenderCanvasCorpus, PageOneEndsInTimeAndMatchesTheRecordingAlone) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  std::vector<fs::path> files = testsupport::CorpusPdfs();
   if (files.empty()) GTEST_SKIP() << "no corpus";
+  // While looking into pages: only the files whose path holds this text.
+  if (const char* only = std::getenv("QUIRELLE_CANVAS_FILES"))
+    std::erase_if(files, [&](const fs::path& f) { return f.string().find(only) == std::string::npos; });
   std::atomic<size_t> next{0};
   std::mutex m;
   std::vector<Outcome> outcomes;
@@ -204,13 +172,13 @@ TEST(RenderCanvasCorpus, PageOneEndsInTimeAndMatchesTheRecordingAlone) {
   for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t) threads.emplace_back(worker);
   for (std::thread& t : threads) t.join();
 
-  int opened = 0, drawn = 0, compared = 0;
+  int opened = 0, drawn = 0, compared = 0, listed = 0;
   double slowest = 0, lowest = 1;
   std::string slowestFile;
   for (const Outcome& o : outcomes) {
     if (!o.opened) continue;
     ++opened;
-    const std::string name = o.file.parent_path().filename().string() + "/" + o.file.filename().string();
+    const std::string& name = o.name;
     EXPECT_LE(o.seconds, kSlowPicturesYet.count(name) ? kSecondsForSlowPictures : kSecondsPerPage) << name;
     if (o.seconds > slowest) slowest = o.seconds, slowestFile = name;
     if (!o.drawn) {
@@ -223,17 +191,19 @@ TEST(RenderCanvasCorpus, PageOneEndsInTimeAndMatchesTheRecordingAlone) {
     if (!o.same.comparable) continue;
     ++compared;
     lowest = std::min(lowest, o.same.S);
-    if (kDiffersYet.count(name) || kTextDiffersYet.count(name) || kPicturesDifferYet.count(name) ||
-        kImageEdgesDifferYet.count(name)) {
-      std::printf("differs yet: %s S %.4f W %.4f\n", name.c_str(), o.same.S, o.same.W);
+    if (kDrawnOtherwiseEachTime.count(name)) {
+      ++listed;
+      std::printf("drawn otherwise each time: %s S %.4f W %.4f, class %d (alone %d)\n", name.c_str(), o.same.S,
+                  o.same.W, o.canvasClass, o.aloneClass);
+      EXPECT_GE(o.canvasClass, o.aloneClass) << name;
       continue;
     }
     EXPECT_GE(o.same.S, 0.999) << name << " W " << o.same.W;
     EXPECT_GE(o.same.W, 0.99) << name << " S " << o.same.S;
   }
-  std::printf("files opened %d, page 1 drawn %d, errors %d, compared with the recording alone %d (lowest S %.4f), "
-              "slowest %.2f s (%s)\n",
-              opened, drawn, opened - drawn, compared, lowest, slowest, slowestFile.c_str());
+  std::printf("files opened %d, page 1 drawn %d, errors %d, compared with the recording alone %d (lowest S %.4f, "
+              "%d held to their class instead), slowest %.2f s (%s)\n",
+              opened, drawn, opened - drawn, compared, lowest, listed, slowest, slowestFile.c_str());
 }
 
 }  // namespace
