@@ -139,7 +139,16 @@ void TgtPDImageDevice::EndPage() {
   if (!FTempImage) return;
   std::unique_ptr<rtl::MemoryStream> page = std::move(FTempImage);
   const int64_t size = page->Position();
-  if (FImage && size > 0) FImage->WriteBuffer(page->Memory(), size);
+  if (!FImage || size <= 0) return;
+  // An empty memory stream takes the page's bytes over rather than a copy
+  // of them (a page of images records tens of megabytes).
+  auto* memory = dynamic_cast<rtl::MemoryStream*>(FImage);
+  if (memory && memory->Size() == 0 && page->Size() == size) {
+    *memory = rtl::MemoryStream(page->TakeBytes());
+    memory->Seek(0, rtl::SeekOrigin::End);
+    return;
+  }
+  FImage->WriteBuffer(page->Memory(), size);
 }
 
 // ---- states and the transform -------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "pdf/content/content_stream.h"
 #include "pdf/content/image_device.h"
@@ -368,12 +369,15 @@ void TgtPDImageDevice::ComposeTopMask() {
   const uint8_t* maskData = cairo_image_surface_get_data(alpha);
   const int srcStride = cairo_image_surface_get_stride(src), maskStride = cairo_image_surface_get_stride(alpha);
   const int width = content.GetWidth(), height = content.GetHeight();
+  // What stays visible, so that only that part is drawn.
+  int left = width, top = height, right = -1, bottom = -1;
   // Premultiplied pixels: every channel is scaled by the mask value. The
   // luminosity mask is opaque (it starts from its backdrop), so its
   // channels are its straight colour.
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(srcData + static_cast<ptrdiff_t>(y) * srcStride);
     const auto* mrow = reinterpret_cast<const uint32_t*>(maskData + static_cast<ptrdiff_t>(y) * maskStride);
+    int first = width, last = -1;
     for (int x = 0; x < width; ++x) {
       const uint32_t c = row[x];
       if (c == 0) continue;
@@ -385,21 +389,46 @@ void TgtPDImageDevice::ComposeTopMask() {
         const uint32_t r = m >> 16 & 0xFF, g = m >> 8 & 0xFF, b = m & 0xFF;
         v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;
       }
-      if (v == 255) continue;
-      uint32_t out = 0;
-      for (int shift = 0; shift < 32; shift += 8) out |= (((c >> shift & 0xFF) * v + 127) / 255) << shift;
-      row[x] = out;
+      uint32_t out = c;
+      if (v != 255) {
+        out = 0;
+        for (int shift = 0; shift < 32; shift += 8) out |= (((c >> shift & 0xFF) * v + 127) / 255) << shift;
+        row[x] = out;
+      }
+      if (out) first = std::min(first, x), last = x;
     }
+    if (last >= 0) left = std::min(left, first), right = std::max(right, last), top = std::min(top, y), bottom = y;
   }
   cairo_surface_mark_dirty(src);
   mask->FSMaskImage.reset();
 
-  if (!FGraphics) return;
+  if (!FGraphics || right < 0) return;
   // The content is in page pixels: drawn with no transform but the
-  // target's own scale.
+  // target's own scale. A content mostly left transparent is drawn as the
+  // part that shows (with a transparent margin for the scaling filter):
+  // a page-sized bitmap costs its pixels again in a recording.
   SetTargetTransform(raster::Matrix());
-  FGraphics->DrawImage(content, raster::RectF{0, 0, static_cast<float>(width / mask->FScale),
-                                              static_cast<float>(height / mask->FScale)});
+  const float scale = static_cast<float>(mask->FScale);
+  constexpr int kMargin = 2;
+  left = std::max(0, left - kMargin), top = std::max(0, top - kMargin);
+  right = std::min(width - 1, right + kMargin), bottom = std::min(height - 1, bottom + kMargin);
+  const int64_t shown = int64_t{right - left + 1} * (bottom - top + 1);
+  if (shown * 4 > int64_t{width} * height * 3) {
+    FGraphics->DrawImage(content, raster::RectF{0, 0, width / scale, height / scale});
+  } else {
+    const int w = right - left + 1, h = bottom - top + 1;
+    raster::Bitmap part(w, h, raster::PixelFormat32bppARGB);
+    cairo_surface_t* to = part.Surface();
+    cairo_surface_flush(to);
+    uint8_t* toData = cairo_image_surface_get_data(to);
+    const int toStride = cairo_image_surface_get_stride(to);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(toData + static_cast<ptrdiff_t>(y) * toStride,
+                  srcData + static_cast<ptrdiff_t>(top + y) * srcStride + static_cast<ptrdiff_t>(left) * 4,
+                  static_cast<size_t>(w) * 4);
+    cairo_surface_mark_dirty(to);
+    FGraphics->DrawImage(part, raster::RectF{left / scale, top / scale, w / scale, h / scale});
+  }
   SetWorld(FWorld);
 }
 

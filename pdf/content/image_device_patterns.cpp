@@ -503,10 +503,11 @@ void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool Texture
     FGraphics->FillRectangle(brush, DeviceArea);
     return;
   }
-  // Each cell drawn on the page carries the cell's pixels into the
-  // recording. When the cells hold more pixels than the area they cover
-  // (overlapping cells, steps below the box), they are composed off the
-  // recording onto one bitmap of the area, which is then drawn once.
+  // Where each cell drawn carries the cell's pixels into the recording
+  // again (GDI records) and the cells hold more pixels than the area they
+  // cover (overlapping cells, steps below the box), they are composed off
+  // the recording onto one bitmap of the area, which is then drawn once.
+  // Elsewhere that bitmap would only be one more page-sized pass.
   const int ax = static_cast<int>(std::floor(DeviceArea.X)), ay = static_cast<int>(std::floor(DeviceArea.Y));
   const int aw = static_cast<int>(std::ceil(DeviceArea.X + DeviceArea.Width)) - ax;
   const int ah = static_cast<int>(std::ceil(DeviceArea.Y + DeviceArea.Height)) - ay;
@@ -515,7 +516,7 @@ void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool Texture
   std::unique_ptr<raster::Bitmap> composed;
   std::unique_ptr<raster::Graphics> composing;
   raster::Graphics* target = FGraphics.get();
-  if (aw > 0 && ah > 0 && areaPixels <= static_cast<double>(kMaxComposedPixels) &&
+  if (FGraphics->RecordsImagesAnew() && aw > 0 && ah > 0 && areaPixels <= static_cast<double>(kMaxComposedPixels) &&
       cells * Cell.GetWidth() * Cell.GetHeight() > areaPixels) {
     composed = std::make_unique<raster::Bitmap>(aw, ah, raster::PixelFormat32bppARGB);
     composing = std::make_unique<raster::Graphics>(*composed);

@@ -903,6 +903,9 @@ struct Player {
       if (total > kMaxObjectBytes) Damaged();
       if (p.bytes.empty() || p.type != type || p.total != total) {
         p = Pending{total, type, {}};
+        // Joined without growing; the total is capped above, and the
+        // memory is only touched as parts arrive.
+        p.bytes.reserve(total);
       }
       const std::string_view part = r.Rest();
       objectBytes += part.size();

@@ -2,11 +2,13 @@
 // records padded to four bytes, objects in a table of 64 entries.
 #include "platform/raster/emfplus_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
 #include "platform/raster/bitmap.h"
 #include "platform/raster/image_shelf.h"
+#include "platform/raster/pixels.h"
 #include "platform/raster/status.h"
 #include "platform/rtl/streams.h"
 
@@ -75,44 +77,64 @@ std::string PathData(const Path& path) {
 // Raw pixels while the recording's raw images stay within rawLeft bytes
 // (a reader's limits on one object and on all of them), else a PNG file.
 // Within an open image shelf, raw images are named by their place on it.
-std::string ImageData(const Bitmap& image, uint64_t* rawLeft) {
+// Raw pixels are not gathered here: they are read off the bitmap straight
+// into the records (ObjectBytes::CopyTo).
+ObjectBytes ImageBytes(const Bitmap& image, uint64_t* rawLeft) {
+  Out o;
+  o.U32(kVersion).U32(1);  // a bitmap
+  o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4).I32(PixelFormat32bppARGB);
   if (ImageShelf* shelf = rawLeft ? ImageShelf::Current() : nullptr) {
     if (const std::optional<uint32_t> place = shelf->Put(image)) {
-      Out o;
-      o.U32(kVersion).U32(1);  // a bitmap
-      o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4).I32(PixelFormat32bppARGB);
-      return o.U32(ImageShelf::kShelvedKind).U32(*place).b;
+      return ObjectBytes{o.U32(ImageShelf::kShelvedKind).U32(*place).b};
     }
   }
   const uint64_t bytes = uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) * 4;
   if (rawLeft && bytes <= *rawLeft) {
     *rawLeft -= bytes;
-    BitmapData data;
-    Bitmap& source = const_cast<Bitmap&>(image);
-    source.LockBits(Rect{0, 0, image.GetWidth(), image.GetHeight()}, ImageLockModeRead, PixelFormat32bppARGB, data);
-    Out o;
-    o.U32(kVersion).U32(1);  // a bitmap
-    o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4).I32(PixelFormat32bppARGB);
     o.U32(0);  // pixels
-    o.b.reserve(o.b.size() + bytes);
-    for (uint32_t y = 0; y < data.Height; ++y)
-      o.Raw({static_cast<const char*>(data.Scan0) + ptrdiff_t{data.Stride} * y, size_t(data.Width) * 4});
-    source.UnlockBits(data);
-    return o.b;
+    ObjectBytes out{std::move(o.b)};
+    out.image = &image;
+    return out;
   }
   rtl::MemoryStream png;
   const_cast<Bitmap&>(image).Save(png, "image/png");
-  Out o;
-  o.U32(kVersion).U32(1);  // a bitmap
-  o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4).I32(PixelFormat32bppARGB);
   o.U32(1);  // compressed: a picture file
-  return o.Raw(png.Bytes()).Pad().b;
+  return ObjectBytes{o.Raw(png.Bytes()).Pad().b};
+}
+
+// What names an image object (with the fields before it, for a texture
+// brush) without writing it: the same pixels give the same object, whichever
+// way ImageBytes stores them.
+rtl::FastDigest ImageKey(uint8_t type, std::string_view head, const Bitmap& image) {
+  rtl::FastHash hash;
+  hash.UpdateNumber(0x1000 | type);
+  hash.Update(head);
+  const int w = image.GetWidth(), h = image.GetHeight();
+  hash.UpdateNumber(w);
+  hash.UpdateNumber(h);
+  hash.UpdateNumber(image.GetPixelFormat() == PixelFormat32bppARGB);
+  cairo_surface_t* surface = image.Surface();
+  cairo_surface_flush(surface);
+  for (int y = 0; y < h; ++y) hash.Update(&PixelAt(surface, 0, y), size_t(w) * 4);
+  return hash.Digest();
+}
+
+// The fields of a texture brush before its image.
+std::string TextureHead(const TextureBrush& texture) {
+  Out o;
+  o.U32(kVersion).U32(2).U32(0x02).I32(static_cast<int32_t>(texture.GetWrapMode())).Mat(texture.GetTransform());
+  return o.b;
 }
 
 // The brush's data; a gradient's ramp runs along its rectangle's top edge,
 // so other lines become a unit rectangle whose transform lays it there.
-std::string BrushData(const Brush& brush, uint64_t* rawLeft = nullptr) {
+ObjectBytes BrushBytes(const Brush& brush, uint64_t* rawLeft = nullptr) {
   Out o;
+  if (const auto* texture = dynamic_cast<const TextureBrush*>(&brush)) {
+    ObjectBytes image = ImageBytes(texture->GetImage(), rawLeft);
+    image.head.insert(0, TextureHead(*texture));
+    return image;
+  }
   o.U32(kVersion);
   if (const auto* solid = dynamic_cast<const SolidBrush*>(&brush)) {
     o.U32(0).Color(solid->GetColor());
@@ -135,13 +157,10 @@ std::string BrushData(const Brush& brush, uint64_t* rawLeft = nullptr) {
       for (float p : positions) o.F32(p);
       for (Color c : colors) o.Color(c);
     }
-  } else if (const auto* texture = dynamic_cast<const TextureBrush*>(&brush)) {
-    o.U32(2).U32(0x02).I32(static_cast<int32_t>(texture->GetWrapMode())).Mat(texture->GetTransform());
-    o.Raw(ImageData(texture->GetImage(), rawLeft));
   } else {
     Fail(Status::NotImplemented);
   }
-  return o.b;
+  return ObjectBytes{std::move(o.b)};
 }
 
 std::string PenData(const Pen& pen) {
@@ -162,12 +181,13 @@ std::string PenData(const Pen& pen) {
     o.U32(static_cast<uint32_t>(dashes.size()));
     for (float d : dashes) o.F32(d);
   }
-  return o.Raw(BrushData(SolidBrush(pen.GetColor()))).b;
+  return o.Raw(BrushBytes(SolidBrush(pen.GetColor())).head).b;
 }
 
 }  // namespace
 
 EmfPlusWriter::EmfPlusWriter(gdi::DC* dc, bool dual, float dpiX, float dpiY) : dc_(dc), raw_(!dual) {
+  pending_.reserve(kCommentBytes + kObjectPart + 64);
   // EmfPlusFlags 1: the reference device is a display.
   Record(0x4001, dual ? 1 : 0,
          Out().U32(kVersion).U32(1).U32(static_cast<uint32_t>(dpiX)).U32(static_cast<uint32_t>(dpiY)).b);
@@ -184,38 +204,130 @@ void EmfPlusWriter::Record(uint16_t type, uint16_t flags, std::string_view data)
   if (pending_.size() - 4 >= kCommentBytes) Flush();
 }
 
-uint8_t EmfPlusWriter::Object(uint8_t type, const std::string& data) {
-  // A small object the table still holds (a glyph's path drawn again) is
-  // named again rather than written again; otherwise the entry used least
-  // recently takes it.
-  const bool keep = data.size() <= kKeptBytes;
-  if (keep)
-    for (uint8_t i = 0; i < kObjectSlots; ++i)
-      if (slots_[i].type == type && slots_[i].data == data) {
-        slots_[i].used = ++clock_;
-        return i;
+uint64_t ObjectBytes::Size() const {
+  return head.size() + (image ? uint64_t(image->GetWidth()) * uint64_t(image->GetHeight()) * 4 : 0);
+}
+
+void ObjectBytes::CopyTo(char* to, uint64_t from, size_t count) const {
+  if (from < head.size()) {
+    const size_t n = std::min<uint64_t>(count, head.size() - from);
+    std::memcpy(to, head.data() + from, n);
+    to += n, from += n, count -= n;
+  }
+  if (!count) return;
+  cairo_surface_t* surface = image->Surface();
+  const bool alpha = image->GetPixelFormat() == PixelFormat32bppARGB;
+  const uint64_t w = uint64_t(image->GetWidth());
+  uint64_t at = from - head.size();  // byte offset into the pixels
+  while (count) {
+    const uint64_t pixel = at / 4;
+    const int y = static_cast<int>(pixel / w);
+    int x = static_cast<int>(pixel % w);
+    const uint32_t* row = &PixelAt(surface, 0, y);
+    if (at % 4 == 0) {
+      // Whole pixels of one row.
+      const size_t n = std::min<uint64_t>(count / 4, w - x);
+      if (n) {
+        for (size_t i = 0; i < n; ++i, ++x) {
+          const uint32_t p = row[x];
+          const uint32_t s = alpha ? Unpremultiply(p) : (p | 0xFF000000u);
+          std::memcpy(to + 4 * i, &s, 4);
+        }
+        to += 4 * n, at += 4 * n, count -= 4 * n;
+        continue;
       }
+    }
+    // A part that starts or ends inside a pixel.
+    const uint32_t p = row[x];
+    const uint32_t s = alpha ? Unpremultiply(p) : (p | 0xFF000000u);
+    const size_t within = at % 4, n = std::min<size_t>(4 - within, count);
+    std::memcpy(to, reinterpret_cast<const char*>(&s) + within, n);
+    to += n, at += n, count -= n;
+  }
+}
+
+uint8_t EmfPlusWriter::Object(uint8_t type, std::string data) {
+  // A small object the table still holds (a glyph's path drawn again) is
+  // named again rather than written again; a large one is known by its
+  // digest.
+  if (data.size() > kKeptBytes) {
+    const rtl::FastDigest key = rtl::FastDigestOf(data);
+    return KeyedObject(type, key, [&] { return ObjectBytes{std::move(data)}; });
+  }
+  for (uint8_t i = 0; i < kObjectSlots; ++i)
+    if (slots_[i].type == type && !slots_[i].keyed && slots_[i].data == data) {
+      slots_[i].used = ++clock_;
+      return i;
+    }
+  const uint8_t id = LeastUsed();
+  Slot& slot = slots_[id];
+  slot.type = 0;
+  WriteObject(type, id, ObjectBytes{data});
+  slot.type = type;
+  slot.keyed = false;
+  slot.data = std::move(data);
+  return id;
+}
+
+uint8_t EmfPlusWriter::KeyedObject(uint8_t type, const rtl::FastDigest& key, const std::function<ObjectBytes()>& make) {
+  for (uint8_t i = 0; i < kObjectSlots; ++i)
+    if (slots_[i].type == type && slots_[i].keyed && slots_[i].key == key) {
+      slots_[i].used = ++clock_;
+      return i;
+    }
+  const uint8_t id = LeastUsed();
+  Slot& slot = slots_[id];
+  slot.type = 0;
+  slot.data.clear();
+  slot.data.shrink_to_fit();
+  WriteObject(type, id, make());
+  slot.type = type;
+  slot.keyed = true;
+  slot.key = key;
+  return id;
+}
+
+uint8_t EmfPlusWriter::LeastUsed() {
   uint8_t id = 0;
   for (uint8_t i = 1; i < kObjectSlots; ++i)
     if (slots_[i].used < slots_[id].used) id = i;
-  Slot& slot = slots_[id];
-  slot.used = ++clock_;
-  slot.type = keep ? type : 0;
-  if (keep) slot.data = data;
-  else slot.data.clear();
-  const uint16_t flags = static_cast<uint16_t>(type << 8 | id);
-  if (data.size() <= kObjectPart) {
-    Record(0x4008, flags, data);
-    return id;
-  }
-  for (size_t at = 0; at < data.size(); at += kObjectPart) {
-    const std::string_view part = std::string_view(data).substr(at, kObjectPart);
-    if (at + part.size() < data.size())
-      Record(0x4008, flags | kContinued, Out().U32(static_cast<uint32_t>(data.size())).Raw(part).b);
-    else
-      Record(0x4008, flags, part);
-  }
+  slots_[id].used = ++clock_;
   return id;
+}
+
+void EmfPlusWriter::WriteObject(uint8_t type, uint8_t id, const ObjectBytes& bytes) {
+  const uint16_t flags = static_cast<uint16_t>(type << 8 | id);
+  const uint64_t size = bytes.Size();
+  // Each part goes from the object straight into the pending records.
+  auto part = [&](uint16_t partFlags, uint64_t at, size_t n, bool withTotal) {
+    const size_t data = n + (withTotal ? 4 : 0);
+    const size_t padded = (data + 3) / 4 * 4;
+    Put16(pending_, 0x4008);
+    Put16(pending_, partFlags);
+    Put32(pending_, static_cast<uint32_t>(12 + padded));
+    Put32(pending_, static_cast<uint32_t>(data));
+    if (withTotal) Put32(pending_, static_cast<uint32_t>(size));
+    const size_t start = pending_.size();
+    pending_.resize(start + n + (padded - data));
+    bytes.CopyTo(pending_.data() + start, at, n);
+    if (pending_.size() - 4 >= kCommentBytes) Flush();
+  };
+  if (size <= kObjectPart) return part(flags, 0, static_cast<size_t>(size), false);
+  for (uint64_t at = 0; at < size; at += kObjectPart) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kObjectPart, size - at));
+    if (at + n < size)
+      part(flags | kContinued, at, n, true);
+    else
+      part(flags, at, n, false);
+  }
+}
+
+uint8_t EmfPlusWriter::BrushId(const Brush& brush) {
+  uint64_t* rawLeft = raw_ ? &rawLeft_ : nullptr;
+  if (const auto* texture = dynamic_cast<const TextureBrush*>(&brush))
+    return KeyedObject(BrushObject, ImageKey(BrushObject, TextureHead(*texture), texture->GetImage()),
+                       [&] { return BrushBytes(brush, rawLeft); });
+  return Object(BrushObject, BrushBytes(brush, rawLeft).head);
 }
 
 void EmfPlusWriter::Flush() {
@@ -234,7 +346,7 @@ void EmfPlusWriter::FillPath(const Brush& brush, const Path& path) {
   if (const auto* solid = dynamic_cast<const SolidBrush*>(&brush)) {
     Record(0x4014, kSolidColor | pathId, Out().Color(solid->GetColor()).b);
   } else {
-    const uint8_t brushId = Object(BrushObject, BrushData(brush, raw_ ? &rawLeft_ : nullptr));
+    const uint8_t brushId = BrushId(brush);
     Record(0x4014, pathId, Out().U32(brushId).b);
   }
 }
@@ -252,7 +364,7 @@ void EmfPlusWriter::FillRects(const Brush& brush, const RectF& rect) {
     flags = kSolidColor;
     o.Color(solid->GetColor());
   } else {
-    o.U32(Object(BrushObject, BrushData(brush, raw_ ? &rawLeft_ : nullptr)));
+    o.U32(BrushId(brush));
   }
   Record(0x400A, flags, o.U32(1).Rect(rect).b);
 }
@@ -268,7 +380,10 @@ void EmfPlusWriter::DrawImage(const Bitmap& image, const PointF (&points)[3], co
     a.U32(0).U32(0);  // object clamp: the rectangle; reserved
     attributesId = Object(ImageAttributesObject, a.b);
   }
-  const uint8_t imageId = Object(ImageObject, ImageData(image, raw_ ? &rawLeft_ : nullptr));
+  // The same pixels drawn again (a pattern's cell) name the object already
+  // written while the table holds it.
+  const uint8_t imageId = KeyedObject(ImageObject, ImageKey(ImageObject, {}, image),
+                                      [&] { return ImageBytes(image, raw_ ? &rawLeft_ : nullptr); });
   Out o;
   o.U32(attributesId).I32(static_cast<int32_t>(Unit::Pixel)).Rect(source);
   const bool straight = points[1].Y == points[0].Y && points[2].X == points[0].X && points[1].X > points[0].X &&
@@ -287,7 +402,7 @@ void EmfPlusWriter::DrawMetafile(std::string_view emf, uint32_t type, const Poin
                                  const RectF& source) {
   Out image;
   image.U32(kVersion).U32(2).U32(type).U32(static_cast<uint32_t>(emf.size())).Raw(emf).Pad();
-  const uint8_t imageId = Object(ImageObject, image.b);
+  const uint8_t imageId = Object(ImageObject, std::move(image.b));
   Out o;
   o.U32(0xFFFFFFFF).I32(static_cast<int32_t>(Unit::Pixel)).Rect(source).U32(3);
   for (PointF p : points) o.Point(p);

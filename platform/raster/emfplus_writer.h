@@ -2,16 +2,29 @@
 // internal: the EMF+ records a recording Graphics writes, gathered and put
 // into the metafile as EMR_GDICOMMENT records that begin "EMF+".
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/raster/graphics.h"
+#include "platform/rtl/fast_hash.h"
 
 namespace gdi {
 class DC;
 }
 
 namespace raster {
+
+// An object's bytes as its records carry them: the head, then for a raw
+// image the bitmap's pixels as straight ARGB, read off only as the records
+// are written.
+struct ObjectBytes {
+  std::string head;
+  const Bitmap* image = nullptr;
+  uint64_t Size() const;
+  // Bytes [from, from + count) of the object.
+  void CopyTo(char* to, uint64_t from, size_t count) const;
+};
 
 class EmfPlusWriter {
  public:
@@ -60,18 +73,25 @@ class EmfPlusWriter {
   // The object's id (0-63): the entry holding the same object, or the one
   // used least recently, the object written there (split over several
   // records when large).
-  uint8_t Object(uint8_t type, const std::string& data);
+  uint8_t Object(uint8_t type, std::string data);
+  // The same for an object known by its key, made only when no entry holds it.
+  uint8_t KeyedObject(uint8_t type, const rtl::FastDigest& key, const std::function<ObjectBytes()>& make);
+  uint8_t BrushId(const Brush& brush);
+  uint8_t LeastUsed();
+  void WriteObject(uint8_t type, uint8_t id, const ObjectBytes& bytes);
 
   gdi::DC* dc_;
   bool raw_;
   uint64_t rawLeft_ = 48ull << 20;
   std::string pending_ = "EMF+";  // the comment's signature, then the records gathered
   static constexpr uint8_t kObjectSlots = 64;
-  static constexpr size_t kKeptBytes = 4096;  // objects up to this size may be named again
+  static constexpr size_t kKeptBytes = 4096;  // objects up to this size are compared whole, larger ones by key
   struct Slot {
     uint64_t used = 0;  // 0: never
     uint8_t type = 0;   // 0: its object is not kept
+    bool keyed = false;
     std::string data;
+    rtl::FastDigest key{};
   };
   Slot slots_[kObjectSlots];
   uint64_t clock_ = 0;

@@ -135,6 +135,11 @@ class Graphics {
   // Pending drawing reaches the target (cairo surfaces are flushed).
   void Flush();
 
+  // Whether each image drawn carries its pixels again: a recording with GDI
+  // records. Bitmaps draw at once, and EMF+ records name an image they
+  // already hold.
+  bool RecordsImagesAnew() const { return recording_ && drawsGdi_; }
+
   // internal: the GDI records of an EMF drawn with its frame on the
   // parallelogram (world units), under this Graphics' transform and clip.
   void DrawEmfRecords(std::string_view emf, const PointF (&points)[3]);

@@ -78,7 +78,7 @@ PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias) {
     r.error = e.what();
   }
   doc->SetUseDualEMFPlus(dual);
-  r.emf = out.Bytes();
+  r.emf = out.TakeBytes();
   return r;
 }
 

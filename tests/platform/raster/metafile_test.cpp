@@ -183,6 +183,74 @@ TEST(MetafileRecording, ShelvedImagesDrawAsRecordedOnesWhileTheShelfIsOpen) {
   EXPECT_EQ(shelf.Get(0), nullptr);
 }
 
+// The EMF+ object records of a recording: (object type, continued) each.
+std::vector<std::pair<int, bool>> ObjectRecords(const std::string& emf) {
+  std::vector<std::pair<int, bool>> out;
+  gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& r) {
+    const std::string_view b = r.Bytes();
+    if (r.Type() != gdi::EMR_GDICOMMENT || b.substr(12, 4) != "EMF+") return true;
+    for (size_t at = 16; at + 12 <= b.size();) {
+      uint16_t type, flags;
+      uint32_t size;
+      std::memcpy(&type, b.data() + at, 2);
+      std::memcpy(&flags, b.data() + at + 2, 2);
+      std::memcpy(&size, b.data() + at + 4, 4);
+      if (type == 0x4008) out.emplace_back(flags >> 8 & 0x7F, (flags & 0x8000) != 0);
+      if (size < 12) break;
+      at += size;
+    }
+    return true;
+  });
+  return out;
+}
+
+// An image drawn again (a pattern's cells) is written once while the object
+// table holds it, as is a texture brush filled again; once its pixels
+// change it is written anew. Large images go over continued records, their
+// pixels read off the bitmap as they are written, and come back exactly.
+TEST(MetafileRecording, ImagesDrawnAgainAreWrittenOnceUntilTheirPixelsChange) {
+  Bitmap cell(130, 70);  // 36,400 bytes of pixels: two records
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 130; ++x)
+      cell.SetPixel(x, y, Color(static_cast<uint8_t>(x * 2 % 256), static_cast<uint8_t>(3 * y), 90,
+                                static_cast<uint8_t>(x + y)));
+  Bitmap opaque(9, 7, PixelFormat24bppRGB);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) opaque.SetPixel(x, y, Color(25 * x, 30 * y, 200));
+  const auto draw = [&](Graphics& g) {
+    g.FillRectangle(SolidBrush(kWhite), {0, 0, 120, 96});
+    for (int i = 0; i < 4; ++i) g.DrawImage(cell, RectF{float(10 * i), float(8 * i), 65, 35});
+    g.DrawImage(opaque, RectF{80, 5, 30, 20});
+    g.DrawImage(opaque, RectF{80, 30, 18, 14});
+    TextureBrush texture(opaque);
+    g.FillRectangle(texture, {0, 60, 50, 30});
+    g.FillRectangle(texture, {60, 60, 50, 30});
+    cell.SetPixel(0, 0, Color(255, 0, 0, 0));
+    g.DrawImage(cell, RectF{70, 50, 65, 35});
+  };
+  const std::string emf = Record(EmfType::EmfPlusOnly, nullptr, draw);
+  int cellParts = 0, otherImages = 0, textures = 0;
+  for (const auto& [type, continued] : ObjectRecords(emf)) {
+    if (type == 5 && continued) ++cellParts;
+    else if (type == 5) ++otherImages;
+    else if (type == 1) ++textures;
+  }
+  // The cell twice (before and after its change), one part continued each;
+  // their last parts and the small image once; the texture brush once.
+  EXPECT_EQ(cellParts, 2);
+  EXPECT_EQ(otherImages, 3);
+  EXPECT_EQ(textures, 1);
+
+  cell.SetPixel(0, 0, Color(static_cast<uint8_t>(0), 0, 90, 0));  // as it was at first
+  Bitmap straight(120, 96);
+  {
+    Graphics g(straight);
+    g.Clear(kWhite);
+    draw(g);
+  }
+  EXPECT_LE(MaxDifference(*Played(emf), straight), 1);
+}
+
 TEST(MetafileRecording, DualPageCarriesGdiDrawing) {
   const std::string emf = Record(EmfType::EmfPlusDual);
   rtl::MemoryStream in(emf);
