@@ -10,6 +10,8 @@
 
 #include "pdf/components/custom_document.h"
 #include "pdf/components/errors.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
 #include "platform/gdi/canvas.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
@@ -52,6 +54,24 @@ TgtPrintBusyHook& BusyHook() {
   static TgtPrintBusyHook hook;
   return hook;
 }
+
+// A document keeps the views of every page it has drawn, and a job draws
+// each page once: the page's fonts, images and patterns go as soon as its
+// picture is made, also when making it fails, so a job's memory does not
+// grow with its page count.
+class PageViewsRelease {
+ public:
+  PageViewsRelease(TgtExProPDFDocument* Doc, int32_t PageNo)
+      : page_(Doc && Doc->PDDoc() ? Doc->PDDoc()->GetPage(PageNo) : nullptr) {}
+  ~PageViewsRelease() {
+    if (page_) page_->FreeDrawingViews();
+  }
+  PageViewsRelease(const PageViewsRelease&) = delete;
+  PageViewsRelease& operator=(const PageViewsRelease&) = delete;
+
+ private:
+  TgtPDPage* page_;
+};
 
 // What sizing needs of the printer: resolution, printable area, offset.
 struct Metrics {
@@ -375,6 +395,7 @@ void TgtPDFPrinter::RotateMetafile(graphics::Metafile& M) {
 void TgtPDFPrinter::Print(int32_t LK) {
   print::PrintJob* job = Job();
   if (!job) return;
+  const PageViewsRelease release(RenderingDocument(), LK);
   if (FRenderingOptions & roRasterize) {
     int32_t rotation = 0;
     std::unique_ptr<graphics::Bitmap> bitmap = GetPageAsBitmap(LK, kScreenDpi, kScreenDpi, rotation);

@@ -7,6 +7,7 @@
 
 #include "pdf/content/function.h"
 #include "pdf/core/pd_stream.h"
+#include "pdf/filters/filter_stream.h"
 
 namespace pdf {
 
@@ -138,6 +139,9 @@ void TgtPDSampledFunction::ReadSamples(TgtPDStream& AStream, int32_t bps) {
   } catch (const std::exception&) {
     // Data that fails to decode ends the table there; the rest reads as 0.
   }
+  // The stream object outlives the function; its decoders need not keep
+  // their work buffers with it.
+  ReleaseDecodeBuffers(AStream.GetStream());
   try {
     AStream.Close();
   } catch (const std::exception&) {

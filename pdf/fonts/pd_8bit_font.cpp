@@ -175,6 +175,7 @@ std::string TgtPD8bitFont::ProgramCleartext() {
     if (got < kChunk || out.find("eexec", at >= 5 ? at - 5 : 0) != std::string::npos) break;
   }
   stream->Reset();
+  ReleaseDecodeBuffers(data);
   return out;
 }
 

@@ -398,6 +398,12 @@ void TgtPDPage::FreeResources() {
   FTrimBox.reset();
 }
 
+void TgtPDPage::FreeDrawingViews() {
+  if (DoNotFreeContents) (void)FContents.release();
+  FContents.reset();
+  FResource.reset();
+}
+
 TgtPDRect TgtPDPage::FrameBox(bool UseMediaBox) {
   TgtPDRect* b = WithArea(UseMediaBox ? Mediabox() : Cropbox());
   if (!b) b = WithArea(Mediabox());

@@ -153,6 +153,11 @@ class TgtPDPage : public TgtPDElement {
   // again on their next use; the inherited-attributes holder is the page
   // tree's and stays.
   void FreeResources();
+  // Lets go of what drawing the page reads: its contents (kept under
+  // DoNotFreeContents) and its own resources with their fonts, images and
+  // patterns, read again on next use. Annotation views stay, so pointers
+  // handed out of the list remain valid.
+  void FreeDrawingViews();
 
   // A deep copy of Source (an object of another document) into this page's
   // document, new objects numbered after its highest; nullptr for what

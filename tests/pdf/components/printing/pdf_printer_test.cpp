@@ -8,6 +8,9 @@
 #include "pdf/components/errors.h"
 #include "pdf/components/pdf_document.h"
 #include "pdf/components/pdf_printer.h"
+#include "pdf/core/pd_document.h"
+#include "pdf/pages/page.h"
+#include "pdf/pages/resource.h"
 #include "platform/print/print_job.h"
 #include "platform/print/printers.h"
 #include "platform/gdi/canvas.h"
@@ -230,6 +233,41 @@ TEST_F(PdfPrinter, RoadsAgree) {
       EXPECT_NEAR(other.x0, red.x0, 2);
       EXPECT_NEAR(other.y0, red.y0, 2);
     }
+  }
+}
+
+// A job draws each page once, so every road lets go of a printed page's
+// drawing views (a colour space listed in the view only is gone after the
+// job) and no other page's; annotation views handed out stay valid.
+TEST_F(PdfPrinter, PrintedPagesLetGoOfTheirDrawingViews) {
+  for (int road = 0; road < 3; ++road) {
+    SCOPED_TRACE("road " + std::to_string(road));
+    ClearJobs();
+    std::unique_ptr<TgtPDFDocument> doc = Open(Numbered(2));
+    TgtPDDocument* core = doc->PDDoc();
+    ASSERT_NE(core, nullptr);
+    std::vector<TgtPDPage*> pages;
+    for (int n = 1; n <= 2; ++n) {
+      TgtPDPage* page = core->GetPage(n);
+      ASSERT_NE(page, nullptr);
+      page->Dictionary()->Add("Resources", std::make_unique<TgtPDDictionary>(core->BaseDoc()));
+      page->Resource()->AddColorSpace(nullptr);
+      ASSERT_EQ(page->Resource()->ColorSpaceCount(), 1);
+      pages.push_back(page);
+    }
+    TgtPDPageAnnots* annots = pages[0]->GetAnnots();
+    TgtPDFPrinter printer;
+    PrintPageSettings(printer);
+    printer.SetUseGDI(road == 1);
+    printer.SetRenderingOptions(road == 2 ? roRasterize : 0);
+    printer.SetPDFDocument(doc.get());
+    printer.PrintRange = prSelection;
+    printer.SetPages(u"1");
+    printer.PrintDoc();
+    EXPECT_EQ(JobPages(jobs_), (std::vector<std::vector<int>>{{1}}));
+    EXPECT_EQ(pages[0]->Resource()->ColorSpaceCount(), 0);
+    EXPECT_EQ(pages[1]->Resource()->ColorSpaceCount(), 1);
+    EXPECT_EQ(pages[0]->GetAnnots(), annots);
   }
 }
 
