@@ -71,15 +71,37 @@ raster::Color ColorOfRGB(const double* rgb, double alpha255) {
                        Byte(rgb[1]), Byte(rgb[2]));
 }
 
-// Distance from (x, y) to the rectangle (0, 0, w, h), and to its farthest
-// corner.
-double NearDistance(double x, double y, double w, double h) {
-  const double dx = x < 0 ? -x : (x > w ? x - w : 0);
-  const double dy = y < 0 ? -y : (y > h ? y - h : 0);
+struct Area {
+  double l, t, r, b;
+};
+
+// Distance from (x, y) to the area, and to its farthest corner.
+double NearDistance(double x, double y, const Area& a) {
+  const double dx = x < a.l ? a.l - x : (x > a.r ? x - a.r : 0);
+  const double dy = y < a.t ? a.t - y : (y > a.b ? y - a.b : 0);
   return std::hypot(dx, dy);
 }
-double FarDistance(double x, double y, double w, double h) {
-  return std::hypot(std::max(std::fabs(x), std::fabs(x - w)), std::max(std::fabs(y), std::fabs(y - h)));
+double FarDistance(double x, double y, const Area& a) {
+  return std::hypot(std::max(std::fabs(x - a.l), std::fabs(x - a.r)), std::max(std::fabs(y - a.t), std::fabs(y - a.b)));
+}
+
+// Whether a ring of the page pen (1 unit wide, anti-aliased) round (x, y)
+// with radii rx, ry can touch the area.
+bool RingTouches(double x, double y, double rx, double ry, const Area& a) {
+  return NearDistance(x, y, a) <= std::max(rx, ry) + 2 && std::min(rx, ry) - 2 <= FarDistance(x, y, a);
+}
+
+// The page, narrowed to the clip's bounds: rings beyond them draw nothing.
+Area PaintedArea(const raster::Graphics& g, double w, double h) {
+  Area a{0, 0, w, h};
+  raster::RectF clip;
+  if (g.GetClipBounds(clip)) {
+    a.l = std::max<double>(a.l, clip.X), a.t = std::max<double>(a.t, clip.Y);
+    a.r = std::min<double>(a.r, clip.GetRight()), a.b = std::min<double>(a.b, clip.GetBottom());
+    if (a.r < a.l) a.r = a.l;
+    if (a.b < a.t) a.b = a.t;
+  }
+  return a;
 }
 
 }  // namespace
@@ -239,10 +261,11 @@ void TgtPDImageDevice::ProcessShadingPatternRadial(TgtPDShadingPattern& S, const
     const double r = std::max(0.0, r0 + s * dr);
     rx = r * scaleX, ry = r * scaleY;
   };
+  const Area page{0, 0, w, h};
   auto visible = [&](double s) {
     double x, y, rx, ry;
     ringAt(s, x, y, rx, ry);
-    return NearDistance(x, y, w, h) <= std::max(rx, ry) + 2 && std::min(rx, ry) - 2 <= FarDistance(x, y, w, h);
+    return RingTouches(x, y, rx, ry, page);
   };
   // Narrow [sA, sB] to the rings that can show, scanning ever finer.
   for (int level = 0; level < 4 && sB > sA; ++level) {
@@ -316,9 +339,13 @@ void TgtPDImageDevice::DrawRadialRings(TgtPDShadingPattern& S) {
   const std::vector<double>& colors = S.GetColors();
   const TgtDoubleArray& r = radial->RadXYofTwoCircles();
   raster::Pen pen(raster::Color(0, 0, 0), 1.0f);
+  // Rings that cannot cross the clip's bounds are left out: they draw
+  // nothing, yet each would cost the raster layer a mask of its bounds.
+  const Area area = PaintedArea(*FGraphics, std::fabs(FWidth), std::fabs(FHeight));
   for (size_t i = 0; i < ring.size(); ++i) {
     const double s = ss[i];
     const double rx = std::max(0.0, r[0] + s * (r[2] - r[0])), ry = std::max(0.0, r[1] + s * (r[3] - r[1]));
+    if (!RingTouches(ring[i].Fx, ring[i].Fy, rx, ry, area)) continue;
     pen.SetColor(ColorOfRGB(&colors[3 * i], FFillOpacity));
     raster::Path p;
     p.AddEllipse(raster::RectF{static_cast<float>(ring[i].Fx - rx), static_cast<float>(ring[i].Fy - ry),

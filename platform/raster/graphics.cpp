@@ -359,6 +359,27 @@ bool Graphics::IsClipEmpty() const {
   return false;
 }
 
+bool Graphics::GetClipBounds(RectF& bounds) const {
+  bool bounded = false;
+  float l = 0, t = 0, r = 0, b = 0;
+  for (const ClipEntry& e : clip_) {
+    // Exclude only takes away; the widening modes lose the bound.
+    if (e.mode == CombineMode::Exclude) continue;
+    if (e.mode != CombineMode::Intersect) return false;
+    const RectF box = e.devicePath.GetBounds();
+    const float el = box.X, et = box.Y, er = box.X + box.Width, eb = box.Y + box.Height;
+    if (!bounded) {
+      l = el, t = et, r = er, b = eb;
+      bounded = true;
+    } else {
+      l = std::max(l, el), t = std::max(t, et), r = std::min(r, er), b = std::min(b, eb);
+    }
+  }
+  if (!bounded) return false;
+  bounds = RectF{l, t, std::max(0.0f, r - l), std::max(0.0f, b - t)};
+  return true;
+}
+
 // --- drawing -------------------------------------------------------------------------------
 
 void Graphics::SetDeviceMatrix(cairo_t* cr) const {

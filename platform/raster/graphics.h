@@ -96,6 +96,9 @@ class Graphics {
   // Moves the clip by (dx, dy) world units.
   void TranslateClip(float dx, float dy);
   bool IsClipEmpty() const;
+  // A rectangle (world units, under the identity transform) that holds
+  // everything the clip lets through; false when nothing bounds it.
+  bool GetClipBounds(RectF& bounds) const;
 
   void FillPath(const Brush& brush, const Path& path);
   // Solid fills on a bitmap or cairo context take their coverage from the

@@ -198,6 +198,32 @@ TEST_F(PatternDevice, AxialSamplesOnePerUnitAndRadialRings) {
   EXPECT_EQ(TgtPDImageDevice::GetParametricForTheCurrentPoint(20, 3, 0, 0, 10, 0, 0, 1, {false, true}), 1);
 }
 
+// An extended radial "sh" under a small clip: only the rings that can cross
+// the clip reach the recording (a few hundred rather than one per 0.3 px
+// out to the page's far corner), and the clip still gets its colours,
+// nothing beyond.
+TEST(PdfShadingRadial, RingsAreDrawnOnlyWhereTheClipLets) {
+  const struct {
+    const char* clip;
+    double inX, inY, outX, outY;
+    std::array<int, 3> inside;
+  } cases[] = {{"100 100 20 20 re", 115, 110, 140, 110, {128, 0, 128}},  // radius 5: halfway red to blue
+               {"400 400 20 20 re", 410, 410, 380, 410, kBlue}};          // far out on the extension
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clip);
+    OnePage page(std::string("q ") + c.clip + " W n /R sh Q",
+                 "/Shading << /R << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [110 110 0 110 110 10] "
+                 "/Function << " + std::string(kRedToBlue) + " >> /Extend [true true] >> >>");
+    rtl::MemoryStream out;
+    TgtPDImageDevice device(&out, true, false, false);
+    const Ppm p = Render(device, out, page.Page(), 150);
+    EXPECT_LT(out.Bytes().size(), 150000u);
+    const std::array<int, 3> in = At(p, c.inX, c.inY);
+    EXPECT_TRUE(Near(in, c.inside, 40)) << in[0] << "," << in[1] << "," << in[2];
+    EXPECT_TRUE(Near(At(p, c.outX, c.outY), kWhite));
+  }
+}
+
 // A tiling pattern's cell: a texture at 300/72 when the steps equal the box,
 // one image per cell otherwise.
 TEST(PdfPatternTiling, TextureOrCellsAt72Dpi) {

@@ -48,10 +48,6 @@ const std::map<std::string, const char*> kSlowPages = {
     {"pclm-in.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (10 s)"},
     {"pclm-out.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (9.5 s)"},
     {"small-images.pdf:1", "three images scaled up over the page (5.4 s; 11.6 s under ASan)"},
-    {"issue11144_reduced.pdf:1", "radial shadings drawn as rings, one stroked ellipse per 0.3 device units, whose "
-                                 "flattening the sanitizers slow tenfold (1.1 s; 11 to 13 s under ASan)"},
-    {"tiling-pattern-large-steps.pdf:1", "a page of 4000 x 400 pt, 8333 x 833 pixels, whose pattern cell of 4 M "
-                                         "pixels is recorded whole (3.9 s)"},
 };
 
 bool HasAnnots(pdf::TgtPDPage& page) {
