@@ -1,6 +1,7 @@
 #include "pdf/core/containers.h"
 
 #include <algorithm>
+#include <new>
 
 #include "pdf/core/base_doc.h"
 #include "pdf/core/exceptions.h"
@@ -91,8 +92,24 @@ TgtPDBaseObject* TgtArray::GetRefObj(int32_t Index) const {
 
 // ---- TgtPDArray ------------------------------------------------------------
 
+namespace {
+
+// Array stores are made and dropped only here, so they come from the
+// objects' pool as the arrays over them do.
+TgtArray* NewStore(TgtPDBaseDoc* AParentDoc) {
+  void* block = TgtPDBaseObject::operator new(sizeof(TgtArray));
+  return ::new (block) TgtArray(AParentDoc);
+}
+
+void DropStore(TgtArray* AStore) {
+  AStore->~TgtArray();
+  TgtPDBaseObject::operator delete(AStore, sizeof(TgtArray));
+}
+
+}  // namespace
+
 TgtPDArray::TgtPDArray(TgtPDBaseDoc* AParentDoc, int32_t AObjNumber, int32_t AGenNumber)
-    : TgtPDBaseObject(otArray, AObjNumber, AGenNumber), FArray(new TgtArray(AParentDoc)) {}
+    : TgtPDBaseObject(otArray, AObjNumber, AGenNumber), FArray(NewStore(AParentDoc)) {}
 
 TgtPDArray::TgtPDArray(Adopt, TgtArray* AArray, int32_t AObjNumber, int32_t AGenNumber)
     : TgtPDBaseObject(otArray, AObjNumber, AGenNumber), FArray(AArray) {}
@@ -103,7 +120,7 @@ std::unique_ptr<TgtPDArray> TgtPDArray::Over(TgtArray* AArray, int32_t AObjNumbe
 }
 
 TgtPDArray::~TgtPDArray() {
-  if (FArray->DecRef() <= 0) delete FArray;
+  if (FArray->DecRef() <= 0) DropStore(FArray);
 }
 
 void TgtPDArray::Add(TgtPDObjectPtr AElement) {

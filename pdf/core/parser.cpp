@@ -24,6 +24,16 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
+// Bytes a name runs over without a second look: regular ones but '#', whose
+// escapes need decoding.
+struct PlainNameBytes {
+  bool c[256] = {};
+  constexpr PlainNameBytes() {
+    for (int b = 0; b < 256; ++b) c[b] = kClasses.c[b] == kRegular && b != '#';
+  }
+};
+constexpr PlainNameBytes kPlain;
+
 inline bool IsRegular(int c) { return c >= 0 && kClasses.c[c] == kRegular; }
 
 inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -154,11 +164,12 @@ bool TgtPDLexer::NextInWindow(TgtPDToken& Token) {
   const auto run = [&p, end](ptrdiff_t Room, const uint8_t*& Last, bool& Escaped) {
     const uint8_t* const stop = end - p > Room ? p + Room : end;
     const uint8_t* q = p;
-    uint8_t hash = 0;
-    while (q < stop && kClasses.c[*q] == kRegular) hash |= *q++ == '#';
+    while (q < stop && kPlain.c[*q]) ++q;
+    Escaped = q < stop && *q == '#';
+    if (Escaped)
+      while (q < stop && kClasses.c[*q] == kRegular) ++q;
     if (q == end) return false;
     Last = q;
-    Escaped = hash != 0;
     if (q == p + Room && kClasses.c[*q] == kRegular) ++q;
     p = q;
     return true;
@@ -185,7 +196,15 @@ bool TgtPDLexer::NextInWindow(TgtPDToken& Token) {
     const uint8_t* const name = p;
     if (!run(kKept, last, escaped)) return bail();
     Token.kind = otName;
-    Token.SetWord(name, static_cast<size_t>(last - name));
+    const size_t n = static_cast<size_t>(last - name);
+    if (n <= 16 && end - name >= 16) {
+      // Most names are short: one fixed-size move instead of a call. The
+      // bytes after the name are the window's own and are not kept.
+      std::memcpy(Token.word, name, 16);
+      Token.size = static_cast<uint8_t>(n);
+    } else {
+      Token.SetWord(name, n);
+    }
     if (escaped) DecodeWord(Token);
   } else if (IsDigit(c) || c == '-') {
     // Integers only; a real, or digits up to the window's end, go the long

@@ -73,8 +73,21 @@ void TgtPDPageTree::BuildPageList() {
     TgtPDInheritedProperty* holder;
   };
   std::vector<Frame> stack;
-  std::unordered_set<int32_t> visited;
-  if (!FBaseObject->IsDirect()) visited.insert(FBaseObject->GetObjNumber());
+  // The object numbers entered: a bitmap for the numbers a file usually
+  // has (bounded, so that a reference to a huge number costs no more than
+  // 512 KiB), a set for the rest.
+  constexpr int32_t kDense = 1 << 22;
+  std::vector<bool> seen;
+  std::unordered_set<int32_t> seenFar;
+  const auto visit = [&](int32_t n) {
+    if (n < 0 || n >= kDense) return seenFar.insert(n).second;
+    const auto at = static_cast<size_t>(n);
+    if (at >= seen.size()) seen.resize(std::min<size_t>(kDense, std::max<size_t>(at + 1, 2 * seen.size())));
+    if (seen[at]) return false;
+    seen[at] = true;
+    return true;
+  };
+  if (!FBaseObject->IsDirect()) visit(FBaseObject->GetObjNumber());
   auto enter = [&](TgtPDDictionary* node, TgtPDInheritedProperty* parent) {
     FInheritedPropList.push_back(std::make_unique<TgtPDInheritedProperty>(Doc(), node, parent));
     TgtPDBaseObject* kids = node->LookUp("Kids");
@@ -92,7 +105,7 @@ void TgtPDPageTree::BuildPageList() {
     const int32_t i = f.next++;
     TgtPDInheritedProperty* holder = f.holder;
     const TgtPDBaseObject* ref = f.kids->GetRefObj(i);
-    if (ref && ref->IsIndirectRef() && !visited.insert(ref->GetObjNumber()).second) continue;
+    if (ref && ref->IsIndirectRef() && !visit(ref->GetObjNumber())) continue;
     TgtPDBaseObject* kid = f.kids->Get(i);
     if (!kid || !kid->IsDict()) continue;
     auto* dict = static_cast<TgtPDDictionary*>(kid);

@@ -123,7 +123,8 @@ TEST(PdfParser, TokensAcrossFileWindows) {
   const std::string name130(130, 'n');
   const std::string word130(130, 'w');
   const std::string tail = "/Type /Page 123456 -42 3.5 /" + name130 + " 7 %c\n 8 [1 0 R] true" + std::string(300, ' ') +
-                           "9 <</A#42 - 5>> <4142> (s) null " + word130 + " /B";
+                           "9 <</A#42 - 5>> <4142> (s) null " + word130 +
+                           " /ABCDEFGHIJKLMNO /ABCDEFGHIJKLMNOP /ABCDEFGHIJKLMNOPQ /ABCDEFGHIJKLMNOP#51 /B";
   for (size_t pad = 0; pad <= TgtFileStream::kWindow + 2; ++pad) {
     const std::string in = std::string(pad, ' ') + tail;
     rtl::MemoryStream file(in);
