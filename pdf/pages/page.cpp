@@ -375,15 +375,12 @@ void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI
   MakeBox(hDPI, vDPI, rotation, UseMediaBox, OutDev->UpsideDown(), SliceX, SliceY, SliceW, SliceH, box, Crop);
   TgtPDContents* contents = Contents();
   if (!contents) return;
-  TgtPDRect* frame = WithArea(Cropbox());
-  if (!frame) frame = WithArea(Mediabox());
-  // Framed as GetPageSize sizes it, so the picture made for the page fits.
-  TgtPDRect letter;
-  if (!frame) {
-    letter.SetValues(0, 0, kDefaultWidth, kDefaultHeight);
-    frame = &letter;
-  }
-  contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, frame, RenderAnnots);
+  // Framed as GetPageSize sizes it (the crop box within the media box, a
+  // letter page without either), so the picture made for the page fits.
+  const TgtPageArea a = ShownArea();
+  TgtPDRect frame;
+  frame.SetValues(a.Left, a.Bottom, a.Left + a.Width, a.Bottom + a.Height);
+  contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, &frame, RenderAnnots);
 }
 
 void TgtPDPage::FreeResources() {

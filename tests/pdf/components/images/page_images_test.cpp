@@ -465,6 +465,20 @@ TEST(PageImages, BadInputFailsEarlyAndLeavesSourcesAlone) {
   EXPECT_EQ(letter->Height(), 792);
   EXPECT_EQ(letter->Pixel(10, 785), graphics::Color(0x0000FF));
   EXPECT_EQ(letter->Pixel(10, 10), graphics::Color(0xFFFFFF));
+  // A crop box beyond the media box is cut to it: the picture is the media
+  // box's size and the page is drawn into it at its own scale.
+  pdf::TgtPDFDocument wide;
+  Load(wide, f.Write("wide.pdf",
+                     MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 306 396] /CropBox [0 0 612 792] "
+                              "/Contents 4 0 R >>",
+                              Stream("", "1 0 0 rg 0 0 50 50 re f 0 1 0 rg 250 340 56 56 re f")})));
+  const std::unique_ptr<graphics::Bitmap> cut = wide.GetBitmap(1, 72, 72, 0);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->Width(), 306);
+  EXPECT_EQ(cut->Height(), 396);
+  EXPECT_EQ(cut->Pixel(45, 390), graphics::Color(0x0000FF));
+  EXPECT_EQ(cut->Pixel(300, 5), graphics::Color(0x00FF00));
 
   // A file that cannot be made ends the run; the earlier file stays.
   int calls = 0;
