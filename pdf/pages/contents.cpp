@@ -6,6 +6,7 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/filters/filter_stream.h"
 #include "pdf/pages/new_object.h"
+#include "pdf/pages/page.h"
 #include "pdf/pages/rect.h"
 
 namespace pdf {
@@ -92,7 +93,7 @@ void TgtPDContents::AddStream(std::unique_ptr<TgtPDContentStream> Stream, bool A
 }
 
 void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vDPI, int32_t PageNum,
-                            int32_t Rotate, TgtPDRect* Box, TgtPDRect* CropBox, bool /*RenderAnnots*/) {
+                            int32_t Rotate, TgtPDRect* Box, TgtPDRect* CropBox, bool RenderAnnots) {
   if (!ExportDev || !FBaseObject) return;
   auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
   TgtPDStream* shown = nullptr;
@@ -138,6 +139,15 @@ void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vD
     ExportDev->SaveState(state);
     view->Display(ExportDev, PageNum, CropBox, Box, Rotate, hDPI, vDPI);
     ExportDev->RestoreState(state);
+    // Annotations lie over the content: the printable ones when asked
+    // (printing and exports), else signatures alone, which stay visible on
+    // screen too.
+    if (auto* page = dynamic_cast<TgtPDPage*>(FParentElement)) {
+      if (RenderAnnots)
+        page->RenderAnnots(ExportDev, CropBox, vDPI, hDPI);
+      else
+        page->RenderSign(ExportDev, CropBox, vDPI, hDPI);
+    }
   } catch (...) {
     ExportDev->EndPage();
     view->SetIsPageContentStream(true);

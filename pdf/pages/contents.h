@@ -37,8 +37,9 @@ class TgtPDContents : public TgtPDElement {
   // Joins the streams (each followed by a space; an array's through the
   // capped whole-stream read), builds the rendering state from Rotate,
   // CropBox and the resolutions, clips to a valid CropBox and displays the
-  // joined stream between SaveState and RestoreState, framed by StartPage
-  // and EndPage; EndPage also when the display raises.
+  // joined stream between SaveState and RestoreState, then the page's
+  // printable annotations (RenderAnnots) or only its signature fields,
+  // framed by StartPage and EndPage; EndPage also when the display raises.
   void Display(TgtPDExportDevice* ExportDev, double hDPI, double vDPI, int32_t PageNum, int32_t Rotate,
                TgtPDRect* Box, TgtPDRect* CropBox, bool RenderAnnots);
   // The joined stream objects made for display so far; kept with the view.

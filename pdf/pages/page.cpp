@@ -375,13 +375,22 @@ void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI
   MakeBox(hDPI, vDPI, rotation, UseMediaBox, OutDev->UpsideDown(), SliceX, SliceY, SliceW, SliceH, box, Crop);
   TgtPDContents* contents = Contents();
   if (!contents) return;
+  // Framed as GetPageSize sizes it (the crop box within the media box, a
+  // letter page without either), so the picture made for the page fits.
   TgtPDRect* frame = WithArea(Cropbox());
   if (!frame) frame = WithArea(Mediabox());
-  // Framed as GetPageSize sizes it, so the picture made for the page fits.
-  TgtPDRect letter;
+  TgtPDRect fallback;
   if (!frame) {
-    letter.SetValues(0, 0, kDefaultWidth, kDefaultHeight);
-    frame = &letter;
+    fallback.SetValues(0, 0, kDefaultWidth, kDefaultHeight);
+    frame = &fallback;
+  } else {
+    // A crop box reaching beyond the media box is cut to it (and clipped).
+    const TgtPageArea a = ShownArea();
+    if (a.Left != std::min(frame->Left(), frame->Right()) || a.Bottom != std::min(frame->Top(), frame->Bottom()) ||
+        a.Width != std::abs(frame->Right() - frame->Left()) || a.Height != std::abs(frame->Bottom() - frame->Top())) {
+      fallback.SetValues(a.Left, a.Bottom, a.Left + a.Width, a.Bottom + a.Height);
+      frame = &fallback;
+    }
   }
   contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, frame, RenderAnnots);
 }

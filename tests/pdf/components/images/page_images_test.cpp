@@ -465,6 +465,20 @@ TEST(PageImages, BadInputFailsEarlyAndLeavesSourcesAlone) {
   EXPECT_EQ(letter->Height(), 792);
   EXPECT_EQ(letter->Pixel(10, 785), graphics::Color(0x0000FF));
   EXPECT_EQ(letter->Pixel(10, 10), graphics::Color(0xFFFFFF));
+  // A crop box beyond the media box is cut to it: the picture is the media
+  // box's size and the page is drawn into it at its own scale.
+  pdf::TgtPDFDocument wide;
+  Load(wide, f.Write("wide.pdf",
+                     MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 306 396] /CropBox [0 0 612 792] "
+                              "/Contents 4 0 R >>",
+                              Stream("", "1 0 0 rg 0 0 50 50 re f 0 1 0 rg 250 340 56 56 re f")})));
+  const std::unique_ptr<graphics::Bitmap> cut = wide.GetBitmap(1, 72, 72, 0);
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(cut->Width(), 306);
+  EXPECT_EQ(cut->Height(), 396);
+  EXPECT_EQ(cut->Pixel(45, 390), graphics::Color(0x0000FF));
+  EXPECT_EQ(cut->Pixel(300, 5), graphics::Color(0x00FF00));
 
   // A file that cannot be made ends the run; the earlier file stays.
   int calls = 0;
@@ -502,3 +516,57 @@ TEST(PageImages, BadInputFailsEarlyAndLeavesSourcesAlone) {
 }
 
 }  // namespace
+
+// Printable annotations are drawn over the page in exports (GetBitmap
+// renders for printing), hidden and non-printing ones are not, and their
+// appearances follow the page's /Rotate; a screen rendering leaves them out.
+TEST(PageImages, PrintableAnnotationsAreDrawnOverThePage) {
+  const auto file = [](int rotate) {
+    const std::string form = Stream("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 1 0 rg 0 0 100 100 re f");
+    const auto annot = [](const char* rect, int flags) {
+      return std::string("<< /Type /Annot /Subtype /Square /Rect [") + rect + "] /F " + std::to_string(flags) +
+             " /AP << /N 7 0 R >> >>";
+    };
+    return MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " + std::to_string(rotate) +
+                        " /Contents 8 0 R /Annots [4 0 R 5 0 R 6 0 R] >>",
+                    annot("100 600 200 700", 4), annot("300 600 400 700", 6), annot("100 300 200 400", 0), form,
+                    Stream("", "1 0 0 rg 0 0 50 50 re f")});
+  };
+  Folder f;
+  const struct {
+    int rotate;
+    // Pixels at 72 dpi of the printable square, the hidden one, the
+    // non-printing one and the page's own red square.
+    int shown[2], hidden[2], noPrint[2], content[2];
+  } cases[] = {
+      {0, {150, 142}, {350, 142}, {150, 442}, {25, 767}},
+      {90, {650, 150}, {650, 350}, {350, 150}, {25, 25}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotate);
+    const fs::path pdfFile = f.Write("annots" + std::to_string(c.rotate) + ".pdf", file(c.rotate));
+    pdf::TgtPDFDocument doc;
+    Load(doc, pdfFile);
+    const std::unique_ptr<graphics::Bitmap> page = doc.GetBitmap(1, 72, 72, 0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->Pixel(c.shown[0], c.shown[1]), graphics::Color(0x00FF00));
+    EXPECT_EQ(page->Pixel(c.hidden[0], c.hidden[1]), graphics::Color(0xFFFFFF));
+    EXPECT_EQ(page->Pixel(c.noPrint[0], c.noPrint[1]), graphics::Color(0xFFFFFF));
+    EXPECT_EQ(page->Pixel(c.content[0], c.content[1]), graphics::Color(0x0000FF));
+    // pdftoppm draws the same page alike.
+    const testsupport::Ppm peer = Pdftoppm(pdfFile, 1, 72, f.dir);
+    ASSERT_FALSE(peer.Empty());
+    const size_t at = (static_cast<size_t>(c.shown[1]) * peer.width + c.shown[0]) * 3;
+    EXPECT_EQ(peer.rgb.substr(at, 3), std::string("\x00\xFF\x00", 3));
+
+    // Drawn for the screen (printing off, 96 dpi), the page shows none.
+    sys::MemoryClipboard clipboard;
+    sys::SetClipboardBackend(&clipboard);
+    doc.RenderToClipBoard(1);
+    sys::SetClipboardBackend(nullptr);
+    ASSERT_TRUE(clipboard.Bitmap());
+    EXPECT_EQ(clipboard.Bitmap()->Pixel(c.shown[0] * 4 / 3, c.shown[1] * 4 / 3), graphics::Color(0xFFFFFF));
+    EXPECT_EQ(clipboard.Bitmap()->Pixel(c.content[0] * 4 / 3, c.content[1] * 4 / 3), graphics::Color(0x0000FF));
+  }
+}
