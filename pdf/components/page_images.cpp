@@ -15,6 +15,7 @@
 #include "pdf/components/errors.h"
 #include "pdf/components/ex_pro_document.h"
 #include "pdf/components/page_range.h"
+#include "pdf/components/page_views_release.h"
 #include "pdf/components/tiff_processor.h"
 #include "platform/gdi/cairo_dc.h"
 #include "platform/gdi/canvas.h"
@@ -262,6 +263,7 @@ void TgtExProPDFDocument::SaveAsImage(const std::u16string& aPageRange, TgtImage
       // handler may look at what is about to be written.
       std::unique_ptr<graphics::Bitmap> bitmap;
       std::unique_ptr<rtl::MemoryStream> emf;
+      const PageViewsRelease release(this, page);
       if (aImagetype == itEMF) {
         emf = GetMetaFile(page, p.xDPI, p.yDPI, 0);
       } else {
@@ -326,6 +328,7 @@ void TgtExProPDFDocument::SaveImageAsStream(const std::u16string& aPageRange,
   std::unique_ptr<graphics::Bitmap> spare;  // the last page's, drawn on again
   for (size_t index = 0; index < pages.size(); ++index) {
     const int32_t page = pages[index];
+    const PageViewsRelease release(this, page);
     if (aImagetype == itEMF) {
       aOutputStreamList.push_back(GetMetaFile(page, 1200, 1200, 0));
       continue;

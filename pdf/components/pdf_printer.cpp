@@ -10,6 +10,7 @@
 
 #include "pdf/components/custom_document.h"
 #include "pdf/components/errors.h"
+#include "pdf/components/page_views_release.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "platform/gdi/canvas.h"
@@ -54,24 +55,6 @@ TgtPrintBusyHook& BusyHook() {
   static TgtPrintBusyHook hook;
   return hook;
 }
-
-// A document keeps the views of every page it has drawn, and a job draws
-// each page once: the page's fonts, images and patterns go as soon as its
-// picture is made, also when making it fails, so a job's memory does not
-// grow with its page count.
-class PageViewsRelease {
- public:
-  PageViewsRelease(TgtExProPDFDocument* Doc, int32_t PageNo)
-      : page_(Doc && Doc->PDDoc() ? Doc->PDDoc()->GetPage(PageNo) : nullptr) {}
-  ~PageViewsRelease() {
-    if (page_) page_->FreeDrawingViews();
-  }
-  PageViewsRelease(const PageViewsRelease&) = delete;
-  PageViewsRelease& operator=(const PageViewsRelease&) = delete;
-
- private:
-  TgtPDPage* page_;
-};
 
 // What sizing needs of the printer: resolution, printable area, offset.
 struct Metrics {
