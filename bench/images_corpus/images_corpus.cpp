@@ -29,6 +29,7 @@
 #include "platform/raster/bitmap.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/judge_cache.h"
+#include "tests/support/page_render.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/spawn.h"
 
@@ -51,19 +52,6 @@ int Child(const char* file, const char* out, int dpi) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
-}
-
-testsupport::Ppm ToPpm(const raster::Bitmap& bitmap) {
-  testsupport::Ppm p;
-  p.width = bitmap.GetWidth();
-  p.height = bitmap.GetHeight();
-  p.rgb.reserve(static_cast<size_t>(p.width) * p.height * 3);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const raster::Color c = bitmap.GetPixel(x, y);
-      p.rgb += {static_cast<char>(c.GetR()), static_cast<char>(c.GetG()), static_cast<char>(c.GetB())};
-    }
-  return p;
 }
 
 void Keep(const fs::path& dir, const std::string& stem, const testsupport::PageComparison& c) {
@@ -151,7 +139,7 @@ int main(int argc, char** argv) {
         }
         if (!fs::exists(bmp)) continue;
         testsupport::PageComparison c;
-        c.ours = ToPpm(raster::Bitmap(rtl::FromUtf8(bmp.string())));
+        c.ours = testsupport::PpmOfBitmap(raster::Bitmap(rtl::FromUtf8(bmp.string())));
         c.mutool = testsupport::RenderPeerPage(file, p, testsupport::Renderer::Mutool, dpi);
         c.pdftoppm = testsupport::RenderPeerPage(file, p, testsupport::Renderer::Pdftoppm, dpi);
         c.peersRendered = !c.mutool.Empty() && !c.pdftoppm.Empty();

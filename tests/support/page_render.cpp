@@ -98,6 +98,19 @@ void PlayRecordingOnto(raster::Bitmap& bitmap, const PageRecording& recording, s
   }
 }
 
+Ppm PpmOfBitmap(const raster::Bitmap& bitmap) {
+  Ppm p;
+  p.width = bitmap.GetWidth();
+  p.height = bitmap.GetHeight();
+  p.rgb.reserve(static_cast<size_t>(p.width) * p.height * 3);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      const raster::Color c = bitmap.GetPixel(x, y);
+      p.rgb += {static_cast<char>(c.GetR()), static_cast<char>(c.GetG()), static_cast<char>(c.GetB())};
+    }
+  return p;
+}
+
 Ppm PlayRecording(const PageRecording& recording, std::string* error) {
   // Played onto pixels of our own and read from them in place: a page
   // picture is megabytes, and copying it pixel by pixel through the bitmap's

@@ -35,6 +35,9 @@ void PictureSize(pdf::TgtPDPage& page, double dpi, int& width, int& height);
 // The page (already loaded, of a document) recorded at the dpi.
 PageRecording RecordPage(pdf::TgtPDPage& page, double dpi, bool antiAlias = true);
 
+// A bitmap's pixels as RGB (unpremultiplied where it has alpha).
+Ppm PpmOfBitmap(const raster::Bitmap& bitmap);
+
 // The recording played onto a white bitmap of its size; an error of the
 // player ends the play and keeps what was drawn (its message in error).
 Ppm PlayRecording(const PageRecording& recording, std::string* error = nullptr);

@@ -13,6 +13,7 @@
 #include "pdf/components/pdf_document.h"
 #include "platform/raster/bitmap.h"
 #include "platform/rtl/unicode.h"
+#include "tests/support/page_render.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/test_support.h"
 
@@ -25,19 +26,6 @@ constexpr double kSecondsPerPage = 30;
 #else
 constexpr double kSecondsPerPage = 10;
 #endif
-
-testsupport::Ppm ToPpm(const raster::Bitmap& bitmap) {
-  testsupport::Ppm p;
-  p.width = bitmap.GetWidth();
-  p.height = bitmap.GetHeight();
-  p.rgb.reserve(static_cast<size_t>(p.width) * p.height * 3);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const raster::Color c = bitmap.GetPixel(x, y);
-      p.rgb += {static_cast<char>(c.GetR()), static_cast<char>(c.GetG()), static_cast<char>(c.GetB())};
-    }
-  return p;
-}
 
 TEST(PageImagesCorpus, SampleFilesStayWithinTheirClasses) {
   const fs::path dir = testsupport::CorpusDir();
@@ -77,7 +65,8 @@ TEST(PageImagesCorpus, SampleFilesStayWithinTheirClasses) {
     const char* cls = f.cls == PageClass::A ? "A" : "B";
     for (int p : f.pages) {
       testsupport::PageComparison c;
-      c.ours = ToPpm(raster::Bitmap(rtl::FromUtf8((out / (base + "_Page_" + std::to_string(p) + ".bmp")).string())));
+      const fs::path bmp = out / (base + "_Page_" + std::to_string(p) + ".bmp");
+      c.ours = testsupport::PpmOfBitmap(raster::Bitmap(rtl::FromUtf8(bmp.string())));
       c.mutool = testsupport::RenderPeerPage(file, p, testsupport::Renderer::Mutool, 96);
       c.pdftoppm = testsupport::RenderPeerPage(file, p, testsupport::Renderer::Pdftoppm, 96);
       c.P = testsupport::PageDiff(c.mutool, c.pdftoppm);

@@ -99,19 +99,6 @@ uint32_t U32(const std::string& b, size_t at) {
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 
-testsupport::Ppm ToPpm(const raster::Bitmap& bitmap) {
-  testsupport::Ppm p;
-  p.width = bitmap.GetWidth();
-  p.height = bitmap.GetHeight();
-  p.rgb.reserve(static_cast<size_t>(p.width) * p.height * 3);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      const raster::Color c = bitmap.GetPixel(x, y);
-      p.rgb += {static_cast<char>(c.GetR()), static_cast<char>(c.GetG()), static_cast<char>(c.GetB())};
-    }
-  return p;
-}
-
 // pdftoppm's picture of one page at the dpi.
 testsupport::Ppm Pdftoppm(const fs::path& pdf, int page, int dpi, const fs::path& dir) {
   const std::string n = std::to_string(page);
@@ -164,7 +151,7 @@ TEST(PageImages, JpegPagesAt300DpiMatchPdftoppm) {
     const fs::path file = out / ("a_Page_" + std::to_string(page) + ".jpeg");
     EXPECT_NE(testsupport::RunProgram({"file", file.string()}, 30).out.find("2550x3300"), std::string::npos);
     const raster::Bitmap ours(U(file));
-    ExpectMatches(ToPpm(ours), a, page, 300, f.dir, file.filename().string());
+    ExpectMatches(testsupport::PpmOfBitmap(ours), a, page, 300, f.dir, file.filename().string());
   }
 }
 
@@ -251,7 +238,7 @@ TEST(PageImages, TiffFilesHoldTheirPagesAndTouchNoTemporaryFile) {
   for (int i = 0; i < 3; ++i) {
     tiff.SelectActiveFrame(raster::FrameDimension::Page, i);
     const raster::Bitmap bmp(U(multi / ("five_Page_" + std::to_string(order[i]) + ".bmp")));
-    const testsupport::Ppm frame = ToPpm(tiff), page = ToPpm(bmp);
+    const testsupport::Ppm frame = testsupport::PpmOfBitmap(tiff), page = testsupport::PpmOfBitmap(bmp);
     EXPECT_EQ(frame.width, page.width) << i;
     EXPECT_EQ(frame.height, page.height) << i;
     EXPECT_TRUE(frame.rgb == page.rgb) << "frame " << i << " differs from page " << order[i];
