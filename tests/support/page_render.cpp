@@ -36,7 +36,15 @@ std::array<double, 4> FrameOf(pdf::TgtPDPage& page, int& rotation) {
   pdf::TgtPDRect* box = withArea(page.Cropbox());
   if (!box) box = withArea(page.Mediabox());
   std::array<double, 4> frame{0, 0, 612, 792};
-  if (box) frame = {box->Left(), box->Top(), box->Right(), box->Bottom()};
+  if (box) {
+    frame = {box->Left(), box->Top(), box->Right(), box->Bottom()};
+    // A crop box reaching beyond the media box is cut to it, as the page's
+    // own display frames it.
+    const pdf::TgtPageArea a = page.ShownArea();
+    if (a.Left != std::min(frame[0], frame[2]) || a.Bottom != std::min(frame[1], frame[3]) ||
+        a.Width != std::abs(frame[2] - frame[0]) || a.Height != std::abs(frame[3] - frame[1]))
+      frame = {a.Left, a.Bottom, a.Left + a.Width, a.Bottom + a.Height};
+  }
   rotation = ((page.Rotate() % 360) + 360) % 360;
   if (rotation % 90 != 0) rotation = 0;
   return frame;
