@@ -149,7 +149,6 @@ const std::map<std::string, const char*> kDiffers = {
     {"pdf-pdfjs/issue3584.pdf:1", kWholeThousandths},
     {"pdf-pdfjs/issue6901.pdf:1", kWholeThousandths},
     {"pdf-pdfjs/issue918.pdf:1", kWholeThousandths},
-    {"pdf-pdfjs/issue9713.pdf:1", kPageBox},
     {"pdf-pdfjs/noembed-jis7.pdf:1", kPredefinedCMap},
     {"pdf-pdfjs/vertical.pdf:1", kVertical},
     {"pdf-qpdf/form-xobjects-out.pdf:10", kUserUnit},
