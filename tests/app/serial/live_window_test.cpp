@@ -138,9 +138,13 @@ class LiveWindowTest : public testing::Test {
 
 TEST_F(LiveWindowTest, WindowAnswersAndPaintsWhileFiftyPicturesAreConverted) {
   std::vector<fs::path> pictures;
+  // Pictures large enough that the run lasts a while on a fast machine too.
   for (int i = 0; i < 50; ++i) {
     pictures.push_back(files_ / ("p" + std::to_string(i) + ".jpg"));
-    SavePicture(pictures.back(), 320, 240, i);
+    if (i == 0)
+      SavePicture(pictures.back(), 1280, 960, 1);
+    else
+      fs::copy_file(pictures.front(), pictures.back());
   }
   auto w = Start(prompts_);
   AddPictures(*w, pictures);
