@@ -49,7 +49,7 @@ std::string ManyPages(int pages) {
 }
 
 // What the window showed while one click ran an operation: the longest gap
-// between the ticks of a 20 ms timer, and the texts of the log's status
+// between the ticks of a 10 ms timer, and the texts of the log's status
 // panel and of the status bar's third panel.
 struct Watched {
   int ticks = 0;
@@ -73,7 +73,7 @@ Watched WhileRunning(app::TForm2& w, QAbstractButton* button) {
     seen.panels.insert(w.StatusPanelText(2));
   });
   clock.start();
-  timer.start(20);
+  timer.start(10);
   button->click();
   timer.stop();
   std::printf("%d ticks, longest gap %lld ms\n", seen.ticks, static_cast<long long>(seen.longest));
