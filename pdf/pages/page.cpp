@@ -375,24 +375,27 @@ void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI
   MakeBox(hDPI, vDPI, rotation, UseMediaBox, OutDev->UpsideDown(), SliceX, SliceY, SliceW, SliceH, box, Crop);
   TgtPDContents* contents = Contents();
   if (!contents) return;
+  TgtPDRect fallback;
+  contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, DisplayFrame(fallback), RenderAnnots);
+}
+
+TgtPDRect* TgtPDPage::DisplayFrame(TgtPDRect& Fallback) {
   // Framed as GetPageSize sizes it (the crop box within the media box, a
   // letter page without either), so the picture made for the page fits.
   TgtPDRect* frame = WithArea(Cropbox());
   if (!frame) frame = WithArea(Mediabox());
-  TgtPDRect fallback;
   if (!frame) {
-    fallback.SetValues(0, 0, kDefaultWidth, kDefaultHeight);
-    frame = &fallback;
-  } else {
-    // A crop box reaching beyond the media box is cut to it (and clipped).
-    const TgtPageArea a = ShownArea();
-    if (a.Left != std::min(frame->Left(), frame->Right()) || a.Bottom != std::min(frame->Top(), frame->Bottom()) ||
-        a.Width != std::abs(frame->Right() - frame->Left()) || a.Height != std::abs(frame->Bottom() - frame->Top())) {
-      fallback.SetValues(a.Left, a.Bottom, a.Left + a.Width, a.Bottom + a.Height);
-      frame = &fallback;
-    }
+    Fallback.SetValues(0, 0, kDefaultWidth, kDefaultHeight);
+    return &Fallback;
   }
-  contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, frame, RenderAnnots);
+  // A crop box reaching beyond the media box is cut to it (and clipped).
+  const TgtPageArea a = ShownArea();
+  if (a.Left != std::min(frame->Left(), frame->Right()) || a.Bottom != std::min(frame->Top(), frame->Bottom()) ||
+      a.Width != std::abs(frame->Right() - frame->Left()) || a.Height != std::abs(frame->Bottom() - frame->Top())) {
+    Fallback.SetValues(a.Left, a.Bottom, a.Left + a.Width, a.Bottom + a.Height);
+    return &Fallback;
+  }
+  return frame;
 }
 
 void TgtPDPage::FreeResources() {

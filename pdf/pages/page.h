@@ -108,6 +108,10 @@ class TgtPDPage : public TgtPDElement {
   // box; 612 x 792 at 0, 0 without either. A crop box that misses the media
   // box entirely, or a media box that is not an array, cuts nothing.
   TgtPageArea ShownArea();
+  // The box a display of the page frames it by: the crop box, else the
+  // media box, as read; where the crop box reaches beyond the media box
+  // (cut to ShownArea) or there is no box, Fallback set to the frame.
+  TgtPDRect* DisplayFrame(TgtPDRect& Fallback);
   // The size of ShownArea.
   TgtPageSize GetPageSize();
   double GetPageWidth() { return GetPageSize().Width; }

@@ -26,25 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// The page box the page's display uses (crop box, else media box) and the
-// page's rotation, 0, 90, 180 or 270.
+// The box the page's display frames it by and the page's rotation, 0, 90, 180 or 270.
 std::array<double, 4> FrameOf(pdf::TgtPDPage& page, int& rotation) {
-  // A box without area is passed over, as the page's own display does.
-  const auto withArea = [](pdf::TgtPDRect* b) {
-    return b && b->Left() != b->Right() && b->Top() != b->Bottom() ? b : nullptr;
-  };
-  pdf::TgtPDRect* box = withArea(page.Cropbox());
-  if (!box) box = withArea(page.Mediabox());
-  std::array<double, 4> frame{0, 0, 612, 792};
-  if (box) {
-    frame = {box->Left(), box->Top(), box->Right(), box->Bottom()};
-    // A crop box reaching beyond the media box is cut to it, as the page's
-    // own display frames it.
-    const pdf::TgtPageArea a = page.ShownArea();
-    if (a.Left != std::min(frame[0], frame[2]) || a.Bottom != std::min(frame[1], frame[3]) ||
-        a.Width != std::abs(frame[2] - frame[0]) || a.Height != std::abs(frame[3] - frame[1]))
-      frame = {a.Left, a.Bottom, a.Left + a.Width, a.Bottom + a.Height};
-  }
+  pdf::TgtPDRect fallback;
+  const pdf::TgtPDRect* box = page.DisplayFrame(fallback);
+  const std::array<double, 4> frame{box->Left(), box->Top(), box->Right(), box->Bottom()};
   rotation = ((page.Rotate() % 360) + 360) % 360;
   if (rotation % 90 != 0) rotation = 0;
   return frame;
