@@ -32,6 +32,15 @@ fs::path CacheFile(const std::vector<std::string>& argv, const fs::path& source,
   return fs::path(QUIRELLE_BINARY_DIR) / "judge-cache" / name;
 }
 
+// A judge cut short is asked again next time, unless it spent most of its
+// time limit working: a peer that spins on a hostile file (bomb_giant.pdf)
+// does so on every run, and each test asking would burn the whole limit of
+// a core again. A judge merely starved by a loaded machine used little.
+bool Keep(const ProgramRun& r, int seconds, double cpuSeconds) {
+  if (r.code == 124) return seconds >= 60 && cpuSeconds >= 0.5 * seconds;
+  return r.code >= 0;
+}
+
 }  // namespace
 
 ProgramRun RunJudgeOnce(const std::vector<std::string>& argv, const fs::path& source, int seconds, Stderr err) {
@@ -46,8 +55,9 @@ ProgramRun RunJudgeOnce(const std::vector<std::string>& argv, const fs::path& so
       return kept;
     }
   }
-  ProgramRun r = RunProgram(argv, seconds, err);
-  if (r.code == 124 || r.code < 0) return r;
+  double cpu = 0;
+  ProgramRun r = RunProgram(argv, seconds, err, &cpu);
+  if (!Keep(r, seconds, cpu)) return r;
   // Written aside and renamed: tests running at the same time read either
   // nothing or the whole answer.
   static std::atomic<int> serial{0};
@@ -73,6 +83,7 @@ ProgramRun RunJudgeOnceDeflated(const std::vector<std::string>& argv, const fs::
     ProgramRun kept;
     size_t size = 0;
     if (in >> kept.code >> size && in.get() == '\n') {
+      if (kept.code == 124 && size == 0) return kept;
       std::ostringstream rest;
       rest << in.rdbuf();
       const std::string packed = rest.str();
@@ -84,8 +95,10 @@ ProgramRun RunJudgeOnceDeflated(const std::vector<std::string>& argv, const fs::
         return kept;
     }
   }
-  ProgramRun r = RunProgram(argv, seconds);
-  if (r.code == 124 || r.code < 0) return r;
+  double cpu = 0;
+  ProgramRun r = RunProgram(argv, seconds, Stderr::Discard, &cpu);
+  if (!Keep(r, seconds, cpu)) return r;
+  if (r.code == 124) r.out.clear();
   std::string packed(compressBound(static_cast<uLong>(r.out.size())), '\0');
   uLongf length = static_cast<uLongf>(packed.size());
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(r.out.data()),

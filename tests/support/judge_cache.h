@@ -4,7 +4,8 @@
 // source before their own work, and starting a process is dear on the test
 // machines: the answers are kept in the build tree, keyed by the command and
 // the file's size and time, so those tests start one judge per file
-// between them. Answers cut short (time out, signal) are never kept.
+// between them. Answers cut short are not kept, but for a time-out the judge
+// spent working (at least half of a limit of a minute or more).
 #include <filesystem>
 #include <string>
 #include <vector>

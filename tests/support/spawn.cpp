@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,11 +26,16 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60'000));
 }
 
+double Seconds(const rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Waits for the child until the deadline; false when the time ran out.
-bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status) {
+bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status, rusage& usage) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   for (;;) {
-    const pid_t r = waitpid(pid, &status, WNOHANG);
+    const pid_t r = wait4(pid, &status, WNOHANG, &usage);
     if (r == pid || (r < 0 && errno != EINTR)) {
       if (r != pid) status = SIGKILL;  // lost: reported as a death by signal
       if (pidfd >= 0) close(pidfd);
@@ -47,7 +53,7 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status) {
   return false;
 }
 
-ProgramRun Run(const std::vector<std::string>& argv, int seconds, bool capture, Stderr err) {
+ProgramRun Run(const std::vector<std::string>& argv, int seconds, bool capture, Stderr err, double* cpuSeconds) {
   ProgramRun r;
   if (argv.empty()) return r;
   int out[2] = {-1, -1};
@@ -108,21 +114,24 @@ ProgramRun Run(const std::vector<std::string>& argv, int seconds, bool capture, 
     close(out[0]);
   }
   int status = 0;
-  if (timedOut || !WaitUntil(pid, deadline, status)) {
+  rusage usage{};
+  if (timedOut || !WaitUntil(pid, deadline, status, usage)) {
     kill(-pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     r.code = 124;
+    if (cpuSeconds) *cpuSeconds = Seconds(usage);
     return r;
   }
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (cpuSeconds) *cpuSeconds = Seconds(usage);
   return r;
 }
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, int seconds, Stderr err) {
-  return Run(argv, seconds, true, err);
+ProgramRun RunProgram(const std::vector<std::string>& argv, int seconds, Stderr err, double* cpuSeconds) {
+  return Run(argv, seconds, true, err, cpuSeconds);
 }
 
 std::string LastLine(std::string text) {
@@ -132,7 +141,7 @@ std::string LastLine(std::string text) {
 }
 
 int RunShell(const std::string& command, int seconds) {
-  return Run({"/bin/sh", "-c", command}, seconds, false, Stderr::Discard).code;
+  return Run({"/bin/sh", "-c", command}, seconds, false, Stderr::Discard, nullptr).code;
 }
 
 }  // namespace testsupport

@@ -17,7 +17,10 @@ enum class Stderr { Discard, Merge };
 // no input, for at most `seconds`; then it and the processes it started are
 // killed. Starting a process is dear on the test machines, so the judges
 // run the tool itself, not a shell that runs `timeout` that runs the tool.
-ProgramRun RunProgram(const std::vector<std::string>& argv, int seconds, Stderr err = Stderr::Discard);
+// `cpuSeconds`, when given, receives the processor time the program used
+// (user and system; its own children left out).
+ProgramRun RunProgram(const std::vector<std::string>& argv, int seconds, Stderr err = Stderr::Discard,
+                      double* cpuSeconds = nullptr);
 
 // Its last line, without the line end: what `tail -1` gives of `$(...)`.
 std::string LastLine(std::string text);
