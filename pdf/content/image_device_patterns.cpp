@@ -681,6 +681,9 @@ void TgtPDImageDevice::DrawTilingCells(TgtPDTilingPattern& P, TgtPDState& State,
   const World base = FPatternBase;
   const std::unique_ptr<raster::Matrix> current =
       FCurrentMatrix ? std::make_unique<raster::Matrix>(*FCurrentMatrix) : nullptr;
+  // Glyphs of a clipping render mode gathered on the page wait while the
+  // cells' own text objects come and go.
+  std::unique_ptr<raster::Path> textClip = std::move(FTextClip);
   raster::Path box;
   box.AddRectangle(raster::RectF{static_cast<float>(BoxLeft), static_cast<float>(-BoxTop), static_cast<float>(BoxW),
                                  static_cast<float>(BoxH)});
@@ -716,6 +719,7 @@ void TgtPDImageDevice::DrawTilingCells(TgtPDTilingPattern& P, TgtPDState& State,
     }
   FPatternBase = base;
   if (current) FCurrentMatrix = std::make_unique<raster::Matrix>(*current);
+  FTextClip = std::move(textClip);
   UpdateAll(State);
 }
 

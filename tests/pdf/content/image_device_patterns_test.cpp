@@ -362,6 +362,25 @@ TEST(PdfPatternTiling, CellsLandWhereTheirInkIs) {
   }
 }
 
+// Glyphs shown in a clipping render mode and filled with a pattern whose
+// cells are drawn as their content: a text object inside the cell must not
+// drop the glyphs gathered for the page's clip.
+TEST(PdfPatternTiling, CellTextKeepsThePagesGlyphClip) {
+  PdfBuilder b;
+  const int32_t cell = b.AddStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 200 200] /XStep 1000 /YStep 1000",
+                                   "BT ET 1 0 0 rg 0 0 200 200 re f");
+  b.AddPage("BT /F 100 Tf 4 Tr /Pattern cs /P scn 10 10 Td (II) Tj ET 0 0 1 rg 0 0 612 792 re f",
+            "/Pattern << /P " + std::to_string(cell) +
+                " 0 R >> /Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>");
+  OpenedPdf pdf(b.Build());
+  rtl::MemoryStream out;
+  TgtPDImageDevice device(&out, true, false, false);
+  const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 150);
+  EXPECT_TRUE(Near(At(p, 24, 50), kBlue));
+  EXPECT_TRUE(Near(At(p, 52, 50), kBlue));
+  EXPECT_TRUE(Near(At(p, 300, 300), kWhite));
+}
+
 // ---- pixels ----------------------------------------------------------------------------------
 
 // Full cyan as the CMYK space converts it.
