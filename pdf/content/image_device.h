@@ -179,6 +179,9 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   static constexpr int32_t kMaxShadingSamples = 65536;
   static constexpr int64_t kMaxTilingCells = 100000;
   static constexpr int64_t kMaxCellPixels = int64_t{1} << 22;
+  // Up to this many cells a tiling fill draws the cell's content in each
+  // cell rather than a bitmap of it.
+  static constexpr int64_t kMaxDrawnCells = 16;
   // Largest area onto which overlapping tiling cells are composed first.
   static constexpr int64_t kMaxComposedPixels = int64_t{1} << 24;
   // For tests: the texture mode and cell count of the last tiling fill.
@@ -288,9 +291,12 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   std::unique_ptr<raster::Brush> CreateAxialGradientBrush(TgtPDShadingPattern& S);
   void DrawRadialRings(TgtPDShadingPattern& S);
   raster::Bitmap* RenderTilingCell(TgtPDTilingPattern& P, TgtPDState& State, double Factor);
-  void PaintTilingCells(const raster::Bitmap& Cell, bool TextureMode, const double (&ToDevice)[6],
-                        const double (&Cells)[4], double BoxLeft, double BoxTop, double BoxW, double BoxH,
-                        double XStep, double YStep, const raster::RectF& DeviceArea);
+  void DrawTilingCells(TgtPDTilingPattern& P, TgtPDState& State, const double (&ToDevice)[6], const double (&Cells)[4],
+                       double BoxLeft, double BoxTop, double BoxW, double BoxH, double XStep, double YStep);
+  // Area: the pattern-space bounds (left, right, bottom, top) to cover.
+  void PaintTilingCells(TgtPDTilingPattern& P, bool TextureMode, const double (&ToDevice)[6], const double (&Area)[4],
+                        double BoxLeft, double BoxTop, double BoxW, double BoxH, double XStep, double YStep,
+                        const raster::RectF& DeviceArea);
 
   // ---- text ----
   struct FontProgram;

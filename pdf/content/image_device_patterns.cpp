@@ -8,14 +8,19 @@
 // Mappings here are in the raster layer's row-vector form (x' = x m0 + y m2
 // + m4, y' = x m1 + y m3 + m5). A shading's space reaches device pixels
 // through M, a PDF-convention matrix (y up in, y down out).
+#include <cairo.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "pdf/content/content_stream.h"
 #include "pdf/content/image_device.h"
 #include "pdf/content/pattern.h"
 #include "pdf/pages/rect.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/image_attributes.h"
 
 namespace pdf {
 
@@ -102,6 +107,70 @@ Area PaintedArea(const raster::Graphics& g, double w, double h) {
     if (a.b < a.t) a.b = a.t;
   }
   return a;
+}
+
+// The state a cell's content starts from: the page's, with no path, no
+// pattern and no dash, at the identity; an uncoloured cell paints every
+// mark in the colour that came with the pattern (1 component gray, 4 CMYK,
+// else RGB).
+std::unique_ptr<TgtPDState> CellState(TgtPDTilingPattern& P, TgtPDState& State) {
+  std::unique_ptr<TgtPDState> cell = State.Copy();
+  cell->SetPath(nullptr);
+  cell->SetCTM(std::make_unique<TgtPDMatrix>());
+  cell->SetFillPattern(nullptr);
+  cell->SetStrokePattern(nullptr);
+  cell->SetLineDash(nullptr, 0, 0);
+  if (P.GetPaintType() == 2) {
+    const int32_t count = P.FillColorCount();
+    auto space = [count]() -> TgtPDColorSpace* {
+      if (count == 1) return new TgtPDDeviceGrayColorSpace();
+      if (count == 4) return new TgtPDDeviceCMYKColorSpace();
+      return new TgtPDDeviceRGBColorSpace();
+    };
+    cell->SetFillColorSpace(space());
+    cell->SetFillCSOwned(true);
+    cell->SetStrokeColorSpace(space());
+    cell->SetStrokeCSOwned(true);
+    cell->SetFillColor(P.FillColor());
+    cell->SetStrokeColor(P.FillColor());
+  }
+  return cell;
+}
+
+// The bounds of the pixels with any alpha, as X, Y, width and height.
+std::array<int, 4> InkOf(const raster::Bitmap& b) {
+  cairo_surface_t* surface = b.Surface();
+  cairo_surface_flush(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface), w = b.GetWidth(), h = b.GetHeight();
+  int l = w, t = h, r = -1, btm = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    int x = 0;
+    while (x < w && !(row[x] >> 24)) ++x;
+    if (x == w) continue;
+    int e = w - 1;
+    while (!(row[e] >> 24)) --e;
+    l = std::min(l, x), r = std::max(r, e), t = std::min(t, y), btm = y;
+  }
+  if (r < 0) return {0, 0, 0, 0};
+  return {l, t, r - l + 1, btm - t + 1};
+}
+
+// The pixels of From from (X, Y) on into To's corner, as many as both
+// hold; the rest of To stays as it was.
+void CopyPixels(const raster::Bitmap& From, int X, int Y, raster::Bitmap& To) {
+  cairo_surface_t* from = From.Surface();
+  cairo_surface_t* to = To.Surface();
+  cairo_surface_flush(from);
+  cairo_surface_flush(to);
+  const int w = std::min(To.GetWidth(), From.GetWidth() - X), h = std::min(To.GetHeight(), From.GetHeight() - Y);
+  const int fromStride = cairo_image_surface_get_stride(from), toStride = cairo_image_surface_get_stride(to);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(cairo_image_surface_get_data(to) + static_cast<ptrdiff_t>(y) * toStride,
+                cairo_image_surface_get_data(from) + static_cast<ptrdiff_t>(Y + y) * fromStride + 4 * X,
+                static_cast<size_t>(std::max(0, w)) * 4);
+  cairo_surface_mark_dirty(to);
 }
 
 }  // namespace
@@ -407,9 +476,7 @@ void TgtPDImageDevice::FillWithShadingPattern(raster::Path& Path, TgtPDState& St
 raster::Bitmap* TgtPDImageDevice::RenderTilingCell(TgtPDTilingPattern& P, TgtPDState& State, double Factor) {
   TgtPDRect* box = P.GetBBox();
   const bool uncoloured = P.GetPaintType() == 2;
-  // The components given with the pattern: 1 gray, 4 CMYK, else RGB.
   const TgtColor colour = P.FillColor();
-  const int32_t count = P.FillColorCount();
   if (raster::Bitmap* cached = P.ProcessedBMTileStream())
     if (P.CellFactor() == Factor && (!uncoloured || P.CellColor().Comps == colour.Comps)) return cached;
 
@@ -425,26 +492,7 @@ raster::Bitmap* TgtPDImageDevice::RenderTilingCell(TgtPDTilingPattern& P, TgtPDS
   // it; its pixels may be fewer.
   const double fx = width / bw, fy = height / bh;
 
-  std::unique_ptr<TgtPDState> cell = State.Copy();
-  cell->SetPath(nullptr);
-  cell->SetCTM(std::make_unique<TgtPDMatrix>());
-  cell->SetFillPattern(nullptr);
-  cell->SetStrokePattern(nullptr);
-  cell->SetLineDash(nullptr, 0, 0);
-  if (uncoloured) {
-    // The colour comes with the pattern: every paint of the cell takes it.
-    auto space = [count]() -> TgtPDColorSpace* {
-      if (count == 1) return new TgtPDDeviceGrayColorSpace();
-      if (count == 4) return new TgtPDDeviceCMYKColorSpace();
-      return new TgtPDDeviceRGBColorSpace();
-    };
-    cell->SetFillColorSpace(space());
-    cell->SetFillCSOwned(true);
-    cell->SetStrokeColorSpace(space());
-    cell->SetStrokeCSOwned(true);
-    cell->SetFillColor(colour);
-    cell->SetStrokeColor(colour);
-  }
+  std::unique_ptr<TgtPDState> cell = CellState(P, State);
 
   // The page's drawing objects step aside while the cell is drawn.
   struct Swap {
@@ -493,7 +541,9 @@ raster::Bitmap* TgtPDImageDevice::RenderTilingCell(TgtPDTilingPattern& P, TgtPDS
     FGraphics.reset();
   }
   UpdateAll(State);
+  const std::array<int, 4> ink = InkOf(*bitmap);
   P.SetProcessedBMTileStream(std::move(bitmap));
+  P.SetCellInk(ink);
   P.SetCellFactor(Factor);
   P.SetCellColor(colour);
   return P.ProcessedBMTileStream();
@@ -501,35 +551,78 @@ raster::Bitmap* TgtPDImageDevice::RenderTilingCell(TgtPDTilingPattern& P, TgtPDS
 
 // The cells are placed in device pixels, through ToDevice (pattern space,
 // handed over as (x, -y), to device): pattern space itself may run to
-// coordinates far beyond what a recording carries.
-void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool TextureMode, const double (&ToDevice)[6],
-                                        const double (&Cells)[4], double BoxLeft, double BoxTop, double BoxW,
+// coordinates far beyond what a recording carries. Only the cell's ink is
+// drawn: when it fits in one period of the grid, or the cells tile (or are
+// too many to draw), the grid is one texture fill; otherwise each cell's
+// ink is an image.
+void TgtPDImageDevice::PaintTilingCells(TgtPDTilingPattern& P, bool TextureMode, const double (&ToDevice)[6],
+                                        const double (&Area)[4], double BoxLeft, double BoxTop, double BoxW,
                                         double BoxH, double XStep, double YStep, const raster::RectF& DeviceArea) {
+  const std::shared_ptr<const raster::Bitmap> shared = P.SharedCell();
+  const std::array<int, 4> ink = P.CellInk();
+  if (!shared || ink[2] <= 0 || ink[3] <= 0) return;
+  const raster::Bitmap& Cell = *shared;
   const double fx = Cell.GetWidth() / BoxW, fy = Cell.GetHeight() / BoxH;
-  if (TextureMode) {
-    // One period of the grid as the texture: the cell cut or padded to the
-    // steps.
-    const int tw = std::max(1, static_cast<int>(std::lround(XStep * fx)));
-    const int th = std::max(1, static_cast<int>(std::lround(YStep * fy)));
-    const raster::Bitmap* tile = &Cell;
-    std::unique_ptr<raster::Bitmap> period;
-    if (tw != Cell.GetWidth() || th != Cell.GetHeight()) {
-      if (static_cast<int64_t>(tw) * th > kMaxCellPixels || tw > 32767 || th > 32767) return;
-      period = std::make_unique<raster::Bitmap>(tw, th, raster::PixelFormat32bppARGB);
-      raster::Graphics g(*period);
-      g.DrawImage(Cell, raster::RectF{0, 0, static_cast<float>(Cell.GetWidth()), static_cast<float>(Cell.GetHeight())});
-      tile = period.get();
+  const int tw = static_cast<int>(std::clamp<double>(std::lround(XStep * fx), 1, 65536));
+  const int th = static_cast<int>(std::clamp<double>(std::lround(YStep * fy), 1, 65536));
+  const bool fits = ink[2] <= tw && ink[3] <= th;
+  const bool tileable = static_cast<int64_t>(tw) * th <= kMaxCellPixels && tw <= 32767 && th <= 32767;
+  if (TextureMode && !tileable) return;
+  // The ink's box in pattern space, and the cells whose ink meets the area.
+  const double inkLeft = BoxLeft + ink[0] / fx, inkTop = BoxTop - ink[1] / fy;
+  const double inkW = ink[2] / fx, inkH = ink[3] / fy;
+  const double Cells[4] = {std::ceil((Area[0] - (inkLeft + inkW)) / XStep), std::floor((Area[1] - inkLeft) / XStep),
+                           std::ceil((Area[2] - inkTop) / YStep), std::floor((Area[3] - (inkTop - inkH)) / YStep)};
+  const double cells = (Cells[1] - Cells[0] + 1) * (Cells[3] - Cells[2] + 1);
+  if (!(cells > 0)) return;
+  if ((TextureMode || fits) && tileable) {
+    // One period of the grid as the texture: from the ink's corner when the
+    // ink fits in it, else the cell cut or padded to the steps.
+    const int ox = fits ? ink[0] : 0, oy = fits ? ink[1] : 0;
+    TgtPDTilingPattern::PeriodTile& kept = P.CellPeriod();
+    if (tw == Cell.GetWidth() && th == Cell.GetHeight() && ox == 0 && oy == 0) {
+      kept = {shared, 0, 0, tw, th};
+    } else if (!kept.bitmap || kept.x != ox || kept.y != oy || kept.width != tw || kept.height != th) {
+      auto period = std::make_shared<raster::Bitmap>(tw, th, raster::PixelFormat32bppARGB);
+      CopyPixels(Cell, ox, oy, *period);
+      kept = {std::move(period), ox, oy, tw, th};
     }
     // Texture pixels to pattern space, then to the device, in doubles.
-    const double toPattern[6] = {XStep / tw, 0, 0, YStep / th, BoxLeft, -BoxTop};
+    const double toPattern[6] = {XStep / tw, 0, 0, YStep / th, BoxLeft + ox / fx, -BoxTop + oy / fy};
     double m[6];
     Mul(toPattern, ToDevice, m);
     if (!Finite(m) || !Placeable(m)) return;
-    raster::TextureBrush brush(*tile);
-    brush.SetTransform(ToMatrix(m));
-    FGraphics->FillRectangle(brush, DeviceArea);
+    if (TextureMode) {
+      raster::TextureBrush brush(kept.bitmap);
+      brush.SetTransform(ToMatrix(m));
+      FGraphics->FillRectangle(brush, DeviceArea);
+      return;
+    }
+    // Cells apart: the tile repeated over the cells' rows and columns as one
+    // image, filtered as the cells drawn one by one would be near the
+    // device's resolution, without the costlier filter of the page's other
+    // images.
+    const double src[4] = {Cells[0] * tw, -Cells[3] * th, (Cells[1] - Cells[0] + 1) * tw,
+                           (Cells[3] - Cells[2] + 1) * th};
+    double c[3][2];
+    Apply(m, src[0], src[1], c[0][0], c[0][1]);
+    Apply(m, src[0] + src[2], src[1], c[1][0], c[1][1]);
+    Apply(m, src[0], src[1] + src[3], c[2][0], c[2][1]);
+    const double flat[6] = {c[0][0], c[0][1], c[1][0], c[1][1], c[2][0], c[2][1]};
+    if (!Placeable(flat) || !(std::fabs(src[0]) + src[2] < 1e7) || !(std::fabs(src[1]) + src[3] < 1e7)) return;
+    const raster::PointF corners[3] = {{static_cast<float>(c[0][0]), static_cast<float>(c[0][1])},
+                                       {static_cast<float>(c[1][0]), static_cast<float>(c[1][1])},
+                                       {static_cast<float>(c[2][0]), static_cast<float>(c[2][1])}};
+    raster::ImageAttributes repeat;
+    repeat.SetWrapMode(raster::WrapMode::Tile);
+    FGraphics->DrawImage(*kept.bitmap, corners,
+                         raster::RectF{static_cast<float>(src[0]), static_cast<float>(src[1]),
+                                       static_cast<float>(src[2]), static_cast<float>(src[3])},
+                         raster::Unit::Pixel, &repeat);
     return;
   }
+  const raster::RectF source{static_cast<float>(ink[0]), static_cast<float>(ink[1]), static_cast<float>(ink[2]),
+                             static_cast<float>(ink[3])};
   // Where each cell drawn carries the cell's pixels into the recording
   // again (GDI records) and the cells hold more pixels than the area they
   // cover (overlapping cells, steps below the box), they are composed off
@@ -538,13 +631,12 @@ void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool Texture
   const int ax = static_cast<int>(std::floor(DeviceArea.X)), ay = static_cast<int>(std::floor(DeviceArea.Y));
   const int aw = static_cast<int>(std::ceil(DeviceArea.X + DeviceArea.Width)) - ax;
   const int ah = static_cast<int>(std::ceil(DeviceArea.Y + DeviceArea.Height)) - ay;
-  const double cells = (Cells[1] - Cells[0] + 1) * (Cells[3] - Cells[2] + 1);
   const double areaPixels = static_cast<double>(aw) * ah;
   std::unique_ptr<raster::Bitmap> composed;
   std::unique_ptr<raster::Graphics> composing;
   raster::Graphics* target = FGraphics.get();
   if (FGraphics->RecordsImagesAnew() && aw > 0 && ah > 0 && areaPixels <= static_cast<double>(kMaxComposedPixels) &&
-      cells * Cell.GetWidth() * Cell.GetHeight() > areaPixels) {
+      cells * ink[2] * ink[3] > areaPixels) {
     composed = std::make_unique<raster::Bitmap>(aw, ah, raster::PixelFormat32bppARGB);
     composing = std::make_unique<raster::Graphics>(*composed);
     composing->SetPageUnit(raster::Unit::Pixel);
@@ -557,23 +649,78 @@ void TgtPDImageDevice::PaintTilingCells(const raster::Bitmap& Cell, bool Texture
   }
   for (double i = Cells[0]; i <= Cells[1]; ++i)
     for (double j = Cells[2]; j <= Cells[3]; ++j) {
-      const double x = BoxLeft + i * XStep, y = -(BoxTop + j * YStep);
+      const double x = inkLeft + i * XStep, y = -(inkTop + j * YStep);
       double c[3][2];
       Apply(ToDevice, x, y, c[0][0], c[0][1]);
-      Apply(ToDevice, x + BoxW, y, c[1][0], c[1][1]);
-      Apply(ToDevice, x, y + BoxH, c[2][0], c[2][1]);
+      Apply(ToDevice, x + inkW, y, c[1][0], c[1][1]);
+      Apply(ToDevice, x, y + inkH, c[2][0], c[2][1]);
       const double flat[6] = {c[0][0], c[0][1], c[1][0], c[1][1], c[2][0], c[2][1]};
       if (!Placeable(flat)) continue;
       const raster::PointF corners[3] = {{static_cast<float>(c[0][0]), static_cast<float>(c[0][1])},
                                          {static_cast<float>(c[1][0]), static_cast<float>(c[1][1])},
                                          {static_cast<float>(c[2][0]), static_cast<float>(c[2][1])}};
-      target->DrawImage(Cell, corners);
+      target->DrawImage(Cell, corners, source);
     }
   if (composed) {
     composing.reset();
     FGraphics->DrawImage(*composed, raster::RectF{static_cast<float>(ax), static_cast<float>(ay),
                                                   static_cast<float>(aw), static_cast<float>(ah)});
   }
+}
+
+// A few cells are drawn as what they hold: the content once per cell,
+// straight onto the target, clipped to the cell's box (the caller has
+// clipped to the path). Nothing is rasterised at a factor, scaled, or
+// carried through a recording as pixels, which for one large cell cost
+// far more than its few paths.
+void TgtPDImageDevice::DrawTilingCells(TgtPDTilingPattern& P, TgtPDState& State, const double (&ToDevice)[6],
+                                       const double (&Cells)[4], double BoxLeft, double BoxTop, double BoxW,
+                                       double BoxH, double XStep, double YStep) {
+  TgtPDContentStream* content = P.GetContent();
+  if (!content) return;
+  const World base = FPatternBase;
+  const std::unique_ptr<raster::Matrix> current =
+      FCurrentMatrix ? std::make_unique<raster::Matrix>(*FCurrentMatrix) : nullptr;
+  // Glyphs of a clipping render mode gathered on the page wait while the
+  // cells' own text objects come and go.
+  std::unique_ptr<raster::Path> textClip = std::move(FTextClip);
+  raster::Path box;
+  box.AddRectangle(raster::RectF{static_cast<float>(BoxLeft), static_cast<float>(-BoxTop), static_cast<float>(BoxW),
+                                 static_cast<float>(BoxH)});
+  for (double i = Cells[0]; i <= Cells[1]; ++i)
+    for (double j = Cells[2]; j <= Cells[3]; ++j) {
+      World w;
+      const double shift[6] = {1, 0, 0, 1, i * XStep, -(j * YStep)};
+      Mul(shift, ToDevice, w.m);
+      if (!Finite(w.m) || !Placeable(w.m)) continue;
+      std::unique_ptr<TgtPDState> cell = CellState(P, State);
+      SaveState(*cell);
+      SetWorld(w);
+      if (!CanPaint()) {
+        RestoreState(*cell);
+        continue;
+      }
+      FPatternBase = FWorld;
+      FCurrentMatrix = std::make_unique<raster::Matrix>();
+      FGraphics->SetClip(box, raster::CombineMode::Intersect);
+      UpdateAll(*cell);
+      const size_t depth = FSMasks.size();
+      P.SetRendering(true);
+      try {
+        content->DispalyObject(this, cell.get(), P.GetResources());
+        // A mask the cell set and left pending ends with the cell.
+        ComposeMasksAbove(depth, true);
+      } catch (const std::exception&) {
+        // What the cell drew before its error stays.
+        ComposeMasksAbove(depth, false);
+      }
+      P.SetRendering(false);
+      RestoreState(*cell);
+    }
+  FPatternBase = base;
+  if (current) FCurrentMatrix = std::make_unique<raster::Matrix>(*current);
+  FTextClip = std::move(textClip);
+  UpdateAll(State);
 }
 
 // The path becomes the clip; the cells that meet it (and the page) are
@@ -614,6 +761,7 @@ void TgtPDImageDevice::FillWithTilingPattern(raster::Path& Path, TgtPDState& Sta
     y = -y;  // back to pattern space's y up
     px0 = std::min(px0, x), px1 = std::max(px1, x), py0 = std::min(py0, y), py1 = std::max(py1, y);
   }
+  const double area[4] = {px0, px1, py0, py1};
   const double cells[4] = {std::ceil((px0 - (left + bw)) / xs), std::floor((px1 - left) / xs),
                            std::ceil((py0 - top) / ys), std::floor((py1 - bottom) / ys)};
   const double count = (cells[1] - cells[0] + 1) * (cells[3] - cells[2] + 1);
@@ -632,6 +780,19 @@ void TgtPDImageDevice::FillWithTilingPattern(raster::Path& Path, TgtPDState& Sta
   FLastTilingCells = texture ? 0 : static_cast<int64_t>(count);
 
   std::unique_ptr<TgtPDPath> remembered = State.Path()->Copy();
+  if (count <= static_cast<double>(kMaxDrawnCells)) {
+    FLastTilingTexture = false;
+    FLastTilingCells = static_cast<int64_t>(count);
+    const World saved = FWorld;
+    const raster::GraphicsState token = FGraphics->Save();
+    FGraphics->SetClip(Path, raster::CombineMode::Intersect);
+    DrawTilingCells(*p, State, pw.m, cells, left, top, bw, bh, xs, ys);
+    FGraphics->Restore(token);
+    FWorld = saved;
+    FGlyphWorld = glyphWorld;
+    State.SetPath(std::move(remembered));
+    return;
+  }
   raster::Bitmap* cell = RenderTilingCell(*p, State, factor);
   State.SetPath(std::move(remembered));
   if (!cell || !CanPaint()) return;
@@ -641,9 +802,9 @@ void TgtPDImageDevice::FillWithTilingPattern(raster::Path& Path, TgtPDState& Sta
   const raster::GraphicsState token = FGraphics->Save();
   FGraphics->SetClip(Path, raster::CombineMode::Intersect);
   FGraphics->ResetTransform();
-  const raster::RectF area{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
-                           static_cast<float>(y1 - y0)};
-  PaintTilingCells(*cell, texture, pw.m, cells, left, top, bw, bh, xs, ys, area);
+  const raster::RectF deviceArea{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                                 static_cast<float>(y1 - y0)};
+  PaintTilingCells(*p, texture, pw.m, area, left, top, bw, bh, xs, ys, deviceArea);
   FGraphics->Restore(token);
   FWorld = saved;
 }

@@ -168,6 +168,8 @@ int32_t TgtPDTilingPattern::GetPaintType() {
 
 void TgtPDTilingPattern::SetProcessedBMTileStream(std::unique_ptr<raster::Bitmap> ACell) {
   FProcessedBMTileStream = std::move(ACell);
+  FCellInk = {};
+  FCellPeriod = PeriodTile{};
 }
 
 // ---- shading pattern -----------------------------------------------------------------

@@ -112,7 +112,20 @@ class TgtPDTilingPattern : public TgtPDPattern {
   // The cell the render device drew, and whether it is being drawn now (a
   // cell that fills with its own pattern then paints nothing).
   raster::Bitmap* ProcessedBMTileStream() const { return FProcessedBMTileStream.get(); }
+  std::shared_ptr<const raster::Bitmap> SharedCell() const { return FProcessedBMTileStream; }
+  // Replaces the cell; its ink and period tile go with the old one.
   void SetProcessedBMTileStream(std::unique_ptr<raster::Bitmap> ACell);
+  // The bounds of the pixels the cell drew on (X, Y, Width, Height in cell
+  // pixels; zero size when it drew nothing).
+  const std::array<int, 4>& CellInk() const { return FCellInk; }
+  void SetCellInk(const std::array<int, 4>& ink) { FCellInk = ink; }
+  // One period of the grid made from the cell for a texture fill: Width x
+  // Height pixels from the cell's pixel (X, Y), kept for the next fill.
+  struct PeriodTile {
+    std::shared_ptr<const raster::Bitmap> bitmap;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  PeriodTile& CellPeriod() { return FCellPeriod; }
   double CellFactor() const { return FCellFactor; }
   void SetCellFactor(double f) { FCellFactor = f; }
   bool Rendering() const { return FRendering; }
@@ -128,7 +141,9 @@ class TgtPDTilingPattern : public TgtPDPattern {
   bool FBBoxRead = false;
   double FCellXSpacing = -1, FCellYSpacing = -1;
   bool FStepsRead = false;
-  std::unique_ptr<raster::Bitmap> FProcessedBMTileStream;
+  std::shared_ptr<raster::Bitmap> FProcessedBMTileStream;
+  std::array<int, 4> FCellInk{};
+  PeriodTile FCellPeriod;
   double FCellFactor = 1;
   bool FRendering = false;
   TgtColor FCellColor;

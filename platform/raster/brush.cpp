@@ -72,10 +72,14 @@ cairo_pattern_t* LinearGradientBrush::MakePattern() const {
 }
 
 TextureBrush::TextureBrush(const Bitmap& image, WrapMode mode)
-    : image_(std::make_unique<Bitmap>(image)), wrap_(mode) {}
+    : image_(std::make_shared<const Bitmap>(image)), wrap_(mode) {}
+
+TextureBrush::TextureBrush(std::shared_ptr<const Bitmap> image, WrapMode mode) : image_(std::move(image)), wrap_(mode) {
+  if (!image_) Fail(Status::InvalidParameter);
+}
 
 TextureBrush::TextureBrush(const TextureBrush& o)
-    : Brush(), image_(std::make_unique<Bitmap>(*o.image_)), wrap_(o.wrap_), transform_(o.transform_) {}
+    : Brush(), image_(o.image_), wrap_(o.wrap_), transform_(o.transform_) {}
 
 TextureBrush::~TextureBrush() = default;
 

@@ -546,8 +546,9 @@ std::unique_ptr<Brush> ReadBrush(Reader& r, bool& unsupported) {
         unsupported = true;
         return nullptr;
       }
-      auto brush = std::make_unique<TextureBrush>(*image, wrap >= 0 && wrap <= 4 ? static_cast<WrapMode>(wrap)
-                                                                               : WrapMode::Tile);
+      // The brush shares the decoded pixels rather than copying them.
+      auto brush = std::make_unique<TextureBrush>(std::move(image), wrap >= 0 && wrap <= 4 ? static_cast<WrapMode>(wrap)
+                                                                                          : WrapMode::Tile);
       brush->SetTransform(m);
       return brush;
     }

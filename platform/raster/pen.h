@@ -67,10 +67,13 @@ class LinearGradientBrush : public Brush {
   Matrix transform_;
 };
 
-// A bitmap (copied) repeated over the plane from the world origin.
+// A bitmap (copied) repeated over the plane from the world origin. Copies
+// of the brush share the copy; a caller that keeps its bitmap unchanged
+// may hand it over shared, and it is not copied at all.
 class TextureBrush : public Brush {
  public:
   explicit TextureBrush(const Bitmap& image, WrapMode mode = WrapMode::Tile);
+  explicit TextureBrush(std::shared_ptr<const Bitmap> image, WrapMode mode = WrapMode::Tile);
   ~TextureBrush() override;
   TextureBrush(const TextureBrush& other);
   void SetWrapMode(WrapMode mode) { wrap_ = mode; }
@@ -87,7 +90,7 @@ class TextureBrush : public Brush {
   cairo_pattern_t* MakePattern() const override;
 
  private:
-  std::unique_ptr<Bitmap> image_;
+  std::shared_ptr<const Bitmap> image_;
   WrapMode wrap_;
   Matrix transform_;
 };

@@ -313,6 +313,74 @@ TEST(PdfPatternTiling, AHugeBoxShrunkByItsMatrix) {
   }
 }
 
+// Where the cell's ink lies in its box, and whether it fits one period of
+// the grid, chooses how the cells are painted: one repeated image from the
+// ink's corner, the ink cell by cell, or (a few cells) the cell's content
+// itself, clipped to the box. Each way must put the marks where the cells
+// do, and no cell image reaches the recording of a cell drawn as content.
+TEST(PdfPatternTiling, CellsLandWhereTheirInkIs) {
+  const struct {
+    const char* name;
+    const char* entries;  // BBox and steps
+    const char* cell;
+    const char* page;
+    std::array<int, 3> colour;
+    std::vector<std::array<double, 2>> painted, blank;
+    bool bitmap;  // a cell bitmap is drawn
+  } cases[] = {
+      {"ink in one period, off the box's corner", "/BBox [0 0 100 100] /XStep 20 /YStep 20", "1 0 0 rg 43 43 5 5 re f",
+       "/Pattern cs /P scn 0 0 200 200 re f", kRed, {{5, 5}, {65, 125}, {185, 185}}, {{12, 12}, {5, 15}, {15, 5}, {205, 5}},
+       true},
+      {"ink wider than a step", "/BBox [0 0 100 100] /XStep 20 /YStep 20", "1 0 0 rg 0 0 30 5 re f",
+       "/Pattern cs /P scn 0 0 200 200 re f", kRed, {{12, 2}, {190, 22}, {3, 183}}, {{12, 12}, {100, 30}, {190, 8}},
+       true},
+      {"one cell, its content beyond the box", "/BBox [0 0 50 50] /XStep 1000 /YStep 1000", "1 0 0 rg 0 0 80 80 re f",
+       "/Pattern cs /P scn 0 0 200 200 re f", kRed, {{25, 25}, {48, 48}}, {{55, 55}, {25, 60}, {60, 25}}, false},
+      {"uncoloured, a few cells", "/BBox [0 0 50 50] /XStep 100 /YStep 100", "0 0 30 30 re f",
+       "/CS cs 0 0 1 /P scn 0 0 200 200 re f", kBlue, {{15, 15}, {115, 115}, {15, 115}},
+       {{40, 40}, {140, 15}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const bool uncoloured = std::string(c.page).find("/CS") != std::string::npos;
+    const int32_t cell = b.AddStream(std::string("/PatternType 1 /TilingType 1 /PaintType ") + (uncoloured ? "2 " : "1 ") +
+                                         c.entries,
+                                     c.cell);
+    b.AddPage(c.page, "/Pattern << /P " + std::to_string(cell) + " 0 R >> /ColorSpace << /CS [/Pattern /DeviceRGB] >>");
+    OpenedPdf pdf(b.Build());
+    rtl::MemoryStream out;
+    TgtPDImageDevice device(&out, true, false, false);
+    const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 150);
+    for (const auto& at : c.painted) EXPECT_TRUE(Near(At(p, at[0], at[1]), c.colour)) << at[0] << "," << at[1];
+    for (const auto& at : c.blank) EXPECT_TRUE(Near(At(p, at[0], at[1]), kWhite)) << at[0] << "," << at[1];
+    auto* pattern = dynamic_cast<TgtPDTilingPattern*>(pdf.doc->GetPage(1)->Resource()->LookUpPattern("P", ptTiling));
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->ProcessedBMTileStream() != nullptr, c.bitmap);
+    // A 50-unit cell at 150 dpi would carry 43 kB of pixels.
+    if (!c.bitmap) EXPECT_LT(out.Bytes().size(), 20000u);
+  }
+}
+
+// Glyphs shown in a clipping render mode and filled with a pattern whose
+// cells are drawn as their content: a text object inside the cell must not
+// drop the glyphs gathered for the page's clip.
+TEST(PdfPatternTiling, CellTextKeepsThePagesGlyphClip) {
+  PdfBuilder b;
+  const int32_t cell = b.AddStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 200 200] /XStep 1000 /YStep 1000",
+                                   "BT ET 1 0 0 rg 0 0 200 200 re f");
+  b.AddPage("BT /F 100 Tf 4 Tr /Pattern cs /P scn 10 10 Td (II) Tj ET 0 0 1 rg 0 0 612 792 re f",
+            "/Pattern << /P " + std::to_string(cell) +
+                " 0 R >> /Font << /F << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>");
+  OpenedPdf pdf(b.Build());
+  rtl::MemoryStream out;
+  TgtPDImageDevice device(&out, true, false, false);
+  const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 150);
+  EXPECT_TRUE(Near(At(p, 24, 50), kBlue));
+  EXPECT_TRUE(Near(At(p, 52, 50), kBlue));
+  EXPECT_TRUE(Near(At(p, 300, 300), kWhite));
+}
+
 // ---- pixels ----------------------------------------------------------------------------------
 
 // Full cyan as the CMYK space converts it.
@@ -463,6 +531,8 @@ TEST(PdfPatternHostile, FinishAndDrawTheRestOfThePage) {
       {"a huge box", tiling("/BBox [0 0 10000000 10000000] /XStep 10000000 /YStep 10000000"), ""},
       {"XStep 0.01 over the page", tiling("/BBox [0 0 10 10] /XStep 0.01 /YStep 0.01"), ""},
       {"a cell that fills with its own pattern", tiling("/BBox [0 0 10 10] /XStep 10 /YStep 10", "/Pattern cs /P scn 0 0 10 10 re f"), ""},
+      {"a few cells drawn as content that fill with their own pattern",
+       tiling("/BBox [0 0 10 10] /XStep 200 /YStep 200", "/Pattern cs /P scn 0 0 10 10 re f"), ""},
       {"an axis to 1e9", {}, Axial("0 0 1000000000 1", "true true")},
       {"a radius of 1e9",
        {},
