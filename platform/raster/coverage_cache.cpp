@@ -31,6 +31,11 @@ void CoverageCache::Clear() {
   bytes_ = 0;
 }
 
+CoverageCache& CoverageCache::ForThisThread() {
+  thread_local CoverageCache cache(kThreadBytes);
+  return cache;
+}
+
 cairo_surface_t* CoverageCache::Coverage::Surface() const {
   return cairo_image_surface_create_for_data(const_cast<uint8_t*>(bits), CAIRO_FORMAT_A8, width, height, stride);
 }

@@ -49,6 +49,12 @@ class CoverageCache {
   // The same coverage made afresh, not kept (its bytes in out.own).
   static bool Make(const Path& path, const cairo_matrix_t& matrix, bool antiAlias, Coverage& out);
 
+  // The cache the recordings played on this thread share: a document's
+  // pages fill the same glyphs at the same sizes, so page after page finds
+  // them kept. Bounded by kThreadBytes, and kept while the thread lives.
+  static CoverageCache& ForThisThread();
+  static constexpr size_t kThreadBytes = size_t{8} << 20;
+
   size_t Bytes() const { return bytes_; }
   size_t Entries() const { return entries_.size(); }
   // Fills served from kept coverages, and fills that made one.

@@ -297,6 +297,40 @@ TEST(CoverageCache, MemoryStaysWithinItsBound) {
   EXPECT_LT(cache.Entries(), 2000u);
 }
 
+// Playbacks on one thread share its cache: a second page with the same
+// glyphs at the same sizes rasterises none of them again, and paints what
+// the first did.
+TEST(CoverageCache, PlaybacksShareTheThreadsCoverage) {
+  rtl::MemoryStream out;
+  const RectF frame{0, 0, 60, 30};
+  {
+    Metafile m(out, nullptr, &frame, MetafileFrameUnit::Pixel, EmfType::EmfPlusOnly);
+    Graphics g(m);
+    g.SetSmoothingMode(SmoothingMode::AntiAlias);
+    for (int i = 0; i < 5; ++i) {
+      Matrix place;
+      place.Translate(3 + i * 11.3f, 4.6f);
+      g.SetTransform(place);
+      g.FillPath(SolidBrush(Color(255, 0, 0, 0)), Glyph());
+    }
+  }
+  const std::string emf = out.Bytes();
+  CoverageCache& shared = CoverageCache::ForThisThread();
+  Bitmap first(60, 30), second(60, 30);
+  size_t entries = 0, misses = 0;
+  for (Bitmap* b : {&first, &second}) {
+    Graphics g(*b);
+    g.Clear(Color(255, 255, 255));
+    Metafile picture(emf);
+    g.DrawImage(picture, frame);
+    if (b == &first) entries = shared.Entries(), misses = shared.Misses();
+  }
+  EXPECT_TRUE(Inked(second));
+  EXPECT_EQ(WorstChannel(first, second), 0);
+  EXPECT_GT(entries, 0u);
+  EXPECT_EQ(shared.Misses(), misses);
+}
+
 // A recording that fills a few shapes many times names their path objects
 // again; once more shapes than the object table holds went by, a shape
 // comes back written anew. Played, it paints what the drawing painted.
