@@ -1371,14 +1371,13 @@ struct StateGuard {
   Graphics& g;
   GraphicsState token;
   Matrix transform;
-  // A page's text fills the same glyph shapes again and again: one
-  // coverage cache per playback (an outer playback's serves the pictures
-  // drawn within it).
+  // A page's text fills the same glyph shapes again and again, and the
+  // next page much the same ones: playbacks share their thread's coverage
+  // cache (a Graphics given its own keeps it).
   CoverageCache* outerCache;
-  CoverageCache cache;
   explicit StateGuard(Graphics& graphics)
       : g(graphics), token(g.Save()), transform(g.GetTransform()), outerCache(g.GetCoverageCache()) {
-    if (!outerCache) g.SetCoverageCache(&cache);
+    if (!outerCache) g.SetCoverageCache(&CoverageCache::ForThisThread());
   }
   ~StateGuard() {
     g.Restore(token);

@@ -202,15 +202,31 @@ void Graphics::NoteBounds(const Path& path, const Pen* pen) {
   gdi::MetafileDC* m = target_->dc->AsMetafile();
   if (m && !pen && path.GetPointCount() > 0) {
     const auto e = world_.GetElements();
+    auto held = [&](double l, double t, double r, double b) {
+      return l > -1e9 && t > -1e9 && r < 1e9 && b < 1e9 &&
+             m->BoundsHold({static_cast<int32_t>(std::floor(l) - 1), static_cast<int32_t>(std::floor(t) - 1),
+                            static_cast<int32_t>(std::ceil(r) + 1), static_cast<int32_t>(std::ceil(b) + 1)});
+    };
+    // The points' own box, mapped: the whole box under a scale and shift
+    // (a glyph's usual case), a box around it under a turn.
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const PointF& p : path.GetPathPoints())
+      x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
     double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
-    for (const PointF& p : path.GetPathPoints()) {
-      const double x = double(e[0]) * p.X + double(e[2]) * p.Y + e[4], y = double(e[1]) * p.X + double(e[3]) * p.Y + e[5];
-      l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    for (const double x : {double(x0), double(x1)})
+      for (const double y : {double(y0), double(y1)}) {
+        const double dx = double(e[0]) * x + double(e[2]) * y + e[4], dy = double(e[1]) * x + double(e[3]) * y + e[5];
+        l = std::min(l, dx), r = std::max(r, dx), t = std::min(t, dy), b = std::max(b, dy);
+      }
+    if (held(l, t, r, b)) return;
+    if (e[1] != 0 || e[2] != 0) {
+      l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+      for (const PointF& p : path.GetPathPoints()) {
+        const double x = double(e[0]) * p.X + double(e[2]) * p.Y + e[4], y = double(e[1]) * p.X + double(e[3]) * p.Y + e[5];
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+      }
+      if (held(l, t, r, b)) return;
     }
-    if (l > -1e9 && t > -1e9 && r < 1e9 && b < 1e9 &&
-        m->BoundsHold({static_cast<int32_t>(std::floor(l) - 1), static_cast<int32_t>(std::floor(t) - 1),
-                       static_cast<int32_t>(std::ceil(r) + 1), static_cast<int32_t>(std::ceil(b) + 1)}))
-      return;
   }
   NoteBounds(path.GetBounds(&world_, pen));
 }

@@ -79,68 +79,121 @@ inline uint32_t Add8x4(uint32_t x, uint32_t y) {
   return hi << 8 | lo;
 }
 
-// Lays the A8 mask with the context's solid source over a 32-bit image
-// target under its clip, as cairo_mask_surface would with OVER, without
+using PixelClip = Graphics::Target::PixelClip;
+
+bool SamePath(const Path& a, const Path& b) {
+  return a.GetFillMode() == b.GetFillMode() && a.GetPathPoints() == b.GetPathPoints() &&
+         a.GetPathTypes() == b.GetPathTypes();
+}
+
+bool Holds(const PixelClip& k, cairo_t* cr, bool half, const std::vector<Graphics::ClipEntry>& clip) {
+  if (k.cr != cr || k.half != half || k.clip.size() != clip.size()) return false;
+  for (size_t i = 0; i < clip.size(); ++i)
+    if (k.clip[i].mode != clip[i].mode || !SamePath(k.clip[i].devicePath, clip[i].devicePath)) return false;
+  return true;
+}
+
+// The clip's pixel rectangles as cairo has them on the context (its own
+// clip included), in the context's device space.
+void MakePixelClip(cairo_t* cr, const cairo_matrix_t& offset, const std::vector<Graphics::ClipEntry>& clip,
+                   PixelClip& out) {
+  out.boxes.clear();
+  cairo_save(cr);
+  cairo_set_matrix(cr, &offset);
+  ClipSimple(cr, clip);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  out.rectangles = list->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; out.rectangles && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& k = list->rectangles[i];
+    if (k.x != std::floor(k.x) || k.y != std::floor(k.y) || k.width != std::floor(k.width) ||
+        k.height != std::floor(k.height) || std::fabs(k.x) > 1e8 || std::fabs(k.y) > 1e8 || k.width > 1e8 ||
+        k.height > 1e8)
+      out.rectangles = false;
+    else
+      out.boxes.push_back({int(k.x), int(k.y), int(k.width), int(k.height)});
+  }
+  cairo_rectangle_list_destroy(list);
+  cairo_restore(cr);
+}
+
+// Lays the A8 coverage in the colour over a 32-bit image target within the
+// clip's pixel rectangles, as cairo_mask_surface would with OVER, without
 // cairo's per-call set-up (which costs more than a glyph's pixels). False
-// when the context is not such a case: another operator or source, a clip
-// that is no set of pixel rectangles, a scaled or sub-pixel device.
-bool BlendMask(cairo_t* cr, cairo_surface_t* mask, int mx, int my) {
+// when the context is not such a case: another operator, a scaled or
+// sub-pixel device.
+bool BlendMask(cairo_t* cr, const std::vector<cairo_rectangle_int_t>& boxes, const Color& color,
+               const CoverageCache::Coverage& c) {
   if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
-  double r, gr, b, a;
-  if (cairo_pattern_get_rgba(cairo_get_source(cr), &r, &gr, &b, &a) != CAIRO_STATUS_SUCCESS) return false;
   cairo_surface_t* target = cairo_get_group_target(cr);
   const cairo_format_t format = cairo_image_surface_get_format(target);
   if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
   double sx, sy, dx, dy;
   cairo_surface_get_device_scale(target, &sx, &sy);
   cairo_surface_get_device_offset(target, &dx, &dy);
-  if (sx != 1 || sy != 1 || dx != std::floor(dx) || dy != std::floor(dy)) return false;
-  cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);  // user space is device space here
-  if (clip->status != CAIRO_STATUS_SUCCESS) {
-    cairo_rectangle_list_destroy(clip);
+  if (sx != 1 || sy != 1 || dx != std::floor(dx) || dy != std::floor(dy) || std::fabs(dx) > 1e8 ||
+      std::fabs(dy) > 1e8)
     return false;
-  }
-  for (int i = 0; i < clip->num_rectangles; ++i) {
-    const cairo_rectangle_t& k = clip->rectangles[i];
-    if (k.x != std::floor(k.x) || k.y != std::floor(k.y) || k.width != std::floor(k.width) ||
-        k.height != std::floor(k.height)) {
-      cairo_rectangle_list_destroy(clip);
-      return false;
-    }
-  }
   // The source premultiplied as cairo hands it to pixman: 16 bits a channel, then the high byte.
+  const double a = color.GetA() / 255.0;
   auto shortOf = [](double v) { return static_cast<uint32_t>(v * 65535.0 + 0.5) >> 8; };
-  const uint32_t src = shortOf(a) << 24 | shortOf(r * a) << 16 | shortOf(gr * a) << 8 | shortOf(b * a);
+  const uint32_t src = shortOf(a) << 24 | shortOf(color.GetR() / 255.0 * a) << 16 |
+                       shortOf(color.GetG() / 255.0 * a) << 8 | shortOf(color.GetB() / 255.0 * a);
   cairo_surface_flush(target);
-  cairo_surface_flush(mask);
   uint8_t* const pixels = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
-  const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
-  const uint8_t* const cover = cairo_image_surface_get_data(mask);
-  const int mstride = cairo_image_surface_get_stride(mask);
-  const int mw = cairo_image_surface_get_width(mask), mh = cairo_image_surface_get_height(mask);
-  const int ox = static_cast<int>(dx), oy = static_cast<int>(dy);
-  for (int i = 0; i < clip->num_rectangles; ++i) {
-    const cairo_rectangle_t& k = clip->rectangles[i];
-    // Clip rectangle, mask and surface, in the surface's pixels.
-    const long kx = std::lround(k.x) + ox, ky = std::lround(k.y) + oy;
-    const long x0 = std::max({kx, long{mx} + ox, 0L}), y0 = std::max({ky, long{my} + oy, 0L});
-    const long x1 = std::min({kx + std::lround(k.width), long{mx} + ox + mw, long{width}});
-    const long y1 = std::min({ky + std::lround(k.height), long{my} + oy + mh, long{height}});
-    for (long y = y0; y < y1; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(pixels + y * stride);
-      const uint8_t* m = cover + (y - my - oy) * mstride - (mx + ox);
-      for (long x = x0; x < x1; ++x) {
-        const uint32_t cov = m[x];
-        if (!cov) continue;
-        const uint32_t s = cov == 255 ? src : Mul8x4(src, cov);
-        const uint32_t ia = 255 - (s >> 24);
-        row[x] = ia ? Add8x4(Mul8x4(row[x], ia), s) : s;
+  const long width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+  const long ox = static_cast<long>(dx), oy = static_cast<long>(dy);
+  // The coverage's box in the surface's pixels.
+  const long mx = long{c.x} + ox, my = long{c.y} + oy;
+  auto sweep = [&](auto lay) {
+    for (const cairo_rectangle_int_t& k : boxes) {
+      // Clip rectangle, coverage and surface.
+      const long kx = k.x + ox, ky = k.y + oy;
+      const long x0 = std::max({kx, mx, 0L}), y0 = std::max({ky, my, 0L});
+      const long x1 = std::min({kx + k.width, mx + c.width, width});
+      const long y1 = std::min({ky + k.height, my + c.height, height});
+      for (long y = y0; y < y1; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(pixels + y * stride);
+        const uint8_t* m = c.bits + (y - my) * c.stride - mx;
+        long x = x0;
+        // Glyph coverage is mostly empty: four bytes at a time pass over it.
+        for (; x + 4 <= x1; x += 4) {
+          uint32_t four;
+          std::memcpy(&four, m + x, 4);
+          if (!four) continue;
+          for (long i = x; i < x + 4; ++i)
+            if (m[i]) lay(row + i, m[i]);
+        }
+        for (; x < x1; ++x)
+          if (m[x]) lay(row + x, m[x]);
       }
     }
+  };
+  if (src == 0xFF000000u) {
+    // Opaque black, most text: the source's share is its alpha alone, and
+    // that sum cannot carry (a destination alpha d gives d (255 - v) / 255
+    // + v <= 255), so no saturating add is needed.
+    sweep([](uint32_t* px, uint32_t cov) { *px = cov == 255 ? 0xFF000000u : Mul8x4(*px, 255 - cov) + (cov << 24); });
+  } else {
+    // The source at each coverage level, kept while the colour stays: it
+    // spares a multiply a pixel. A fill of another colour too small to pay
+    // for the table works its levels out itself.
+    thread_local uint32_t levels[256];
+    thread_local uint32_t levelsOf = 0;
+    thread_local bool levelsMade = false;
+    const bool table = (levelsMade && levelsOf == src) || long{c.width} * c.height >= 256;
+    if (table && !(levelsMade && levelsOf == src)) {
+      for (uint32_t k = 0; k < 256; ++k) levels[k] = Mul8x4(src, k);
+      levelsOf = src, levelsMade = true;
+    }
+    sweep([&](uint32_t* px, uint32_t cov) {
+      const uint32_t s = cov == 255 ? src : table ? levels[cov] : Mul8x4(src, cov);
+      const uint32_t ia = 255 - (s >> 24);
+      *px = ia ? Add8x4(Mul8x4(*px, ia), s) : s;
+    });
   }
-  cairo_rectangle_list_destroy(clip);
-  cairo_surface_mark_dirty(target);
+  cairo_surface_mark_dirty_rectangle(target, c.x, c.y, c.width, c.height);  // device offset added by cairo
   return true;
 }
 
@@ -206,17 +259,28 @@ bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device
   const bool smooth = g.smoothing_ == SmoothingMode::AntiAlias || g.smoothing_ == SmoothingMode::HighQuality ||
                       g.smoothing_ == SmoothingMode::AntiAlias8x8;
   CoverageCache::Coverage c;
-  const bool kept = g.coverage_ != nullptr;
-  if (kept ? !g.coverage_->Get(path, full, smooth, c) : !CoverageCache::Make(path, full, smooth, c)) return false;
+  if (g.coverage_ ? !g.coverage_->Get(path, full, smooth, c) : !CoverageCache::Make(path, full, smooth, c)) return false;
+  const Color color = solid->GetColor();
+  // The target's own context keeps its clip's rectangles from fill to fill;
+  // a borrowed one may have its clip changed by its owner meanwhile, and a
+  // layer lives for one drawing.
+  Graphics::Target& t = *g.target_;
+  PixelClip once;
+  PixelClip& clip = cr == t.cr && !t.borrowed ? t.pixelClip : once;
+  if (&clip == &once || !Holds(clip, cr, half, g.clip_)) {
+    MakePixelClip(cr, offset, g.clip_, clip);
+    if (&clip != &once) clip.cr = cr, clip.half = half, clip.clip = g.clip_;
+  }
+  if (clip.rectangles && BlendMask(cr, clip.boxes, color, c)) return true;
   cairo_save(cr);
   cairo_set_matrix(cr, &offset);
   ClipSimple(cr, g.clip_);
   cairo_identity_matrix(cr);
-  const Color color = solid->GetColor();
   cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0, color.GetA() / 255.0);
-  if (!BlendMask(cr, c.mask, c.x, c.y)) cairo_mask_surface(cr, c.mask, c.x, c.y);
+  cairo_surface_t* mask = c.Surface();
+  cairo_mask_surface(cr, mask, c.x, c.y);
+  cairo_surface_destroy(mask);
   cairo_restore(cr);
-  if (!kept) cairo_surface_destroy(c.mask);
   return true;
 }
 

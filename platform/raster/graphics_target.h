@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/raster/graphics.h"
@@ -24,6 +25,16 @@ struct Graphics::Target {
   gdi::DC* dc = nullptr;
   bool metafile = false;
   gdi::Rect bounds;
+  // The clip as whole device pixel rectangles, for laying coverage masks
+  // on cr's pixels ourselves: kept while the clip stays the same, as cairo
+  // works the rectangles out afresh each time it is asked.
+  struct PixelClip {
+    cairo_t* cr = nullptr;
+    bool half = false;
+    std::vector<ClipEntry> clip;  // the clip they were made for
+    bool rectangles = false;      // false: no set of whole pixel rectangles
+    std::vector<cairo_rectangle_int_t> boxes;
+  } pixelClip;
 };
 
 struct Painter {

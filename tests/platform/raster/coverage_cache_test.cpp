@@ -87,7 +87,7 @@ TEST(CoverageCache, RepeatedFillsMatchFreshFills) {
 // cairo's: a glyph-like shape, scaled up so that its curves and counter
 // span many pixels, filled both ways under each fill rule at a fractional
 // offset (plain, turned, and cut by a clip) stays within a few levels of
-// cairo's fill. A wrong fill rule, a flipped or shifted mask, or a clip
+// cairo's fill at the nearest sub-pixel phase. A wrong fill rule, a flipped or shifted mask, or a clip
 // ignored would show as whole pixels of ink.
 TEST(CoverageCache, MaskFillsStayCloseToCairoFills) {
   struct Case {
@@ -130,8 +130,11 @@ TEST(CoverageCache, MaskFillsStayCloseToCairoFills) {
       cairo_rectangle(cr, clip.X, clip.Y, clip.Width, clip.Height);
       cairo_clip(cr);
     }
+    // A glyph-sized shape lands on the nearest sub-pixel phase of the
+    // coarse grid: cairo draws it there.
     const auto e = m.GetElements();
-    const cairo_matrix_t cm{e[0], e[1], e[2], e[3], e[4], e[5]};
+    const cairo_matrix_t cm{e[0], e[1], e[2], e[3], std::round(e[4] * CoverageCache::kPhasesX) / CoverageCache::kPhasesX,
+                            std::round(e[5] * CoverageCache::kPhasesY) / CoverageCache::kPhasesY};
     cairo_set_matrix(cr, &cm);
     cairo_set_fill_rule(cr, k.mode == FillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -160,7 +163,7 @@ TEST(CoverageCache, MaskFillsStayCloseToCairoFills) {
 // rectangle that cuts the mask.
 TEST(CoverageCache, MasksLandAsCairoLaysThem) {
   const Path glyph = testshapes::Bowl(FillMode::Winding);
-  const Color colors[] = {Color(255, 20, 40, 160), Color(90, 200, 10, 70), Color(255, 255, 255, 255)};
+  const Color colors[] = {Color(255, 20, 40, 160), Color(90, 200, 10, 70), Color(255, 255, 255, 255), Color(255, 0, 0, 0)};
   const Color grounds[] = {Color(255, 250, 240, 230), Color(120, 10, 90, 200)};
   const RectF clip{0, 0, 14, 40};
   for (const PixelFormat format : {PixelFormat32bppARGB, PixelFormat32bppRGB})
@@ -192,9 +195,10 @@ TEST(CoverageCache, MasksLandAsCairoLaysThem) {
         cairo_clip(cr);
         cairo_set_source_rgba(cr, color.GetR() / 255.0, color.GetG() / 255.0, color.GetB() / 255.0,
                               color.GetA() / 255.0);
-        cairo_mask_surface(cr, c.mask, c.x, c.y);
+        cairo_surface_t* mask = c.Surface();
+        cairo_mask_surface(cr, mask, c.x, c.y);
         cairo_destroy(cr);
-        cairo_surface_destroy(c.mask);
+        cairo_surface_destroy(mask);
         cairo_surface_mark_dirty(theirs.Surface());
         EXPECT_EQ(WorstChannel(ours, theirs), 0);
         EXPECT_GT(WorstChannel(ours, bare), 10);  // ink landed
@@ -233,24 +237,40 @@ TEST(CoverageCache, KeysOnShapeLinearPartAndPhase) {
   ASSERT_TRUE(cache.Get(glyph, at(1, 10.25, 5), true, a));
   // Whole pixels further on: the same coverage, moved, at once.
   ASSERT_TRUE(cache.Get(glyph, at(1, 17.25, 3), true, b));
-  EXPECT_EQ(a.mask, b.mask);
+  EXPECT_EQ(a.bits, b.bits);
   EXPECT_EQ(b.x - a.x, 7);
   EXPECT_EQ(b.y - a.y, -2);
   EXPECT_EQ(cache.Entries(), 1u);
-  // Within the 1/64-pixel grid: the same entry.
-  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25 + 1.0 / 200, 5), true, b));
-  EXPECT_EQ(a.mask, b.mask);
-  // Another phase (down to 1/64 pixel), another scale, another shape,
-  // another fill rule: new entries.
-  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25 + 1.0 / 64, 5), true, b));
-  EXPECT_NE(a.mask, b.mask);
+  // A glyph-sized shape within an eighth of a pixel of the phase: the same
+  // entry, each way.
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25 + 0.12, 5 - 0.12), true, b));
+  EXPECT_EQ(a.bits, b.bits);
+  EXPECT_EQ(b.x, a.x);
+  EXPECT_EQ(b.y, a.y);
+  // The next phase each way, another scale, another fill rule: new entries.
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25 + 0.13, 5), true, b));
+  EXPECT_NE(a.bits, b.bits);
+  ASSERT_TRUE(cache.Get(glyph, at(1, 10.25, 5 + 0.13), true, b));
+  EXPECT_NE(a.bits, b.bits);
   ASSERT_TRUE(cache.Get(glyph, at(1.0000001, 10.25, 5), true, b));
-  EXPECT_NE(a.mask, b.mask);
+  EXPECT_NE(a.bits, b.bits);
   Path other = glyph;
   other.SetFillMode(FillMode::Winding);
   ASSERT_TRUE(cache.Get(other, at(1, 10.25, 5), true, b));
-  EXPECT_NE(a.mask, b.mask);
-  EXPECT_EQ(cache.Entries(), 4u);
+  EXPECT_NE(a.bits, b.bits);
+  EXPECT_EQ(cache.Entries(), 5u);
+  // A shape whose points carry its place (a page's path, here 300 pixels
+  // out) keeps the fine grid: a 1/64-pixel step is another entry.
+  Path placed = glyph;
+  placed.Transform(Matrix(1, 0, 0, 1, 300, 0));
+  ASSERT_TRUE(cache.Get(placed, at(1, 10.25, 5), true, a));
+  ASSERT_TRUE(cache.Get(placed, at(1, 10.25 + 1.0 / 200, 5), true, b));
+  EXPECT_EQ(a.bits, b.bits);
+  ASSERT_TRUE(cache.Get(placed, at(1, 10.25 + 1.0 / 64, 5), true, b));
+  EXPECT_NE(a.bits, b.bits);
+  EXPECT_EQ(cache.Entries(), 7u);
+  EXPECT_EQ(cache.Misses(), 7u);
+  EXPECT_EQ(cache.Hits(), 3u);
 
   // Left to a direct fill: no antialiasing, large or empty shapes,
   // translations past any device.
@@ -261,7 +281,7 @@ TEST(CoverageCache, KeysOnShapeLinearPartAndPhase) {
     EXPECT_FALSE(cache.Get(glyph, at(1, 1e12, 5), true, b));
     EXPECT_FALSE(cache.Get(glyph, at(1, NAN, 5), true, b));
   }
-  EXPECT_EQ(cache.Entries(), 4u);
+  EXPECT_EQ(cache.Entries(), 7u);
 }
 
 TEST(CoverageCache, MemoryStaysWithinItsBound) {
@@ -275,6 +295,40 @@ TEST(CoverageCache, MemoryStaysWithinItsBound) {
     ASSERT_LE(cache.Bytes(), size_t{64} << 10);
   }
   EXPECT_LT(cache.Entries(), 2000u);
+}
+
+// Playbacks on one thread share its cache: a second page with the same
+// glyphs at the same sizes rasterises none of them again, and paints what
+// the first did.
+TEST(CoverageCache, PlaybacksShareTheThreadsCoverage) {
+  rtl::MemoryStream out;
+  const RectF frame{0, 0, 60, 30};
+  {
+    Metafile m(out, nullptr, &frame, MetafileFrameUnit::Pixel, EmfType::EmfPlusOnly);
+    Graphics g(m);
+    g.SetSmoothingMode(SmoothingMode::AntiAlias);
+    for (int i = 0; i < 5; ++i) {
+      Matrix place;
+      place.Translate(3 + i * 11.3f, 4.6f);
+      g.SetTransform(place);
+      g.FillPath(SolidBrush(Color(255, 0, 0, 0)), Glyph());
+    }
+  }
+  const std::string emf = out.Bytes();
+  CoverageCache& shared = CoverageCache::ForThisThread();
+  Bitmap first(60, 30), second(60, 30);
+  size_t entries = 0, misses = 0;
+  for (Bitmap* b : {&first, &second}) {
+    Graphics g(*b);
+    g.Clear(Color(255, 255, 255));
+    Metafile picture(emf);
+    g.DrawImage(picture, frame);
+    if (b == &first) entries = shared.Entries(), misses = shared.Misses();
+  }
+  EXPECT_TRUE(Inked(second));
+  EXPECT_EQ(WorstChannel(first, second), 0);
+  EXPECT_GT(entries, 0u);
+  EXPECT_EQ(shared.Misses(), misses);
 }
 
 // A recording that fills a few shapes many times names their path objects
