@@ -4,9 +4,9 @@
 // per size (16-byte steps up to 256 bytes) and carves new blocks from 64 KiB
 // slabs. A thread hands its free blocks of a size to a shared list once it
 // holds more than a few thousand of them, and all of them when it ends;
-// threads draw on that list before they carve. So blocks freed by a thread
-// that makes few objects (one that closes documents others read) are used
-// again. Slabs are kept for the life of the program, as the general heap
+// threads draw on that list before they carve a new slab. So blocks freed
+// by a thread that makes few objects (one that closes documents others
+// read) are used again. Slabs are kept for the life of the program, as the general heap
 // keeps small blocks.
 //
 // Under AddressSanitizer the objects come from the general heap, so that use
@@ -187,6 +187,14 @@ void* TgtPDBaseObject::operator new(std::size_t size) {
     l.free[c] = b->next;
     if (l.freed[c] > 0) --l.freed[c];
     return b;
+  }
+  // The rest of the thread's slab before the shared list: no lock, and a
+  // document being read takes most of its blocks this way.
+  const size_t bytes = (c + 1) * kGrain;
+  if (static_cast<size_t>(l.end - l.bump) >= bytes) {
+    void* p = l.bump;
+    l.bump += bytes;
+    return p;
   }
   return NewBlock(c, l);
 }
