@@ -1,7 +1,7 @@
 // The storage of PDF objects. A document is read into hundreds of thousands
 // of small objects that live until it closes; the general heap spends more
 // on each of them than parsing it does. Here each thread keeps a free list
-// per size (16-byte steps up to 256 bytes) and carves new blocks from 64 KiB
+// per size (16-byte steps up to 512 bytes) and carves new blocks from 64 KiB
 // slabs. A thread hands its free blocks of a size to a shared list once it
 // holds more than a few thousand of them, and all of them when it ends;
 // threads draw on that list before they carve a new slab. So blocks freed
@@ -39,7 +39,7 @@ namespace pdf {
 namespace {
 
 constexpr size_t kGrain = 16;
-constexpr size_t kClasses = 16;  // blocks of 16 to 256 bytes
+constexpr size_t kClasses = 32;  // blocks of 16 to 512 bytes: a page's entry list fits
 constexpr size_t kSlabBytes = size_t{64} << 10;
 constexpr uint32_t kHandOver = 4096;  // free blocks of one size a thread keeps
 
