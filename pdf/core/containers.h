@@ -3,6 +3,7 @@
 // them (a resolved reference lends the document's object), the clone forms
 // give the caller a copy. References resolve through the container's
 // document by object number.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,24 @@ namespace pdf {
 
 class TgtPDBaseDoc;
 
+// Element storage from the objects' pool: a document holds tens of thousands
+// of small containers that live as long as their objects, and the general
+// heap costs more for each of them than reading it does. Storage above the
+// pool's largest block comes from the general heap all the same.
+template <class T>
+struct TgtPoolAllocator {
+  using value_type = T;
+  TgtPoolAllocator() = default;
+  template <class U>
+  TgtPoolAllocator(const TgtPoolAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(TgtPDBaseObject::operator new(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { TgtPDBaseObject::operator delete(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TgtPoolAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 // The element store of an array, shared by reference count between an array
 // and its clones: a change through one holder shows through all of them. Not
 // polymorphic, to keep it small.
@@ -24,6 +43,8 @@ class TgtArray {
   explicit TgtArray(TgtPDBaseDoc* ParentDoc) : FParentDoc(ParentDoc) {}
   TgtArray(const TgtArray&) = delete;
   TgtArray& operator=(const TgtArray&) = delete;
+
+  using ElementList = std::vector<TgtPDObjectPtr, TgtPoolAllocator<TgtPDObjectPtr>>;
 
   void Add(TgtPDObjectPtr AElement);
   // Room for Count elements in all, so that adding them allocates nothing.
@@ -40,14 +61,14 @@ class TgtArray {
   int32_t Length() const { return static_cast<int32_t>(FElements.size()); }
   TgtPDBaseDoc* GetParentDoc() const { return FParentDoc; }
   void SetParentDoc(TgtPDBaseDoc* Value) { FParentDoc = Value; }
-  const std::vector<TgtPDObjectPtr>& Elements() const { return FElements; }
+  const ElementList& Elements() const { return FElements; }
 
   int32_t IncRef() { return ++FRef; }
   int32_t DecRef() { return --FRef; }
 
  private:
   TgtPDBaseDoc* FParentDoc;
-  std::vector<TgtPDObjectPtr> FElements;
+  ElementList FElements;
   int32_t FRef = 1;
 };
 
@@ -99,6 +120,7 @@ class TgtPDArray : public TgtPDBaseObject {
 class TgtDict {
  public:
   using Entry = std::pair<std::string, TgtPDObjectPtr>;
+  using EntryList = std::vector<Entry, TgtPoolAllocator<Entry>>;
 
   explicit TgtDict(TgtPDBaseDoc* AParentDoc) : FParentDoc(AParentDoc) {}
   TgtDict(TgtDict&&) noexcept = default;
@@ -135,7 +157,7 @@ class TgtDict {
   TgtDict Copy() const;
 
   int32_t Length() const { return static_cast<int32_t>(FEntries.size()); }
-  const std::vector<Entry>& Entries() const { return FEntries; }
+  const EntryList& Entries() const { return FEntries; }
   TgtPDBaseDoc* GetParentDoc() const { return FParentDoc; }
   void SetParentDoc(TgtPDBaseDoc* AParentDoc) { FParentDoc = AParentDoc; }
 
@@ -144,7 +166,7 @@ class TgtDict {
   TgtPDBaseObject* Resolve(TgtPDBaseObject* stored) const;
 
   TgtPDBaseDoc* FParentDoc;
-  std::vector<Entry> FEntries;
+  EntryList FEntries;
   bool caseSensitive_ = false;  // set on a store made by Clone
 };
 

@@ -1,12 +1,12 @@
 // The storage of PDF objects. A document is read into hundreds of thousands
 // of small objects that live until it closes; the general heap spends more
 // on each of them than parsing it does. Here each thread keeps a free list
-// per size (16-byte steps up to 256 bytes) and carves new blocks from 64 KiB
+// per size (16-byte steps up to 512 bytes) and carves new blocks from 64 KiB
 // slabs. A thread hands its free blocks of a size to a shared list once it
 // holds more than a few thousand of them, and all of them when it ends;
-// threads draw on that list before they carve. So blocks freed by a thread
-// that makes few objects (one that closes documents others read) are used
-// again. Slabs are kept for the life of the program, as the general heap
+// threads draw on that list before they carve a new slab. So blocks freed
+// by a thread that makes few objects (one that closes documents others
+// read) are used again. Slabs are kept for the life of the program, as the general heap
 // keeps small blocks.
 //
 // Under AddressSanitizer the objects come from the general heap, so that use
@@ -39,7 +39,7 @@ namespace pdf {
 namespace {
 
 constexpr size_t kGrain = 16;
-constexpr size_t kClasses = 16;  // blocks of 16 to 256 bytes
+constexpr size_t kClasses = 32;  // blocks of 16 to 512 bytes: a page's entry list fits
 constexpr size_t kSlabBytes = size_t{64} << 10;
 constexpr uint32_t kHandOver = 4096;  // free blocks of one size a thread keeps
 
@@ -187,6 +187,14 @@ void* TgtPDBaseObject::operator new(std::size_t size) {
     l.free[c] = b->next;
     if (l.freed[c] > 0) --l.freed[c];
     return b;
+  }
+  // The rest of the thread's slab before the shared list: no lock, and a
+  // document being read takes most of its blocks this way.
+  const size_t bytes = (c + 1) * kGrain;
+  if (static_cast<size_t>(l.end - l.bump) >= bytes) {
+    void* p = l.bump;
+    l.bump += bytes;
+    return p;
   }
   return NewBlock(c, l);
 }
