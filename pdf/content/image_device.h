@@ -114,9 +114,9 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   // ---- text (image_device_text.cpp) ----
   // Chooses the glyph source for the state's font: its embedded program
   // (one per font dictionary and tag, kept), else an installed face by
-  // name through FontList. A program that cannot be opened falls back to
-  // "Arial Unicode MS". A font size of 0 becomes 8 (in the state) for an
-  // installed face.
+  // name through FontList (a program that cannot be opened counts as none;
+  // its subset tag is dropped from the name), else "Arial Unicode MS". A
+  // font size of 0 becomes 8 (in the state) for an installed face.
   void UpdateFont(TgtPDState& State) override;
   // One glyph at the text position (X, Y) in the state's render mode: 0
   // fill, 1 stroke (pen width = line width / 10), 2 both, 3 nothing; 4 to 6

@@ -7,6 +7,8 @@
 #include "pdf/content/image_device.h"
 #include "pdf/content/image_device_fonts.h"
 #include "pdf/content/state.h"
+#include "pdf/fonts/builtin_font.h"
+#include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/resource.h"
 #include "platform/raster/graphics.h"
@@ -174,12 +176,18 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
       FFontProgram->processor->SetEncodingType(EncodingTypeFor(*font));
       return;
     }
-    // Any program that cannot be opened shows its text in the broad face.
-    SetSystemFont(kFallbackFace, raster::FontStyleRegular, State);
-    return;
+    // A program that cannot be opened (damaged data the font engine
+    // refuses) is drawn like a font without one: by its name's installed
+    // face, which keeps the family a reader expects, else the broad face.
+  } else {
+    FFontProgram = nullptr;
   }
 
   std::string name = font->Name().empty() ? font->EmbeddedFontName() : font->Name();
+  // A subset's tag ("BMDGHB+") names no installed face.
+  if (FFontProgram && name.size() > 7 && name[6] == '+' &&
+      std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; }))
+    name.erase(0, 7);
   std::u16string installed;
   int style = raster::FontStyleRegular;
   if (FFontList) {
@@ -263,14 +271,22 @@ void TgtPDImageDevice::DrawChar(TgtPDState& State, double X, double Y, double, d
   const double s = size / kGlyphOutlineSize;
 
   if (FSystemFont) {
-    const auto cp = static_cast<char32_t>(static_cast<uint32_t>(Code));
+    auto cp = static_cast<char32_t>(static_cast<uint32_t>(Code));
+    // A simple font standing in for a program that could not be opened
+    // hands its byte codes over: an installed face is asked by character.
+    if (FFontProgram && !FFontProgram->processor && cp < 256)
+      if (const auto* simple = dynamic_cast<const TgtPD8bitFont*>(font))
+        if (const uint32_t unicode =
+                GlyphNameToUnicode(simple->GetGlyphName(cp), font->Name().find("ZapfDingbats") != std::string::npos))
+          cp = unicode;
     if (cp == 0 || cp > 0x10FFFF) return;
     SystemGlyphs& face = *FSystemFont;
-    // The character's cell top sits at the whole unit above the glyph
-    // origin nearest to ascent + rise.
-    const double ascent = size / face.emHeight * face.cellAscent;
+    // The baseline sits on the text position raised by the rise, as for a
+    // program's glyphs. (Rounding the cell's top to a whole text-space
+    // unit moved it by up to half the font size under a scaled matrix: a
+    // size-1 font under "24 Tm" shifted its text by 0.1 em.)
     const raster::Matrix placement(static_cast<float>(s * scaling), 0, 0, static_cast<float>(s), static_cast<float>(X),
-                                   static_cast<float>(-Y + ascent - std::round(ascent + rise)));
+                                   static_cast<float>(-Y - rise));
     if (auto it = face.glyphs.find(cp); it != face.glyphs.end()) {
       PaintGlyph(State, it->second, placement, world);
       return;

@@ -64,6 +64,36 @@ double TgtBuiltInFont::GetWidth(std::string_view GlyphName) const {
   return e ? e->Width : -1;
 }
 
+namespace {
+
+// The value a name of the form "uniXXXX" (exactly four upper-case hex
+// digits) or "uXXXX" to "uXXXXXX" spells, as font tools name glyphs the
+// list does not hold; 0 for any other name and for surrogates or values
+// beyond U+10FFFF. A "uni" name of several groups names a ligature, which
+// has no single value.
+uint32_t UnicodeFromGlyphName(std::string_view Name) {
+  std::string_view digits;
+  if (Name.size() == 7 && Name.starts_with("uni"))
+    digits = Name.substr(3);
+  else if (Name.size() >= 5 && Name.size() <= 7 && Name[0] == 'u')
+    digits = Name.substr(1);
+  else
+    return 0;
+  uint32_t value = 0;
+  for (char c : digits) {
+    if (c >= '0' && c <= '9')
+      value = value * 16 + static_cast<uint32_t>(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      value = value * 16 + static_cast<uint32_t>(c - 'A' + 10);
+    else
+      return 0;
+  }
+  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
+  return value;
+}
+
+}  // namespace
+
 uint32_t GlyphNameToUnicode(std::string_view GlyphName, bool UseZapfDingbatsList) {
   if (GlyphName.empty()) return 0;
   std::span<const TGlyphList> list = AdobeGlyphList;
@@ -74,7 +104,7 @@ uint32_t GlyphNameToUnicode(std::string_view GlyphName, bool UseZapfDingbatsList
     if (GlyphName == "four") return 0x2714;
     if (GlyphName == "l") return 0x25CF;
   }
-  return 0;
+  return UnicodeFromGlyphName(GlyphName);
 }
 
 uint8_t UnicodeToSymbolCode(uint16_t Value) {

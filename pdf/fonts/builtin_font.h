@@ -64,7 +64,9 @@ class TgtBuiltInFont : public TgtObject {
 // The Unicode value of a glyph name from the Adobe Glyph List, or with
 // UseZapfDingbatsList from the ZapfDingbats list, where the names "four" and
 // "l" of form fields' ZapfDingbats text give the heavy tick (U+2714) and the
-// filled circle (U+25CF). 0 when the name is empty or unknown.
+// filled circle (U+25CF). A name in neither list may spell its value:
+// "uni10E1" (four upper-case hex digits) or "u1F600" (four to six). 0 when
+// the name is empty or unknown.
 uint32_t GlyphNameToUnicode(std::string_view GlyphName, bool UseZapfDingbatsList);
 
 // The code of the Symbol font's built-in encoding for a Unicode value, 0 when

@@ -94,10 +94,12 @@ void TgtPDContents::AddStream(std::unique_ptr<TgtPDContentStream> Stream, bool A
 
 void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vDPI, int32_t PageNum,
                             int32_t Rotate, TgtPDRect* Box, TgtPDRect* CropBox, bool RenderAnnots) {
-  if (!ExportDev || !FBaseObject) return;
+  if (!ExportDev) return;
   auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
   TgtPDStream* shown = nullptr;
-  if (FBaseObject->IsStream()) {
+  if (!FBaseObject) {
+    // No contents: a blank page, whose annotations still show.
+  } else if (FBaseObject->IsStream()) {
     shown = static_cast<TgtPDStream*>(FBaseObject);
   } else if (FBaseObject->IsArray()) {
     auto* a = static_cast<TgtPDArray*>(FBaseObject);
@@ -117,14 +119,13 @@ void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vD
     joined->Seek(0, rtl::SeekOrigin::Beginning);
     FCSObjList.push_back(std::make_unique<TgtPDStream>(std::move(data), nullptr));
     shown = FCSObjList.back().get();
-  } else {
-    return;
   }
-  auto view = std::make_unique<TgtPDContentStream>(doc, shown, this);
+  // Contents of another kind show nothing either.
+  auto view = shown ? std::make_unique<TgtPDContentStream>(doc, shown, this) : nullptr;
   std::array<double, 4> frame;
   if (CropBox) frame = {CropBox->Left(), CropBox->Top(), CropBox->Right(), CropBox->Bottom()};
   TgtPDState state(hDPI, vDPI, Rotate, CropBox ? &frame : nullptr);
-  view->SetState(&state);
+  if (view) view->SetState(&state);
   ExportDev->StartPage(PageNum, state);
   try {
     if (CropBox && CropBox->IsValid()) {
@@ -137,7 +138,7 @@ void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vD
       state.ClearPath();
     }
     ExportDev->SaveState(state);
-    view->Display(ExportDev, PageNum, CropBox, Box, Rotate, hDPI, vDPI);
+    if (view) view->Display(ExportDev, PageNum, CropBox, Box, Rotate, hDPI, vDPI);
     ExportDev->RestoreState(state);
     // Annotations lie over the content: the printable ones when asked
     // (printing and exports), else signatures alone, which stay visible on
@@ -150,11 +151,11 @@ void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vD
     }
   } catch (...) {
     ExportDev->EndPage();
-    view->SetIsPageContentStream(true);
+    if (view) view->SetIsPageContentStream(true);
     throw;
   }
   ExportDev->EndPage();
-  view->SetIsPageContentStream(true);
+  if (view) view->SetIsPageContentStream(true);
 }
 
 }  // namespace pdf

@@ -40,6 +40,8 @@ class TgtPDContents : public TgtPDElement {
   // joined stream between SaveState and RestoreState, then the page's
   // printable annotations (RenderAnnots) or only its signature fields,
   // framed by StartPage and EndPage; EndPage also when the display raises.
+  // Without contents (or with contents of another kind) the page is blank
+  // and its annotations are drawn all the same.
   void Display(TgtPDExportDevice* ExportDev, double hDPI, double vDPI, int32_t PageNum, int32_t Rotate,
                TgtPDRect* Box, TgtPDRect* CropBox, bool RenderAnnots);
   // The joined stream objects made for display so far; kept with the view.

@@ -373,10 +373,12 @@ void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI
     rotation += 360;
   TgtPDRect box;
   MakeBox(hDPI, vDPI, rotation, UseMediaBox, OutDev->UpsideDown(), SliceX, SliceY, SliceW, SliceH, box, Crop);
-  TgtPDContents* contents = Contents();
-  if (!contents) return;
   TgtPDRect fallback;
-  contents->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, DisplayFrame(fallback), RenderAnnots);
+  // A page without contents is blank but may still carry annotations.
+  TgtPDContents none(Doc(), nullptr, this);
+  TgtPDContents* contents = Contents();
+  (contents ? contents : &none)
+      ->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, DisplayFrame(fallback), RenderAnnots);
 }
 
 TgtPDRect* TgtPDPage::DisplayFrame(TgtPDRect& Fallback) {

@@ -3,6 +3,7 @@
 // form XObject over the annotation's rectangle.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <unordered_set>
 
 #include "pdf/content/export_device.h"
@@ -32,6 +33,35 @@ bool FlagsOf(const TgtPDDictionary& D, int64_t& F) {
   if (!f || !f->IsInteger()) return false;
   F = static_cast<const TgtPDInteger*>(f)->GetValue();
   return true;
+}
+
+// The matrix that puts a form's box (its /BBox through its /Matrix) onto
+// the annotation's rectangle: the box's lower left on the rectangle's, and
+// scaled to its size. Writers that keep page coordinates in /BBox (no
+// /Matrix) or draw at another size rely on this; a box of no width or
+// height keeps the scale 1 on that axis.
+void PlaceOnRect(TgtPDForm& Form, const TgtPDRect& Dest, TgtPDMatrix& Out) {
+  const double left = Dest.Left(), bottom = std::min(Dest.Top(), Dest.Bottom());
+  const double width = Dest.Right() - Dest.Left(), height = std::fabs(Dest.Top() - Dest.Bottom());
+  Out.SetValues(1, 0, 0, 1, left, bottom);
+  const TgtPDRect* box = Form.BBox();
+  if (!box) return;
+  const TgtPDMatrix identity;
+  const TgtPDMatrix* m = Form.Matrix() ? Form.Matrix() : &identity;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool first = true;
+  for (double x : {box->Left(), box->Right()})
+    for (double y : {box->Top(), box->Bottom()}) {
+      const double tx = x * m->M11() + y * m->M21() + m->Dx(), ty = x * m->M12() + y * m->M22() + m->Dy();
+      if (!std::isfinite(tx) || !std::isfinite(ty)) return;
+      x0 = first ? tx : std::min(x0, tx), x1 = first ? tx : std::max(x1, tx);
+      y0 = first ? ty : std::min(y0, ty), y1 = first ? ty : std::max(y1, ty);
+      first = false;
+    }
+  constexpr double kTiny = 1e-6;
+  const double sx = x1 - x0 > kTiny && width > kTiny ? width / (x1 - x0) : 1;
+  const double sy = y1 - y0 > kTiny && height > kTiny ? height / (y1 - y0) : 1;
+  Out.SetValues(sx, 0, 0, sy, left - x0 * sx, bottom - y0 * sy);
 }
 
 // A string's bytes or a name's text; empty for anything else.
@@ -97,8 +127,7 @@ class TgtAnnotRenderer {
     state.SetPageNumber(FPage.PageNum());
     FDev.ResetDevice(state);
     FDev.SaveState(state);
-    state.CTM()->SetDx(dest->Left());
-    state.CTM()->SetDy(std::min(dest->Top(), dest->Bottom()));
+    PlaceOnRect(*form, *dest, *state.CTM());
     state.SetFillOpacity(1);
     FDev.UpdateFillOpacity(state);
     FDev.UpdateCTM(state, *state.CTM());

@@ -131,6 +131,31 @@ TEST(PdfImageDeviceText, DamagedProgramsFallBackAndTagsDoNotShareAProgram) {
     EXPECT_GT(Ink(Ours(b.Build()), 40, 690, 300, 740), 300);
   }
   {
+    // A program the font engine refuses stands for no program: its text is
+    // drawn as the same font without one draws it, in the face its name
+    // (without the subset tag) finds, the byte codes read as characters of
+    // the encoding (0x93 is a left double quote, not a control character).
+    PdfBuilder b;
+    std::string widths;
+    for (int c = 32; c <= 255; ++c) widths += "500 ";
+    auto font = [&](const std::string& name, const std::string& program) {
+      return b.Add("<< /Type /Font /Subtype /TrueType /BaseFont /" + name + " /FirstChar 32 /LastChar 255 /Widths [" +
+                   widths + "] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor /FontName /" +
+                   name + " /Flags 34 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200" +
+                   " /CapHeight 700 /StemV 80" + program + " >> >>");
+    };
+    const int32_t damaged = b.AddStream("/Length1 3000", sans.substr(0, 3000));
+    const int32_t withProgram = font("BMDGHB+TimesNewRoman", " /FontFile2 " + std::to_string(damaged) + " 0 R");
+    const int32_t without = font("TimesNewRoman", "");
+    const std::string text = Show("F1", 40, 50, 700, "\\223Quote\\224 Ag");
+    b.AddPage(text, "/Font << /F1 " + std::to_string(withProgram) + " 0 R >>");
+    b.AddPage(text, "/Font << /F1 " + std::to_string(without) + " 0 R >>");
+    const std::string bytes = b.Build();
+    const Ppm drawn = Ours(bytes, 1), reference = Ours(bytes, 2);
+    EXPECT_GT(Ink(drawn, 40, 690, 400, 740), 300);
+    EXPECT_TRUE(drawn.rgb == reference.rgb);
+  }
+  {
     // One program per font dictionary: two numbered fonts under /F1 on two
     // pages, two direct ones, and the first font again (kept).
     PdfBuilder b;
@@ -202,6 +227,50 @@ TEST(PdfImageDeviceText, SymbolAndDingbatsFacesDrawTheirCharacters) {
                                Show("F1", 40, 100, 600, "4") + Show("F1", 40, 200, 600, "5"));
   EXPECT_GT(Ink(dingbats, 90, 580, 300, 660), 300);
   EXPECT_GE(testsupport::PageDiff(dingbats, byIndex).S, 0.995);
+}
+
+// The lowest row of the picture with ink in the rectangle (points from the
+// page's lower left, at 150 dpi); -1 without ink.
+int LowestInkRow(const Ppm& p, double x0, double y0, double x1, double y1) {
+  const double k = 150.0 / 72;
+  for (int y = static_cast<int>((792 - y0) * k); y >= static_cast<int>((792 - y1) * k); --y)
+    for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x) {
+      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+      const size_t at = (static_cast<size_t>(y) * p.width + x) * 3;
+      if (static_cast<uint8_t>(p.rgb[at]) < 128) return y;
+    }
+  return -1;
+}
+
+// An installed face's glyphs sit on the baseline whatever splits the size
+// between Tf and the text matrix (size 1 under a 40-unit matrix, or 40
+// itself), and the rise lifts them as it lifts a program's.
+TEST(PdfImageDeviceText, InstalledFacesSitOnTheBaseline) {
+  const std::string helvetica = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+  const double k = 150.0 / 72;
+  const struct {
+    const char* content;
+    double baseline;  // points from the page's foot
+  } cases[] = {
+      {"BT /F1 40 Tf 50 700 Td (H) Tj ET", 700},
+      {"BT /F1 1 Tf 40 0 0 40 50 700 Tm (H) Tj ET", 700},
+      {"BT /F1 1 Tf 0 40 -40 0 90 600 Tm (H) Tj ET", 0},  // turned: checked by the lit columns below
+      {"BT /F1 1 Tf 40 0 0 40 50 700 Tm 0.25 Ts (H) Tj ET", 710},
+  };
+  for (const auto& c : cases) {
+    PdfBuilder b;
+    b.AddPage(c.content, helvetica);
+    const Ppm p = Ours(b.Build());
+    if (c.baseline == 0) {
+      // Turned a quarter: the baseline is the column x = 90, the stems
+      // reach it from the left.
+      EXPECT_GT(Ink(p, 87.5, 600, 89.5, 630), 20) << c.content;
+      EXPECT_EQ(Ink(p, 91.5, 590, 120, 650), 0) << c.content;
+      continue;
+    }
+    EXPECT_NEAR(LowestInkRow(p, 40, c.baseline - 20, 100, c.baseline + 40), (792 - c.baseline) * k, 1.5)
+        << c.content;
+  }
 }
 
 // A TrueType program whose "A" is one contour of 60,000 points in rows.

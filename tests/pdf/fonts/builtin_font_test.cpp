@@ -124,6 +124,14 @@ TEST(GlyphLists, NameToUnicode) {
       {"Omega", false, 0x2126},   {"A", false, 0x41},       {"a", false, 0x61},
       {"", false, 0},             {"", true, 0},            {"nosuchglyph", false, 0},
       {"nosuchglyph", true, 0},   {"a89", true, 0x2768},    {"a1", true, 0x2701},
+      // Names that spell their value; lower-case digits, ligature groups,
+      // surrogates and values beyond U+10FFFF spell none. A list entry wins
+      // ("u" alone, "uni" forms the list holds are found there first).
+      {"uni10E1", false, 0x10E1}, {"uni10E1", true, 0x10E1}, {"u1F600", false, 0x1F600},
+      {"u10FFFF", false, 0x10FFFF}, {"u0041", false, 0x41},  {"uni00410042", false, 0},
+      {"uni10e1", false, 0},      {"uniD800", false, 0},    {"u110000", false, 0},
+      {"u123", false, 0},         {"u1234567", false, 0},   {"uniXYZW", false, 0},
+      {"u", false, 0x75},         {"uni", false, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(GlyphNameToUnicode(c.name, c.zapf), c.value) << c.name << " " << c.zapf;
   EXPECT_EQ(AdobeGlyphList.size(), 4281u);

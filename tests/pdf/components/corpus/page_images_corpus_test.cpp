@@ -47,6 +47,12 @@ TEST(PageImagesCorpus, SampleFilesStayWithinTheirClasses) {
       {"issue16263.pdf", {1}, PageClass::A},
       {"ArabicCIDTrueType.pdf", {1}, PageClass::A},
       {"basicapi.pdf", {1}, PageClass::B},
+      // Glyphs named "uniXXXX" in /Differences; ink annotations whose
+      // appearance boxes lie in page coordinates; a damaged TrueType
+      // program drawn in its name's installed face.
+      {"issue13107_reduced.pdf", {1}, PageClass::A},
+      {"inks.pdf", {1}, PageClass::A},
+      {"bug1050040.pdf", {1}, PageClass::B},
   };
   std::map<std::string, int> within, outside;
   std::vector<std::string> failures;

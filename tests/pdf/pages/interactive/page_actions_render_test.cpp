@@ -2,6 +2,8 @@
 // appearances through a device that records its calls.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "pdf/content/export_device.h"
 #include "pdf/content/state.h"
 #include "pdf/interactive/action.h"
@@ -143,6 +145,7 @@ struct RecordingDevice : TgtPDExportDevice {
   std::vector<std::string> calls;
   std::vector<int32_t> forms;
   std::vector<std::pair<double, double>> translations;
+  std::vector<std::array<double, 4>> placements;  // M11 M22 Dx Dy
   void ResetDevice(TgtPDState&) override { calls.push_back("ResetDevice"); }
   void SaveState(TgtPDState&) override { calls.push_back("SaveState"); }
   void UpdateFillOpacity(TgtPDState& s) override {
@@ -152,6 +155,7 @@ struct RecordingDevice : TgtPDExportDevice {
   void UpdateCTM(TgtPDState&, const TgtPDMatrix& m) override {
     calls.push_back("UpdateCTM");
     translations.emplace_back(m.Dx(), m.Dy());
+    placements.push_back({m.M11(), m.M22(), m.Dx(), m.Dy()});
   }
   void DrawFormXObject(TgtPDState&, TgtPDForm* f) override {
     calls.push_back("DrawFormXObject");
@@ -200,6 +204,58 @@ TEST(PageRender, PrintableAnnotationsAndRadioKids) {
   EXPECT_EQ(dev.translations[0], (std::pair<double, double>{20, 30}));
   EXPECT_EQ(page.GetWidgetValue(9), "b");
   EXPECT_EQ(page.GetWidgetValue(4), "");
+}
+
+// The appearance's box (/BBox through /Matrix) is put onto /Rect: moved to
+// its lower left and scaled to its size, whatever origin the box has.
+TEST(PageRender, AppearanceBoxIsFittedToTheRectangle) {
+  const struct {
+    const char* form;  // the appearance's /BBox and /Matrix
+    const char* rect;
+    std::array<double, 4> placement;
+  } cases[] = {
+      {"/BBox [0 0 10 10]", "[20 30 30 40]", {1, 1, 20, 30}},
+      // A box in page coordinates without /Matrix: drawn where it stands.
+      {"/BBox [32 411 72 495]", "[32 411 72 495]", {1, 1, 0, 0}},
+      {"/BBox [362 416 439 507] /Matrix [1 0 0 1 -362 -416]", "[362 416 439 507]", {1, 1, 362, 416}},
+      {"/BBox [0 0 10 10]", "[40 50 20 30]", {2, 2, 20, 30}},
+      // Turned by /Matrix: the turned box (-20..0, 0..10) fits the rectangle.
+      {"/BBox [0 0 10 20] /Matrix [0 1 -1 0 0 0]", "[100 100 120 110]", {1, 1, 120, 100}},
+      // A box without width keeps the scale 1 across.
+      {"/BBox [5 5 5 15]", "[0 0 10 20]", {1, 2, -5, -10}},
+  };
+  for (const auto& c : cases) {
+    FormDoc d({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R] >>",
+               std::string("<< /Type /Annot /Subtype /Ink /F 4 /Rect ") + c.rect + " /AP << /N 5 0 R >> >>",
+               pagefixture::Stream(std::string("/Type /XObject /Subtype /Form ") + c.form, "0 0 1 1 re f")});
+    RecordingDevice dev;
+    d.Page(1).RenderAnnots(&dev, nullptr, 72, 72);
+    ASSERT_EQ(dev.placements.size(), 1u) << c.form;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(dev.placements[0][i], c.placement[i], 1e-9) << c.form << " " << i;
+  }
+}
+
+// A page without /Contents (or with contents that are no stream) is blank;
+// its printable annotations still show when the page is displayed, inside
+// the page's StartPage and EndPage.
+TEST(PageRender, PagesWithoutContentsStillShowTheirAnnotations) {
+  struct PageDevice : RecordingDevice {
+    void StartPage(int32_t, TgtPDState&) override { calls.push_back("StartPage"); }
+    void EndPage() override { calls.push_back("EndPage"); }
+  };
+  for (const char* contents : {"", " /Contents 7"}) {
+    FormDoc d({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots [4 0 R]") + contents + " >>",
+               "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [20 30 40 50] /AP << /N 5 0 R >> >>",
+               pagefixture::Stream("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 20 20 re f")});
+    PageDevice dev;
+    d.Page(1).Display(&dev, 72, 72, 0, true, true, true, true);
+    EXPECT_EQ(dev.forms, (std::vector<int32_t>{5})) << contents;
+    ASSERT_GE(dev.calls.size(), 2u);
+    EXPECT_EQ(dev.calls.front(), "StartPage");
+    EXPECT_EQ(dev.calls.back(), "EndPage");
+  }
 }
 
 TEST(PageRender, SignaturesWhateverTheirFlags) {
