@@ -9,7 +9,8 @@
 // (median of N runs, 1 by default), the child's peak memory and, while
 // rendering, the share of the recording and the playing, and the share of
 // the EMF+ round trip: (record + play) less the same pages drawn straight
-// onto a bitmap, over record + play. With --out each page goes to
+// onto a bitmap, over record + play (each phase the median of N runs, by
+// wall and by CPU time). With --out each page goes to
 // DIR/<file name without .pdf>-<page>.ppm. With --peers also
 // `mutool draw -r N -F pnm -o /dev/null` and `pdftoppm -r N` into a tmpfs
 // folder for the same pages.
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "pdf/pages/page.h"
 #include "platform/gdi/cairo_dc.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/coverage_cache.h"
 #include "platform/raster/graphics.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -85,20 +88,32 @@ void SavePpm(cairo_surface_t* surface, const fs::path& target) {
 }
 
 // The render device drawing straight onto a bitmap of the page's size
-// instead of recording: the EMF+ round trip left out.
+// instead of recording: the EMF+ round trip left out. It draws as the
+// playback does (the settings the page's recording starts with, a coverage
+// cache per page), so that only the recording and its reading differ.
 class DirectDevice : public TgtPDImageDevice {
  public:
   DirectDevice() : TgtPDImageDevice(&sink_, true, false, false) {}
   void StartPage(int32_t nPage, TgtPDState& State) override {
     TgtPDImageDevice::StartPage(nPage, State);
-    const raster::Matrix world = FGraphics->GetTransform();
+    const raster::Graphics& recording = *FGraphics;
+    const raster::Matrix world = recording.GetTransform();
+    const raster::InterpolationMode interpolation = recording.GetInterpolationMode();
+    const raster::PixelOffsetMode offset = recording.GetPixelOffsetMode();
+    const raster::SmoothingMode smoothing = recording.GetSmoothingMode();
+    const raster::TextRenderingHint hint = recording.GetTextRenderingHint();
+    const unsigned contrast = recording.GetTextContrast();
     FGraphics.reset();
     raster::Bitmap& canvas = CanvasOf(std::max(1, static_cast<int>(std::lround(FWidth))),
                                       std::max(1, static_cast<int>(std::lround(FHeight))));
     FGraphics = std::make_unique<raster::Graphics>(canvas);
+    FGraphics->SetCoverageCache(&cache_);
     FGraphics->SetPageUnit(raster::Unit::Pixel);
-    FGraphics->SetPixelOffsetMode(raster::PixelOffsetMode::HighQuality);
-    FGraphics->SetSmoothingMode(raster::SmoothingMode::AntiAlias);
+    FGraphics->SetInterpolationMode(interpolation);
+    FGraphics->SetPixelOffsetMode(offset);
+    FGraphics->SetSmoothingMode(smoothing);
+    FGraphics->SetTextRenderingHint(hint);
+    FGraphics->SetTextContrast(contrast);
     FGraphics->FillRectangle(raster::SolidBrush(raster::Color(255, 255, 255)),
                              raster::RectF{0, 0, static_cast<float>(canvas.GetWidth()),
                                            static_cast<float>(canvas.GetHeight())});
@@ -107,6 +122,7 @@ class DirectDevice : public TgtPDImageDevice {
 
  private:
   rtl::MemoryStream sink_;
+  raster::CoverageCache cache_;
 };
 
 struct Options {
@@ -139,9 +155,29 @@ std::vector<int64_t> PagesOf(const std::string& range, int64_t count) {
 
 enum class Mode { Render, Null, Direct, Canvas, MetafileDC };
 
+// Seconds of each phase, wall and this process's CPU time (the latter
+// less swayed by other load on the machine).
 struct Split {
   double record = 0, play = 0;
+  double recordCpu = 0, playCpu = 0;
 };
+
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The phase of each field: the median over the runs.
+Split MedianSplit(const std::vector<Split>& runs) {
+  Split m;
+  for (double Split::*f : {&Split::record, &Split::play, &Split::recordCpu, &Split::playCpu}) {
+    std::vector<double> v;
+    for (const Split& s : runs) v.push_back(s.*f);
+    m.*f = bench::Median(v);
+  }
+  return m;
+}
 
 // The file's pages in this process; false when it did not open.
 bool RenderFile(const std::string& file, const Options& o, Mode mode, Split* split, std::string* range) {
@@ -177,16 +213,22 @@ bool RenderFile(const std::string& file, const Options& o, Mode mode, Split* spl
       }
       if (mode == Mode::Direct) {
         const auto t = std::chrono::steady_clock::now();
+        const double c = CpuNow();
         DirectDevice dev;
         page->Display(&dev, o.dpi, o.dpi, 0, true, true, false, false);
-        if (split) split->record += bench::Seconds(t);
+        if (split) split->record += bench::Seconds(t), split->recordCpu += CpuNow() - c;
         continue;
       }
       const auto t0 = std::chrono::steady_clock::now();
+      const double c0 = CpuNow();
       const testsupport::PageRecording recording = testsupport::RecordPage(*page, o.dpi, o.antiAlias);
       const auto t1 = std::chrono::steady_clock::now();
+      const double c1 = CpuNow();
       if (o.out.empty()) testsupport::PlayRecordingOnto(CanvasOf(recording.width, recording.height), recording);
-      if (split) split->record += std::chrono::duration<double>(t1 - t0).count(), split->play += bench::Seconds(t1);
+      if (split) {
+        split->record += std::chrono::duration<double>(t1 - t0).count(), split->play += bench::Seconds(t1);
+        split->recordCpu += c1 - c0, split->playCpu += CpuNow() - c1;
+      }
       if (!o.out.empty()) {
         const testsupport::Ppm ppm = testsupport::PlayRecording(recording);
         const fs::path target = fs::path(o.out) / (fs::path(file).stem().string() + "-" + std::to_string(n) + ".ppm");
@@ -261,6 +303,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   const std::string dpi = std::to_string(static_cast<int>(o.dpi));
   double ours = 0, mutool = 0, pdftoppm = 0, record = 0, play = 0, direct = 0;
+  double recordCpu = 0, playCpu = 0, directCpu = 0;
   int failed = 0;
   for (const std::string& f : files) {
     std::string range;
@@ -280,27 +323,33 @@ int main(int argc, char** argv) {
                       : o.canvas   ? Mode::Canvas
                       : o.metafileDC ? Mode::MetafileDC
                                    : Mode::Render;
-    Split split;
+    std::vector<Split> splits;
     std::vector<double> times, mem;
     for (int r = 0; r < o.runs; ++r) {
-      const bench::ChildRun run = Child(f, o, mode, r == 0 ? &split : nullptr);
+      Split s;
+      const bench::ChildRun run = Child(f, o, mode, &s);
       if (run.status != 0) ++failed;
       times.push_back(run.seconds);
       mem.push_back(run.peakMB);
+      splits.push_back(s);
     }
+    const Split split = MedianSplit(splits);
     const double t = bench::Median(times);
     ours += t;
     std::printf("%s: %.3f s, %.1f MB", f.c_str(), t, bench::Median(mem));
     if (mode == Mode::Canvas || mode == Mode::MetafileDC) {
       std::printf(" (the document's operations %.3f s)", split.record);
     } else if (!o.nullDevice) {
-      Split straight;
-      Child(f, o, Mode::Direct, &straight);
-      const double both = split.record + split.play;
+      std::vector<Split> straights(static_cast<size_t>(o.runs));
+      for (Split& s : straights) Child(f, o, Mode::Direct, &s);
+      const Split straight = MedianSplit(straights);
+      const double both = split.record + split.play, bothCpu = split.recordCpu + split.playCpu;
       const double trip = both > 0 ? std::max(0.0, both - straight.record) / both : 0;
+      const double tripCpu = bothCpu > 0 ? std::max(0.0, bothCpu - straight.recordCpu) / bothCpu : 0;
       record += split.record, play += split.play, direct += straight.record;
-      std::printf(" (record %.3f s, play %.3f s; straight onto a bitmap %.3f s; round trip %.0f %%)", split.record,
-                  split.play, straight.record, trip * 100);
+      recordCpu += split.recordCpu, playCpu += split.playCpu, directCpu += straight.recordCpu;
+      std::printf(" (record %.3f s, play %.3f s; straight onto a bitmap %.3f s; round trip %.0f %%, by CPU time %.0f %%)",
+                  split.record, split.play, straight.record, trip * 100, tripCpu * 100);
     }
     if (o.peers && !range.empty()) {
       const std::string first = range.substr(0, range.find('-')), last = range.substr(range.find('-') + 1);
@@ -319,8 +368,11 @@ int main(int argc, char** argv) {
   }
   std::printf("all files: ours %.3f s", ours);
   if (!o.nullDevice && record + play > 0)
-    std::printf(" (record %.3f s, play %.3f s, straight %.3f s, round trip %.0f %%)", record, play, direct,
-                100 * std::max(0.0, record + play - direct) / (record + play));
+    std::printf(" (record %.3f s, play %.3f s, straight %.3f s, round trip %.0f %%, by CPU time %.0f %%)", record, play,
+                direct, 100 * std::max(0.0, record + play - direct) / (record + play),
+                recordCpu + playCpu > 0
+                    ? 100 * std::max(0.0, recordCpu + playCpu - directCpu) / (recordCpu + playCpu)
+                    : 0.0);
   if (o.peers)
     std::printf("; mutool %.3f s (ours/mutool %.2fx); pdftoppm %.3f s (ours/pdftoppm %.2fx)", mutool,
                 mutool > 0 ? ours / mutool : 0, pdftoppm, pdftoppm > 0 ? ours / pdftoppm : 0);

@@ -102,15 +102,9 @@ raster::Path SystemGlyph(const raster::FontFamily& family, int style, double emH
 // The box of the path's points (curves lie within their controls) after
 // the matrix, in device pixels.
 raster::RectF DeviceBox(const raster::Path& path, const double (&m)[6]) {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool first = true;
-  for (const raster::PointF& p : path.GetPathPoints()) {
-    if (first || p.X < x0) x0 = p.X;
-    if (first || p.X > x1) x1 = p.X;
-    if (first || p.Y < y0) y0 = p.Y;
-    if (first || p.Y > y1) y1 = p.Y;
-    first = false;
-  }
+  raster::PointF least, greatest;
+  if (!path.GetControlBox(least, greatest)) least = greatest = {};
+  const double x0 = least.X, y0 = least.Y, x1 = greatest.X, y1 = greatest.Y;
   double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
   for (double x : {x0, x1})
     for (double y : {y0, y1}) {

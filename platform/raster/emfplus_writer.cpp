@@ -3,7 +3,9 @@
 #include "platform/raster/emfplus_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/gdi/gdi.h"
 #include "platform/raster/bitmap.h"
@@ -37,9 +39,26 @@ void Put32(std::string& b, uint32_t v) {
                      static_cast<char>(v >> 24)};
   b.append(c, 4);
 }
+void Set32(std::string& b, size_t at, uint32_t v) {
+  const char c[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v >> 16 & 0xFF),
+                     static_cast<char>(v >> 24)};
+  std::memcpy(&b[at], c, 4);
+}
 
+// Where the host keeps floats as the file does (little-endian IEEE), a run
+// of them (a path's points) is copied as it lies in memory.
+constexpr bool kFileOrder = std::endian::native == std::endian::little;
+static_assert(sizeof(PointF) == 8 && std::is_trivially_copyable_v<PointF>);
+
+// Fields appended to a string of its own, or to the writer's pending
+// records (a record written in place).
 struct Out {
-  std::string b;
+  std::string own;
+  std::string& b;
+  Out() : b(own) {}
+  explicit Out(std::string& into) : b(into) {}
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
   Out& U8(uint8_t v) { return b.push_back(static_cast<char>(v)), *this; }
   Out& U16(uint16_t v) { return Put16(b, v), *this; }
   Out& U32(uint32_t v) { return Put32(b, v), *this; }
@@ -49,11 +68,27 @@ struct Out {
     std::memcpy(&v, &f, 4);
     return U32(v);
   }
+  Out& Floats(const float* f, size_t n) {
+    if constexpr (kFileOrder) {
+      b.append(reinterpret_cast<const char*>(f), n * 4);
+    } else {
+      for (size_t i = 0; i < n; ++i) F32(f[i]);
+    }
+    return *this;
+  }
   Out& Rect(const RectF& r) { return F32(r.X).F32(r.Y).F32(r.Width).F32(r.Height); }
   Out& Point(PointF p) { return F32(p.X).F32(p.Y); }
-  Out& Mat(const Matrix& m) {
-    for (float e : m.GetElements()) F32(e);
+  Out& Points(const std::vector<PointF>& pts) {
+    if constexpr (kFileOrder) {
+      b.append(reinterpret_cast<const char*>(pts.data()), pts.size() * sizeof(PointF));
+    } else {
+      for (PointF p : pts) Point(p);
+    }
     return *this;
+  }
+  Out& Mat(const Matrix& m) {
+    const std::array<float, 6> e = m.GetElements();
+    return Floats(e.data(), e.size());
   }
   Out& Color(raster::Color c) { return U32(c.GetValue()); }
   Out& Raw(std::string_view s) { return b.append(s), *this; }
@@ -63,15 +98,54 @@ struct Out {
   }
 };
 
-std::string PathData(const Path& path) {
-  Out o;
+// A path object's bytes: points as singles, one type byte each.
+size_t PathBytes(const Path& path) { return (12 + path.GetPointCount() * 9 + 3) / 4 * 4; }
+
+void AppendPath(std::string& b, const Path& path) {
   const auto& pts = path.GetPathPoints();
   const auto& types = path.GetPathTypes();
-  o.b.reserve(12 + pts.size() * 8 + types.size() + 3);
-  o.U32(kVersion).U32(static_cast<uint32_t>(pts.size())).U32(0);
-  for (PointF p : pts) o.Point(p);
-  o.b.append(reinterpret_cast<const char*>(types.data()), types.size());
-  return o.Pad().b;
+  Out o(b);
+  o.U32(kVersion).U32(static_cast<uint32_t>(pts.size())).U32(0).Points(pts);
+  b.append(reinterpret_cast<const char*>(types.data()), types.size());
+  b.append(PathBytes(path) - 12 - pts.size() * 9, '\0');
+}
+
+std::string PathData(const Path& path) {
+  std::string b;
+  b.reserve(PathBytes(path));
+  AppendPath(b, path);
+  return b;
+}
+
+// Whether the object bytes are those of the path, compared without
+// writing the path out (a page's text names its glyphs' paths again and
+// again).
+bool HoldsPath(std::string_view data, const Path& path) {
+  if (data.size() != PathBytes(path)) return false;
+  if constexpr (!kFileOrder) return data == PathData(path);
+  const auto& pts = path.GetPathPoints();
+  const auto& types = path.GetPathTypes();
+  const uint32_t head[3] = {kVersion, static_cast<uint32_t>(pts.size()), 0};
+  if (std::memcmp(data.data(), head, 12) != 0) return false;
+  if (pts.empty()) return true;  // (an empty vector's data may be null)
+  const size_t points = pts.size() * sizeof(PointF);
+  return std::memcmp(data.data() + 12, pts.data(), points) == 0 &&
+         std::memcmp(data.data() + 12 + points, types.data(), types.size()) == 0;
+}
+
+// What tells paths apart before their bytes are compared: the point count
+// and the first and last points. Never 0, which marks an entry without a
+// path.
+uint64_t PathKey(const Path& path) {
+  const auto& pts = path.GetPathPoints();
+  uint64_t key = pts.size();
+  if (!pts.empty()) {
+    uint32_t bits[4];
+    std::memcpy(bits, &pts.front(), 8);
+    std::memcpy(bits + 2, &pts.back(), 8);
+    for (uint32_t b : bits) key = (key ^ b) * 0x9E3779B97F4A7C15ull;
+  }
+  return key | 1;
 }
 
 // Raw pixels while the recording's raw images stay within rawLeft bytes
@@ -194,13 +268,25 @@ EmfPlusWriter::EmfPlusWriter(gdi::DC* dc, bool dual, float dpiX, float dpiY) : d
 }
 
 void EmfPlusWriter::Record(uint16_t type, uint16_t flags, std::string_view data) {
-  const uint32_t padded = static_cast<uint32_t>((data.size() + 3) / 4 * 4);
+  const size_t at = Begin(type, flags);
+  pending_.append(data);
+  End(at);
+}
+
+size_t EmfPlusWriter::Begin(uint16_t type, uint16_t flags) {
+  const size_t at = pending_.size();
   Put16(pending_, type);
   Put16(pending_, flags);
-  Put32(pending_, 12 + padded);
-  Put32(pending_, static_cast<uint32_t>(data.size()));
-  pending_.append(data);
-  pending_.append(padded - data.size(), '\0');
+  pending_.append(8, '\0');  // the sizes, set by End
+  return at;
+}
+
+void EmfPlusWriter::End(size_t at) {
+  const size_t data = pending_.size() - at - 12;
+  const size_t padded = (data + 3) / 4 * 4;
+  pending_.append(padded - data, '\0');
+  Set32(pending_, at + 4, static_cast<uint32_t>(12 + padded));
+  Set32(pending_, at + 8, static_cast<uint32_t>(data));
   if (pending_.size() - 4 >= kCommentBytes) Flush();
 }
 
@@ -269,6 +355,30 @@ uint8_t EmfPlusWriter::Object(uint8_t type, std::string data) {
   return id;
 }
 
+uint8_t EmfPlusWriter::PathId(const Path& path) {
+  // Large paths are few: they go as any object, known by their digest.
+  if (PathBytes(path) > kKeptBytes) return Object(PathObject, PathData(path));
+  const uint64_t key = PathKey(path);
+  for (uint8_t i = 0; i < kObjectSlots; ++i)
+    if (pathKeys_[i] == key && slots_[i].type == PathObject && !slots_[i].keyed && HoldsPath(slots_[i].data, path)) {
+      slots_[i].used = ++clock_;
+      return i;
+    }
+  const uint8_t id = LeastUsed();
+  Slot& slot = slots_[id];
+  slot.type = 0;
+  // Written straight into the pending records; the entry keeps a copy to
+  // compare with.
+  const size_t at = Begin(0x4008, static_cast<uint16_t>(PathObject << 8 | id));
+  AppendPath(pending_, path);
+  slot.data.assign(pending_, at + 12, pending_.size() - at - 12);
+  End(at);
+  slot.type = PathObject;
+  slot.keyed = false;
+  pathKeys_[id] = key;
+  return id;
+}
+
 uint8_t EmfPlusWriter::KeyedObject(uint8_t type, const rtl::FastDigest& key, const std::function<ObjectBytes()>& make) {
   for (uint8_t i = 0; i < kObjectSlots; ++i)
     if (slots_[i].type == type && slots_[i].keyed && slots_[i].key == key) {
@@ -292,6 +402,7 @@ uint8_t EmfPlusWriter::LeastUsed() {
   for (uint8_t i = 1; i < kObjectSlots; ++i)
     if (slots_[i].used < slots_[id].used) id = i;
   slots_[id].used = ++clock_;
+  pathKeys_[id] = 0;  // whatever comes there, PathId sets the key of a path
   return id;
 }
 
@@ -342,17 +453,21 @@ void EmfPlusWriter::Finish() {
 }
 
 void EmfPlusWriter::FillPath(const Brush& brush, const Path& path) {
-  const uint8_t pathId = Object(PathObject, PathData(path));
+  const uint8_t pathId = PathId(path);
   if (const auto* solid = dynamic_cast<const SolidBrush*>(&brush)) {
-    Record(0x4014, kSolidColor | pathId, Out().Color(solid->GetColor()).b);
+    const size_t at = Begin(0x4014, kSolidColor | pathId);
+    Out(pending_).Color(solid->GetColor());
+    End(at);
   } else {
     const uint8_t brushId = BrushId(brush);
-    Record(0x4014, pathId, Out().U32(brushId).b);
+    const size_t at = Begin(0x4014, pathId);
+    Out(pending_).U32(brushId);
+    End(at);
   }
 }
 
 void EmfPlusWriter::DrawPath(const Pen& pen, const Path& path) {
-  const uint8_t pathId = Object(PathObject, PathData(path));
+  const uint8_t pathId = PathId(path);
   const uint8_t penId = Object(PenObject, PenData(pen));
   Record(0x4015, pathId, Out().U32(penId).b);
 }
@@ -409,7 +524,12 @@ void EmfPlusWriter::DrawMetafile(std::string_view emf, uint32_t type, const Poin
   Record(0x401B, imageId, o.b);
 }
 
-void EmfPlusWriter::SetWorldTransform(const Matrix& m) { Record(0x402A, 0, Out().Mat(m).b); }
+void EmfPlusWriter::SetWorldTransform(const Matrix& m) {
+  // Every glyph of a page's text comes with one: written in place.
+  const size_t at = Begin(0x402A, 0);
+  Out(pending_).Mat(m);
+  End(at);
+}
 void EmfPlusWriter::ResetWorldTransform() { Record(0x402B, 0); }
 void EmfPlusWriter::MultiplyWorldTransform(const Matrix& m, MatrixOrder order) {
   Record(0x402C, order == MatrixOrder::Append ? 0x2000 : 0, Out().Mat(m).b);
@@ -422,7 +542,7 @@ void EmfPlusWriter::SetClipRect(const RectF& rect, CombineMode mode) {
 }
 
 void EmfPlusWriter::SetClipPath(const Path& path, CombineMode mode) {
-  const uint8_t pathId = Object(PathObject, PathData(path));
+  const uint8_t pathId = PathId(path);
   Record(0x4033, static_cast<uint16_t>(static_cast<int>(mode) << 8 | pathId));
 }
 

@@ -70,10 +70,18 @@ class EmfPlusWriter {
 
  private:
   void Record(uint16_t type, uint16_t flags, std::string_view data = {});
+  // A record written in place: Begin puts its type and flags at the end of
+  // the pending records (its offset returned), its fields follow, and End
+  // pads it and sets its sizes.
+  size_t Begin(uint16_t type, uint16_t flags);
+  void End(size_t at);
   // The object's id (0-63): the entry holding the same object, or the one
   // used least recently, the object written there (split over several
   // records when large).
   uint8_t Object(uint8_t type, std::string data);
+  // The same for a path, compared with the entries and written without
+  // gathering its bytes first.
+  uint8_t PathId(const Path& path);
   // The same for an object known by its key, made only when no entry holds it.
   uint8_t KeyedObject(uint8_t type, const rtl::FastDigest& key, const std::function<ObjectBytes()>& make);
   uint8_t BrushId(const Brush& brush);
@@ -94,6 +102,7 @@ class EmfPlusWriter {
     rtl::FastDigest key{};
   };
   Slot slots_[kObjectSlots];
+  uint64_t pathKeys_[kObjectSlots] = {};  // of the entries holding a path written by PathId, else 0
   uint64_t clock_ = 0;
 };
 

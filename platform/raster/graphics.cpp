@@ -196,37 +196,29 @@ void Graphics::NoteBounds(const RectF& d) {
 // A path whose control points (with a pixel to spare for rounding) lie
 // within the bounds noted so far adds nothing to them, as its outline lies
 // within its control points; flattening each glyph of a page only to learn
-// that cost more than recording it.
+// that cost more than recording it. The corners of the path's own control
+// box, transformed, hold all of its points: most glyphs are settled by
+// those four.
 void Graphics::NoteBounds(const Path& path, const Pen* pen) {
   if (!recording_ || drawsGdi_) return;
   gdi::MetafileDC* m = target_->dc->AsMetafile();
   if (m && !pen && path.GetPointCount() > 0) {
     const auto e = world_.GetElements();
-    auto held = [&](double l, double t, double r, double b) {
+    auto held = [&](const PointF* pts, size_t count) {
+      double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+      for (size_t i = 0; i < count; ++i) {
+        const PointF p = pts[i];
+        const double x = double(e[0]) * p.X + double(e[2]) * p.Y + e[4], y = double(e[1]) * p.X + double(e[3]) * p.Y + e[5];
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+      }
       return l > -1e9 && t > -1e9 && r < 1e9 && b < 1e9 &&
              m->BoundsHold({static_cast<int32_t>(std::floor(l) - 1), static_cast<int32_t>(std::floor(t) - 1),
                             static_cast<int32_t>(std::ceil(r) + 1), static_cast<int32_t>(std::ceil(b) + 1)});
     };
-    // The points' own box, mapped: the whole box under a scale and shift
-    // (a glyph's usual case), a box around it under a turn.
-    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const PointF& p : path.GetPathPoints())
-      x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
-    double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
-    for (const double x : {double(x0), double(x1)})
-      for (const double y : {double(y0), double(y1)}) {
-        const double dx = double(e[0]) * x + double(e[2]) * y + e[4], dy = double(e[1]) * x + double(e[3]) * y + e[5];
-        l = std::min(l, dx), r = std::max(r, dx), t = std::min(t, dy), b = std::max(b, dy);
-      }
-    if (held(l, t, r, b)) return;
-    if (e[1] != 0 || e[2] != 0) {
-      l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
-      for (const PointF& p : path.GetPathPoints()) {
-        const double x = double(e[0]) * p.X + double(e[2]) * p.Y + e[4], y = double(e[1]) * p.X + double(e[3]) * p.Y + e[5];
-        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-      }
-      if (held(l, t, r, b)) return;
-    }
+    PointF lo, hi;
+    path.GetControlBox(lo, hi);
+    const PointF corners[4] = {lo, {hi.X, lo.Y}, {lo.X, hi.Y}, hi};
+    if (held(corners, 4) || held(path.GetPathPoints().data(), path.GetPointCount())) return;
   }
   NoteBounds(path.GetBounds(&world_, pen));
 }

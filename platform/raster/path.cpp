@@ -38,8 +38,27 @@ void Path::Reset() {
 }
 
 void Path::AddPoint(PointF p, uint8_t type) {
+  Widen(p);
   points_.push_back(p);
   types_.push_back(type);
+}
+
+void Path::Widen(PointF p) {
+  if (points_.empty()) {
+    lo_ = hi_ = p;
+    return;
+  }
+  lo_.X = std::min(lo_.X, p.X), lo_.Y = std::min(lo_.Y, p.Y);
+  hi_.X = std::max(hi_.X, p.X), hi_.Y = std::max(hi_.Y, p.Y);
+}
+
+void Path::FindControlBounds() {
+  if (points_.empty()) return;
+  lo_ = hi_ = points_[0];
+  for (PointF p : points_) {
+    lo_.X = std::min(lo_.X, p.X), lo_.Y = std::min(lo_.Y, p.Y);
+    hi_.X = std::max(hi_.X, p.X), hi_.Y = std::max(hi_.Y, p.Y);
+  }
 }
 
 void Path::CloseFigure() {
@@ -132,7 +151,10 @@ RectF Path::GetBounds(const Matrix* matrix, const Pen* pen) const {
   return {l, t, r - l, b - t};
 }
 
-void Path::Transform(const Matrix& matrix) { matrix.TransformPoints(points_.data(), points_.size()); }
+void Path::Transform(const Matrix& matrix) {
+  matrix.TransformPoints(points_.data(), points_.size());
+  FindControlBounds();
+}
 
 void Path::Flatten(const Matrix* matrix, float flatness) {
   if (matrix) Transform(*matrix);
@@ -153,6 +175,7 @@ void Path::Flatten(const Matrix* matrix, float flatness) {
   }
   points_ = std::move(pts);
   types_ = std::move(types);
+  FindControlBounds();
 }
 
 }  // namespace raster

@@ -67,6 +67,13 @@ class Path {
   // matrix; a pen widens it by half its width on every side. Empty paths
   // give (0, 0, 0, 0).
   RectF GetBounds(const Matrix* matrix = nullptr, const Pen* pen = nullptr) const;
+  // The least and greatest coordinates of the points themselves (curves
+  // lie within their control points), kept as points come: a glyph's path
+  // is asked for them on every drawing. False for an empty path.
+  bool GetControlBox(PointF& least, PointF& greatest) const {
+    least = lo_, greatest = hi_;
+    return !points_.empty();
+  }
   void Transform(const Matrix& matrix);
   // Curves replaced by lines no further than flatness from them, after the
   // matrix (may be null).
@@ -74,10 +81,13 @@ class Path {
 
  private:
   void AddPoint(PointF p, uint8_t type);
+  void Widen(PointF p);
+  void FindControlBounds();
 
   FillMode fillMode_;
   std::vector<PointF> points_;
   std::vector<uint8_t> types_;
+  PointF lo_, hi_;  // the control bounds' corners, while there are points
   bool newFigure_ = true;
 };
 

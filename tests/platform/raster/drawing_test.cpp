@@ -1,6 +1,7 @@
 // Paths, pens and brushes drawn on bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/raster/bitmap.h"
@@ -66,6 +67,40 @@ TEST(Matrix, OrderInversionAndPoints) {
   EXPECT_FALSE(singular.IsInvertible());
   EXPECT_THROW(singular.Invert(), GdipError);
   EXPECT_EQ(singular, Matrix(1, 2, 2, 4, 0, 0));  // unchanged
+}
+
+// The kept box of the points follows every change of them.
+TEST(Path, ControlBoxFollowsThePoints) {
+  auto expectBox = [](const Path& p) {
+    PointF lo, hi;
+    ASSERT_TRUE(p.GetControlBox(lo, hi));
+    float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+    for (PointF q : p.GetPathPoints()) l = std::min(l, q.X), t = std::min(t, q.Y), r = std::max(r, q.X), b = std::max(b, q.Y);
+    EXPECT_EQ(lo, (PointF{l, t}));
+    EXPECT_EQ(hi, (PointF{r, b}));
+  };
+  Path p;
+  PointF lo, hi;
+  EXPECT_FALSE(p.GetControlBox(lo, hi));
+  p.AddBezier({3, 4}, {-5, 20}, {9, -7}, {2, 2});
+  expectBox(p);
+  p.GetControlBox(lo, hi);
+  EXPECT_EQ(lo, (PointF{-5, -7}));  // the control points, not the curve
+  Matrix turn;
+  turn.Rotate(30);
+  turn.Translate(100, -50, MatrixOrder::Append);
+  p.Transform(turn);
+  expectBox(p);
+  p.Flatten(nullptr, 0.1f);
+  expectBox(p);
+  Path other;
+  other.AddRectangle({-40, 60, 5, 5});
+  p.AddPath(other, false);
+  expectBox(p);
+  p.Reset();
+  EXPECT_FALSE(p.GetControlBox(lo, hi));
+  p.AddLine({7, 8}, {7, 8});
+  expectBox(p);
 }
 
 TEST(Path, FiguresBoundsFlattenAndTransform) {

@@ -2,11 +2,13 @@
 // reading them back and drawing them onto bitmaps, contexts and recordings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <vector>
 #include <sstream>
 
 #include "platform/gdi/emf_records.h"
@@ -242,6 +244,55 @@ TEST(MetafileRecording, ImagesDrawnAgainAreWrittenOnceUntilTheirPixelsChange) {
   EXPECT_EQ(textures, 1);
 
   cell.SetPixel(0, 0, Color(static_cast<uint8_t>(0), 0, 90, 0));  // as it was at first
+  Bitmap straight(120, 96);
+  {
+    Graphics g(straight);
+    g.Clear(kWhite);
+    draw(g);
+  }
+  EXPECT_LE(MaxDifference(*Played(emf), straight), 1);
+}
+
+// A path filled again is named again while the table holds it; paths that
+// share their point count and first and last points but differ inside (a
+// point, or only a point's type) are objects of their own, as is a path
+// too large to be compared whole (known by its digest) and an empty one
+// are written once.
+TEST(MetafileRecording, PathsDrawnAgainAreWrittenOnceUntilTheyDiffer) {
+  Path a;
+  const PointF zigzag[5] = {{10, 10}, {30, 40}, {50, 10}, {70, 40}, {90, 10}};
+  a.AddLines(zigzag, 5);
+  a.CloseFigure();
+  Path b;
+  const PointF other[5] = {{10, 10}, {30, 45}, {50, 10}, {70, 40}, {90, 10}};
+  b.AddLines(other, 5);
+  b.CloseFigure();
+  Path c;  // a's points as one Bézier and a line
+  c.AddBezier(zigzag[0], zigzag[1], zigzag[2], zigzag[3]);
+  c.AddLine(zigzag[3], zigzag[4]);
+  c.CloseFigure();
+  std::vector<PointF> ring(600);  // over the size compared whole
+  for (size_t i = 0; i < ring.size(); ++i) ring[i] = {60 + 40 * std::cos(i * 0.0105f), 50 + 30 * std::sin(i * 0.0105f)};
+  Path large;
+  large.AddLines(ring.data(), ring.size());
+  large.CloseFigure();
+  const auto draw = [&](Graphics& g) {
+    g.SetSmoothingMode(SmoothingMode::AntiAlias);
+    g.FillRectangle(SolidBrush(kWhite), {0, 0, 120, 96});
+    for (int i = 0; i < 3; ++i) {
+      g.TranslateTransform(0, 12);
+      g.FillPath(SolidBrush(Color(90, 200, 0, 0)), a);
+      g.FillPath(SolidBrush(Color(90, 0, 0, 200)), b);
+      g.FillPath(SolidBrush(Color(90, 0, 150, 0)), c);
+      g.FillPath(SolidBrush(Color(40, 0, 0, 0)), large);
+      g.FillPath(SolidBrush(Color(0, 0, 0)), Path());
+    }
+  };
+  const std::string emf = Record(EmfType::EmfPlusOnly, nullptr, draw);
+  int paths = 0;
+  for (const auto& [type, continued] : ObjectRecords(emf)) paths += type == 3;
+  EXPECT_EQ(paths, 5);
+
   Bitmap straight(120, 96);
   {
     Graphics g(straight);
