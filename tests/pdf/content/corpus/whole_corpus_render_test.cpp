@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -63,8 +64,15 @@ TEST_P(WholeCorpusRender, PagesRenderInTimeAndAreCompared) {
   const fs::path figures = wholecorpus::ShardFile(shard);
   std::error_code ec;
   fs::remove(figures, ec);  // a shard that dies leaves no figures behind
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  std::vector<fs::path> files = testsupport::CorpusPdfs();
   if (files.empty()) GTEST_SKIP() << "no corpus";
+  // QUIRELLE_WHOLE_CORPUS_FILES="a.pdf,b.pdf" measures those files alone;
+  // such a run leaves no figures for the shares test.
+  const char* only = std::getenv("QUIRELLE_WHOLE_CORPUS_FILES");
+  if (only && *only) {
+    const std::string list = std::string(",") + only + ",";
+    std::erase_if(files, [&](const fs::path& f) { return list.find("," + f.filename().string() + ",") == std::string::npos; });
+  }
   if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
     GTEST_SKIP() << "no peers";
 
@@ -135,6 +143,7 @@ TEST_P(WholeCorpusRender, PagesRenderInTimeAndAreCompared) {
   std::printf("shard %d: %d pages, %d ended with an error, slowest %s %.1f s\n", shard, pages, errors,
               slowestPage.c_str(), slowest);
   out << "end\n";
+  if (only && *only) return;
   // Written aside and renamed: the shares test reads all of it or none.
   fs::create_directories(figures.parent_path(), ec);
   const fs::path part = figures.string() + ".part";
