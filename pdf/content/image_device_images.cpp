@@ -92,17 +92,18 @@ std::unique_ptr<raster::Bitmap> ReducedJpeg(rtl::Stream& Encoded, int32_t Factor
   return std::make_unique<raster::Bitmap>(pixels);
 }
 
-// The factor along an axis of Size pixels that spans Span target pixels:
-// the one that makes it Span pixels within a tenth where there is one
-// (scans at a multiple of the target's resolution), else the largest that
-// keeps it at least twice Span, so that the scaling after it
+// The factor along an axis of Size pixels that spans Span target pixels.
+// Where the image's edges along it lie on whole pixels (OnPixels) and Size
+// is a whole multiple of them (scans at a multiple of the target's
+// resolution), the one that makes it exactly that many pixels; else the
+// largest that keeps it at least twice Span, so that the scaling after it
 // still filters over whole source pixels: a reduction to just above Span
 // leaves a scale near 1 whose sampling phase drifts across the image and
 // blurs every edge by up to half a pixel.
-int32_t ReductionAlong(int32_t Size, double Span) {
+int32_t ReductionAlong(int32_t Size, double Span, bool OnPixels) {
   Span = std::max(Span, 1.0);
-  const double exact = std::round(Size / Span);
-  const double factor = exact >= 2 && std::fabs(Size / exact - Span) < 0.1 ? exact : std::floor(Size / (2 * Span));
+  const double pixels = std::round(Span), exact = std::round(Size / pixels);
+  const double factor = OnPixels && exact >= 2 && exact * pixels == Size ? exact : std::floor(Size / (2 * Span) + 1e-3);
   return static_cast<int32_t>(std::clamp(factor, 1.0, double{kMaxReduction}));
 }
 
@@ -117,8 +118,15 @@ void TgtPDImageDevice::ImageReduction(int32_t Width, int32_t Height, int32_t& Fa
   // The target pixels the image's rows and columns span.
   const double across = std::hypot(m[0], m[1]) * FTargetScale, down = std::hypot(m[2], m[3]) * FTargetScale;
   if (!(Width > 2 * across && Height > 2 * down)) return;
-  FactorX = ReductionAlong(Width, across);
-  FactorY = ReductionAlong(Height, down);
+  // An upright image's edges in target pixels: x from e to a + e, y from
+  // f - d to f (the unit square runs from y = -1 to 0).
+  const double k = FTargetScale;
+  const auto onPixels = [](double from, double to) {
+    return std::fabs(from - std::round(from)) < 0.01 && std::fabs(to - std::round(to)) < 0.01;
+  };
+  const bool upright = m[1] == 0 && m[2] == 0;
+  FactorX = ReductionAlong(Width, across, upright && onPixels(m[4] * k, (m[0] + m[4]) * k));
+  FactorY = ReductionAlong(Height, down, upright && onPixels((m[5] - m[3]) * k, m[5] * k));
 }
 
 void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {

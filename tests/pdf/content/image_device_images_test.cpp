@@ -319,21 +319,22 @@ TEST(PdfImageDeviceImages, ImagesFarLargerThanTheirPixelsAreAveragedBeforeRecord
   const int32_t mask = b.AddStream(
       "/Type /XObject /Subtype /Image /Width 1200 /Height 1200 /ImageMask true /BitsPerComponent 1", stencil);
   const int32_t dct = RgbImage(b, 1600, 1600, jpeg.Bytes(), "/Filter /DCTDecode");
-  // 96 pt are 200 pixels at 150 dpi: upright, turned a quarter, a stencil
-  // in blue, a JPEG decoded at an eighth.
-  b.AddPage("q 96 0 0 96 100 600 cm /G Do Q q 0 96 -96 0 400 600 cm /G Do Q "
+  // 96 pt are 200 pixels at 150 dpi: upright on whole pixels (reduced to
+  // them), turned a quarter, a stencil in blue and a JPEG off whole pixels
+  // (reduced to twice as many).
+  b.AddPage("q 96 0 0 96 144 576 cm /G Do Q q 0 96 -96 0 400 600 cm /G Do Q "
             "0 0 1 rg q 96 0 0 96 100 300 cm /M Do Q q 96 0 0 96 300 300 cm /J Do Q",
             "/XObject << /G " + Str(gray) + " /M " + Str(mask) + " /J " + Str(dct) + " >>");
   OpenedPdf pdf(b.Build());
   const Drawn d = Render(*pdf.doc->GetPage(1));
   EXPECT_EQ(d.images, 4);
-  ExpectNear(At(d.picture, 148, 648), {128, 128, 128}, 6);
+  ExpectNear(At(d.picture, 192, 624), {128, 128, 128}, 6);
   ExpectNear(At(d.picture, 352, 648), {128, 128, 128}, 6);
   ExpectNear(At(d.picture, 148, 348), {128, 128, 255}, 6);
   ExpectNear(At(d.picture, 348, 348), kRed, 8);
-  ExpectNear(At(d.picture, 98, 648), kWhite);
-  // Unreduced, the three pictures would be 4 x 1.44 M + 2.56 M pixels.
-  EXPECT_LT(d.recordingBytes, size_t{1} << 20);
+  ExpectNear(At(d.picture, 142, 624), kWhite);
+  // Unreduced, the three pictures would be 4 x 1.44 M + 2.56 M pixels: 33 MB.
+  EXPECT_LT(d.recordingBytes, size_t{3} << 20);
 }
 
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {
