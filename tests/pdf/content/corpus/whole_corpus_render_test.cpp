@@ -41,7 +41,7 @@ constexpr double kPageSeconds = 10;
 // release build; the ASan build takes four to ten times as long); they
 // still have to end within kSlowPageSeconds. None at present: the image
 // pages that were listed (scans of 5100 x 6600 pixels, pclm's 415 strips,
-// a 2550 x 3300 JPEG, images on a page of 4340 x 4340 pixels) took 2 to 7 s
+// a 2550 x 3300 JPEG, images on a page of 4340 x 4340 pixels) took 2 to 9 s
 // under ASan when last measured, images much larger than the pixels they
 // cover being reduced before they are recorded.
 constexpr double kSlowPageSeconds = 180;
