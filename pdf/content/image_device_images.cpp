@@ -87,7 +87,7 @@ std::unique_ptr<raster::Bitmap> ReducedJpeg(rtl::Stream& Encoded, int32_t Factor
   int scale = 0;
   while (scale < 3 && (2 << scale) <= std::min(FactorX, FactorY)) ++scale;
   jpeg.SetScale(static_cast<graphics::JPEGScale>(scale));
-  graphics::Bitmap pixels = jpeg.Bitmap();
+  graphics::Bitmap pixels = jpeg.TakeBitmap();
   ReduceBitmap(pixels, FactorX >> scale, FactorY >> scale);
   return std::make_unique<raster::Bitmap>(pixels);
 }
