@@ -140,8 +140,16 @@ class TgtPDImageDevice : public TgtPDExportDevice {
 
   // ---- images, forms and soft masks (image_device_images.cpp) ----
   // The image into the unit square of user space; one that cannot be
-  // decoded draws nothing and drawing goes on.
+  // decoded draws nothing and drawing goes on. An image much larger than
+  // the pixels it covers is reduced first (ImageReduction).
   void DrawImage(TgtPDState& State, TgtPDImage* Image) override;
+  // The whole factors an image of that size is reduced by before it is
+  // drawn at the current transform: where both its axes are more than twice
+  // the target pixels they span (the clip aside), each is divided by as
+  // much as keeps it at least that many pixels; 1 and 1 otherwise. The
+  // pixels in between would only be copied, recorded and played to be
+  // scaled away.
+  void ImageReduction(int32_t Width, int32_t Height, int32_t& FactorX, int32_t& FactorY) const;
   void DrawFormXObject(TgtPDState& State, TgtPDForm* AForm) override;
   // Intersects the clip with the form's /BBox, whatever its corners.
   void ClipFormXObject(TgtPDForm* Form);

@@ -18,6 +18,7 @@
 #include "pdf/pages/resource.h"
 #include "pdf/pages/xobject.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
 #include "platform/raster/bitmap.h"
 #include "platform/rtl/streams.h"
 
@@ -78,9 +79,55 @@ bool IsAlphaMask(const TgtPDDictionary* mask) {
   return s && s->IsName() && static_cast<TgtPDName*>(s)->GetValue() == "Alpha";
 }
 
+// A JPEG file decoded at a half, a quarter or an eighth of its size as far
+// as the factors allow, the rest of the reduction averaged.
+std::unique_ptr<raster::Bitmap> ReducedJpeg(rtl::Stream& Encoded, int32_t FactorX, int32_t FactorY) {
+  graphics::JpegImage jpeg;
+  jpeg.LoadFromStream(Encoded);
+  int scale = 0;
+  while (scale < 3 && (2 << scale) <= std::min(FactorX, FactorY)) ++scale;
+  jpeg.SetScale(static_cast<graphics::JPEGScale>(scale));
+  graphics::Bitmap pixels = jpeg.TakeBitmap();
+  ReduceBitmap(pixels, FactorX >> scale, FactorY >> scale);
+  return std::make_unique<raster::Bitmap>(pixels);
+}
+
+// The factor along an axis of Size pixels that spans Span target pixels.
+// Where the image's edges along it lie on whole pixels (OnPixels) and Size
+// is a whole multiple of them (scans at a multiple of the target's
+// resolution), the one that makes it exactly that many pixels; else the
+// largest that keeps it at least twice Span, so that the scaling after it
+// still filters over whole source pixels: a reduction to just above Span
+// leaves a scale near 1 whose sampling phase drifts across the image and
+// blurs every edge by up to half a pixel.
+int32_t ReductionAlong(int32_t Size, double Span, bool OnPixels) {
+  Span = std::max(Span, 1.0);
+  const double pixels = std::round(Span), exact = std::round(Size / pixels);
+  const double factor = OnPixels && exact >= 2 && exact * pixels == Size ? exact : std::floor(Size / (2 * Span) + 1e-3);
+  return static_cast<int32_t>(std::clamp(factor, 1.0, double{kMaxReduction}));
+}
+
 }  // namespace
 
 // ---- images ---------------------------------------------------------------------------
+
+void TgtPDImageDevice::ImageReduction(int32_t Width, int32_t Height, int32_t& FactorX, int32_t& FactorY) const {
+  FactorX = FactorY = 1;
+  if (!FWorld.usable || Width <= 0 || Height <= 0) return;
+  const double* m = FWorld.m;
+  // The target pixels the image's rows and columns span.
+  const double across = std::hypot(m[0], m[1]) * FTargetScale, down = std::hypot(m[2], m[3]) * FTargetScale;
+  if (!(Width > 2 * across && Height > 2 * down)) return;
+  // An upright image's edges in target pixels: x from e to a + e, y from
+  // f - d to f (the unit square runs from y = -1 to 0).
+  const double k = FTargetScale;
+  const auto onPixels = [](double from, double to) {
+    return std::fabs(from - std::round(from)) < 0.01 && std::fabs(to - std::round(to)) < 0.01;
+  };
+  const bool upright = m[1] == 0 && m[2] == 0;
+  FactorX = ReductionAlong(Width, across, upright && onPixels(m[4] * k, (m[0] + m[4]) * k));
+  FactorY = ReductionAlong(Height, down, upright && onPixels((m[5] - m[3]) * k, m[5] * k));
+}
 
 void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   if (!Image) return;
@@ -94,18 +141,28 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   try {
     const bool masked = Image->ImageMask() || Image->SoftMask() || Image->Mask() || Image->HasColorKeyMask();
     const bool faded = FFillOpacity < 254.5;
-    if (!masked && !faded && Image->ImageType() == stDCT) {
+    int32_t fx = 1, fy = 1;
+    ImageReduction(Image->Width(), Image->Height(), fx, fy);
+    const bool reduced = fx > 1 || fy > 1;
+    // The JPEG data itself, where the image's own bytes are a JPEG file:
+    // scaled down by the decoder when reduced.
+    const TgtPDColorSpace* space = Image->ColorSpace();
+    const bool jpeg = !masked && !faded && Image->ImageType() == stDCT &&
+                      (!reduced || (!Image->IsInlineImage() &&
+                                    (Image->BitsPerComponent() == 1 || (space && space->GetNoOfComps() == 3))));
+    if (jpeg) {
       rtl::MemoryStream encoded;
       TgtOutFormat format = ofBMP;
       Image->SaveToStream(encoded, true, format);
       if (encoded.Size() == 0) return;
       encoded.SetPosition(0);
-      picture = std::make_unique<raster::Bitmap>(encoded);
+      if (reduced && format == ofJPEG) picture = ReducedJpeg(encoded, fx, fy);
+      else picture = std::make_unique<raster::Bitmap>(encoded);
     } else {
       // The decoded pixels are handed over as they are: an encoded picture
       // in between would only cost time.
       graphics::Bitmap pixels;
-      Image->SaveToBitmap(pixels);
+      Image->SaveToBitmap(pixels, fx, fy);
       if (pixels.Empty()) return;
       if (faded) FadeBitmap(pixels, FFillOpacity);
       viaBitmap = masked || faded;

@@ -196,6 +196,98 @@ void Stretch(const graphics::Bitmap& source, graphics::Bitmap& target) {
   canvas->StretchDraw(gdi::Rect{0, 0, target.Width(), target.Height()}, source);
 }
 
+// Averages blocks of fx x fy pixels of a picture handed over row by row,
+// top row first, into the rows of a bitmap (fx and fy at most
+// kMaxReduction, so that a block's sums fit 32 bits); the last blocks of a
+// row or a column take what is left. Colours of pixels with straight alpha
+// are weighted by it, so that transparent pixels lend the block none of
+// their colour.
+class BoxReducer {
+ public:
+  BoxReducer(graphics::Bitmap& out, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t fx, int32_t fy,
+             bool weighted)
+      : out_(out), width_(width), height_(height), bpp_(bytesPerPixel), fx_(fx), fy_(fy),
+        weighted_(weighted && bytesPerPixel == 4), outWidth_((width + fx - 1) / fx),
+        sums_(static_cast<size_t>(outWidth_) * bytesPerPixel), row_(static_cast<size_t>(width) * bytesPerPixel) {}
+
+  static int32_t Reduced(int32_t size, int32_t factor) { return (size + factor - 1) / factor; }
+
+  // Where the next row goes.
+  uint8_t* Row() { return row_.data(); }
+  void Add() { Add(row_.data()); }
+  void Add(const uint8_t* row) {
+    uint32_t* s = sums_.data();
+    for (int32_t x0 = 0; x0 < width_; x0 += fx_, s += bpp_) {
+      const uint8_t* p = row + static_cast<size_t>(x0) * bpp_;
+      const int32_t n = std::min(fx_, width_ - x0);
+      if (weighted_) {
+        uint32_t b = 0, g = 0, r = 0, a = 0;
+        for (int32_t k = 0; k < n; ++k, p += 4) b += p[0] * p[3], g += p[1] * p[3], r += p[2] * p[3], a += p[3];
+        s[0] += b, s[1] += g, s[2] += r, s[3] += a;
+      } else if (bpp_ == 1) {
+        uint32_t v = 0;
+        for (int32_t k = 0; k < n; ++k) v += p[k];
+        s[0] += v;
+      } else {
+        for (int32_t k = 0; k < n; ++k, p += bpp_)
+          for (int32_t c = 0; c < bpp_; ++c) s[c] += p[c];
+      }
+    }
+    ++rows_;
+    ++seen_;
+    if (rows_ == fy_ || seen_ == height_) Emit();
+  }
+
+ private:
+  void Emit() {
+    uint8_t* o = out_.ScanLine(outY_++);
+    const uint32_t* s = sums_.data();
+    for (int32_t x0 = 0; x0 < width_; x0 += fx_, s += bpp_, o += bpp_) {
+      const uint32_t n = static_cast<uint32_t>(std::min(fx_, width_ - x0) * rows_);
+      if (weighted_) {
+        const uint32_t a = s[3];
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>(a ? (s[c] + a / 2) / a : 0);
+        o[3] = static_cast<uint8_t>((a + n / 2) / n);
+      } else {
+        for (int32_t c = 0; c < bpp_; ++c) o[c] = static_cast<uint8_t>((s[c] + n / 2) / n);
+      }
+    }
+    std::fill(sums_.begin(), sums_.end(), 0u);
+    rows_ = 0;
+  }
+
+  graphics::Bitmap& out_;
+  int32_t width_, height_, bpp_, fx_, fy_;
+  bool weighted_;
+  int32_t outWidth_;
+  std::vector<uint32_t> sums_;
+  std::vector<uint8_t> row_;
+  int32_t rows_ = 0, seen_ = 0, outY_ = 0;
+};
+
+}  // namespace
+
+void ReduceBitmap(graphics::Bitmap& Bitmap, int32_t FactorX, int32_t FactorY) {
+  FactorX = std::clamp(FactorX, 1, kMaxReduction);
+  FactorY = std::clamp(FactorY, 1, kMaxReduction);
+  if (Bitmap.Empty() || (FactorX == 1 && FactorY == 1)) return;
+  // Palette indices average only where the palette is the gray ramp.
+  const graphics::PixelFormat pf = Bitmap.PixelFormat();
+  if (pf == graphics::pf8bit ? Bitmap.Palette() != graphics::GrayPalette256()
+                             : pf != graphics::pf24bit && pf != graphics::pf32bit)
+    Bitmap.SetPixelFormat(graphics::pf32bit);
+  const int32_t w = Bitmap.Width(), h = Bitmap.Height();
+  const int32_t bpp = Bitmap.BitsPerPixel() / 8;
+  graphics::Bitmap out(BoxReducer::Reduced(w, FactorX), BoxReducer::Reduced(h, FactorY), Bitmap.PixelFormat());
+  if (Bitmap.PixelFormat() == graphics::pf8bit) out.SetPalette(Bitmap.Palette());
+  out.SetAlphaFormat(Bitmap.AlphaFormat());
+  BoxReducer reducer(out, w, h, bpp, FactorX, FactorY, Bitmap.AlphaFormat() == graphics::afDefined);
+  for (int32_t y = 0; y < h; ++y) reducer.Add(Bitmap.ScanLine(y));
+  Bitmap = std::move(out);
+}
+
+namespace {
+
 // Channel c (0..255) of a colour premultiplied against the matte m (0..1)
 // with alpha a > 0, back to its own value.
 uint8_t Unmultiply(uint8_t c, double m, uint8_t a) {
@@ -299,15 +391,24 @@ class ImageConverter {
     bitmap.SaveToStream(out);
   }
 
+  // Whether the road's bitmap can be reduced as its rows are decoded.
+  bool ReducesRows(Road road) { return road == Road::Stencil || road == Road::Gray || (road == Road::Colour && !IsJpx()); }
+  // Rows and columns averaged in blocks of fx x fy as they are decoded (by
+  // the roads ReducesRows names).
+  void SetReduction(int32_t fx, int32_t fy) {
+    fx_ = std::clamp(fx, 1, kMaxReduction);
+    fy_ = std::clamp(fy, 1, kMaxReduction);
+  }
+
   void Gray(graphics::Bitmap& out) {
-    out = graphics::Bitmap(width_, height_, graphics::pf8bit);
+    out = NewBitmap(graphics::pf8bit);
     ForEachPixel([&](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[3]; }, out, 1, true);
   }
 
   // 32 bits with alpha 255, or 24 bits.
   void Colour(graphics::Bitmap& out, bool withAlpha = true) {
     if (IsJpx()) return Jpx(out, withAlpha);
-    out = graphics::Bitmap(width_, height_, withAlpha ? graphics::pf32bit : graphics::pf24bit);
+    out = NewBitmap(withAlpha ? graphics::pf32bit : graphics::pf24bit);
     if (withAlpha)
       ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255; },
                    out, 4);
@@ -319,14 +420,14 @@ class ImageConverter {
     TgtRGB fill;
     if (image_.State()) fill = image_.State()->GetFillRGB();
     const uint8_t b = ToByte(fill.B), g = ToByte(fill.G), r = ToByte(fill.R);
-    out = graphics::Bitmap(width_, height_, graphics::pf32bit);
+    out = NewBitmap(graphics::pf32bit);
+    out.SetAlphaFormat(graphics::afDefined);  // before the rows: a reduction weighs colours by it
     ForEachPixel(
         [&](int32_t, const uint8_t* c, uint8_t* p) {
           if (c[3] != 0) p[0] = p[1] = p[2] = c[3], p[3] = 0;
           else p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
         },
         out, 4, true);
-    out.SetAlphaFormat(graphics::afDefined);
   }
 
   void ColorKey(graphics::Bitmap& out) {
@@ -458,11 +559,22 @@ class ImageConverter {
   int32_t Comps() const { return comps_; }
 
  private:
+  // The bitmap a road fills (every pixel: it is not filled white first), of
+  // the reduced size while reducing.
+  graphics::Bitmap NewBitmap(graphics::PixelFormat format) const {
+    return graphics::Bitmap::Unfilled(BoxReducer::Reduced(width_, fx_), BoxReducer::Reduced(height_, fy_), format);
+  }
+
   // f(x, colour B G R gray, pixel) over every pixel of out, in order: into
-  // a bitmap's rows, or into a file writer's row buffer, each row written
-  // when done.
+  // a bitmap's rows (through a reducer's row while reducing), or into a
+  // file writer's row buffer, each row written when done.
   template <typename F>
   void ForEachPixel(F f, graphics::Bitmap& out, int32_t bytesPerPixel, bool needGray = false) {
+    if (fx_ > 1 || fy_ > 1) {
+      BoxReducer reducer(out, width_, height_, bytesPerPixel, fx_, fy_, out.AlphaFormat() == graphics::afDefined);
+      ForEachPixel(f, [&](int32_t) { return reducer.Row(); }, [&](int32_t) { reducer.Add(); }, bytesPerPixel, needGray);
+      return;
+    }
     ForEachPixel(f, [&](int32_t y) { return out.ScanLine(y); }, [](int32_t) {}, bytesPerPixel, needGray);
   }
   template <typename F>
@@ -493,6 +605,7 @@ class ImageConverter {
   TgtPDStream* stream_ = nullptr;
   TgtPDImageColorMap* map_ = nullptr;
   int32_t width_ = 0, height_ = 0, comps_ = 1, baseComps_ = 1, bits_ = 1, readBits_ = 1;
+  int32_t fx_ = 1, fy_ = 1;
 };
 
 // ---- the image view ---------------------------------------------------------
@@ -648,13 +761,21 @@ rtl::Stream* TgtPDImage::MaskImage() {
 
 void TgtPDImage::SetMaskImage(std::unique_ptr<rtl::Stream> Value) { FMaskStream = std::move(Value); }
 
-void TgtPDImage::SaveToBitmap(graphics::Bitmap& OutBitmap) {
+void TgtPDImage::SaveToBitmap(graphics::Bitmap& OutBitmap, int32_t ReduceX, int32_t ReduceY) {
   ImageConverter c(*this);
   if (!c.Prepare()) {
     OutBitmap = graphics::Bitmap();
     return;
   }
-  c.Convert(OutBitmap, c.Choose(false));
+  const ImageConverter::Road road = c.Choose(false);
+  if (c.ReducesRows(road)) {
+    c.SetReduction(ReduceX, ReduceY);
+    c.Convert(OutBitmap, road);
+    return;
+  }
+  // Masks and colour keys are composed at full size first.
+  c.Convert(OutBitmap, road);
+  ReduceBitmap(OutBitmap, ReduceX, ReduceY);
 }
 
 void TgtPDImage::SaveToStream(rtl::Stream& Stream) {

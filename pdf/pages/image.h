@@ -27,6 +27,15 @@ enum TgtOutFormat : uint8_t { ofBMP, ofPPM, ofPBM, ofJPEG };
 enum TgtImageOutFormat : uint8_t { iofBMP, iofCCITT3, iofCCITT4 };
 enum TgtIntentType : uint8_t { itAbsoluteColorimetric, itRelativeColorimetric, itSaturation, itPerceptual };
 
+// Largest factor ReduceBitmap takes along one axis.
+constexpr int32_t kMaxReduction = 256;
+// Shrinks the bitmap by whole factors: each pixel becomes the average of a
+// block of FactorX x FactorY (the last blocks of a row or column smaller),
+// colours weighted by straight alpha. Factors are clamped to 1..
+// kMaxReduction. 8-bit bitmaps keep their format only with the gray ramp;
+// other formats below 24 bits become 32-bit.
+void ReduceBitmap(graphics::Bitmap& Bitmap, int32_t FactorX, int32_t FactorY);
+
 struct TgtColorKeyRange {
   std::array<double, 4> MinRange{};
   std::array<double, 4> MaxRange{};
@@ -99,8 +108,10 @@ class TgtPDImage : public TgtPDXObject {
   // The image as a bitmap: 8-bit gray, or 32-bit B, G, R, A where masks or
   // colour keys give alpha. An image without a size gives an empty bitmap;
   // one beyond graphics::kMaxPixelCount raises graphics::InvalidGraphic
-  // before anything is allocated.
-  void SaveToBitmap(graphics::Bitmap& OutBitmap);
+  // before anything is allocated. With reduce factors above 1 (ReduceBitmap's
+  // blocks) the bitmap is that much smaller; unmasked images are reduced as
+  // their rows are decoded, so their full-size bitmap never exists.
+  void SaveToBitmap(graphics::Bitmap& OutBitmap, int32_t ReduceX = 1, int32_t ReduceY = 1);
   // A BMP file of the bitmap (a JPEG 2000 image without a /Mask stream: the
   // decoder's BMP as it is), from position 0; nothing without a size.
   void SaveToStream(rtl::Stream& Stream);

@@ -226,6 +226,16 @@ Bitmap::Bitmap(int width, int height, graphics::PixelFormat format) {
   Reallocate(width, height, format, false);
 }
 
+Bitmap Bitmap::Unfilled(int width, int height, graphics::PixelFormat format) {
+  if (format == pfCustom) throw InvalidGraphicOperation(std::string_view("Invalid pixel format"));
+  if (format == pfDevice) format = pf32bit;
+  Bitmap b;
+  b.format_ = format;
+  b.palette_ = InitialPalette(format);
+  b.Reallocate(width, height, format, false, false);
+  return b;
+}
+
 Bitmap::Bitmap(const Bitmap& other) = default;
 Bitmap& Bitmap::operator=(const Bitmap& other) = default;
 Bitmap::Bitmap(Bitmap&& other) noexcept = default;
@@ -237,24 +247,32 @@ std::unique_ptr<Graphic> NewBitmap() { return std::make_unique<Bitmap>(); }
 
 int Bitmap::BitsPerPixel() const { return BitsOf(format_); }
 
-void Bitmap::Reallocate(int width, int height, graphics::PixelFormat format, bool keep) {
+void Bitmap::Reallocate(int width, int height, graphics::PixelFormat format, bool keep, bool fill) {
   CheckPictureSize(width, height);
   int bits = BitsOf(format);
   int stride = StrideOf(width, bits);
   // New pixels are white: the palette's white where there is one, else 0.
-  uint8_t fill = 0xFF;
+  uint8_t white = 0xFF;
   if (Indexed(format)) {
     auto it = std::find(palette_.begin(), palette_.end(), clWhite);
     int index = it == palette_.end() ? 0 : static_cast<int>(it - palette_.begin());
-    fill = format == pf1bit ? (index ? 0xFF : 0) : format == pf4bit ? static_cast<uint8_t>(index * 0x11)
-                                                                    : static_cast<uint8_t>(index);
+    white = format == pf1bit ? (index ? 0xFF : 0) : format == pf4bit ? static_cast<uint8_t>(index * 0x11)
+                                                                     : static_cast<uint8_t>(index);
   }
-  std::vector<uint8_t> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height), fill);
+  // One row of new pixels; every row is the same.
+  std::vector<uint8_t> row(static_cast<size_t>(stride), white);
   if (format == pf15bit) {
-    for (size_t i = 1; i < pixels.size(); i += 2) pixels[i] = 0x7F;  // the unused top bit stays 0
+    for (size_t i = 1; i < row.size(); i += 2) row[i] = 0x7F;  // the unused top bit stays 0
   } else if (bits == 32) {
     // White with alpha 0, as new 32-bit bitmaps come from the platform.
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0;
+    for (size_t i = 3; i < row.size(); i += 4) row[i] = 0;
+  }
+  std::vector<uint8_t, UnsetAllocator<uint8_t>> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
+  if (fill || bits < 8 || bits == 16) {
+    for (int y = 0; y < height; ++y) std::memcpy(pixels.data() + static_cast<size_t>(y) * stride, row.data(), row.size());
+  } else if (const size_t used = static_cast<size_t>(width) * (bits / 8); used < row.size()) {
+    for (int y = 0; y < height; ++y)
+      std::memcpy(pixels.data() + static_cast<size_t>(y) * stride + used, row.data() + used, row.size() - used);
   }
   if (keep && format == format_) {
     // Whole bytes of kept pixels, then the kept bits of a shared last byte
@@ -310,7 +328,7 @@ void Bitmap::SetPixelFormat(graphics::PixelFormat format) {
   else if (format == pf4bit) palette = DefaultPalette16();
   else if (format == pf8bit) palette = HalftonePalette256();
   int stride = StrideOf(width_, BitsOf(format));
-  std::vector<uint8_t> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height_), 0);
+  std::vector<uint8_t, UnsetAllocator<uint8_t>> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height_), 0);
   std::vector<uint32_t> row(static_cast<size_t>(width_));
   NearestIndex nearest(palette);
   for (int y = 0; y < height_; ++y) {

@@ -48,11 +48,37 @@ enum : uint32_t {
   cmWhiteness = 0x00FF0062,
 };
 
+// Pixel bytes that a resize leaves undefined instead of zeroing them: new
+// pixels are filled (or written by the caller) anyway.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
 class Bitmap : public Graphic {
  public:
   Bitmap();
   // A white bitmap of that size; a pf8bit one gets the gray ramp palette.
   Bitmap(int width, int height, graphics::PixelFormat format = pf32bit);
+  // The same for a caller that writes every pixel itself (a decoder): the
+  // pixels start undefined rather than white, only the row padding is set
+  // as Bitmap(width, height, format) sets it. pf8bit, pf24bit and pf32bit;
+  // other formats are filled white.
+  static Bitmap Unfilled(int width, int height, graphics::PixelFormat format);
   Bitmap(const Bitmap& other);
   Bitmap& operator=(const Bitmap& other);
   Bitmap(Bitmap&& other) noexcept;
@@ -157,13 +183,13 @@ class Bitmap : public Graphic {
   void FreeImage();
 
  private:
-  void Reallocate(int width, int height, graphics::PixelFormat format, bool keep);
+  void Reallocate(int width, int height, graphics::PixelFormat format, bool keep, bool fill = true);
 
   int width_ = 0;
   int height_ = 0;
   int stride_ = 0;
   graphics::PixelFormat format_ = pf32bit;
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t, UnsetAllocator<uint8_t>> pixels_;
   std::vector<Color> palette_;
   graphics::TransparentMode transparentMode_ = tmAuto;
   Color transparentColor_ = clDefault;

@@ -178,10 +178,11 @@ std::unique_ptr<Bitmap> Decode(const std::string& data, JPEGScale scale, JPEGPix
   d.Run([&] { jpeg_calc_output_dimensions(&c); });
   CheckPictureSize(c.output_width, c.output_height);
 
-  // A new pf8bit bitmap carries the gray ramp, which is what gray output needs.
-  auto bitmap = std::make_unique<Bitmap>(static_cast<int>(c.output_width),
-                                         static_cast<int>(c.output_height),
-                                         gray || quantize ? pf8bit : pf24bit);
+  // A new pf8bit bitmap carries the gray ramp, which is what gray output
+  // needs. Every row is decoded into it: it need not be filled first.
+  auto bitmap = std::make_unique<Bitmap>(Bitmap::Unfilled(static_cast<int>(c.output_width),
+                                                          static_cast<int>(c.output_height),
+                                                          gray || quantize ? pf8bit : pf24bit));
   std::vector<uint8_t> cmykRows(cmyk ? size_t{c.output_width} * 4 * 16 : 0);
   uint8_t* bits = bitmap->Bits();
   const size_t stride = static_cast<size_t>(bitmap->BytesPerLine());
@@ -472,6 +473,13 @@ const Bitmap& JpegImage::Bitmap() const {
       bitmap_ = Decode(data_, scale_, pixelFormat_, grayscale_, smoothing_);
   }
   return *bitmap_;
+}
+
+graphics::Bitmap JpegImage::TakeBitmap() {
+  Bitmap();
+  graphics::Bitmap out = std::move(*bitmap_);
+  bitmap_.reset();
+  return out;
 }
 
 void JpegImage::DropDecoded() {

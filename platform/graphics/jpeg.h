@@ -66,6 +66,9 @@ class JpegImage : public Graphic {
   // (grayscale) or pf8bit with an optimised palette (jf8Bit). Decodes on the
   // first call; raises InvalidGraphic for damaged or truncated data.
   const graphics::Bitmap& Bitmap() const;
+  // The decoded picture handed over rather than copied; the next Bitmap()
+  // decodes again.
+  graphics::Bitmap TakeBitmap();
   // Compresses the current pixels again with the current settings.
   void Compress();
   // The JPEG file bytes (compressing first when only pixels are held).

@@ -223,7 +223,7 @@ void WicImage::LoadFromStream(rtl::Stream& stream) {
     case wifJpeg: {
       JpegImage jpeg;
       jpeg.LoadFromStream(in);
-      jpeg.AssignTo(*bitmap);
+      *bitmap = jpeg.TakeBitmap();
       break;
     }
     case wifPng: {

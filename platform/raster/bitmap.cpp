@@ -173,16 +173,17 @@ Bitmap::~Bitmap() {
 
 void Bitmap::Load(std::string data, int frame) {
   graphics::Bitmap decoded;
+  graphics::WicImage picture;
+  const graphics::Bitmap* pixels = &decoded;  // read in place, not copied
   int count = 1;
   try {
     if (graphics::DetectImageFormat(data) == graphics::wifTiff) {
       graphics::DecodeTiff(data, decoded, frame, &count);
     } else {
       if (frame != 0) FailUnreadable();
-      graphics::WicImage picture;
       rtl::MemoryStream in(data);
       picture.LoadFromStream(in);
-      decoded = picture.Bitmap();
+      pixels = &picture.Bitmap();
     }
   } catch (const rtl::OutOfMemory&) {
     Fail(Status::OutOfMemory);
@@ -191,8 +192,8 @@ void Bitmap::Load(std::string data, int frame) {
   } catch (const rtl::Exception&) {
     FailUnreadable();
   }
-  if (decoded.Empty()) FailUnreadable();
-  Assign(decoded);
+  if (pixels->Empty()) FailUnreadable();
+  Assign(*pixels);
   source_ = std::move(data);
   frameCount_ = count;
   frame_ = frame;

@@ -64,6 +64,7 @@ struct Drawn {
   Ppm picture;
   int32_t images = 0, viaBitmap = 0;
   size_t pending = 0;
+  size_t recordingBytes = 0;
 };
 
 Drawn Render(TgtPDPage& page) {
@@ -79,6 +80,7 @@ Drawn Render(TgtPDPage& page) {
   d.images = device.ImagesDrawn();
   d.viaBitmap = device.BitmapImagesDrawn();
   d.pending = device.PendingSoftMasks();
+  d.recordingBytes = rec.emf.size();
   return d;
 }
 
@@ -295,6 +297,44 @@ TEST(PdfImageDeviceImages, UprightImagesCoverThePixelsTheyTouch) {
   ExpectNear(At(d.picture, 99.4, 350), kWhite);
   ExpectNear(At(d.picture, 200.3, 350), kWhite);
   ExpectNear(At(d.picture, 175, 400.5), kWhite);
+}
+
+// Images far larger than the pixels they cover reach the recording reduced
+// by averaging: fine stripes come out as their mean gray (a sampled picture
+// would show one of the two colours, or moiré), and the recording holds a
+// fraction of their pixels.
+TEST(PdfImageDeviceImages, ImagesFarLargerThanTheirPixelsAreAveragedBeforeRecording) {
+  std::string stripes, stencil;
+  for (int y = 0; y < 1200; ++y) {
+    for (int x = 0; x < 600; ++x) stripes += std::string("\x00\xff", 2);
+    stencil += std::string(150, '\x55');
+  }
+  raster::Bitmap red(1600, 1600);
+  for (int y = 0; y < 1600; ++y)
+    for (int x = 0; x < 1600; ++x) red.SetPixel(x, y, raster::Color(255, 255, 0, 0));
+  rtl::MemoryStream jpeg;
+  red.Save(jpeg, "image/jpeg");
+  PdfBuilder b;
+  const int32_t gray = GrayImage(b, 1200, 1200, stripes);
+  const int32_t mask = b.AddStream(
+      "/Type /XObject /Subtype /Image /Width 1200 /Height 1200 /ImageMask true /BitsPerComponent 1", stencil);
+  const int32_t dct = RgbImage(b, 1600, 1600, jpeg.Bytes(), "/Filter /DCTDecode");
+  // 96 pt are 200 pixels at 150 dpi: upright on whole pixels (reduced to
+  // them), turned a quarter, a stencil in blue and a JPEG off whole pixels
+  // (reduced to twice as many).
+  b.AddPage("q 96 0 0 96 144 576 cm /G Do Q q 0 96 -96 0 400 600 cm /G Do Q "
+            "0 0 1 rg q 96 0 0 96 100 300 cm /M Do Q q 96 0 0 96 300 300 cm /J Do Q",
+            "/XObject << /G " + Str(gray) + " /M " + Str(mask) + " /J " + Str(dct) + " >>");
+  OpenedPdf pdf(b.Build());
+  const Drawn d = Render(*pdf.doc->GetPage(1));
+  EXPECT_EQ(d.images, 4);
+  ExpectNear(At(d.picture, 192, 624), {128, 128, 128}, 6);
+  ExpectNear(At(d.picture, 352, 648), {128, 128, 128}, 6);
+  ExpectNear(At(d.picture, 148, 348), {128, 128, 255}, 6);
+  ExpectNear(At(d.picture, 348, 348), kRed, 8);
+  ExpectNear(At(d.picture, 142, 624), kWhite);
+  // Unreduced, the three pictures would be 4 x 1.44 M + 2.56 M pixels: 33 MB.
+  EXPECT_LT(d.recordingBytes, size_t{3} << 20);
 }
 
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {

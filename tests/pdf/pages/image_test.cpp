@@ -366,4 +366,72 @@ TEST(Image, DctDataAsStoredOrAsBmp) {
   EXPECT_EQ(LoadBmp(inlineOut).Width(), 16);
 }
 
+// ---- reduction ----------------------------------------------------------------------------
+
+TEST(Image, ReduceBitmapAveragesBlocks) {
+  // Straight alpha weighs the colours: a transparent pixel lends none.
+  graphics::Bitmap argb(3, 1, graphics::pf32bit);
+  argb.SetAlphaFormat(graphics::afDefined);
+  const uint8_t pixels[12] = {0, 0, 255, 255, 0, 255, 0, 0, 10, 20, 30, 40};
+  std::copy(pixels, pixels + 12, argb.ScanLine(0));
+  ReduceBitmap(argb, 2, 1);
+  ASSERT_EQ(argb.Width(), 2);
+  EXPECT_EQ(Bgra(argb, 0, 0), (std::array<int, 4>{0, 0, 255, 128}));
+  EXPECT_EQ(Bgra(argb, 1, 0), (std::array<int, 4>{10, 20, 30, 40}));  // the last block holds one pixel
+
+  // Gray bytes of the ramp are averaged as they are, blocks cut short at the
+  // right and bottom edges.
+  graphics::Bitmap gray(5, 3, graphics::pf8bit);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) gray.ScanLine(y)[x] = static_cast<uint8_t>(10 * x + 100 * (y / 2));
+  ReduceBitmap(gray, 2, 2);
+  ASSERT_EQ(gray.PixelFormat(), graphics::pf8bit);
+  ASSERT_EQ(gray.Width(), 3);
+  ASSERT_EQ(gray.Height(), 2);
+  EXPECT_EQ(gray.ScanLine(0)[0], 5);
+  EXPECT_EQ(gray.ScanLine(0)[2], 40);
+  EXPECT_EQ(gray.ScanLine(1)[1], 125);
+  EXPECT_EQ(gray.Pixel(2, 1), graphics::RGB(140, 140, 140));
+
+  // Indices of another palette are not numbers to average: the colours are.
+  graphics::Bitmap indexed(2, 1, graphics::pf24bit);
+  indexed.SetPixel(0, 0, graphics::RGB(255, 0, 0));
+  indexed.SetPixel(1, 0, graphics::RGB(0, 0, 255));
+  indexed.SetPixelFormat(graphics::pf4bit);
+  ReduceBitmap(indexed, 2, 2);
+  ASSERT_EQ(indexed.Width(), 1);
+  EXPECT_EQ(indexed.PixelFormat(), graphics::pf32bit);
+  EXPECT_LE(Distance(indexed.Pixel(0, 0), graphics::RGB(128, 0, 128)), 1);
+}
+
+// Images without masks are reduced row by row as they are decoded; that
+// must give what reducing the whole decoded bitmap gives, for every road.
+TEST(Image, ReducedWhileDecodingAsWhenReducedAfter) {
+  std::string gray, rgb, bits;
+  for (int i = 0; i < 7 * 5; ++i) gray += static_cast<char>(i * 7);
+  for (int i = 0; i < 7 * 5 * 3; ++i) rgb += static_cast<char>(i * 11);
+  for (int y = 0; y < 5; ++y) bits += static_cast<char>(0x5A ^ (y * 0x21));
+  Doc d = ImageDoc({Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceGray", gray),
+                    Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceRGB", rgb),
+                    Image("/ImageMask true /Width 7 /Height 5", bits),
+                    Image("/Width 7 /Height 5 /BitsPerComponent 1 /ColorSpace /DeviceGray", bits),
+                    Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 9 0 R", rgb),
+                    Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceGray", gray)});
+  for (int32_t n : {4, 5, 6, 7, 8}) {
+    SCOPED_TRACE(n);
+    View v(d, n);
+    graphics::Bitmap whole, reduced;
+    v.image.SaveToBitmap(whole);
+    ReduceBitmap(whole, 3, 2);
+    v.image.SaveToBitmap(reduced, 3, 2);
+    ASSERT_EQ(reduced.Width(), 3);
+    ASSERT_EQ(reduced.Height(), 3);
+    ASSERT_EQ(reduced.PixelFormat(), whole.PixelFormat());
+    EXPECT_EQ(reduced.AlphaFormat(), whole.AlphaFormat());
+    for (int y = 0; y < 3; ++y)
+      EXPECT_TRUE(std::equal(whole.ScanLine(y), whole.ScanLine(y) + 3 * whole.BitsPerPixel() / 8, reduced.ScanLine(y)))
+          << "row " << y;
+  }
+}
+
 }  // namespace

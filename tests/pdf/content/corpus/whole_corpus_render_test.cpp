@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -38,17 +39,13 @@ constexpr double kPageSeconds = 10;
 
 // Pages over the limit when last measured, with why (seconds of the
 // release build; the ASan build takes four to ten times as long); they
-// still have to end within kSlowPageSeconds.
+// still have to end within kSlowPageSeconds. None at present: the image
+// pages that were listed (scans of 5100 x 6600 pixels, pclm's 415 strips,
+// a 2550 x 3300 JPEG, images on a page of 4340 x 4340 pixels) took 2 to 9 s
+// under ASan when last measured, images much larger than the pixels they
+// cover being reduced before they are recorded.
 constexpr double kSlowPageSeconds = 180;
-const std::map<std::string, const char*> kSlowPages = {
-    {"numeric-and-string-1.pdf:1", "a 5100 x 6600 gray image over the page, copied whole between the image, its "
-                                   "record and the player (19 s)"},
-    {"numeric-and-string-2.pdf:1", "the same image (23 s)"},
-    {"multiple-filters-length-zero.pdf:1", "a 2550 x 3300 RGB image over the page (10 s)"},
-    {"pclm-in.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (10 s)"},
-    {"pclm-out.pdf:1", "415 image strips of 4810 x 16 pixels, each recorded on its own (9.5 s)"},
-    {"small-images.pdf:1", "three images scaled up over the page (5.4 s; 11.6 s under ASan)"},
-};
+const std::map<std::string, const char*> kSlowPages = {};
 
 bool HasAnnots(pdf::TgtPDPage& page) {
   pdf::TgtPDDictionary* d = page.Dictionary();
@@ -63,8 +60,15 @@ TEST_P(WholeCorpusRender, PagesRenderInTimeAndAreCompared) {
   const fs::path figures = wholecorpus::ShardFile(shard);
   std::error_code ec;
   fs::remove(figures, ec);  // a shard that dies leaves no figures behind
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  std::vector<fs::path> files = testsupport::CorpusPdfs();
   if (files.empty()) GTEST_SKIP() << "no corpus";
+  // QUIRELLE_WHOLE_CORPUS_FILES="a.pdf,b.pdf" measures those files alone;
+  // such a run leaves no figures for the shares test.
+  const char* only = std::getenv("QUIRELLE_WHOLE_CORPUS_FILES");
+  if (only && *only) {
+    const std::string list = std::string(",") + only + ",";
+    std::erase_if(files, [&](const fs::path& f) { return list.find("," + f.filename().string() + ",") == std::string::npos; });
+  }
   if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
     GTEST_SKIP() << "no peers";
 
@@ -135,6 +139,7 @@ TEST_P(WholeCorpusRender, PagesRenderInTimeAndAreCompared) {
   std::printf("shard %d: %d pages, %d ended with an error, slowest %s %.1f s\n", shard, pages, errors,
               slowestPage.c_str(), slowest);
   out << "end\n";
+  if (only && *only) return;
   // Written aside and renamed: the shares test reads all of it or none.
   fs::create_directories(figures.parent_path(), ec);
   const fs::path part = figures.string() + ".part";
