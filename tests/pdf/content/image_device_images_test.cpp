@@ -44,6 +44,16 @@ int32_t RgbImage(PdfBuilder& b, int w, int h, const std::string& pixels, const s
                      pixels);
 }
 
+// A square JPEG of one opaque red.
+std::string RedJpeg(int side) {
+  raster::Bitmap bitmap(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) bitmap.SetPixel(x, y, raster::Color(255, 255, 0, 0));
+  rtl::MemoryStream jpeg;
+  bitmap.Save(jpeg, "image/jpeg");
+  return jpeg.Bytes();
+}
+
 int32_t GrayImage(PdfBuilder& b, int w, int h, const std::string& pixels, const std::string& extra = "") {
   return b.AddStream("/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
                          " /ColorSpace /DeviceGray /BitsPerComponent 8 " + extra,
@@ -177,13 +187,8 @@ TEST(PdfImageDeviceImages, JpegTwoThousandImageWithSoftMaskMeetsClassA) {
 // ---- routes and soft masks pixel by pixel -------------------------------------------------
 
 TEST(PdfImageDeviceImages, JpegPassesThroughAndMaskedImagesTakeTheBitmapRoute) {
-  raster::Bitmap bitmap(8, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) bitmap.SetPixel(x, y, raster::Color(255, 255, 0, 0));
-  rtl::MemoryStream jpeg;
-  bitmap.Save(jpeg, "image/jpeg");
   PdfBuilder b;
-  const int32_t dct = RgbImage(b, 8, 8, jpeg.Bytes(), "/Filter /DCTDecode");
+  const int32_t dct = RgbImage(b, 8, 8, RedJpeg(8), "/Filter /DCTDecode");
   const int32_t stencil = b.AddStream(
       "/Type /XObject /Subtype /Image /Width 8 /Height 1 /ImageMask true /BitsPerComponent 1", std::string(1, '\0'));
   b.AddPage("q 100 0 0 100 100 100 cm /D Do Q 0 0 1 rg q 100 0 0 100 300 100 cm /M Do Q",
@@ -309,16 +314,11 @@ TEST(PdfImageDeviceImages, ImagesFarLargerThanTheirPixelsAreAveragedBeforeRecord
     for (int x = 0; x < 600; ++x) stripes += std::string("\x00\xff", 2);
     stencil += std::string(150, '\x55');
   }
-  raster::Bitmap red(1600, 1600);
-  for (int y = 0; y < 1600; ++y)
-    for (int x = 0; x < 1600; ++x) red.SetPixel(x, y, raster::Color(255, 255, 0, 0));
-  rtl::MemoryStream jpeg;
-  red.Save(jpeg, "image/jpeg");
   PdfBuilder b;
   const int32_t gray = GrayImage(b, 1200, 1200, stripes);
   const int32_t mask = b.AddStream(
       "/Type /XObject /Subtype /Image /Width 1200 /Height 1200 /ImageMask true /BitsPerComponent 1", stencil);
-  const int32_t dct = RgbImage(b, 1600, 1600, jpeg.Bytes(), "/Filter /DCTDecode");
+  const int32_t dct = RgbImage(b, 1600, 1600, RedJpeg(1600), "/Filter /DCTDecode");
   // 96 pt are 200 pixels at 150 dpi: upright on whole pixels (reduced to
   // them), turned a quarter, a stencil in blue and a JPEG off whole pixels
   // (reduced to twice as many).
