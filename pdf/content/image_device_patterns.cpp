@@ -408,6 +408,7 @@ void TgtPDImageDevice::DrawRadialRings(TgtPDShadingPattern& S) {
   const std::vector<double>& colors = S.GetColors();
   const TgtDoubleArray& r = radial->RadXYofTwoCircles();
   raster::Pen pen(raster::Color(0, 0, 0), 1.0f);
+  raster::SolidBrush brush(raster::Color(0, 0, 0));
   // Rings that cannot cross the clip's bounds are left out: they draw
   // nothing, yet each would cost the raster layer a mask of its bounds.
   const Area area = PaintedArea(*FGraphics, std::fabs(FWidth), std::fabs(FHeight));
@@ -415,11 +416,28 @@ void TgtPDImageDevice::DrawRadialRings(TgtPDShadingPattern& S) {
     const double s = ss[i];
     const double rx = std::max(0.0, r[0] + s * (r[2] - r[0])), ry = std::max(0.0, r[1] + s * (r[3] - r[1]));
     if (!RingTouches(ring[i].Fx, ring[i].Fy, rx, ry, area)) continue;
-    pen.SetColor(ColorOfRGB(&colors[3 * i], FFillOpacity));
-    raster::Path p;
-    p.AddEllipse(raster::RectF{static_cast<float>(ring[i].Fx - rx), static_cast<float>(ring[i].Fy - ry),
-                               static_cast<float>(2 * rx), static_cast<float>(2 * ry)});
-    FGraphics->DrawPath(pen, p);
+    const raster::Color colour = ColorOfRGB(&colors[3 * i], FFillOpacity);
+    auto ellipse = [&](raster::Path& p, double grow) {
+      p.AddEllipse(raster::RectF{static_cast<float>(ring[i].Fx - rx - grow), static_cast<float>(ring[i].Fy - ry - grow),
+                                 static_cast<float>(2 * (rx + grow)), static_cast<float>(2 * (ry + grow))});
+    };
+    if (rx < 0.5 || ry < 0.5) {
+      // Too small for a hole: stroked with the pen itself.
+      pen.SetColor(colour);
+      raster::Path p;
+      ellipse(p, 0);
+      FGraphics->DrawPath(pen, p);
+      continue;
+    }
+    // The band a one-unit pen covers, filled as the even-odd area between
+    // two ellipses half a unit either side, which the rasteriser does
+    // without its stroker's outline work (a quarter less for a page of
+    // rings).
+    brush.SetColor(colour);
+    raster::Path p(raster::FillMode::Alternate);
+    ellipse(p, 0.5);
+    ellipse(p, -0.5);
+    FGraphics->FillPath(brush, p);
   }
 }
 

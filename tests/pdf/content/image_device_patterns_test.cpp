@@ -224,6 +224,31 @@ TEST(PdfShadingRadial, RingsAreDrawnOnlyWhereTheClipLets) {
   }
 }
 
+// A ring covers the band a one-unit pen would: one unit of ink where it
+// crosses a row through its centre, twice over for a ring with a hole, and a
+// dot (not nothing) for a ring narrower than the pen.
+TEST(PdfShadingRadial, ARingIsOnePenWide) {
+  const struct {
+    const char* radius;
+    double lo, hi;
+  } cases[] = {{"40", 1.7, 2.3}, {"7.5", 1.7, 2.3}, {"0.25", 0.5, 2.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.radius);
+    // Two equal circles on one centre: a single black ring.
+    OnePage page("/R sh", std::string("/Shading << /R << /ShadingType 3 /ColorSpace /DeviceGray /Coords [100 100 ") +
+                              c.radius + " 100 100 " + c.radius +
+                              "] /Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> >> >>");
+    rtl::MemoryStream out;
+    TgtPDImageDevice device(&out, true, false, false);
+    const Ppm p = Render(device, out, page.Page(), 72);
+    double ink = 0;
+    const size_t row = static_cast<size_t>(792 - 100) * p.width;
+    for (int x = 40; x <= 160; ++x) ink += (255 - static_cast<unsigned char>(p.rgb[(row + x) * 3])) / 255.0;
+    EXPECT_GE(ink, c.lo);
+    EXPECT_LE(ink, c.hi);
+  }
+}
+
 // A tiling pattern's cell: a texture at 300/72 when the steps equal the box,
 // one image per cell otherwise.
 TEST(PdfPatternTiling, TextureOrCellsAt72Dpi) {
