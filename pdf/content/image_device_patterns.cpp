@@ -412,33 +412,61 @@ void TgtPDImageDevice::DrawRadialRings(TgtPDShadingPattern& S) {
   // Rings that cannot cross the clip's bounds are left out: they draw
   // nothing, yet each would cost the raster layer a mask of its bounds.
   const Area area = PaintedArea(*FGraphics, std::fabs(FWidth), std::fabs(FHeight));
+  auto ellipse = [](raster::Path& p, double x, double y, double rx, double ry) {
+    p.AddEllipse(raster::RectF{static_cast<float>(x - rx), static_cast<float>(y - ry), static_cast<float>(2 * rx),
+                               static_cast<float>(2 * ry)});
+  };
+  // Successive opaque rings of one colour on one centre, each overlapping
+  // the next, paint the band from the smallest one's inside to the largest
+  // one's outside: one fill stands for the run.
+  struct Run {
+    size_t count = 0;
+    raster::Color colour;
+    double x = 0, y = 0, minX = 0, minY = 0, maxX = 0, maxY = 0, lastX = 0, lastY = 0;
+  } run;
+  auto flush = [&] {
+    if (run.count == 0) return;
+    if (run.count == 1 && (run.minX < 0.5 || run.minY < 0.5)) {
+      // Too small for a hole: stroked with the pen itself.
+      pen.SetColor(run.colour);
+      raster::Path p;
+      ellipse(p, run.x, run.y, run.minX, run.minY);
+      FGraphics->DrawPath(pen, p);
+    } else {
+      // The band a one-unit pen covers, filled as the even-odd area between
+      // two ellipses half a unit either side, which the rasteriser does
+      // without its stroker's outline work.
+      brush.SetColor(run.colour);
+      raster::Path p(raster::FillMode::Alternate);
+      ellipse(p, run.x, run.y, run.maxX + 0.5, run.maxY + 0.5);
+      if (run.minX >= 0.5 && run.minY >= 0.5) ellipse(p, run.x, run.y, run.minX - 0.5, run.minY - 0.5);
+      FGraphics->FillPath(brush, p);
+    }
+    run.count = 0;
+  };
   for (size_t i = 0; i < ring.size(); ++i) {
     const double s = ss[i];
     const double rx = std::max(0.0, r[0] + s * (r[2] - r[0])), ry = std::max(0.0, r[1] + s * (r[3] - r[1]));
     if (!RingTouches(ring[i].Fx, ring[i].Fy, rx, ry, area)) continue;
     const raster::Color colour = ColorOfRGB(&colors[3 * i], FFillOpacity);
-    auto ellipse = [&](raster::Path& p, double grow) {
-      p.AddEllipse(raster::RectF{static_cast<float>(ring[i].Fx - rx - grow), static_cast<float>(ring[i].Fy - ry - grow),
-                                 static_cast<float>(2 * (rx + grow)), static_cast<float>(2 * (ry + grow))});
-    };
-    if (rx < 0.5 || ry < 0.5) {
-      // Too small for a hole: stroked with the pen itself.
-      pen.SetColor(colour);
-      raster::Path p;
-      ellipse(p, 0);
-      FGraphics->DrawPath(pen, p);
+    const bool joins = run.count > 0 && colour.GetA() == 255 && colour.GetValue() == run.colour.GetValue() &&
+                       ring[i].Fx == run.x && ring[i].Fy == run.y && std::fabs(rx - run.lastX) < 0.9 &&
+                       std::fabs(ry - run.lastY) < 0.9;
+    if (joins) {
+      ++run.count;
+      run.minX = std::min(run.minX, rx), run.minY = std::min(run.minY, ry);
+      run.maxX = std::max(run.maxX, rx), run.maxY = std::max(run.maxY, ry);
+      run.lastX = rx, run.lastY = ry;
       continue;
     }
-    // The band a one-unit pen covers, filled as the even-odd area between
-    // two ellipses half a unit either side, which the rasteriser does
-    // without its stroker's outline work (a quarter less for a page of
-    // rings).
-    brush.SetColor(colour);
-    raster::Path p(raster::FillMode::Alternate);
-    ellipse(p, 0.5);
-    ellipse(p, -0.5);
-    FGraphics->FillPath(brush, p);
+    flush();
+    run.count = 1;
+    run.colour = colour;
+    run.x = ring[i].Fx, run.y = ring[i].Fy;
+    run.minX = run.maxX = run.lastX = rx;
+    run.minY = run.maxY = run.lastY = ry;
   }
+  flush();
 }
 
 void TgtPDImageDevice::DoPathShade(TgtPDState& State) {

@@ -226,17 +226,19 @@ TEST(PdfShadingRadial, RingsAreDrawnOnlyWhereTheClipLets) {
 
 // A ring covers the band a one-unit pen would: one unit of ink where it
 // crosses a row through its centre, twice over for a ring with a hole, and a
-// dot (not nothing) for a ring narrower than the pen.
-TEST(PdfShadingRadial, ARingIsOnePenWide) {
+// dot (not nothing) for a ring narrower than the pen. Rings of one colour
+// together cover their whole span: a disc from radius 0, a wide band (with
+// its hole) from 20.
+TEST(PdfShadingRadial, RingsCoverWhatTheirPenWould) {
   const struct {
-    const char* radius;
+    const char *r0, *r1;
     double lo, hi;
-  } cases[] = {{"40", 1.7, 2.3}, {"7.5", 1.7, 2.3}, {"0.25", 0.5, 2.0}};
+  } cases[] = {{"40", "40", 1.7, 2.3},   {"7.5", "7.5", 1.7, 2.3}, {"0.25", "0.25", 0.5, 2.0},
+               {"0", "40", 80.5, 81.5}, {"20", "40", 41.5, 42.5}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.radius);
-    // Two equal circles on one centre: a single black ring.
+    SCOPED_TRACE(std::string(c.r0) + " to " + c.r1);
     OnePage page("/R sh", std::string("/Shading << /R << /ShadingType 3 /ColorSpace /DeviceGray /Coords [100 100 ") +
-                              c.radius + " 100 100 " + c.radius +
+                              c.r0 + " 100 100 " + c.r1 +
                               "] /Function << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [0] /N 1 >> >> >>");
     rtl::MemoryStream out;
     TgtPDImageDevice device(&out, true, false, false);
