@@ -9,8 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 extern char** environ;
@@ -53,7 +58,28 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status, rusage& usage
   return false;
 }
 
+// QUIRELLE_SPAWN_LOG=FILE appends one line per outside program: wall and
+// processor seconds, exit code, the test that ran it and its arguments.
+// That is how the CI run's time is shared out between us and the judges.
+void LogRun(const std::vector<std::string>& argv, Clock::time_point start, const rusage& usage, int code) {
+  static const char* const file = std::getenv("QUIRELLE_SPAWN_LOG");
+  if (!file || !*file) return;
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string line = std::to_string(wall) + " " + std::to_string(Seconds(usage)) + " " + std::to_string(code) + " " +
+                     (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("-"));
+  for (const auto& a : argv) line += " " + a;
+  line += "\n";
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (FILE* f = std::fopen(file, "a")) {
+    std::fputs(line.c_str(), f);
+    std::fclose(f);
+  }
+}
+
 ProgramRun Run(const std::vector<std::string>& argv, int seconds, bool capture, Stderr err, double* cpuSeconds) {
+  const Clock::time_point start = Clock::now();
   ProgramRun r;
   if (argv.empty()) return r;
   int out[2] = {-1, -1};
@@ -121,10 +147,12 @@ ProgramRun Run(const std::vector<std::string>& argv, int seconds, bool capture, 
     }
     r.code = 124;
     if (cpuSeconds) *cpuSeconds = Seconds(usage);
+    LogRun(argv, start, usage, r.code);
     return r;
   }
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (cpuSeconds) *cpuSeconds = Seconds(usage);
+  LogRun(argv, start, usage, r.code);
   return r;
 }
 
