@@ -2,9 +2,11 @@
 #include "platform/raster/bitmap.h"
 
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
@@ -33,6 +35,35 @@ bool KnownFormat(PixelFormat f) {
 }
 
 Color FromColorRef(graphics::Color c) { return Color(graphics::GetRValue(c), graphics::GetGValue(c), graphics::GetBValue(c)); }
+
+// Page-sized pixels are asked for in 2 MB pages where the system has them:
+// a fresh page-sized bitmap otherwise costs one fault per 4 kB on its first
+// fill, which on a virtual machine outweighs the drawing of a simple page.
+constexpr size_t kBigPage = size_t{2} << 20;
+
+const cairo_user_data_key_t kOwnPixels{};
+
+cairo_surface_t* CreateSurface(cairo_format_t format, int width, int height) {
+  const int stride = cairo_format_stride_for_width(format, width);
+  const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  if (stride <= 0 || bytes < 2 * kBigPage) return cairo_image_surface_create(format, width, height);
+  void* pixels = nullptr;
+  if (posix_memalign(&pixels, kBigPage, bytes) != 0) return cairo_image_surface_create(format, width, height);
+#ifdef MADV_HUGEPAGE
+  madvise(pixels, bytes - bytes % kBigPage, MADV_HUGEPAGE);
+#endif
+  // Memory the allocator hands back may be reused; new bitmaps start clear.
+  std::memset(pixels, 0, bytes);
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), format, width, height, stride);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kOwnPixels, pixels, free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    free(pixels);
+    return cairo_image_surface_create(format, width, height);
+  }
+  return s;
+}
 
 std::vector<Color> ToArgb(const std::vector<graphics::Color>& palette) {
   std::vector<Color> out;
@@ -93,8 +124,8 @@ void Bitmap::Allocate(int width, int height, PixelFormat format) {
   if (!KnownFormat(format) || width < 1 || height < 1) Fail(Status::InvalidParameter);
   if (int64_t{width} * height > graphics::kMaxPixelCount || width > 32767 || height > 32767)
     Fail(Status::OutOfMemory);
-  cairo_surface_t* s = cairo_image_surface_create(
-      format == PixelFormat32bppARGB ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_t* s =
+      CreateSurface(format == PixelFormat32bppARGB ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     Fail(Status::OutOfMemory);

@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/raster/bitmap.h"
 #include "platform/raster/pen.h"
@@ -13,6 +14,64 @@ namespace {
 
 void AddStop(cairo_pattern_t* p, double offset, Color c) {
   cairo_pattern_add_color_stop_rgba(p, offset, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+}
+
+// The stops worth handing to cairo: a stop whose colour lies within half a
+// level of the straight line between the stops kept either side of it adds
+// nothing the interpolation would not give. Shadings sampled once per
+// device pixel bring hundreds of stops, mostly on such lines, and cairo
+// inserts each by a scan from the first (quadratic in their number).
+// Alpha must stay the same along a dropped stretch: colours are blended
+// premultiplied, where a changing alpha does not interpolate linearly.
+std::vector<size_t> StopsKept(const std::vector<Color>& colors, const std::vector<float>& positions) {
+  const size_t n = colors.size();
+  std::vector<size_t> kept;
+  if (n == 0) return kept;
+  kept.push_back(0);
+  const auto channel = [&](size_t i, int ch) {
+    const Color c = colors[i];
+    return static_cast<double>(ch == 0 ? c.GetR() : ch == 1 ? c.GetG() : c.GetB());
+  };
+  // The slopes from the anchor that pass within half a level of every stop
+  // since it, per channel.
+  size_t anchor = 0;
+  double lo[3], hi[3];
+  const auto reset = [&](size_t a) {
+    anchor = a;
+    std::fill(lo, lo + 3, -1e300);
+    std::fill(hi, hi + 3, 1e300);
+  };
+  reset(0);
+  const auto reaches = [&](size_t k) {
+    const double dt = static_cast<double>(positions[k]) - positions[anchor];
+    if (!(dt > 0) || colors[k].GetA() != colors[anchor].GetA()) return false;
+    for (int ch = 0; ch < 3; ++ch) {
+      const double s = (channel(k, ch) - channel(anchor, ch)) / dt;
+      if (s < lo[ch] || s > hi[ch]) return false;
+    }
+    return true;
+  };
+  for (size_t k = 1; k < n; ++k) {
+    if (!reaches(k)) {
+      if (k - 1 != anchor) {
+        kept.push_back(k - 1);
+        reset(k - 1);
+      }
+      if (!reaches(k)) {
+        kept.push_back(k);
+        reset(k);
+        continue;
+      }
+    }
+    const double dt = static_cast<double>(positions[k]) - positions[anchor];
+    for (int ch = 0; ch < 3; ++ch) {
+      const double d = channel(k, ch) - channel(anchor, ch);
+      lo[ch] = std::max(lo[ch], (d - 0.5) / dt);
+      hi[ch] = std::min(hi[ch], (d + 0.5) / dt);
+    }
+  }
+  if (kept.back() != n - 1) kept.push_back(n - 1);
+  return kept;
 }
 
 cairo_extend_t ExtendOf(WrapMode mode) {
@@ -65,7 +124,7 @@ bool LinearGradientBrush::IsOpaque() const {
 
 cairo_pattern_t* LinearGradientBrush::MakePattern() const {
   cairo_pattern_t* p = cairo_pattern_create_linear(p1_.X, p1_.Y, p2_.X, p2_.Y);
-  for (size_t i = 0; i < colors_.size(); ++i) AddStop(p, positions_[i], colors_[i]);
+  for (size_t i : StopsKept(colors_, positions_)) AddStop(p, positions_[i], colors_[i]);
   cairo_pattern_set_extend(p, ExtendOf(wrap_));
   if (!transform_.IsIdentity()) SetPatternMatrix(p, transform_);
   return p;

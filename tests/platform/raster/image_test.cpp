@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
@@ -154,6 +155,20 @@ TEST(Bitmap, CallerPixelsAreUsedInPlace) {
                                              {8, PixelFormat32bppRGB, scan0}, {14, PixelFormat32bppRGB, scan0},
                                              {16, PixelFormat32bppRGB, static_cast<uint8_t*>(nullptr)}})
     EXPECT_EQ(StatusOf([&] { Bitmap bad(3, 2, stride, format, bits); }), "InvalidParameter") << stride << " " << format;
+}
+
+// Page-sized bitmaps take memory of their own, which the allocator may have
+// handed out before: a new one is still clear.
+TEST(Bitmap, PageSizedBitmapsStartClear) {
+  for (int round = 0; round < 2; ++round) {
+    Bitmap b(1500, 1500, PixelFormat32bppARGB);
+    for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {750, 750}, {1499, 1499}})
+      EXPECT_EQ(b.GetPixel(x, y).GetValue(), 0u) << round << ": " << x << "," << y;
+    Graphics g(b);
+    g.Clear(Color(255, 0, 0));
+    g.Flush();
+    EXPECT_EQ(b.GetPixel(750, 750), Color(255, 0, 0));
+  }
 }
 
 TEST(Bitmap, BadInputRaisesTheStatus) {

@@ -1,8 +1,12 @@
 // Font families, text in paths, gradient and texture brushes, wrap modes.
+#include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/font_mapper.h"
@@ -125,6 +129,50 @@ TEST(Brushes, LinearGradientWrapsAndStops) {
   const float bad[] = {0.2f, 0.5f, 1};
   EXPECT_THROW(ramp.SetInterpolationColors(colours, bad, 3), GdipError);
   EXPECT_FALSE(LinearGradientBrush({0, 0}, {1, 0}, Color(0, 0, 0, 0), Color(0, 0, 0)).IsOpaque());
+}
+
+// Shadings bring one stop per device pixel. Stops on a straight line
+// between their neighbours go to cairo as one stretch; bends, hard steps
+// and the ends stay, and the pixels are those of every stop.
+TEST(Brushes, ManyStopsKeepTheirColours) {
+  struct Case {
+    const char* name;
+    std::vector<float> at;
+    std::vector<int> grey;
+    int stops;  // handed to cairo
+  };
+  std::vector<Case> cases;
+  Case ramp{"ramp", {}, {}, 2}, bend{"bend", {}, {}, 3};
+  for (int i = 0; i <= 255; ++i) ramp.at.push_back(i / 255.0f), ramp.grey.push_back(i);
+  for (int i = 0; i <= 254; ++i) bend.at.push_back(i / 254.0f), bend.grey.push_back(254 - 2 * std::abs(i - 127));
+  cases.push_back(ramp);
+  cases.push_back(bend);
+  cases.push_back({"step", {0, 0.25f, 0.5f, 0.5f, 0.75f, 1}, {0, 0, 0, 255, 255, 255}, 4});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Color> colours;
+    for (int g : c.grey) colours.push_back(Color(g, g, g));
+    LinearGradientBrush brush({0, 0}, {256, 0}, colours.front(), colours.back());
+    brush.SetInterpolationColors(colours.data(), c.at.data(), colours.size());
+    cairo_pattern_t* pattern = brush.MakePattern();
+    int count = 0;
+    cairo_pattern_get_color_stop_count(pattern, &count);
+    cairo_pattern_destroy(pattern);
+    EXPECT_EQ(count, c.stops);
+    Bitmap b(256, 1, PixelFormat24bppRGB);
+    Graphics g(b);
+    g.SetPixelOffsetMode(PixelOffsetMode::Half);
+    g.FillRectangle(brush, {0, 0, 256, 1});
+    g.Flush();
+    for (int x = 0; x < 256; ++x) {
+      const double t = (x + 0.5) / 256;
+      size_t i = 1;
+      while (i + 1 < c.at.size() && c.at[i] < t) ++i;
+      const double w = (t - c.at[i - 1]) / (c.at[i] - c.at[i - 1]);
+      const double want = c.grey[i - 1] + w * (c.grey[i] - c.grey[i - 1]);
+      EXPECT_NEAR(Gray(b, x), want, 2) << x;
+    }
+  }
 }
 
 TEST(Brushes, TextureRepeatsFromTheOriginUnderItsTransform) {
