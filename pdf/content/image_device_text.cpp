@@ -336,6 +336,14 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
     SetTargetTransform(ToMatrix(full));
     if (TgtPDPattern* pattern = State.FillPattern()) {
       raster::Path copy = Glyph;
+      // A tiling cell may show text of its own, which chooses the device's
+      // glyph source: the rest of this string keeps its own.
+      struct KeepFont {
+        TgtPDImageDevice& device;
+        SystemGlyphs* system = device.FSystemFont;
+        FontProgram* program = device.FFontProgram;
+        ~KeepFont() { device.FSystemFont = system, device.FFontProgram = program; }
+      } keep{*this};
       if (AsShadingPattern(pattern))
         FillWithShadingPattern(copy, State);
       else

@@ -273,6 +273,36 @@ TEST(PdfImageDeviceText, InstalledFacesSitOnTheBaseline) {
   }
 }
 
+// A string filled with a tiling pattern whose cell shows text in another
+// face: the cell is drawn for each glyph, and the glyphs after it are still
+// of the string's own font (an installed face or an embedded program), as
+// when each glyph is shown by a text object of its own.
+TEST(PdfImageDeviceText, PatternCellTextKeepsTheStringsFont) {
+  const std::string cell = "0 0.7 0 rg 0 0 6 12 re f BT /C 9 Tf 0 0 1 rg 1 2 Td (x) Tj ET";
+  for (const bool embedded : {false, true}) {
+    SCOPED_TRACE(embedded ? "embedded program" : "installed face");
+    PdfBuilder b;
+    const std::string font =
+        embedded ? std::to_string(AddTrueType(b, testsupport::ReadFile(kSans))) + " 0 R"
+                 : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+    const int32_t pattern = b.AddStream(
+        "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 12 12] /XStep 12 /YStep 12 "
+        "/Resources << /Font << /C << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>",
+        cell);
+    const std::string resources =
+        "/Font << /F1 " + font + " >> /Pattern << /P1 " + std::to_string(pattern) + " 0 R >>";
+    // Both fonts give "a" 556 units: "b" follows at 50 + 0.556 * 80.
+    b.AddPage("/Pattern cs /P1 scn BT /F1 80 Tf 50 600 Td (ab) Tj ET", resources);
+    b.AddPage("/Pattern cs /P1 scn BT /F1 80 Tf 50 600 Td (a) Tj ET BT /F1 80 Tf 94.48 600 Td (b) Tj ET",
+              resources);
+    const std::string bytes = b.Build();
+    const Ppm string = Ours(bytes, 1), separate = Ours(bytes, 2);
+    EXPECT_GT(Ink(separate, 90, 590, 150, 670), 1000);
+    const testsupport::PageDiffResult d = testsupport::PageDiff(string, separate);
+    EXPECT_GE(d.W, 0.99) << "S " << d.S;
+  }
+}
+
 // A TrueType program whose "A" is one contour of 60,000 points in rows.
 std::string HugeGlyphProgram() {
   using namespace fonttest;
