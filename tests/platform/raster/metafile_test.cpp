@@ -146,6 +146,33 @@ TEST(MetafileRecording, EmfPlusOnlyPageMatchesStraightDrawing) {
   std::ofstream(testsupport::TempDir() / "emfplus-page.emf", std::ios::binary) << emf;
 }
 
+// A recording without a stream is handed over whole once it ends, the same
+// bytes a stream gets; bytes lent to a metafile are read where they are.
+TEST(MetafileRecording, KeptRecordingsAreTakenAndLentBytesReadInPlace) {
+  const RectF page{0, 0, 120, 96};
+  Metafile kept(nullptr, &page, MetafileFrameUnit::Pixel, EmfType::EmfPlusOnly);
+  {
+    Graphics g(kept);
+    EXPECT_THROW(kept.TakeEmf(), GdipError);
+    DrawPage(g);
+  }
+  EXPECT_EQ(kept.GetMetafileHeader().Type, MetafileType::EmfPlusOnly);
+  const std::string emf = kept.TakeEmf();
+  EXPECT_EQ(emf, Record(EmfType::EmfPlusOnly));
+  EXPECT_TRUE(kept.GetEmf().empty());
+
+  const Metafile lent(emf, Metafile::Borrowed{});
+  EXPECT_EQ(lent.GetEmf().data(), emf.data());
+  EXPECT_EQ(lent.GetMetafileHeader().Type, MetafileType::EmfPlusOnly);
+  Bitmap b(120, 96);
+  {
+    Graphics g(b);
+    g.Clear(kWhite);
+    g.DrawImage(lent, RectF{0, 0, 120, 96});
+  }
+  EXPECT_EQ(MaxDifference(b, *Played(emf)), 0);
+}
+
 // Images recorded under an open shelf are named, not copied into the
 // records, and come out as the raw images of a recording without a shelf:
 // pixels of every alpha, an image without alpha and a texture brush's. A
@@ -472,7 +499,7 @@ TEST(MetafileReading, WmfFilesLoadAndDraw) {
   rtl::MemoryStream in(wmf);
   auto m = Metafile::FromStream(in);
   EXPECT_EQ(m->GetMetafileHeader().Type, MetafileType::WmfPlaceable);
-  auto b = Played(m->GetEmf(), 96, 96);
+  auto b = Played(std::string(m->GetEmf()), 96, 96);
   EXPECT_EQ(b->GetPixel(20, 40), Color(0, 0, 0));  // the rectangle's left edge
   EXPECT_EQ(b->GetPixel(40, 40), kWhite);          // its default white fill
   EXPECT_EQ(b->GetPixel(80, 80), kWhite);
