@@ -801,6 +801,14 @@ std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported, const Part
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* src = rows.Row(y);
     uint32_t* dst = &PixelAt(pixels, 0, y);
+    if (format == kPixelFormat32bppPARGB) {
+      // Premultiplied pixels (no colour above its alpha) are the bitmap's
+      // own as they are; a row with others goes the long way below.
+      if (WithinAlpha(src, size_t(width))) {
+        std::memcpy(dst, src, 4 * size_t(width));
+        continue;
+      }
+    }
     if (format == PixelFormat32bppRGB || format == PixelFormat32bppARGB) {
       // The usual raw image (ours): whole words, straight alpha.
       // Premultiplied two channels at a time: red and blue in one word,

@@ -154,10 +154,25 @@ uint64_t PathKey(const Path& path) {
 // Within an open image shelf, raw images are named by their place on it.
 // Raw pixels are not gathered here: they are read off the bitmap straight
 // into the records (ObjectBytes::CopyTo).
+constexpr int32_t kPixelFormat32bppPARGB = 0x000E200B;
+
+// Whether every pixel of an image with alpha is a premultiplied one (no
+// colour above its alpha). Such pixels come back exactly from straight ARGB,
+// so they may as well go into the records as they are.
+bool WellPremultiplied(const Bitmap& image) {
+  cairo_surface_t* surface = image.Surface();
+  cairo_surface_flush(surface);
+  for (int y = 0; y < image.GetHeight(); ++y)
+    if (!WithinAlpha(&PixelAt(surface, 0, y), size_t(image.GetWidth()))) return false;
+  return true;
+}
+
 ObjectBytes ImageBytes(const Bitmap& image, uint64_t* rawLeft) {
   Out o;
   o.U32(kVersion).U32(1);  // a bitmap
-  o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4).I32(PixelFormat32bppARGB);
+  o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4);
+  const size_t formatAt = o.b.size();
+  o.I32(PixelFormat32bppARGB);
   if (ImageShelf* shelf = rawLeft ? ImageShelf::Current() : nullptr) {
     if (const std::optional<uint32_t> place = shelf->Put(image)) {
       return ObjectBytes{o.U32(ImageShelf::kShelvedKind).U32(*place).b};
@@ -166,9 +181,12 @@ ObjectBytes ImageBytes(const Bitmap& image, uint64_t* rawLeft) {
   const uint64_t bytes = uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) * 4;
   if (rawLeft && bytes <= *rawLeft) {
     *rawLeft -= bytes;
+    const bool premultiplied = image.GetPixelFormat() == PixelFormat32bppARGB && WellPremultiplied(image);
+    if (premultiplied) std::memcpy(&o.b[formatAt], &kPixelFormat32bppPARGB, 4);
     o.U32(0);  // pixels
     ObjectBytes out{std::move(o.b)};
     out.image = &image;
+    out.premultiplied = premultiplied;
     return out;
   }
   rtl::MemoryStream png;
@@ -339,6 +357,19 @@ void ObjectBytes::CopyTo(char* to, uint64_t from, size_t count) const {
     if (at % 4 == 0) {
       // Whole pixels of one row.
       const size_t n = std::min<uint64_t>(count / 4, w - x);
+      if (n && premultiplied) {
+        std::memcpy(to, row + x, 4 * n);
+        to += 4 * n, at += 4 * n, count -= 4 * n;
+        continue;
+      }
+      if (n && !alpha) {
+        for (size_t i = 0; i < n; ++i) {
+          const uint32_t s = row[x + i] | 0xFF000000u;
+          std::memcpy(to + 4 * i, &s, 4);
+        }
+        to += 4 * n, at += 4 * n, count -= 4 * n;
+        continue;
+      }
       if (n) {
         for (size_t i = 0; i < n; ++i, ++x) {
           const uint32_t p = row[x];
@@ -351,7 +382,7 @@ void ObjectBytes::CopyTo(char* to, uint64_t from, size_t count) const {
     }
     // A part that starts or ends inside a pixel.
     const uint32_t p = row[x];
-    const uint32_t s = alpha ? Straight(p) : (p | 0xFF000000u);
+    const uint32_t s = premultiplied ? p : alpha ? Straight(p) : (p | 0xFF000000u);
     const size_t within = at % 4, n = std::min<size_t>(4 - within, count);
     std::memcpy(to, reinterpret_cast<const char*>(&s) + within, n);
     to += n, at += n, count -= n;

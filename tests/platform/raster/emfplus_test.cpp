@@ -317,6 +317,17 @@ TEST(EmfPlusPlay, ContinuedImagesAreReadFromTheirParts) {
   EXPECT_THROW(PlayEmfPlus(g, Page(split({100}, bytes.size() - 50) + draw), RectF{0, 0, 100, 100}), GdipError);
 }
 
+// Premultiplied ARGB rows are taken as they are; a row with a colour above
+// its alpha is straightened first, as ever.
+TEST(EmfPlusPlay, PremultipliedImagesKeepTheirPixels) {
+  const std::string image = Bytes().u32(kVersion).u32(1).u32(1).u32(2).u32(4).u32(0x000E200B).u32(0)
+                                .u32(0x80400000).u32(0x40FF0000).b;
+  const Played p = Play(Page(Obj(4, 5, image) + Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 1, 2)
+                                                                   .rect(0, 0, 100, 100).b)));
+  EXPECT_TRUE(Near(p.at(50, 25), Color(191, 127, 127)));  // half red-brown over white
+  EXPECT_TRUE(Near(p.at(50, 75), Color(255, 191, 191)));  // red at a quarter
+}
+
 TEST(EmfPlusPlay, LackingRecordsAndObjectsAreReported) {
   Bytes unknownBrush;
   unknownBrush.u32(kVersion).u32(9).u32(0).u32(0xFF000000).u32(0xFFFFFFFF);

@@ -20,6 +20,7 @@
 #include "platform/raster/graphics.h"
 #include "platform/raster/image_shelf.h"
 #include "platform/raster/metafile.h"
+#include "platform/raster/pixels.h"
 #include "platform/raster/status.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/test_support.h"
@@ -210,6 +211,52 @@ TEST(MetafileRecording, ShelvedImagesDrawAsRecordedOnesWhileTheShelfIsOpen) {
   ImageShelf shelf;
   Record(EmfType::EmfPlusDual, nullptr, draw);
   EXPECT_EQ(shelf.Get(0), nullptr);
+}
+
+// An image with alpha goes into the records premultiplied, as its pixels
+// are, and plays as drawn straight; one with a colour above its alpha (no
+// premultiplied pixel) goes as straight ARGB.
+TEST(MetafileRecording, ImagesWithAlphaAreRecordedPremultipliedWhenTheyAre) {
+  Bitmap faded(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) faded.SetPixel(x, y, Color(static_cast<uint8_t>(30 * y + 3), 200, static_cast<uint8_t>(31 * x), 20 * x + 9));
+  const auto draw = [&](Graphics& g) {
+    g.FillRectangle(SolidBrush(kWhite), {0, 0, 120, 96});
+    g.DrawImage(faded, RectF{8, 8, 80, 80});
+  };
+  // The pixel format of the recording's first image object.
+  const auto formatOf = [](const std::string& emf) {
+    uint32_t format = 0;
+    gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& r) {
+      const std::string_view b = r.Bytes();
+      if (r.Type() != gdi::EMR_GDICOMMENT || b.substr(12, 4) != "EMF+") return true;
+      for (size_t at = 16; at + 12 <= b.size() && !format;) {
+        uint16_t type, flags;
+        uint32_t size;
+        std::memcpy(&type, b.data() + at, 2);
+        std::memcpy(&flags, b.data() + at + 2, 2);
+        std::memcpy(&size, b.data() + at + 4, 4);
+        if (type == 0x4008 && (flags >> 8 & 0x7F) == 5) std::memcpy(&format, b.data() + at + 12 + 20, 4);
+        if (size < 12) break;
+        at += size;
+      }
+      return !format;
+    });
+    return format;
+  };
+  const std::string emf = Record(EmfType::EmfPlusOnly, nullptr, draw);
+  EXPECT_EQ(formatOf(emf), 0x000E200Bu);
+  Bitmap straight(120, 96);
+  {
+    Graphics g(straight);
+    g.Clear(kWhite);
+    draw(g);
+  }
+  EXPECT_LE(MaxDifference(*Played(emf), straight), 1);
+
+  PixelAt(faded.Surface(), 2, 2) = 0x40FF0000;  // red above its alpha
+  cairo_surface_mark_dirty(faded.Surface());
+  EXPECT_EQ(formatOf(Record(EmfType::EmfPlusOnly, nullptr, draw)), uint32_t{PixelFormat32bppARGB});
 }
 
 // The EMF+ object records of a recording: (object type, continued) each.
