@@ -87,12 +87,12 @@ void TgtPDImageDevice::StartPage(int32_t /*nPage*/, TgtPDState& State) {
   FWorld = World{};
   FGlyphWorld = false;
   FTextClip.reset();
-  FTempImage = std::make_unique<rtl::MemoryStream>();
   const raster::RectF frame{0, 0, static_cast<float>(width), static_cast<float>(height)};
   gdi::HDC screen = gdi::GetDC();
   try {
+    // The metafile keeps the bytes; EndPage takes them over.
     FGPImage = std::make_unique<raster::Metafile>(
-        *FTempImage, screen, &frame, raster::MetafileFrameUnit::Pixel,
+        screen, &frame, raster::MetafileFrameUnit::Pixel,
         FUseDualEMFPLus ? raster::EmfType::EmfPlusDual : raster::EmfType::EmfPlusOnly);
   } catch (...) {
     gdi::ReleaseDC(screen);
@@ -133,22 +133,21 @@ void TgtPDImageDevice::EndPage() {
   FBrush.reset();
   FCurrentMatrix.reset();
   FStateStack.clear();
-  // Deleting the graphics completes the recording into FTempImage.
+  // Deleting the graphics completes the recording.
   FGraphics.reset();
+  if (!FGPImage) return;
+  std::string page = FGPImage->TakeEmf();
   FGPImage.reset();
-  if (!FTempImage) return;
-  std::unique_ptr<rtl::MemoryStream> page = std::move(FTempImage);
-  const int64_t size = page->Position();
-  if (!FImage || size <= 0) return;
+  if (!FImage || page.empty()) return;
   // An empty memory stream takes the page's bytes over rather than a copy
   // of them (a page of images records tens of megabytes).
   auto* memory = dynamic_cast<rtl::MemoryStream*>(FImage);
-  if (memory && memory->Size() == 0 && page->Size() == size) {
-    *memory = rtl::MemoryStream(page->TakeBytes());
+  if (memory && memory->Size() == 0) {
+    *memory = rtl::MemoryStream(std::move(page));
     memory->Seek(0, rtl::SeekOrigin::End);
     return;
   }
-  FImage->WriteBuffer(page->Memory(), size);
+  FImage->WriteBuffer(page.data(), static_cast<int64_t>(page.size()));
 }
 
 // ---- states and the transform -------------------------------------------------------

@@ -236,7 +236,6 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   void FillWithShadingPattern(raster::Path& Path, TgtPDState& State);
 
   rtl::Stream* FImage;
-  std::unique_ptr<rtl::MemoryStream> FTempImage;
   bool FAllowAntiAlias;
   int32_t FTempImageIndex = 0;
   std::unique_ptr<raster::Matrix> FCurrentMatrix;

@@ -139,7 +139,7 @@ void TgtPDDocument::RenderToCanvas(gdi::DC* AHDC, int64_t APageNum, uint32_t AWi
   rtl::MemoryStream recording;
   RenderPageToStream(&recording, APageNum, AxDPI, AyDPI, ARotationAngle, AntiAliasing, APrinting, false);
   if (recording.Size() == 0) return;
-  const raster::Metafile picture(recording.Bytes());
+  const raster::Metafile picture(recording.Bytes(), raster::Metafile::Borrowed{});
   ShowRecording(AHDC, picture, Area(AWidth, AHeight), ARotationAngle, ARotationAngle == 0 || ARotationAngle == 360,
                 {});
 }

@@ -361,6 +361,10 @@ std::string CloseEnhMetaFile(HDC dc);
 // to four bytes) on a metafile context; other live contexts ignore it.
 // False for a dead context or data too long for one record.
 bool GdiComment(HDC dc, std::string_view data);
+// Room in a metafile context for that many more bytes of records, so that
+// a large picture's records are written without moving what came before
+// (no effect on other contexts).
+void ReserveMetaFileBytes(HDC dc, size_t bytes);
 
 // Coordinate spaces.
 int SetGraphicsMode(HDC dc, int mode);

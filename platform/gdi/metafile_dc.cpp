@@ -47,6 +47,11 @@ void MetafileDC::Record(std::string record) {
   ++recordCount_;
 }
 
+void MetafileDC::Reserve(size_t more) {
+  if (records_.capacity() - records_.size() >= more) return;
+  records_.reserve(records_.size() + more);
+}
+
 void MetafileDC::RecordComment(std::string_view data) {
   const size_t padded = (data.size() + 3) & ~size_t{3};
   const uint32_t fields[3] = {EMR_GDICOMMENT, static_cast<uint32_t>(12 + padded), static_cast<uint32_t>(data.size())};
@@ -253,6 +258,9 @@ std::string MetafileDC::Close() {
   const std::string header = h.Finish();
   records_.replace(0, headerBytes_, header);
   headerBytes_ = 0;
+  // A small picture does not keep the room reserved for a large one.
+  if (records_.size() < (size_t{256} << 10) && records_.capacity() > 2 * records_.size() + 4096)
+    records_.shrink_to_fit();
   return std::move(records_);
 }
 
@@ -279,6 +287,13 @@ std::string CloseEnhMetaFile(HDC dc) {
   std::string bytes = dc->AsMetafile()->Close();
   r.ReleaseContext(dc);
   return bytes;
+}
+
+void ReserveMetaFileBytes(HDC dc, size_t bytes) {
+  ObjectRegistry& r = ObjectRegistry::Get();
+  RegistryLock guard(r.lock);
+  if (!r.Live(dc) || bytes > (size_t{1} << 31)) return;
+  if (MetafileDC* m = dc->AsMetafile()) m->Reserve(bytes);
 }
 
 bool GdiComment(HDC dc, std::string_view data) {

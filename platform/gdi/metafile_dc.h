@@ -21,6 +21,7 @@ class MetafileDC : public DC {
   void Record(std::string record);
   // An EMR_GDICOMMENT record of the data, written straight into the file.
   void RecordComment(std::string_view data);
+  void Reserve(size_t more);
   // Widens the drawing bounds by a device rectangle (inclusive corners).
   // Inside a path bracket the figures widen the path's bounds instead; they
   // reach the drawing bounds when the path is filled or stroked.

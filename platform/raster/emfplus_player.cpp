@@ -407,7 +407,11 @@ std::unique_ptr<Region> ReadRegion(Reader& r, bool& unsupported) {
   return region;
 }
 
-std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported);
+// An object's bytes as the parts of its continued records, read in place.
+using Parts = std::vector<std::string_view>;
+// A bitmap object. With parts, the reader is on the first of them and the
+// pixels run on through the others.
+std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported, const Parts* parts = nullptr);
 
 // An 8 x 8 pixel pattern in two colours, repeated from the device origin
 // (world units of the moment it is read).
@@ -671,7 +675,73 @@ std::unique_ptr<Pen> ReadPen(Reader& r, bool& unsupported) {
 
 constexpr int32_t kPixelFormat32bppPARGB = 0x000E200B;
 
-std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported) {
+// The pixel rows of a raw image, each stride bytes, one after another from
+// where the reader stands: in place where a row lies within one part,
+// gathered into a scratch row where it spans two.
+class Rows {
+ public:
+  Rows(Reader& r, const Parts* parts, uint64_t stride, uint64_t height) : stride_(stride) {
+    const uint64_t need = stride * height;
+    if (!parts) {
+      whole_ = r.Bytes(need);
+      return;
+    }
+    parts_ = parts;
+    offset_ = r.Pos();
+    uint64_t have = 0;
+    for (std::string_view p : *parts) have += p.size();
+    if (have - r.Pos() < need) Damaged();
+    scratch_.resize(stride);
+  }
+  // Row y; rows are asked for in order.
+  const uint8_t* Row(int32_t y) {
+    if (!parts_) return reinterpret_cast<const uint8_t*>(whole_.data()) + uint64_t(y) * stride_;
+    while (offset_ >= (*parts_)[part_].size()) offset_ -= (*parts_)[part_++].size();
+    std::string_view p = (*parts_)[part_];
+    if (p.size() - offset_ >= stride_) {
+      const uint8_t* row = reinterpret_cast<const uint8_t*>(p.data()) + offset_;
+      offset_ += stride_;
+      return row;
+    }
+    for (uint64_t got = 0; got < stride_;) {
+      while (offset_ >= (*parts_)[part_].size()) offset_ -= (*parts_)[part_++].size();
+      p = (*parts_)[part_];
+      const uint64_t n = std::min<uint64_t>(stride_ - got, p.size() - offset_);
+      std::memcpy(scratch_.data() + got, p.data() + offset_, n);
+      got += n, offset_ += n;
+    }
+    return scratch_.data();
+  }
+
+ private:
+  uint64_t stride_;
+  std::string_view whole_;
+  const Parts* parts_ = nullptr;
+  size_t part_ = 0;
+  uint64_t offset_ = 0;  // within parts_[part_]
+  std::vector<uint8_t> scratch_;
+};
+
+// Whether the bytes begin a raw-pixel bitmap object and hold all its fields
+// before the pixels (the palette of an indexed one included).
+bool RawImageHeadIn(std::string_view first) {
+  Reader r(first);
+  if (r.Left() < 28) return false;
+  r.U32();
+  if (r.U32() != 1) return false;  // a bitmap
+  r.Skip(12);
+  const int32_t format = r.I32();
+  if (r.U32() != 0) return false;  // raw pixels
+  if (format & 0x00010000) {
+    if (r.Left() < 8) return false;
+    r.U32();
+    const uint32_t count = r.U32();
+    return count <= r.Left() / 4;
+  }
+  return true;
+}
+
+std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported, const Parts* parts) {
   r.U32();  // version
   const uint32_t type = r.U32();
   if (type != 1) {  // unknown kinds of picture
@@ -716,7 +786,7 @@ std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported) {
     return nullptr;
   }
   if ((int64_t{width} * bits + 7) / 8 > stride) Damaged();
-  std::string_view rows = r.Bytes(uint64_t(stride) * uint64_t(height));
+  Rows rows(r, parts, uint64_t(stride), uint64_t(height));
   std::unique_ptr<Bitmap> image;
   try {
     image = std::make_unique<Bitmap>(width, height, PixelFormat32bppARGB);
@@ -729,8 +799,38 @@ std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported) {
   cairo_surface_t* pixels = image->Surface();
   cairo_surface_flush(pixels);
   for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* src = reinterpret_cast<const uint8_t*>(rows.data()) + int64_t{y} * stride;
+    const uint8_t* src = rows.Row(y);
     uint32_t* dst = &PixelAt(pixels, 0, y);
+    if (format == kPixelFormat32bppPARGB) {
+      // Premultiplied pixels (no colour above its alpha) are the bitmap's
+      // own as they are; a row with others goes the long way below.
+      if (WithinAlpha(src, size_t(width))) {
+        std::memcpy(dst, src, 4 * size_t(width));
+        continue;
+      }
+    }
+    if (format == PixelFormat32bppRGB || format == PixelFormat32bppARGB) {
+      // The usual raw image (ours): whole words, straight alpha.
+      // Premultiplied two channels at a time: red and blue in one word,
+      // each (c * a + 127) / 255 as (x + 1 + (x >> 8)) >> 8 with x = c * a + 127.
+      const bool opaque = format == PixelFormat32bppRGB;
+      for (int32_t x = 0; x < width; ++x) {
+        uint32_t argb;
+        std::memcpy(&argb, src + 4 * int64_t{x}, 4);
+        if (opaque) argb |= 0xFF000000u;
+        const uint32_t a = argb >> 24;
+        if (a == 255 || a == 0) {
+          dst[x] = a ? argb : 0;
+          continue;
+        }
+        uint32_t rb = (argb & 0x00FF00FFu) * a + 0x007F007Fu;
+        uint32_t g = (argb & 0x0000FF00u) * a + 0x00007F00u;
+        rb = ((rb + 0x00010001u + (rb >> 8 & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        g = ((g + 0x00000100u + (g >> 8 & 0x0000FF00u)) >> 8) & 0x0000FF00u;
+        dst[x] = a << 24 | rb | g;
+      }
+      continue;
+    }
     for (int32_t x = 0; x < width; ++x) {
       uint32_t argb = 0;
       const uint8_t* p = src + int64_t{x} * bits / 8;
@@ -791,10 +891,12 @@ struct Player {
   float dpiX = 96, dpiY = 96;
   std::array<Slot, kObjectCount> objects;
   // Objects split over several records, joined before they are read.
+  // The parts are read in place: the recording outlives its play.
   struct Pending {
     uint32_t total = 0;
     uint32_t type = 0;
-    std::string bytes;
+    uint64_t size = 0;
+    Parts parts;
   };
   std::array<Pending, kObjectCount> pending;
   uint64_t objectBytes = 0, records = 0, points = 0;
@@ -898,33 +1000,43 @@ struct Player {
     if (id >= kObjectCount) Damaged();
     Reader r(data);
     std::string joined;
+    Parts parts;
     Pending& p = pending[id];
     if (flags & kContinued) {
       const uint32_t total = r.U32();
       if (total > kMaxObjectBytes) Damaged();
-      if (p.bytes.empty() || p.type != type || p.total != total) {
-        p = Pending{total, type, {}};
-        // Joined without growing; the total is capped above, and the
-        // memory is only touched as parts arrive.
-        p.bytes.reserve(total);
-      }
+      if (p.parts.empty() || p.type != type || p.total != total) p = Pending{total, type, 0, {}};
       const std::string_view part = r.Rest();
       objectBytes += part.size();
-      if (objectBytes > kMaxObjectTotal || p.bytes.size() + part.size() > total) Damaged();
-      p.bytes.append(part);
-      if (p.bytes.size() < total) return;
-      joined = std::move(p.bytes);
+      if (objectBytes > kMaxObjectTotal || p.size + part.size() > total) Damaged();
+      p.parts.push_back(part);
+      p.size += part.size();
+      if (p.size < total) return;
+      parts = std::move(p.parts);
       p = Pending{};
-      r = Reader(joined);
-    } else if (!p.bytes.empty()) {
+    } else if (!p.parts.empty()) {
       // The last part of a continued object carries no continuation flag.
       if (p.type != type) Damaged();
       const std::string_view part = r.Rest();
-      if (p.bytes.size() + part.size() > p.total) Damaged();
-      p.bytes.append(part);
-      joined = std::move(p.bytes);
+      if (p.size + part.size() > p.total) Damaged();
+      parts = std::move(p.parts);
+      parts.push_back(part);
       p = Pending{};
-      r = Reader(joined);
+    }
+    // A raw image is read from its parts in place when its fields before the
+    // pixels lie in the first; anything else is joined first.
+    bool inPlace = false;
+    if (!parts.empty()) {
+      if (type == ImageObject && RawImageHeadIn(parts.front())) {
+        inPlace = true;
+        r = Reader(parts.front());
+      } else {
+        uint64_t size = 0;
+        for (std::string_view part : parts) size += part.size();
+        joined.reserve(size);
+        for (std::string_view part : parts) joined.append(part);
+        r = Reader(joined);
+      }
     }
     Slot slot;
     slot.type = type;
@@ -934,6 +1046,10 @@ struct Player {
       case PenObject: slot.pen = ReadPen(r, unsupported); break;
       case PathObject: slot.path = ReadPath(r); break;
       case ImageObject:
+        if (inPlace) {
+          slot.image = ReadImage(r, unsupported, &parts);
+          break;
+        }
         slot.metafile = ReadMetafileImage(r, unsupported);
         if (!slot.metafile && !unsupported) slot.image = ReadImage(r, unsupported);
         break;

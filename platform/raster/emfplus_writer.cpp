@@ -3,6 +3,7 @@
 #include "platform/raster/emfplus_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -153,10 +154,25 @@ uint64_t PathKey(const Path& path) {
 // Within an open image shelf, raw images are named by their place on it.
 // Raw pixels are not gathered here: they are read off the bitmap straight
 // into the records (ObjectBytes::CopyTo).
+constexpr int32_t kPixelFormat32bppPARGB = 0x000E200B;
+
+// Whether every pixel of an image with alpha is a premultiplied one (no
+// colour above its alpha). Such pixels come back exactly from straight ARGB,
+// so they may as well go into the records as they are.
+bool WellPremultiplied(const Bitmap& image) {
+  cairo_surface_t* surface = image.Surface();
+  cairo_surface_flush(surface);
+  for (int y = 0; y < image.GetHeight(); ++y)
+    if (!WithinAlpha(&PixelAt(surface, 0, y), size_t(image.GetWidth()))) return false;
+  return true;
+}
+
 ObjectBytes ImageBytes(const Bitmap& image, uint64_t* rawLeft) {
   Out o;
   o.U32(kVersion).U32(1);  // a bitmap
-  o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4).I32(PixelFormat32bppARGB);
+  o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4);
+  const size_t formatAt = o.b.size();
+  o.I32(PixelFormat32bppARGB);
   if (ImageShelf* shelf = rawLeft ? ImageShelf::Current() : nullptr) {
     if (const std::optional<uint32_t> place = shelf->Put(image)) {
       return ObjectBytes{o.U32(ImageShelf::kShelvedKind).U32(*place).b};
@@ -165,9 +181,12 @@ ObjectBytes ImageBytes(const Bitmap& image, uint64_t* rawLeft) {
   const uint64_t bytes = uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) * 4;
   if (rawLeft && bytes <= *rawLeft) {
     *rawLeft -= bytes;
+    const bool premultiplied = image.GetPixelFormat() == PixelFormat32bppARGB && WellPremultiplied(image);
+    if (premultiplied) std::memcpy(&o.b[formatAt], &kPixelFormat32bppPARGB, 4);
     o.U32(0);  // pixels
     ObjectBytes out{std::move(o.b)};
     out.image = &image;
+    out.premultiplied = premultiplied;
     return out;
   }
   rtl::MemoryStream png;
@@ -262,6 +281,10 @@ std::string PenData(const Pen& pen) {
 
 EmfPlusWriter::EmfPlusWriter(gdi::DC* dc, bool dual, float dpiX, float dpiY) : dc_(dc), raw_(!dual) {
   pending_.reserve(kCommentBytes + kObjectPart + 64);
+  // A page of text records a megabyte or two; room for that at once spares
+  // the file growing through copies of itself. Memory not written is not
+  // touched.
+  gdi::ReserveMetaFileBytes(dc, size_t{2} << 20);
   // EmfPlusFlags 1: the reference device is a display.
   Record(0x4001, dual ? 1 : 0,
          Out().U32(kVersion).U32(1).U32(static_cast<uint32_t>(dpiX)).U32(static_cast<uint32_t>(dpiY)).b);
@@ -290,6 +313,27 @@ void EmfPlusWriter::End(size_t at) {
   if (pending_.size() - 4 >= kCommentBytes) Flush();
 }
 
+namespace {
+
+// Unpremultiply without a division per channel: n / a is (n * (2^32 / a + 1))
+// >> 32 for every n below 2^16, which holds all of c * 255 + a / 2.
+constexpr std::array<uint64_t, 256> kReciprocals = [] {
+  std::array<uint64_t, 256> r{};
+  for (uint64_t a = 1; a < 256; ++a) r[a] = (uint64_t{1} << 32) / a + 1;
+  return r;
+}();
+
+inline uint32_t Straight(uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 255 || a == 0) return a ? p : 0;
+  const uint64_t m = kReciprocals[a];
+  const uint32_t half = a / 2;
+  const auto u = [&](uint32_t c) { return std::min<uint32_t>(255, static_cast<uint32_t>((uint64_t{c * 255 + half} * m) >> 32)); };
+  return a << 24 | u(p >> 16 & 0xFF) << 16 | u(p >> 8 & 0xFF) << 8 | u(p & 0xFF);
+}
+
+}  // namespace
+
 uint64_t ObjectBytes::Size() const {
   return head.size() + (image ? uint64_t(image->GetWidth()) * uint64_t(image->GetHeight()) * 4 : 0);
 }
@@ -313,10 +357,23 @@ void ObjectBytes::CopyTo(char* to, uint64_t from, size_t count) const {
     if (at % 4 == 0) {
       // Whole pixels of one row.
       const size_t n = std::min<uint64_t>(count / 4, w - x);
+      if (n && premultiplied) {
+        std::memcpy(to, row + x, 4 * n);
+        to += 4 * n, at += 4 * n, count -= 4 * n;
+        continue;
+      }
+      if (n && !alpha) {
+        for (size_t i = 0; i < n; ++i) {
+          const uint32_t s = row[x + i] | 0xFF000000u;
+          std::memcpy(to + 4 * i, &s, 4);
+        }
+        to += 4 * n, at += 4 * n, count -= 4 * n;
+        continue;
+      }
       if (n) {
         for (size_t i = 0; i < n; ++i, ++x) {
           const uint32_t p = row[x];
-          const uint32_t s = alpha ? Unpremultiply(p) : (p | 0xFF000000u);
+          const uint32_t s = alpha ? Straight(p) : (p | 0xFF000000u);
           std::memcpy(to + 4 * i, &s, 4);
         }
         to += 4 * n, at += 4 * n, count -= 4 * n;
@@ -325,7 +382,7 @@ void ObjectBytes::CopyTo(char* to, uint64_t from, size_t count) const {
     }
     // A part that starts or ends inside a pixel.
     const uint32_t p = row[x];
-    const uint32_t s = alpha ? Unpremultiply(p) : (p | 0xFF000000u);
+    const uint32_t s = premultiplied ? p : alpha ? Straight(p) : (p | 0xFF000000u);
     const size_t within = at % 4, n = std::min<size_t>(4 - within, count);
     std::memcpy(to, reinterpret_cast<const char*>(&s) + within, n);
     to += n, at += n, count -= n;
@@ -424,6 +481,9 @@ void EmfPlusWriter::WriteObject(uint8_t type, uint8_t id, const ObjectBytes& byt
     if (pending_.size() - 4 >= kCommentBytes) Flush();
   };
   if (size <= kObjectPart) return part(flags, 0, static_cast<size_t>(size), false);
+  // A large image goes into the file at once: room for all its parts, so
+  // that the records before it are not moved again while it grows.
+  gdi::ReserveMetaFileBytes(dc_, static_cast<size_t>(pending_.size() + size + (size / kObjectPart + 1) * 32));
   for (uint64_t at = 0; at < size; at += kObjectPart) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kObjectPart, size - at));
     if (at + n < size)

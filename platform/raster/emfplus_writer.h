@@ -16,11 +16,12 @@ class DC;
 namespace raster {
 
 // An object's bytes as its records carry them: the head, then for a raw
-// image the bitmap's pixels as straight ARGB, read off only as the records
-// are written.
+// image the bitmap's pixels, read off only as the records are written: as
+// they are when the head says premultiplied ARGB, else as straight ARGB.
 struct ObjectBytes {
   std::string head;
   const Bitmap* image = nullptr;
+  bool premultiplied = false;
   uint64_t Size() const;
   // Bytes [from, from + count) of the object.
   void CopyTo(char* to, uint64_t from, size_t count) const;

@@ -42,7 +42,13 @@ void Put32(std::string& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); }
 
 Metafile::Metafile(rtl::Stream& stream, gdi::DC* referenceDC, const RectF* frame, MetafileFrameUnit unit,
                    EmfType type, std::u16string_view description)
-    : stream_(&stream), type_(type) {
+    : Metafile(referenceDC, frame, unit, type, description) {
+  stream_ = &stream;
+}
+
+Metafile::Metafile(gdi::DC* referenceDC, const RectF* frame, MetafileFrameUnit unit, EmfType type,
+                   std::u16string_view description)
+    : type_(type) {
   if (type != EmfType::EmfOnly && type != EmfType::EmfPlusOnly && type != EmfType::EmfPlusDual)
     Fail(Status::InvalidParameter);
   gdi::Rect f;
@@ -85,23 +91,53 @@ void Metafile::EndRecording() {
       Put32(emf_, 36, mm(double(h.rclBounds.bottom) + 1, py));
     }
   }
-  stream_->WriteBuffer(emf_.data(), static_cast<int64_t>(emf_.size()));
+  if (stream_) stream_->WriteBuffer(emf_.data(), static_cast<int64_t>(emf_.size()));
+  bytes_ = emf_;
   Load();
+}
+
+std::string Metafile::TakeEmf() {
+  if (dc_) Fail(Status::WrongState);
+  std::string bytes = bytes_.data() == emf_.data() ? std::move(emf_) : std::string(bytes_);
+  emf_.clear();
+  bytes_ = {};
+  header_ = MetafileHeader{};
+  return bytes;
 }
 
 // --- reading -------------------------------------------------------------------------------
 
-Metafile::Metafile(std::string_view bytes) {
+Metafile::Metafile(std::string_view bytes) { Read(bytes, false); }
+
+Metafile::Metafile(std::string&& bytes) {
+  if (bytes.size() >= 44 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0) {
+    emf_ = std::move(bytes);
+    Read(emf_, true);
+  } else {
+    Read(bytes, false);
+  }
+}
+
+Metafile::Metafile(std::string_view bytes, Borrowed) { Read(bytes, true); }
+
+void Metafile::Read(std::string_view bytes, bool borrowed) {
   try {
     if (bytes.size() >= 4 && (bytes.substr(0, 4) == std::string_view("\xD7\xCD\xC6\x9A", 4))) {
       sourceType_ = MetafileType::WmfPlaceable;
       emf_ = gdi::ConvertWmfToEmf(bytes);
+      bytes_ = emf_;
     } else if (bytes.size() >= 44 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0) {
-      emf_ = std::string(bytes);
+      if (borrowed) {
+        bytes_ = bytes;
+      } else {
+        emf_ = std::string(bytes);
+        bytes_ = emf_;
+      }
       sourceType_ = MetafileType::Emf;
     } else {
       sourceType_ = MetafileType::Wmf;
       emf_ = gdi::ConvertWmfToEmf(bytes);
+      bytes_ = emf_;
     }
     Load();
   } catch (const GdipError&) {
@@ -117,20 +153,20 @@ std::unique_ptr<Metafile> Metafile::FromStream(rtl::Stream& stream) {
   if (size <= 0 || size > (int64_t{1} << 31)) Fail(Status::InvalidParameter);
   std::string bytes(static_cast<size_t>(size), '\0');
   stream.ReadBuffer(bytes.data(), size);
-  return std::make_unique<Metafile>(bytes);
+  return std::make_unique<Metafile>(std::move(bytes));
 }
 
 void Metafile::Load() {
-  const gdi::EnhMetaHeader h = gdi::ReadEnhMetaHeader(emf_);
+  const gdi::EnhMetaHeader h = gdi::ReadEnhMetaHeader(bytes_);
   MetafileHeader m;
-  m.Size = static_cast<uint32_t>(emf_.size());
+  m.Size = static_cast<uint32_t>(bytes_.size());
   m.Type = sourceType_;
   if (m.Type == MetafileType::Emf || m.IsEmfPlus()) {
     m.Type = MetafileType::Emf;
-    if (HasEmfPlus(emf_)) {
+    if (HasEmfPlus(bytes_)) {
       bool dual = false;
       // The EMF+ header's dual flag says which.
-      gdi::EnumEnhMetaFile(emf_, [&](const gdi::EmfRecord& r) {
+      gdi::EnumEnhMetaFile(bytes_, [&](const gdi::EmfRecord& r) {
         if (r.Type() == gdi::EMR_GDICOMMENT && r.Size() >= 22) {
           dual = (r.Bytes()[18] & 1) != 0;  // the first EMF+ record: the header's flags
           return false;
@@ -168,7 +204,7 @@ void Graphics::DrawImage(const Metafile& image, const RectF& dest) {
 
 void Graphics::DrawImage(const Metafile& image, const PointF (&points)[3]) {
   if (image.IsRecording() || &image == recording_) Fail(Status::WrongState);
-  const std::string& emf = image.GetEmf();
+  const std::string_view emf = image.GetEmf();
   const MetafileType type = image.header_.Type;
   if (writer_) {
     // A metafile image in the EMF+ records; a dual recording also gets the

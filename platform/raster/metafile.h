@@ -47,9 +47,19 @@ class Metafile {
   // empty frame.
   Metafile(rtl::Stream& stream, gdi::DC* referenceDC, const RectF* frame, MetafileFrameUnit unit, EmfType type,
            std::u16string_view description = u"");
+  // The same recording kept by the metafile alone: its bytes are taken with
+  // TakeEmf once the recording ends, not copied into a stream.
+  Metafile(gdi::DC* referenceDC, const RectF* frame, MetafileFrameUnit unit, EmfType type,
+           std::u16string_view description = u"");
   // A picture from its bytes (EMF, or WMF turned into EMF);
   // InvalidParameter for anything else or damaged headers.
   explicit Metafile(std::string_view bytes);
+  explicit Metafile(std::string&& bytes);
+  // A picture read from bytes the caller keeps unchanged for the metafile's
+  // life: a page's recording played where it was made is not copied first.
+  // An EMF is read in place; a WMF is converted as ever.
+  struct Borrowed {};
+  Metafile(std::string_view bytes, Borrowed);
   // The picture in the stream, read from position 0.
   static std::unique_ptr<Metafile> FromStream(rtl::Stream& stream);
   ~Metafile();
@@ -60,7 +70,10 @@ class Metafile {
   // WrongState while recording.
   MetafileHeader GetMetafileHeader() const;
   // The EMF's bytes; empty while recording.
-  const std::string& GetEmf() const { return emf_; }
+  std::string_view GetEmf() const { return bytes_; }
+  // The bytes of a recording that has ended, handed over; the metafile is
+  // empty afterwards (WrongState while recording).
+  std::string TakeEmf();
   // The frame's size in reference pixels.
   float GetWidth() const;
   float GetHeight() const;
@@ -68,6 +81,7 @@ class Metafile {
  private:
   friend class Graphics;
   void EndRecording();
+  void Read(std::string_view bytes, bool borrowed);
   void Load();
 
   gdi::DC* dc_ = nullptr;
@@ -76,6 +90,7 @@ class Metafile {
   Graphics* graphics_ = nullptr;
   bool graphicsMade_ = false;
   std::string emf_;
+  std::string_view bytes_;  // emf_, or the borrowed bytes
   MetafileType sourceType_ = MetafileType::Emf;
   MetafileHeader header_;
 };

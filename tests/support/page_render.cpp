@@ -82,7 +82,7 @@ void PlayRecordingOnto(raster::Bitmap& bitmap, const PageRecording& recording, s
                   raster::RectF{0, 0, static_cast<float>(bitmap.GetWidth()), static_cast<float>(bitmap.GetHeight())});
   if (recording.emf.empty()) return;
   try {
-    const raster::Metafile picture(recording.emf);
+    const raster::Metafile picture(recording.emf, raster::Metafile::Borrowed{});
     // One recorded pixel on one bitmap pixel: the frame's own size (its
     // 0.01 mm rounding is below 1/256 pixel), so that pixel-aligned clips
     // stay aligned.

@@ -275,6 +275,59 @@ TEST(EmfPlusPlay, ContinuedObjectsAndPlacement) {
   EXPECT_EQ(g.GetTransform(), Matrix(1, 0, 0, 1, 10, 0));  // the caller's state is back
 }
 
+// A raw image split over continued records is read from its parts where
+// they lie, however the parts cut its rows and pixels; a head cut short is
+// joined first. Parts that end before the rows are damage.
+TEST(EmfPlusPlay, ContinuedImagesAreReadFromTheirParts) {
+  Bytes image;  // 10 x 10 pixels, each its own colour, one half transparent
+  image.u32(kVersion).u32(1).u32(10).u32(10).u32(40).u32(PixelFormat32bppARGB).u32(0);
+  for (uint32_t y = 0; y < 10; ++y)
+    for (uint32_t x = 0; x < 10; ++x) image.u32((x == 3 && y == 4 ? 0x80000000u : 0xFF000000u) | x * 25 << 16 | y * 25 << 8);
+  const std::string& bytes = image.b;
+  const uint32_t total = static_cast<uint32_t>(bytes.size());
+  // The object in parts ending at the cuts; the last part carries no flag.
+  auto split = [&](std::vector<size_t> cuts, size_t end) {
+    std::string records;
+    size_t from = 0;
+    cuts.push_back(end);
+    for (size_t i = 0; i < cuts.size(); ++i) {
+      const bool last = i + 1 == cuts.size();
+      const std::string part = bytes.substr(from, cuts[i] - from);
+      records += last ? Rec(0x4008, 0x0504, part) : Rec(0x4008, 0x8504, Bytes().u32(total).add(part).b);
+      from = cuts[i];
+    }
+    return records;
+  };
+  const std::string draw = Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 10, 10).rect(0, 0, 100, 100).b);
+  const Played whole = Play(Page(Obj(4, 5, bytes) + draw));
+  EXPECT_TRUE(Near(whole.at(95, 95), Color(225, 225, 0)));
+  const std::pair<const char*, std::vector<size_t>> cases[] = {
+      {"cuts inside pixels and rows", {30, 43, 44, 201}},
+      {"a cut on every row", {68, 108, 148, 188, 228, 268, 308, 348, 388}},
+      {"a head over two parts", {20}},
+  };
+  for (const auto& [name, cuts] : cases) {
+    SCOPED_TRACE(name);
+    const Played parts = Play(Page(split(cuts, bytes.size()) + draw));
+    for (int y = 5; y < 100; y += 10)
+      for (int x = 5; x < 100; x += 10) ASSERT_EQ(parts.at(x, y).GetValue(), whole.at(x, y).GetValue()) << x << "," << y;
+  }
+  Bitmap bitmap(100, 100);
+  Graphics g(bitmap);
+  EXPECT_THROW(PlayEmfPlus(g, Page(split({100}, bytes.size() - 50) + draw), RectF{0, 0, 100, 100}), GdipError);
+}
+
+// Premultiplied ARGB rows are taken as they are; a row with a colour above
+// its alpha is straightened first, as ever.
+TEST(EmfPlusPlay, PremultipliedImagesKeepTheirPixels) {
+  const std::string image = Bytes().u32(kVersion).u32(1).u32(1).u32(2).u32(4).u32(0x000E200B).u32(0)
+                                .u32(0x80400000).u32(0x40FF0000).b;
+  const Played p = Play(Page(Obj(4, 5, image) + Rec(0x401A, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 1, 2)
+                                                                   .rect(0, 0, 100, 100).b)));
+  EXPECT_TRUE(Near(p.at(50, 25), Color(191, 127, 127)));  // half red-brown over white
+  EXPECT_TRUE(Near(p.at(50, 75), Color(255, 191, 191)));  // red at a quarter
+}
+
 TEST(EmfPlusPlay, LackingRecordsAndObjectsAreReported) {
   Bytes unknownBrush;
   unknownBrush.u32(kVersion).u32(9).u32(0).u32(0xFF000000).u32(0xFFFFFFFF);

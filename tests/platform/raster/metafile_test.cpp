@@ -20,6 +20,7 @@
 #include "platform/raster/graphics.h"
 #include "platform/raster/image_shelf.h"
 #include "platform/raster/metafile.h"
+#include "platform/raster/pixels.h"
 #include "platform/raster/status.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/test_support.h"
@@ -146,6 +147,33 @@ TEST(MetafileRecording, EmfPlusOnlyPageMatchesStraightDrawing) {
   std::ofstream(testsupport::TempDir() / "emfplus-page.emf", std::ios::binary) << emf;
 }
 
+// A recording without a stream is handed over whole once it ends, the same
+// bytes a stream gets; bytes lent to a metafile are read where they are.
+TEST(MetafileRecording, KeptRecordingsAreTakenAndLentBytesReadInPlace) {
+  const RectF page{0, 0, 120, 96};
+  Metafile kept(nullptr, &page, MetafileFrameUnit::Pixel, EmfType::EmfPlusOnly);
+  {
+    Graphics g(kept);
+    EXPECT_THROW(kept.TakeEmf(), GdipError);
+    DrawPage(g);
+  }
+  EXPECT_EQ(kept.GetMetafileHeader().Type, MetafileType::EmfPlusOnly);
+  const std::string emf = kept.TakeEmf();
+  EXPECT_EQ(emf, Record(EmfType::EmfPlusOnly));
+  EXPECT_TRUE(kept.GetEmf().empty());
+
+  const Metafile lent(emf, Metafile::Borrowed{});
+  EXPECT_EQ(lent.GetEmf().data(), emf.data());
+  EXPECT_EQ(lent.GetMetafileHeader().Type, MetafileType::EmfPlusOnly);
+  Bitmap b(120, 96);
+  {
+    Graphics g(b);
+    g.Clear(kWhite);
+    g.DrawImage(lent, RectF{0, 0, 120, 96});
+  }
+  EXPECT_EQ(MaxDifference(b, *Played(emf)), 0);
+}
+
 // Images recorded under an open shelf are named, not copied into the
 // records, and come out as the raw images of a recording without a shelf:
 // pixels of every alpha, an image without alpha and a texture brush's. A
@@ -183,6 +211,52 @@ TEST(MetafileRecording, ShelvedImagesDrawAsRecordedOnesWhileTheShelfIsOpen) {
   ImageShelf shelf;
   Record(EmfType::EmfPlusDual, nullptr, draw);
   EXPECT_EQ(shelf.Get(0), nullptr);
+}
+
+// An image with alpha goes into the records premultiplied, as its pixels
+// are, and plays as drawn straight; one with a colour above its alpha (no
+// premultiplied pixel) goes as straight ARGB.
+TEST(MetafileRecording, ImagesWithAlphaAreRecordedPremultipliedWhenTheyAre) {
+  Bitmap faded(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) faded.SetPixel(x, y, Color(static_cast<uint8_t>(30 * y + 3), 200, static_cast<uint8_t>(31 * x), 20 * x + 9));
+  const auto draw = [&](Graphics& g) {
+    g.FillRectangle(SolidBrush(kWhite), {0, 0, 120, 96});
+    g.DrawImage(faded, RectF{8, 8, 80, 80});
+  };
+  // The pixel format of the recording's first image object.
+  const auto formatOf = [](const std::string& emf) {
+    uint32_t format = 0;
+    gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& r) {
+      const std::string_view b = r.Bytes();
+      if (r.Type() != gdi::EMR_GDICOMMENT || b.substr(12, 4) != "EMF+") return true;
+      for (size_t at = 16; at + 12 <= b.size() && !format;) {
+        uint16_t type, flags;
+        uint32_t size;
+        std::memcpy(&type, b.data() + at, 2);
+        std::memcpy(&flags, b.data() + at + 2, 2);
+        std::memcpy(&size, b.data() + at + 4, 4);
+        if (type == 0x4008 && (flags >> 8 & 0x7F) == 5) std::memcpy(&format, b.data() + at + 12 + 20, 4);
+        if (size < 12) break;
+        at += size;
+      }
+      return !format;
+    });
+    return format;
+  };
+  const std::string emf = Record(EmfType::EmfPlusOnly, nullptr, draw);
+  EXPECT_EQ(formatOf(emf), 0x000E200Bu);
+  Bitmap straight(120, 96);
+  {
+    Graphics g(straight);
+    g.Clear(kWhite);
+    draw(g);
+  }
+  EXPECT_LE(MaxDifference(*Played(emf), straight), 1);
+
+  PixelAt(faded.Surface(), 2, 2) = 0x40FF0000;  // red above its alpha
+  cairo_surface_mark_dirty(faded.Surface());
+  EXPECT_EQ(formatOf(Record(EmfType::EmfPlusOnly, nullptr, draw)), uint32_t{PixelFormat32bppARGB});
 }
 
 // The EMF+ object records of a recording: (object type, continued) each.
@@ -472,7 +546,7 @@ TEST(MetafileReading, WmfFilesLoadAndDraw) {
   rtl::MemoryStream in(wmf);
   auto m = Metafile::FromStream(in);
   EXPECT_EQ(m->GetMetafileHeader().Type, MetafileType::WmfPlaceable);
-  auto b = Played(m->GetEmf(), 96, 96);
+  auto b = Played(std::string(m->GetEmf()), 96, 96);
   EXPECT_EQ(b->GetPixel(20, 40), Color(0, 0, 0));  // the rectangle's left edge
   EXPECT_EQ(b->GetPixel(40, 40), kWhite);          // its default white fill
   EXPECT_EQ(b->GetPixel(80, 80), kWhite);
