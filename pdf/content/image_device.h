@@ -144,7 +144,7 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   // the pixels it covers is reduced first (ImageReduction).
   void DrawImage(TgtPDState& State, TgtPDImage* Image) override;
   // The whole factors an image of that size is reduced by before it is
-  // drawn at the current transform: where both its axes are more than twice
+  // drawn at the current transform: where both its axes are at least twice
   // the target pixels they span (the clip aside), each is divided by as
   // much as keeps it at least that many pixels; 1 and 1 otherwise. The
   // pixels in between would only be copied, recorded and played to be

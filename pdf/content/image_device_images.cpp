@@ -117,7 +117,9 @@ void TgtPDImageDevice::ImageReduction(int32_t Width, int32_t Height, int32_t& Fa
   const double* m = FWorld.m;
   // The target pixels the image's rows and columns span.
   const double across = std::hypot(m[0], m[1]) * FTargetScale, down = std::hypot(m[2], m[3]) * FTargetScale;
-  if (!(Width > 2 * across && Height > 2 * down)) return;
+  // At exactly twice the pixels too: a scan at twice the target's
+  // resolution is halved to them, and a JPEG at twice is decoded at half.
+  if (!(Width >= 2 * across - 0.01 && Height >= 2 * down - 0.01)) return;
   // An upright image's edges in target pixels: x from e to a + e, y from
   // f - d to f (the unit square runs from y = -1 to 0).
   const double k = FTargetScale;
