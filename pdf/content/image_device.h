@@ -61,6 +61,10 @@ class TgtPDSMaskState {
   raster::RectF FBBoxTransformedShapeBounds;
   // Bitmap pixels per page pixel (below 1 for bitmaps over the cap).
   double FScale = 1;
+  // The bitmaps' pixels the mask can show, left and top to right and bottom
+  // (exclusive): the page within the clip, and within the group's box
+  // unless the backdrop itself shows. Nothing outside is drawn or composed.
+  raster::Rect FRegion;
   // /S /Alpha: the mask's alpha counts instead of its luminosity.
   bool FAlpha = false;
 };
@@ -277,6 +281,10 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   void SetTargetTransform(const raster::Matrix& M);
   // Mask bitmaps of the page's pixel size, reduced to the cap.
   void MaskBitmapSize(int& Width, int& Height, double& Scale) const;
+  // The part of mask bitmaps of that size that a mask of the form can
+  // show (see TgtPDSMaskState::FRegion); the group's box bounds it unless
+  // the backdrop shows beyond it.
+  raster::Rect MaskRegion(TgtPDForm* Form, int Width, int Height, double Scale, bool BackdropShows) const;
   // The target transform of an upright image, grown to whole target pixels.
   void SnapImageToPixels();
   std::unique_ptr<raster::Graphics> MakeBitmapGraphics(raster::Bitmap& Bitmap) const;

@@ -28,6 +28,10 @@ namespace {
 
 constexpr double kMaxCoordinate = 1e7;
 
+raster::RectF RegionRect(const raster::Rect& r) {
+  return {static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.Width), static_cast<float>(r.Height)};
+}
+
 float Coord(double v) { return static_cast<float>(std::clamp(v, -kMaxCoordinate, kMaxCoordinate)); }
 
 // Every pixel's alpha times opacity255 / 255 (pixels without alpha count
@@ -73,6 +77,9 @@ raster::Color Backdrop(const TgtPDDictionary* mask) {
                          Channel((1 - v[2]) * (1 - v[3])));
   return raster::Color(255, 0, 0, 0);
 }
+
+// The mask value the backdrop gives where the group paints nothing.
+uint32_t Luminosity(raster::Color c) { return (2126 * c.GetR() + 7152 * c.GetG() + 722 * c.GetB() + 5000) / 10000; }
 
 bool IsAlphaMask(const TgtPDDictionary* mask) {
   TgtPDBaseObject* s = mask ? mask->LookUp("S") : nullptr;
@@ -290,6 +297,38 @@ void TgtPDImageDevice::MaskBitmapSize(int& Width, int& Height, double& Scale) co
   Height = static_cast<int>(std::max(1.0, std::floor(h * Scale)));
 }
 
+raster::Rect TgtPDImageDevice::MaskRegion(TgtPDForm* Form, int Width, int Height, double Scale,
+                                          bool BackdropShows) const {
+  // Page pixels: the page, the clip's bounds on the current target (in its
+  // own pixels), and the group's box through the current transform.
+  double l = 0, t = 0, r = Width / Scale, b = Height / Scale;
+  raster::RectF clip;
+  if (FGraphics && FGraphics->GetClipBounds(clip)) {
+    l = std::max<double>(l, clip.X / FTargetScale), t = std::max<double>(t, clip.Y / FTargetScale);
+    r = std::min<double>(r, clip.GetRight() / FTargetScale), b = std::min<double>(b, clip.GetBottom() / FTargetScale);
+  }
+  TgtPDRect* box = Form ? Form->BBox() : nullptr;
+  if (!BackdropShows && box && FWorld.usable) {
+    const double* m = FWorld.m;
+    double bl = 1e300, bt = 1e300, br = -1e300, bb = -1e300;
+    for (const double x : {box->Left(), box->Right()})
+      for (const double y : {-box->Top(), -box->Bottom()}) {
+        const double px = m[0] * x + m[2] * y + m[4], py = m[1] * x + m[3] * y + m[5];
+        bl = std::min(bl, px), br = std::max(br, px), bt = std::min(bt, py), bb = std::max(bb, py);
+      }
+    l = std::max(l, bl), t = std::max(t, bt), r = std::min(r, br), b = std::min(b, bb);
+  }
+  // Whole bitmap pixels, a pixel more on each side for edges drawn
+  // anti-aliased across the bounds.
+  const auto at = [](double v, double scale, int size, double grow) {
+    if (!std::isfinite(v)) return v > 0 ? size : 0;
+    return static_cast<int>(std::clamp(std::floor(v * scale + grow), 0.0, static_cast<double>(size)));
+  };
+  const int x0 = at(l, Scale, Width, -1), y0 = at(t, Scale, Height, -1);
+  const int x1 = at(r, Scale, Width, 2), y1 = at(b, Scale, Height, 2);
+  return raster::Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 std::unique_ptr<raster::Graphics> TgtPDImageDevice::MakeBitmapGraphics(raster::Bitmap& Bitmap) const {
   auto g = std::make_unique<raster::Graphics>(Bitmap);
   g->SetInterpolationMode(raster::InterpolationMode::HighQuality);
@@ -315,11 +354,16 @@ void TgtPDImageDevice::DrawGroupFormXObjectInsideSMask(TgtPDState& State, TgtPDG
   int width = 0, height = 0;
   MaskBitmapSize(width, height, mask->FScale);
   mask->FAlpha = IsAlphaMask(dict);
+  const raster::Color backdrop = Backdrop(dict);
+  mask->FRegion = MaskRegion(Form, width, height, mask->FScale, !mask->FAlpha && Luminosity(backdrop) != 0);
+  if (mask->FRegion.Width <= 0 || mask->FRegion.Height <= 0) mask->FRegion = {0, 0, 1, 1};
   mask->FSMaskImage = std::make_unique<raster::Bitmap>(width, height, raster::PixelFormat32bppARGB);
   std::unique_ptr<raster::Graphics> target = MakeBitmapGraphics(*mask->FSMaskImage);
+  // Only the region is drawn: the rest of the bitmaps is never touched.
+  target->SetClip(RegionRect(mask->FRegion), raster::CombineMode::Replace);
   // Where the group paints nothing the backdrop counts: for a luminosity
   // mask /BC (black, so alpha 0, without it), for an alpha mask nothing.
-  if (!mask->FAlpha) target->Clear(Backdrop(dict));
+  if (!mask->FAlpha) target->Clear(backdrop);
 
   std::swap(FGraphics, target);
   const double parentScale = FTargetScale;
@@ -380,6 +424,7 @@ void TgtPDImageDevice::UpdateExGStateforGroup(TgtPDState& State) {
                                                           mask->FSMaskImage->GetHeight(),
                                                           raster::PixelFormat32bppARGB);
   std::unique_ptr<raster::Graphics> content = MakeBitmapGraphics(*mask->FSourceGSImage);
+  content->SetClip(RegionRect(mask->FRegion), raster::CombineMode::Replace);
   mask->FGSBackedUpParentGraphics = std::move(FGraphics);
   mask->FParentScale = FTargetScale;
   FGraphics = std::move(content);
@@ -428,16 +473,18 @@ void TgtPDImageDevice::ComposeTopMask() {
   const uint8_t* maskData = cairo_image_surface_get_data(alpha);
   const int srcStride = cairo_image_surface_get_stride(src), maskStride = cairo_image_surface_get_stride(alpha);
   const int width = content.GetWidth(), height = content.GetHeight();
+  const raster::Rect& region = mask->FRegion;
   // What stays visible, so that only that part is drawn.
   int left = width, top = height, right = -1, bottom = -1;
   // Premultiplied pixels: every channel is scaled by the mask value. The
   // luminosity mask is opaque (it starts from its backdrop), so its
-  // channels are its straight colour.
-  for (int y = 0; y < height; ++y) {
+  // channels are its straight colour. Outside the region both bitmaps
+  // were left empty.
+  for (int y = region.Y; y < region.Y + region.Height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(srcData + static_cast<ptrdiff_t>(y) * srcStride);
     const auto* mrow = reinterpret_cast<const uint32_t*>(maskData + static_cast<ptrdiff_t>(y) * maskStride);
     int first = width, last = -1;
-    for (int x = 0; x < width; ++x) {
+    for (int x = region.X; x < region.X + region.Width; ++x) {
       const uint32_t c = row[x];
       if (c == 0) continue;
       const uint32_t m = mrow[x];
@@ -446,7 +493,7 @@ void TgtPDImageDevice::ComposeTopMask() {
         v = m >> 24;
       } else {
         const uint32_t r = m >> 16 & 0xFF, g = m >> 8 & 0xFF, b = m & 0xFF;
-        v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;
+        v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;  // as Luminosity
       }
       uint32_t out = c;
       if (v != 255) {
