@@ -189,6 +189,11 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   const double sx = std::hypot(m[0], m[1]), sy = std::hypot(m[2], m[3]);
   if (picture->GetWidth() <= sx && picture->GetHeight() <= sy)
     FGraphics->SetInterpolationMode(raster::InterpolationMode::NearestNeighbor);
+  // One shrunk in both directions is averaged over the source pixels each
+  // target pixel covers: a sharper kernel, as wide again at every scale,
+  // costs several times the time for what a reduced picture shows.
+  else if (picture->GetWidth() > sx * FTargetScale && picture->GetHeight() > sy * FTargetScale)
+    FGraphics->SetInterpolationMode(raster::InterpolationMode::HighQualityBilinear);
   SnapImageToPixels();
   // The unit square of user space, y negated: the top row lands at y = 1.
   // Without a wrap mode the edge pixels continue outward, so a picture one
