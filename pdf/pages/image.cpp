@@ -179,7 +179,8 @@ class SampleRows {
     const int64_t samples = int64_t{width} * comps;
     if (data_ && (bits == 1 || bits == 2 || bits == 4 || bits == 8) && samples > 0 && samples <= INT32_MAX - 8) {
       row_.resize(static_cast<size_t>(bits == 1 ? (samples + 7) / 8 * 8 : samples));
-      if (bits != 8) packed_.resize(static_cast<size_t>((samples * bits + 7) / 8));
+      // Eight zero bytes beyond the row for the bit counter's word reads.
+      if (bits != 8) packed_.resize(static_cast<size_t>((samples * bits + 7) / 8) + 8);
       samples_ = static_cast<size_t>(samples);
     } else {
       reader_.emplace(data_, width, comps, bits);
@@ -202,11 +203,19 @@ class SampleRows {
       std::fill(row_.begin() + got, row_.end(), 0xFF);
       return {row_.data(), row_.size()};
     }
-    const uint32_t got = data_->Read(packed_.data(), static_cast<uint32_t>(packed_.size()));
-    std::fill(packed_.begin() + got, packed_.end(), 0xFF);
+    NextPacked();
     Unpack();
     return {row_.data(), row_.size()};
   }
+  // The next row of 1-bit samples as the data packs them (first sample in
+  // the top bit); readable eight bytes past its end.
+  const uint8_t* NextPacked() {
+    const size_t size = packed_.size() - 8;
+    const uint32_t got = data_->Read(packed_.data(), static_cast<uint32_t>(size));
+    std::fill(packed_.begin() + got, packed_.begin() + static_cast<ptrdiff_t>(size), 0xFF);
+    return packed_.data();
+  }
+  bool Packed() const { return !reader_ && bits_ == 1; }
 
  private:
   void Unpack() {
@@ -220,7 +229,7 @@ class SampleRows {
           for (int bit = 0; bit < 8; ++bit) t[v] |= uint64_t((v >> (7 - bit)) & 1) << (8 * bit);
         return t;
       }();
-      for (size_t i = 0; i < packed_.size(); ++i) std::memcpy(out + 8 * i, &spread[in[i]], 8);
+      for (size_t i = 0; i + 8 < packed_.size(); ++i) std::memcpy(out + 8 * i, &spread[in[i]], 8);
       return;
     }
     const int per = 8 / bits_;
@@ -264,6 +273,13 @@ class BoxReducer {
 
   // Where the next row goes.
   uint8_t* Row() { return row_.data(); }
+  // A row's block sums added by the caller (one channel), then counted.
+  uint32_t* Sums() { return sums_.data(); }
+  void Added() {
+    ++rows_;
+    ++seen_;
+    if (rows_ == fy_ || seen_ == height_) Emit();
+  }
   void Add() { Add(row_.data()); }
   void Add(const uint8_t* row) {
     // Locals: the sums' stores may alias the members as far as the
@@ -511,10 +527,12 @@ class ImageConverter {
   void Colour(graphics::Bitmap& out, bool withAlpha = true) {
     if (IsJpx()) return Jpx(out, withAlpha);
     out = NewBitmap(withAlpha ? graphics::pf32bit : graphics::pf24bit);
-    if (withAlpha && (fx_ > 1 || fy_ > 1) && comps_ == 1 && SampleColors(*map_, comps_, false).GraysOnly())
+    if (withAlpha && (fx_ > 1 || fy_ > 1) && comps_ == 1 && SampleColors(*map_, comps_, false).GraysOnly()) {
       // A gray image is averaged as one channel and widened as it is emitted.
+      if (readBits_ == 1) return OneBitGrayReduced(out);
       ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0]; }, out, 1, false,
                    BoxReducer::Kind::GrayToColour);
+    }
     else if (withAlpha)
       ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255; },
                    out, 4, false, BoxReducer::Kind::Opaque);
@@ -657,6 +675,55 @@ class ImageConverter {
       uint8_t* p = out.ScanLine(y);
       for (int32_t x = 0; x < out.Width(); ++x) p[4 * x + 3] = 255;
     }
+  }
+
+  // A reduced 1-bit gray image (out made by Colour): a block's sum is its
+  // count of set bits times the one gray plus the rest times the other,
+  // counted off the packed rows without unpacking them.
+  void OneBitGrayReduced(graphics::Bitmap& out) {
+    SampleColors colors(*map_, comps_, false);
+    uint8_t c0[4], c1[4];
+    const uint8_t zero = 0, one = 1;
+    colors.At(std::span<const uint8_t>(&zero, 1), 0, c0);
+    colors.At(std::span<const uint8_t>(&one, 1), 0, c1);
+    const uint32_t g0 = c0[0], g1 = c1[0];
+    std::optional<SampleRows> packed;
+    packed.emplace(*stream_, width_, comps_, readBits_);
+    if (!packed->Packed()) {
+      packed.reset();
+      ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0]; }, out, 1, false,
+                   BoxReducer::Kind::GrayToColour);
+      return;
+    }
+    SampleRows& rows = *packed;
+    BoxReducer reducer(out, width_, height_, 1, fx_, fy_, false, BoxReducer::Kind::GrayToColour);
+    for (int32_t y = 0; y < height_; ++y) {
+      const uint8_t* bits = rows.NextPacked();
+      uint32_t* s = reducer.Sums();
+      for (int32_t x0 = 0; x0 < width_; x0 += fx_, ++s) {
+        const int32_t n = std::min(fx_, width_ - x0);
+        const uint32_t ones = SetBits(bits, x0, n);
+        *s += ones * g1 + static_cast<uint32_t>(n - static_cast<int32_t>(ones)) * g0;
+      }
+      reducer.Added();
+    }
+  }
+
+  // The set bits among n from bit index from on (the first in a byte's top
+  // bit); bits may be read up to eight bytes past the last one counted.
+  static uint32_t SetBits(const uint8_t* bits, int64_t from, int32_t n) {
+    uint32_t count = 0;
+    while (n > 0) {
+      const int take = std::min(n, 56);
+      const uint8_t* at = bits + (from >> 3);
+      uint64_t word = 0;
+      for (int i = 0; i < 8; ++i) word = word << 8 | at[i];
+      word <<= (from & 7);
+      count += static_cast<uint32_t>(__builtin_popcountll(word >> (64 - take)));
+      from += take;
+      n -= take;
+    }
+    return count;
   }
 
   TgtPDStream* Stream() const { return stream_; }

@@ -434,4 +434,35 @@ TEST(Image, ReducedWhileDecodingAsWhenReducedAfter) {
   }
 }
 
+// Samples of fewer than 8 bits are unpacked a row at a time: each row
+// starts on a byte, its last byte's spare bits are skipped, and a row the
+// data cuts short reads as all bits set.
+TEST(Image, PackedSamplesStartEachRowOnAByte) {
+  const struct {
+    int bits, width;
+    std::string data;
+    std::vector<std::vector<int>> grays;  // rows of expected gray levels
+  } cases[] = {
+      {4, 3, std::string("\x0F\x80\xF0", 3), {{0, 255, 136}, {255, 0, 255}}},
+      {2, 5, std::string("\x1B\x7F\xE4", 3), {{0, 85, 170, 255, 85}, {255, 170, 85, 0, 255}}},
+      {1, 9, std::string("\xA5\x80\x00", 3), {{255, 0, 255, 0, 0, 255, 0, 255, 255}, {0, 0, 0, 0, 0, 0, 0, 0, 255}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    Doc d = ImageDoc({Image("/Width " + std::to_string(c.width) + " /Height 2 /BitsPerComponent " +
+                                std::to_string(c.bits) + " /ColorSpace /DeviceGray",
+                            c.data)});
+    View v(d, 4);
+    graphics::Bitmap b;
+    v.image.SaveToBitmap(b);
+    ASSERT_EQ(b.Width(), c.width);
+    ASSERT_EQ(b.Height(), 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_LE(Distance(b.Pixel(x, y), graphics::RGB(c.grays[y][x], c.grays[y][x], c.grays[y][x])), 1);
+      }
+  }
+}
+
 }  // namespace
