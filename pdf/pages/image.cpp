@@ -179,8 +179,7 @@ class SampleRows {
     const int64_t samples = int64_t{width} * comps;
     if (data_ && (bits == 1 || bits == 2 || bits == 4 || bits == 8) && samples > 0 && samples <= INT32_MAX - 8) {
       row_.resize(static_cast<size_t>(bits == 1 ? (samples + 7) / 8 * 8 : samples));
-      // Eight zero bytes beyond the row for the bit counter's word reads.
-      if (bits != 8) packed_.resize(static_cast<size_t>((samples * bits + 7) / 8) + 8);
+      if (bits != 8) packed_.resize(static_cast<size_t>((samples * bits + 7) / 8));
       samples_ = static_cast<size_t>(samples);
     } else {
       reader_.emplace(data_, width, comps, bits);
@@ -208,14 +207,15 @@ class SampleRows {
     return {row_.data(), row_.size()};
   }
   // The next row of 1-bit samples as the data packs them (first sample in
-  // the top bit); readable eight bytes past its end.
+  // the top bit).
   const uint8_t* NextPacked() {
-    const size_t size = packed_.size() - 8;
+    const size_t size = packed_.size();
     const uint32_t got = data_->Read(packed_.data(), static_cast<uint32_t>(size));
     std::fill(packed_.begin() + got, packed_.begin() + static_cast<ptrdiff_t>(size), 0xFF);
     return packed_.data();
   }
   bool Packed() const { return !reader_ && bits_ == 1; }
+  const uint8_t* PackedRow() const { return packed_.data(); }
 
  private:
   void Unpack() {
@@ -229,7 +229,7 @@ class SampleRows {
           for (int bit = 0; bit < 8; ++bit) t[v] |= uint64_t((v >> (7 - bit)) & 1) << (8 * bit);
         return t;
       }();
-      for (size_t i = 0; i + 8 < packed_.size(); ++i) std::memcpy(out + 8 * i, &spread[in[i]], 8);
+      for (size_t i = 0; i < packed_.size(); ++i) std::memcpy(out + 8 * i, &spread[in[i]], 8);
       return;
     }
     const int per = 8 / bits_;
@@ -679,51 +679,55 @@ class ImageConverter {
 
   // A reduced 1-bit gray image (out made by Colour): a block's sum is its
   // count of set bits times the one gray plus the rest times the other,
-  // counted off the packed rows without unpacking them.
+  // counted off the packed rows a byte at a time, where blocks and bytes
+  // line up (a block within a byte, or whole bytes); others are unpacked.
   void OneBitGrayReduced(graphics::Bitmap& out) {
+    const int32_t fx = fx_;
+    std::optional<SampleRows> packed;
+    if (8 % fx == 0 || fx % 8 == 0) packed.emplace(*stream_, width_, comps_, readBits_);
+    if (!packed || !packed->Packed()) {
+      packed.reset();
+      ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0]; }, out, 1, false,
+                   BoxReducer::Kind::GrayToColour);
+      return;
+    }
     SampleColors colors(*map_, comps_, false);
     uint8_t c0[4], c1[4];
     const uint8_t zero = 0, one = 1;
     colors.At(std::span<const uint8_t>(&zero, 1), 0, c0);
     colors.At(std::span<const uint8_t>(&one, 1), 0, c1);
     const uint32_t g0 = c0[0], g1 = c1[0];
-    std::optional<SampleRows> packed;
-    packed.emplace(*stream_, width_, comps_, readBits_);
-    if (!packed->Packed()) {
-      packed.reset();
-      ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0]; }, out, 1, false,
-                   BoxReducer::Kind::GrayToColour);
-      return;
-    }
+    static const std::array<uint8_t, 256> ones = [] {
+      std::array<uint8_t, 256> t{};
+      for (int v = 0; v < 256; ++v) t[v] = static_cast<uint8_t>(t[v / 2] + (v & 1));
+      return t;
+    }();
     SampleRows& rows = *packed;
-    BoxReducer reducer(out, width_, height_, 1, fx_, fy_, false, BoxReducer::Kind::GrayToColour);
+    BoxReducer reducer(out, width_, height_, 1, fx, fy_, false, BoxReducer::Kind::GrayToColour);
+    const int32_t whole = width_ / fx * fx;
+    const uint32_t full = static_cast<uint32_t>(fx) * g0;
+    const uint32_t step = g1 - g0;  // modulo 2^32: the sums come out right either way
     for (int32_t y = 0; y < height_; ++y) {
       const uint8_t* bits = rows.NextPacked();
       uint32_t* s = reducer.Sums();
-      for (int32_t x0 = 0; x0 < width_; x0 += fx_, ++s) {
-        const int32_t n = std::min(fx_, width_ - x0);
-        const uint32_t ones = SetBits(bits, x0, n);
-        *s += ones * g1 + static_cast<uint32_t>(n - static_cast<int32_t>(ones)) * g0;
+      if (fx < 8) {
+        const int per = 8 / fx;
+        const uint32_t mask = (1u << fx) - 1;
+        for (int32_t x0 = 0; x0 < whole; x0 += 8, ++bits)
+          for (int j = 0; j < per && x0 + j * fx < whole; ++j, ++s)
+            *s += full + ones[(*bits >> (8 - fx * (j + 1))) & mask] * step;
+      } else {
+        for (int32_t x0 = 0; x0 < whole; x0 += fx, ++s) {
+          uint32_t n = 0;
+          for (int32_t k = 0; k < fx / 8; ++k) n += ones[*bits++];
+          *s += full + n * step;
+        }
       }
+      // The last block's part, bit by bit.
+      const uint8_t* row = rows.PackedRow();
+      for (int32_t x = whole; x < width_; ++x) *s += (row[x >> 3] >> (7 - (x & 7)) & 1) ? g1 : g0;
       reducer.Added();
     }
-  }
-
-  // The set bits among n from bit index from on (the first in a byte's top
-  // bit); bits may be read up to eight bytes past the last one counted.
-  static uint32_t SetBits(const uint8_t* bits, int64_t from, int32_t n) {
-    uint32_t count = 0;
-    while (n > 0) {
-      const int take = std::min(n, 56);
-      const uint8_t* at = bits + (from >> 3);
-      uint64_t word = 0;
-      for (int i = 0; i < 8; ++i) word = word << 8 | at[i];
-      word <<= (from & 7);
-      count += static_cast<uint32_t>(__builtin_popcountll(word >> (64 - take)));
-      from += take;
-      n -= take;
-    }
-    return count;
   }
 
   TgtPDStream* Stream() const { return stream_; }
