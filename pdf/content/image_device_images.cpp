@@ -4,7 +4,8 @@
 // mask group is drawn into one (over its backdrop), the drawing that the
 // mask governs into the other (transparent at first), and the content's
 // alpha is then scaled pixel by pixel by the mask's luminosity (or alpha)
-// before the content is drawn onto the target below.
+// before the content is drawn onto the target below. Only the part of the
+// page the mask can show is drawn into them and composed.
 #include <cairo.h>
 
 #include <algorithm>
