@@ -98,6 +98,9 @@ class SampleColors {
     Compute(row, x * comps_, out);
   }
 
+  // Whether 8-bit RGB samples are the colour's own bytes (default decode).
+  bool Identity() const { return identity_; }
+
   // Whether every sample's colour is a gray (B = G = R): from a table only.
   bool GraysOnly() const {
     if (table_.size() != 256 * 4) return false;
@@ -533,6 +536,9 @@ class ImageConverter {
       ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0]; }, out, 1, false,
                    BoxReducer::Kind::GrayToColour);
     }
+    else if (withAlpha && (fx_ > 1 || fy_ > 1) && comps_ == 3 && readBits_ == 8 &&
+             SampleColors(*map_, comps_, false).Identity())
+      RgbReduced(out);
     else if (withAlpha)
       ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255; },
                    out, 4, false, BoxReducer::Kind::Opaque);
@@ -674,6 +680,26 @@ class ImageConverter {
     for (int32_t y = 0; y < out.Height(); ++y) {
       uint8_t* p = out.ScanLine(y);
       for (int32_t x = 0; x < out.Width(); ++x) p[4 * x + 3] = 255;
+    }
+  }
+
+  // A reduced 8-bit RGB image whose samples are its colours (out made by
+  // Colour): the blocks are summed straight off the sample rows.
+  void RgbReduced(graphics::Bitmap& out) {
+    SampleRows rows(*stream_, width_, comps_, readBits_);
+    BoxReducer reducer(out, width_, height_, 4, fx_, fy_, false, BoxReducer::Kind::Opaque);
+    const int32_t width = width_, fx = fx_;
+    for (int32_t y = 0; y < height_; ++y) {
+      const std::span<const uint8_t> row = rows.Next();
+      const uint8_t* p = row.data();
+      uint32_t* s = reducer.Sums();
+      for (int32_t x0 = 0; x0 < width; x0 += fx, s += 4) {
+        const int32_t n = std::min(fx, width - x0);
+        uint32_t r = 0, g = 0, b = 0;
+        for (int32_t k = 0; k < n; ++k, p += 3) r += p[0], g += p[1], b += p[2];
+        s[0] += b, s[1] += g, s[2] += r;
+      }
+      reducer.Added();
     }
   }
 
