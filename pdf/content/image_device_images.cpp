@@ -490,21 +490,31 @@ void TgtPDImageDevice::ComposeTopMask() {
     auto* row = reinterpret_cast<uint32_t*>(srcData + static_cast<ptrdiff_t>(y) * srcStride);
     const auto* mrow = reinterpret_cast<const uint32_t*>(maskData + static_cast<ptrdiff_t>(y) * maskStride);
     int first = width, last = -1;
+    // Masks are mostly runs of one value: the last one is kept.
+    uint32_t lastMask = 0, v = 0;
+    bool known = false;
     for (int x = region.X; x < region.X + region.Width; ++x) {
       const uint32_t c = row[x];
       if (c == 0) continue;
       const uint32_t m = mrow[x];
-      uint32_t v;
-      if (mask->FAlpha) {
-        v = m >> 24;
-      } else {
-        const uint32_t r = m >> 16 & 0xFF, g = m >> 8 & 0xFF, b = m & 0xFF;
-        v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;  // as Luminosity
+      if (!known || m != lastMask) {
+        if (mask->FAlpha) {
+          v = m >> 24;
+        } else {
+          const uint32_t r = m >> 16 & 0xFF, g = m >> 8 & 0xFF, b = m & 0xFF;
+          v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;  // as Luminosity
+        }
+        lastMask = m, known = true;
       }
       uint32_t out = c;
       if (v != 255) {
-        out = 0;
-        for (int shift = 0; shift < 32; shift += 8) out |= (((c >> shift & 0xFF) * v + 127) / 255) << shift;
+        // (channel x v + 127) / 255 for two channels at once, in 16-bit
+        // lanes: t / 255 is (t + 1 + t / 256) / 256 for t below 65535.
+        const auto scale = [v](uint32_t lanes) {
+          const uint32_t t = lanes * v + 0x007F007Fu;
+          return ((t + 0x00010001u + (t >> 8 & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        };
+        out = scale(c & 0x00FF00FFu) | scale(c >> 8 & 0x00FF00FFu) << 8;
         row[x] = out;
       }
       if (out) first = std::min(first, x), last = x;
