@@ -61,6 +61,10 @@ class TgtPDSMaskState {
   raster::RectF FBBoxTransformedShapeBounds;
   // Bitmap pixels per page pixel (below 1 for bitmaps over the cap).
   double FScale = 1;
+  // The bitmaps' pixels the mask can show, left and top to right and bottom
+  // (exclusive): the page within the clip, and within the group's box
+  // unless the backdrop itself shows. Nothing outside is drawn or composed.
+  raster::Rect FRegion;
   // /S /Alpha: the mask's alpha counts instead of its luminosity.
   bool FAlpha = false;
 };
@@ -144,7 +148,7 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   // the pixels it covers is reduced first (ImageReduction).
   void DrawImage(TgtPDState& State, TgtPDImage* Image) override;
   // The whole factors an image of that size is reduced by before it is
-  // drawn at the current transform: where both its axes are more than twice
+  // drawn at the current transform: where both its axes are at least twice
   // the target pixels they span (the clip aside), each is divided by as
   // much as keeps it at least that many pixels; 1 and 1 otherwise. The
   // pixels in between would only be copied, recorded and played to be
@@ -276,6 +280,10 @@ class TgtPDImageDevice : public TgtPDExportDevice {
   void SetTargetTransform(const raster::Matrix& M);
   // Mask bitmaps of the page's pixel size, reduced to the cap.
   void MaskBitmapSize(int& Width, int& Height, double& Scale) const;
+  // The part of mask bitmaps of that size that a mask of the form can
+  // show (see TgtPDSMaskState::FRegion); the group's box bounds it unless
+  // the backdrop shows beyond it.
+  raster::Rect MaskRegion(TgtPDForm* Form, int Width, int Height, double Scale, bool BackdropShows) const;
   // The target transform of an upright image, grown to whole target pixels.
   void SnapImageToPixels();
   std::unique_ptr<raster::Graphics> MakeBitmapGraphics(raster::Bitmap& Bitmap) const;

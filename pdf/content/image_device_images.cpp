@@ -4,7 +4,8 @@
 // mask group is drawn into one (over its backdrop), the drawing that the
 // mask governs into the other (transparent at first), and the content's
 // alpha is then scaled pixel by pixel by the mask's luminosity (or alpha)
-// before the content is drawn onto the target below.
+// before the content is drawn onto the target below. Only the part of the
+// page the mask can show is drawn into them and composed.
 #include <cairo.h>
 
 #include <algorithm>
@@ -27,6 +28,10 @@ namespace pdf {
 namespace {
 
 constexpr double kMaxCoordinate = 1e7;
+
+raster::RectF RegionRect(const raster::Rect& r) {
+  return {static_cast<float>(r.X), static_cast<float>(r.Y), static_cast<float>(r.Width), static_cast<float>(r.Height)};
+}
 
 float Coord(double v) { return static_cast<float>(std::clamp(v, -kMaxCoordinate, kMaxCoordinate)); }
 
@@ -74,6 +79,9 @@ raster::Color Backdrop(const TgtPDDictionary* mask) {
   return raster::Color(255, 0, 0, 0);
 }
 
+// The mask value the backdrop gives where the group paints nothing.
+uint32_t Luminosity(raster::Color c) { return (2126 * c.GetR() + 7152 * c.GetG() + 722 * c.GetB() + 5000) / 10000; }
+
 bool IsAlphaMask(const TgtPDDictionary* mask) {
   TgtPDBaseObject* s = mask ? mask->LookUp("S") : nullptr;
   return s && s->IsName() && static_cast<TgtPDName*>(s)->GetValue() == "Alpha";
@@ -117,7 +125,9 @@ void TgtPDImageDevice::ImageReduction(int32_t Width, int32_t Height, int32_t& Fa
   const double* m = FWorld.m;
   // The target pixels the image's rows and columns span.
   const double across = std::hypot(m[0], m[1]) * FTargetScale, down = std::hypot(m[2], m[3]) * FTargetScale;
-  if (!(Width > 2 * across && Height > 2 * down)) return;
+  // At exactly twice the pixels too: a scan at twice the target's
+  // resolution is halved to them, and a JPEG at twice is decoded at half.
+  if (!(Width >= 2 * across - 0.01 && Height >= 2 * down - 0.01)) return;
   // An upright image's edges in target pixels: x from e to a + e, y from
   // f - d to f (the unit square runs from y = -1 to 0).
   const double k = FTargetScale;
@@ -180,6 +190,11 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   const double sx = std::hypot(m[0], m[1]), sy = std::hypot(m[2], m[3]);
   if (picture->GetWidth() <= sx && picture->GetHeight() <= sy)
     FGraphics->SetInterpolationMode(raster::InterpolationMode::NearestNeighbor);
+  // One shrunk in both directions is averaged over the source pixels each
+  // target pixel covers: a sharper kernel, as wide again at every scale,
+  // costs several times the time for what a reduced picture shows.
+  else if (picture->GetWidth() > sx * FTargetScale && picture->GetHeight() > sy * FTargetScale)
+    FGraphics->SetInterpolationMode(raster::InterpolationMode::HighQualityBilinear);
   SnapImageToPixels();
   // The unit square of user space, y negated: the top row lands at y = 1.
   // Without a wrap mode the edge pixels continue outward, so a picture one
@@ -288,6 +303,38 @@ void TgtPDImageDevice::MaskBitmapSize(int& Width, int& Height, double& Scale) co
   Height = static_cast<int>(std::max(1.0, std::floor(h * Scale)));
 }
 
+raster::Rect TgtPDImageDevice::MaskRegion(TgtPDForm* Form, int Width, int Height, double Scale,
+                                          bool BackdropShows) const {
+  // Page pixels: the page, the clip's bounds on the current target (in its
+  // own pixels), and the group's box through the current transform.
+  double l = 0, t = 0, r = Width / Scale, b = Height / Scale;
+  raster::RectF clip;
+  if (FGraphics && FGraphics->GetClipBounds(clip)) {
+    l = std::max<double>(l, clip.X / FTargetScale), t = std::max<double>(t, clip.Y / FTargetScale);
+    r = std::min<double>(r, clip.GetRight() / FTargetScale), b = std::min<double>(b, clip.GetBottom() / FTargetScale);
+  }
+  TgtPDRect* box = Form ? Form->BBox() : nullptr;
+  if (!BackdropShows && box && FWorld.usable) {
+    const double* m = FWorld.m;
+    double bl = 1e300, bt = 1e300, br = -1e300, bb = -1e300;
+    for (const double x : {box->Left(), box->Right()})
+      for (const double y : {-box->Top(), -box->Bottom()}) {
+        const double px = m[0] * x + m[2] * y + m[4], py = m[1] * x + m[3] * y + m[5];
+        bl = std::min(bl, px), br = std::max(br, px), bt = std::min(bt, py), bb = std::max(bb, py);
+      }
+    l = std::max(l, bl), t = std::max(t, bt), r = std::min(r, br), b = std::min(b, bb);
+  }
+  // Whole bitmap pixels, a pixel more on each side for edges drawn
+  // anti-aliased across the bounds.
+  const auto at = [](double v, double scale, int size, double grow) {
+    if (!std::isfinite(v)) return v > 0 ? size : 0;
+    return static_cast<int>(std::clamp(std::floor(v * scale + grow), 0.0, static_cast<double>(size)));
+  };
+  const int x0 = at(l, Scale, Width, -1), y0 = at(t, Scale, Height, -1);
+  const int x1 = at(r, Scale, Width, 2), y1 = at(b, Scale, Height, 2);
+  return raster::Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 std::unique_ptr<raster::Graphics> TgtPDImageDevice::MakeBitmapGraphics(raster::Bitmap& Bitmap) const {
   auto g = std::make_unique<raster::Graphics>(Bitmap);
   g->SetInterpolationMode(raster::InterpolationMode::HighQuality);
@@ -313,11 +360,16 @@ void TgtPDImageDevice::DrawGroupFormXObjectInsideSMask(TgtPDState& State, TgtPDG
   int width = 0, height = 0;
   MaskBitmapSize(width, height, mask->FScale);
   mask->FAlpha = IsAlphaMask(dict);
+  const raster::Color backdrop = Backdrop(dict);
+  mask->FRegion = MaskRegion(Form, width, height, mask->FScale, !mask->FAlpha && Luminosity(backdrop) != 0);
+  if (mask->FRegion.Width <= 0 || mask->FRegion.Height <= 0) mask->FRegion = {0, 0, 1, 1};
   mask->FSMaskImage = std::make_unique<raster::Bitmap>(width, height, raster::PixelFormat32bppARGB);
   std::unique_ptr<raster::Graphics> target = MakeBitmapGraphics(*mask->FSMaskImage);
+  // Only the region is drawn: the rest of the bitmaps is never touched.
+  target->SetClip(RegionRect(mask->FRegion), raster::CombineMode::Replace);
   // Where the group paints nothing the backdrop counts: for a luminosity
   // mask /BC (black, so alpha 0, without it), for an alpha mask nothing.
-  if (!mask->FAlpha) target->Clear(Backdrop(dict));
+  if (!mask->FAlpha) target->Clear(backdrop);
 
   std::swap(FGraphics, target);
   const double parentScale = FTargetScale;
@@ -378,6 +430,7 @@ void TgtPDImageDevice::UpdateExGStateforGroup(TgtPDState& State) {
                                                           mask->FSMaskImage->GetHeight(),
                                                           raster::PixelFormat32bppARGB);
   std::unique_ptr<raster::Graphics> content = MakeBitmapGraphics(*mask->FSourceGSImage);
+  content->SetClip(RegionRect(mask->FRegion), raster::CombineMode::Replace);
   mask->FGSBackedUpParentGraphics = std::move(FGraphics);
   mask->FParentScale = FTargetScale;
   FGraphics = std::move(content);
@@ -426,30 +479,42 @@ void TgtPDImageDevice::ComposeTopMask() {
   const uint8_t* maskData = cairo_image_surface_get_data(alpha);
   const int srcStride = cairo_image_surface_get_stride(src), maskStride = cairo_image_surface_get_stride(alpha);
   const int width = content.GetWidth(), height = content.GetHeight();
+  const raster::Rect& region = mask->FRegion;
   // What stays visible, so that only that part is drawn.
   int left = width, top = height, right = -1, bottom = -1;
   // Premultiplied pixels: every channel is scaled by the mask value. The
   // luminosity mask is opaque (it starts from its backdrop), so its
-  // channels are its straight colour.
-  for (int y = 0; y < height; ++y) {
+  // channels are its straight colour. Outside the region both bitmaps
+  // were left empty.
+  for (int y = region.Y; y < region.Y + region.Height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(srcData + static_cast<ptrdiff_t>(y) * srcStride);
     const auto* mrow = reinterpret_cast<const uint32_t*>(maskData + static_cast<ptrdiff_t>(y) * maskStride);
     int first = width, last = -1;
-    for (int x = 0; x < width; ++x) {
+    // Masks are mostly runs of one value: the last one is kept.
+    uint32_t lastMask = 0, v = 0;
+    bool known = false;
+    for (int x = region.X; x < region.X + region.Width; ++x) {
       const uint32_t c = row[x];
       if (c == 0) continue;
       const uint32_t m = mrow[x];
-      uint32_t v;
-      if (mask->FAlpha) {
-        v = m >> 24;
-      } else {
-        const uint32_t r = m >> 16 & 0xFF, g = m >> 8 & 0xFF, b = m & 0xFF;
-        v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;
+      if (!known || m != lastMask) {
+        if (mask->FAlpha) {
+          v = m >> 24;
+        } else {
+          const uint32_t r = m >> 16 & 0xFF, g = m >> 8 & 0xFF, b = m & 0xFF;
+          v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;  // as Luminosity
+        }
+        lastMask = m, known = true;
       }
       uint32_t out = c;
       if (v != 255) {
-        out = 0;
-        for (int shift = 0; shift < 32; shift += 8) out |= (((c >> shift & 0xFF) * v + 127) / 255) << shift;
+        // (channel x v + 127) / 255 for two channels at once, in 16-bit
+        // lanes: t / 255 is (t + 1 + t / 256) / 256 for t below 65535.
+        const auto scale = [v](uint32_t lanes) {
+          const uint32_t t = lanes * v + 0x007F007Fu;
+          return ((t + 0x00010001u + (t >> 8 & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        };
+        out = scale(c & 0x00FF00FFu) | scale(c >> 8 & 0x00FF00FFu) << 8;
         row[x] = out;
       }
       if (out) first = std::min(first, x), last = x;

@@ -1,7 +1,9 @@
 #include "pdf/pages/image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,6 +98,17 @@ class SampleColors {
     Compute(row, x * comps_, out);
   }
 
+  // Whether 8-bit RGB samples are the colour's own bytes (default decode).
+  bool Identity() const { return identity_; }
+
+  // Whether every sample's colour is a gray (B = G = R): from a table only.
+  bool GraysOnly() const {
+    if (table_.size() != 256 * 4) return false;
+    for (size_t i = 0; i < table_.size(); i += 4)
+      if (table_[i] != table_[i + 1] || table_[i] != table_[i + 2]) return false;
+    return true;
+  }
+
   // g(x, colour) for each pixel of a row, the colours as At gives them,
   // when a table of 8-bit samples covers the whole row; false otherwise.
   template <typename G>
@@ -157,15 +170,23 @@ class SampleColors {
 };
 
 // The rows of an image's decoded samples, from the start of its data, one
-// byte per sample. Eight-bit rows are the data's bytes as they stand and are
-// read in one block; a row the data cuts short is filled with 255, as the
-// sample reader fills it.
+// byte per sample. Rows of 1, 2, 4 and 8 bits are read in one block each
+// (8-bit rows are the data's bytes as they stand, the others unpacked); a
+// row the data cuts short is filled with all bits set, as the sample reader
+// fills it. A 1-bit row is padded to a multiple of 8 samples, as the
+// reader's is.
 class SampleRows {
  public:
   SampleRows(TgtPDStream& stream, int32_t width, int32_t comps, int32_t bits)
-      : data_((stream.Reset(), stream.GetStream())) {
-    if (bits == 8 && data_) row_.resize(static_cast<size_t>(width) * comps);
-    else reader_.emplace(data_, width, comps, bits);
+      : data_((stream.Reset(), stream.GetStream())), bits_(bits) {
+    const int64_t samples = int64_t{width} * comps;
+    if (data_ && (bits == 1 || bits == 2 || bits == 4 || bits == 8) && samples > 0 && samples <= INT32_MAX - 8) {
+      row_.resize(static_cast<size_t>(bits == 1 ? (samples + 7) / 8 * 8 : samples));
+      if (bits != 8) packed_.resize(static_cast<size_t>((samples * bits + 7) / 8));
+      samples_ = static_cast<size_t>(samples);
+    } else {
+      reader_.emplace(data_, width, comps, bits);
+    }
   }
   // The Flate windows of the data go back for the next image's decoder.
   ~SampleRows() {
@@ -175,19 +196,56 @@ class SampleRows {
   SampleRows(const SampleRows&) = delete;
   SampleRows& operator=(const SampleRows&) = delete;
   std::span<const uint8_t> Next() {
-    if (!reader_) {
+    if (reader_) {
+      const std::vector<uint8_t>& line = reader_->GetLine();
+      return {line.data(), line.size()};
+    }
+    if (bits_ == 8) {
       const uint32_t got = data_->Read(row_.data(), static_cast<uint32_t>(row_.size()));
       std::fill(row_.begin() + got, row_.end(), 0xFF);
       return {row_.data(), row_.size()};
     }
-    const std::vector<uint8_t>& line = reader_->GetLine();
-    return {line.data(), line.size()};
+    NextPacked();
+    Unpack();
+    return {row_.data(), row_.size()};
   }
+  // The next row of 1-bit samples as the data packs them (first sample in
+  // the top bit).
+  const uint8_t* NextPacked() {
+    const size_t size = packed_.size();
+    const uint32_t got = data_->Read(packed_.data(), static_cast<uint32_t>(size));
+    std::fill(packed_.begin() + got, packed_.begin() + static_cast<ptrdiff_t>(size), 0xFF);
+    return packed_.data();
+  }
+  bool Packed() const { return !reader_ && bits_ == 1; }
+  const uint8_t* PackedRow() const { return packed_.data(); }
 
  private:
+  void Unpack() {
+    uint8_t* out = row_.data();
+    const uint8_t* in = packed_.data();
+    if (bits_ == 1) {
+      // Eight samples of a byte at once, from a table of their 0 and 1 bytes.
+      static const std::array<uint64_t, 256> spread = [] {
+        std::array<uint64_t, 256> t{};
+        for (int v = 0; v < 256; ++v)
+          for (int bit = 0; bit < 8; ++bit) t[v] |= uint64_t((v >> (7 - bit)) & 1) << (8 * bit);
+        return t;
+      }();
+      for (size_t i = 0; i < packed_.size(); ++i) std::memcpy(out + 8 * i, &spread[in[i]], 8);
+      return;
+    }
+    const int per = 8 / bits_;
+    const uint8_t mask = static_cast<uint8_t>((1 << bits_) - 1);
+    for (size_t x = 0; x < samples_; ++x)
+      out[x] = static_cast<uint8_t>(in[x / per] >> (8 - bits_ * (1 + static_cast<int>(x % per))) & mask);
+  }
+
   TgtStream* data_;
-  std::optional<TgtPDImageStream> reader_;  // rows of other than 8 bits
-  std::vector<uint8_t> row_;
+  int32_t bits_;
+  std::optional<TgtPDImageStream> reader_;  // rows of 16 bits (their high bytes)
+  std::vector<uint8_t> row_, packed_;
+  size_t samples_ = 0;
 };
 
 void Stretch(const graphics::Bitmap& source, graphics::Bitmap& target) {
@@ -201,36 +259,76 @@ void Stretch(const graphics::Bitmap& source, graphics::Bitmap& target) {
 // kMaxReduction, so that a block's sums fit 32 bits); the last blocks of a
 // row or a column take what is left. Colours of pixels with straight alpha
 // are weighted by it, so that transparent pixels lend the block none of
-// their colour.
+// their colour. Opaque: 32-bit rows whose alpha is 255 throughout, only
+// their colour summed. GrayToColour: 8-bit rows written as opaque 32-bit
+// pixels of that gray.
 class BoxReducer {
  public:
+  enum class Kind { Plain, Opaque, GrayToColour };
   BoxReducer(graphics::Bitmap& out, int32_t width, int32_t height, int32_t bytesPerPixel, int32_t fx, int32_t fy,
-             bool weighted)
+             bool weighted, Kind kind = Kind::Plain)
       : out_(out), width_(width), height_(height), bpp_(bytesPerPixel), fx_(fx), fy_(fy),
-        weighted_(weighted && bytesPerPixel == 4), outWidth_((width + fx - 1) / fx),
-        sums_(static_cast<size_t>(outWidth_) * bytesPerPixel), row_(static_cast<size_t>(width) * bytesPerPixel) {}
+        weighted_(weighted && bytesPerPixel == 4), kind_(weighted_ ? Kind::Plain : kind),
+        outWidth_((width + fx - 1) / fx), sums_(static_cast<size_t>(outWidth_) * bytesPerPixel),
+        row_(static_cast<size_t>(width) * bytesPerPixel) {}
 
   static int32_t Reduced(int32_t size, int32_t factor) { return (size + factor - 1) / factor; }
 
   // Where the next row goes.
   uint8_t* Row() { return row_.data(); }
+  // A row's block sums added by the caller (one channel), then counted.
+  uint32_t* Sums() { return sums_.data(); }
+  void Added() {
+    ++rows_;
+    ++seen_;
+    if (rows_ == fy_ || seen_ == height_) Emit();
+  }
   void Add() { Add(row_.data()); }
   void Add(const uint8_t* row) {
+    // Locals: the sums' stores may alias the members as far as the
+    // compiler knows, which would reload them on every pixel.
     uint32_t* s = sums_.data();
-    for (int32_t x0 = 0; x0 < width_; x0 += fx_, s += bpp_) {
-      const uint8_t* p = row + static_cast<size_t>(x0) * bpp_;
-      const int32_t n = std::min(fx_, width_ - x0);
-      if (weighted_) {
+    const int32_t width = width_, fx = fx_, bpp = bpp_, whole = width / fx * fx;
+    if (weighted_) {
+      for (int32_t x0 = 0; x0 < width; x0 += fx, s += 4) {
+        const uint8_t* p = row + static_cast<size_t>(x0) * 4;
+        const int32_t n = std::min(fx, width - x0);
         uint32_t b = 0, g = 0, r = 0, a = 0;
         for (int32_t k = 0; k < n; ++k, p += 4) b += p[0] * p[3], g += p[1] * p[3], r += p[2] * p[3], a += p[3];
         s[0] += b, s[1] += g, s[2] += r, s[3] += a;
-      } else if (bpp_ == 1) {
+      }
+    } else if (bpp == 1) {
+      const uint8_t* p = row;
+      for (int32_t x0 = 0; x0 < whole; x0 += fx, ++s) {
         uint32_t v = 0;
-        for (int32_t k = 0; k < n; ++k) v += p[k];
-        s[0] += v;
-      } else {
-        for (int32_t k = 0; k < n; ++k, p += bpp_)
-          for (int32_t c = 0; c < bpp_; ++c) s[c] += p[c];
+        for (int32_t k = 0; k < fx; ++k) v += p[k];
+        p += fx;
+        *s += v;
+      }
+      for (int32_t x = whole; x < width; ++x) *s += *p++;
+    } else if (bpp == 4) {
+      // Four channels of whole blocks, then the last block's part; the
+      // opaque kind leaves the alpha sums alone.
+      // A block's channels are summed two to a word, in 16-bit lanes (at
+      // most 256 x 255 each): B and R, G and A.
+      const uint8_t* p = row;
+      const uint32_t withAlpha = kind_ == Kind::Opaque ? 0 : 1;
+      for (int32_t x0 = 0; x0 < whole; x0 += fx, s += 4) {
+        uint32_t br = 0, ga = 0;
+        for (int32_t k = 0; k < fx; ++k, p += 4) {
+          uint32_t v;
+          std::memcpy(&v, p, 4);
+          br += v & 0x00FF00FFu, ga += v >> 8 & 0x00FF00FFu;
+        }
+        s[0] += br & 0xFFFF, s[1] += ga & 0xFFFF, s[2] += br >> 16, s[3] += (ga >> 16) * withAlpha;
+      }
+      for (int32_t x = whole; x < width; ++x, p += 4) s[0] += p[0], s[1] += p[1], s[2] += p[2], s[3] += p[3] * withAlpha;
+    } else {
+      for (int32_t x0 = 0; x0 < width; x0 += fx, s += bpp) {
+        const uint8_t* p = row + static_cast<size_t>(x0) * bpp;
+        const int32_t n = std::min(fx, width - x0);
+        for (int32_t k = 0; k < n; ++k, p += bpp)
+          for (int32_t c = 0; c < bpp; ++c) s[c] += p[c];
       }
     }
     ++rows_;
@@ -239,17 +337,39 @@ class BoxReducer {
   }
 
  private:
+  // (sum + n / 2) / n for the plain sums (below 2^24, n at most 2^16) by a
+  // multiplication: exact, as sum x n stays below 2^40.
+  struct Divider {
+    explicit Divider(uint32_t n) : n_(n), m_((uint64_t{1} << 40) / n + 1) {}
+    uint8_t operator()(uint32_t sum) const { return static_cast<uint8_t>(((sum + n_ / 2) * m_) >> 40); }
+    uint32_t n_;
+    uint64_t m_;
+  };
+
   void Emit() {
     uint8_t* o = out_.ScanLine(outY_++);
     const uint32_t* s = sums_.data();
-    for (int32_t x0 = 0; x0 < width_; x0 += fx_, s += bpp_, o += bpp_) {
+    const Divider full(static_cast<uint32_t>(fx_ * rows_));
+    for (int32_t x0 = 0; x0 < width_; x0 += fx_, s += bpp_) {
       const uint32_t n = static_cast<uint32_t>(std::min(fx_, width_ - x0) * rows_);
       if (weighted_) {
         const uint32_t a = s[3];
         for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>(a ? (s[c] + a / 2) / a : 0);
         o[3] = static_cast<uint8_t>((a + n / 2) / n);
+        o += 4;
+        continue;
+      }
+      const Divider edge(n);
+      const Divider& d = n == full.n_ ? full : edge;
+      if (kind_ == Kind::GrayToColour) {
+        o[0] = o[1] = o[2] = d(s[0]), o[3] = 255;
+        o += 4;
+      } else if (kind_ == Kind::Opaque) {
+        o[0] = d(s[0]), o[1] = d(s[1]), o[2] = d(s[2]), o[3] = 255;
+        o += 4;
       } else {
-        for (int32_t c = 0; c < bpp_; ++c) o[c] = static_cast<uint8_t>((s[c] + n / 2) / n);
+        for (int32_t c = 0; c < bpp_; ++c) o[c] = d(s[c]);
+        o += bpp_;
       }
     }
     std::fill(sums_.begin(), sums_.end(), 0u);
@@ -259,6 +379,7 @@ class BoxReducer {
   graphics::Bitmap& out_;
   int32_t width_, height_, bpp_, fx_, fy_;
   bool weighted_;
+  Kind kind_;
   int32_t outWidth_;
   std::vector<uint32_t> sums_;
   std::vector<uint8_t> row_;
@@ -409,9 +530,18 @@ class ImageConverter {
   void Colour(graphics::Bitmap& out, bool withAlpha = true) {
     if (IsJpx()) return Jpx(out, withAlpha);
     out = NewBitmap(withAlpha ? graphics::pf32bit : graphics::pf24bit);
-    if (withAlpha)
+    if (withAlpha && (fx_ > 1 || fy_ > 1) && comps_ == 1 && SampleColors(*map_, comps_, false).GraysOnly()) {
+      // A gray image is averaged as one channel and widened as it is emitted.
+      if (readBits_ == 1) return OneBitGrayReduced(out);
+      ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0]; }, out, 1, false,
+                   BoxReducer::Kind::GrayToColour);
+    }
+    else if (withAlpha && (fx_ > 1 || fy_ > 1) && comps_ == 3 && readBits_ == 8 &&
+             SampleColors(*map_, comps_, false).Identity())
+      RgbReduced(out);
+    else if (withAlpha)
       ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255; },
-                   out, 4);
+                   out, 4, false, BoxReducer::Kind::Opaque);
     else
       ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0], p[1] = c[1], p[2] = c[2]; }, out, 3);
   }
@@ -553,6 +683,79 @@ class ImageConverter {
     }
   }
 
+  // A reduced 8-bit RGB image whose samples are its colours (out made by
+  // Colour): the blocks are summed straight off the sample rows.
+  void RgbReduced(graphics::Bitmap& out) {
+    SampleRows rows(*stream_, width_, comps_, readBits_);
+    BoxReducer reducer(out, width_, height_, 4, fx_, fy_, false, BoxReducer::Kind::Opaque);
+    const int32_t width = width_, fx = fx_;
+    for (int32_t y = 0; y < height_; ++y) {
+      const std::span<const uint8_t> row = rows.Next();
+      const uint8_t* p = row.data();
+      uint32_t* s = reducer.Sums();
+      for (int32_t x0 = 0; x0 < width; x0 += fx, s += 4) {
+        const int32_t n = std::min(fx, width - x0);
+        uint32_t r = 0, g = 0, b = 0;
+        for (int32_t k = 0; k < n; ++k, p += 3) r += p[0], g += p[1], b += p[2];
+        s[0] += b, s[1] += g, s[2] += r;
+      }
+      reducer.Added();
+    }
+  }
+
+  // A reduced 1-bit gray image (out made by Colour): a block's sum is its
+  // count of set bits times the one gray plus the rest times the other,
+  // counted off the packed rows a byte at a time, where blocks and bytes
+  // line up (a block within a byte, or whole bytes); others are unpacked.
+  void OneBitGrayReduced(graphics::Bitmap& out) {
+    const int32_t fx = fx_;
+    std::optional<SampleRows> packed;
+    if (8 % fx == 0 || fx % 8 == 0) packed.emplace(*stream_, width_, comps_, readBits_);
+    if (!packed || !packed->Packed()) {
+      packed.reset();
+      ForEachPixel([](int32_t, const uint8_t* c, uint8_t* p) { p[0] = c[0]; }, out, 1, false,
+                   BoxReducer::Kind::GrayToColour);
+      return;
+    }
+    SampleColors colors(*map_, comps_, false);
+    uint8_t c0[4], c1[4];
+    const uint8_t zero = 0, one = 1;
+    colors.At(std::span<const uint8_t>(&zero, 1), 0, c0);
+    colors.At(std::span<const uint8_t>(&one, 1), 0, c1);
+    const uint32_t g0 = c0[0], g1 = c1[0];
+    static const std::array<uint8_t, 256> ones = [] {
+      std::array<uint8_t, 256> t{};
+      for (int v = 0; v < 256; ++v) t[v] = static_cast<uint8_t>(t[v / 2] + (v & 1));
+      return t;
+    }();
+    SampleRows& rows = *packed;
+    BoxReducer reducer(out, width_, height_, 1, fx, fy_, false, BoxReducer::Kind::GrayToColour);
+    const int32_t whole = width_ / fx * fx;
+    const uint32_t full = static_cast<uint32_t>(fx) * g0;
+    const uint32_t step = g1 - g0;  // modulo 2^32: the sums come out right either way
+    for (int32_t y = 0; y < height_; ++y) {
+      const uint8_t* bits = rows.NextPacked();
+      uint32_t* s = reducer.Sums();
+      if (fx < 8) {
+        const int per = 8 / fx;
+        const uint32_t mask = (1u << fx) - 1;
+        for (int32_t x0 = 0; x0 < whole; x0 += 8, ++bits)
+          for (int j = 0; j < per && x0 + j * fx < whole; ++j, ++s)
+            *s += full + ones[(*bits >> (8 - fx * (j + 1))) & mask] * step;
+      } else {
+        for (int32_t x0 = 0; x0 < whole; x0 += fx, ++s) {
+          uint32_t n = 0;
+          for (int32_t k = 0; k < fx / 8; ++k) n += ones[*bits++];
+          *s += full + n * step;
+        }
+      }
+      // The last block's part, bit by bit.
+      const uint8_t* row = rows.PackedRow();
+      for (int32_t x = whole; x < width_; ++x) *s += (row[x >> 3] >> (7 - (x & 7)) & 1) ? g1 : g0;
+      reducer.Added();
+    }
+  }
+
   TgtPDStream* Stream() const { return stream_; }
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
@@ -569,9 +772,11 @@ class ImageConverter {
   // a bitmap's rows (through a reducer's row while reducing), or into a
   // file writer's row buffer, each row written when done.
   template <typename F>
-  void ForEachPixel(F f, graphics::Bitmap& out, int32_t bytesPerPixel, bool needGray = false) {
+  void ForEachPixel(F f, graphics::Bitmap& out, int32_t bytesPerPixel, bool needGray = false,
+                    BoxReducer::Kind kind = BoxReducer::Kind::Plain) {
     if (fx_ > 1 || fy_ > 1) {
-      BoxReducer reducer(out, width_, height_, bytesPerPixel, fx_, fy_, out.AlphaFormat() == graphics::afDefined);
+      BoxReducer reducer(out, width_, height_, bytesPerPixel, fx_, fy_, out.AlphaFormat() == graphics::afDefined,
+                         kind);
       ForEachPixel(f, [&](int32_t) { return reducer.Row(); }, [&](int32_t) { reducer.Add(); }, bytesPerPixel, needGray);
       return;
     }

@@ -258,6 +258,43 @@ TEST(PdfImageDeviceImages, SoftMasksComposeOnceAtTheNextGsOrQ) {
   }
 }
 
+// A mask is drawn and composed only where it can show: within the clip,
+// and within the group's box where the backdrop hides. Where the backdrop
+// shows, the content beyond the box stays, and the clip's part is placed
+// where it belongs.
+TEST(PdfImageDeviceImages, SoftMasksShowTheirContentWhereverTheyCan) {
+  const struct {
+    const char* name;
+    std::string group, box, mask, content;
+    std::array<int, 3> left, middle, right;  // at x = 150, 350 and 500
+  } cases[] = {
+      {"a box on the right", "1 g 0 0 612 792 re f", "306 0 612 792", "", "/S gs 0 0 1 rg 0 0 612 792 re f", kWhite,
+       kBlue, kBlue},
+      {"a white backdrop beyond the box", "0 g 0 0 612 792 re f", "306 0 612 792", "/BC [1]",
+       "/S gs 0 0 1 rg 0 0 612 792 re f", kBlue, kWhite, kWhite},
+      {"an alpha mask in a box", "0 g 0 0 612 792 re f", "306 0 612 792", "", "/A gs 0 0 1 rg 0 0 612 792 re f",
+       kWhite, kBlue, kBlue},
+      {"an outer clip", "1 g 0 0 612 792 re f", "0 0 612 792", "", "q 0 0 400 792 re W n /S gs 0 0 1 rg 0 0 612 792 re f Q",
+       kBlue, kBlue, kWhite},
+      {"a mask within a mask's content", "1 g 0 0 612 792 re f", "306 0 612 792", "",
+       "q 0 0 400 792 re W n /W gs q /S gs 0 0 1 rg 0 0 612 792 re f Q Q", kWhite, kBlue, kWhite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const int32_t group = Group(b, c.group, c.box);
+    const int32_t all = Group(b, "1 g 0 0 612 792 re f");
+    b.AddPage(c.content, "/ExtGState << /S << /SMask " + SoftMask(group, "Luminosity", c.mask) + " >> /A << /SMask " +
+                             SoftMask(group, "Alpha") + " >> /W << /SMask " + SoftMask(all) + " >> >>");
+    OpenedPdf pdf(b.Build());
+    const Drawn d = Render(*pdf.doc->GetPage(1));
+    ExpectNear(At(d.picture, 150, 400), c.left);
+    ExpectNear(At(d.picture, 350, 400), c.middle);
+    ExpectNear(At(d.picture, 500, 400), c.right);
+    EXPECT_EQ(d.pending, 0u);
+  }
+}
+
 TEST(PdfImageDeviceImages, AlphaMasksTakeTheGroupsAlpha) {
   PdfBuilder b;
   // Black paint is opaque: as luminosity it would hide everything.
@@ -335,6 +372,36 @@ TEST(PdfImageDeviceImages, ImagesFarLargerThanTheirPixelsAreAveragedBeforeRecord
   ExpectNear(At(d.picture, 142, 624), kWhite);
   // Unreduced, the three pictures would be 4 x 1.44 M + 2.56 M pixels: 33 MB.
   EXPECT_LT(d.recordingBytes, size_t{3} << 20);
+}
+
+// At exactly twice its pixels an image upright on whole pixels is halved
+// too (a JPEG decoded at half its size).
+TEST(PdfImageDeviceImages, ImagesAtTwiceTheirPixelsAreHalved) {
+  std::string stripes;
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 400; ++x) stripes += std::string("\x00\xff", 2);
+  const struct {
+    const char* name;
+    bool jpeg;
+    std::string place;  // 192 pt are 400 pixels at 150 dpi
+    std::array<int, 3> colour;
+  } cases[] = {
+      {"gray on whole pixels", false, "192 0 0 192 144 288", {128, 128, 128}},
+      {"a JPEG on whole pixels", true, "192 0 0 192 144 288", kRed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const int32_t image =
+        c.jpeg ? RgbImage(b, 800, 800, RedJpeg(800), "/Filter /DCTDecode") : GrayImage(b, 800, 800, stripes);
+    b.AddPage("q " + c.place + " cm /I Do Q", "/XObject << /I " + Str(image) + " >>");
+    OpenedPdf pdf(b.Build());
+    const Drawn d = Render(*pdf.doc->GetPage(1));
+    ExpectNear(At(d.picture, 240, 384), c.colour, 8);
+    ExpectNear(At(d.picture, 140, 384), kWhite);
+    // Unhalved the picture alone would be 800 x 800 pixels: 2.5 MB.
+    EXPECT_LT(d.recordingBytes, size_t{1} << 20);
+  }
 }
 
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {

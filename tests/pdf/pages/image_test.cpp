@@ -405,32 +405,71 @@ TEST(Image, ReduceBitmapAveragesBlocks) {
 }
 
 // Images without masks are reduced row by row as they are decoded; that
-// must give what reducing the whole decoded bitmap gives, for every road.
+// must give what reducing the whole decoded bitmap gives, for every road
+// and for factors that split bytes of 1-bit rows, take whole bytes, or
+// neither (last blocks cut short throughout).
 TEST(Image, ReducedWhileDecodingAsWhenReducedAfter) {
-  std::string gray, rgb, bits;
+  std::string gray, rgb, bits, wide;
   for (int i = 0; i < 7 * 5; ++i) gray += static_cast<char>(i * 7);
   for (int i = 0; i < 7 * 5 * 3; ++i) rgb += static_cast<char>(i * 11);
   for (int y = 0; y < 5; ++y) bits += static_cast<char>(0x5A ^ (y * 0x21));
+  for (int i = 0; i < 3 * 5; ++i) wide += static_cast<char>(0x3C ^ (i * 0x47));
   Doc d = ImageDoc({Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceGray", gray),
                     Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceRGB", rgb),
                     Image("/ImageMask true /Width 7 /Height 5", bits),
                     Image("/Width 7 /Height 5 /BitsPerComponent 1 /ColorSpace /DeviceGray", bits),
                     Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 9 0 R", rgb),
-                    Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceGray", gray)});
-  for (int32_t n : {4, 5, 6, 7, 8}) {
-    SCOPED_TRACE(n);
-    View v(d, n);
-    graphics::Bitmap whole, reduced;
-    v.image.SaveToBitmap(whole);
-    ReduceBitmap(whole, 3, 2);
-    v.image.SaveToBitmap(reduced, 3, 2);
-    ASSERT_EQ(reduced.Width(), 3);
-    ASSERT_EQ(reduced.Height(), 3);
-    ASSERT_EQ(reduced.PixelFormat(), whole.PixelFormat());
-    EXPECT_EQ(reduced.AlphaFormat(), whole.AlphaFormat());
-    for (int y = 0; y < 3; ++y)
-      EXPECT_TRUE(std::equal(whole.ScanLine(y), whole.ScanLine(y) + 3 * whole.BitsPerPixel() / 8, reduced.ScanLine(y)))
-          << "row " << y;
+                    Image("/Width 7 /Height 5 /BitsPerComponent 8 /ColorSpace /DeviceGray", gray),
+                    Image("/Width 21 /Height 5 /BitsPerComponent 1 /ColorSpace /DeviceGray /Decode [1 0]", wide)});
+  const std::array<int, 2> factors[] = {{3, 2}, {2, 3}, {4, 2}, {8, 1}, {16, 4}};
+  for (int32_t n : {4, 5, 6, 7, 8, 10}) {
+    for (const auto& [fx, fy] : factors) {
+      SCOPED_TRACE(testing::Message() << "object " << n << ", " << fx << " x " << fy);
+      View v(d, n);
+      graphics::Bitmap whole, reduced;
+      v.image.SaveToBitmap(whole);
+      const int w = (whole.Width() + fx - 1) / fx, h = (whole.Height() + fy - 1) / fy;
+      ReduceBitmap(whole, fx, fy);
+      v.image.SaveToBitmap(reduced, fx, fy);
+      ASSERT_EQ(reduced.Width(), w);
+      ASSERT_EQ(reduced.Height(), h);
+      ASSERT_EQ(reduced.PixelFormat(), whole.PixelFormat());
+      EXPECT_EQ(reduced.AlphaFormat(), whole.AlphaFormat());
+      for (int y = 0; y < h; ++y)
+        EXPECT_TRUE(std::equal(whole.ScanLine(y), whole.ScanLine(y) + w * whole.BitsPerPixel() / 8, reduced.ScanLine(y)))
+            << "row " << y;
+    }
+  }
+}
+
+// Samples of fewer than 8 bits are unpacked a row at a time: each row
+// starts on a byte, its last byte's spare bits are skipped, and a row the
+// data cuts short reads as all bits set.
+TEST(Image, PackedSamplesStartEachRowOnAByte) {
+  const struct {
+    int bits, width;
+    std::string data;
+    std::vector<std::vector<int>> grays;  // rows of expected gray levels
+  } cases[] = {
+      {4, 3, std::string("\x0F\x80\xF0", 3), {{0, 255, 136}, {255, 0, 255}}},
+      {2, 5, std::string("\x1B\x7F\xE4", 3), {{0, 85, 170, 255, 85}, {255, 170, 85, 0, 255}}},
+      {1, 9, std::string("\xA5\x80\x00", 3), {{255, 0, 255, 0, 0, 255, 0, 255, 255}, {0, 0, 0, 0, 0, 0, 0, 0, 255}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bits);
+    Doc d = ImageDoc({Image("/Width " + std::to_string(c.width) + " /Height 2 /BitsPerComponent " +
+                                std::to_string(c.bits) + " /ColorSpace /DeviceGray",
+                            c.data)});
+    View v(d, 4);
+    graphics::Bitmap b;
+    v.image.SaveToBitmap(b);
+    ASSERT_EQ(b.Width(), c.width);
+    ASSERT_EQ(b.Height(), 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_LE(Distance(b.Pixel(x, y), graphics::RGB(c.grays[y][x], c.grays[y][x], c.grays[y][x])), 1);
+      }
   }
 }
 
