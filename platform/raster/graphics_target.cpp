@@ -2,6 +2,7 @@
 #include "platform/raster/graphics_target.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -64,7 +65,7 @@ cairo_surface_t* ClipMask(const std::vector<Graphics::ClipEntry>& clip, int widt
 
 // Each byte of x times a / 255, rounded, and each byte of x + y, saturated:
 // pixman's arithmetic, two channels per step.
-inline uint32_t Mul8x4(uint32_t x, uint32_t a) {
+constexpr uint32_t Mul8x4(uint32_t x, uint32_t a) {
   uint32_t lo = (x & 0xFF00FF) * a + 0x800080;
   lo = ((lo + (lo >> 8 & 0xFF00FF)) >> 8) & 0xFF00FF;
   uint32_t hi = (x >> 8 & 0xFF00FF) * a + 0x800080;
@@ -173,8 +174,17 @@ bool BlendMask(cairo_t* cr, const std::vector<cairo_rectangle_int_t>& boxes, con
   if (src == 0xFF000000u) {
     // Opaque black, most text: the source's share is its alpha alone, and
     // that sum cannot carry (a destination alpha d gives d (255 - v) / 255
-    // + v <= 255), so no saturating add is needed.
-    sweep([](uint32_t* px, uint32_t cov) { *px = cov == 255 ? 0xFF000000u : Mul8x4(*px, 255 - cov) + (cov << 24); });
+    // + v <= 255), so no saturating add is needed. Text mostly lands on
+    // white paper, whose results are a table's.
+    static constexpr auto kOnWhite = [] {
+      std::array<uint32_t, 256> t{};
+      for (uint32_t v = 0; v < 256; ++v) t[v] = Mul8x4(0xFFFFFFFFu, 255 - v) + (v << 24);
+      return t;
+    }();
+    sweep([](uint32_t* px, uint32_t cov) {
+      const uint32_t d = *px;
+      *px = cov == 255 ? 0xFF000000u : d == 0xFFFFFFFFu ? kOnWhite[cov] : Mul8x4(d, 255 - cov) + (cov << 24);
+    });
   } else {
     // The source at each coverage level, kept while the colour stays: it
     // spares a multiply a pixel. A fill of another colour too small to pay
