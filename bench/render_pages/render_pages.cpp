@@ -89,8 +89,9 @@ void SavePpm(cairo_surface_t* surface, const fs::path& target) {
 
 // The render device drawing straight onto a bitmap of the page's size
 // instead of recording: the EMF+ round trip left out. It draws as the
-// playback does (the settings the page's recording starts with, a coverage
-// cache per page), so that only the recording and its reading differ.
+// playback does (the settings the page's recording starts with, the
+// thread's coverage cache), so that only the recording and its reading
+// differ.
 class DirectDevice : public TgtPDImageDevice {
  public:
   DirectDevice() : TgtPDImageDevice(&sink_, true, false, false) {}
@@ -107,7 +108,7 @@ class DirectDevice : public TgtPDImageDevice {
     raster::Bitmap& canvas = CanvasOf(std::max(1, static_cast<int>(std::lround(FWidth))),
                                       std::max(1, static_cast<int>(std::lround(FHeight))));
     FGraphics = std::make_unique<raster::Graphics>(canvas);
-    FGraphics->SetCoverageCache(&cache_);
+    FGraphics->SetCoverageCache(&raster::CoverageCache::ForThisThread());
     FGraphics->SetPageUnit(raster::Unit::Pixel);
     FGraphics->SetInterpolationMode(interpolation);
     FGraphics->SetPixelOffsetMode(offset);
@@ -122,7 +123,6 @@ class DirectDevice : public TgtPDImageDevice {
 
  private:
   rtl::MemoryStream sink_;
-  raster::CoverageCache cache_;
 };
 
 struct Options {

@@ -8,6 +8,7 @@
 
 #include "pdf/content/glyph_outlines.h"
 #include "pdf/content/image_device.h"
+#include "pdf/content/text_glyph_cache.h"
 #include "pdf/fonts/font_processor.h"
 #include "platform/raster/font_family.h"
 #include "platform/raster/path.h"
@@ -17,8 +18,15 @@ namespace pdf {
 struct TgtPDImageDevice::FontProgram {
   std::string key;
   const void* dictionary = nullptr;  // identity of a direct font dictionary
-  std::unique_ptr<TgtFontProcessor> processor;  // null when it could not be opened
-  std::unique_ptr<TgtGlyphOutlines> outlines;
+  // The opened program and its outlines: the document's (kept from page to
+  // page, as every page of a document draws with the same programs), or
+  // the device's own for a program the document cannot key. Null when it
+  // could not be opened.
+  TgtFontProcessor* processor = nullptr;
+  TgtGlyphOutlines* outlines = nullptr;
+  std::shared_ptr<TgtTextProgram> shared;
+  std::unique_ptr<TgtFontProcessor> ownProcessor;
+  std::unique_ptr<TgtGlyphOutlines> ownOutlines;
 };
 
 struct TgtPDImageDevice::SystemGlyphs {

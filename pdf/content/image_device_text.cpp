@@ -7,6 +7,7 @@
 #include "pdf/content/image_device.h"
 #include "pdf/content/image_device_fonts.h"
 #include "pdf/content/state.h"
+#include "pdf/core/pd_document.h"
 #include "pdf/fonts/builtin_font.h"
 #include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/fonts/pd_font.h"
@@ -133,25 +134,41 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
   // Type 3 glyphs are drawn by their procedures.
   if (!font || font->FontType() == Type3) return;
 
-  rtl::MemoryStream* program = nullptr;
-  try {
-    program = font->GetEmbeddedFontStream();
-  } catch (const std::exception&) {
-    program = nullptr;  // an unreadable program: the installed face below
-  }
-  if (program) {
-    const TgtPDBaseObject* dict = font->BaseObject();
-    const int32_t number = dict ? dict->GetObjNumber() : -1;
-    // Direct dictionaries have no number: they are told apart by identity.
-    const std::string key = std::to_string(number) + font->Tag();
-    const void* identity = number < 0 ? dict : nullptr;
-    auto found = std::find_if(FFontPrograms.begin(), FFontPrograms.end(), [&](const auto& p) {
-      return p->key == key && p->dictionary == identity;
-    });
-    if (found == FFontPrograms.end()) {
-      auto loaded = std::make_unique<FontProgram>();
-      loaded->key = key;
-      loaded->dictionary = identity;
+  const TgtPDBaseObject* dict = font->BaseObject();
+  const int32_t number = dict ? dict->GetObjNumber() : -1;
+  // Direct dictionaries have no number: they are told apart by identity.
+  const std::string key = std::to_string(number) + font->Tag();
+  const void* identity = number < 0 ? dict : nullptr;
+  // Entries are made for fonts with a program only; a font met again skips
+  // reading its program (each page makes its font objects afresh, and
+  // each would inflate its program again).
+  auto found = std::find_if(FFontPrograms.begin(), FFontPrograms.end(), [&](const auto& p) {
+    return p->key == key && p->dictionary == identity;
+  });
+  if (found == FFontPrograms.end()) {
+    auto loaded = std::make_unique<FontProgram>();
+    loaded->key = key;
+    loaded->dictionary = identity;
+    // The document keeps each program opened, with its outlines, for all
+    // its pages.
+    try {
+      if (TgtTextGlyphCache* shared = TgtTextGlyphCache::Of(dynamic_cast<TgtPDDocument*>(font->ParentDoc())))
+        loaded->shared = shared->SharedProgramFor(*font, EncodingTypeFor(*font));
+    } catch (const std::exception&) {
+      loaded->shared = nullptr;  // an unreadable program: read below as before
+    }
+    rtl::MemoryStream* program = nullptr;
+    if (loaded->shared) {
+      loaded->processor = loaded->shared->processor.get();
+      loaded->outlines = loaded->shared->outlines.get();
+    } else {
+      try {
+        program = font->GetEmbeddedFontStream();
+      } catch (const std::exception&) {
+        program = nullptr;  // an unreadable program: the installed face below
+      }
+    }
+    if (program) {
       int32_t error = -1;
       // The program's own size matters only to its metrics: keep it sane.
       const auto res = [](double v) { return static_cast<int32_t>(std::clamp(std::lround(v), 1L, 10000L)); };
@@ -159,17 +176,21 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
       program->SetPosition(0);
       auto processor = std::make_unique<TgtFontProcessor>(*program, size, res(State.hDPI()), res(State.vDPI()), error);
       if (error == kFPOk) {
-        loaded->processor = std::move(processor);
-        loaded->outlines = std::make_unique<TgtGlyphOutlines>(*loaded->processor);
+        processor->SetEncodingType(EncodingTypeFor(*font));
+        loaded->ownProcessor = std::move(processor);
+        loaded->ownOutlines = std::make_unique<TgtGlyphOutlines>(*loaded->ownProcessor);
+        loaded->processor = loaded->ownProcessor.get();
+        loaded->outlines = loaded->ownOutlines.get();
       }
+    }
+    if (loaded->shared || program) {
       FFontPrograms.push_back(std::move(loaded));
       found = FFontPrograms.end() - 1;
     }
+  }
+  if (found != FFontPrograms.end()) {
     FFontProgram = found->get();
-    if (FFontProgram->processor) {
-      FFontProgram->processor->SetEncodingType(EncodingTypeFor(*font));
-      return;
-    }
+    if (FFontProgram->processor) return;
     // A program that cannot be opened (damaged data the font engine
     // refuses) is drawn like a font without one: by its name's installed
     // face, which keeps the family a reader expects, else the broad face.

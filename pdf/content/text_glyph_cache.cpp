@@ -117,11 +117,15 @@ TgtTextGlyphCache* TgtTextGlyphCache::Of(TgtPDDocument* Doc) {
 }
 
 TgtTextProgram* TgtTextGlyphCache::ProgramFor(TgtPDFont& Font, uint32_t EncodingTag) {
+  return SharedProgramFor(Font, EncodingTag).get();
+}
+
+std::shared_ptr<TgtTextProgram> TgtTextGlyphCache::SharedProgramFor(TgtPDFont& Font, uint32_t EncodingTag) {
   const int32_t number = Font.EmbeddedFontObjNumber();
   if (number < 0) return nullptr;
   auto& slot = programs_[{number, EncodingTag}];
   if (!slot) {
-    slot = std::make_unique<TgtTextProgram>();
+    slot = std::make_shared<TgtTextProgram>();
     rtl::MemoryStream* stream = nullptr;
     try {
       stream = Font.GetEmbeddedFontStream();
@@ -142,7 +146,7 @@ TgtTextProgram* TgtTextGlyphCache::ProgramFor(TgtPDFont& Font, uint32_t Encoding
       slot->outlines = std::make_unique<TgtGlyphOutlines>(*slot->processor);
     }
   }
-  return slot.get();
+  return slot;
 }
 
 const TgtTextGlyph& TgtTextGlyphCache::ProgramGlyph(TgtTextProgram& Program, const TgtPDFont& Font, uint32_t Code,

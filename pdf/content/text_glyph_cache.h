@@ -80,6 +80,8 @@ class TgtTextGlyphCache : public TgtFontProgramCache {
   // map, 0 for none); nullptr when the font holds no program. A program
   // FreeType refuses has no processor, which is remembered too.
   TgtTextProgram* ProgramFor(TgtPDFont& Font, uint32_t EncodingTag);
+  // The same, shared: for a holder that may outlive the document.
+  std::shared_ptr<TgtTextProgram> SharedProgramFor(TgtPDFont& Font, uint32_t EncodingTag);
   // The glyph the render device draws for a character (by index when
   // ByIndex, else as TgtGlyphOutlines::ForChar picks it), with its box;
   // empty when the program has none.
@@ -92,7 +94,7 @@ class TgtTextGlyphCache : public TgtFontProgramCache {
   const TgtTextGlyph& SystemGlyph(TgtSystemFace& Face, int32_t Code);
 
  private:
-  std::map<std::pair<int32_t, uint32_t>, std::unique_ptr<TgtTextProgram>> programs_;
+  std::map<std::pair<int32_t, uint32_t>, std::shared_ptr<TgtTextProgram>> programs_;
   std::map<std::pair<std::u16string, int>, std::unique_ptr<TgtSystemFace>> faces_;
   TgtTextGlyph none_;
 };

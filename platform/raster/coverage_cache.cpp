@@ -28,6 +28,7 @@ CoverageCache::~CoverageCache() = default;
 
 void CoverageCache::Clear() {
   entries_.clear();
+  shapes_.clear();
   bytes_ = 0;
 }
 
@@ -232,14 +233,17 @@ bool Place(const cairo_matrix_t& m, bool coarse, Placement& p) {
 int Phase64X(const Placement& p, bool coarse) { return coarse ? Sixty4ths(p.phaseX, CoverageCache::kPhasesX) : p.phaseX; }
 int Phase64Y(const Placement& p, bool coarse) { return coarse ? Sixty4ths(p.phaseY, CoverageCache::kPhasesY) : p.phaseY; }
 
-uint64_t KeyOf(const Path& path, const Placement& p, bool coarse) {
+// The shape's own part of the key: its points and their kinds.
+uint64_t ShapeHash(const Path& path) {
   const auto& pts = path.GetPathPoints();
   const auto& types = path.GetPathTypes();
-  uint64_t h = HashBytes(0x51ED270B1A5ull + pts.size(), pts.data(), pts.size() * sizeof(PointF));
-  h = HashBytes(h, types.data(), types.size());
-  h = HashBytes(h, p.linear, sizeof p.linear);
-  return Mix(h, uint64_t(path.GetFillMode()) << 48 | uint64_t{coarse} << 40 | uint64_t(p.phaseX) << 20 |
-                    uint64_t(p.phaseY));
+  const uint64_t h = HashBytes(0x51ED270B1A5ull + pts.size(), pts.data(), pts.size() * sizeof(PointF));
+  return HashBytes(h, types.data(), types.size());
+}
+
+uint64_t KeyOf(uint64_t shape, FillMode mode, const Placement& p, bool coarse) {
+  const uint64_t h = HashBytes(shape, p.linear, sizeof p.linear);
+  return Mix(h, uint64_t(mode) << 48 | uint64_t{coarse} << 40 | uint64_t(p.phaseX) << 20 | uint64_t(p.phaseY));
 }
 
 }  // namespace
@@ -266,25 +270,54 @@ bool CoverageCache::Get(const Path& path, const cairo_matrix_t& m, bool antiAlia
   if (!antiAlias || path.GetPointCount() == 0) return false;
   const auto& pts = path.GetPathPoints();
   const auto& types = path.GetPathTypes();
+  // A path filled again (a player's path object, a device's kept glyph)
+  // has its shape's hash remembered by its address. The address may hold
+  // another path by now: a kept coverage is only taken after its points
+  // compare equal, and a fresh one is keyed by a hash made afresh.
+  uint64_t shape;
+  bool remembered = false;
+  if (auto known = shapes_.find(&path); known != shapes_.end()) {
+    shape = known->second;
+    remembered = true;
+  } else {
+    shape = ShapeHash(path);
+    if (shapes_.size() >= kMaxShapes) shapes_.clear();
+    shapes_[&path] = shape;
+  }
   // Most fills are glyphs on the coarse grid: look there first, and learn
   // the shape's size only when it is not kept.
   Placement p;
-  for (const bool coarse : {true, false}) {
-    if (!Place(m, coarse, p)) return false;
-    auto it = entries_.find(KeyOf(path, p, coarse));
-    if (it == entries_.end()) continue;
-    const Entry& e = it->second;
-    const bool same = e.coarse == coarse && e.phaseX == p.phaseX && e.phaseY == p.phaseY &&
-                      e.mode == path.GetFillMode() && std::memcmp(e.linear, p.linear, sizeof p.linear) == 0 &&
-                      e.points.size() == pts.size() &&
-                      std::memcmp(e.points.data(), pts.data(), pts.size() * sizeof(PointF)) == 0 && e.types == types;
-    if (!same) return false;
-    ++hits_;
-    out.own.clear();
-    out.bits = e.mask.data();
-    out.stride = e.stride, out.width = e.width, out.height = e.height;
-    out.x = static_cast<int>(p.wholeX + e.x), out.y = static_cast<int>(p.wholeY + e.y);
-    return true;
+  for (int pass = 0; pass < 2; ++pass) {
+    bool stale = false;
+    for (const bool coarse : {true, false}) {
+      if (!Place(m, coarse, p)) return false;
+      auto it = entries_.find(KeyOf(shape, path.GetFillMode(), p, coarse));
+      if (it == entries_.end()) continue;
+      const Entry& e = it->second;
+      const bool same = e.coarse == coarse && e.phaseX == p.phaseX && e.phaseY == p.phaseY &&
+                        e.mode == path.GetFillMode() && std::memcmp(e.linear, p.linear, sizeof p.linear) == 0 &&
+                        e.points.size() == pts.size() &&
+                        std::memcmp(e.points.data(), pts.data(), pts.size() * sizeof(PointF)) == 0 && e.types == types;
+      if (!same) {
+        if (!remembered) return false;  // another path under the same hash
+        stale = true;
+        break;
+      }
+      ++hits_;
+      out.own.clear();
+      out.bits = e.mask.data();
+      out.stride = e.stride, out.width = e.width, out.height = e.height;
+      out.x = static_cast<int>(p.wholeX + e.x), out.y = static_cast<int>(p.wholeY + e.y);
+      return true;
+    }
+    if (!remembered) break;
+    // Not kept, or kept under a hash the address's earlier path had: look
+    // again by this path's own hash.
+    const uint64_t own = ShapeHash(path);
+    shapes_[&path] = own;
+    remembered = false;
+    if (own == shape && !stale) break;
+    shape = own;
   }
 
   thread_local Outline o;
@@ -297,7 +330,7 @@ bool CoverageCache::Get(const Path& path, const cairo_matrix_t& m, bool antiAlia
   const size_t bytes = mask.bits.size() + pts.size() * sizeof(PointF) + types.size() + sizeof(Entry) + 64;
   if (bytes_ + bytes > maxBytes_) Clear();
   bytes_ += bytes;
-  Entry& e = entries_[KeyOf(path, p, coarse)];
+  Entry& e = entries_[KeyOf(shape, path.GetFillMode(), p, coarse)];
   e.points = pts;
   e.types = types;
   e.mode = path.GetFillMode();

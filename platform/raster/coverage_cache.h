@@ -78,6 +78,9 @@ class CoverageCache {
   size_t bytes_ = 0;
   size_t hits_ = 0, misses_ = 0;
   std::unordered_map<uint64_t, Entry> entries_;
+  // The shape hash of the path last filled at each address (see Get).
+  static constexpr size_t kMaxShapes = 4096;
+  std::unordered_map<const Path*, uint64_t> shapes_;
 };
 
 }  // namespace raster

@@ -2,8 +2,12 @@
 #include "platform/raster/graphics_target.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 
 #include "platform/gdi/dc.h"
@@ -64,7 +68,7 @@ cairo_surface_t* ClipMask(const std::vector<Graphics::ClipEntry>& clip, int widt
 
 // Each byte of x times a / 255, rounded, and each byte of x + y, saturated:
 // pixman's arithmetic, two channels per step.
-inline uint32_t Mul8x4(uint32_t x, uint32_t a) {
+constexpr uint32_t Mul8x4(uint32_t x, uint32_t a) {
   uint32_t lo = (x & 0xFF00FF) * a + 0x800080;
   lo = ((lo + (lo >> 8 & 0xFF00FF)) >> 8) & 0xFF00FF;
   uint32_t hi = (x >> 8 & 0xFF00FF) * a + 0x800080;
@@ -146,7 +150,9 @@ bool BlendMask(cairo_t* cr, const std::vector<cairo_rectangle_int_t>& boxes, con
   const long ox = static_cast<long>(dx), oy = static_cast<long>(dy);
   // The coverage's box in the surface's pixels.
   const long mx = long{c.x} + ox, my = long{c.y} + oy;
-  auto sweep = [&](auto lay) {
+  // lay paints one pixel; lay4 four pixels whose coverage bytes are not
+  // all zero.
+  auto sweep = [&](auto lay, auto lay4) {
     for (const cairo_rectangle_int_t& k : boxes) {
       // Clip rectangle, coverage and surface.
       const long kx = k.x + ox, ky = k.y + oy;
@@ -161,9 +167,7 @@ bool BlendMask(cairo_t* cr, const std::vector<cairo_rectangle_int_t>& boxes, con
         for (; x + 4 <= x1; x += 4) {
           uint32_t four;
           std::memcpy(&four, m + x, 4);
-          if (!four) continue;
-          for (long i = x; i < x + 4; ++i)
-            if (m[i]) lay(row + i, m[i]);
+          if (four) lay4(row + x, m + x, four);
         }
         for (; x < x1; ++x)
           if (m[x]) lay(row + x, m[x]);
@@ -173,8 +177,42 @@ bool BlendMask(cairo_t* cr, const std::vector<cairo_rectangle_int_t>& boxes, con
   if (src == 0xFF000000u) {
     // Opaque black, most text: the source's share is its alpha alone, and
     // that sum cannot carry (a destination alpha d gives d (255 - v) / 255
-    // + v <= 255), so no saturating add is needed.
-    sweep([](uint32_t* px, uint32_t cov) { *px = cov == 255 ? 0xFF000000u : Mul8x4(*px, 255 - cov) + (cov << 24); });
+    // + v <= 255), so no saturating add is needed. Text mostly lands on
+    // white paper, whose results are a table's.
+    static constexpr auto kOnWhite = [] {
+      std::array<uint32_t, 256> t{};
+      for (uint32_t v = 0; v < 256; ++v) t[v] = Mul8x4(0xFFFFFFFFu, 255 - v) + (v << 24);
+      return t;
+    }();
+    const auto one = [](uint32_t* px, uint32_t cov) {
+      const uint32_t d = *px;
+      *px = cov == 255 ? 0xFF000000u : d == 0xFFFFFFFFu ? kOnWhite[cov] : Mul8x4(d, 255 - cov) + (cov << 24);
+    };
+#if defined(__SSE2__)
+    // Four pixels at once, each channel in a 16-bit lane: d (255 - v) / 255
+    // rounded as Mul8x4 rounds, plus v in the alpha byte. A zero coverage
+    // gives d back and a full one opaque black, so no pixel needs a branch.
+    sweep(one, [](uint32_t* px, const uint8_t*, uint32_t four) {
+      const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+      const __m128i v8 = _mm_cvtsi32_si128(static_cast<int>(four));
+      const __m128i v4 = _mm_unpacklo_epi8(v8, v8);
+      const __m128i v = _mm_unpacklo_epi8(v4, v4);  // each coverage byte four times
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+      auto scale = [&](__m128i d16, __m128i v16) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, v16)), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+      };
+      const __m128i lo = scale(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(v, zero));
+      const __m128i hi = scale(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(v, zero));
+      const __m128i alpha = _mm_slli_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(v8, zero), zero), 24);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_add_epi32(_mm_packus_epi16(lo, hi), alpha));
+    });
+#else
+    sweep(one, [&](uint32_t* px, const uint8_t* m, uint32_t) {
+      for (int i = 0; i < 4; ++i)
+        if (m[i]) one(px + i, m[i]);
+    });
+#endif
   } else {
     // The source at each coverage level, kept while the colour stays: it
     // spares a multiply a pixel. A fill of another colour too small to pay
@@ -187,10 +225,14 @@ bool BlendMask(cairo_t* cr, const std::vector<cairo_rectangle_int_t>& boxes, con
       for (uint32_t k = 0; k < 256; ++k) levels[k] = Mul8x4(src, k);
       levelsOf = src, levelsMade = true;
     }
-    sweep([&](uint32_t* px, uint32_t cov) {
+    const auto one = [&](uint32_t* px, uint32_t cov) {
       const uint32_t s = cov == 255 ? src : table ? levels[cov] : Mul8x4(src, cov);
       const uint32_t ia = 255 - (s >> 24);
       *px = ia ? Add8x4(Mul8x4(*px, ia), s) : s;
+    };
+    sweep(one, [&](uint32_t* px, const uint8_t* m, uint32_t) {
+      for (int i = 0; i < 4; ++i)
+        if (m[i]) one(px + i, m[i]);
     });
   }
   cairo_surface_mark_dirty_rectangle(target, c.x, c.y, c.width, c.height);  // device offset added by cairo

@@ -284,6 +284,41 @@ TEST(CoverageCache, KeysOnShapeLinearPartAndPhase) {
   EXPECT_EQ(cache.Entries(), 7u);
 }
 
+// A path object filled again is known by its address; one changed in
+// place between fills (or a new one at a freed one's address) must still
+// get the coverage of what it holds now, kept or fresh.
+TEST(CoverageCache, PathsChangedInPlaceGetTheirOwnCoverage) {
+  const cairo_matrix_t at{1, 0, 0, 1, 10.25, 5};
+  Path moved = Glyph();
+  moved.Transform(Matrix(1, 0, 0, 1, 0.5f, 0));  // same points count, other shape on the grid
+  Path mirrored = Glyph();
+  mirrored.Transform(Matrix(-1, 0, 0, 1, 0, 0));
+  for (const Path* other : {&moved, &mirrored}) {
+    CoverageCache cache;
+    Path p = Glyph();
+    CoverageCache::Coverage c, fresh;
+    auto same = [&](const Path& shape) {
+      EXPECT_TRUE(CoverageCache::Make(shape, at, true, fresh));
+      if (c.width != fresh.width || c.height != fresh.height || c.x != fresh.x || c.y != fresh.y) return false;
+      for (int y = 0; y < c.height; ++y)
+        if (std::memcmp(c.bits + y * c.stride, fresh.bits + y * fresh.stride, size_t(c.width)) != 0) return false;
+      return true;
+    };
+    ASSERT_TRUE(cache.Get(p, at, true, c));
+    EXPECT_TRUE(same(Glyph()));
+    p = *other;  // not kept yet: made afresh
+    ASSERT_TRUE(cache.Get(p, at, true, c));
+    EXPECT_TRUE(same(*other));
+    p = Glyph();  // kept, under another hash than the address last had
+    ASSERT_TRUE(cache.Get(p, at, true, c));
+    EXPECT_TRUE(same(Glyph()));
+    ASSERT_TRUE(cache.Get(p, at, true, c));
+    EXPECT_TRUE(same(Glyph()));
+    EXPECT_EQ(cache.Misses(), 2u);
+    EXPECT_EQ(cache.Hits(), 2u);
+  }
+}
+
 TEST(CoverageCache, MemoryStaysWithinItsBound) {
   CoverageCache cache(64 << 10);
   CoverageCache::Coverage c;
