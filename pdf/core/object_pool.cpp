@@ -64,6 +64,10 @@ SharedPool& Shared() {
 // destructors have run (an object freed by a static destructor).
 struct LocalPool {
   FreeBlock* free[kClasses];
+  // The last block of each list while it is not empty: a list is handed
+  // over whole, and walking thousands of freed blocks to find its end
+  // costs a cache miss each.
+  FreeBlock* last[kClasses];
   uint32_t freed[kClasses];  // blocks pushed since the list was last handed over
   char* bump;
   char* end;
@@ -81,8 +85,8 @@ void PushShared(size_t c, FreeBlock* first, FreeBlock* last) {
 }
 
 // Up to kHandOver blocks of the shared list, so that threads that make
-// objects at once each get some.
-FreeBlock* TakeShared(size_t c) {
+// objects at once each get some; *Last is set to the last of them.
+FreeBlock* TakeShared(size_t c, FreeBlock** Last) {
   SharedPool& s = Shared();
   if (!s.any[c].load(std::memory_order_relaxed)) return nullptr;
   std::lock_guard<std::mutex> g(s.lock);
@@ -93,6 +97,7 @@ FreeBlock* TakeShared(size_t c) {
   s.free[c] = last->next;
   last->next = nullptr;
   if (!s.free[c]) s.any[c].store(false, std::memory_order_relaxed);
+  *Last = last;
   return list;
 }
 
@@ -102,9 +107,7 @@ struct HandBack {
     for (size_t c = 0; c < kClasses; ++c) {
       FreeBlock* first = l.free[c];
       if (!first) continue;
-      FreeBlock* last = first;
-      while (last->next) last = last->next;
-      PushShared(c, first, last);
+      PushShared(c, first, l.last[c]);
       l.free[c] = nullptr;
     }
     l.bump = l.end = nullptr;
@@ -132,13 +135,14 @@ char* NewSlab() {
 // The paths past a pop from or a push onto the thread's own list, kept out
 // of the two operators so that those stay a few instructions long.
 [[gnu::noinline]] void* NewBlock(size_t c, LocalPool& l) {
-  if (FreeBlock* list = TakeShared(c)) {
+  FreeBlock* last = nullptr;
+  if (FreeBlock* list = TakeShared(c, &last)) {
+    // The own list is empty here (the caller found it so).
     if (!l.ended) {
       Arm(l);
       l.free[c] = list->next;
+      l.last[c] = last;
     } else if (list->next) {
-      FreeBlock* last = list->next;
-      while (last->next) last = last->next;
       PushShared(c, list->next, last);
     }
     return list;
@@ -167,12 +171,11 @@ char* NewSlab() {
     return;
   }
   Arm(l);
+  if (!l.free[c]) l.last[c] = b;
   b->next = l.free[c];
   l.free[c] = b;
   if (++l.freed[c] < kHandOver) return;
-  FreeBlock* last = b;
-  while (last->next) last = last->next;
-  PushShared(c, b, last);
+  PushShared(c, b, l.last[c]);
   l.free[c] = nullptr;
   l.freed[c] = 0;
 }
@@ -209,6 +212,7 @@ void TgtPDBaseObject::operator delete(void* p, std::size_t size) noexcept {
   auto* b = static_cast<FreeBlock*>(p);
   LocalPool& l = tLocal;
   if (l.armed && !l.ended && l.freed[c] + 1 < kHandOver) {
+    if (!l.free[c]) l.last[c] = b;
     b->next = l.free[c];
     l.free[c] = b;
     ++l.freed[c];
