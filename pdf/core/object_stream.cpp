@@ -74,6 +74,8 @@ void TgtObjectStream::Read(TgtPDStream& AStream) {
     return;
   }
   FObjNumbers = std::move(pairs);
+  FHandedOut.assign(FObjNumbers.size(), false);
+  FNotHandedOut = FObjNumbers.size();
 }
 
 TgtPDObjectPtr TgtObjectStream::GetObject(int32_t AObjectIndex, int32_t AObjNumber) {
@@ -114,6 +116,10 @@ TgtPDObjectPtr TgtObjectStream::GetObject(int32_t AObjectIndex, int32_t AObjNumb
       throw;
     }
     FParsing = false;
+  }
+  if (!FHandedOut[static_cast<size_t>(AObjectIndex)]) {
+    FHandedOut[static_cast<size_t>(AObjectIndex)] = true;
+    --FNotHandedOut;
   }
   if (o->IsCommand() || o->IsEOF()) return std::make_unique<TgtPDNull>();
   return o;

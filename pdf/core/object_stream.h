@@ -40,6 +40,9 @@ class TgtObjectStream {
   int32_t ObjectNumberAt(int32_t AIndex) const { return FObjNumbers[static_cast<size_t>(AIndex)].first; }
   // The decoded bytes held.
   int64_t Bytes() const { return static_cast<int64_t>(FData.Bytes().size()); }
+  // Every member has been handed out once: the document keeps what it
+  // fetched, so the data is unlikely to be asked for again.
+  bool AllHandedOut() const { return FNotHandedOut == 0 && !FObjNumbers.empty(); }
 
  private:
   void Read(TgtPDStream& AStream);
@@ -55,6 +58,8 @@ class TgtObjectStream {
   TgtFileStream* FWindow = nullptr;
   bool FParsing = false;
   std::vector<std::pair<int32_t, int64_t>> FObjNumbers;  // number, offset after First
+  std::vector<bool> FHandedOut;                          // by index
+  size_t FNotHandedOut = 0;
 };
 
 }  // namespace pdf

@@ -423,7 +423,17 @@ TgtPDObjectPtr TgtPDXRef::FetchUncompressed(int32_t ANum, const TgtPDXRefEntry& 
 
 TgtPDObjectPtr TgtPDXRef::FetchCompressed(int32_t ANum, const TgtPDXRefEntry& Entry) {
   std::shared_ptr<TgtObjectStream> stream = OpenObjectStream(static_cast<int32_t>(Entry.GetOffset()));
-  return stream->GetObject(static_cast<int32_t>(Entry.GetGenNum()), ANum);
+  TgtPDObjectPtr o = stream->GetObject(static_cast<int32_t>(Entry.GetGenNum()), ANum);
+  // A stream read to its last member leaves the cache at once: its data is
+  // the largest part of the memory a read document holds.
+  if (stream->AllHandedOut()) {
+    const auto at = std::find(FObjectStreams.begin(), FObjectStreams.end(), stream);
+    if (at != FObjectStreams.end()) {
+      FObjectStreamBytes -= stream->Bytes();
+      FObjectStreams.erase(at);
+    }
+  }
+  return o;
 }
 
 std::shared_ptr<TgtObjectStream> TgtPDXRef::OpenObjectStream(int32_t ANum) {
