@@ -20,8 +20,11 @@ namespace pdf {
 namespace {
 
 // Decoded object streams kept at once; a traversal that alternates between
-// streams would otherwise inflate them again and again.
-constexpr int64_t kObjectStreamCacheBytes = int64_t{32} << 20;
+// streams would otherwise inflate them again and again. Tens of streams of a
+// usual size: the document keeps every object it fetched, so a stream is
+// inflated again only for a member not asked for before, while a larger
+// bound keeps megabytes of a large file's data that are never read again.
+constexpr int64_t kObjectStreamCacheBytes = int64_t{2} << 20;
 
 bool IsWordByte(int c) { return std::isalnum(c) != 0; }
 
