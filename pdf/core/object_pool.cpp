@@ -11,6 +11,8 @@
 //
 // Under AddressSanitizer the objects come from the general heap, so that use
 // after free, overflows and leaks of objects are still found.
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,11 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 32;  // blocks of 16 to 512 bytes: a page's entry list fits
 constexpr size_t kSlabBytes = size_t{64} << 10;
+// Slabs are cut from regions of one huge page where the system grants them:
+// a large document's objects take thousands of 4 KiB pages otherwise, and
+// the first touch of each is a page fault that costs more than the objects
+// made on it. At most one region is partly used.
+constexpr size_t kRegionBytes = size_t{2} << 20;
 constexpr uint32_t kHandOver = 4096;  // free blocks of one size a thread keeps
 
 struct FreeBlock {
@@ -53,6 +60,8 @@ struct SharedPool {
   FreeBlock* free[kClasses] = {};
   std::atomic<bool> any[kClasses] = {};
   std::vector<void*> slabs;
+  char* region = nullptr;  // the rest of the current region
+  char* regionEnd = nullptr;
 };
 
 SharedPool& Shared() {
@@ -123,11 +132,39 @@ void Arm(LocalPool& l) {
   tHandBack.Arm();  // constructs it, so that it runs when the thread ends
 }
 
+// A region aligned to its size, so that it can be one huge page; nullptr
+// when the mapping fails.
+char* MapRegion() {
+  void* m = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  const auto base = reinterpret_cast<uintptr_t>(m);
+  const uintptr_t aligned = (base + kRegionBytes - 1) & ~uintptr_t{kRegionBytes - 1};
+  if (aligned > base) munmap(m, aligned - base);
+  const uintptr_t tail = aligned + kRegionBytes;
+  if (base + 2 * kRegionBytes > tail) munmap(reinterpret_cast<void*>(tail), base + 2 * kRegionBytes - tail);
+  madvise(reinterpret_cast<void*>(aligned), kRegionBytes, MADV_HUGEPAGE);  // a hint: 4 KiB pages do as well
+  return reinterpret_cast<char*>(aligned);
+}
+
 char* NewSlab() {
-  char* slab = static_cast<char*>(std::malloc(kSlabBytes));
-  if (!slab) throw std::bad_alloc();
   SharedPool& s = Shared();
   std::lock_guard<std::mutex> g(s.lock);
+  if (static_cast<size_t>(s.regionEnd - s.region) < kSlabBytes) {
+    if (char* r = MapRegion()) {
+      s.region = r;
+      s.regionEnd = r + kRegionBytes;
+    } else {
+      s.region = s.regionEnd = nullptr;
+    }
+  }
+  char* slab;
+  if (s.region) {
+    slab = s.region;
+    s.region += kSlabBytes;
+  } else {
+    slab = static_cast<char*>(std::malloc(kSlabBytes));
+    if (!slab) throw std::bad_alloc();
+  }
   s.slabs.push_back(slab);
   return slab;
 }
