@@ -431,12 +431,21 @@ TgtPDObjectPtr TgtPDXRef::FetchCompressed(int32_t ANum, const TgtPDXRefEntry& En
   // the largest part of the memory a read document holds.
   if (stream->AllHandedOut()) {
     const auto at = std::find(FObjectStreams.begin(), FObjectStreams.end(), stream);
-    if (at != FObjectStreams.end()) {
-      FObjectStreamBytes -= stream->Bytes();
-      FObjectStreams.erase(at);
-    }
+    stream.reset();
+    if (at != FObjectStreams.end()) DropObjectStream(static_cast<size_t>(at - FObjectStreams.begin()));
   }
   return o;
+}
+
+void TgtPDXRef::DropObjectStream(size_t AIndex) {
+  std::shared_ptr<TgtObjectStream>& s = FObjectStreams[AIndex];
+  FObjectStreamBytes -= s->Bytes();
+  // Held elsewhere, it may be reading an object right now (a fetch inside a
+  // fetch): its data stays with it then.
+  if (s.use_count() == 1 && s->Bytes() > static_cast<int64_t>(FSpareBuffer.capacity()) &&
+      s->Bytes() <= kObjectStreamCacheBytes)
+    FSpareBuffer = s->TakeBuffer();
+  FObjectStreams.erase(FObjectStreams.begin() + static_cast<std::ptrdiff_t>(AIndex));
 }
 
 std::shared_ptr<TgtObjectStream> TgtPDXRef::OpenObjectStream(int32_t ANum) {
@@ -450,13 +459,12 @@ std::shared_ptr<TgtObjectStream> TgtPDXRef::OpenObjectStream(int32_t ANum) {
       FObjectStreams.push_back(s);
       return s;
     }
-  auto s = std::make_shared<TgtObjectStream>(this, ANum);
+  // Room for the new one first: the buffer of the stream it displaces.
+  while (!FObjectStreams.empty() && FObjectStreamBytes > kObjectStreamCacheBytes) DropObjectStream(0);
+  auto s = std::make_shared<TgtObjectStream>(this, ANum, std::move(FSpareBuffer));
+  FSpareBuffer = std::string();
   FObjectStreams.push_back(s);
   FObjectStreamBytes += s->Bytes();
-  while (FObjectStreams.size() > 1 && FObjectStreamBytes > kObjectStreamCacheBytes) {
-    FObjectStreamBytes -= FObjectStreams.front()->Bytes();
-    FObjectStreams.erase(FObjectStreams.begin());
-  }
   return s;
 }
 
