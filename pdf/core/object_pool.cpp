@@ -46,8 +46,10 @@ constexpr size_t kSlabBytes = size_t{64} << 10;
 // Slabs are cut from regions of one huge page where the system grants them:
 // a large document's objects take thousands of 4 KiB pages otherwise, and
 // the first touch of each is a page fault that costs more than the objects
-// made on it. At most one region is partly used.
+// made on it. At most one region is partly used. The first slabs come from
+// the general heap: a small document would pay for a whole huge page.
 constexpr size_t kRegionBytes = size_t{2} << 20;
+constexpr size_t kHeapSlabs = kRegionBytes / kSlabBytes;
 constexpr uint32_t kHandOver = 4096;  // free blocks of one size a thread keeps
 
 struct FreeBlock {
@@ -149,7 +151,7 @@ char* MapRegion() {
 char* NewSlab() {
   SharedPool& s = Shared();
   std::lock_guard<std::mutex> g(s.lock);
-  if (static_cast<size_t>(s.regionEnd - s.region) < kSlabBytes) {
+  if (s.slabs.size() >= kHeapSlabs && static_cast<size_t>(s.regionEnd - s.region) < kSlabBytes) {
     if (char* r = MapRegion()) {
       s.region = r;
       s.regionEnd = r + kRegionBytes;
@@ -158,7 +160,7 @@ char* NewSlab() {
     }
   }
   char* slab;
-  if (s.region) {
+  if (static_cast<size_t>(s.regionEnd - s.region) >= kSlabBytes) {
     slab = s.region;
     s.region += kSlabBytes;
   } else {
