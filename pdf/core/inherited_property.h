@@ -23,6 +23,10 @@ class TgtPDInheritedProperty : public TgtPDElement {
   // Frees the resource view it made and both rectangles, nothing else.
   ~TgtPDInheritedProperty() override;
 
+  // One per page and per node: from the objects' pool.
+  static void* operator new(std::size_t size) { return TgtPDBaseObject::operator new(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { TgtPDBaseObject::operator delete(p, size); }
+
   // The node's box, made on the first call that finds an array and kept;
   // nullptr (nothing made) while the node has none.
   TgtPDRect* GetMediaBox();

@@ -11,6 +11,8 @@
 //
 // Under AddressSanitizer the objects come from the general heap, so that use
 // after free, overflows and leaks of objects are still found.
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,13 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 32;  // blocks of 16 to 512 bytes: a page's entry list fits
 constexpr size_t kSlabBytes = size_t{64} << 10;
+// Slabs are cut from regions of one huge page where the system grants them:
+// a large document's objects take thousands of 4 KiB pages otherwise, and
+// the first touch of each is a page fault that costs more than the objects
+// made on it. At most one region is partly used. The first slabs come from
+// the general heap: a small document would pay for a whole huge page.
+constexpr size_t kRegionBytes = size_t{2} << 20;
+constexpr size_t kHeapSlabs = kRegionBytes / kSlabBytes;
 constexpr uint32_t kHandOver = 4096;  // free blocks of one size a thread keeps
 
 struct FreeBlock {
@@ -53,6 +62,8 @@ struct SharedPool {
   FreeBlock* free[kClasses] = {};
   std::atomic<bool> any[kClasses] = {};
   std::vector<void*> slabs;
+  char* region = nullptr;  // the rest of the current region
+  char* regionEnd = nullptr;
 };
 
 SharedPool& Shared() {
@@ -64,6 +75,10 @@ SharedPool& Shared() {
 // destructors have run (an object freed by a static destructor).
 struct LocalPool {
   FreeBlock* free[kClasses];
+  // The last block of each list while it is not empty: a list is handed
+  // over whole, and walking thousands of freed blocks to find its end
+  // costs a cache miss each.
+  FreeBlock* last[kClasses];
   uint32_t freed[kClasses];  // blocks pushed since the list was last handed over
   char* bump;
   char* end;
@@ -81,8 +96,8 @@ void PushShared(size_t c, FreeBlock* first, FreeBlock* last) {
 }
 
 // Up to kHandOver blocks of the shared list, so that threads that make
-// objects at once each get some.
-FreeBlock* TakeShared(size_t c) {
+// objects at once each get some; *Last is set to the last of them.
+FreeBlock* TakeShared(size_t c, FreeBlock** Last) {
   SharedPool& s = Shared();
   if (!s.any[c].load(std::memory_order_relaxed)) return nullptr;
   std::lock_guard<std::mutex> g(s.lock);
@@ -93,6 +108,7 @@ FreeBlock* TakeShared(size_t c) {
   s.free[c] = last->next;
   last->next = nullptr;
   if (!s.free[c]) s.any[c].store(false, std::memory_order_relaxed);
+  *Last = last;
   return list;
 }
 
@@ -102,9 +118,7 @@ struct HandBack {
     for (size_t c = 0; c < kClasses; ++c) {
       FreeBlock* first = l.free[c];
       if (!first) continue;
-      FreeBlock* last = first;
-      while (last->next) last = last->next;
-      PushShared(c, first, last);
+      PushShared(c, first, l.last[c]);
       l.free[c] = nullptr;
     }
     l.bump = l.end = nullptr;
@@ -120,11 +134,39 @@ void Arm(LocalPool& l) {
   tHandBack.Arm();  // constructs it, so that it runs when the thread ends
 }
 
+// A region aligned to its size, so that it can be one huge page; nullptr
+// when the mapping fails.
+char* MapRegion() {
+  void* m = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return nullptr;
+  const auto base = reinterpret_cast<uintptr_t>(m);
+  const uintptr_t aligned = (base + kRegionBytes - 1) & ~uintptr_t{kRegionBytes - 1};
+  if (aligned > base) munmap(m, aligned - base);
+  const uintptr_t tail = aligned + kRegionBytes;
+  if (base + 2 * kRegionBytes > tail) munmap(reinterpret_cast<void*>(tail), base + 2 * kRegionBytes - tail);
+  madvise(reinterpret_cast<void*>(aligned), kRegionBytes, MADV_HUGEPAGE);  // a hint: 4 KiB pages do as well
+  return reinterpret_cast<char*>(aligned);
+}
+
 char* NewSlab() {
-  char* slab = static_cast<char*>(std::malloc(kSlabBytes));
-  if (!slab) throw std::bad_alloc();
   SharedPool& s = Shared();
   std::lock_guard<std::mutex> g(s.lock);
+  if (s.slabs.size() >= kHeapSlabs && static_cast<size_t>(s.regionEnd - s.region) < kSlabBytes) {
+    if (char* r = MapRegion()) {
+      s.region = r;
+      s.regionEnd = r + kRegionBytes;
+    } else {
+      s.region = s.regionEnd = nullptr;
+    }
+  }
+  char* slab;
+  if (static_cast<size_t>(s.regionEnd - s.region) >= kSlabBytes) {
+    slab = s.region;
+    s.region += kSlabBytes;
+  } else {
+    slab = static_cast<char*>(std::malloc(kSlabBytes));
+    if (!slab) throw std::bad_alloc();
+  }
   s.slabs.push_back(slab);
   return slab;
 }
@@ -132,13 +174,14 @@ char* NewSlab() {
 // The paths past a pop from or a push onto the thread's own list, kept out
 // of the two operators so that those stay a few instructions long.
 [[gnu::noinline]] void* NewBlock(size_t c, LocalPool& l) {
-  if (FreeBlock* list = TakeShared(c)) {
+  FreeBlock* last = nullptr;
+  if (FreeBlock* list = TakeShared(c, &last)) {
+    // The own list is empty here (the caller found it so).
     if (!l.ended) {
       Arm(l);
       l.free[c] = list->next;
+      l.last[c] = last;
     } else if (list->next) {
-      FreeBlock* last = list->next;
-      while (last->next) last = last->next;
       PushShared(c, list->next, last);
     }
     return list;
@@ -167,12 +210,11 @@ char* NewSlab() {
     return;
   }
   Arm(l);
+  if (!l.free[c]) l.last[c] = b;
   b->next = l.free[c];
   l.free[c] = b;
   if (++l.freed[c] < kHandOver) return;
-  FreeBlock* last = b;
-  while (last->next) last = last->next;
-  PushShared(c, b, last);
+  PushShared(c, b, l.last[c]);
   l.free[c] = nullptr;
   l.freed[c] = 0;
 }
@@ -209,6 +251,7 @@ void TgtPDBaseObject::operator delete(void* p, std::size_t size) noexcept {
   auto* b = static_cast<FreeBlock*>(p);
   LocalPool& l = tLocal;
   if (l.armed && !l.ended && l.freed[c] + 1 < kHandOver) {
+    if (!l.free[c]) l.last[c] = b;
     b->next = l.free[c];
     l.free[c] = b;
     ++l.freed[c];

@@ -1,5 +1,6 @@
 #include "pdf/core/object_stream.h"
 
+#include "pdf/core/exceptions.h"
 #include "pdf/core/parser.h"
 #include "pdf/core/pd_stream.h"
 #include "pdf/core/xref.h"
@@ -7,18 +8,50 @@
 
 namespace pdf {
 
-TgtObjectStream::TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum) : FXRef(AXRef), FObjStrNum(AObjStreamNum) {
+namespace {
+
+// The whole decoded stream into Out, reusing its room: the streams of a
+// large file are decoded one after another into the buffers of those that
+// left the cache, rather than into fresh memory each. As ReadWholeStream:
+// ExOutofMemory past kMaxWholeStream bytes.
+void ReadAllInto(TgtStream& AStream, std::string& Out) {
+  constexpr size_t kFirst = size_t{16} << 10;
+  size_t used = 0;
+  Out.resize(std::min(std::max(Out.capacity(), kFirst), kMaxWholeStream + 1));
+  for (;;) {
+    if (used == Out.size()) {
+      if (used > kMaxWholeStream) throw ExOutofMemory();
+      try {
+        Out.resize(std::min(2 * used, kMaxWholeStream + 1));
+      } catch (const std::bad_alloc&) {
+        throw ExOutofMemory();
+      }
+    }
+    const size_t want = std::min<size_t>(Out.size() - used, UINT32_MAX);
+    const uint32_t got = AStream.Read(reinterpret_cast<uint8_t*>(Out.data() + used), static_cast<uint32_t>(want));
+    used += got;
+    if (got < want) break;
+  }
+  if (used > kMaxWholeStream) throw ExOutofMemory();
+  Out.resize(used);
+  ReleaseDecodeBuffers(&AStream);
+}
+
+}  // namespace
+
+TgtObjectStream::TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum, std::string ABuffer)
+    : FXRef(AXRef), FObjStrNum(AObjStreamNum) {
   // Only an object stream stored in the file body holds objects: one listed
   // inside an object stream (itself, or another pointing back) does not.
   const TgtPDXRefEntry* e = AXRef->GetEntry(AObjStreamNum + AXRef->GetStartObjectNumber());
   if (AObjStreamNum < 0 || !e || e->GetEntryType() != xeUnCompressed) return;
   TgtPDObjectPtr o = AXRef->Fetch(AObjStreamNum);
-  if (o && o->IsStream()) Read(static_cast<TgtPDStream&>(*o));
+  if (o && o->IsStream()) Read(static_cast<TgtPDStream&>(*o), std::move(ABuffer));
 }
 
 TgtObjectStream::TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum, TgtPDStream& AStream)
     : FXRef(AXRef), FObjStrNum(AObjStreamNum) {
-  Read(AStream);
+  Read(AStream, {});
 }
 
 TgtObjectStream::~TgtObjectStream() {
@@ -26,7 +59,17 @@ TgtObjectStream::~TgtObjectStream() {
   FBase.reset();
 }
 
-void TgtObjectStream::Read(TgtPDStream& AStream) {
+std::string TgtObjectStream::TakeBuffer() {
+  FParser.reset();
+  FWindow = nullptr;
+  FBase.reset();
+  FObjNumbers.clear();
+  FHandedOut.clear();
+  FNotHandedOut = 0;
+  return FData.TakeBytes();
+}
+
+void TgtObjectStream::Read(TgtPDStream& AStream, std::string ABuffer) {
   const TgtPDDictionary* dict = AStream.GetDict();
   if (!dict) return;
   const TgtPDBaseObject* n = dict->LookUp("N");
@@ -37,9 +80,8 @@ void TgtObjectStream::Read(TgtPDStream& AStream) {
   if (count <= 0 || FFirst < 0) return;
   try {
     AStream.Reset();
-    std::string bytes = ReadWholeStream(*AStream.GetStream());
-    bytes.shrink_to_fit();  // kept while the stream is cached: no spare room
-    FData = rtl::MemoryStream(std::move(bytes));
+    ReadAllInto(*AStream.GetStream(), ABuffer);
+    FData = rtl::MemoryStream(std::move(ABuffer));
   } catch (const std::exception&) {
     return;
   }
@@ -74,6 +116,8 @@ void TgtObjectStream::Read(TgtPDStream& AStream) {
     return;
   }
   FObjNumbers = std::move(pairs);
+  FHandedOut.assign(FObjNumbers.size(), false);
+  FNotHandedOut = FObjNumbers.size();
 }
 
 TgtPDObjectPtr TgtObjectStream::GetObject(int32_t AObjectIndex, int32_t AObjNumber) {
@@ -114,6 +158,10 @@ TgtPDObjectPtr TgtObjectStream::GetObject(int32_t AObjectIndex, int32_t AObjNumb
       throw;
     }
     FParsing = false;
+  }
+  if (!FHandedOut[static_cast<size_t>(AObjectIndex)]) {
+    FHandedOut[static_cast<size_t>(AObjectIndex)] = true;
+    --FNotHandedOut;
   }
   if (o->IsCommand() || o->IsEOF()) return std::make_unique<TgtPDNull>();
   return o;

@@ -3,6 +3,7 @@
 // object, found through a header of (object number, offset) pairs.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,8 @@ class TgtObjectStream {
   // data. A malformed one (not a stream, N or First wrong, a header that is
   // not N pairs of non-negative numbers with offsets in order) holds no
   // objects.
-  TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum);
+  // ABuffer: room to decode into (a dropped stream's), else empty.
+  TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum, std::string ABuffer = {});
   // Over a stream object already read (the repair scan's).
   TgtObjectStream(TgtPDXRef* AXRef, int32_t AObjStreamNum, TgtPDStream& AStream);
   ~TgtObjectStream();
@@ -38,11 +40,17 @@ class TgtObjectStream {
   int32_t GetObjStrNum() const { return FObjStrNum; }
   int32_t Count() const { return static_cast<int32_t>(FObjNumbers.size()); }
   int32_t ObjectNumberAt(int32_t AIndex) const { return FObjNumbers[static_cast<size_t>(AIndex)].first; }
-  // The decoded bytes held.
-  int64_t Bytes() const { return static_cast<int64_t>(FData.Bytes().size()); }
+  // The memory the decoded bytes hold.
+  int64_t Bytes() const { return static_cast<int64_t>(FData.Bytes().capacity()); }
+  // The decoded bytes, for another stream to decode into; this one holds no
+  // objects then. Never while an object of it is being read.
+  std::string TakeBuffer();
+  // Every member has been handed out once: the document keeps what it
+  // fetched, so the data is unlikely to be asked for again.
+  bool AllHandedOut() const { return FNotHandedOut == 0 && !FObjNumbers.empty(); }
 
  private:
-  void Read(TgtPDStream& AStream);
+  void Read(TgtPDStream& AStream, std::string ABuffer);
 
   TgtPDXRef* FXRef;
   int32_t FObjStrNum;
@@ -55,6 +63,8 @@ class TgtObjectStream {
   TgtFileStream* FWindow = nullptr;
   bool FParsing = false;
   std::vector<std::pair<int32_t, int64_t>> FObjNumbers;  // number, offset after First
+  std::vector<bool> FHandedOut;                          // by index
+  size_t FNotHandedOut = 0;
 };
 
 }  // namespace pdf

@@ -20,8 +20,11 @@ namespace pdf {
 namespace {
 
 // Decoded object streams kept at once; a traversal that alternates between
-// streams would otherwise inflate them again and again.
-constexpr int64_t kObjectStreamCacheBytes = int64_t{32} << 20;
+// streams would otherwise inflate them again and again. Tens of streams of a
+// usual size: the document keeps every object it fetched, so a stream is
+// inflated again only for a member not asked for before, while a larger
+// bound keeps megabytes of a large file's data that are never read again.
+constexpr int64_t kObjectStreamCacheBytes = int64_t{2} << 20;
 
 bool IsWordByte(int c) { return std::isalnum(c) != 0; }
 
@@ -423,7 +426,26 @@ TgtPDObjectPtr TgtPDXRef::FetchUncompressed(int32_t ANum, const TgtPDXRefEntry& 
 
 TgtPDObjectPtr TgtPDXRef::FetchCompressed(int32_t ANum, const TgtPDXRefEntry& Entry) {
   std::shared_ptr<TgtObjectStream> stream = OpenObjectStream(static_cast<int32_t>(Entry.GetOffset()));
-  return stream->GetObject(static_cast<int32_t>(Entry.GetGenNum()), ANum);
+  TgtPDObjectPtr o = stream->GetObject(static_cast<int32_t>(Entry.GetGenNum()), ANum);
+  // A stream read to its last member leaves the cache at once: its data is
+  // the largest part of the memory a read document holds.
+  if (stream->AllHandedOut()) {
+    const auto at = std::find(FObjectStreams.begin(), FObjectStreams.end(), stream);
+    stream.reset();
+    if (at != FObjectStreams.end()) DropObjectStream(static_cast<size_t>(at - FObjectStreams.begin()));
+  }
+  return o;
+}
+
+void TgtPDXRef::DropObjectStream(size_t AIndex) {
+  std::shared_ptr<TgtObjectStream>& s = FObjectStreams[AIndex];
+  FObjectStreamBytes -= s->Bytes();
+  // Held elsewhere, it may be reading an object right now (a fetch inside a
+  // fetch): its data stays with it then.
+  if (s.use_count() == 1 && s->Bytes() > static_cast<int64_t>(FSpareBuffer.capacity()) &&
+      s->Bytes() <= kObjectStreamCacheBytes)
+    FSpareBuffer = s->TakeBuffer();
+  FObjectStreams.erase(FObjectStreams.begin() + static_cast<std::ptrdiff_t>(AIndex));
 }
 
 std::shared_ptr<TgtObjectStream> TgtPDXRef::OpenObjectStream(int32_t ANum) {
@@ -437,13 +459,12 @@ std::shared_ptr<TgtObjectStream> TgtPDXRef::OpenObjectStream(int32_t ANum) {
       FObjectStreams.push_back(s);
       return s;
     }
-  auto s = std::make_shared<TgtObjectStream>(this, ANum);
+  // Room for the new one first: the buffer of the stream it displaces.
+  while (!FObjectStreams.empty() && FObjectStreamBytes > kObjectStreamCacheBytes) DropObjectStream(0);
+  auto s = std::make_shared<TgtObjectStream>(this, ANum, std::move(FSpareBuffer));
+  FSpareBuffer = std::string();
   FObjectStreams.push_back(s);
   FObjectStreamBytes += s->Bytes();
-  while (FObjectStreams.size() > 1 && FObjectStreamBytes > kObjectStreamCacheBytes) {
-    FObjectStreamBytes -= FObjectStreams.front()->Bytes();
-    FObjectStreams.erase(FObjectStreams.begin());
-  }
   return s;
 }
 

@@ -138,6 +138,9 @@ class TgtPDXRef : public TgtObject {
   TgtPDObjectPtr FetchCompressed(int32_t ANum, const TgtPDXRefEntry& Entry);
   // The decoded object stream of that number, from the cache or read now.
   std::shared_ptr<TgtObjectStream> OpenObjectStream(int32_t ANum);
+  // Takes the cached stream at that place out of the cache; its buffer is
+  // kept for the next stream when nothing else holds it.
+  void DropObjectStream(size_t AIndex);
 
   std::vector<TgtPDXRefEntry> FEntries;
   TgtBaseStream* FStream;  // not owned
@@ -158,6 +161,7 @@ class TgtPDXRef : public TgtObject {
   // Decoded object streams, newest use last, kept up to a byte bound.
   std::vector<std::shared_ptr<TgtObjectStream>> FObjectStreams;
   int64_t FObjectStreamBytes = 0;
+  std::string FSpareBuffer;  // a dropped stream's, to decode the next into
 };
 
 }  // namespace pdf

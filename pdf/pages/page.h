@@ -68,6 +68,11 @@ class TgtPDPage : public TgtPDElement {
   TgtPDPage(TgtPDDocument* AParentDoc, TgtPDElement* AParentElement, TgtPDBaseObject* ABaseObject);
   ~TgtPDPage() override;
 
+  // One per page of a document, living as long as its dictionary: from the
+  // objects' pool, not the general heap.
+  static void* operator new(std::size_t size) { return TgtPDBaseObject::operator new(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { TgtPDBaseObject::operator delete(p, size); }
+
   // The page's /MediaBox, else the first array up the /Parent chain of
   // /Pages nodes (kept over that node's array, so edits change the shared
   // box), else the holder's (not kept; IsInheritedMediaBox); nullptr when

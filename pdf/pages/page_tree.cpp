@@ -88,6 +88,16 @@ void TgtPDPageTree::BuildPageList() {
     return true;
   };
   if (!FBaseObject->IsDirect()) visit(FBaseObject->GetObjNumber());
+  // Room for the pages /Count announces, at once rather than by doubling; a
+  // page is an object of its own, so no more than the file's objects.
+  if (const TgtPDBaseObject* c = static_cast<TgtPDDictionary*>(FBaseObject)->LookUp("Count"); c && c->IsInteger()) {
+    const int64_t announced = std::min<int64_t>(static_cast<const TgtPDInteger*>(c)->GetValue(),
+                                                int64_t{Doc() ? Doc()->LastObjectNumber() : 0} + 1);
+    if (announced > 0) {
+      FPageList.reserve(static_cast<size_t>(announced));
+      FPageRefs.reserve(static_cast<size_t>(announced));
+    }
+  }
   auto enter = [&](TgtPDDictionary* node, TgtPDInheritedProperty* parent) {
     FInheritedPropList.push_back(std::make_unique<TgtPDInheritedProperty>(Doc(), node, parent));
     TgtPDBaseObject* kids = node->LookUp("Kids");

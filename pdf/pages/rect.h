@@ -20,6 +20,11 @@ class TgtPDRect : public TgtObject {
   // Through the setters: valid, no array.
   TgtPDRect(double ALeft, double ATop, double ARight, double ABottom);
 
+  // A page's boxes are made one by one as they are read: from the objects'
+  // pool.
+  static void* operator new(std::size_t size) { return TgtPDBaseObject::operator new(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { TgtPDBaseObject::operator delete(p, size); }
+
   double Left() const { return FLeft; }
   double Top() const { return FTop; }
   double Right() const { return FRight; }

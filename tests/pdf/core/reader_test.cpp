@@ -260,6 +260,75 @@ TEST(PdfReader, ObjectStreamMembersKeepTheirBounds) {
   EXPECT_FALSE(doc->GetReader()->GetXRef()->Rebuilt());
 }
 
+// Object streams larger together than the decoded data kept: streams leave
+// the cache (a fully read one at once) and are read again when asked, and a
+// stream decoded into the buffer of one that left reads its own bytes only,
+// never what the larger one left behind. Fetched from the table, not the
+// document, so that every fetch reads the stream.
+TEST(PdfReader, ObjectStreamsReadAgainAfterLeavingTheCache) {
+  std::string f = "%PDF-1.5\n";
+  std::vector<size_t> offsets(7, 0);
+  auto obj = [&](int n, const std::string& body) {
+    offsets[static_cast<size_t>(n)] = f.size();
+    f += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  auto objStm = [&](int n, const std::vector<std::pair<int, std::string>>& members) {
+    std::string header, data;
+    for (const auto& [num, body] : members) {
+      header += std::to_string(num) + " " + std::to_string(data.size()) + " ";
+      data += body + " ";
+    }
+    data.pop_back();  // the last member ends with the data
+    obj(n, "<< /Type /ObjStm /N " + std::to_string(members.size()) + " /First " + std::to_string(header.size()) +
+               " /Length " + std::to_string(header.size() + data.size()) + " >>\nstream\n" + header + data +
+               "\nendstream");
+  };
+  obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  obj(2, "<< /Type /Pages /Count 0 /Kids [] >>");
+  const std::string nines(1500000, '9'), eights(1500000, '8');
+  objStm(3, {{10, "(" + nines + ")"}, {11, "1"}});
+  objStm(4, {{12, "(" + eights + ")"}, {14, "4"}});
+  objStm(5, {{13, "5"}});  // shorter than stream 3, whose buffer it reuses
+  // Rows of W [1 4 2] for 10 to 14: stream number and index.
+  std::string rows;
+  for (const auto& [stream, index] : std::vector<std::pair<int, int>>{{3, 0}, {3, 1}, {4, 0}, {5, 0}, {4, 1}}) {
+    rows += '\2';
+    rows += std::string(3, '\0') + static_cast<char>(stream);
+    rows += '\0';
+    rows += static_cast<char>(index);
+  }
+  obj(6, "<< /Type /XRef /Size 15 /W [1 4 2] /Index [10 5] /Length " + std::to_string(rows.size()) +
+             " >>\nstream\n" + rows + "\nendstream");
+  const size_t xref = f.size();
+  f += "xref\n0 7\n0000000000 65535 f \n";
+  char line[32];
+  for (int n = 1; n <= 6; ++n) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[static_cast<size_t>(n)]);
+    f += line;
+  }
+  f += "trailer\n<< /Size 15 /Root 1 0 R /XRefStm " + std::to_string(offsets[6]) + " >>\nstartxref\n" +
+       std::to_string(xref) + "\n%%EOF\n";
+  auto doc = Open(Write("objstm-cache.pdf", f));
+  TgtPDXRef* table = doc->GetReader()->GetXRef();
+  const auto integer = [&](int n) {
+    TgtPDObjectPtr o = table->Fetch(n);
+    return o && o->IsInteger() ? static_cast<TgtPDInteger*>(o.get())->GetValue() : -1;
+  };
+  const auto length = [&](int n) {
+    TgtPDObjectPtr o = table->Fetch(n);
+    return o && o->IsString() ? static_cast<int64_t>(static_cast<TgtPDString*>(o.get())->GetString().size()) : -1;
+  };
+  EXPECT_EQ(length(10), 1500000);
+  EXPECT_EQ(length(12), 1500000);
+  EXPECT_EQ(integer(13), 5);   // stream 3 leaves for it; 5 decodes into 3's buffer, read to its end
+  EXPECT_EQ(integer(11), 1);   // stream 3 again
+  EXPECT_EQ(length(10), 1500000);
+  EXPECT_EQ(integer(14), 4);   // stream 4 still kept, now read to its end
+  EXPECT_EQ(length(12), 1500000);
+  EXPECT_EQ(integer(13), 5);   // stream 5 again
+  EXPECT_FALSE(table->Rebuilt());
+}
+
 TEST(PdfReader, LinearizedDictionaryFound) {
   const fs::path linear = Qpdf(Write("lin-src.pdf", BlankTemplate()), "lin.pdf", "--linearize");
   auto doc = Open(linear);
