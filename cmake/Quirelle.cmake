@@ -9,11 +9,16 @@ function(quirelle_library target)
   endif()
 endfunction()
 
-# One test executable per library folder of tests/, discovered with a prefix
-# made from the folder (platform/ dropped, slashes become dots).
+# One test executable per library folder of tests/, its suites discovered
+# with a prefix made from the folder (platform/ dropped, slashes become dots).
 #   quirelle_tests(<prefix> [SERIAL] [DEPS targets...])
-# SERIAL runs each test alone: for the few that measure how quickly the
+# SERIAL runs each suite alone: for the few that measure how quickly the
 # program answers, which other tests running beside them would distort.
+# A suite's tests run in one process, listed as "<prefix>.<Suite>": starting
+# a sanitized test process costs most of a second (registering the
+# instrumented globals, the leak scan at exit), more than most unit tests
+# take, and a process a test started well over a thousand of them. Corpus
+# runs keep a process a test (gtest_discover_tests with their COST).
 function(quirelle_tests prefix)
   cmake_parse_arguments(Q "SERIAL" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -23,11 +28,25 @@ function(quirelle_tests prefix)
   target_compile_definitions(${exe} PRIVATE
     QUIRELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUIRELLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(serial FALSE)
   if(Q_SERIAL)
-    gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
-                         DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
-  else()
-    gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
-                         DISCOVERY_TIMEOUT 60)
+    set(serial TRUE)
   endif()
+  # Listed when ctest starts (as gtest_discover_tests' PRE_TEST mode does),
+  # again only after the executable changed.
+  set(list "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include}" CONTENT "set(exe [==[$<TARGET_FILE:${exe}>]==])
+set(list [==[${list}]==])
+if(EXISTS \"\${exe}\")
+  if(NOT EXISTS \"\${list}\" OR NOT \"\${list}\" IS_NEWER_THAN \"\${exe}\")
+    include([==[${PROJECT_SOURCE_DIR}/cmake/QuirelleSuites.cmake]==])
+    quirelle_write_suites(\"\${exe}\" [==[${prefix}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] ${serial} \"\${list}\")
+  endif()
+  include(\"\${list}\")
+else()
+  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()

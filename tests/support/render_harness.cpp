@@ -13,21 +13,6 @@ namespace testsupport {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Whether the file is one of the shared corpus's, which does not change
-// during a run; files a test writes are judged afresh.
-bool InCorpus(const fs::path& pdf) {
-  static const std::string corpus = CorpusDir().string();
-  if (corpus.empty()) return false;
-  std::error_code ec;
-  const std::string file = fs::weakly_canonical(pdf, ec).string();
-  return !ec && file.size() > corpus.size() && file.compare(0, corpus.size(), corpus) == 0 &&
-         file[corpus.size()] == '/';
-}
-
-}  // namespace
-
 Ppm RenderPeerPage(const fs::path& pdf, int page, Renderer tool, double dpi) {
   const std::string n = std::to_string(page);
   const std::string r = std::to_string(static_cast<int>(dpi));

@@ -144,6 +144,15 @@ fs::path CorpusDir() {
   return {};
 }
 
+bool InCorpus(const fs::path& file) {
+  static const std::string corpus = CorpusDir().string();
+  if (corpus.empty()) return false;
+  std::error_code ec;
+  const std::string path = fs::weakly_canonical(file, ec).string();
+  return !ec && path.size() > corpus.size() && path.compare(0, corpus.size(), corpus) == 0 &&
+         path[corpus.size()] == '/';
+}
+
 std::vector<fs::path> CorpusPdfs() {
   std::vector<fs::path> files;
   const fs::path corpus = CorpusDir();

@@ -41,6 +41,9 @@ int ColorDistance(uint32_t a, uint32_t b);
 
 // The shared corpus of public test files, or empty when it is absent.
 std::filesystem::path CorpusDir();
+// Whether the file lies in the corpus (which does not change during a run,
+// so judges' answers about it can be kept).
+bool InCorpus(const std::filesystem::path& file);
 // The PDF files (".pdf" in any letter case) of the corpus folders pdf-qpdf and
 // pdf-pdfjs, sorted; empty without the corpus.
 std::vector<std::filesystem::path> CorpusPdfs();

@@ -10,6 +10,8 @@
 #include "pdf/core/containers.h"
 #include "pdf/core/pd_stream.h"
 #include "pdf/filters/filter_stream.h"
+#include "tests/support/judge_cache.h"
+#include "tests/support/test_support.h"
 
 namespace qpdfjudge {
 
@@ -135,19 +137,25 @@ void Value(std::string& out, const TgtPDBaseObject* o) {
 }  // namespace
 
 std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[65536];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
+  return testsupport::RunProgram({"/bin/sh", "-c", command}, 300).out;
 }
+
+namespace {
+
+// Several corpus tests ask qpdf the same about the same corpus file: asked
+// once a run. Files a test wrote are asked afresh.
+std::string CaptureAbout(const std::string& command, const std::filesystem::path& file) {
+  if (testsupport::InCorpus(file)) return testsupport::RunJudgeOnce({"/bin/sh", "-c", command}, file, 60).out;
+  return Capture(command);
+}
+
+}  // namespace
 
 std::vector<std::pair<int, int>> InUseObjects(const std::filesystem::path& file, const std::string& Password) {
   std::vector<std::pair<int, int>> rows;
-  std::istringstream in(Capture("timeout 20 qpdf --show-xref " + Quote("--password=" + Password) + " " +
-                                Quote(file.string()) + " 2>/dev/null"));
+  std::istringstream in(CaptureAbout("timeout 20 qpdf --show-xref " + Quote("--password=" + Password) + " " +
+                                         Quote(file.string()) + " 2>/dev/null",
+                                     file));
   for (std::string line; std::getline(in, line);) {
     int n = 0, g = 0;
     char kind[32] = {};
@@ -163,7 +171,7 @@ std::map<std::string, std::string> QpdfObjects(const std::filesystem::path& file
   const std::string command = "timeout 20 qpdf --json=2 --json-key=qpdf --json-stream-data=none " +
                               Quote("--password=" + Password) + " " + Quote(file.string()) + " 2>/dev/null | timeout 20 jq -r --argjson values " +
                               (Values ? "true" : "false") + " " + Quote(kJq) + " 2>/dev/null";
-  std::istringstream in(Capture(command));
+  std::istringstream in(CaptureAbout(command, file));
   for (std::string line; std::getline(in, line);) {
     const size_t tab = line.find('\t');
     if (tab != std::string::npos) objects[line.substr(0, tab)] = line.substr(tab + 1);
