@@ -11,16 +11,19 @@ endfunction()
 
 # One test executable per library folder of tests/, its suites discovered
 # with a prefix made from the folder (platform/ dropped, slashes become dots).
-#   quirelle_tests(<prefix> [SERIAL] [DEPS targets...])
+#   quirelle_tests(<prefix> [SERIAL] [PER_TEST] [DEPS targets...])
 # SERIAL runs each suite alone: for the few that measure how quickly the
 # program answers, which other tests running beside them would distort.
+# PER_TEST gives each test a process of its own, listed by its full name:
+# for the window tests, which leave the application's printer choice and
+# downloaded files behind for the next test of their suite.
 # A suite's tests run in one process, listed as "<prefix>.<Suite>": starting
 # a sanitized test process costs most of a second (registering the
 # instrumented globals, the leak scan at exit), more than most unit tests
 # take, and a process a test started well over a thousand of them. Corpus
 # runs keep a process a test (gtest_discover_tests with their COST).
 function(quirelle_tests prefix)
-  cmake_parse_arguments(Q "SERIAL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(Q "SERIAL;PER_TEST" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   string(REPLACE "." "_" exe "test_${prefix}")
   add_executable(${exe} ${sources})
@@ -28,6 +31,15 @@ function(quirelle_tests prefix)
   target_compile_definitions(${exe} PRIVATE
     QUIRELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUIRELLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(Q_PER_TEST)
+    if(Q_SERIAL)
+      gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST
+                           DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+    else()
+      gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    endif()
+    return()
+  endif()
   set(serial FALSE)
   if(Q_SERIAL)
     set(serial TRUE)
