@@ -58,24 +58,31 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, int& status, rusage& usage
   return false;
 }
 
-// QUIRELLE_SPAWN_LOG=FILE appends one line per outside program: wall and
-// processor seconds, exit code, the test that ran it and its arguments.
-// That is how the CI run's time is shared out between us and the judges.
-void LogRun(const std::vector<std::string>& argv, Clock::time_point start, const rusage& usage, int code) {
+// QUIRELLE_SPAWN_LOG=FILE: how the CI run's time is shared out between us
+// and the judges.
+const char* SpawnLog() {
   static const char* const file = std::getenv("QUIRELLE_SPAWN_LOG");
-  if (!file || !*file) return;
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string line = std::to_string(wall) + " " + std::to_string(Seconds(usage)) + " " + std::to_string(code) + " " +
-                     (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("-"));
-  for (const auto& a : argv) line += " " + a;
-  line += "\n";
+  return file && *file ? file : nullptr;
+}
+
+void Append(const char* file, const std::string& line) {
   static std::mutex lock;
   const std::lock_guard<std::mutex> hold(lock);
   if (FILE* f = std::fopen(file, "a")) {
     std::fputs(line.c_str(), f);
     std::fclose(f);
   }
+}
+
+void LogRun(const std::vector<std::string>& argv, Clock::time_point start, const rusage& usage, int code) {
+  const char* file = SpawnLog();
+  if (!file) return;
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string line = std::to_string(wall) + " " + std::to_string(Seconds(usage)) + " " + std::to_string(code) + " " +
+                     (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string("-"));
+  for (const auto& a : argv) line += " " + a;
+  Append(file, line + "\n");
 }
 
 ProgramRun Run(const std::vector<std::string>& argv, int seconds, bool capture, Stderr err, double* cpuSeconds) {
@@ -170,6 +177,24 @@ std::string LastLine(std::string text) {
 
 int RunShell(const std::string& command, int seconds) {
   return Run({"/bin/sh", "-c", command}, seconds, false, Stderr::Discard, nullptr).code;
+}
+
+void LogProcessTimes() {
+  const char* file = SpawnLog();
+  if (!file) return;
+  rusage self{}, children{};
+  getrusage(RUSAGE_SELF, &self);
+  getrusage(RUSAGE_CHILDREN, &children);
+  char times[64];
+  std::snprintf(times, sizeof times, "process %.2f %.2f", Seconds(self), Seconds(children));
+  std::string line = times;
+  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+  for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+    const testing::TestSuite& suite = *unit.GetTestSuite(i);
+    for (int j = 0; j < suite.total_test_count(); ++j)
+      if (suite.GetTestInfo(j)->should_run()) line += std::string(" ") + suite.name() + "." + suite.GetTestInfo(j)->name();
+  }
+  Append(file, line + "\n");
 }
 
 }  // namespace testsupport

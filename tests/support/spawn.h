@@ -28,4 +28,9 @@ std::string LastLine(std::string text);
 // The same for a shell command line, its output thrown away: the exit status.
 int RunShell(const std::string& command, int seconds);
 
+// With QUIRELLE_SPAWN_LOG=FILE, every program run above adds a line to FILE
+// (wall and processor seconds, exit code, test, arguments), and this one a
+// line of the test process's own processor seconds and its children's.
+void LogProcessTimes();
+
 }  // namespace testsupport

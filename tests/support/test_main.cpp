@@ -1,48 +1,18 @@
 // Every test process gets its own HOME, XDG_CONFIG_HOME and TMPDIR so that
 // tests running in parallel never see each other's settings or files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "platform/net/http.h"
+#include "tests/support/spawn.h"
 
 namespace testsupport {
 std::filesystem::path& TempDirStorage();
 }
-
-namespace {
-
-double Seconds(const rusage& u) {
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// With QUIRELLE_SPAWN_LOG=FILE, each test process adds a line of its own
-// processor seconds and its children's, beside the lines of the programs
-// it ran (tests/support/spawn.cpp).
-void LogProcessTimes(const char* file) {
-  rusage self{}, children{};
-  getrusage(RUSAGE_SELF, &self);
-  getrusage(RUSAGE_CHILDREN, &children);
-  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
-  std::string names;
-  for (int i = 0; i < unit.total_test_suite_count(); ++i) {
-    const testing::TestSuite& suite = *unit.GetTestSuite(i);
-    for (int j = 0; j < suite.total_test_count(); ++j)
-      if (suite.GetTestInfo(j)->should_run()) names += std::string(" ") + suite.name() + "." + suite.GetTestInfo(j)->name();
-  }
-  if (FILE* f = std::fopen(file, "a")) {
-    std::fprintf(f, "process %.2f %.2f%s\n", Seconds(self), Seconds(children), names.c_str());
-    std::fclose(f);
-  }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
@@ -67,7 +37,7 @@ int main(int argc, char** argv) {
 
   testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
-  if (const char* log = std::getenv("QUIRELLE_SPAWN_LOG"); log && *log) LogProcessTimes(log);
+  testsupport::LogProcessTimes();
 
   std::error_code ec;
   fs::remove_all(root, ec);
