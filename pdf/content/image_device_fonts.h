@@ -22,11 +22,11 @@ struct TgtPDImageDevice::FontProgram {
   // page, as every page of a document draws with the same programs), or
   // the device's own for a program the document cannot key. Null when it
   // could not be opened.
-  TgtFontProcessor* processor = nullptr;
-  TgtGlyphOutlines* outlines = nullptr;
   std::shared_ptr<TgtTextProgram> shared;
   std::unique_ptr<TgtFontProcessor> ownProcessor;
   std::unique_ptr<TgtGlyphOutlines> ownOutlines;
+  TgtFontProcessor* Processor() const { return shared ? shared->processor.get() : ownProcessor.get(); }
+  TgtGlyphOutlines* Outlines() const { return shared ? shared->outlines.get() : ownOutlines.get(); }
 };
 
 struct TgtPDImageDevice::SystemGlyphs {

@@ -501,8 +501,7 @@ void TgtPDImageDevice::ComposeTopMask() {
         if (mask->FAlpha) {
           v = m >> 24;
         } else {
-          const uint32_t r = m >> 16 & 0xFF, g = m >> 8 & 0xFF, b = m & 0xFF;
-          v = (2126 * r + 7152 * g + 722 * b + 5000) / 10000;  // as Luminosity
+          v = Luminosity(raster::Color(m));
         }
         lastMask = m, known = true;
       }

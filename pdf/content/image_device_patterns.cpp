@@ -725,8 +725,9 @@ void TgtPDImageDevice::DrawTilingCells(TgtPDTilingPattern& P, TgtPDState& State,
   TgtPDContentStream* content = P.GetContent();
   if (!content) return;
   const World base = FPatternBase;
-  const std::unique_ptr<raster::Matrix> current =
-      FCurrentMatrix ? std::make_unique<raster::Matrix>(*FCurrentMatrix) : nullptr;
+  // The page's matrix comes back as it was (null included), as for a cell
+  // drawn into a bitmap.
+  std::unique_ptr<raster::Matrix> current = std::move(FCurrentMatrix);
   // Glyphs of a clipping render mode gathered on the page wait while the
   // cells' own text objects come and go.
   std::unique_ptr<raster::Path> textClip = std::move(FTextClip);
@@ -764,7 +765,7 @@ void TgtPDImageDevice::DrawTilingCells(TgtPDTilingPattern& P, TgtPDState& State,
       RestoreState(*cell);
     }
   FPatternBase = base;
-  if (current) FCurrentMatrix = std::make_unique<raster::Matrix>(*current);
+  FCurrentMatrix = std::move(current);
   FTextClip = std::move(textClip);
   UpdateAll(State);
 }
@@ -774,6 +775,14 @@ void TgtPDImageDevice::DrawTilingCells(TgtPDTilingPattern& P, TgtPDState& State,
 void TgtPDImageDevice::FillWithTilingPattern(raster::Path& Path, TgtPDState& State) {
   auto* p = dynamic_cast<TgtPDTilingPattern*>(State.FillPattern());
   if (!p || p->Rendering()) return;
+  // A cell may show text of its own, which chooses the device's glyph
+  // source: the string or page the fill belongs to keeps its own.
+  struct KeepFont {
+    TgtPDImageDevice& device;
+    SystemGlyphs* system = device.FSystemFont;
+    FontProgram* program = device.FFontProgram;
+    ~KeepFont() { device.FSystemFont = system, device.FFontProgram = program; }
+  } keep{*this};
   TgtPDRect* box = p->GetBBox();
   const double xs = p->GetCellXSpacing(), ys = p->GetCellYSpacing();
   if (!box || !(xs > 0) || !(ys > 0) || !std::isfinite(xs) || !std::isfinite(ys)) return;

@@ -155,13 +155,10 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
       if (TgtTextGlyphCache* shared = TgtTextGlyphCache::Of(dynamic_cast<TgtPDDocument*>(font->ParentDoc())))
         loaded->shared = shared->SharedProgramFor(*font, EncodingTypeFor(*font));
     } catch (const std::exception&) {
-      loaded->shared = nullptr;  // an unreadable program: read below as before
+      // an unreadable program: read below as before
     }
     rtl::MemoryStream* program = nullptr;
-    if (loaded->shared) {
-      loaded->processor = loaded->shared->processor.get();
-      loaded->outlines = loaded->shared->outlines.get();
-    } else {
+    if (!loaded->shared) {
       try {
         program = font->GetEmbeddedFontStream();
       } catch (const std::exception&) {
@@ -179,8 +176,6 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
         processor->SetEncodingType(EncodingTypeFor(*font));
         loaded->ownProcessor = std::move(processor);
         loaded->ownOutlines = std::make_unique<TgtGlyphOutlines>(*loaded->ownProcessor);
-        loaded->processor = loaded->ownProcessor.get();
-        loaded->outlines = loaded->ownOutlines.get();
       }
     }
     if (loaded->shared || program) {
@@ -190,7 +185,7 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
   }
   if (found != FFontPrograms.end()) {
     FFontProgram = found->get();
-    if (FFontProgram->processor) return;
+    if (FFontProgram->Processor()) return;
     // A program that cannot be opened (damaged data the font engine
     // refuses) is drawn like a font without one: by its name's installed
     // face, which keeps the family a reader expects, else the broad face.
@@ -289,7 +284,7 @@ void TgtPDImageDevice::DrawChar(TgtPDState& State, double X, double Y, double, d
     auto cp = static_cast<char32_t>(static_cast<uint32_t>(Code));
     // A simple font standing in for a program that could not be opened
     // hands its byte codes over: an installed face is asked by character.
-    if (FFontProgram && !FFontProgram->processor && cp < 256)
+    if (FFontProgram && !FFontProgram->Processor() && cp < 256)
       if (const auto* simple = dynamic_cast<const TgtPD8bitFont*>(font))
         if (const uint32_t unicode =
                 GlyphNameToUnicode(simple->GetGlyphName(cp), font->Name().find("ZapfDingbats") != std::string::npos))
@@ -316,8 +311,8 @@ void TgtPDImageDevice::DrawChar(TgtPDState& State, double X, double Y, double, d
     PaintGlyph(State, kept, placement, world);
     return;
   }
-  if (!FFontProgram || !FFontProgram->outlines || !State.Font()) return;
-  const TgtGlyphOutline& outline = FFontProgram->outlines->ForChar(*State.Font(), static_cast<uint32_t>(Code), CharName);
+  if (!FFontProgram || !FFontProgram->Outlines() || !State.Font()) return;
+  const TgtGlyphOutline& outline = FFontProgram->Outlines()->ForChar(*State.Font(), static_cast<uint32_t>(Code), CharName);
   if (!outline.Found) return;
   PaintGlyph(State, outline.Path, GlyphPlacement(size, X, Y, rise, scaling), world);
 }
@@ -357,14 +352,6 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
     SetTargetTransform(ToMatrix(full));
     if (TgtPDPattern* pattern = State.FillPattern()) {
       raster::Path copy = Glyph;
-      // A tiling cell may show text of its own, which chooses the device's
-      // glyph source: the rest of this string keeps its own.
-      struct KeepFont {
-        TgtPDImageDevice& device;
-        SystemGlyphs* system = device.FSystemFont;
-        FontProgram* program = device.FFontProgram;
-        ~KeepFont() { device.FSystemFont = system, device.FFontProgram = program; }
-      } keep{*this};
       if (AsShadingPattern(pattern))
         FillWithShadingPattern(copy, State);
       else

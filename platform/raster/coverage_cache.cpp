@@ -185,17 +185,16 @@ bool Rasterize(Outline& o, FillMode mode, int phaseX, int phaseY, Mask& out) {
   FT_Library lib = ThreadLibrary();
   if (!lib) return false;
 
-  // FreeType's y axis points up, from the bitmap's lower edge.
+  // FreeType's y axis points up, from the bitmap's lower edge. The outline
+  // is made afresh for each call: placed where it lies.
   const long dx = phaseX - px0 * 64, dy = (py0 + h) * 64 - phaseY;
-  thread_local std::vector<FT_Vector> placed;
-  placed.resize(o.points.size());
-  for (size_t i = 0; i < placed.size(); ++i) placed[i] = {o.points[i].x + dx, dy - o.points[i].y};
+  for (FT_Vector& q : o.points) q = {q.x + dx, dy - q.y};
   const int stride = static_cast<int>((w + 3) & ~3L);
   out.bits.assign(size_t(stride) * h, 0);
   FT_Outline outline{};
   outline.n_contours = static_cast<short>(o.ends.size());
-  outline.n_points = static_cast<short>(placed.size());
-  outline.points = placed.data();
+  outline.n_points = static_cast<short>(o.points.size());
+  outline.points = o.points.data();
   outline.tags = o.tags.data();
   outline.contours = o.ends.data();
   outline.flags = mode == FillMode::Alternate ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE;

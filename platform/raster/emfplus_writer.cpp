@@ -372,8 +372,7 @@ void ObjectBytes::CopyTo(char* to, uint64_t from, size_t count) const {
       }
       if (n) {
         for (size_t i = 0; i < n; ++i, ++x) {
-          const uint32_t p = row[x];
-          const uint32_t s = alpha ? Straight(p) : (p | 0xFF000000u);
+          const uint32_t s = Straight(row[x]);
           std::memcpy(to + 4 * i, &s, 4);
         }
         to += 4 * n, at += 4 * n, count -= 4 * n;

@@ -109,14 +109,8 @@ std::string Metafile::TakeEmf() {
 
 Metafile::Metafile(std::string_view bytes) { Read(bytes, false); }
 
-Metafile::Metafile(std::string&& bytes) {
-  if (bytes.size() >= 44 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0) {
-    emf_ = std::move(bytes);
-    Read(emf_, true);
-  } else {
-    Read(bytes, false);
-  }
-}
+// A WMF is converted from the adopted bytes before the result replaces them.
+Metafile::Metafile(std::string&& bytes) : emf_(std::move(bytes)) { Read(emf_, true); }
 
 Metafile::Metafile(std::string_view bytes, Borrowed) { Read(bytes, true); }
 
