@@ -151,6 +151,17 @@ int TgtMemoryStream::GetChar() {
   return c;
 }
 
+void TgtMemoryStream::Window(const uint8_t*& Begin, const uint8_t*& End) {
+  const auto* data = reinterpret_cast<const uint8_t*>(FMemStream->Bytes().data());
+  const int64_t end = std::max<int64_t>(0, this->End());
+  const int64_t pos = std::clamp<int64_t>(FMemStream->Position(), 0, end);
+  Begin = data + pos;
+  // Within reach of a 32-bit Skip.
+  End = data + std::min(end, pos + (int64_t{1} << 30));
+}
+
+void TgtMemoryStream::Skip(int32_t N) { FMemStream->Seek(N, rtl::SeekOrigin::Current); }
+
 uint32_t TgtMemoryStream::Read(uint8_t* Buffer, uint32_t Count) {
   const int64_t pos = FMemStream->Position();
   const int64_t n = std::clamp<int64_t>(End() - pos, 0, Count);
