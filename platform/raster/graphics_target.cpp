@@ -198,6 +198,14 @@ bool BlendMask(cairo_t* cr, const std::vector<cairo_rectangle_int_t>& boxes, con
       const __m128i v4 = _mm_unpacklo_epi8(v8, v8);
       const __m128i v = _mm_unpacklo_epi8(v4, v4);  // each coverage byte four times
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+      const __m128i white = _mm_cmpeq_epi32(d, d);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, white)) == 0xFFFF) {
+        // Four white pixels, as kOnWhite has them: 255 - v a channel, the
+        // alpha full.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                         _mm_sub_epi8(white, _mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF))));
+        return;
+      }
       auto scale = [&](__m128i d16, __m128i v16) {
         __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, v16)), half);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
