@@ -262,6 +262,9 @@ std::unique_ptr<Path> ReadPath(Reader& r) {
     types.assign(t.begin(), t.end());
   }
   auto path = std::make_unique<Path>();
+  // A path as our own recordings write it (a glyph above all) is taken
+  // whole; anything else is built figure by figure as its types say.
+  if (path->TakeFigures(points, types)) return path;
   PointF cur;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t kind = types[i] & PathPointTypeMask;
