@@ -919,7 +919,10 @@ struct Player {
 
   // Transforms that blow coordinates past any device (or to infinity) are damage.
   void Apply() {
-    const Matrix m = Product(Product(Product(world, container), page), place);
+    // An identity factor (the page's and the placement's, often) gives the
+    // same matrix: a glyph's transform is applied per glyph.
+    const auto then = [](const Matrix& a, const Matrix& b) { return b.IsIdentity() ? a : Product(a, b); };
+    const Matrix m = then(then(then(world, container), page), place);
     for (float e : m.GetElements())
       if (!std::isfinite(e) || std::fabs(e) > 1e8f) Damaged();
     g.SetTransform(m);

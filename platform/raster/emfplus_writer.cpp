@@ -415,12 +415,20 @@ uint8_t EmfPlusWriter::PathId(const Path& path) {
   // Large paths are few: they go as any object, known by their digest.
   if (PathBytes(path) > kKeptBytes) return Object(PathObject, PathData(path));
   const uint64_t key = PathKey(path);
-  for (uint8_t i = 0; i < kObjectSlots; ++i)
-    if (pathKeys_[i] == key && slots_[i].type == PathObject && !slots_[i].keyed && HoldsPath(slots_[i].data, path)) {
+  uint8_t& hint = pathHints_[(key >> 1) & 0xFF];
+  const auto holds = [&](uint8_t i) {
+    return pathKeys_[i] == key && slots_[i].type == PathObject && !slots_[i].keyed && HoldsPath(slots_[i].data, path);
+  };
+  for (int k = -1; k < kObjectSlots; ++k) {
+    const uint8_t i = k < 0 ? hint : static_cast<uint8_t>(k);
+    if (holds(i)) {
       slots_[i].used = ++clock_;
+      hint = i;
       return i;
     }
+  }
   const uint8_t id = LeastUsed();
+  hint = id;
   Slot& slot = slots_[id];
   slot.type = 0;
   // Written straight into the pending records; the entry keeps a copy to
