@@ -298,16 +298,18 @@ void EmfPlusWriter::Record(uint16_t type, uint16_t flags, std::string_view data)
 
 size_t EmfPlusWriter::Begin(uint16_t type, uint16_t flags) {
   const size_t at = pending_.size();
-  Put16(pending_, type);
-  Put16(pending_, flags);
-  pending_.append(8, '\0');  // the sizes, set by End
+  // The type and flags, then the sizes End sets: one append, as every glyph
+  // writes two records.
+  const char head[12] = {static_cast<char>(type & 0xFF), static_cast<char>(type >> 8),
+                         static_cast<char>(flags & 0xFF), static_cast<char>(flags >> 8)};
+  pending_.append(head, sizeof head);
   return at;
 }
 
 void EmfPlusWriter::End(size_t at) {
   const size_t data = pending_.size() - at - 12;
   const size_t padded = (data + 3) / 4 * 4;
-  pending_.append(padded - data, '\0');
+  if (padded != data) pending_.append(padded - data, '\0');
   Set32(pending_, at + 4, static_cast<uint32_t>(12 + padded));
   Set32(pending_, at + 8, static_cast<uint32_t>(data));
   if (pending_.size() - 4 >= kCommentBytes) Flush();

@@ -335,10 +335,12 @@ bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device
 }
 
 bool Painter::FillShape(Graphics& g, const Brush& brush, const Path& path) {
-  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  // The target's kind first: most fills land on pixels, and it is the
+  // cheapest to ask.
   cairo_t* cr = g.target_->cr;
-  if (!solid || !SimpleClip(g.clip_) || cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_PDF)
-    return false;
+  if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_PDF) return false;
+  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  if (!solid || !SimpleClip(g.clip_)) return false;
   cairo_matrix_t offset = g.target_->base;
   const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
   if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);
