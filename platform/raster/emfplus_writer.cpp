@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/gdi/gdi.h"
 #include "platform/raster/bitmap.h"
@@ -523,7 +524,9 @@ void EmfPlusWriter::Finish() {
 
 void EmfPlusWriter::FillPath(const Brush& brush, const Path& path) {
   const uint8_t pathId = PathId(path);
-  if (const auto* solid = dynamic_cast<const SolidBrush*>(&brush)) {
+  // The exact type, without a cast's search: a glyph is filled in a colour.
+  if (typeid(brush) == typeid(SolidBrush)) {
+    const auto* solid = static_cast<const SolidBrush*>(&brush);
     const size_t at = Begin(0x4014, kSolidColor | pathId);
     Out(pending_).Color(solid->GetColor());
     End(at);

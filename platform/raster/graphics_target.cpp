@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 #include <string>
+#include <typeinfo>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/raster.h"
@@ -294,7 +295,8 @@ void Painter::DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int
 
 bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, const Brush& brush,
                           const Path& path) {
-  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  // The exact type, without a cast's search: a glyph is filled in a colour.
+  const auto* solid = typeid(brush) == typeid(SolidBrush) ? static_cast<const SolidBrush*>(&brush) : nullptr;
   if (!solid || !SimpleClip(g.clip_)) return false;
   // Masks are pixels: a vector target (a print job's PDF page) keeps its
   // outlines.
