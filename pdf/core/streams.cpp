@@ -152,8 +152,11 @@ int TgtMemoryStream::GetChar() {
 }
 
 void TgtMemoryStream::Window(const uint8_t*& Begin, const uint8_t*& End) {
-  const auto* data = reinterpret_cast<const uint8_t*>(FMemStream->Bytes().data());
-  const int64_t end = std::max<int64_t>(0, this->End());
+  // The bytes' own size, not the stream's virtual one: this is asked per token.
+  const std::string& bytes = FMemStream->Bytes();
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto size = static_cast<int64_t>(bytes.size());
+  const int64_t end = std::max<int64_t>(0, FLimited ? std::min(size, FStart + FLength) : size);
   const int64_t pos = std::clamp<int64_t>(FMemStream->Position(), 0, end);
   Begin = data + pos;
   // Within reach of a 32-bit Skip.
