@@ -167,7 +167,8 @@ bool TgtPDLexer::NextInWindow(TgtPDToken& Token) {
   constexpr ptrdiff_t kKept = TgtPDToken::kMaxWord;
   const uint8_t* from = nullptr;
   const uint8_t* end = nullptr;
-  Window(from, end);
+  int64_t at = 0;
+  Window(from, end, &at);
   const uint8_t* p = from;
   while (p < end && kClasses.c[*p] == kWhite) ++p;
   const uint8_t* const start = p;
@@ -249,7 +250,7 @@ bool TgtPDLexer::NextInWindow(TgtPDToken& Token) {
     return bail();
   }
   Skip(static_cast<int32_t>(p - from));
-  FOffset = static_cast<uint32_t>((FFile ? FFile->GetPosition() : FStream->GetPosition()) - (p - start) + 1);
+  FOffset = static_cast<uint32_t>(FFile ? FFile->GetPosition() - (p - start) + 1 : at + (start - from) + 1);
   return true;
 }
 

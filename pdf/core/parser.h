@@ -75,14 +75,16 @@ class TgtPDLexer : public TgtObject {
   int Get() { return FFile ? FFile->TgtFileStream::GetChar() : FStream->GetChar(); }
   int Look() { return FFile ? FFile->TgtFileStream::LookChar() : FStream->LookChar(); }
   // The unread bytes in place: a file stream's window, or the rest of a
-  // memory stream. False for other streams.
-  bool Window(const uint8_t*& Begin, const uint8_t*& End) {
+  // memory stream (with At, the position of Begin then). False for other
+  // streams.
+  bool Window(const uint8_t*& Begin, const uint8_t*& End, int64_t* At = nullptr) {
     if (FFile) {
       Begin = FFile->WindowBegin(), End = FFile->WindowEnd();
       return true;
     }
     if (!FMemory) return false;
-    FMemory->Window(Begin, End);
+    const int64_t at = FMemory->Window(Begin, End);
+    if (At) *At = at;
     return true;
   }
   // Consumes N bytes of the window.

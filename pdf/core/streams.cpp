@@ -151,7 +151,7 @@ int TgtMemoryStream::GetChar() {
   return c;
 }
 
-void TgtMemoryStream::Window(const uint8_t*& Begin, const uint8_t*& End) {
+int64_t TgtMemoryStream::Window(const uint8_t*& Begin, const uint8_t*& End) {
   // The bytes' own size, not the stream's virtual one: this is asked per token.
   const std::string& bytes = FMemStream->Bytes();
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -161,6 +161,7 @@ void TgtMemoryStream::Window(const uint8_t*& Begin, const uint8_t*& End) {
   Begin = data + pos;
   // Within reach of a 32-bit Skip.
   End = data + std::min(end, pos + (int64_t{1} << 30));
+  return pos;
 }
 
 void TgtMemoryStream::Skip(int32_t N) { FMemStream->Seek(N, rtl::SeekOrigin::Current); }

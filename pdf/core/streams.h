@@ -168,8 +168,8 @@ class TgtMemoryStream : public TgtBaseStream {
   void MoveStart(int64_t Delta) override;
   // The unread bytes up to where reading stops, for a reader that scans
   // them in place (a decoded content stream is read token by token); Skip
-  // consumes N of them.
-  void Window(const uint8_t*& Begin, const uint8_t*& End);
+  // consumes N of them. Returns the stream position of Begin.
+  int64_t Window(const uint8_t*& Begin, const uint8_t*& End);
   void Skip(int32_t N);
 
  private:
