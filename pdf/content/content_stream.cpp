@@ -253,8 +253,34 @@ const std::vector<TgtOperator>& TgtPDContentStream::OperatorTable() {
   return table;
 }
 
+namespace {
+
+// A word of one to three bytes as one number (its length in the top byte).
+uint32_t ShortWordKey(std::string_view w) {
+  uint32_t key = static_cast<uint32_t>(w.size()) << 24;
+  for (size_t i = 0; i < w.size(); ++i) key |= uint32_t{static_cast<uint8_t>(w[i])} << (8 * i);
+  return key;
+}
+
+}  // namespace
+
 const TgtOperator* TgtPDContentStream::FindOperator(std::string_view Op) {
   const std::vector<TgtOperator>& t = OperatorTable();
+  // Every operator of every stream is looked up: the short ones (all the
+  // table holds) by a number rather than by comparing words.
+  if (!Op.empty() && Op.size() <= 3) {
+    static const std::vector<std::pair<uint32_t, const TgtOperator*>> keyed = [&t] {
+      std::vector<std::pair<uint32_t, const TgtOperator*>> k;
+      for (const TgtOperator& o : t)
+        if (!o.Op.empty() && o.Op.size() <= 3) k.emplace_back(ShortWordKey(o.Op), &o);
+      std::sort(k.begin(), k.end());
+      return k;
+    }();
+    const uint32_t key = ShortWordKey(Op);
+    auto it = std::lower_bound(keyed.begin(), keyed.end(), key,
+                               [](const std::pair<uint32_t, const TgtOperator*>& a, uint32_t b) { return a.first < b; });
+    return it != keyed.end() && it->first == key ? it->second : nullptr;
+  }
   auto it = std::lower_bound(t.begin(), t.end(), Op, [](const TgtOperator& a, std::string_view b) { return a.Op < b; });
   return it != t.end() && it->Op == Op ? &*it : nullptr;
 }

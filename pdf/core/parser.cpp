@@ -38,6 +38,17 @@ inline bool IsRegular(int c) { return c >= 0 && kClasses.c[c] == kRegular; }
 
 inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
+// The digits after a number's point, from p, added to r ('-' among them
+// passed over); where they end.
+const uint8_t* AddFraction(const uint8_t* p, const uint8_t* end, double& r, double& scale) {
+  for (; p < end && (IsDigit(*p) || *p == '-'); ++p) {
+    if (*p == '-') continue;
+    r += (*p - '0') * scale;
+    scale *= 0.1;
+  }
+  return p;
+}
+
 // A name's escapes decoded in place: decoding never lengthens it.
 void DecodeWord(TgtPDToken& Token) {
   const std::string decoded = DecodeName(Token.Word());
@@ -49,7 +60,11 @@ void DecodeWord(TgtPDToken& Token) {
 // ---- lexer ----------------------------------------------------------------
 
 TgtPDLexer::TgtPDLexer(TgtStream* AStream, bool Owned)
-    : FStream(AStream), FFile(dynamic_cast<TgtFileStream*>(AStream)), FOwned(Owned) {}
+    : FStream(AStream),
+      FFile(dynamic_cast<TgtFileStream*>(AStream)),
+      FMemory(dynamic_cast<TgtMemoryStream*>(AStream)),
+      FWindowed(FFile || FMemory),
+      FOwned(Owned) {}
 
 TgtPDLexer::~TgtPDLexer() {
   if (FOwned) TgtStreamRef drop(FStream);
@@ -70,11 +85,11 @@ bool TgtPDLexer::ReadRegular(int first, TgtPDToken& Token) {
   constexpr size_t kKept = TgtPDToken::kMaxWord;
   size_t n = 0;
   if (first >= 0) Token.word[n++] = static_cast<char>(first);
-  if (FFile) {
+  const uint8_t* p;
+  const uint8_t* end;
+  if (Window(p, end)) {
     // In place while the window lasts; its end leaves the rest to the loop
     // below.
-    const uint8_t* p = FFile->WindowBegin();
-    const uint8_t* const end = FFile->WindowEnd();
     const uint8_t* const from = p;
     bool cut = false;
     while (p < end && kClasses.c[*p] == kRegular) {
@@ -85,7 +100,7 @@ bool TgtPDLexer::ReadRegular(int first, TgtPDToken& Token) {
       }
       Token.word[n++] = static_cast<char>(*p++);
     }
-    FFile->Skip(static_cast<int32_t>(p - from));
+    Skip(static_cast<int32_t>(p - from));
     if (p < end || cut) {
       Token.size = static_cast<uint8_t>(n);
       return Token.Word().find('#') != std::string_view::npos;
@@ -101,18 +116,18 @@ bool TgtPDLexer::ReadRegular(int first, TgtPDToken& Token) {
 }
 
 int TgtPDLexer::SkipBlanks() {
-  if (FFile) {
+  const uint8_t* p;
+  const uint8_t* end;
+  if (Window(p, end)) {
     // White space in place while the window lasts; a comment or the
     // window's end leaves the rest to the loop below.
-    const uint8_t* p = FFile->WindowBegin();
-    const uint8_t* const end = FFile->WindowEnd();
     const uint8_t* const from = p;
     while (p < end && kClasses.c[*p] == kWhite) ++p;
     if (p < end && *p != '%') {
-      FFile->Skip(static_cast<int32_t>(p - from) + 1);
+      Skip(static_cast<int32_t>(p - from) + 1);
       return *p;
     }
-    FFile->Skip(static_cast<int32_t>(p - from));
+    Skip(static_cast<int32_t>(p - from));
   }
   for (;;) {
     int c = Get();
@@ -150,13 +165,15 @@ TgtPDObjectPtr TgtPDLexer::GetObject() {
 
 bool TgtPDLexer::NextInWindow(TgtPDToken& Token) {
   constexpr ptrdiff_t kKept = TgtPDToken::kMaxWord;
-  const uint8_t* const from = FFile->WindowBegin();
-  const uint8_t* const end = FFile->WindowEnd();
+  const uint8_t* from = nullptr;
+  const uint8_t* end = nullptr;
+  int64_t at = 0;
+  Window(from, end, &at);
   const uint8_t* p = from;
   while (p < end && kClasses.c[*p] == kWhite) ++p;
   const uint8_t* const start = p;
   if (p == end || *p == '%') {
-    FFile->Skip(static_cast<int32_t>(p - from));
+    Skip(static_cast<int32_t>(p - from));
     return false;
   }
   // A run of regular bytes from p, at most Room of them kept: false when it
@@ -175,7 +192,7 @@ bool TgtPDLexer::NextInWindow(TgtPDToken& Token) {
     return true;
   };
   const auto bail = [&] {
-    FFile->Skip(static_cast<int32_t>(start - from));
+    Skip(static_cast<int32_t>(start - from));
     return false;
   };
   const uint8_t c = *p++;
@@ -206,25 +223,34 @@ bool TgtPDLexer::NextInWindow(TgtPDToken& Token) {
       Token.SetWord(name, n);
     }
     if (escaped) DecodeWord(Token);
-  } else if (IsDigit(c) || c == '-') {
-    // Integers only; a real, or digits up to the window's end, go the long
-    // way.
-    uint64_t value = c == '-' ? 0 : static_cast<uint64_t>(c - '0');
-    while (p < end && IsDigit(*p)) value = value * 10 + static_cast<uint64_t>(*p++ - '0');
-    if (p == end || *p == '.') return bail();
-    uint64_t v = c == '-' ? 0 - value : value;
-    if (v == 4294967295u) v = 0;
-    Token.kind = otInteger;
-    Token.integer = static_cast<int32_t>(static_cast<uint32_t>(v));
-  } else if (kClasses.c[c] == kRegular && c != '.') {
+  } else if (IsDigit(c) || c == '-' || c == '.') {
+    // As ReadNumber reads it; digits up to the window's end go the long way.
+    uint64_t value = IsDigit(c) ? static_cast<uint64_t>(c - '0') : 0;
+    if (c != '.')
+      while (p < end && IsDigit(*p)) value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+    if (p == end) return bail();
+    if (c == '.' || *p == '.') {
+      if (c != '.') ++p;
+      double r = static_cast<int32_t>(static_cast<uint32_t>(value)), scale = 0.1;
+      p = AddFraction(p, end, r, scale);
+      if (p == end) return bail();
+      Token.kind = otReal;
+      Token.real = c == '-' ? -r : r;
+    } else {
+      uint64_t v = c == '-' ? 0 - value : value;
+      if (v == 4294967295u) v = 0;
+      Token.kind = otInteger;
+      Token.integer = static_cast<int32_t>(static_cast<uint32_t>(v));
+    }
+  } else if (kClasses.c[c] == kRegular) {
     if (!run(kKept - 1, last, escaped)) return bail();
     Token.SetWord(start, static_cast<size_t>(last - start));
     ClassifyWord(Token);
   } else {
     return bail();
   }
-  FFile->Skip(static_cast<int32_t>(p - from));
-  FOffset = static_cast<uint32_t>(FFile->GetPosition() - (p - start) + 1);
+  Skip(static_cast<int32_t>(p - from));
+  FOffset = static_cast<uint32_t>(FFile ? FFile->GetPosition() - (p - start) + 1 : at + (start - from) + 1);
   return true;
 }
 
@@ -306,13 +332,13 @@ void TgtPDLexer::ReadNumber(int first, TgtPDToken& Token) {
     negative = true;
   else if (first != '.')
     value = static_cast<uint64_t>(first - '0');
+  const uint8_t* p;
+  const uint8_t* end;
   if (first != '.') {
-    if (FFile) {
-      const uint8_t* p = FFile->WindowBegin();
-      const uint8_t* const end = FFile->WindowEnd();
+    if (Window(p, end)) {
       const uint8_t* const from = p;
       while (p < end && IsDigit(*p)) value = value * 10 + static_cast<uint64_t>(*p++ - '0');
-      FFile->Skip(static_cast<int32_t>(p - from));
+      Skip(static_cast<int32_t>(p - from));
     }
     while (IsDigit(Look())) value = value * 10 + static_cast<uint64_t>(Get() - '0');
     if (Look() != '.') {
@@ -328,6 +354,11 @@ void TgtPDLexer::ReadNumber(int first, TgtPDToken& Token) {
   }
   double r = static_cast<int32_t>(static_cast<uint32_t>(value));
   double scale = 0.1;
+  if (Window(p, end)) {
+    const uint8_t* const from = p;
+    p = AddFraction(p, end, r, scale);
+    Skip(static_cast<int32_t>(p - from));
+  }
   for (int c = Look(); IsDigit(c) || c == '-'; c = Look()) {
     Get();
     if (c == '-') continue;
@@ -342,6 +373,15 @@ void TgtPDLexer::ReadLiteralString(std::string& out) {
   out.clear();
   int depth = 1;
   for (;;) {
+    // Plain bytes in place while the window lasts.
+    const uint8_t* p;
+    const uint8_t* end;
+    if (Window(p, end)) {
+      const uint8_t* const from = p;
+      while (p < end && *p != '(' && *p != ')' && *p != '\\') ++p;
+      out.append(reinterpret_cast<const char*>(from), static_cast<size_t>(p - from));
+      Skip(static_cast<int32_t>(p - from));
+    }
     int c = Get();
     if (c < 0) break;
     if (c == '(') {
@@ -382,6 +422,16 @@ void TgtPDLexer::ReadLiteralString(std::string& out) {
 
 void TgtPDLexer::ReadHexString(std::string& out) {
   out.clear();
+  const uint8_t* p;
+  const uint8_t* end;
+  if (Window(p, end)) {
+    const uint8_t* const from = p;
+    for (; p < end && *p != '>'; ++p)
+      if (kClasses.c[*p] != kWhite) out += static_cast<char>(*p);
+    const bool closed = p < end;
+    Skip(static_cast<int32_t>(p - from) + (closed ? 1 : 0));
+    if (closed) return;
+  }
   for (int c = Get(); c >= 0 && c != '>'; c = Get())
     if (kClasses.c[c] != kWhite) out += static_cast<char>(c);
 }

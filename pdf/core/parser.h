@@ -54,10 +54,11 @@ class TgtPDLexer : public TgtObject {
   // The next token, owned by the caller; TgtPDEOF at the end of data.
   TgtPDObjectPtr GetObject();
   // The next token into Token, with no allocation but a long string's.
-  // Most tokens lie whole in a file stream's window and are read there in
-  // one pass; the rest, and other streams, take the byte-by-byte road.
+  // Most tokens lie whole in a file or memory stream's window and are read
+  // there in one pass; the rest, and other streams, take the byte-by-byte
+  // road.
   void Next(TgtPDToken& Token) {
-    if (!FFile || !NextInWindow(Token)) NextByBytes(Token);
+    if (!FWindowed || !NextInWindow(Token)) NextByBytes(Token);
   }
   // The stream position just after the first byte of the last token read.
   uint32_t GetCurrentObjOffset() const { return FOffset; }
@@ -73,8 +74,23 @@ class TgtPDLexer : public TgtObject {
   // of its window rather than virtual ones.
   int Get() { return FFile ? FFile->TgtFileStream::GetChar() : FStream->GetChar(); }
   int Look() { return FFile ? FFile->TgtFileStream::LookChar() : FStream->LookChar(); }
-  // The next token when it lies whole in the file stream's window; else
-  // false, with only the white space before it consumed.
+  // The unread bytes in place: a file stream's window, or the rest of a
+  // memory stream (with At, the position of Begin then). False for other
+  // streams.
+  bool Window(const uint8_t*& Begin, const uint8_t*& End, int64_t* At = nullptr) {
+    if (FFile) {
+      Begin = FFile->WindowBegin(), End = FFile->WindowEnd();
+      return true;
+    }
+    if (!FMemory) return false;
+    const int64_t at = FMemory->Window(Begin, End);
+    if (At) *At = at;
+    return true;
+  }
+  // Consumes N bytes of the window.
+  void Skip(int32_t N) { FFile ? FFile->Skip(N) : FMemory->Skip(N); }
+  // The next token when it lies whole in the window; else false, with only
+  // the white space before it consumed.
   bool NextInWindow(TgtPDToken& Token);
   void NextByBytes(TgtPDToken& Token);
   // A word's token: a boolean, null or a command.
@@ -90,7 +106,9 @@ class TgtPDLexer : public TgtObject {
   bool ReadRegular(int first, TgtPDToken& Token);
 
   TgtStream* FStream;
-  TgtFileStream* FFile;  // FStream when it is a file stream
+  TgtFileStream* FFile;      // FStream when it is a file stream
+  TgtMemoryStream* FMemory;  // FStream when it is a memory stream
+  bool FWindowed;            // one of the two
   bool FOwned;
   uint32_t FOffset = 0;
 };

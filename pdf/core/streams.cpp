@@ -151,6 +151,21 @@ int TgtMemoryStream::GetChar() {
   return c;
 }
 
+int64_t TgtMemoryStream::Window(const uint8_t*& Begin, const uint8_t*& End) {
+  // The bytes' own size, not the stream's virtual one: this is asked per token.
+  const std::string& bytes = FMemStream->Bytes();
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto size = static_cast<int64_t>(bytes.size());
+  const int64_t end = std::max<int64_t>(0, FLimited ? std::min(size, FStart + FLength) : size);
+  const int64_t pos = std::clamp<int64_t>(FMemStream->Position(), 0, end);
+  Begin = data + pos;
+  // Within reach of a 32-bit Skip.
+  End = data + std::min(end, pos + (int64_t{1} << 30));
+  return pos;
+}
+
+void TgtMemoryStream::Skip(int32_t N) { FMemStream->Seek(N, rtl::SeekOrigin::Current); }
+
 uint32_t TgtMemoryStream::Read(uint8_t* Buffer, uint32_t Count) {
   const int64_t pos = FMemStream->Position();
   const int64_t n = std::clamp<int64_t>(End() - pos, 0, Count);

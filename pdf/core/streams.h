@@ -166,6 +166,11 @@ class TgtMemoryStream : public TgtBaseStream {
   TgtBaseStream* MakeSubStream(int64_t AStart, int64_t ALength, bool ALimited) override;
   int64_t GetStart() override { return FStart; }
   void MoveStart(int64_t Delta) override;
+  // The unread bytes up to where reading stops, for a reader that scans
+  // them in place (a decoded content stream is read token by token); Skip
+  // consumes N of them. Returns the stream position of Begin.
+  int64_t Window(const uint8_t*& Begin, const uint8_t*& End);
+  void Skip(int32_t N);
 
  private:
   TgtMemoryStream(std::shared_ptr<rtl::MemoryStream> owner, rtl::MemoryStream* mem, int64_t AStart, int64_t ALength,

@@ -262,6 +262,9 @@ std::unique_ptr<Path> ReadPath(Reader& r) {
     types.assign(t.begin(), t.end());
   }
   auto path = std::make_unique<Path>();
+  // A path as our own recordings write it (a glyph above all) is taken
+  // whole; anything else is built figure by figure as its types say.
+  if (path->TakeFigures(points, types)) return path;
   PointF cur;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t kind = types[i] & PathPointTypeMask;
@@ -889,6 +892,9 @@ struct Player {
   Matrix container;  // the open containers' placement
   Matrix world;
   float dpiX = 96, dpiY = 96;
+  // The brush of a record's colour, recoloured for each: a page's glyphs
+  // are filled by the thousand.
+  SolidBrush solid{Color()};
   std::array<Slot, kObjectCount> objects;
   // Objects split over several records, joined before they are read.
   // The parts are read in place: the recording outlives its play.
@@ -916,7 +922,10 @@ struct Player {
 
   // Transforms that blow coordinates past any device (or to infinity) are damage.
   void Apply() {
-    const Matrix m = Product(Product(Product(world, container), page), place);
+    // An identity factor (the page's and the placement's, often) gives the
+    // same matrix: a glyph's transform is applied per glyph.
+    const auto then = [](const Matrix& a, const Matrix& b) { return b.IsIdentity() ? a : Product(a, b); };
+    const Matrix m = then(then(then(world, container), page), place);
     for (float e : m.GetElements())
       if (!std::isfinite(e) || std::fabs(e) > 1e8f) Damaged();
     g.SetTransform(m);
@@ -929,10 +938,10 @@ struct Player {
 
   // The brush of a fill record: an ARGB colour or a brush object; null
   // (the drawing is skipped) for an object the player could not build.
-  const Brush* BrushOf(uint16_t flags, uint32_t id, std::unique_ptr<Brush>& solid) {
+  const Brush* BrushOf(uint16_t flags, uint32_t id) {
     if (flags & kSolidColor) {
-      solid = std::make_unique<SolidBrush>(Color(id));
-      return solid.get();
+      solid.SetColor(Color(id));
+      return &solid;
     }
     if (id >= kObjectCount) Damaged();
     return objects[id].type == BrushObject ? objects[id].brush.get() : nullptr;
@@ -1130,7 +1139,6 @@ struct Player {
   void Record(uint16_t type, uint16_t flags, std::string_view data) {
     if (++records > kMaxRecords) Fail(Status::Aborted);
     Reader r(data);
-    std::unique_ptr<Brush> solid;
     switch (type) {
       case Header: {
         result.dual = flags & 1;
@@ -1153,7 +1161,7 @@ struct Player {
         Spend(uint64_t{count} * 4);
         Path path;
         for (uint32_t i = 0; i < count; ++i) path.AddRectangle(ReadRect(r, flags & kCompressed));
-        if (type == FillRects) Fill(type, BrushOf(flags, brush, solid), path);
+        if (type == FillRects) Fill(type, BrushOf(flags, brush), path);
         else Stroke(type, PenOf(flags & 0xFF), path);
         break;
       }
@@ -1169,7 +1177,7 @@ struct Player {
           path.AddLines(pts.data(), pts.size());
         }
         if (type == FillPolygon || (type == DrawLines && flags & kClosed)) path.CloseFigure();
-        if (type == FillPolygon) Fill(type, BrushOf(flags, brush, solid), path);
+        if (type == FillPolygon) Fill(type, BrushOf(flags, brush), path);
         else Stroke(type, PenOf(flags & 0xFF), path);
         break;
       }
@@ -1177,7 +1185,7 @@ struct Player {
         const uint32_t brush = type == FillEllipse ? r.U32() : 0;
         Path path;
         path.AddEllipse(ReadRect(r, flags & kCompressed));
-        if (type == FillEllipse) Fill(type, BrushOf(flags, brush, solid), path);
+        if (type == FillEllipse) Fill(type, BrushOf(flags, brush), path);
         else Stroke(type, PenOf(flags & 0xFF), path);
         break;
       }
@@ -1186,7 +1194,7 @@ struct Player {
         const float start = r.F32(), sweep = r.F32();
         Path path;
         AddArc(path, ReadRect(r, flags & kCompressed), start, sweep, type != DrawArc);
-        if (type == FillPie) Fill(type, BrushOf(flags, brush, solid), path);
+        if (type == FillPie) Fill(type, BrushOf(flags, brush), path);
         else Stroke(type, PenOf(flags & 0xFF), path);
         break;
       }
@@ -1208,7 +1216,7 @@ struct Player {
         if (count < 2) Damaged();
         Path path(type == FillClosedCurve && flags & 0x2000 ? FillMode::Winding : FillMode::Alternate);
         AddCurve(path, pts, tension, true, 0, count);
-        if (type == FillClosedCurve) Fill(type, BrushOf(flags, brush, solid), path);
+        if (type == FillClosedCurve) Fill(type, BrushOf(flags, brush), path);
         else Stroke(type, PenOf(flags & 0xFF), path);
         break;
       }
@@ -1225,7 +1233,7 @@ struct Player {
             everything.AddRectangle(RectF{-kMaxCoordinate / 4, -kMaxCoordinate / 4, kMaxCoordinate / 2,
                                           kMaxCoordinate / 2});
             everything.Transform(Inverse());
-            Fill(type, BrushOf(flags, brush, solid), everything);
+            Fill(type, BrushOf(flags, brush), everything);
           } else {
             Skip(type);
           }
@@ -1238,9 +1246,9 @@ struct Player {
           everything.AddRectangle(RectF{-kMaxCoordinate / 4, -kMaxCoordinate / 4, kMaxCoordinate / 2,
                                         kMaxCoordinate / 2});
           everything.Transform(Inverse());
-          Fill(type, BrushOf(flags, brush, solid), everything);
+          Fill(type, BrushOf(flags, brush), everything);
         } else {
-          Fill(type, BrushOf(flags, brush, solid), area.path);
+          Fill(type, BrushOf(flags, brush), area.path);
         }
         break;
       }
@@ -1255,7 +1263,7 @@ struct Player {
         const uint32_t brush = r.U32();
         const Path* path = PathOf(flags & 0xFF);
         if (!path) return Skip(type);
-        Fill(type, BrushOf(flags, brush, solid), *path);
+        Fill(type, BrushOf(flags, brush), *path);
         break;
       }
       case DrawPath: {
@@ -1408,8 +1416,7 @@ void Player::DrawText(uint16_t type, uint16_t flags, Reader& r) {
   for (uint32_t i = 0; i < length; ++i) text.push_back(static_cast<char16_t>(r.U16()));
   const uint32_t fontId = flags & 0xFF;
   if (fontId >= kObjectCount) Damaged();
-  std::unique_ptr<Brush> solid;
-  const Brush* brush = BrushOf(flags, brushId, solid);
+  const Brush* brush = BrushOf(flags, brushId);
   const Font* font = objects[fontId].type == FontObject ? objects[fontId].font.get() : nullptr;
   if (!brush || !font) return Skip(type);
   // The em size in world units: device pixels over the page scale.
@@ -1442,8 +1449,7 @@ void Player::DrawGlyphs(uint16_t type, uint16_t flags, Reader& r) {
   if (matrixPresent) m = ReadMatrix(r);
   const uint32_t fontId = flags & 0xFF;
   if (fontId >= kObjectCount) Damaged();
-  std::unique_ptr<Brush> solid;
-  const Brush* brush = BrushOf(flags, brushId, solid);
+  const Brush* brush = BrushOf(flags, brushId);
   const Font* font = objects[fontId].type == FontObject ? objects[fontId].font.get() : nullptr;
   if (!brush || !font) return Skip(type);
   const auto e = page.GetElements();

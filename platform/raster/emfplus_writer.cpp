@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/gdi/gdi.h"
 #include "platform/raster/bitmap.h"
@@ -298,16 +299,18 @@ void EmfPlusWriter::Record(uint16_t type, uint16_t flags, std::string_view data)
 
 size_t EmfPlusWriter::Begin(uint16_t type, uint16_t flags) {
   const size_t at = pending_.size();
-  Put16(pending_, type);
-  Put16(pending_, flags);
-  pending_.append(8, '\0');  // the sizes, set by End
+  // The type and flags, then the sizes End sets: one append, as every glyph
+  // writes two records.
+  const char head[12] = {static_cast<char>(type & 0xFF), static_cast<char>(type >> 8),
+                         static_cast<char>(flags & 0xFF), static_cast<char>(flags >> 8)};
+  pending_.append(head, sizeof head);
   return at;
 }
 
 void EmfPlusWriter::End(size_t at) {
   const size_t data = pending_.size() - at - 12;
   const size_t padded = (data + 3) / 4 * 4;
-  pending_.append(padded - data, '\0');
+  if (padded != data) pending_.append(padded - data, '\0');
   Set32(pending_, at + 4, static_cast<uint32_t>(12 + padded));
   Set32(pending_, at + 8, static_cast<uint32_t>(data));
   if (pending_.size() - 4 >= kCommentBytes) Flush();
@@ -415,12 +418,20 @@ uint8_t EmfPlusWriter::PathId(const Path& path) {
   // Large paths are few: they go as any object, known by their digest.
   if (PathBytes(path) > kKeptBytes) return Object(PathObject, PathData(path));
   const uint64_t key = PathKey(path);
-  for (uint8_t i = 0; i < kObjectSlots; ++i)
-    if (pathKeys_[i] == key && slots_[i].type == PathObject && !slots_[i].keyed && HoldsPath(slots_[i].data, path)) {
+  uint8_t& hint = pathHints_[(key >> 1) & 0xFF];
+  const auto holds = [&](uint8_t i) {
+    return pathKeys_[i] == key && slots_[i].type == PathObject && !slots_[i].keyed && HoldsPath(slots_[i].data, path);
+  };
+  for (int k = -1; k < kObjectSlots; ++k) {
+    const uint8_t i = k < 0 ? hint : static_cast<uint8_t>(k);
+    if (holds(i)) {
       slots_[i].used = ++clock_;
+      hint = i;
       return i;
     }
+  }
   const uint8_t id = LeastUsed();
+  hint = id;
   Slot& slot = slots_[id];
   slot.type = 0;
   // Written straight into the pending records; the entry keeps a copy to
@@ -513,7 +524,9 @@ void EmfPlusWriter::Finish() {
 
 void EmfPlusWriter::FillPath(const Brush& brush, const Path& path) {
   const uint8_t pathId = PathId(path);
-  if (const auto* solid = dynamic_cast<const SolidBrush*>(&brush)) {
+  // The exact type, without a cast's search: a glyph is filled in a colour.
+  if (typeid(brush) == typeid(SolidBrush)) {
+    const auto* solid = static_cast<const SolidBrush*>(&brush);
     const size_t at = Begin(0x4014, kSolidColor | pathId);
     Out(pending_).Color(solid->GetColor());
     End(at);

@@ -104,6 +104,9 @@ class EmfPlusWriter {
   };
   Slot slots_[kObjectSlots];
   uint64_t pathKeys_[kObjectSlots] = {};  // of the entries holding a path written by PathId, else 0
+  // The entry a path key was last found in or written to, by the key's low
+  // bits: a page's glyphs are named again far more often than written.
+  uint8_t pathHints_[256] = {};
   uint64_t clock_ = 0;
 };
 

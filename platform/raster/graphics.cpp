@@ -418,6 +418,7 @@ void Graphics::FillPath(const Brush& brush, const Path& path) {
 void Graphics::PaintFill(const Brush& brush, const Path& path) {
   if (target_->metafile && Painter::RecordFill(*this, brush, path)) return;
   if (target_->cr && Painter::FillShape(*this, brush, path)) return;
+  const std::pair<const Brush*, const Path*> fill(&brush, &path);
   Painter::Draw(
       *this,
       [&](cairo_t* cr) {
@@ -428,7 +429,11 @@ void Graphics::PaintFill(const Brush& brush, const Path& path) {
         cairo_pattern_destroy(p);
         return false;
       },
-      [&](cairo_t* cr, const cairo_matrix_t& device) { return Painter::FillCovered(*this, cr, device, brush, path); });
+      // Two pointers fit the function's own storage: a glyph's fill
+      // allocates nothing.
+      [this, &fill](cairo_t* cr, const cairo_matrix_t& device) {
+        return Painter::FillCovered(*this, cr, device, *fill.first, *fill.second);
+      });
 }
 
 void Graphics::DrawPath(const Pen& pen, const Path& path) {

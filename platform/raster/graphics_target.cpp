@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 #include <string>
+#include <typeinfo>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/raster.h"
@@ -198,6 +199,14 @@ bool BlendMask(cairo_t* cr, const std::vector<cairo_rectangle_int_t>& boxes, con
       const __m128i v4 = _mm_unpacklo_epi8(v8, v8);
       const __m128i v = _mm_unpacklo_epi8(v4, v4);  // each coverage byte four times
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+      const __m128i white = _mm_cmpeq_epi32(d, d);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, white)) == 0xFFFF) {
+        // Four white pixels, as kOnWhite has them: 255 - v a channel, the
+        // alpha full.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                         _mm_sub_epi8(white, _mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF))));
+        return;
+      }
       auto scale = [&](__m128i d16, __m128i v16) {
         __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, v16)), half);
         return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
@@ -286,7 +295,8 @@ void Painter::DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int
 
 bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, const Brush& brush,
                           const Path& path) {
-  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  // The exact type, without a cast's search: a glyph is filled in a colour.
+  const auto* solid = typeid(brush) == typeid(SolidBrush) ? static_cast<const SolidBrush*>(&brush) : nullptr;
   if (!solid || !SimpleClip(g.clip_)) return false;
   // Masks are pixels: a vector target (a print job's PDF page) keeps its
   // outlines.
@@ -327,10 +337,12 @@ bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device
 }
 
 bool Painter::FillShape(Graphics& g, const Brush& brush, const Path& path) {
-  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  // The target's kind first: most fills land on pixels, and it is the
+  // cheapest to ask.
   cairo_t* cr = g.target_->cr;
-  if (!solid || !SimpleClip(g.clip_) || cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_PDF)
-    return false;
+  if (cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_PDF) return false;
+  const auto* solid = dynamic_cast<const SolidBrush*>(&brush);
+  if (!solid || !SimpleClip(g.clip_)) return false;
   cairo_matrix_t offset = g.target_->base;
   const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
   if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);

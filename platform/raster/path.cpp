@@ -61,6 +61,39 @@ void Path::FindControlBounds() {
   }
 }
 
+bool Path::TakeFigures(std::vector<PointF>& points, std::vector<uint8_t>& types) {
+  const size_t n = points.size();
+  if (!points_.empty() || n == 0 || types.size() != n) return false;
+  for (size_t i = 0; i < n;) {
+    // A figure: its start, then at least one segment.
+    if (types[i] != PathPointTypeStart || i + 1 == n || (types[i + 1] & PathPointTypeMask) == PathPointTypeStart)
+      return false;
+    for (++i; i < n && (types[i] & PathPointTypeMask) != PathPointTypeStart;) {
+      const uint8_t kind = types[i] & PathPointTypeMask;
+      size_t last = i;
+      if (kind == PathPointTypeBezier) {
+        last = i + 2;
+        if (last >= n || types[i] != PathPointTypeBezier || types[i + 1] != PathPointTypeBezier ||
+            (types[last] & PathPointTypeMask) != PathPointTypeBezier)
+          return false;
+      } else if (kind != PathPointTypeLine) {
+        return false;
+      }
+      if ((types[last] & ~(PathPointTypeMask | PathPointTypeCloseSubpath)) != 0) return false;
+      i = last + 1;
+      if (types[last] & PathPointTypeCloseSubpath) {
+        if (i < n && types[i] != PathPointTypeStart) return false;
+        break;
+      }
+    }
+  }
+  points_ = std::move(points);
+  types_ = std::move(types);
+  FindControlBounds();
+  newFigure_ = (types_.back() & PathPointTypeCloseSubpath) != 0;
+  return true;
+}
+
 void Path::CloseFigure() {
   if (!types_.empty() && !newFigure_) types_.back() |= PathPointTypeCloseSubpath;
   newFigure_ = true;

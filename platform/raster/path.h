@@ -57,6 +57,13 @@ class Path {
   // index) with its baseline origin at origin; its advance in world units.
   float AddGlyph(const FontFamily& family, int style, uint16_t glyph, float emSize, PointF origin);
 
+  // internal: an empty path takes the points and types as they stand when
+  // StartFigure, AddLine, AddBezier and CloseFigure would have made just
+  // them: each figure a start point and its segments, a curve three Bézier
+  // points, a close mark only where a segment ends and only a start after
+  // it. False, and nothing taken, otherwise.
+  bool TakeFigures(std::vector<PointF>& points, std::vector<uint8_t>& types);
+
   size_t GetPointCount() const { return points_.size(); }
   const std::vector<PointF>& GetPathPoints() const { return points_; }
   const std::vector<uint8_t>& GetPathTypes() const { return types_; }

@@ -48,9 +48,13 @@ struct Case {
 
 TEST(ContentStream, OperatorTableHoldsEveryOperatorOnce) {
   EXPECT_EQ(pdf::TgtPDContentStream::OperatorCount(), 73);
-  for (const char* op : {"'", "\"", "b*", "BDC", "d0", "EI", "gs", "scn", "SCN", "TJ", "W*", "y"})
-    EXPECT_NE(pdf::TgtPDContentStream::FindOperator(op), nullptr) << op;
-  for (const char* op : {"xyz", "", "bb", "Scn", "BI "}) EXPECT_EQ(pdf::TgtPDContentStream::FindOperator(op), nullptr);
+  for (const char* op : {"'", "\"", "b*", "BDC", "d0", "EI", "gs", "scn", "SCN", "TJ", "W*", "y"}) {
+    const pdf::TgtOperator* found = pdf::TgtPDContentStream::FindOperator(op);
+    ASSERT_NE(found, nullptr) << op;
+    EXPECT_EQ(found->Op, op);
+  }
+  for (const char* op : {"xyz", "", "bb", "Scn", "BI ", "scnx", "\xffy", "Tj "})
+    EXPECT_EQ(pdf::TgtPDContentStream::FindOperator(op), nullptr) << op;
   const pdf::TgtOperator* scn = pdf::TgtPDContentStream::FindOperator("scn");
   EXPECT_EQ(scn->NumArgs, -33);
   EXPECT_EQ(scn->ArgChk[32], pdf::okNumberOrName);

@@ -63,9 +63,31 @@ std::string Describe(const TgtPDBaseObject& o) {
   }
 }
 
+// Bytes handed out one at a time, as a decoding filter does: the lexer
+// reads it byte by byte where a memory stream lets it scan in place.
+class BytewiseStream : public TgtStream {
+ public:
+  explicit BytewiseStream(const std::string& bytes) : mem_(new rtl::MemoryStream(bytes), true) {}
+  uint32_t Write(const uint8_t*, uint32_t) override { return 0; }
+  int LookChar() override { return mem_.LookChar(); }
+  int GetChar() override { return mem_.GetChar(); }
+  int64_t GetPosition() override { return mem_.GetPosition(); }
+  TgtStream* GetBaseStream() override { return this; }
+  TgtStream* GetUndecodedStream() override { return this; }
+  int64_t GetSize() override { return mem_.GetSize(); }
+  void Reset() override { mem_.Reset(); }
+  void SetPosition(int64_t Position, rtl::SeekOrigin Origin) override { mem_.SetPosition(Position, Origin); }
+  TgtStreamType GetType() override { return stWeird; }
+
+ private:
+  TgtMemoryStream mem_;
+};
+
 // All objects up to the end of data, space-separated.
-std::string ParseAll(const std::string& bytes, bool allowStreams = true) {
-  TgtPDParser parser(nullptr, LexerOver(bytes), allowStreams);
+std::string ParseAll(const std::string& bytes, bool allowStreams = true, bool bytewise = false) {
+  TgtPDParser parser(nullptr,
+                     bytewise ? new TgtPDLexer(new BytewiseStream(bytes), true) : LexerOver(bytes),
+                     allowStreams);
   std::string out;
   for (int guard = 0; guard < 10000; ++guard) {
     TgtPDObjectPtr o = parser.GetObject();
@@ -94,6 +116,7 @@ TEST(PdfParser, TokensAndObjects) {
       {"2147483648", "i-2147483648"},
       {"99999999999999999999999", "i-159383553"},  // wraps in 64 bits, then the low 32
       {"1.2.3", "r1.2 r0.3"},
+      {"1.-2 -3. 0.5", "r1.2 r-3 r0.5"},
       {"1e5", "i1 ke5"},
       {"+5", "k+5"},
       {"true false null nulls", "true false null knulls"},
@@ -113,7 +136,13 @@ TEST(PdfParser, TokensAndObjects) {
       {"%comment\r/Name", "/Name"},
       {"1 0 obj << /A 1 >> endobj", "i1 i0 kobj << /A i1 >> kendobj"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseAll(c.in), c.want) << c.in;
+  // A memory stream's tokens are read in place, those at the end of data
+  // and any filter's byte by byte: all read alike.
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseAll(c.in), c.want) << c.in;
+    EXPECT_EQ(ParseAll(c.in + " "), c.want) << c.in;
+    EXPECT_EQ(ParseAll(c.in, true, true), c.want) << c.in;
+  }
 }
 
 // A file stream hands the lexer a window of the file; tokens, white space and

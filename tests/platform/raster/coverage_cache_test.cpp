@@ -159,12 +159,12 @@ TEST(CoverageCache, MaskFillsStayCloseToCairoFills) {
 
 // The mask is laid onto 32-bit pixels by our own loop, not by
 // cairo_mask_surface: it must give cairo's very pixels, for opaque and
-// translucent colours, over opaque and translucent pixels, within a clip
-// rectangle that cuts the mask.
+// translucent colours, over opaque (white paper among them) and translucent
+// pixels, within a clip rectangle that cuts the mask.
 TEST(CoverageCache, MasksLandAsCairoLaysThem) {
   const Path glyph = testshapes::Bowl(FillMode::Winding);
   const Color colors[] = {Color(255, 20, 40, 160), Color(90, 200, 10, 70), Color(255, 255, 255, 255), Color(255, 0, 0, 0)};
-  const Color grounds[] = {Color(255, 250, 240, 230), Color(120, 10, 90, 200)};
+  const Color grounds[] = {Color(255, 250, 240, 230), Color(120, 10, 90, 200), Color(255, 255, 255, 255)};
   const RectF clip{0, 0, 14, 40};
   for (const PixelFormat format : {PixelFormat32bppARGB, PixelFormat32bppRGB})
     for (const Color& ground : grounds)
@@ -201,7 +201,7 @@ TEST(CoverageCache, MasksLandAsCairoLaysThem) {
         cairo_surface_destroy(mask);
         cairo_surface_mark_dirty(theirs.Surface());
         EXPECT_EQ(WorstChannel(ours, theirs), 0);
-        EXPECT_GT(WorstChannel(ours, bare), 10);  // ink landed
+        if (color.GetValue() != ground.GetValue()) EXPECT_GT(WorstChannel(ours, bare), 10);  // ink landed
       }
 }
 

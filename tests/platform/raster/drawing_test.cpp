@@ -103,6 +103,64 @@ TEST(Path, ControlBoxFollowsThePoints) {
   expectBox(p);
 }
 
+// Points and types are taken whole only when the builders would have made
+// just them: a taken path then goes on as the built one does.
+TEST(Path, TakesFiguresOnlyAsTheBuildersMakeThem) {
+  std::vector<Path> built(3);
+  built[0].AddLine({0, 0}, {10, 0});
+  built[0].AddBezier({10, 0}, {12, 4}, {8, 9}, {1, 7});
+  built[0].CloseFigure();
+  built[0].AddLine({-3, 5}, {4, -6});  // a second, open figure
+  built[1].AddBezier({5, 5}, {6, 6}, {7, 5}, {8, 8});
+  built[2].AddRectangle({1, 2, 3, 4});
+  for (size_t k = 0; k < built.size(); ++k) {
+    std::vector<PointF> points = built[k].GetPathPoints();
+    std::vector<uint8_t> types = built[k].GetPathTypes();
+    Path taken;
+    ASSERT_TRUE(taken.TakeFigures(points, types)) << k;
+    PointF lo, hi, wantLo, wantHi;
+    taken.GetControlBox(lo, hi);
+    built[k].GetControlBox(wantLo, wantHi);
+    EXPECT_EQ(lo, wantLo) << k;
+    EXPECT_EQ(hi, wantHi) << k;
+    taken.AddLine({50, 50}, {60, 50});
+    built[k].AddLine({50, 50}, {60, 50});
+    EXPECT_EQ(taken.GetPathPoints(), built[k].GetPathPoints()) << k;
+    EXPECT_EQ(taken.GetPathTypes(), built[k].GetPathTypes()) << k;
+  }
+
+  constexpr uint8_t S = PathPointTypeStart, L = PathPointTypeLine, B = PathPointTypeBezier,
+                    C = PathPointTypeCloseSubpath;
+  const std::vector<std::vector<uint8_t>> refused = {
+      {S},                              // a figure of one point
+      {S, S, L},                        // the same within
+      {L, L},                           // no start
+      {S | C, L},                       // a start closed
+      {S, L | C, L},                    // a segment after a close
+      {S, B, L, B},                     // a broken curve
+      {S, B, B},                        // a short one
+      {S, B | C, B, B},                 // closed inside a curve
+      {S, L | 0x20},                    // a marker
+      {S, 2},                           // no kind of point
+  };
+  for (const auto& t : refused) {
+    std::vector<PointF> points(t.size(), PointF{1, 2});
+    std::vector<uint8_t> types = t;
+    Path p;
+    EXPECT_FALSE(p.TakeFigures(points, types)) << testing::PrintToString(t);
+    EXPECT_EQ(p.GetPointCount(), 0u);
+    EXPECT_EQ(points.size(), t.size());
+    EXPECT_EQ(types, t);
+  }
+  std::vector<PointF> points = {{0, 0}, {1, 1}};
+  std::vector<uint8_t> types = {S, L};
+  Path full;
+  full.AddLine({5, 5}, {6, 6});
+  EXPECT_FALSE(full.TakeFigures(points, types));  // only an empty path takes them
+  types.pop_back();
+  EXPECT_FALSE(Path().TakeFigures(points, types));  // sizes that differ
+}
+
 TEST(Path, FiguresBoundsFlattenAndTransform) {
   Path p;
   p.AddLine({0, 0}, {10, 0});
