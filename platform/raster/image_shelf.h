@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace raster {
 
 class Bitmap;
@@ -39,7 +41,14 @@ class ImageShelf {
   static constexpr uint32_t kShelvedKind = 0x5351;
 
  private:
+  struct Block;
+  // An ARGB32 surface of the size over the shelf's own memory; null when
+  // none could be mapped.
+  cairo_surface_t* NewSurface(int width, int height);
+
   std::vector<std::shared_ptr<const Bitmap>> images_;
+  std::shared_ptr<Block> block_;  // the block small images are cut from
+  size_t used_ = 0;               // its bytes given out
   uint64_t bytes_ = 0;
   ImageShelf* outer_ = nullptr;
 };
