@@ -125,6 +125,18 @@ std::optional<uint32_t> ImageShelf::Put(const Bitmap& image) {
   return static_cast<uint32_t>(images_.size() - 1);
 }
 
+std::optional<uint32_t> ImageShelf::Keep(const std::shared_ptr<const Bitmap>& image) {
+  if (!image || image->GetPixelFormat() != PixelFormat32bppARGB) return std::nullopt;
+  if (const auto known = kept_.find(image.get()); known != kept_.end()) return known->second;
+  const uint64_t bytes = uint64_t(image->GetWidth()) * uint64_t(image->GetHeight()) * 4;
+  if (bytes < kKeptBytes || bytes > kBudget - bytes_ || images_.size() >= UINT32_MAX) return std::nullopt;
+  bytes_ += bytes;
+  images_.push_back(image);
+  const auto place = static_cast<uint32_t>(images_.size() - 1);
+  kept_.emplace(image.get(), place);
+  return place;
+}
+
 std::shared_ptr<const Bitmap> ImageShelf::Get(uint32_t place) const {
   return place < images_.size() ? images_[place] : nullptr;
 }
