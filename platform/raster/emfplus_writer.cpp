@@ -574,6 +574,7 @@ void EmfPlusWriter::DrawImage(const Bitmap& image, const PointF (&points)[3], co
   if (kept) {
     rtl::FastHash key;
     key.UpdateNumber(0x2000 | ImageObject);
+    key.UpdateNumber(static_cast<int64_t>(reinterpret_cast<uintptr_t>(shelf)));
     key.UpdateNumber(*kept);
     imageId = KeyedObject(ImageObject, key.Digest(), [&] { return ShelvedBytes(image, *kept); });
   } else {

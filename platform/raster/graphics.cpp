@@ -531,9 +531,10 @@ void Graphics::DrawImage(const std::shared_ptr<const Bitmap>& image, const RectF
              &image);
 }
 
-void Graphics::DrawImage(const std::shared_ptr<const Bitmap>& image, const PointF (&points)[3], const RectF& source) {
+void Graphics::DrawImage(const std::shared_ptr<const Bitmap>& image, const PointF (&points)[3], const RectF& source,
+                         const ImageAttributes* attributes) {
   if (!image) Fail(Status::InvalidParameter);
-  DrawBitmap(*image, points, source, Unit::Pixel, nullptr, &image);
+  DrawBitmap(*image, points, source, Unit::Pixel, attributes, &image);
 }
 
 void Graphics::DrawBitmap(const Bitmap& image, const PointF (&points)[3], const RectF& source, Unit unit,

@@ -124,7 +124,8 @@ class Graphics {
   // are from now on: a recording played where it is made (under an image
   // shelf) may keep the image itself rather than a copy of its pixels.
   void DrawImage(const std::shared_ptr<const Bitmap>& image, const RectF& dest);
-  void DrawImage(const std::shared_ptr<const Bitmap>& image, const PointF (&points)[3], const RectF& source);
+  void DrawImage(const std::shared_ptr<const Bitmap>& image, const PointF (&points)[3], const RectF& source,
+                 const ImageAttributes* attributes = nullptr);
 
   // The metafile's frame onto the rectangle or parallelogram. EMF+ records
   // are drawn through this Graphics (so a recording records them again);
