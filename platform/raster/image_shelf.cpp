@@ -14,14 +14,11 @@ namespace {
 
 thread_local ImageShelf* current = nullptr;
 
-// Shelved pixels live in blocks mapped apart from the heap, in 2 MB pages
-// where the system has them. A page of image strips shelves hundreds of
-// them while the next strips' decoding allocates and frees around them: on
-// the heap each copy would split the memory the decoder gave back, and in
-// 4 kB pages the copies of a page of images cost thousands of first-touch
-// faults, which on a virtual machine outweigh the copying. Images from a
-// quarter block up get a block of their own, so that a block's unused end
-// stays small.
+// Shelved copies live in blocks of their own, in 2 MB pages where the
+// system has them: a page of images shelves tens of megabytes, which in
+// 4 kB pages cost thousands of first-touch faults (on a virtual machine
+// more than the copying). Images from a quarter block up get a block of
+// their own, so that a block's unused end stays small.
 constexpr size_t kBigPage = size_t{2} << 20;
 constexpr size_t kBlockBytes = 2 * kBigPage;
 constexpr size_t kAlign = 64;

@@ -6,8 +6,9 @@
 // them from there: the pixels are neither copied into the records nor read
 // back. The shelved copy holds what a raw image's round trip through the
 // records gives (straight ARGB, premultiplied again), so the picture is the
-// same either way. A recording that names shelved images is good only while
-// its shelf is open; played without it, such an image is damaged data.
+// same either way; a large image its owner hands over is kept itself. A
+// recording that names shelved images is good only while its shelf is
+// open; played without it, such an image is damaged data.
 #include <cstdint>
 #include <memory>
 #include <optional>
