@@ -201,8 +201,11 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   // pixel wide or high gets no dark seams.
   const raster::PointF dest[3] = {{0, -1}, {1, -1}, {0, 0}};
   const raster::RectF source{0, 0, static_cast<float>(picture->GetWidth()), static_cast<float>(picture->GetHeight())};
-  // Handed over: the picture was made for this drawing alone.
-  FGraphics->DrawImage(std::shared_ptr<const raster::Bitmap>(std::move(picture)), dest, source);
+  // Lent, not handed over: a recording played at once would keep a large
+  // picture itself, holding the memory its decoding came from, so that the
+  // next images' decoding would take fresh memory; a copy of it goes to
+  // the shelf's own blocks.
+  FGraphics->DrawImage(*picture, dest, source, raster::Unit::Pixel, nullptr);
   ++FI;
   FGraphics->SetInterpolationMode(mode);
   FGraphics->Restore(token);
