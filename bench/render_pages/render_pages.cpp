@@ -5,7 +5,9 @@
 // Each file is rendered in a child process: every page (or those of RANGE,
 // "1-3,7") is displayed into the render device, and its recording played
 // onto a bitmap in memory (--null-device: interpreted into a device that
-// draws nothing). Per file: the wall time from opening to the last page
+// draws nothing). The recording is played where it was made, as the
+// document's RenderToCanvas plays it: its images wait on an image shelf
+// instead of going through its bytes. Per file: the wall time from opening to the last page
 // (median of N runs, 1 by default), the child's peak memory and, while
 // rendering, the share of the recording and the playing, and the share of
 // the EMF+ round trip: (record + play) less the same pages drawn straight
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -37,6 +40,7 @@
 #include "platform/raster/bitmap.h"
 #include "platform/raster/coverage_cache.h"
 #include "platform/raster/graphics.h"
+#include "platform/raster/image_shelf.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/page_render.h"
@@ -219,6 +223,7 @@ bool RenderFile(const std::string& file, const Options& o, Mode mode, Split* spl
         if (split) split->record += bench::Seconds(t), split->recordCpu += CpuNow() - c;
         continue;
       }
+      raster::ImageShelf images;
       const auto t0 = std::chrono::steady_clock::now();
       const double c0 = CpuNow();
       const testsupport::PageRecording recording = testsupport::RecordPage(*page, o.dpi, o.antiAlias);
@@ -243,12 +248,26 @@ bool RenderFile(const std::string& file, const Options& o, Mode mode, Split* spl
   }
 }
 
+// Each child starts with the allocator as a viewer's stands after its first
+// page. Until glibc gets a large block back it trims the heap's top
+// whenever over 128 kB lie free there, which a page of image strips does
+// after every strip (the heap shrunk and grown again: system calls, TLB
+// flushes and page faults); the first large block given back raises that
+// threshold for good. Whichever phase happened to give one back first
+// (the straight device drops the recording it starts with) would
+// otherwise run in the settled state alone.
+void SettleAllocator() {
+  void* volatile block = std::malloc(size_t{8} << 20);
+  std::free(block);
+}
+
 // Runs in a child; the split comes back through a pipe.
 bench::ChildRun Child(const std::string& file, const Options& o, Mode mode, Split* split) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const bench::ChildRun r = bench::RunInChild([&] {
     close(fds[0]);
+    SettleAllocator();
     Split s;
     const bool ok = RenderFile(file, o, mode, &s, nullptr);
     (void)!write(fds[1], &s, sizeof s);

@@ -201,6 +201,10 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   // pixel wide or high gets no dark seams.
   const raster::PointF dest[3] = {{0, -1}, {1, -1}, {0, 0}};
   const raster::RectF source{0, 0, static_cast<float>(picture->GetWidth()), static_cast<float>(picture->GetHeight())};
+  // Lent, not handed over: a recording played at once would keep a large
+  // picture itself, holding the memory its decoding came from, so that the
+  // next images' decoding would take fresh memory; a copy of it goes to
+  // the shelf's own blocks.
   FGraphics->DrawImage(*picture, dest, source, raster::Unit::Pixel, nullptr);
   ++FI;
   FGraphics->SetInterpolationMode(mode);
@@ -534,11 +538,14 @@ void TgtPDImageDevice::ComposeTopMask() {
   left = std::max(0, left - kMargin), top = std::max(0, top - kMargin);
   right = std::min(width - 1, right + kMargin), bottom = std::min(height - 1, bottom + kMargin);
   const int64_t shown = int64_t{right - left + 1} * (bottom - top + 1);
+  // Either bitmap is handed over: the mask is done with it.
   if (shown * 4 > int64_t{width} * height * 3) {
-    FGraphics->DrawImage(content, raster::RectF{0, 0, width / scale, height / scale});
+    const std::shared_ptr<const raster::Bitmap> whole(std::move(mask->FSourceGSImage));
+    FGraphics->DrawImage(whole, raster::RectF{0, 0, width / scale, height / scale});
   } else {
     const int w = right - left + 1, h = bottom - top + 1;
-    raster::Bitmap part(w, h, raster::PixelFormat32bppARGB);
+    const auto shownPart = std::make_shared<raster::Bitmap>(w, h, raster::PixelFormat32bppARGB);
+    raster::Bitmap& part = *shownPart;
     cairo_surface_t* to = part.Surface();
     cairo_surface_flush(to);
     uint8_t* toData = cairo_image_surface_get_data(to);
@@ -548,7 +555,7 @@ void TgtPDImageDevice::ComposeTopMask() {
                   srcData + static_cast<ptrdiff_t>(top + y) * srcStride + static_cast<ptrdiff_t>(left) * 4,
                   static_cast<size_t>(w) * 4);
     cairo_surface_mark_dirty(to);
-    FGraphics->DrawImage(part, raster::RectF{left / scale, top / scale, w / scale, h / scale});
+    FGraphics->DrawImage(shownPart, raster::RectF{left / scale, top / scale, w / scale, h / scale});
   }
   SetWorld(FWorld);
 }

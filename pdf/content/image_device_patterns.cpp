@@ -661,10 +661,11 @@ void TgtPDImageDevice::PaintTilingCells(TgtPDTilingPattern& P, bool TextureMode,
                                        {static_cast<float>(c[2][0]), static_cast<float>(c[2][1])}};
     raster::ImageAttributes repeat;
     repeat.SetWrapMode(raster::WrapMode::Tile);
-    FGraphics->DrawImage(*kept.bitmap, corners,
+    // The tile, as the cell, stays as it is while the pattern keeps it.
+    FGraphics->DrawImage(kept.bitmap, corners,
                          raster::RectF{static_cast<float>(src[0]), static_cast<float>(src[1]),
                                        static_cast<float>(src[2]), static_cast<float>(src[3])},
-                         raster::Unit::Pixel, &repeat);
+                         &repeat);
     return;
   }
   const raster::RectF source{static_cast<float>(ink[0]), static_cast<float>(ink[1]), static_cast<float>(ink[2]),
@@ -705,7 +706,7 @@ void TgtPDImageDevice::PaintTilingCells(TgtPDTilingPattern& P, bool TextureMode,
       const raster::PointF corners[3] = {{static_cast<float>(c[0][0]), static_cast<float>(c[0][1])},
                                          {static_cast<float>(c[1][0]), static_cast<float>(c[1][1])},
                                          {static_cast<float>(c[2][0]), static_cast<float>(c[2][1])}};
-      target->DrawImage(Cell, corners, source);
+      target->DrawImage(shared, corners, source);
     }
   if (composed) {
     composing.reset();

@@ -159,6 +159,18 @@ Bitmap::Bitmap(int width, int height, int stride, PixelFormat format, uint8_t* s
   format_ = format;
 }
 
+Bitmap::Bitmap(cairo_surface_t* surface) : surface_(surface) {
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
+    cairo_surface_destroy(surface);  // taken over, even when refused
+    Fail(Status::InvalidParameter);
+  }
+  width_ = cairo_image_surface_get_width(surface);
+  height_ = cairo_image_surface_get_height(surface);
+  format_ = PixelFormat32bppARGB;
+}
+
 Bitmap::Bitmap(rtl::Stream& stream) {
   std::string data;
   try {

@@ -128,6 +128,10 @@ class Bitmap {
 
   // internal: the surface Graphics draws on.
   cairo_surface_t* Surface() const { return surface_; }
+  // internal: a 32bppARGB bitmap of an ARGB32 image surface, which it takes
+  // over (pixels kept elsewhere stay alive through the surface's user data);
+  // InvalidParameter, the surface destroyed, for any other surface.
+  explicit Bitmap(cairo_surface_t* surface);
   bool IsIndexed() const { return format_ == PixelFormat1bppIndexed || format_ == PixelFormat8bppIndexed; }
 
  private:

@@ -168,17 +168,27 @@ bool WellPremultiplied(const Bitmap& image) {
   return true;
 }
 
-ObjectBytes ImageBytes(const Bitmap& image, uint64_t* rawLeft) {
-  Out o;
+// A bitmap object's fields before its data.
+void BitmapHead(Out& o, const Bitmap& image) {
   o.U32(kVersion).U32(1);  // a bitmap
   o.I32(image.GetWidth()).I32(image.GetHeight()).I32(image.GetWidth() * 4);
-  const size_t formatAt = o.b.size();
   o.I32(PixelFormat32bppARGB);
+}
+
+// The object naming the image at its place on the open shelf.
+ObjectBytes ShelvedBytes(const Bitmap& image, uint32_t place) {
+  Out o;
+  BitmapHead(o, image);
+  return ObjectBytes{o.U32(ImageShelf::kShelvedKind).U32(place).b};
+}
+
+ObjectBytes ImageBytes(const Bitmap& image, uint64_t* rawLeft) {
   if (ImageShelf* shelf = rawLeft ? ImageShelf::Current() : nullptr) {
-    if (const std::optional<uint32_t> place = shelf->Put(image)) {
-      return ObjectBytes{o.U32(ImageShelf::kShelvedKind).U32(*place).b};
-    }
+    if (const std::optional<uint32_t> place = shelf->Put(image)) return ShelvedBytes(image, *place);
   }
+  Out o;
+  BitmapHead(o, image);
+  const size_t formatAt = o.b.size() - 4;
   const uint64_t bytes = uint64_t(image.GetWidth()) * uint64_t(image.GetHeight()) * 4;
   if (rawLeft && bytes <= *rawLeft) {
     *rawLeft -= bytes;
@@ -559,7 +569,7 @@ void EmfPlusWriter::FillRects(const Brush& brush, const RectF& rect) {
 void EmfPlusWriter::Clear(Color color) { Record(0x4009, 0, Out().Color(color).b); }
 
 void EmfPlusWriter::DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source,
-                              const ImageAttributes* attributes) {
+                              const ImageAttributes* attributes, const std::shared_ptr<const Bitmap>& handed) {
   uint32_t attributesId = 0xFFFFFFFF;
   if (attributes && attributes->GetWrapMode()) {
     Out a;
@@ -567,10 +577,23 @@ void EmfPlusWriter::DrawImage(const Bitmap& image, const PointF (&points)[3], co
     a.U32(0).U32(0);  // object clamp: the rectangle; reserved
     attributesId = Object(ImageAttributesObject, a.b);
   }
-  // The same pixels drawn again (a pattern's cell) name the object already
-  // written while the table holds it.
-  const uint8_t imageId = KeyedObject(ImageObject, ImageKey(ImageObject, {}, image),
-                                      [&] { return ImageBytes(image, raw_ ? &rawLeft_ : nullptr); });
+  // An image kept on the open shelf is known by its place there (the
+  // shelf holds it, so no other image takes its address); other pixels
+  // drawn again (a pattern's cell) name the object already written while
+  // the table holds it.
+  ImageShelf* shelf = raw_ && handed ? ImageShelf::Current() : nullptr;
+  const std::optional<uint32_t> kept = shelf ? shelf->Keep(handed) : std::nullopt;
+  uint8_t imageId = 0;
+  if (kept) {
+    rtl::FastHash key;
+    key.UpdateNumber(0x2000 | ImageObject);
+    key.UpdateNumber(static_cast<int64_t>(reinterpret_cast<uintptr_t>(shelf)));
+    key.UpdateNumber(*kept);
+    imageId = KeyedObject(ImageObject, key.Digest(), [&] { return ShelvedBytes(image, *kept); });
+  } else {
+    imageId = KeyedObject(ImageObject, ImageKey(ImageObject, {}, image),
+                          [&] { return ImageBytes(image, raw_ ? &rawLeft_ : nullptr); });
+  }
   Out o;
   o.U32(attributesId).I32(static_cast<int32_t>(Unit::Pixel)).Rect(source);
   const bool straight = points[1].Y == points[0].Y && points[2].X == points[0].X && points[1].X > points[0].X &&

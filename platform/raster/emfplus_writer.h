@@ -3,6 +3,7 @@
 // into the metafile as EMR_GDICOMMENT records that begin "EMF+".
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,11 @@ class EmfPlusWriter {
   void FillRects(const Brush& brush, const RectF& rect);
   void Clear(Color color);
   // The image as raw pixels or a PNG file; the points are its destination's upper left,
-  // upper right and lower left corners.
+  // upper right and lower left corners. handed, when set, is the image
+  // itself, left unchanged by its owner from now on (the open shelf may
+  // keep it).
   void DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source,
-                 const ImageAttributes* attributes);
+                 const ImageAttributes* attributes, const std::shared_ptr<const Bitmap>& handed = nullptr);
   // An EMF (type 3, 4 or 5 as its header says) as a metafile image whose
   // frame, source pixels wide and high, goes onto the points.
   void DrawMetafile(std::string_view emf, uint32_t type, const PointF (&points)[3], const RectF& source);

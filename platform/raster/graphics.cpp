@@ -526,11 +526,29 @@ void Graphics::DrawImage(const Bitmap& image, const RectF& dest, const RectF& so
 
 void Graphics::DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source, Unit unit,
                          const ImageAttributes* attributes) {
+  DrawBitmap(image, points, source, unit, attributes, nullptr);
+}
+
+void Graphics::DrawImage(const std::shared_ptr<const Bitmap>& image, const RectF& dest) {
+  if (!image) Fail(Status::InvalidParameter);
+  const PointF points[3] = {{dest.X, dest.Y}, {dest.X + dest.Width, dest.Y}, {dest.X, dest.Y + dest.Height}};
+  DrawBitmap(*image, points, RectF{0, 0, float(image->GetWidth()), float(image->GetHeight())}, Unit::Pixel, nullptr,
+             &image);
+}
+
+void Graphics::DrawImage(const std::shared_ptr<const Bitmap>& image, const PointF (&points)[3], const RectF& source,
+                         const ImageAttributes* attributes) {
+  if (!image) Fail(Status::InvalidParameter);
+  DrawBitmap(*image, points, source, Unit::Pixel, attributes, &image);
+}
+
+void Graphics::DrawBitmap(const Bitmap& image, const PointF (&points)[3], const RectF& source, Unit unit,
+                          const ImageAttributes* attributes, const std::shared_ptr<const Bitmap>* handed) {
   if (unit != Unit::Pixel) Fail(Status::NotImplemented);
   if (source.Width <= 0 || source.Height <= 0) Fail(Status::InvalidParameter);
   const Matrix placement(source, points);  // source pixels to world
   if (writer_) {
-    writer_->DrawImage(image, points, source, attributes);
+    writer_->DrawImage(image, points, source, attributes, handed ? *handed : nullptr);
     PointF c[4] = {points[0], points[1], points[2],
                    {points[1].X + points[2].X - points[0].X, points[1].Y + points[2].Y - points[0].Y}};
     world_.TransformPoints(c, 4);

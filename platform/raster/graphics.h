@@ -120,6 +120,12 @@ class Graphics {
                  const ImageAttributes* attributes = nullptr);
   void DrawImage(const Bitmap& image, const PointF (&points)[3], const RectF& source, Unit sourceUnit = Unit::Pixel,
                  const ImageAttributes* attributes = nullptr);
+  // The same for an image its owner hands over, its pixels left as they
+  // are from now on: a recording played where it is made (under an image
+  // shelf) may keep the image itself rather than a copy of its pixels.
+  void DrawImage(const std::shared_ptr<const Bitmap>& image, const RectF& dest);
+  void DrawImage(const std::shared_ptr<const Bitmap>& image, const PointF (&points)[3], const RectF& source,
+                 const ImageAttributes* attributes = nullptr);
 
   // The metafile's frame onto the rectangle or parallelogram. EMF+ records
   // are drawn through this Graphics (so a recording records them again);
@@ -163,6 +169,9 @@ class Graphics {
   void NoteBounds(const RectF& device);
   void NoteBounds(const Path& path, const Pen* pen);
   void EndRecording();
+  // DrawImage; handed, when set, is the image itself, handed over.
+  void DrawBitmap(const Bitmap& image, const PointF (&points)[3], const RectF& source, Unit unit,
+                  const ImageAttributes* attributes, const std::shared_ptr<const Bitmap>* handed);
 
   std::unique_ptr<Target> target_;
   Matrix world_;

@@ -7,6 +7,7 @@
 
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
+#include "platform/raster/image_shelf.h"
 #include "platform/rtl/unicode.h"
 
 namespace testsupport {
@@ -79,6 +80,9 @@ PageComparison ComparePage(pdf::TgtPDPage& loaded, const fs::path& pdf, int page
   PageComparison c;
   std::vector<PixelRect> masks;
   try {
+    // Played where it was made, as the document's canvas rendering plays
+    // it: the images wait on a shelf rather than going through the records.
+    raster::ImageShelf images;
     const PageRecording rec = RecordPage(loaded, dpi, true);
     c.error = rec.error;
     c.ours = PlayRecording(rec, c.error.empty() ? &c.error : nullptr);

@@ -256,7 +256,47 @@ TEST(MetafileRecording, ImagesWithAlphaAreRecordedPremultipliedWhenTheyAre) {
 
   PixelAt(faded.Surface(), 2, 2) = 0x40FF0000;  // red above its alpha
   cairo_surface_mark_dirty(faded.Surface());
-  EXPECT_EQ(formatOf(Record(EmfType::EmfPlusOnly, nullptr, draw)), uint32_t{PixelFormat32bppARGB});
+  const std::string straightArgb = Record(EmfType::EmfPlusOnly, nullptr, draw);
+  EXPECT_EQ(formatOf(straightArgb), uint32_t{PixelFormat32bppARGB});
+  // A shelf's copy of it gives what the records give.
+  ImageShelf shelf;
+  EXPECT_EQ(MaxDifference(*Played(Record(EmfType::EmfPlusOnly, nullptr, draw)), *Played(straightArgb)), 0);
+}
+
+// A large image with alpha handed over to a recording under a shelf is
+// kept there as it is (once, however often it is drawn) and plays as its
+// pixels in the records would; a small one and one without alpha are
+// copied.
+TEST(MetafileRecording, LargeImagesHandedOverAreKeptAsTheyAre) {
+  const auto filled = [](int w, int h, PixelFormat format) {
+    auto b = std::make_shared<Bitmap>(w, h, format);
+    Graphics g(*b);
+    g.FillRectangle(LinearGradientBrush({0, 0}, {float(w), 0}, Color(40, 255, 0, 0), Color(220, 0, 0, 255)),
+                    {0, 0, float(w), float(h)});
+    return b;
+  };
+  const auto large = filled(640, 480, PixelFormat32bppARGB);  // 1.2 MB of pixels
+  const auto small = filled(8, 8, PixelFormat32bppARGB);
+  const auto opaque = filled(640, 480, PixelFormat32bppRGB);
+  const auto draw = [&](Graphics& g) {
+    g.FillRectangle(SolidBrush(kWhite), {0, 0, 120, 96});
+    g.DrawImage(large, RectF{4, 4, 60, 40});
+    const PointF turned[3] = {{70, 10}, {110, 20}, {60, 50}};
+    g.DrawImage(large, turned, RectF{0, 0, 320, 240});
+    g.DrawImage(small, RectF{10, 60, 16, 16});
+    g.DrawImage(opaque, RectF{40, 60, 60, 30});
+  };
+  const std::unique_ptr<Bitmap> expected = Played(Record(EmfType::EmfPlusOnly, nullptr, draw));
+  ImageShelf shelf;
+  const std::string emf = Record(EmfType::EmfPlusOnly, nullptr, draw);
+  EXPECT_EQ(MaxDifference(*Played(emf), *expected), 0);
+  EXPECT_LT(emf.size(), 4096u);
+  EXPECT_EQ(shelf.Get(0).get(), large.get());
+  ASSERT_NE(shelf.Get(1), nullptr);
+  ASSERT_NE(shelf.Get(2), nullptr);
+  EXPECT_NE(shelf.Get(1).get(), small.get());
+  EXPECT_NE(shelf.Get(2).get(), opaque.get());
+  EXPECT_EQ(shelf.Get(3), nullptr);
 }
 
 // The EMF+ object records of a recording: (object type, continued) each.
