@@ -1,9 +1,12 @@
 #include "tests/support/judge_cache.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -41,20 +44,61 @@ bool Keep(const ProgramRun& r, int seconds, double cpuSeconds) {
   return r.code >= 0;
 }
 
+// Held while one asker runs the judge: corpus tests that walk the same files
+// in the same order start together and would otherwise ask every question
+// twice. The others wait for the answer instead of working it out again.
+class AskerLock {
+ public:
+  explicit AskerLock(const fs::path& file) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    fd_ = open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~AskerLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  AskerLock(const AskerLock&) = delete;
+  AskerLock& operator=(const AskerLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+bool ReadKept(const fs::path& file, ProgramRun& kept) {
+  std::ifstream in(file, std::ios::binary);
+  if (!(in >> kept.code) || in.get() != '\n') return false;
+  std::ostringstream rest;
+  rest << in.rdbuf();
+  kept.out = rest.str();
+  return true;
+}
+
+bool ReadKeptDeflated(const fs::path& file, ProgramRun& kept) {
+  std::ifstream in(file, std::ios::binary);
+  size_t size = 0;
+  if (!(in >> kept.code >> size) || in.get() != '\n') return false;
+  if (kept.code == 124 && size == 0) return true;
+  std::ostringstream rest;
+  rest << in.rdbuf();
+  const std::string packed = rest.str();
+  kept.out.resize(size);
+  uLongf length = static_cast<uLongf>(size);
+  return uncompress(reinterpret_cast<Bytef*>(kept.out.data()), &length, reinterpret_cast<const Bytef*>(packed.data()),
+                    static_cast<uLong>(packed.size())) == Z_OK &&
+         length == size;
+}
+
 }  // namespace
 
 ProgramRun RunJudgeOnce(const std::vector<std::string>& argv, const fs::path& source, int seconds, Stderr err) {
   const fs::path file = CacheFile(argv, source, err);
-  {
-    std::ifstream in(file, std::ios::binary);
-    ProgramRun kept;
-    if (in >> kept.code && in.get() == '\n') {
-      std::ostringstream rest;
-      rest << in.rdbuf();
-      kept.out = rest.str();
-      return kept;
-    }
-  }
+  ProgramRun kept;
+  if (ReadKept(file, kept)) return kept;
+  const AskerLock asking(file);
+  if (ReadKept(file, kept)) return kept;
   double cpu = 0;
   ProgramRun r = RunProgram(argv, seconds, err, &cpu);
   if (!Keep(r, seconds, cpu)) return r;
@@ -78,23 +122,11 @@ ProgramRun RunJudgeOnceDeflated(const std::vector<std::string>& argv, const fs::
   std::vector<std::string> key = argv;
   key.push_back("--kept-deflated");
   const fs::path file = CacheFile(key, source, Stderr::Discard);
-  {
-    std::ifstream in(file, std::ios::binary);
-    ProgramRun kept;
-    size_t size = 0;
-    if (in >> kept.code >> size && in.get() == '\n') {
-      if (kept.code == 124 && size == 0) return kept;
-      std::ostringstream rest;
-      rest << in.rdbuf();
-      const std::string packed = rest.str();
-      kept.out.resize(size);
-      uLongf length = static_cast<uLongf>(size);
-      if (uncompress(reinterpret_cast<Bytef*>(kept.out.data()), &length,
-                     reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) == Z_OK &&
-          length == size)
-        return kept;
-    }
-  }
+  ProgramRun kept;
+  if (ReadKeptDeflated(file, kept)) return kept;
+  const AskerLock asking(file);
+  kept = ProgramRun{};
+  if (ReadKeptDeflated(file, kept)) return kept;
   double cpu = 0;
   ProgramRun r = RunProgram(argv, seconds, Stderr::Discard, &cpu);
   if (!Keep(r, seconds, cpu)) return r;

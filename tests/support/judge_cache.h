@@ -5,7 +5,9 @@
 // machines: the answers are kept in the build tree, keyed by the command and
 // the file's size and time, so those tests start one judge per file
 // between them. Answers cut short are not kept, but for a time-out the judge
-// spent working (at least half of a limit of a minute or more).
+// spent working (at least half of a limit of a minute or more). A test
+// asking while another is already running the same judge waits for its
+// answer.
 #include <filesystem>
 #include <string>
 #include <vector>

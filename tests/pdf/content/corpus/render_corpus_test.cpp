@@ -25,6 +25,7 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "platform/rtl/unicode.h"
+#include "tests/support/judge_cache.h"
 #include "tests/support/render_harness.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
@@ -43,10 +44,11 @@ struct TracedPage {
 };
 
 // mutool's trace of pages 1..count, reduced to what decides the class (read
-// here rather than through grep: three processes fewer per file).
+// here rather than through grep: three processes fewer per file). The three
+// tests here trace the same files: the judge is asked once.
 std::vector<TracedPage> Trace(const fs::path& file, int count) {
   const testsupport::ProgramRun report =
-      testsupport::RunProgram({"mutool", "trace", file.string(), "1-" + std::to_string(count)}, 60);
+      testsupport::RunJudgeOnceDeflated({"mutool", "trace", file.string(), "1-" + std::to_string(count)}, file, 60);
   std::vector<TracedPage> pages;
   std::istringstream in(report.out);
   for (std::string line; std::getline(in, line);) {
