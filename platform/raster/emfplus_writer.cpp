@@ -223,6 +223,16 @@ rtl::FastDigest ImageKey(uint8_t type, std::string_view head, const Bitmap& imag
   return hash.Digest();
 }
 
+// What names an image kept on the open shelf: its place there (the shelf
+// holds the image, so no other image takes that place while it is open).
+rtl::FastDigest ShelvedKey(uint8_t type, const ImageShelf& shelf, uint32_t place) {
+  rtl::FastHash hash;
+  hash.UpdateNumber(0x2000 | type);
+  hash.UpdateNumber(static_cast<int64_t>(reinterpret_cast<uintptr_t>(&shelf)));
+  hash.UpdateNumber(place);
+  return hash.Digest();
+}
+
 // The fields of a texture brush before its image.
 std::string TextureHead(const TextureBrush& texture) {
   Out o;
@@ -577,19 +587,15 @@ void EmfPlusWriter::DrawImage(const Bitmap& image, const PointF (&points)[3], co
     a.U32(0).U32(0);  // object clamp: the rectangle; reserved
     attributesId = Object(ImageAttributesObject, a.b);
   }
-  // An image kept on the open shelf is known by its place there (the
-  // shelf holds it, so no other image takes its address); other pixels
-  // drawn again (a pattern's cell) name the object already written while
-  // the table holds it.
+  // An image kept on the open shelf is known by its place there; other
+  // pixels drawn again (a pattern's cell) name the object already written
+  // while the table holds it.
   ImageShelf* shelf = raw_ && handed ? ImageShelf::Current() : nullptr;
   const std::optional<uint32_t> kept = shelf ? shelf->Keep(handed) : std::nullopt;
   uint8_t imageId = 0;
   if (kept) {
-    rtl::FastHash key;
-    key.UpdateNumber(0x2000 | ImageObject);
-    key.UpdateNumber(static_cast<int64_t>(reinterpret_cast<uintptr_t>(shelf)));
-    key.UpdateNumber(*kept);
-    imageId = KeyedObject(ImageObject, key.Digest(), [&] { return ShelvedBytes(image, *kept); });
+    imageId = KeyedObject(ImageObject, ShelvedKey(ImageObject, *shelf, *kept),
+                          [&] { return ShelvedBytes(image, *kept); });
   } else {
     imageId = KeyedObject(ImageObject, ImageKey(ImageObject, {}, image),
                           [&] { return ImageBytes(image, raw_ ? &rawLeft_ : nullptr); });

@@ -68,6 +68,7 @@ class AskerLock {
 };
 
 bool ReadKept(const fs::path& file, ProgramRun& kept) {
+  kept = ProgramRun{};
   std::ifstream in(file, std::ios::binary);
   if (!(in >> kept.code) || in.get() != '\n') return false;
   std::ostringstream rest;
@@ -77,6 +78,7 @@ bool ReadKept(const fs::path& file, ProgramRun& kept) {
 }
 
 bool ReadKeptDeflated(const fs::path& file, ProgramRun& kept) {
+  kept = ProgramRun{};
   std::ifstream in(file, std::ios::binary);
   size_t size = 0;
   if (!(in >> kept.code >> size) || in.get() != '\n') return false;
@@ -125,7 +127,6 @@ ProgramRun RunJudgeOnceDeflated(const std::vector<std::string>& argv, const fs::
   ProgramRun kept;
   if (ReadKeptDeflated(file, kept)) return kept;
   const AskerLock asking(file);
-  kept = ProgramRun{};
   if (ReadKeptDeflated(file, kept)) return kept;
   double cpu = 0;
   ProgramRun r = RunProgram(argv, seconds, Stderr::Discard, &cpu);
