@@ -178,14 +178,34 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
         loaded->ownOutlines = std::make_unique<TgtGlyphOutlines>(*loaded->ownProcessor);
       }
     }
-    if (loaded->shared || program) {
+    // A standard font named without a program is drawn from the installed
+    // face made to its widths, by glyph name like an embedded program.
+    if (!loaded->shared && !program && font->FontType() == Type1 && font->EmbeddedFontObjNumber() == -1) {
+      const std::string file = StandardFontProgramFile(font->OrginalName());
+      TgtTextGlyphCache* shared = file.empty() ? nullptr : TgtTextGlyphCache::Of(dynamic_cast<TgtPDDocument*>(font->ParentDoc()));
+      if (shared) {
+        loaded->shared = shared->SharedFileProgram(file);
+      } else if (!file.empty()) {
+        int32_t error = -1;
+        auto processor = std::make_unique<TgtFontProcessor>(file, kGlyphOutlineSize, 72, 72, error);
+        if (error == kFPOk) {
+          loaded->ownProcessor = std::move(processor);
+          loaded->ownOutlines = std::make_unique<TgtGlyphOutlines>(*loaded->ownProcessor);
+        }
+      }
+    }
+    if (loaded->shared || program || loaded->ownProcessor) {
       FFontPrograms.push_back(std::move(loaded));
       found = FFontPrograms.end() - 1;
     }
   }
   if (found != FFontPrograms.end()) {
     FFontProgram = found->get();
-    if (FFontProgram->Processor()) return;
+    if (FFontProgram->Processor()) {
+      // A standard face stands for no program: size 0 is drawn at 8 as well.
+      if (font->EmbeddedFontObjNumber() == -1 && State.FontSize() == 0) State.SetFontSize(8);
+      return;
+    }
     // A program that cannot be opened (damaged data the font engine
     // refuses) is drawn like a font without one: by its name's installed
     // face, which keeps the family a reader expects, else the broad face.

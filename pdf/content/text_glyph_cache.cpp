@@ -149,6 +149,20 @@ std::shared_ptr<TgtTextProgram> TgtTextGlyphCache::SharedProgramFor(TgtPDFont& F
   return slot;
 }
 
+std::shared_ptr<TgtTextProgram> TgtTextGlyphCache::SharedFileProgram(const std::string& File) {
+  auto& slot = filePrograms_[File];
+  if (!slot) {
+    slot = std::make_shared<TgtTextProgram>();
+    int32_t error = 0;
+    auto processor = std::make_unique<TgtFontProcessor>(File, kGlyphOutlineSize, 72, 72, error);
+    if (error == kFPOk) {
+      slot->processor = std::move(processor);
+      slot->outlines = std::make_unique<TgtGlyphOutlines>(*slot->processor);
+    }
+  }
+  return slot;
+}
+
 const TgtTextGlyph& TgtTextGlyphCache::ProgramGlyph(TgtTextProgram& Program, const TgtPDFont& Font, uint32_t Code,
                                                     const std::string& CharName, bool ByIndex) {
   if (!Program.outlines) return none_;

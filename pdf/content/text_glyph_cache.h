@@ -82,6 +82,9 @@ class TgtTextGlyphCache : public TgtFontProgramCache {
   TgtTextProgram* ProgramFor(TgtPDFont& Font, uint32_t EncodingTag);
   // The same, shared: for a holder that may outlive the document.
   std::shared_ptr<TgtTextProgram> SharedProgramFor(TgtPDFont& Font, uint32_t EncodingTag);
+  // An installed program file (a standard font's face), opened on the first
+  // call for it.
+  std::shared_ptr<TgtTextProgram> SharedFileProgram(const std::string& File);
   // The glyph the render device draws for a character (by index when
   // ByIndex, else as TgtGlyphOutlines::ForChar picks it), with its box;
   // empty when the program has none.
@@ -95,6 +98,7 @@ class TgtTextGlyphCache : public TgtFontProgramCache {
 
  private:
   std::map<std::pair<int32_t, uint32_t>, std::shared_ptr<TgtTextProgram>> programs_;
+  std::map<std::string, std::shared_ptr<TgtTextProgram>> filePrograms_;
   std::map<std::pair<std::u16string, int>, std::unique_ptr<TgtSystemFace>> faces_;
   TgtTextGlyph none_;
 };

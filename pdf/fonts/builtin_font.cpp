@@ -1,6 +1,7 @@
 #include "pdf/fonts/builtin_font.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -112,6 +113,37 @@ uint8_t UnicodeToSymbolCode(uint16_t Value) {
   auto it = std::lower_bound(table.begin(), table.end(), Value,
                              [](const fonttables::SymbolCode& s, uint32_t v) { return s.Unicode < v; });
   return it != table.end() && it->Unicode == Value ? it->Code : 0;
+}
+
+std::string StandardFontProgramFile(std::string_view Name) {
+  // The URW base 35 faces are drawn to the widths the tables above hold, and
+  // the other readers on this system draw these fonts with them. The
+  // installed twins of the Windows faces keep Times New Roman's and Arial's
+  // shapes, which overrun or fall short of those widths.
+  static constexpr std::pair<std::string_view, std::string_view> kFiles[] = {
+      {"Courier", "NimbusMonoPS-Regular.t1"},
+      {"Courier-Bold", "NimbusMonoPS-Bold.t1"},
+      {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic.t1"},
+      {"Courier-Oblique", "NimbusMonoPS-Italic.t1"},
+      {"Helvetica", "NimbusSans-Regular.t1"},
+      {"Helvetica-Bold", "NimbusSans-Bold.t1"},
+      {"Helvetica-BoldOblique", "NimbusSans-BoldItalic.t1"},
+      {"Helvetica-Oblique", "NimbusSans-Italic.t1"},
+      {"Symbol", "StandardSymbolsPS.t1"},
+      {"Times-Bold", "NimbusRoman-Bold.t1"},
+      {"Times-BoldItalic", "NimbusRoman-BoldItalic.t1"},
+      {"Times-Italic", "NimbusRoman-Italic.t1"},
+      {"Times-Roman", "NimbusRoman-Regular.t1"},
+      {"ZapfDingbats", "D050000L.t1"},
+  };
+  for (const auto& [name, file] : kFiles) {
+    if (name != Name) continue;
+    std::string path = "/usr/share/fonts/type1/urw-base35/";
+    path += file;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+  }
+  return {};
 }
 
 }  // namespace pdf

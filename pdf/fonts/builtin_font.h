@@ -73,4 +73,9 @@ uint32_t GlyphNameToUnicode(std::string_view GlyphName, bool UseZapfDingbatsList
 // it has none.
 uint8_t UnicodeToSymbolCode(uint16_t Value);
 
+// The installed Type 1 program drawn for one of the 14 standard fonts (exact
+// name) that a document names without a program of its own; empty for other
+// names and when the face is not installed.
+std::string StandardFontProgramFile(std::string_view Name);
+
 }  // namespace pdf

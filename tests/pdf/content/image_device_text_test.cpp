@@ -182,9 +182,48 @@ TEST(PdfImageDeviceText, DamagedProgramsFallBackAndTagsDoNotShareAProgram) {
   }
 }
 
+// The standard fonts named without a program are drawn from the installed
+// standard faces, by glyph name: as the same font with that face embedded
+// draws them. A Windows name of the same metrics keeps its installed face.
+TEST(PdfImageDeviceText, StandardFontsWithoutProgramsDrawTheStandardFaces) {
+  const std::string folder = "/usr/share/fonts/type1/urw-base35/";
+  const struct {
+    const char* name;
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"Times-Roman", "NimbusRoman-Regular.t1", "Ag\\223Quote\\224"},
+      {"Helvetica-BoldOblique", "NimbusSans-BoldItalic.t1", "Rag"},
+      {"Courier-Bold", "NimbusMonoPS-Bold.t1", "W(x)"},
+      {"Symbol", "StandardSymbolsPS.t1", "abg"},  // Greek through its own encoding
+      {"ZapfDingbats", "D050000L.t1", "45n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const std::string plain = std::string("/Type /Font /Subtype /Type1 /BaseFont /") + c.name;
+    const int32_t file = b.AddStream("", testsupport::ReadFile(folder + c.file));
+    const std::string text = Show("F1", 40, 50, 700, c.text);
+    b.AddPage(text, "/Font << /F1 << " + plain + " >> >>");
+    b.AddPage(text, "/Font << /F1 << " + plain + " /FontDescriptor << /Type /FontDescriptor /FontName /" + c.name +
+                        " /Flags 34 /FontFile " + std::to_string(file) + " 0 R >> >> >>");
+    const std::string bytes = b.Build();
+    const Ppm named = Ours(bytes, 1), embedded = Ours(bytes, 2);
+    EXPECT_GT(Ink(named, 40, 690, 400, 750), 300);
+    EXPECT_TRUE(named.rgb == embedded.rgb);
+  }
+  PdfBuilder b;
+  const std::string text = Show("F1", 40, 50, 700, "Ag");
+  b.AddPage(text, "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >>");
+  b.AddPage(text, "/Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /TimesNewRoman >> >>");
+  const std::string bytes = b.Build();
+  EXPECT_FALSE(Ours(bytes, 1).rgb == Ours(bytes, 2).rgb);
+}
+
 // Installed faces: Symbol's byte codes reach the Greek letters of its
 // stand-in face; ZapfDingbats draws its names' Unicode characters, here
-// against the same glyphs of the embedded stand-in program by index.
+// against the same glyphs of the embedded stand-in program by index. (The
+// TrueType kind keeps these names away from the standard faces.)
 TEST(PdfImageDeviceText, SymbolAndDingbatsFacesDrawTheirCharacters) {
   const auto picture = [](const std::string& resources, const std::string& content, const std::string& extra = "") {
     PdfBuilder b;
@@ -192,7 +231,7 @@ TEST(PdfImageDeviceText, SymbolAndDingbatsFacesDrawTheirCharacters) {
     b.AddPage(content, resources);
     return Ours(b.Build());
   };
-  const Ppm symbol = picture("/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Symbol >> >>",
+  const Ppm symbol = picture("/Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /Symbol >> >>",
                              Show("F1", 40, 100, 600, "abg"));
   const Ppm greek = picture(
       "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /DejaVuSans /Encoding << /Differences "
@@ -223,7 +262,7 @@ TEST(PdfImageDeviceText, SymbolAndDingbatsFacesDrawTheirCharacters) {
                     "/CIDToGIDMap /Identity /FontDescriptor << /Type /FontDescriptor /FontName /DejaVuSans "
                     "/Flags 4 /FontFile2 " + std::to_string(file) + " 0 R >> >>] >> >>");
   const Ppm byIndex = Ours(b.Build());
-  const Ppm dingbats = picture("/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >> >>",
+  const Ppm dingbats = picture("/Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /ZapfDingbats >> >>",
                                Show("F1", 40, 100, 600, "4") + Show("F1", 40, 200, 600, "5"));
   EXPECT_GT(Ink(dingbats, 90, 580, 300, 660), 300);
   EXPECT_GE(testsupport::PageDiff(dingbats, byIndex).S, 0.995);
@@ -246,7 +285,7 @@ int LowestInkRow(const Ppm& p, double x0, double y0, double x1, double y1) {
 // between Tf and the text matrix (size 1 under a 40-unit matrix, or 40
 // itself), and the rise lifts them as it lifts a program's.
 TEST(PdfImageDeviceText, InstalledFacesSitOnTheBaseline) {
-  const std::string helvetica = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+  const std::string installed = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Arial >> >>";
   const double k = 150.0 / 72;
   const struct {
     const char* content;
@@ -259,7 +298,7 @@ TEST(PdfImageDeviceText, InstalledFacesSitOnTheBaseline) {
   };
   for (const auto& c : cases) {
     PdfBuilder b;
-    b.AddPage(c.content, helvetica);
+    b.AddPage(c.content, installed);
     const Ppm p = Ours(b.Build());
     if (c.baseline == 0) {
       // Turned a quarter: the baseline is the column x = 90, the stems
@@ -284,7 +323,7 @@ TEST(PdfImageDeviceText, PatternCellTextKeepsTheStringsFont) {
     PdfBuilder b;
     const std::string font =
         embedded ? std::to_string(AddTrueType(b, testsupport::ReadFile(kSans))) + " 0 R"
-                 : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>";
+                 : "<< /Type /Font /Subtype /Type1 /BaseFont /Arial /Encoding /WinAnsiEncoding >>";
     const int32_t pattern = b.AddStream(
         "/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 12 12] /XStep 12 /YStep 12 "
         "/Resources << /Font << /C << /Type /Font /Subtype /Type1 /BaseFont /Courier >> >> >>",
