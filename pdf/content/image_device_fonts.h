@@ -25,6 +25,7 @@ struct TgtPDImageDevice::FontProgram {
   std::shared_ptr<TgtTextProgram> shared;
   std::unique_ptr<TgtFontProcessor> ownProcessor;
   std::unique_ptr<TgtGlyphOutlines> ownOutlines;
+  bool standard = false;  // an installed standard face standing in for no program
   TgtFontProcessor* Processor() const { return shared ? shared->processor.get() : ownProcessor.get(); }
   TgtGlyphOutlines* Outlines() const { return shared ? shared->outlines.get() : ownOutlines.get(); }
 };

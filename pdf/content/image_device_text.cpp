@@ -182,6 +182,7 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
     // face made to its widths, by glyph name like an embedded program.
     if (!loaded->shared && !program && font->FontType() == Type1 && font->EmbeddedFontObjNumber() == -1) {
       const std::string file = StandardFontProgramFile(font->OrginalName());
+      loaded->standard = !file.empty();
       TgtTextGlyphCache* shared = file.empty() ? nullptr : TgtTextGlyphCache::Of(dynamic_cast<TgtPDDocument*>(font->ParentDoc()));
       if (shared) {
         loaded->shared = shared->SharedFileProgram(file);
@@ -203,7 +204,7 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
     FFontProgram = found->get();
     if (FFontProgram->Processor()) {
       // A standard face stands for no program: size 0 is drawn at 8 as well.
-      if (font->EmbeddedFontObjNumber() == -1 && State.FontSize() == 0) State.SetFontSize(8);
+      if (FFontProgram->standard && State.FontSize() == 0) State.SetFontSize(8);
       return;
     }
     // A program that cannot be opened (damaged data the font engine
@@ -332,9 +333,14 @@ void TgtPDImageDevice::DrawChar(TgtPDState& State, double X, double Y, double, d
     return;
   }
   if (!FFontProgram || !FFontProgram->Outlines() || !State.Font()) return;
-  const TgtGlyphOutline& outline = FFontProgram->Outlines()->ForChar(*State.Font(), static_cast<uint32_t>(Code), CharName);
-  if (!outline.Found) return;
-  PaintGlyph(State, outline.Path, GlyphPlacement(size, X, Y, rise, scaling), world);
+  const TgtGlyphOutline* outline =
+      &FFontProgram->Outlines()->ForChar(*State.Font(), static_cast<uint32_t>(Code), CharName);
+  // A name the standard face does not hold ("uni0411" for its "afii10018"):
+  // the name's character, through the face's own character map.
+  if (!outline->Found && FFontProgram->standard && Code > 0)
+    outline = &FFontProgram->Outlines()->ByCode(static_cast<uint32_t>(Code));
+  if (!outline->Found) return;
+  PaintGlyph(State, outline->Path, GlyphPlacement(size, X, Y, rise, scaling), world);
 }
 
 void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, const raster::Matrix& Placement,

@@ -216,8 +216,18 @@ TEST(PdfImageDeviceText, StandardFontsWithoutProgramsDrawTheStandardFaces) {
   const std::string text = Show("F1", 40, 50, 700, "Ag");
   b.AddPage(text, "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >>");
   b.AddPage(text, "/Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /TimesNewRoman >> >>");
+  // A name the face spells otherwise is found by its character.
+  const auto cyrillic = [](const char* name) {
+    return std::string("/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /") +
+           name + "] >> >> >>";
+  };
+  b.AddPage(Show("F1", 40, 50, 700, "A"), cyrillic("uni0411"));
+  b.AddPage(Show("F1", 40, 50, 700, "A"), cyrillic("afii10018"));
   const std::string bytes = b.Build();
   EXPECT_FALSE(Ours(bytes, 1).rgb == Ours(bytes, 2).rgb);
+  const Ppm spelt = Ours(bytes, 3);
+  EXPECT_GT(Ink(spelt, 40, 690, 100, 750), 100);
+  EXPECT_TRUE(spelt.rgb == Ours(bytes, 4).rgb);
 }
 
 // Installed faces: Symbol's byte codes reach the Greek letters of its
