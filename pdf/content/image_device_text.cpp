@@ -182,16 +182,17 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
     // face made to its widths, by glyph name like an embedded program.
     if (!loaded->shared && !program && font->FontType() == Type1 && font->EmbeddedFontObjNumber() == -1) {
       const std::string file = StandardFontProgramFile(font->OrginalName());
-      loaded->standard = !file.empty();
-      TgtTextGlyphCache* shared = file.empty() ? nullptr : TgtTextGlyphCache::Of(dynamic_cast<TgtPDDocument*>(font->ParentDoc()));
-      if (shared) {
-        loaded->shared = shared->SharedFileProgram(file);
-      } else if (!file.empty()) {
-        int32_t error = -1;
-        auto processor = std::make_unique<TgtFontProcessor>(file, kGlyphOutlineSize, 72, 72, error);
-        if (error == kFPOk) {
-          loaded->ownProcessor = std::move(processor);
-          loaded->ownOutlines = std::make_unique<TgtGlyphOutlines>(*loaded->ownProcessor);
+      if (!file.empty()) {
+        loaded->standard = true;
+        if (TgtTextGlyphCache* shared = TgtTextGlyphCache::Of(dynamic_cast<TgtPDDocument*>(font->ParentDoc()))) {
+          loaded->shared = shared->SharedFileProgram(file);
+        } else {
+          int32_t error = -1;
+          auto processor = std::make_unique<TgtFontProcessor>(file, kGlyphOutlineSize, 72, 72, error);
+          if (error == kFPOk) {
+            loaded->ownProcessor = std::move(processor);
+            loaded->ownOutlines = std::make_unique<TgtGlyphOutlines>(*loaded->ownProcessor);
+          }
         }
       }
     }

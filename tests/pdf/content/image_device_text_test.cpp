@@ -218,7 +218,8 @@ TEST(PdfImageDeviceText, StandardFontsWithoutProgramsDrawTheStandardFaces) {
   b.AddPage(text, "/Font << /F1 << /Type /Font /Subtype /TrueType /BaseFont /TimesNewRoman >> >>");
   // A name the face spells otherwise is found by its character.
   const auto cyrillic = [](const char* name) {
-    return std::string("/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /") +
+    return std::string("/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << "
+                       "/Differences [65 /") +
            name + "] >> >> >>";
   };
   b.AddPage(Show("F1", 40, 50, 700, "A"), cyrillic("uni0411"));
