@@ -1,6 +1,6 @@
 // The render device's text: render modes, text state and placement judged
-// against mutool and pdftoppm, glyph sources (programs, their fallback,
-// installed and symbol faces), and hostile text.
+// against mutool and pdftoppm, glyph sources (programs, their fallback, the
+// standard faces, installed and symbol faces), and hostile text.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
