@@ -267,7 +267,14 @@ TgtPageArea TgtPDPage::ShownArea() {
     const double cr = std::min(r, std::max(media->Left(), media->Right()));
     const double cb = std::max(b, std::min(media->Top(), media->Bottom()));
     const double ct = std::min(t, std::max(media->Top(), media->Bottom()));
-    if (cl < cr && cb < ct) l = cl, r = cr, b = cb, t = ct;
+    if (cl < cr && cb < ct) {
+      l = cl, r = cr, b = cb, t = ct;
+    } else {
+      // No overlap leaves nothing to show: such a crop box counts as absent,
+      // like one without area, so the page's drawing is not lost.
+      l = std::min(media->Left(), media->Right()), r = std::max(media->Left(), media->Right());
+      b = std::min(media->Top(), media->Bottom()), t = std::max(media->Top(), media->Bottom());
+    }
   }
   return {l, b, r - l, t - b};
 }

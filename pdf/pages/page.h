@@ -111,7 +111,8 @@ class TgtPDPage : public TgtPDElement {
 
   // The crop box (own or inherited) cut to the media box, else the media
   // box; 612 x 792 at 0, 0 without either. A crop box that misses the media
-  // box entirely, or a media box that is not an array, cuts nothing.
+  // box entirely gives the media box; a media box that is not an array cuts
+  // nothing.
   TgtPageArea ShownArea();
   // The box a display of the page frames it by: the crop box, else the
   // media box, as read; where the crop box reaches beyond the media box

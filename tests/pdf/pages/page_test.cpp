@@ -35,10 +35,11 @@ TEST(Page, SizeAndRotationAsRead) {
       {"/MediaBox [0 0 595 842] /CropBox [10 20 300 400]", 290, 380, 0, true},
       {"/CropBox [300 400 10 20]", 290, 380, 0, true},
       // A crop box beyond the media box shows only their overlap; one that
-      // misses the media box entirely is taken as it stands.
+      // misses the media box entirely leaves the media box.
       {"/MediaBox [0 0 306 396] /CropBox [0 0 612 792]", 306, 396, 0, true},
       {"/MediaBox [0 0 306 396] /CropBox [100 -50 400 300]", 206, 300, 0, true},
-      {"/MediaBox [0 0 100 100] /CropBox [200 200 350 300]", 150, 100, 0, true},
+      {"/MediaBox [0 0 100 100] /CropBox [200 200 350 300]", 100, 100, 0, true},
+      {"/MediaBox [0 0 600 800] /CropBox [600 800 1000 1000]", 600, 800, 0, true},
       {"/MediaBox [0 (x) 100.5 7]", 100.5, 7, 0, false},  // a non-number element reads 0
       // A box without area is taken as absent, as viewers do.
       {"/MediaBox [0 0 0 0]", 612, 792, 0, false},
