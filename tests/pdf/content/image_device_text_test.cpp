@@ -323,6 +323,41 @@ TEST(PdfImageDeviceText, InstalledFacesSitOnTheBaseline) {
   }
 }
 
+// Upright glyphs start on a grid of device pixels: a glyph moved less than
+// half a step draws the same pixels, moved more it does not. The step down is
+// a pixel from 8 pixels to the em (a half below, a quarter below 4); across
+// a quarter below 24, a half below 48, then a pixel. Turned text is left off
+// the grid.
+TEST(PdfImageDeviceText, GlyphsStartOnThePixelGrid) {
+  const double px = 72.0 / 150;  // a device pixel in points
+  const struct {
+    double em, dx, dy;  // pixels
+    bool same;
+    const char* turn;
+  } cases[] = {
+      {12, 0, 0.3, true, ""},   {12, 0, 0.6, false, ""},  {6, 0, 0.2, true, ""},    {6, 0, 0.3, false, ""},
+      {3, 0, 0.1, true, ""},    {3, 0, 0.2, false, ""},   {12, 0.1, 0, true, ""},   {12, 0.2, 0, false, ""},
+      {30, 0.2, 0, true, ""},   {30, 0.3, 0, false, ""},  {60, 0.45, 0, true, ""},  {12, 0, 0.3, true, "0 1 -1 0"},
+      {12, 0, 0.3, false, "0.866 0.5 -0.5 0.866"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.em) + " " + std::to_string(c.dx) + " " + std::to_string(c.dy) + " " + c.turn);
+    PdfBuilder b;
+    const auto show = [&](double x, double y) {
+      const std::string size = std::to_string(c.em * px);
+      return "q " + size + " 0 0 " + size + " " + std::to_string(96 + x * px) + " " + std::to_string(552 - y * px) +
+             " cm BT /F1 1 Tf " + (*c.turn ? c.turn : "1 0 0 1") + " 0 0 Tm (H) Tj ET Q";
+    };
+    const std::string font = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+    b.AddPage(show(0, 0), font);
+    b.AddPage(show(c.dx, c.dy), font);
+    const std::string bytes = b.Build();
+    const Ppm first = Ours(bytes, 1), moved = Ours(bytes, 2);
+    EXPECT_NE(first.rgb.find_first_not_of('\xff'), std::string::npos);
+    EXPECT_EQ(first.rgb == moved.rgb, c.same);
+  }
+}
+
 // A string filled with a tiling pattern whose cell shows text in another
 // face: the cell is drawn for each glyph, and the glyphs after it are still
 // of the string's own font (an installed face or an embedded program), as
@@ -401,7 +436,9 @@ TEST(PdfImageDeviceText, HostileTextFinishes) {
     b.AddPage("1 0 0 rg 20 20 60 60 re f " + c.content, "/Font << /F1 " + std::to_string(font) + " 0 R >>");
     const Ppm p = Ours(b.Build());
     EXPECT_GT(Ink(p, 20, 20, 80, 80), 1000);  // what came before the text
-    if (c.shows) EXPECT_GT(Ink(p, 40, 680, 600, 792), 300) << "the text shows";
+    if (c.shows) {
+      EXPECT_GT(Ink(p, 40, 680, 600, 792), 300) << "the text shows";
+    }
   }
 }
 
