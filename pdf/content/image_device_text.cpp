@@ -353,15 +353,16 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
   Multiply(place, World, full);
   if (!Usable(full)) return;
   // Upright or quarter-turned glyphs start on a grid, as glyph caches place
-  // them: whole pixels down from 8 pixels to the em (across from 48), halves
-  // and quarters for smaller text. Baselines stay crisp, and the pictures
-  // agree with other readers' pixel for pixel.
+  // them: whole pixels across the baseline from 8 pixels to the em (along it
+  // from 48), halves and quarters for smaller text. Baselines stay crisp,
+  // and the pictures agree with other readers' pixel for pixel.
   double world[6];
   std::copy_n(World, 6, world);
-  if (((full[1] == 0 && full[2] == 0) || (full[0] == 0 && full[3] == 0)) && std::fabs(full[4]) < 1e9 &&
-      std::fabs(full[5]) < 1e9) {
+  const bool upright = full[1] == 0 && full[2] == 0, turned = full[0] == 0 && full[3] == 0;
+  if ((upright || turned) && std::fabs(full[4]) < 1e9 && std::fabs(full[5]) < 1e9) {
     const double em = std::sqrt(std::fabs(full[0] * full[3] - full[1] * full[2])) * kGlyphOutlineSize;
-    const double stepX = em < 24 ? 0.25 : em < 48 ? 0.5 : 1, stepY = em < 4 ? 0.25 : em < 8 ? 0.5 : 1;
+    const double along = em < 24 ? 0.25 : em < 48 ? 0.5 : 1, across = em < 4 ? 0.25 : em < 8 ? 0.5 : 1;
+    const double stepX = upright ? along : across, stepY = upright ? across : along;
     const double dx = std::floor(full[4] / stepX + 0.5) * stepX - full[4];
     const double dy = std::floor(full[5] / stepY + 0.5) * stepY - full[5];
     full[4] += dx, full[5] += dy, world[4] += dx, world[5] += dy;
