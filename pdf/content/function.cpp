@@ -231,12 +231,8 @@ TgtPDFunction* TgtPDStitchingFunction::GetFunc(int32_t Index) const {
 
 void TgtPDStitchingFunction::Transform(const TgtDoubleArray& AInput, TgtDoubleArray& AOutput) const {
   if (!FOk) return;
-  if (FK == 1) {
-    FFuncs[0]->Transform(AInput, AOutput);
-    if (FEncode[0] > FEncode[1])
-      for (int32_t j = 0; j < FN; ++j) AOutput[j] = FEncode[0] - AOutput[j];
-    return;
-  }
+  // One function too takes its input through Encode: reversing the output
+  // instead ("Encode [1 0]") would turn a light ramp dark.
   const double x = AInput[0];
   int32_t i = 0;
   while (i < FK - 1 && !(x <= FBounds[static_cast<size_t>(i)])) ++i;

@@ -81,6 +81,11 @@ TEST(PdfFunction, Evaluation) {
        {},
        std::string("<< /FunctionType 3 /Domain [0 1] /Functions [") + kExpT + "] /Encode [1 0] >>",
        {{{0.25}, {0.75}}, {{1}, {0}}}},
+      {"stitching: one function, Encode [1 0] reverses the input, not the output",
+       {},
+       "<< /FunctionType 3 /Domain [0 1] /Functions [<< /FunctionType 2 /Domain [0 1] /C0 [0.8] /C1 [0.9] /N 1 >>]"
+       " /Bounds [] /Encode [1 0] >>",
+       {{{0}, {0.9}}, {{0.25}, {0.875}}, {{1}, {0.8}}}},
       {"stitching: references inside Encode and Bounds",
        {{7, "[0.5]"}, {8, "[0 1 0 1]"}},
        std::string("<< /FunctionType 3 /Domain [0 1] /Functions [") + kExpT + " " + kExpT +
