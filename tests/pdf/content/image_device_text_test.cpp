@@ -324,10 +324,10 @@ TEST(PdfImageDeviceText, InstalledFacesSitOnTheBaseline) {
 }
 
 // Upright glyphs start on a grid of device pixels: a glyph moved less than
-// half a step draws the same pixels, moved more it does not. The step down is
-// a pixel from 8 pixels to the em (a half below, a quarter below 4); across
-// a quarter below 24, a half below 48, then a pixel. Text turned other than
-// by quarters is left off the grid.
+// half a step draws the same pixels, moved more it does not. Across the
+// baseline the step is a pixel from 8 pixels to the em (a half below, a
+// quarter below 4); along it a quarter below 24, a half below 48, then a
+// pixel. Text turned other than by quarters is left off the grid.
 TEST(PdfImageDeviceText, GlyphsStartOnThePixelGrid) {
   const double px = 72.0 / 150;  // a device pixel in points
   const struct {
@@ -338,7 +338,7 @@ TEST(PdfImageDeviceText, GlyphsStartOnThePixelGrid) {
       {12, 0, 0.3, true, ""},   {12, 0, 0.6, false, ""},  {6, 0, 0.2, true, ""},    {6, 0, 0.3, false, ""},
       {3, 0, 0.1, true, ""},    {3, 0, 0.2, false, ""},   {12, 0.1, 0, true, ""},   {12, 0.2, 0, false, ""},
       {30, 0.2, 0, true, ""},   {30, 0.3, 0, false, ""},  {60, 0.45, 0, true, ""},
-      // A quarter turn turns the grid: across the baseline is across the page.
+      // A quarter turn turns the grid with the glyph: its baseline runs down the page.
       {12, 0.3, 0.1, true, "0 1 -1 0"}, {12, 0, 0.2, false, "0 1 -1 0"},
       {12, 0, 0.3, false, "0.866 0.5 -0.5 0.866"},
   };
