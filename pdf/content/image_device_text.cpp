@@ -356,8 +356,8 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
   // them: whole pixels across the baseline from 8 pixels to the em (along it
   // from 48), halves and quarters for smaller text. Baselines stay crisp,
   // and the pictures agree with other readers' pixel for pixel.
-  double world[6];
-  std::copy_n(World, 6, world);
+  double gridWorld[6];
+  std::copy_n(World, 6, gridWorld);
   const bool upright = full[1] == 0 && full[2] == 0, turned = full[0] == 0 && full[3] == 0;
   if ((upright || turned) && std::fabs(full[4]) < 1e9 && std::fabs(full[5]) < 1e9) {
     const double em = std::sqrt(std::fabs(full[0] * full[3] - full[1] * full[2])) * kGlyphOutlineSize;
@@ -365,7 +365,7 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
     const double stepX = upright ? along : across, stepY = upright ? across : along;
     const double dx = std::floor(full[4] / stepX + 0.5) * stepX - full[4];
     const double dy = std::floor(full[5] / stepY + 0.5) * stepY - full[5];
-    full[4] += dx, full[5] += dy, world[4] += dx, world[5] += dy;
+    full[4] += dx, full[5] += dy, gridWorld[4] += dx, gridWorld[5] += dy;
   }
   const int mode = static_cast<int>(State.Render());
   const bool fill = mode % 4 == 0 || mode % 4 == 2, stroke = mode % 4 == 1 || mode % 4 == 2;
@@ -383,7 +383,7 @@ void TgtPDImageDevice::PaintGlyph(TgtPDState& State, const raster::Path& Glyph, 
   if (stroke) {
     raster::Path placed = Glyph;
     placed.Transform(Placement);
-    SetTargetTransform(ToMatrix(world));
+    SetTargetTransform(ToMatrix(gridWorld));
     const float width = FPen->GetWidth();
     FPen->SetWidth(static_cast<float>(State.LineWidth() / 10));
     FGraphics->DrawPath(*FPen, placed);
