@@ -263,18 +263,12 @@ TgtPageArea TgtPDPage::ShownArea() {
   double l = std::min(box->Left(), box->Right()), r = std::max(box->Left(), box->Right());
   double b = std::min(box->Top(), box->Bottom()), t = std::max(box->Top(), box->Bottom());
   if (crop && media) {
-    const double cl = std::max(l, std::min(media->Left(), media->Right()));
-    const double cr = std::min(r, std::max(media->Left(), media->Right()));
-    const double cb = std::max(b, std::min(media->Top(), media->Bottom()));
-    const double ct = std::min(t, std::max(media->Top(), media->Bottom()));
-    if (cl < cr && cb < ct) {
-      l = cl, r = cr, b = cb, t = ct;
-    } else {
-      // No overlap leaves nothing to show: such a crop box counts as absent,
-      // like one without area, so the page's drawing is not lost.
-      l = std::min(media->Left(), media->Right()), r = std::max(media->Left(), media->Right());
-      b = std::min(media->Top(), media->Bottom()), t = std::max(media->Top(), media->Bottom());
-    }
+    const double ml = std::min(media->Left(), media->Right()), mr = std::max(media->Left(), media->Right());
+    const double mb = std::min(media->Top(), media->Bottom()), mt = std::max(media->Top(), media->Bottom());
+    l = std::max(l, ml), r = std::min(r, mr), b = std::max(b, mb), t = std::min(t, mt);
+    // No overlap leaves nothing to show: such a crop box counts as absent,
+    // like one without area, so the page's drawing is not lost.
+    if (!(l < r && b < t)) l = ml, r = mr, b = mb, t = mt;
   }
   return {l, b, r - l, t - b};
 }
