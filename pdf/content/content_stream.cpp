@@ -36,6 +36,10 @@ struct Chain {
 thread_local const Chain* gChain = nullptr;  // NOLINT
 // Saves open over the whole chain, for the cap.
 thread_local int32_t gOpenSaves = 0;  // NOLINT
+// The clip a form's stream left pending (W with no paint after it). The
+// current path is not part of the state a form saves, so the caller's next
+// paint takes it, as other readers do.
+thread_local TgtClip gLeftClip = clipNone;  // NOLINT
 
 using operands::Int;
 using operands::NameOf;
@@ -362,6 +366,7 @@ void TgtPDContentStream::Interpret(TgtPDResource* Resources) {
     }
   } guard{*this, here.up};
   RunOperators();
+  gLeftClip = FClip;
 }
 
 void TgtPDContentStream::RunOperators() {
@@ -745,8 +750,12 @@ void TgtPDContentStream::Op_Do(TgtArgumentList& A, int32_t) {
   if (!x) return;
   if (auto* image = dynamic_cast<TgtPDImage*>(x))
     FExportDev->DrawImage(*FState, image);
-  else if (auto* form = dynamic_cast<TgtPDForm*>(x))
+  else if (auto* form = dynamic_cast<TgtPDForm*>(x)) {
+    gLeftClip = clipNone;
     FExportDev->DrawFormXObject(*FState, form);
+    if (gLeftClip != clipNone) FClip = gLeftClip;
+    gLeftClip = clipNone;
+  }
 }
 
 void TgtPDContentStream::OpBX(TgtArgumentList&, int32_t) { ++FIgnoreUndef; }

@@ -196,6 +196,29 @@ TEST(ContentStream, XObjectsAndNestedForms) {
             "RestoreState\nDrawImage 1x1 Im1\nEndForm Fm1\nStroke m 5 5 l 6 5 l 6 6 l 5 6 l 5 5 h\nRestoreState\nEndPage");
 }
 
+TEST(ContentStream, ClipLeftPendingByAFormClipsTheCallersNextPaint) {
+  const struct {
+    const char* form;
+    bool pageClips;
+  } cases[] = {
+      // W is the form's last operator: the page's next paint clips.
+      {"0 0 1 1 re f W", true},
+      // The form's own path stays in the form; only the pending clip leaves.
+      {"0 0 3 3 re W", true},
+      // Ended by its paint inside the form: nothing left for the page.
+      {"0 0 1 1 re W n", false},
+  };
+  for (const auto& c : cases) {
+    PdfBuilder b;
+    const int32_t form = b.AddForm(c.form, "");
+    b.AddPage("q /Fm1 Do Q 2 2 5 5 re f", "/XObject << /Fm1 " + std::to_string(form) + " 0 R >>");
+    const std::string paints = Join(Record(b)->Paints());
+    const std::string page = paints.substr(paints.find("EndForm Fm1"));
+    EXPECT_NE(page.find("Fill m 2 2 l 7 2 l 7 7 l 2 7 l 2 2 h"), std::string::npos) << c.form;
+    EXPECT_EQ(page.find("Clip m 2 2 l 7 2 l 7 7 l 2 7 l 2 2 h") != std::string::npos, c.pageClips) << c.form;
+  }
+}
+
 TEST(ContentStream, FormsThatReachThemselvesAreSkipped) {
   PdfBuilder b;
   // Numbers are handed out in order: A is n, B is n + 1.
