@@ -148,10 +148,10 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   // A picture that cannot be made draws nothing; the page goes on.
   std::unique_ptr<raster::Bitmap> picture;
   bool viaBitmap = false;
+  int32_t fx = 1, fy = 1;
   try {
     const bool masked = Image->ImageMask() || Image->SoftMask() || Image->Mask() || Image->HasColorKeyMask();
     const bool faded = FFillOpacity < 254.5;
-    int32_t fx = 1, fy = 1;
     ImageReduction(Image->Width(), Image->Height(), fx, fy);
     const bool reduced = fx > 1 || fy > 1;
     // The JPEG data itself, where the image's own bytes are a JPEG file:
@@ -200,7 +200,15 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   // Without a wrap mode the edge pixels continue outward, so a picture one
   // pixel wide or high gets no dark seams.
   const raster::PointF dest[3] = {{0, -1}, {1, -1}, {0, 0}};
-  const raster::RectF source{0, 0, static_cast<float>(picture->GetWidth()), static_cast<float>(picture->GetHeight())};
+  // A reduced picture's last column and row hold a partial block: the
+  // image spans its size over the factor, not the whole pixels, or each
+  // reduction would stretch it by up to a block.
+  const auto extent = [](int32_t size, int32_t factor, int pixels) {
+    const double exact = static_cast<double>(size) / factor;
+    return static_cast<float>(factor > 1 && std::ceil(exact) == pixels ? exact : pixels);
+  };
+  const raster::RectF source{0, 0, extent(Image->Width(), fx, picture->GetWidth()),
+                             extent(Image->Height(), fy, picture->GetHeight())};
   // Lent, not handed over: a recording played at once would keep a large
   // picture itself, holding the memory its decoding came from, so that the
   // next images' decoding would take fresh memory; a copy of it goes to

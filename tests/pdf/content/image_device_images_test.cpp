@@ -404,6 +404,46 @@ TEST(PdfImageDeviceImages, ImagesAtTwiceTheirPixelsAreHalved) {
   }
 }
 
+// A reduction whose blocks do not divide the image leaves a partial block
+// in its last column and row; the image still spans its own size. 161
+// pixels reduced by 8 are 20 and one eighth blocks: taken as 21 whole ones,
+// the picture would shrink by a twenty-first, near half a pixel of the 10
+// it covers.
+TEST(PdfImageDeviceImages, AReducedImageKeepsItsSizeWhenItsBlocksDoNotDivideIt) {
+  const int side = 161;
+  std::string gray, rgb;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const bool ink = x < side - 1 && y < side - 1;
+      gray += ink ? '\x00' : '\xff';
+      rgb += ink ? std::string(3, '\x00') : std::string(3, '\xff');
+    }
+  raster::Bitmap bitmap(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) bitmap.SetPixel(x, y, rgb[(y * side + x) * 3] ? raster::Color(255, 255, 255, 255)
+                                                                                     : raster::Color(255, 0, 0, 0));
+  rtl::MemoryStream jpeg;
+  bitmap.Save(jpeg, "image/jpeg");
+  for (const bool isJpeg : {false, true}) {
+    SCOPED_TRACE(isJpeg ? "JPEG" : "gray");
+    PdfBuilder b;
+    const int32_t image = isJpeg ? RgbImage(b, side, side, jpeg.Bytes(), "/Filter /DCTDecode")
+                                 : GrayImage(b, side, side, gray);
+    // 4.8 pt are 10 pixels at 150 dpi, from pixel 300 across and 600 down.
+    b.AddPage("q 4.8 0 0 4.8 144 499.2 cm /I Do Q", "/XObject << /I " + Str(image) + " >>");
+    OpenedPdf pdf(b.Build());
+    const Drawn d = Render(*pdf.doc->GetPage(1));
+    // The ink along the middle row and column: 160/161 of 10 pixels.
+    double across = 0, down = 0;
+    for (int i = 290; i < 320; ++i)
+      across += (255 - static_cast<unsigned char>(d.picture.rgb[(605 * d.picture.width + i) * 3])) / 255.0;
+    for (int i = 590; i < 620; ++i)
+      down += (255 - static_cast<unsigned char>(d.picture.rgb[(i * d.picture.width + 305) * 3])) / 255.0;
+    EXPECT_NEAR(across, 9.94, 0.12);
+    EXPECT_NEAR(down, 9.94, 0.12);
+  }
+}
+
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {
   PdfBuilder b;
   const int32_t form = b.AddForm("0 0 1 rg -500 -500 2000 2000 re f", "", "/BBox [-10 -10 100 50] /Matrix [1 0 0 1 200 400]");
