@@ -201,8 +201,8 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   // pixel wide or high gets no dark seams.
   const raster::PointF dest[3] = {{0, -1}, {1, -1}, {0, 0}};
   // A reduced picture's last column and row hold a partial block: the
-  // image spans its size over the factor, not the whole pixels, or each
-  // reduction would stretch it by up to a block.
+  // image spans its size over the factor, not its whole pixels, or it
+  // would come out short by up to a block.
   const auto extent = [](int32_t size, int32_t factor, int pixels) {
     const double exact = static_cast<double>(size) / factor;
     return static_cast<float>(factor > 1 && std::ceil(exact) == pixels ? exact : pixels);
