@@ -31,6 +31,7 @@ struct Chain {
   const Chain* up;
   const void* stream;
   int32_t depth;
+  TgtPDResource* resources;
 };
 
 thread_local const Chain* gChain = nullptr;  // NOLINT
@@ -340,7 +341,7 @@ void TgtPDContentStream::Interpret(TgtPDResource* Resources) {
     depth = std::max(depth, c->depth + 1);
   }
   if (depth >= kMaxNesting) return;
-  Chain here{gChain, stream, depth};
+  Chain here{gChain, stream, depth, Resources};
   gChain = &here;
 
   // The bytes are read once: the inline images then read from a stream that
@@ -456,6 +457,24 @@ void TgtPDContentStream::UnwindSaves() {
       }
     }
   }
+}
+
+// ---- resources --------------------------------------------------------------
+
+// A form or glyph procedure whose resources lack a name it uses finds it
+// with its callers, out to the page, as other readers do; without this the
+// picture or font it calls for would be left out.
+TgtPDResource* TgtPDContentStream::ResourcesAt(int32_t Level) const {
+  if (Level == 0) return FPageResource;
+  const TgtPDResource* last = FPageResource;
+  // While this stream runs, the chain's innermost entry is its own.
+  const Chain* c = gChain && gChain->resources == FPageResource ? gChain->up : nullptr;
+  for (; c; c = c->up) {
+    if (!c->resources || c->resources == last) continue;
+    last = c->resources;
+    if (--Level == 0) return c->resources;
+  }
+  return nullptr;
 }
 
 // ---- paths ------------------------------------------------------------------
@@ -581,7 +600,7 @@ void TgtPDContentStream::Op_d(TgtArgumentList& A, int32_t) {
 
 void TgtPDContentStream::Op_gs(TgtArgumentList& A, int32_t) {
   FExportDev->EndExGState(*FState);
-  TgtPDGState* gs = FPageResource ? FPageResource->LookUpGState(NameOf(A[0].get())) : nullptr;
+  TgtPDGState* gs = FindResource([&](TgtPDResource& r) { return r.LookUpGState(NameOf(A[0].get())); });
   if (!gs) return;
   if (const long double a = gs->StrokeAlpha(); a != -1) FState->SetStrokeOpacity(static_cast<double>(a));
   FExportDev->UpdateStrokeOpacity(*FState);
@@ -637,7 +656,7 @@ void TgtPDContentStream::Op_k(TgtArgumentList& A, int32_t n) { SetDeviceColor(A,
 void TgtPDContentStream::Op_K(TgtArgumentList& A, int32_t n) { SetDeviceColor(A, n, csDeviceCMYK, true); }
 
 void TgtPDContentStream::SetColorSpace(const std::string& Name, bool Stroking) {
-  TgtPDColorSpace* space = FPageResource ? FPageResource->LookUpColorSpace(Name) : nullptr;
+  TgtPDColorSpace* space = FindResource([&](TgtPDResource& r) { return r.LookUpColorSpace(Name); });
   const bool owned = !space;
   if (!space) {
     if (Name == "DeviceRGB")
@@ -692,7 +711,8 @@ void TgtPDContentStream::Op_scn(TgtArgumentList& A, int32_t n) {
   if (space && space->GetMode() == csPattern && FPageResource) {
     const TgtPDBaseObject* name = n > 0 ? A[static_cast<size_t>(n - 1)].get() : nullptr;
     if (!name || !name->IsName()) return;
-    if (TgtPDPattern* pattern = FPageResource->LookUpPattern(NameOf(name), ptTiling)) {
+    if (TgtPDPattern* pattern =
+            FindResource([&](TgtPDResource& r) { return r.LookUpPattern(NameOf(name), ptTiling); })) {
       FState->SetFillPattern(pattern);
       // An uncoloured pattern takes its colour from the components before
       // the name; inside a cell the pattern is drawn in the cell's space.
@@ -719,7 +739,8 @@ void TgtPDContentStream::Op_SCN(TgtArgumentList& A, int32_t n) {
     }
     const TgtPDBaseObject* name = n > 0 ? A[static_cast<size_t>(n - 1)].get() : nullptr;
     if (FPageResource && name && name->IsName())
-      if (TgtPDPattern* pattern = FPageResource->LookUpPattern(NameOf(name), ptTiling))
+      if (TgtPDPattern* pattern =
+              FindResource([&](TgtPDResource& r) { return r.LookUpPattern(NameOf(name), ptTiling); }))
         FState->SetStrokePattern(pattern);
     return;
   }
@@ -733,7 +754,8 @@ void TgtPDContentStream::Op_SCN(TgtArgumentList& A, int32_t n) {
 // fill without a colour operator must not paint it again.
 void TgtPDContentStream::Op_sh(TgtArgumentList& A, int32_t n) {
   if (!FPageResource || n != 1) return;
-  TgtPDPattern* pattern = FPageResource->LookUpPattern(NameOf(A[0].get()), ptShading);
+  TgtPDPattern* pattern =
+      FindResource([&](TgtPDResource& r) { return r.LookUpPattern(NameOf(A[0].get()), ptShading); });
   TgtPDShadingPattern* shading = AsShadingPattern(pattern);
   if (!shading) return;
   TgtPDPattern* previous = FState->FillPattern();
@@ -746,7 +768,7 @@ void TgtPDContentStream::Op_sh(TgtArgumentList& A, int32_t n) {
 // ---- external objects, text, compatibility --------------------------------------
 
 void TgtPDContentStream::Op_Do(TgtArgumentList& A, int32_t) {
-  TgtPDXObject* x = FPageResource ? FPageResource->LookUpXObject(NameOf(A[0].get())) : nullptr;
+  TgtPDXObject* x = FindResource([&](TgtPDResource& r) { return r.LookUpXObject(NameOf(A[0].get())); });
   if (!x) return;
   if (auto* image = dynamic_cast<TgtPDImage*>(x))
     FExportDev->DrawImage(*FState, image);

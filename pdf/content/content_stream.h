@@ -347,6 +347,19 @@ class TgtPDContentStream : public TgtPDElement {
   // The painting operators: with a current point, when a path exists, close
   // it (Close), then the device calls; then FinishPath.
   void Paint(bool Close, bool FillNonZero, bool FillEvenOdd, bool Stroke);
+  // The resources a name is looked up in: this stream's (Level 0), then
+  // those of the streams that called it, innermost first, each once;
+  // nullptr past the last.
+  TgtPDResource* ResourcesAt(int32_t Level) const;
+  // The first thing Look finds in them.
+  template <class Look>
+  auto FindResource(Look&& look) const -> decltype(look(std::declval<TgtPDResource&>())) {
+    for (int32_t i = 0;; ++i) {
+      TgtPDResource* r = ResourcesAt(i);
+      if (!r) return nullptr;
+      if (auto* found = look(*r)) return found;
+    }
+  }
 
   // Operator handlers, one per group of operators.
   void OpNothing(TgtArgumentList&, int32_t) {}

@@ -196,6 +196,30 @@ TEST(ContentStream, XObjectsAndNestedForms) {
             "RestoreState\nDrawImage 1x1 Im1\nEndForm Fm1\nStroke m 5 5 l 6 5 l 6 6 l 5 6 l 5 5 h\nRestoreState\nEndPage");
 }
 
+TEST(ContentStream, NamesMissingFromAFormsResourcesAreFoundWithItsCallers) {
+  PdfBuilder b;
+  // Told apart by their widths.
+  const auto image = [&](int width) {
+    return b.AddStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) +
+                           " /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                       std::string(static_cast<size_t>(width), '\x40'));
+  };
+  const int32_t pageImage = image(1), outerImage = image(2), innerImage = image(3);
+  // Inner's own Im1 wins over the page's; Im2 comes from Outer, Im3 from
+  // the page, and a name nobody has draws nothing.
+  const int32_t inner = b.AddForm("/Im1 Do /Im2 Do /Im3 Do /Nothing Do",
+                                  "/XObject << /Im1 " + std::to_string(innerImage) + " 0 R >>");
+  const int32_t outer = b.AddForm("/Inner Do", "/XObject << /Inner " + std::to_string(inner) + " 0 R /Im2 " +
+                                                   std::to_string(outerImage) + " 0 R >>");
+  b.AddPage("/Outer Do", "/XObject << /Outer " + std::to_string(outer) + " 0 R /Im3 " + std::to_string(pageImage) +
+                             " 0 R /Im1 " + std::to_string(pageImage) + " 0 R >>");
+  const auto rec = Record(b);
+  const std::string all = Join(rec->lines);
+  EXPECT_EQ(rec->Count("DrawImage"), 3) << all;
+  for (const char* drawn : {"DrawImage 3x1 Im1", "DrawImage 2x1 Im2", "DrawImage 1x1 Im3"})
+    EXPECT_NE(all.find(drawn), std::string::npos) << drawn << "\n" << all;
+}
+
 TEST(ContentStream, ClipLeftPendingByAFormClipsTheCallersNextPaint) {
   const struct {
     const char* form;
