@@ -43,9 +43,6 @@ const char* const kPasswords[] = {"", "user", "view", "attachment", "wwwww"};
 // Pages whose image elements differ from pdfimages's rows, and why.
 const char* const kType3Images =
     "images inside Type 3 glyph procedures: the element device interprets Type 3 glyphs, pdfimages does not";
-const char* const kFormResources =
-    "a form whose own /Resources lack names its content uses: poppler also looks in the page's resources, "
-    "the interpreter only in the form's";
 const char* const kNoSize = "an image without a usable size: reported with empty data, pdfimages skips it";
 const std::map<std::string, std::string> kImageDifferences = {
     {"pdf-pdfjs/bug1513120_reduced.pdf:1", kType3Images},
@@ -55,10 +52,6 @@ const std::map<std::string, std::string> kImageDifferences = {
     {"pdf-pdfjs/issue12007_reduced.pdf:1",
      "two DCT images under optional content marked as artwork: poppler lists neither, the interpreter draws both"},
     {"pdf-qpdf/issue-117.pdf:1", kNoSize},
-    {"pdf-qpdf/form-xobjects-some-resources1.pdf:1", kFormResources},
-    {"pdf-qpdf/form-xobjects-some-resources1-out.pdf:1", kFormResources},
-    {"pdf-qpdf/form-xobjects-some-resources2.pdf:1", kFormResources},
-    {"pdf-qpdf/form-xobjects-some-resources2-out.pdf:1", kFormResources},
     {"pdf-qpdf/name-pound-images.pdf:1",
      "names with a stray # (/Im#1): we read the name as written, poppler rejects it and draws nothing"},
     {"pdf-qpdf/unsupported-optimization.pdf:1",

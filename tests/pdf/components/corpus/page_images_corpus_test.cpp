@@ -169,11 +169,10 @@ TEST_P(PageImagesWholeSet, EveryPageOfTheCleanPdfjsFilesStaysWithinItsClass) {
       }
       const testsupport::PageComparison c = testsupport::ComparePicture(
           testsupport::PpmOfBitmap(raster::Bitmap(rtl::FromUtf8(bmp.string()))), file, p, 96, {});
-      const char* cls = testsupport::MeetsBar(c, testsupport::PageClass::A)   ? "A"
-                        : testsupport::MeetsBar(c, testsupport::PageClass::B) ? "B"
-                                                                              : "outside";
-      ++counts[std::string(leftOut ? "left out, " : "") + cls];
-      if (*cls != 'o' || leftOut) continue;
+      const bool inA = testsupport::MeetsBar(c, testsupport::PageClass::A),
+                 inB = inA || testsupport::MeetsBar(c, testsupport::PageClass::B);
+      ++counts[std::string(leftOut ? "left out, " : "") + (inA ? "A" : inB ? "B" : "outside")];
+      if (inB || leftOut) continue;
       const auto known = kOutside.find(where);
       if (known != kOutside.end()) {
         std::printf("%s outside: %s\n", where.c_str(), known->second);

@@ -119,6 +119,9 @@ std::string NameOf(const fs::path& f) { return f.parent_path().filename().string
 // Pages (file:page) on which our counts differ from mutool's, with why.
 const char* const kShading =
     "shadings: our counts of sh and shading-pattern fills differ from mutool's trace (not examined yet)";
+const char* const kFormResources =
+    "forms whose own /Resources lack names they use: we look them up with the callers, as poppler does, mutool "
+    "leaves them out";
 const std::map<std::string, const char*> kDiffers = {
     {"pdf-pdfjs/issue16091.pdf:1", kShading},
     {"pdf-pdfjs/issue17848.pdf:1", kShading},
@@ -132,6 +135,10 @@ const std::map<std::string, const char*> kDiffers = {
     {"pdf-qpdf/bad24.pdf:1", "a content stream whose /Length is wrong: mutool reads on to endstream"},
     {"pdf-pdfjs/issue6342.pdf:1", "a broken number token ('.020.594'): mutool keeps two paints that we lose"},
     {"pdf-pdfjs/issue11144_reduced.pdf:1", "two fills more than mutool: not yet explained"},
+    {"pdf-qpdf/form-xobjects-some-resources1.pdf:1", kFormResources},
+    {"pdf-qpdf/form-xobjects-some-resources1-out.pdf:1", kFormResources},
+    {"pdf-qpdf/form-xobjects-some-resources2.pdf:1", kFormResources},
+    {"pdf-qpdf/form-xobjects-some-resources2-out.pdf:1", kFormResources},
 };
 
 const std::set<std::string> kNamed = {

@@ -129,8 +129,8 @@ const char* const kCodeZero =
     "a code 0 without a glyph name (byte 00, or 00 00 of a composite font): skipped without advance, mutool draws "
     ".notdef and advances";
 const char* const kMissingFont =
-    "a form whose /Resources lack the font: we keep the previous font, mutool shows a fallback font with other "
-    "widths";
+    "a form whose /Resources lack the font: we take the page's, as poppler does, mutool shows a fallback font "
+    "with other widths";
 const char* const kPageBox = "a page box mutool corrects (crop box beyond the media box, an inverted box)";
 const char* const kVertical =
     "vertical font: mutool reports where the glyph is drawn from its vertical origin, we the pen position (one "
