@@ -465,16 +465,16 @@ void TgtPDContentStream::UnwindSaves() {
 // with its callers, out to the page, as other readers do; without this the
 // picture or font it calls for would be left out.
 TgtPDResource* TgtPDContentStream::ResourcesAt(int32_t Level) const {
-  if (Level == 0) return FPageResource;
-  const TgtPDResource* last = FPageResource;
   // While this stream runs, the chain's innermost entry is its own.
   const Chain* c = gChain && gChain->resources == FPageResource ? gChain->up : nullptr;
-  for (; c; c = c->up) {
-    if (!c->resources || c->resources == last) continue;
-    last = c->resources;
-    if (--Level == 0) return c->resources;
+  const TgtPDResource* last = nullptr;
+  // A stream without resources of its own (a Type 3 font's, a pattern's)
+  // starts with its caller's.
+  for (TgtPDResource* r = FPageResource;; r = c->resources, c = c->up) {
+    if (r && r != last && Level-- == 0) return r;
+    if (r) last = r;
+    if (!c) return nullptr;
   }
-  return nullptr;
 }
 
 // ---- paths ------------------------------------------------------------------

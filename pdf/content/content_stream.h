@@ -347,9 +347,9 @@ class TgtPDContentStream : public TgtPDElement {
   // The painting operators: with a current point, when a path exists, close
   // it (Close), then the device calls; then FinishPath.
   void Paint(bool Close, bool FillNonZero, bool FillEvenOdd, bool Stroke);
-  // The resources a name is looked up in: this stream's (Level 0), then
-  // those of the streams that called it, innermost first, each once;
-  // nullptr past the last.
+  // The resources a name is looked up in: this stream's, then those of the
+  // streams that called it, innermost first, each once (Level 0 is the
+  // first); nullptr past the last.
   TgtPDResource* ResourcesAt(int32_t Level) const;
   // The first thing Look finds in them.
   template <class Look>

@@ -192,6 +192,24 @@ TEST(ContentText, Type3GlyphProcedures) {
             "DrawChar 5 5 10 0 0 sq\nDrawChar 15 5 5 0 0 nothere\nDrawChar 20 5 10 0 0 sq");
 }
 
+TEST(ContentText, Type3GlyphsFindWhatTheirFontLacksWithThePage) {
+  // Without /Resources, or with resources that lack the name, the glyph's
+  // image comes from the page.
+  for (const char* resources : {"", "/Resources << /ProcSet [/PDF] >>"}) {
+    PdfBuilder b;
+    const int32_t image = b.AddStream(
+        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\x80");
+    const int32_t t3 = AddType3(b, "1000 0 d0 q 1000 0 0 1000 0 0 cm /Im1 Do Q", resources);
+    b.AddPage("BT /T3 10 Tf (AA) Tj ET",
+              "/Font << /T3 " + std::to_string(t3) + " 0 R >> /XObject << /Im1 " + std::to_string(image) + " 0 R >>");
+    OpenedPdf pdf(b.Build());
+    RecordingDevice dev;
+    dev.SetInterpretType3Chars(true);
+    testsupport::DisplayPage(*pdf.doc, 1, dev);
+    EXPECT_EQ(dev.Count("DrawImage"), 2) << resources << "\n" << Join(dev.lines);
+  }
+}
+
 TEST(ContentText, Type3GlyphThatShowsItsOwnFontEnds) {
   // The procedure shows text in its own font: the nesting guard skips the
   // procedure where it reaches itself again.
