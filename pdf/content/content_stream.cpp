@@ -708,7 +708,7 @@ void TgtPDContentStream::Op_SC(TgtArgumentList& A, int32_t n) {
 
 void TgtPDContentStream::Op_scn(TgtArgumentList& A, int32_t n) {
   const TgtPDColorSpace* space = FState->FillColorSpace();
-  if (space && space->GetMode() == csPattern && FPageResource) {
+  if (space && space->GetMode() == csPattern) {
     const TgtPDBaseObject* name = n > 0 ? A[static_cast<size_t>(n - 1)].get() : nullptr;
     if (!name || !name->IsName()) return;
     if (TgtPDPattern* pattern =
@@ -738,7 +738,7 @@ void TgtPDContentStream::Op_SCN(TgtArgumentList& A, int32_t n) {
       FExportDev->UpdateStrokeColor(*FState);
     }
     const TgtPDBaseObject* name = n > 0 ? A[static_cast<size_t>(n - 1)].get() : nullptr;
-    if (FPageResource && name && name->IsName())
+    if (name && name->IsName())
       if (TgtPDPattern* pattern =
               FindResource([&](TgtPDResource& r) { return r.LookUpPattern(NameOf(name), ptTiling); }))
         FState->SetStrokePattern(pattern);
@@ -753,7 +753,7 @@ void TgtPDContentStream::Op_SCN(TgtArgumentList& A, int32_t n) {
 // The shading paints through the fill pattern for one call only: a later
 // fill without a colour operator must not paint it again.
 void TgtPDContentStream::Op_sh(TgtArgumentList& A, int32_t n) {
-  if (!FPageResource || n != 1) return;
+  if (n != 1) return;
   TgtPDPattern* pattern =
       FindResource([&](TgtPDResource& r) { return r.LookUpPattern(NameOf(A[0].get()), ptShading); });
   TgtPDShadingPattern* shading = AsShadingPattern(pattern);

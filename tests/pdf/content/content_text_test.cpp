@@ -194,20 +194,27 @@ TEST(ContentText, Type3GlyphProcedures) {
 
 TEST(ContentText, Type3GlyphsFindWhatTheirFontLacksWithThePage) {
   // Without /Resources, or with resources that lack the name, the glyph's
-  // image comes from the page.
-  for (const char* resources : {"", "/Resources << /ProcSet [/PDF] >>"}) {
-    PdfBuilder b;
-    const int32_t image = b.AddStream(
-        "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\x80");
-    const int32_t t3 = AddType3(b, "1000 0 d0 q 1000 0 0 1000 0 0 cm /Im1 Do Q", resources);
-    b.AddPage("BT /T3 10 Tf (AA) Tj ET",
-              "/Font << /T3 " + std::to_string(t3) + " 0 R >> /XObject << /Im1 " + std::to_string(image) + " 0 R >>");
-    OpenedPdf pdf(b.Build());
-    RecordingDevice dev;
-    dev.SetInterpretType3Chars(true);
-    testsupport::DisplayPage(*pdf.doc, 1, dev);
-    EXPECT_EQ(dev.Count("DrawImage"), 2) << resources << "\n" << Join(dev.lines);
-  }
+  // image or shading comes from the page.
+  const struct {
+    const char* proc;
+    const char* call;
+  } glyphs[] = {{"1000 0 d0 q 1000 0 0 1000 0 0 cm /Im1 Do Q", "DrawImage"}, {"1000 0 d0 /Sh1 sh", "DoPathShade"}};
+  for (const auto& g : glyphs)
+    for (const char* resources : {"", "/Resources << /ProcSet [/PDF] >>"}) {
+      PdfBuilder b;
+      const int32_t image = b.AddStream(
+          "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\x80");
+      const int32_t t3 = AddType3(b, g.proc, resources);
+      b.AddPage("BT /T3 10 Tf (AA) Tj ET",
+                "/Font << /T3 " + std::to_string(t3) + " 0 R >> /XObject << /Im1 " + std::to_string(image) +
+                    " 0 R >> /Shading << /Sh1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 1000 0] "
+                    "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>");
+      OpenedPdf pdf(b.Build());
+      RecordingDevice dev;
+      dev.SetInterpretType3Chars(true);
+      testsupport::DisplayPage(*pdf.doc, 1, dev);
+      EXPECT_EQ(dev.Count(g.call), 2) << g.proc << " " << resources << "\n" << Join(dev.lines);
+    }
 }
 
 TEST(ContentText, Type3GlyphThatShowsItsOwnFontEnds) {
