@@ -600,7 +600,8 @@ void TgtPDContentStream::Op_d(TgtArgumentList& A, int32_t) {
 
 void TgtPDContentStream::Op_gs(TgtArgumentList& A, int32_t) {
   FExportDev->EndExGState(*FState);
-  TgtPDGState* gs = FindResource([&](TgtPDResource& r) { return r.LookUpGState(NameOf(A[0].get())); });
+  const std::string name = NameOf(A[0].get());
+  TgtPDGState* gs = FindResource([&](TgtPDResource& r) { return r.LookUpGState(name); });
   if (!gs) return;
   if (const long double a = gs->StrokeAlpha(); a != -1) FState->SetStrokeOpacity(static_cast<double>(a));
   FExportDev->UpdateStrokeOpacity(*FState);
@@ -711,8 +712,8 @@ void TgtPDContentStream::Op_scn(TgtArgumentList& A, int32_t n) {
   if (space && space->GetMode() == csPattern) {
     const TgtPDBaseObject* name = n > 0 ? A[static_cast<size_t>(n - 1)].get() : nullptr;
     if (!name || !name->IsName()) return;
-    if (TgtPDPattern* pattern =
-            FindResource([&](TgtPDResource& r) { return r.LookUpPattern(NameOf(name), ptTiling); })) {
+    const std::string tag = NameOf(name);
+    if (TgtPDPattern* pattern = FindResource([&](TgtPDResource& r) { return r.LookUpPattern(tag, ptTiling); })) {
       FState->SetFillPattern(pattern);
       // An uncoloured pattern takes its colour from the components before
       // the name; inside a cell the pattern is drawn in the cell's space.
@@ -738,10 +739,11 @@ void TgtPDContentStream::Op_SCN(TgtArgumentList& A, int32_t n) {
       FExportDev->UpdateStrokeColor(*FState);
     }
     const TgtPDBaseObject* name = n > 0 ? A[static_cast<size_t>(n - 1)].get() : nullptr;
-    if (name && name->IsName())
-      if (TgtPDPattern* pattern =
-              FindResource([&](TgtPDResource& r) { return r.LookUpPattern(NameOf(name), ptTiling); }))
+    if (name && name->IsName()) {
+      const std::string tag = NameOf(name);
+      if (TgtPDPattern* pattern = FindResource([&](TgtPDResource& r) { return r.LookUpPattern(tag, ptTiling); }))
         FState->SetStrokePattern(pattern);
+    }
     return;
   }
   FState->SetStrokePattern(nullptr);
@@ -754,8 +756,8 @@ void TgtPDContentStream::Op_SCN(TgtArgumentList& A, int32_t n) {
 // fill without a colour operator must not paint it again.
 void TgtPDContentStream::Op_sh(TgtArgumentList& A, int32_t n) {
   if (n != 1) return;
-  TgtPDPattern* pattern =
-      FindResource([&](TgtPDResource& r) { return r.LookUpPattern(NameOf(A[0].get()), ptShading); });
+  const std::string name = NameOf(A[0].get());
+  TgtPDPattern* pattern = FindResource([&](TgtPDResource& r) { return r.LookUpPattern(name, ptShading); });
   TgtPDShadingPattern* shading = AsShadingPattern(pattern);
   if (!shading) return;
   TgtPDPattern* previous = FState->FillPattern();
@@ -768,7 +770,8 @@ void TgtPDContentStream::Op_sh(TgtArgumentList& A, int32_t n) {
 // ---- external objects, text, compatibility --------------------------------------
 
 void TgtPDContentStream::Op_Do(TgtArgumentList& A, int32_t) {
-  TgtPDXObject* x = FindResource([&](TgtPDResource& r) { return r.LookUpXObject(NameOf(A[0].get())); });
+  const std::string name = NameOf(A[0].get());
+  TgtPDXObject* x = FindResource([&](TgtPDResource& r) { return r.LookUpXObject(name); });
   if (!x) return;
   if (auto* image = dynamic_cast<TgtPDImage*>(x))
     FExportDev->DrawImage(*FState, image);

@@ -91,7 +91,8 @@ void TgtPDContentStream::Op_Tz(TgtArgumentList& A, int32_t) {
 void TgtPDContentStream::Op_TL(TgtArgumentList& A, int32_t) { FState->SetLeading(Num(A[0].get())); }
 
 void TgtPDContentStream::Op_Tf(TgtArgumentList& A, int32_t) {
-  TgtPDFont* font = FindResource([&](TgtPDResource& r) { return r.LookUpFont(NameOf(A[0].get())); });
+  const std::string name = NameOf(A[0].get());
+  TgtPDFont* font = FindResource([&](TgtPDResource& r) { return r.LookUpFont(name); });
   if (!font) return;
   FState->SetFont(font);
   FState->SetFontSize(Num(A[1].get()));
