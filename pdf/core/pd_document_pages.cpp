@@ -43,7 +43,10 @@ void TgtPDDocument::InsertPages(int64_t AfterPage, TgtPDDocument* SourceDoc, int
   TgtPDDictionary* sourceCatalog = CatalogDict(*SourceDoc);
   TgtPDDictionary* sourceForm = sourceCatalog ? AsDict(sourceCatalog->LookUp("AcroForm")) : nullptr;
   TgtPDBaseObject* need = sourceForm ? sourceForm->LookUp("NeedAppearances") : nullptr;
-  if (catalog && need && !hadForm) {
+  // A source whose widgets wait for the viewer to draw them asks so of a
+  // target with a form too: without it a merged check box shows no mark.
+  const bool needed = need && need->IsBoolean() && static_cast<TgtPDBoolean*>(need)->GetValue();
+  if (catalog && need && (!hadForm || needed)) {
     if (TgtPDDictionary* made = AsDict(catalog->LookUp("AcroForm"))) {
       made->SetKeyValue("NeedAppearances", need->Clone());
       made->SetIsChanged(true);

@@ -132,7 +132,10 @@ TEST(DocumentPages, RequestsOutsideTheRangesInsertNothing) {
   }
 }
 
-TEST(DocumentPages, NeedAppearancesGoesOnlyIntoATargetWithoutAForm) {
+// A target without a form takes the source's flag as it is; one with a form
+// takes it only when the source asks for appearances, which its copied
+// widgets need.
+TEST(DocumentPages, NeedAppearancesGoesIntoATargetWithoutAFormOrWhenTheSourceNeedsThem) {
   auto source = Open("sna.pdf", MakePdf(Pages(1, "/AcroForm << /NeedAppearances true /Fields [] >>")));
   {
     auto target = Open("tna.pdf", MakePdf(Pages(1)));
@@ -149,8 +152,17 @@ TEST(DocumentPages, NeedAppearancesGoesOnlyIntoATargetWithoutAForm) {
     auto target = Open("tna2.pdf", MakePdf(Pages(1, "/AcroForm << /Fields [] /DA (/Helv 0 Tf) >>")));
     target->AppendPages(source.get(), 1, 1);
     auto* d = static_cast<TgtPDDictionary*>(CatalogDict(*target)->LookUp("AcroForm"));
-    EXPECT_EQ(d->LookUp("NeedAppearances"), nullptr);
-    EXPECT_EQ(d->GetLength(), 2);
+    ASSERT_NE(d->LookUp("NeedAppearances"), nullptr);
+    EXPECT_EQ(SimpleText(*d->LookUp("NeedAppearances")), "true");
+    EXPECT_EQ(d->GetLength(), 3);
+  }
+  {
+    // A source that says false leaves a target's own form as it was.
+    auto quiet = Open("snf.pdf", MakePdf(Pages(1, "/AcroForm << /NeedAppearances false /Fields [] >>")));
+    auto target = Open("tna3.pdf", MakePdf(Pages(1, "/AcroForm << /Fields [] /NeedAppearances true >>")));
+    target->AppendPages(quiet.get(), 1, 1);
+    auto* d = static_cast<TgtPDDictionary*>(CatalogDict(*target)->LookUp("AcroForm"));
+    EXPECT_EQ(SimpleText(*d->LookUp("NeedAppearances")), "true");
   }
 }
 
