@@ -8,9 +8,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "platform/rtl/fast_hash.h"
 
 namespace testsupport {
 
@@ -18,21 +24,75 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint64_t Fnv(uint64_t h, const std::string& s) {
-  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
-  return (h ^ 0xff) * 0x100000001b3ULL;  // a separator, so ("ab","c") differs from ("a","bc")
+// Where the answers are kept: outside the build tree (scripts/test points
+// QUIRELLE_JUDGE_CACHE below $XDG_CACHE_HOME), so that a fresh clone or a
+// new build on the same machine asks the judges only about our own outputs.
+const fs::path& CacheRoot() {
+  static const fs::path root = [] {
+    const char* dir = std::getenv("QUIRELLE_JUDGE_CACHE");
+    return dir && *dir ? fs::path(dir) : fs::path(QUIRELLE_BINARY_DIR) / "judge-cache";
+  }();
+  return root;
 }
 
-fs::path CacheFile(const std::vector<std::string>& argv, const fs::path& source, Stderr err) {
+// The judges' packages and versions: a new qpdf, poppler or mupdf may answer
+// otherwise, so its answers are asked again.
+const std::string& JudgeVersions() {
+  static const std::string versions =
+      RunProgram({"dpkg-query", "-W", "-f", "${Package}=${Version}\n", "qpdf", "libqpdf*", "poppler-utils",
+                  "libpoppler*", "poppler-data", "mupdf-tools"},
+                 30)
+          .out;
+  return versions;
+}
+
+// A corpus file's contents digested once a process: several tests of one
+// process ask about the same file, and it does not change during a run.
+std::string ContentKey(const fs::path& source) {
+  static std::mutex lock;
+  static std::map<std::string, std::string> known;
   std::error_code ec;
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (const auto& a : argv) h = Fnv(h, a);
-  h = Fnv(h, err == Stderr::Merge ? "merge" : "discard");
-  h = Fnv(h, std::to_string(fs::file_size(source, ec)));
-  h = Fnv(h, std::to_string(fs::last_write_time(source, ec).time_since_epoch().count()));
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
-  return fs::path(QUIRELLE_BINARY_DIR) / "judge-cache" / name;
+  const std::string seen = source.string() + "|" + std::to_string(fs::file_size(source, ec)) + "|" +
+                           std::to_string(fs::last_write_time(source, ec).time_since_epoch().count());
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (auto it = known.find(seen); it != known.end()) return it->second;
+  }
+  rtl::FastHash h;
+  std::ifstream in(source, std::ios::binary);
+  char chunk[1 << 16];
+  int64_t size = 0;
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    h.Update(chunk, static_cast<size_t>(in.gcount()));
+    size += in.gcount();
+  }
+  h.UpdateNumber(size);
+  const rtl::FastDigest d = h.Digest();
+  const std::string key(reinterpret_cast<const char*>(d.data()), d.size());
+  const std::lock_guard<std::mutex> hold(lock);
+  known.emplace(seen, key);
+  return key;
+}
+
+// Keyed by the question (the source's path replaced by a mark, as clones
+// lie in different folders), the source's contents and the judges' versions.
+fs::path CacheFile(const std::vector<std::string>& argv, const fs::path& source, Stderr err) {
+  const std::string path = source.string();
+  rtl::FastHash h;
+  for (std::string a : argv) {
+    for (size_t at = a.find(path); !path.empty() && at != std::string::npos; at = a.find(path, at + 8))
+      a.replace(at, path.size(), "<source>");
+    h.UpdateNumber(static_cast<int64_t>(a.size()));
+    h.Update(a);
+  }
+  h.Update(err == Stderr::Merge ? "merge" : "discard");
+  h.Update(ContentKey(source));
+  h.Update(JudgeVersions());
+  const rtl::FastDigest d = h.Digest();
+  char name[33];
+  for (size_t i = 0; i < d.size(); ++i) std::snprintf(name + 2 * i, 3, "%02x", d[i]);
+  // A folder per first two digits keeps directories small over many corpora.
+  return CacheRoot() / std::string(name, 2) / std::string(name + 2);
 }
 
 // A judge cut short is asked again next time, unless it spent most of its

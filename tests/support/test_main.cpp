@@ -23,6 +23,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   fs::path root = pattern;
+  // The judges' kept answers outlive the run: below the user's cache folder,
+  // found before HOME moves.
+  if (!std::getenv("QUIRELLE_JUDGE_CACHE")) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (cache && *cache)
+      setenv("QUIRELLE_JUDGE_CACHE", (fs::path(cache) / "quirelle" / "judges").c_str(), 1);
+    else if (home && *home)
+      setenv("QUIRELLE_JUDGE_CACHE", (fs::path(home) / ".cache" / "quirelle" / "judges").c_str(), 1);
+  }
   fs::create_directories(root / "home");
   fs::create_directories(root / "config");
   fs::create_directories(root / "tmp");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -153,7 +154,54 @@ bool InCorpus(const fs::path& file) {
          path[corpus.size()] == '/';
 }
 
-std::vector<fs::path> CorpusPdfs() {
+bool WholeCorpus() {
+  static const bool whole = [] {
+    const char* v = std::getenv("QUIRELLE_CORPUS");
+    return v && std::string(v) == "all";
+  }();
+  return whole;
+}
+
+namespace {
+
+// The key a name in a test's list is compared by: what stands before a colon.
+std::string NamedKey(const std::string& name) { return name.substr(0, name.find(':')); }
+
+bool Named(const fs::path& file, const std::vector<std::string>& named) {
+  const std::string folder = file.parent_path().filename().string();
+  const std::string name = file.filename().string(), stem = file.stem().string();
+  for (const std::string& n : named) {
+    const std::string key = NamedKey(n);
+    if (key == name || key == stem || key == folder + "/" + name || key == folder + "/" + stem) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool InCorpusRun(const fs::path& file, const std::vector<std::string>& named) {
+  if (WholeCorpus()) return true;
+  // FNV-1a over "folder/name": stable across machines and clones, unlike
+  // the path, and spread evenly enough over files named issue1234.pdf.
+  const std::string key = file.parent_path().filename().string() + "/" + file.filename().string();
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : key) h = (h ^ c) * 0x100000001b3ULL;
+  return (h >> 32) % 8 == 0 || Named(file, named);
+}
+
+std::vector<fs::path> CorpusRun(std::vector<fs::path> files, const std::vector<std::string>& named) {
+  const size_t all = files.size();
+  std::erase_if(files, [&](const fs::path& f) { return !InCorpusRun(f, named); });
+  // Kept in the test's log, for comparing a sampled run with a whole one.
+  std::printf("corpus run: %zu of %zu files\n", files.size(), all);
+  return files;
+}
+
+std::vector<fs::path> CorpusPdfs(const std::vector<std::string>& named) {
+  return CorpusRun(AllCorpusPdfs(), named);
+}
+
+std::vector<fs::path> AllCorpusPdfs() {
   std::vector<fs::path> files;
   const fs::path corpus = CorpusDir();
   if (corpus.empty()) return files;

@@ -44,8 +44,27 @@ std::filesystem::path CorpusDir();
 // Whether the file lies in the corpus (which does not change during a run,
 // so judges' answers about it can be kept).
 bool InCorpus(const std::filesystem::path& file);
+
+// Corpus runs cover a fixed sample of their corpus, about one file in eight,
+// so that every kind of file passes through each run at a fraction of the
+// cost; with QUIRELLE_CORPUS=all in the environment (scripts/test --corpus)
+// they cover every file. The sample is the same in every test and on every
+// machine (a hash of the file's folder and name), so the judges' kept
+// answers serve all of them.
+bool WholeCorpus();
+// Whether a corpus file takes part in this run: always in a whole run;
+// otherwise when it falls in the sample or a test names it among `named`,
+// the files its lists of known cases and regressions hold. A name matches
+// as the file's name, its stem, or either after its folder ("pdf-qpdf/x.pdf");
+// anything after a colon ("x.pdf:3", a page) is ignored.
+bool InCorpusRun(const std::filesystem::path& file, const std::vector<std::string>& named = {});
+// The files of `files` that take part in this run, in their order.
+std::vector<std::filesystem::path> CorpusRun(std::vector<std::filesystem::path> files,
+                                             const std::vector<std::string>& named = {});
 // The PDF files (".pdf" in any letter case) of the corpus folders pdf-qpdf and
-// pdf-pdfjs, sorted; empty without the corpus.
-std::vector<std::filesystem::path> CorpusPdfs();
+// pdf-pdfjs that take part in this run, sorted; empty without the corpus.
+std::vector<std::filesystem::path> CorpusPdfs(const std::vector<std::string>& named = {});
+// Every such file, sampled or not: for tests that pick named files from it.
+std::vector<std::filesystem::path> AllCorpusPdfs();
 
 }  // namespace testsupport

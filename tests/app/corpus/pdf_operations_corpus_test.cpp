@@ -68,7 +68,8 @@ int Reference(const fs::path& source, const fs::path& out) {
 // The files whose pages the core's full save loses (the open-and-save
 // corpus run reports them): direct-pages.pdf writes its pages directly in
 // /Kids, issue-99.pdf has no /Root qpdf can find.
-bool Known(const std::string& name) { return name == "direct-pages.pdf" || name == "issue-99.pdf"; }
+const std::vector<std::string> kKnown = {"direct-pages.pdf", "issue-99.pdf"};
+bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
 
 template <typename Fn>
 void OnEveryCore(size_t count, Fn work) {
@@ -82,12 +83,13 @@ void OnEveryCore(size_t count, Fn work) {
   for (std::thread& t : threads) t.join();
 }
 
+// The folder's files in this run, the known ones always among them.
 std::vector<fs::path> CorpusFolder(const char* folder) {
   std::vector<fs::path> files;
-  for (const fs::path& f : testsupport::CorpusPdfs()) {
+  for (const fs::path& f : testsupport::AllCorpusPdfs()) {
     if (f.parent_path().filename() == folder) files.push_back(f);
   }
-  return files;
+  return testsupport::CorpusRun(files, kKnown);
 }
 
 // One run of the window with the page of tag as the only operation page

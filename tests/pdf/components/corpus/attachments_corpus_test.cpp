@@ -52,14 +52,20 @@ std::set<std::string> FileBytes(const fs::path& Folder) {
   return out;
 }
 
+// Names pdfdetach prints as the bytes of their UTF-16LE, which we decode:
+// the file and the names we give.
+const std::map<std::string, std::vector<std::string>> kDecodedNames = {{"utf16le.pdf", {"\u03C0.png"}}};
+
 TEST(AttachmentsCorpus, NamesAndBytesMatchPdfdetach) {
-  if (testsupport::CorpusPdfs().empty()) GTEST_SKIP() << "no corpus";
+  std::vector<std::string> named;
+  for (const auto& [name, names] : kDecodedNames) named.push_back(name);
+  const std::vector<fs::path> corpus = testsupport::CorpusPdfs(named);
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
   int files = 0, attachments = 0, nameMismatch = 0, byteMismatch = 0, failed = 0;
   std::ostringstream notes;
   const fs::path work = testsupport::MakeTempDir("attach");
   // pdfdetach's listings first, on every core: one run per corpus file.
   // It does not end on some files: a time limit, and those skipped.
-  const std::vector<fs::path> corpus = testsupport::CorpusPdfs();
   std::vector<testsupport::ProgramRun> listings(corpus.size());
   std::atomic<size_t> next{0};
   std::vector<std::thread> pool;
@@ -105,9 +111,8 @@ TEST(AttachmentsCorpus, NamesAndBytesMatchPdfdetach) {
     std::vector<std::string> a = expected, b = got;
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
-    // pdfdetach prints utf16le.pdf's UTF-16LE name as its bytes, which we
-    // decode.
-    if (a != b && f.filename() == "utf16le.pdf" && b == std::vector<std::string>{"\u03C0.png"}) {
+    const auto decoded = kDecodedNames.find(f.filename().string());
+    if (a != b && decoded != kDecodedNames.end() && b == decoded->second) {
       notes << f.filename().string() << ": pdfdetach shows the UTF-16LE bytes, we " << b[0] << "\n";
     } else if (a != b) {
       ++nameMismatch;
@@ -141,7 +146,7 @@ std::vector<std::string> TrueTypeEmbedded(const fs::path& f) {
 }
 
 TEST(FontsCorpus, NonEmbeddedTrueTypeFontsGetEmbedded) {
-  if (testsupport::CorpusPdfs().empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::AllCorpusPdfs().empty()) GTEST_SKIP() << "no corpus";
   const fs::path work = testsupport::MakeTempDir("embed");
   // freetexts.pdf's ArialMT is used only by annotation appearances, whose
   // fonts the core's walk over the page resources does not reach yet.
@@ -327,12 +332,16 @@ std::string Unescaped(const std::u16string& name) {
   return out;
 }
 
+// Poppler reads no page of direct-pages.pdf (its pages are written
+// directly in /Kids), so pdffonts lists no font there.
+constexpr char kNoPopplerPages[] = "direct-pages.pdf";
+
 // Every file the component opens: each name of GetFontList is one pdffonts
 // lists (pdffonts also reads form XObjects and appearances, where the list
 // does not look); GetAnnotations of every page gives one wrapper per
 // annotation that qpdf lists there and that is no widget.
 TEST(ComponentCorpus, FontListNamesAndAnnotationWrappers) {
-  const std::vector<fs::path> corpus = testsupport::CorpusPdfs();
+  const std::vector<fs::path> corpus = testsupport::CorpusPdfs({kNoPopplerPages});
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   std::atomic<size_t> next{0};
   std::mutex m;
@@ -362,10 +371,8 @@ TEST(ComponentCorpus, FontListNamesAndAnnotationWrappers) {
       } catch (const rtl::Exception&) {
         continue;  // not opened: outside this run
       }
-      // Poppler reads no page of direct-pages.pdf (its pages are written
-      // directly in /Kids), so pdffonts lists no font there.
       bool read = false;
-      const bool judgeable = !fontNames.empty() && f.filename() != "direct-pages.pdf";
+      const bool judgeable = !fontNames.empty() && f.filename() != kNoPopplerPages;
       const std::vector<std::string> lines = judgeable ? PdffontsLines(f, read) : std::vector<std::string>();
       if (read)
         for (const std::string& n : fontNames)

@@ -143,8 +143,11 @@ TEST(CustomPDFInfoCorpus, PacketsStayWellFormedWithAnEscapedProperty) {
   for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
   for (auto& t : threads) t.join();
   for (const auto& [key, count] : tally) std::printf("%5d  %s\n", count, key.c_str());
-  // pdfinfo with the corpus's passwords finds 38 in pdf-qpdf.
-  EXPECT_EQ(withMetadata["pdf-qpdf"], 38);
-  EXPECT_EQ(withMetadata["pdf-pdfjs"], 89);
+  // pdfinfo with the corpus's passwords finds 38 in pdf-qpdf: the whole
+  // corpus's counts, which a sample cannot be held to.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_EQ(withMetadata["pdf-qpdf"], 38);
+    EXPECT_EQ(withMetadata["pdf-pdfjs"], 89);
+  }
   for (const auto& f : failures) ADD_FAILURE() << f;
 }

@@ -115,9 +115,8 @@ Outcome RoundTrip(const fs::path& f, const fs::path& out, double& seconds) {
 // where qpdf and we read null. direct-pages.pdf (pages written directly in
 // /Kids) and issue-99.pdf (no /Root qpdf can find) lose pages in the core's
 // full save: reported, not mended here.
-bool Known(const std::string& name) {
-  return name == "incremental-3.pdf" || name == "direct-pages.pdf" || name == "issue-99.pdf";
-}
+const std::vector<std::string> kKnown = {"incremental-3.pdf", "direct-pages.pdf", "issue-99.pdf"};
+bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
 
 // The core's clear errors for files it cannot open; any other error fails.
 bool ClearError(const std::string& error) {
@@ -127,13 +126,14 @@ bool ClearError(const std::string& error) {
   return false;
 }
 
-bool Aes256(const std::string& name) {
-  return name == "enc-XI-R6,V5,O=master.pdf" || name == "enc-XI-R6,V5,U=wwwww,O=wwwww.pdf" ||
-         name == "copied-positive-P.pdf" || name == "encrypted-positive-P.pdf";
-}
+const std::vector<std::string> kAes256 = {"enc-XI-R6,V5,O=master.pdf", "enc-XI-R6,V5,U=wwwww,O=wwwww.pdf",
+                                           "copied-positive-P.pdf", "encrypted-positive-P.pdf"};
+bool Aes256(const std::string& name) { return std::ranges::find(kAes256, name) != kAes256.end(); }
 
 TEST(DocumentComponentCorpus, FilesOpenSaveAndReopen) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  std::vector<std::string> named = kKnown;
+  named.insert(named.end(), kAes256.begin(), kAes256.end());
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(named);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (ExitCode("timeout 20 qpdf --version") != 0 || ExitCode("timeout 20 pdftotext -v") != 0)
     GTEST_SKIP() << "no qpdf or poppler";

@@ -95,9 +95,11 @@ void ForEach(const std::vector<fs::path>& files,
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 
+// Every file of the folder, sampled or not: each test takes its own files
+// from them and then this run's share of those.
 std::vector<fs::path> Folder(const std::string& name) {
   std::vector<fs::path> files;
-  for (const fs::path& f : testsupport::CorpusPdfs())
+  for (const fs::path& f : testsupport::AllCorpusPdfs())
     if (f.parent_path().filename() == name) files.push_back(f);
   return files;
 }
@@ -107,7 +109,7 @@ bool HasEncrypt(const fs::path& f) { return testsupport::ReadFile(f).find("/Encr
 class EncryptionCorpus : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (testsupport::CorpusPdfs().empty()) GTEST_SKIP() << "no corpus";
+    if (testsupport::AllCorpusPdfs().empty()) GTEST_SKIP() << "no corpus";
     if (ExitCode("timeout 20 qpdf --version") != 0 || ExitCode("timeout 20 pdftotext -v") != 0 ||
         ExitCode("timeout 20 xmllint --version") != 0)
       GTEST_SKIP() << "no qpdf, poppler or xmllint";
@@ -120,6 +122,7 @@ TEST_F(EncryptionCorpus, EncryptedFilesKeepTheirProtectionAndDecrypt) {
   std::vector<fs::path> files;
   for (const fs::path& f : Folder("pdf-qpdf"))
     if (HasEncrypt(f)) files.push_back(f);
+  files = testsupport::CorpusRun(files);
   std::atomic<int> kept{0}, unsupported{0};
   std::mutex m;
   std::vector<std::string> keptNames;
@@ -169,14 +172,18 @@ TEST_F(EncryptionCorpus, EncryptedFilesKeepTheirProtectionAndDecrypt) {
   for (const auto& n : keptNames) names += " " + n;
   std::printf("%d files at revisions 2-4 kept:%s\n%d at revisions 5-6\n", kept.load(), names.c_str(),
               unsupported.load());
-  EXPECT_EQ(kept.load(), 20);
-  EXPECT_GE(unsupported.load(), 5);
+  // The whole corpus's counts, which a sample cannot be held to.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_EQ(kept.load(), 20);
+    EXPECT_GE(unsupported.load(), 5);
+  }
 }
 
 TEST_F(EncryptionCorpus, CleanPlainFilesEncrypt) {
   std::vector<fs::path> files;
-  for (const fs::path& f : testsupport::CorpusPdfs())
+  for (const fs::path& f : testsupport::AllCorpusPdfs())
     if (!HasEncrypt(f)) files.push_back(f);
+  files = testsupport::CorpusRun(files);
   std::atomic<int> encrypted{0};
   ForEach(files, [&](size_t i, const fs::path& f) -> std::vector<std::string> {
     // The files the plain resave judges: those qpdf checks clean.
@@ -209,6 +216,7 @@ TEST_F(EncryptionCorpus, CleanPlainFilesEncrypt) {
 TEST_F(EncryptionCorpus, MetadataLoadsExactlyWhenXmllintAcceptsIt) {
   std::vector<fs::path> files = Folder("pdf-qpdf"), pdfjs = Folder("pdf-pdfjs");
   files.insert(files.end(), pdfjs.begin(), pdfjs.end());
+  files = testsupport::CorpusRun(files);
   std::mutex m;
   std::map<std::string, int> tally;  // "folder accepted|refused"
   ForEach(files, [&](size_t i, const fs::path& f) -> std::vector<std::string> {

@@ -39,6 +39,8 @@ using namespace pdf;
 
 constexpr double kSecondsPerFile = 10.0;
 const char* const kPasswords[] = {"", "user", "view", "attachment", "wwwww"};
+// Its text is held to pdftotext's page by page; the others' only scored.
+constexpr char kTracemonkey[] = "tracemonkey.pdf";
 
 // Pages whose image elements differ from pdfimages's rows, and why.
 const char* const kType3Images =
@@ -179,6 +181,9 @@ TEST(ExtractionCorpus, TextAndElementsOfEveryFile) {
     for (const auto& e : fs::directory_iterator(corpus / folder))
       if (e.is_regular_file()) files.push_back(e.path());
   std::sort(files.begin(), files.end());
+  std::vector<std::string> named = {kTracemonkey};
+  for (const auto& [page, why] : kImageDifferences) named.push_back(page);
+  files = testsupport::CorpusRun(files, named);
   const fs::path tmp = testsupport::MakeTempDir("extraction");
 
   struct PageScore {
@@ -236,7 +241,7 @@ TEST(ExtractionCorpus, TextAndElementsOfEveryFile) {
       const testsupport::ProgramRun ref = testsupport::RunJudgeOnce(text, file, 60);
       if (ref.code == 0) {
         const std::vector<std::string> theirs = testsupport::SplitPages(ref.out);
-        const bool tracemonkey = file.filename() == "tracemonkey.pdf";
+        const bool tracemonkey = file.filename() == kTracemonkey;
         for (size_t p = 0; p < theirs.size(); ++p) {
           // pdftotext also reads annotation appearances, which the extraction does not draw.
           if (p < r.annots.size() && r.annots[p]) continue;

@@ -85,9 +85,9 @@ std::string NoSpace(const std::string& s) {
 // it among its /Kids, so removing the group leaves it. minimal-signed-
 // restrictions-removed.pdf: a widget with no /FT anywhere is no field to
 // us; qpdf lists it with an empty type. Reported, not failed.
-bool Known(const std::string& name) {
-  return name == "issue15096.pdf" || name == "form-errors.pdf" || name == "minimal-signed-restrictions-removed.pdf";
-}
+const std::vector<std::string> kKnown = {"issue15096.pdf", "form-errors.pdf",
+                                         "minimal-signed-restrictions-removed.pdf"};
+bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
 
 struct Outcome {
   std::vector<std::string> bad;
@@ -162,8 +162,9 @@ Outcome FlattenOne(const fs::path& f, const fs::path& out, int sourceCheck, doub
 
 TEST(FlattenCorpus, WrappersMatchQpdfAndFlattenedPagesKeepTheValues) {
   std::vector<fs::path> files;
-  for (const fs::path& f : testsupport::CorpusPdfs())
+  for (const fs::path& f : testsupport::AllCorpusPdfs())
     if (testsupport::ReadFile(f).find("AcroForm") != std::string::npos) files.push_back(f);
+  files = testsupport::CorpusRun(files, kKnown);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   const fs::path dir = testsupport::MakeTempDir("flatten-corpus");
   std::atomic<size_t> next{0};

@@ -48,10 +48,22 @@ int SourcePageCount(const fs::path& f) {
 TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  std::vector<fs::path> files;
-  for (const fs::path& f : testsupport::CorpusPdfs())
-    if (f.parent_path().filename() == "pdf-pdfjs" && testsupport::QpdfCheckOnce(f).code == 0) files.push_back(f);
-  ASSERT_EQ(files.size(), 196u);
+  // The page copy leaves out the /P of annotations, and poppler draws no
+  // text for a Screen annotation without one.
+  const std::vector<std::string> known = {"multimedia_annotations.pdf:1"};
+  std::vector<fs::path> pdfjs, files;
+  for (const fs::path& f : testsupport::AllCorpusPdfs())
+    if (f.parent_path().filename() == "pdf-pdfjs") pdfjs.push_back(f);
+  for (const fs::path& f : testsupport::CorpusRun(pdfjs, known))
+    if (testsupport::QpdfCheckOnce(f).code == 0) files.push_back(f);
+  // The whole folder's counts, which a sample cannot be held to; the
+  // merged file holds the sources' pages in either run.
+  int total = 0;
+  for (const fs::path& f : files) total += SourcePageCount(f);
+  if (testsupport::WholeCorpus()) {
+    ASSERT_EQ(files.size(), 196u);
+    EXPECT_EQ(total, 226);
+  }
 
   rtl::StringList list;
   for (const fs::path& f : files) list.Add(rtl::FromUtf8(f.string()));
@@ -66,7 +78,7 @@ TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
   EXPECT_EQ(check.code, 0) << check.out.substr(0, 2000);
   const std::vector<std::string> merged =
       Pages(testsupport::RunProgram({"pdftotext", "-q", out.string(), "-"}, 300).out);
-  ASSERT_EQ(merged.size(), 226u);
+  ASSERT_EQ(merged.size(), static_cast<size_t>(total));
   const std::vector<OutlineEntry> outlines = componenttest::QpdfOutlines(out);
 
   // A page whose text hangs on the document around it (optional content
@@ -79,10 +91,7 @@ TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
   ASSERT_EQ(testsupport::RunProgram(peerArgs, 300).code, 0);
   const std::vector<std::string> peerPages =
       Pages(testsupport::RunProgram({"pdftotext", "-q", peer.string(), "-"}, 300).out);
-  ASSERT_EQ(peerPages.size(), 226u);
-  // The page copy leaves out the /P of annotations, and poppler draws no
-  // text for a Screen annotation without one.
-  const std::set<std::string> known = {"multimedia_annotations.pdf 1"};
+  ASSERT_EQ(peerPages.size(), static_cast<size_t>(total));
 
   int before = 0, differing = 0, likePeer = 0;
   size_t at = 0;  // in the merged outline list
@@ -96,8 +105,8 @@ TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
         ++likePeer;
         continue;
       }
-      const std::string page = f.filename().string() + " " + std::to_string(p + 1);
-      if (known.count(page)) continue;
+      const std::string page = f.filename().string() + ":" + std::to_string(p + 1);
+      if (std::ranges::find(known, page) != known.end()) continue;
       ++differing;
       ADD_FAILURE() << page << " has other text in the merged file";
     }
@@ -110,7 +119,6 @@ TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
     }
     before += n;
   }
-  EXPECT_EQ(before, 226);
   EXPECT_EQ(at, outlines.size()) << "bookmarks the sources do not have";
   EXPECT_EQ(differing, 0);
   EXPECT_LE(likePeer, 6) << "pages whose text changes in any merge";

@@ -56,11 +56,10 @@ Verdict QpdfVerdict(const fs::path& f) {
 }
 
 // The files the open-and-save run does not judge by their output.
-bool Skipped(const std::string& name) {
-  return name == "incremental-3.pdf" || name == "direct-pages.pdf" || name == "issue-99.pdf" ||
-         name == "enc-XI-R6,V5,O=master.pdf" || name == "enc-XI-R6,V5,U=wwwww,O=wwwww.pdf" ||
-         name == "copied-positive-P.pdf" || name == "encrypted-positive-P.pdf";
-}
+const std::vector<std::string> kSkipped = {"incremental-3.pdf", "direct-pages.pdf", "issue-99.pdf",
+                                           "enc-XI-R6,V5,O=master.pdf", "enc-XI-R6,V5,U=wwwww,O=wwwww.pdf",
+                                           "copied-positive-P.pdf", "encrypted-positive-P.pdf"};
+bool Skipped(const std::string& name) { return std::ranges::find(kSkipped, name) != kSkipped.end(); }
 
 // The component over the file with its password; false when it refuses.
 bool Load(pdf::TgtPDFDocument& doc, const fs::path& f, const std::string& password) {
@@ -112,10 +111,12 @@ std::optional<std::vector<std::string>> Rotations(const fs::path& f, const std::
 // copied screen annotations show poppler their appearance; and widgets of a
 // file without /AcroForm join the copy's new form. Such files may show
 // other text when extracted: counted, not failed.
+const std::vector<std::string> kCatalogLevelState = {"multimedia_annotations.pdf", "remove-acroform-out.pdf"};
 bool CatalogLevelState(pdf::TgtPDFDocument& doc, const std::string& name) {
   pdf::TgtPDCatalog* catalog = doc.PDDoc()->Catalog();
   pdf::TgtPDDictionary* dict = catalog ? catalog->Dictionary() : nullptr;
-  return name == "multimedia_annotations.pdf" || name == "remove-acroform-out.pdf" || (dict && (dict->LookUp("AcroForm") || dict->LookUp("OCProperties")));
+  return std::ranges::find(kCatalogLevelState, name) != kCatalogLevelState.end() ||
+         (dict && (dict->LookUp("AcroForm") || dict->LookUp("OCProperties")));
 }
 
 struct Result {
@@ -198,7 +199,9 @@ Result EditFile(const fs::path& f, const std::string& password, const fs::path& 
 }
 
 TEST(PageEditsCorpus, RotateDeleteAndExtractEveryCleanFile) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  std::vector<std::string> named = kSkipped;
+  named.insert(named.end(), kCatalogLevelState.begin(), kCatalogLevelState.end());
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(named);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunProgram({"qpdf", "--version"}, 20).code != 0 ||
       testsupport::RunProgram({"pdfinfo", "-v"}, 20).code != 0)

@@ -132,6 +132,9 @@ TEST_P(PageImagesWholeSet, EveryPageOfTheCleanPdfjsFilesStaysWithinItsClass) {
   for (const auto& e : fs::directory_iterator(dir / "pdf-pdfjs"))
     if (e.path().extension() == ".pdf") files.push_back(e.path());
   std::sort(files.begin(), files.end());
+  std::vector<std::string> named;
+  for (const auto& [where, why] : kOutside) named.push_back(where);
+  files = testsupport::CorpusRun(files, named);
   std::map<std::string, int> counts;
   for (size_t i = static_cast<size_t>(GetParam()); i < files.size(); i += kShards) {
     const fs::path& file = files[i];

@@ -98,8 +98,9 @@ TEST(SearchCorpus, TracemonkeyHitsAndReplacement) {
 
 TEST(SearchCorpus, EveryCleanPdfjsFileIsSearched) {
   std::vector<fs::path> files;
-  for (const fs::path& f : testsupport::CorpusPdfs())
+  for (const fs::path& f : testsupport::AllCorpusPdfs())
     if (f.parent_path().filename() == "pdf-pdfjs") files.push_back(f);
+  files = testsupport::CorpusRun(files);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::vector<fs::path> clean;
   for (const fs::path& f : files)

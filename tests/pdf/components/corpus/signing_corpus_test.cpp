@@ -30,19 +30,21 @@ constexpr const char* kValid = "Signature Validation: Signature is Valid.";
 
 // Files whose plain save the document run already reports (pages lost or
 // content poppler repairs back): not judged here either.
-bool Known(const std::string& name) {
-  return name == "incremental-3.pdf" || name == "direct-pages.pdf" || name == "issue-99.pdf";
-}
+const std::vector<std::string> kKnown = {"incremental-3.pdf", "direct-pages.pdf", "issue-99.pdf"};
+bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
 
 // The clear refusals: a file without pages has no page 1 for the field,
 // and a form whose /Fields is no array takes no new field.
+const std::map<std::string, std::string> kRefusals = {{"form-bad-fields-array.pdf", "Invalid Object"}};
 bool ClearRefusal(const std::string& name, const std::string& error) {
   if (error == "Invalid page number (1)") return true;
-  return name == "form-bad-fields-array.pdf" && error == "Invalid Object";
+  const auto refusal = kRefusals.find(name);
+  return refusal != kRefusals.end() && error == refusal->second;
 }
 
 // Signed before: their signatures stay valid beside ours.
-bool SignedBefore(const std::string& name) { return name == "digitally-signed.pdf" || name == "bug854315.pdf"; }
+const std::vector<std::string> kSignedBefore = {"digitally-signed.pdf", "bug854315.pdf"};
+bool SignedBefore(const std::string& name) { return std::ranges::find(kSignedBefore, name) != kSignedBefore.end(); }
 
 struct Outcome {
   std::string error;
@@ -68,7 +70,10 @@ Outcome Sign(const fs::path& f, const fs::path& pfx, const fs::path& out) {
 }
 
 TEST(SigningComponentCorpus, SignedFilesAreValid) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  std::vector<std::string> named = kKnown;
+  named.insert(named.end(), kSignedBefore.begin(), kSignedBefore.end());
+  for (const auto& [name, error] : kRefusals) named.push_back(name);
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(named);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   const fs::path pfx = signerpki::Pki::Get().dir / "s.p12";
   const fs::path dir = testsupport::MakeTempDir("corpus-sign");

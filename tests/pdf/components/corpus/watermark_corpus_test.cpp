@@ -32,7 +32,8 @@ constexpr double kSecondsPerFile = 10.0;
 
 // Files whose full save loses pages in the core (pages written directly in
 // /Kids; no /Root qpdf can find): seen in the plain save's corpus run.
-bool Known(const std::string& name) { return name == "direct-pages.pdf" || name == "issue-99.pdf"; }
+const std::vector<std::string> kKnown = {"direct-pages.pdf", "issue-99.pdf"};
+bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
 
 // Pages too small for the mark's text to fit: only checked by qpdf.
 bool Tiny(TgtPDFDocument& doc) {
@@ -102,7 +103,7 @@ std::string MarkAndJudge(const fs::path& in, const fs::path& out, double& second
 }
 
 TEST(WatermarkCorpus, TextAndPictureMarksOnEveryCleanFile) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(kKnown);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   const fs::path dir = testsupport::MakeTempDir("wm-corpus");
   std::atomic<size_t> next{0};

@@ -167,11 +167,23 @@ Outcome RunFile(const fs::path& pdf) {
   return out;
 }
 
+// The families every run must meet, each with a small file that holds
+// one: the file is read in every run.
+const std::map<std::string, std::string> kFamilyFiles = {
+    {"ICCBased", "franz_2.pdf"},
+    {"Indexed", "inline-image-colorspace-lookup.pdf"},
+    {"DeviceN", "issue17065.pdf"},
+    {"Separation", "issue5470.pdf"},
+    {"CalRGB", "issue16742.pdf"},
+};
+
 TEST(PdfColorSpaceCorpus, EverySpaceAndImageMapAnswers) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  std::vector<std::string> named;
+  for (const auto& [family, file] : kFamilyFiles) named.push_back(file);
   std::vector<fs::path> files;
-  for (const fs::path& file : testsupport::CorpusPdfs()) {
+  for (const fs::path& file : testsupport::CorpusPdfs(named)) {
     const std::string bytes = testsupport::ReadFile(file);
     if (bytes.find("ColorSpace") != std::string::npos || bytes.find("/ObjStm") != std::string::npos)
       files.push_back(file);
@@ -198,8 +210,7 @@ TEST(PdfColorSpaceCorpus, EverySpaceAndImageMapAnswers) {
   std::printf("%zu files, %d spaces, images: %d maps OK, %d not OK\n", files.size(), all.spaces, all.imagesOk,
               all.imagesNotOk);
   for (const auto& [f, names] : all.filesByFamily) std::printf("  %s in %zu files\n", f.c_str(), names.size());
-  for (const char* family : {"ICCBased", "Indexed", "DeviceN", "Separation", "CalRGB"})
-    EXPECT_FALSE(all.filesByFamily[family].empty()) << family;
+  for (const auto& [family, file] : kFamilyFiles) EXPECT_FALSE(all.filesByFamily[family].empty()) << family;
   for (const auto& f : all.failures) ADD_FAILURE() << f;
 }
 

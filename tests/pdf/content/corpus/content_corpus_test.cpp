@@ -154,8 +154,16 @@ const std::set<std::string> kDamaged = {"pdf-qpdf/content-stream-errors.pdf", "p
                                         "pdf-qpdf/eof-in-inline-image.pdf",   "pdf-qpdf/bad-content.pdf",
                                         "pdf-pdfjs/operator_list_cycle.pdf"};
 
+// The files of the lists above, interpreted in every run.
+std::vector<std::string> ListedFiles() {
+  std::vector<std::string> files(kNamed.begin(), kNamed.end());
+  files.insert(files.end(), kDamaged.begin(), kDamaged.end());
+  for (const auto& [where, why] : kDiffers) files.push_back(where);
+  return files;
+}
+
 TEST(ContentCorpus, EveryPageInterpretedAndCountedAsMutoolTracesIt) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(ListedFiles());
   if (files.empty()) GTEST_SKIP() << "no corpus";
   const bool peer = testsupport::RunTool("timeout 20 mutool -v") == 0 || testsupport::RunTool("timeout 20 mutool") == 1;
   std::atomic<size_t> next{0};
@@ -167,6 +175,9 @@ TEST(ContentCorpus, EveryPageInterpretedAndCountedAsMutoolTracesIt) {
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
       const std::string name = NameOf(files[i]);
+      // The share of agreeing pages is taken over the sample alone: the
+      // listed files, added to it, would tilt it.
+      const bool counted = testsupport::InCorpusRun(files[i]);
       const FileRun ours = Interpret(files[i]);
       if (!ours.opened) continue;
       const Traced theirs = peer ? Trace(files[i]) : Traced{};
@@ -181,10 +192,10 @@ TEST(ContentCorpus, EveryPageInterpretedAndCountedAsMutoolTracesIt) {
         if (!page.framed) failures.push_back(where + ": page frame not completed");
         const bool named = kNamed.count(name) > 0;
         if (theirs.pages.size() != ours.pages.size() || (!named && (theirs.skip || page.annots))) continue;
-        ++compared;
+        compared += counted;
         const Counts& t = theirs.pages[p];
         if (page.counts == t) {
-          ++agreed;
+          agreed += counted;
           continue;
         }
         if (kDiffers.count(where)) {
@@ -205,7 +216,10 @@ TEST(ContentCorpus, EveryPageInterpretedAndCountedAsMutoolTracesIt) {
   for (const std::string& u : unlisted) ADD_FAILURE() << "differs from mutool: " << u;
   for (const auto& [name, paints] : damagedPaints)
     EXPECT_GT(paints, 0) << name << ": nothing reported before the fault";
-  EXPECT_GT(opened, 500);
+  // A total of the whole corpus: a sample holds a share of it.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_GT(opened, 500);
+  }
   if (peer) {
     EXPECT_GE(agreed, compared * 95 / 100) << agreed << " of " << compared << " pages agree";
     for (const auto& [where, why] : kDiffers)

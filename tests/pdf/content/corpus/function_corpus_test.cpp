@@ -156,13 +156,20 @@ Outcome RunFile(const fs::path& pdf, const fs::path& work) {
   return out;
 }
 
+// Files known to hold functions of types 0, 2 or 3, and of type 4: they
+// are read in every run.
+const std::vector<std::string> kMadeFunctions = {"shading_extend.pdf", "tracemonkey.pdf", "issue7821.pdf"};
+const std::vector<std::string> kPostScriptFunctions = {"postscript_type4_many_outputs.pdf"};
+
 TEST(PdfFunctionCorpus, EveryFunctionObjectIsMadeOrRefusedAsItsTypeSays) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   // Only files whose bytes name a function type or hold object streams (in
   // which function dictionaries may hide) can have function objects.
   std::vector<fs::path> files;
-  for (const fs::path& file : testsupport::CorpusPdfs()) {
+  std::vector<std::string> named = kMadeFunctions;
+  named.insert(named.end(), kPostScriptFunctions.begin(), kPostScriptFunctions.end());
+  for (const fs::path& file : testsupport::CorpusPdfs(named)) {
     const std::string bytes = testsupport::ReadFile(file);
     if (bytes.find("FunctionType") != std::string::npos || bytes.find("/ObjStm") != std::string::npos)
       files.push_back(file);
@@ -192,9 +199,9 @@ TEST(PdfFunctionCorpus, EveryFunctionObjectIsMadeOrRefusedAsItsTypeSays) {
   for (int type : {0, 2, 3, 4})
     std::printf("FunctionType %d: %d made, %d refused, in %zu files\n", type, made[type], refused[type],
                 filesByType[type].size());
-  for (const char* name : {"shading_extend.pdf", "tracemonkey.pdf", "issue7821.pdf"})
+  for (const std::string& name : kMadeFunctions)
     EXPECT_TRUE(filesByType[0].count(name) || filesByType[2].count(name) || filesByType[3].count(name)) << name;
-  EXPECT_TRUE(filesByType[4].count("postscript_type4_many_outputs.pdf"));
+  for (const std::string& name : kPostScriptFunctions) EXPECT_TRUE(filesByType[4].count(name)) << name;
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 

@@ -98,6 +98,30 @@ bool HasLaterFeatures(pdf::TgtPDPage& page) {
 // Path-only pages below the bar, with why (none at present).
 const std::map<std::string, const char*> kBelowBar = {};
 
+// The files whose shadings and blends the device does not paint, left out
+// of the whole-corpus figures.
+const std::set<std::string> kLeftOut = {
+    "function_based_shading.pdf", "coons-allflags-withfunction.pdf", "issue17848.pdf", "issue2948.pdf",
+    "mesh_shading_empty.pdf", "issue6296.pdf", "blendmode.pdf", "knockout_blend_multiply.pdf",
+    "knockout_isolated_overlap.pdf", "knockout_nonisolated_sparse.pdf", "nonisolated_blend_smask.pdf",
+    "issue14297.pdf"};
+
+// The files of the lists above, run in every run.
+std::vector<std::string> ListedFiles() {
+  std::vector<std::string> files(kLeftOut.begin(), kLeftOut.end());
+  for (const auto& [where, why] : kBelowBar) files.push_back(where);
+  return files;
+}
+
+// Every fourth corpus file, of those in this run: the text and image
+// shares cost more than CI's budget allows over every file.
+std::vector<fs::path> EveryFourthFile() {
+  const std::vector<fs::path> files = testsupport::AllCorpusPdfs();
+  std::vector<fs::path> fourth;
+  for (size_t i = 0; i < files.size(); i += 4) fourth.push_back(files[i]);
+  return testsupport::CorpusRun(std::move(fourth));
+}
+
 struct Job {
   fs::path file;
   int page;
@@ -160,7 +184,7 @@ std::vector<Result> RunPages(const std::vector<fs::path>& files, int pdfjsPages,
 }
 
 TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(ListedFiles());
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
     GTEST_SKIP() << "no peers";
@@ -193,19 +217,12 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
               classA, met, uncomparable, Median(oursS) * 100, Median(peersS) * 100);
 
   if (!figures) return;
-  // The whole-corpus figures leave out the files whose shadings and blends
-  // the device does not paint.
-  const std::set<std::string> excluded = {
-      "function_based_shading.pdf", "coons-allflags-withfunction.pdf", "issue17848.pdf", "issue2948.pdf",
-      "mesh_shading_empty.pdf", "issue6296.pdf", "blendmode.pdf", "knockout_blend_multiply.pdf",
-      "knockout_isolated_overlap.pdf", "knockout_nonisolated_sparse.pdf", "nonisolated_blend_smask.pdf",
-      "issue14297.pdf"};
   for (bool pdfjs : {true, false}) {
     int pages = 0, agree = 0, ours = 0;
     std::vector<double> s;
     for (const Result& r : results) {
       if (r.job.pdfjs != pdfjs || r.annots || !r.c.peersRendered || !r.c.P.comparable) continue;
-      if (excluded.count(r.job.file.filename().string())) continue;
+      if (kLeftOut.count(r.job.file.filename().string())) continue;
       ++pages;
       s.push_back(r.c.P.S);
       if (r.c.P.S >= 0.98 && r.c.P.W >= 0.80) ++agree;
@@ -223,15 +240,12 @@ TEST(RenderCorpus, PathOnlyPagesMeetClassA) {
 // (111 against 117 when last measured), which the test holds us to.
 constexpr int kShortOfPeers = 6;
 TEST(RenderCorpus, TextPagesMatchThePeersAsOftenAsTheyMatchEachOther) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
-  if (files.empty()) GTEST_SKIP() << "no corpus";
+  const std::vector<fs::path> sample = EveryFourthFile();
+  if (sample.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 mutool -v") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
     GTEST_SKIP() << "no peers";
   const char* env = std::getenv("QUIRELLE_RENDER_FIGURES");
   const bool figures = env && std::string(env) == "1";
-  // Every fourth file: the whole corpus costs more than CI's budget allows.
-  std::vector<fs::path> sample;
-  for (size_t i = 0; i < files.size(); i += 4) sample.push_back(files[i]);
   const std::vector<Result> results = RunPages(sample, 1, [](const Result& r) { return r.textPage; });
   int textPages = 0, oursClose = 0, peersClose = 0;
   for (const Result& r : results) {
@@ -365,8 +379,7 @@ TEST(RenderCorpus, ImagePagesMeetTheirClassesAndMatchThePeers) {
   // The files to open: every fourth corpus file (for the shares) and the
   // listed ones.
   std::map<fs::path, bool> files;  // file -> sampled for the shares
-  const std::vector<fs::path> corpus = testsupport::CorpusPdfs();
-  for (size_t i = 0; i < corpus.size(); i += 4) files[corpus[i]] = true;
+  for (const fs::path& f : EveryFourthFile()) files[f] = true;
   for (const Listed& l : listed) files.emplace(dir / l.file, false);
   std::vector<fs::path> order;
   for (const auto& [f, sampled] : files) order.push_back(f);

@@ -212,8 +212,15 @@ const std::map<std::string, const char*> kDiffers = {
     {"pdf-qpdf/uo-8.pdf:2", kUserUnit},
 };
 
+// The files of kDiffers, compared in every run.
+std::vector<std::string> ListedFiles() {
+  std::vector<std::string> files;
+  for (const auto& [where, why] : kDiffers) files.push_back(where);
+  return files;
+}
+
 TEST(TextCorpus, EveryPageAgreesWithMutoolInNumberAndOrder) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(ListedFiles());
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (!HaveMutool()) GTEST_SKIP() << "no mutool";
   std::atomic<size_t> next{0};
@@ -224,6 +231,9 @@ TEST(TextCorpus, EveryPageAgreesWithMutoolInNumberAndOrder) {
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
       const std::string name = NameOf(files[i]);
+      // The share of agreeing pages is taken over the sample alone: the
+      // listed files, added to it, would tilt it.
+      const bool counted = testsupport::InCorpusRun(files[i]);
       const auto ours = Ours(files[i]);
       if (ours.empty()) continue;
       const auto theirs = testsupport::MutoolGlyphs(files[i]);
@@ -232,10 +242,10 @@ TEST(TextCorpus, EveryPageAgreesWithMutoolInNumberAndOrder) {
       for (size_t p = 0; p < ours.size(); ++p) {
         if (ours[p].annots || (ours[p].glyphs.empty() && theirs[p].empty())) continue;
         const std::string where = name + ":" + std::to_string(p + 1);
-        ++compared;
+        compared += counted;
         const std::string diff = Compare(ours[p].glyphs, theirs[p], 0.01);
         if (diff.empty()) {
-          ++agreed;
+          agreed += counted;
           continue;
         }
         if (kDiffers.count(where)) {

@@ -60,11 +60,13 @@ TEST_P(WholeCorpusRender, PagesRenderInTimeAndAreCompared) {
   const fs::path figures = wholecorpus::ShardFile(shard);
   std::error_code ec;
   fs::remove(figures, ec);  // a shard that dies leaves no figures behind
-  std::vector<fs::path> files = testsupport::CorpusPdfs();
-  if (files.empty()) GTEST_SKIP() << "no corpus";
-  // QUIRELLE_WHOLE_CORPUS_FILES="a.pdf,b.pdf" measures those files alone;
-  // such a run leaves no figures for the shares test.
+  // QUIRELLE_WHOLE_CORPUS_FILES="a.pdf,b.pdf" measures those files alone,
+  // sampled or not; such a run leaves no figures for the shares test.
   const char* only = std::getenv("QUIRELLE_WHOLE_CORPUS_FILES");
+  std::vector<std::string> slow;
+  for (const auto& [where, why] : kSlowPages) slow.push_back(where);
+  std::vector<fs::path> files = only && *only ? testsupport::AllCorpusPdfs() : testsupport::CorpusPdfs(slow);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
   if (only && *only) {
     const std::string list = std::string(",") + only + ",";
     std::erase_if(files, [&](const fs::path& f) { return list.find("," + f.filename().string() + ",") == std::string::npos; });

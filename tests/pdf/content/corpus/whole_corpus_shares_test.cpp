@@ -19,7 +19,7 @@ constexpr int kShortOfPeersPdfjs = 0;
 constexpr int kShortOfPeersQpdf = 0;
 
 TEST(WholeCorpusRender, SharesMatchThePeers) {
-  if (testsupport::CorpusPdfs().empty()) GTEST_SKIP() << "no corpus";
+  if (testsupport::AllCorpusPdfs().empty()) GTEST_SKIP() << "no corpus";
   int pages[2] = {}, ours[2] = {}, peers[2] = {};
   for (int shard = 0; shard < wholecorpus::kShards; ++shard) {
     std::ifstream in(wholecorpus::ShardFile(shard));

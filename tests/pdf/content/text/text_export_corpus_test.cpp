@@ -125,6 +125,17 @@ const std::map<std::string, const char*> kBelow = {
      "a TrueType font with a GBK byte encoding and no ToUnicode: we give the bytes, pdftotext decodes GBK"},
     {"pdf-qpdf/nontrivial-crypt-filter.pdf:1", "a crypt filter the document layer does not support: the file fails to open"},
 };
+// Held to more than the bars: the two-column paper to pdftotext's reading
+// order, right-to-left text to its recall page by page.
+const char* const kTwoColumns = "pdf-pdfjs/tracemonkey.pdf";
+const char* const kRightToLeft = "pdf-pdfjs/ArabicCIDTrueType.pdf";
+
+// The files named above, extracted in every run.
+std::vector<std::string> NamedFiles() {
+  std::vector<std::string> files = {kTwoColumns, kRightToLeft};
+  for (const auto& [key, why] : kBelow) files.push_back(key);
+  return files;
+}
 
 struct PageScore {
   std::string key;  // folder/file:page
@@ -154,6 +165,7 @@ TEST(TextExportCorpus, LayoutTextThroughTheBench) {
     for (const auto& e : fs::directory_iterator(corpus / f.name))
       if (e.path().extension() == ".pdf" || e.path().extension() == ".PDF") files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    files = testsupport::CorpusRun(std::move(files), NamedFiles());
     const size_t n = 8;
     for (size_t g = 0; g < n; ++g) {
       std::vector<std::string> argv = {bench.string(), "--layout", "--out", (out / f.name).string()};
@@ -206,7 +218,7 @@ TEST(TextExportCorpus, LayoutTextThroughTheBench) {
       }
     } catch (const std::exception&) {
     }
-    const bool orderToo = file.filename() == "tracemonkey.pdf";
+    const bool orderToo = key == kTwoColumns;
     for (size_t p = 0; p < theirs.size(); ++p) {
       if (p < annots.size() && annots[p]) continue;
       if (testsupport::NormalizeForDiff(theirs[p]).size() < 20) continue;
@@ -235,16 +247,20 @@ TEST(TextExportCorpus, LayoutTextThroughTheBench) {
     const double charShare = chars ? static_cast<double>(common) / chars : 1;
     std::printf("%s: %zu pages, %.1f %% at 98 %%, recall %.3f %% of %zu characters\n", f.name, pages,
                 pageShare * 100, charShare * 100, chars);
-    EXPECT_GE(pageShare, f.pageBar) << f.name;
-    EXPECT_GE(charShare, f.charBar) << f.name;
+    // Shares of the whole corpus: a sample of a few pages per folder, the
+    // listed ones among them, says little about them.
+    if (testsupport::WholeCorpus()) {
+      EXPECT_GE(pageShare, f.pageBar) << f.name;
+      EXPECT_GE(charShare, f.charBar) << f.name;
+    }
   }
   for (const auto& [key, why] : kBelow) EXPECT_TRUE(below.count(key)) << key << " is listed but passes now";
 
   // Reading order on the two-column paper; right-to-left text by recall
   // only (pdftotext puts it in logical order, we keep the visual one).
   for (const PageScore& s : scores) {
-    if (s.key.find("/tracemonkey.pdf:") != std::string::npos) EXPECT_GE(s.score.order, 0.90) << s.key;
-    if (s.key.find("/ArabicCIDTrueType.pdf:") != std::string::npos) EXPECT_GE(s.score.recall, 0.98) << s.key;
+    if (s.key.rfind(std::string(kTwoColumns) + ":", 0) == 0) EXPECT_GE(s.score.order, 0.90) << s.key;
+    if (s.key.rfind(std::string(kRightToLeft) + ":", 0) == 0) EXPECT_GE(s.score.recall, 0.98) << s.key;
   }
 }
 

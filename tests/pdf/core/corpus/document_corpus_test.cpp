@@ -50,7 +50,10 @@ bool IsAes256(const std::string& CheckReport) {
 
 // The root's /Count says 0 while its /Kids hold a page: qpdf reports the
 // /Count, the page tree the page it finds.
-bool CountsItsPages(const std::string& name) { return name == "pdf-qpdf/many-nulls.pdf"; }
+const std::vector<std::string> kCountsItsPages = {"pdf-qpdf/many-nulls.pdf"};
+bool CountsItsPages(const std::string& name) {
+  return std::find(kCountsItsPages.begin(), kCountsItsPages.end(), name) != kCountsItsPages.end();
+}
 
 // An encrypted file saved unchanged keeps its own protection, /ID included:
 // a source whose trailer has no valid /ID keeps that one warning.
@@ -68,7 +71,7 @@ bool OnlyTheSourcesIdWarning(const fs::path& source, const fs::path& out) {
 }
 
 TEST(PdDocumentCorpus, FilesOpenCountAndSave) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(kCountsItsPages);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 qpdf --version") != 0) GTEST_SKIP() << "no qpdf";
   const fs::path dir = testsupport::MakeTempDir("doc");

@@ -34,9 +34,12 @@ namespace fs = std::filesystem;
 using namespace pdf;
 
 constexpr double kWalkSeconds = 1.0;
+// Forms whose fields are damaged: walked in every run.
+const std::vector<std::string> kDamagedForms = {"field-parse-errors.pdf", "form-bad-fields-array.pdf",
+                                                "form-errors.pdf"};
 
 TEST(DocumentFormsCorpus, TheFormWalkOfEveryFormFileEndsQuietly) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(kDamagedForms);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::mutex lock;
   std::vector<std::string> problems;
@@ -73,11 +76,13 @@ TEST(DocumentFormsCorpus, TheFormWalkOfEveryFormFileEndsQuietly) {
   for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) threads.emplace_back(work);
   for (auto& t : threads) t.join();
   for (const std::string& p : problems) ADD_FAILURE() << p;
-  // The files that hold the key and open; the damaged forms among them.
-  EXPECT_GE(withForm["pdf-qpdf"], 70);
-  EXPECT_GE(withForm["pdf-pdfjs"], 40);
-  for (const char* damaged : {"field-parse-errors.pdf", "form-bad-fields-array.pdf", "form-errors.pdf"})
-    EXPECT_TRUE(walked.count(damaged)) << damaged;
+  // The files that hold the key and open (counted over the whole corpus
+  // only); the damaged forms among them.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_GE(withForm["pdf-qpdf"], 70);
+    EXPECT_GE(withForm["pdf-pdfjs"], 40);
+  }
+  for (const std::string& damaged : kDamagedForms) EXPECT_TRUE(walked.count(damaged)) << damaged;
   std::printf("form walk: %d pdf-qpdf and %d pdf-pdfjs files, longest %.3f s\n", withForm["pdf-qpdf"],
               withForm["pdf-pdfjs"], longest);
 }

@@ -163,7 +163,10 @@ TEST(FontsFilesCorpus, EmbeddedFilesAsQpdfShowsThemAndFontNamesAsPdffontsListsTh
   for (unsigned t = 0; t < n; ++t) threads.emplace_back(worker);
   for (auto& t : threads) t.join();
   std::printf("%d files with embedded files, %d pdf.js files' fonts compared\n", withFiles, fontFiles);
-  EXPECT_GE(withFiles, 30);
+  // A total of the whole corpus: a sample holds a share of it.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_GE(withFiles, 30);
+  }
   for (const auto& f : failures) ADD_FAILURE() << f;
 }
 

@@ -32,6 +32,11 @@ constexpr double kSecondsPerFile = 1.0;
 
 std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 
+// qpdf's outline files, one of them cyclic: judged by qpdf below, and
+// walked in every run of the whole-corpus walk.
+const std::vector<std::string> kQpdfOutlines = {"outlines-with-actions.pdf", "outlines-with-old-root-dests.pdf",
+                                                "outlines-with-loop.pdf"};
+
 // "title|page" per item in qpdf's order, each outline object once.
 std::vector<std::string> QpdfItems(const fs::path& f) {
   std::istringstream in(qpdfjudge::Capture(
@@ -82,7 +87,7 @@ TEST(OutlineCorpus, TitlesAndPagesAsQpdfGivesThem) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 qpdf --version && command -v jq") != 0) GTEST_SKIP() << "no qpdf or jq";
-  for (const char* name : {"outlines-with-actions.pdf", "outlines-with-old-root-dests.pdf", "outlines-with-loop.pdf"}) {
+  for (const std::string& name : kQpdfOutlines) {
     const fs::path f = corpus / "pdf-qpdf" / name;
     TgtPDDocument doc;
     doc.LoadDocument(rtl::FromUtf8(f.string()));
@@ -95,7 +100,7 @@ TEST(OutlineCorpus, TitlesAndPagesAsQpdfGivesThem) {
 }
 
 TEST(OutlineCorpus, EveryOutlineWalksAndSearchesInASecond) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(kQpdfOutlines);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   std::atomic<size_t> next{0};
   std::mutex m;

@@ -152,8 +152,15 @@ Outcome RenderFile(const fs::path& file) {
   return o;
 }
 
+// The files the lists above hold, drawn in every run.
+std::vector<std::string> Listed() {
+  std::vector<std::string> named(kSlowPicturesYet.begin(), kSlowPicturesYet.end());
+  named.insert(named.end(), kDrawnOtherwiseEachTime.begin(), kDrawnOtherwiseEachTime.end());
+  return named;
+}
+
 TEST(RenderCanvasCorpus, PageOneEndsInTimeAndMatchesTheRecordingAlone) {
-  std::vector<fs::path> files = testsupport::CorpusPdfs();
+  std::vector<fs::path> files = testsupport::CorpusPdfs(Listed());
   if (files.empty()) GTEST_SKIP() << "no corpus";
   // While looking into pages: only the files whose path holds this text.
   if (const char* only = std::getenv("QUIRELLE_CANVAS_FILES"))

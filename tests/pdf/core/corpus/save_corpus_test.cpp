@@ -98,13 +98,12 @@ bool StructureWarning(const std::string& report) {
 // repair brings the old one back where qpdf and we read null. The page tree
 // of the two damaged files lies behind objects the reader cannot load, so
 // their saves carry /Pages null, which qpdf reports as an error.
-bool Known(const std::string& name) {
-  return name == "pdf-qpdf/incremental-3.pdf" || name == "pdf-qpdf/append-xref-loop.pdf" ||
-         name == "pdf-pdfjs/poppler-395-0-fuzzed.pdf";
-}
+const std::vector<std::string> kKnown = {"pdf-qpdf/incremental-3.pdf", "pdf-qpdf/append-xref-loop.pdf",
+                                         "pdf-pdfjs/poppler-395-0-fuzzed.pdf"};
+bool Known(const std::string& name) { return std::find(kKnown.begin(), kKnown.end(), name) != kKnown.end(); }
 
 TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(kKnown);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 qpdf --version") != 0 || testsupport::RunTool("timeout 20 pdftoppm -v") != 0)
     GTEST_SKIP() << "no qpdf or poppler";

@@ -243,6 +243,13 @@ const Allowed kAllowed[] = {
      }},
 };
 
+// The files of kAllowed, decoded in every run.
+std::vector<std::string> AllowedFiles() {
+  std::vector<std::string> files;
+  for (const Allowed& a : kAllowed) files.push_back(a.file);
+  return files;
+}
+
 const Allowed* FindAllowed(const std::string& file, const std::string& object) {
   for (const Allowed& a : kAllowed)
     if (file == a.file && object == a.object) return &a;
@@ -380,6 +387,7 @@ TEST(FilterCorpus, StreamsDecodeToQpdfsBytes) {
   }
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
+  files = testsupport::CorpusRun(std::move(files), AllowedFiles());
 
   Tally tally;
   std::atomic<size_t> next{0};
@@ -399,7 +407,10 @@ TEST(FilterCorpus, StreamsDecodeToQpdfsBytes) {
             << " decoded only (qpdf warned or left them encoded), " << tally.large << " over "
             << (kMaxDecoded >> 20) << " MB left out\n";
   for (const std::string& m : tally.mismatches) ADD_FAILURE() << m;
-  EXPECT_GT(tally.compared, 1000);
+  // A total of the whole corpus: a sample holds a share of it.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_GT(tally.compared, 1000);
+  }
 }
 
 // ---- images -----------------------------------------------------------------
@@ -639,6 +650,7 @@ TEST(FilterCorpus, ImagesDecodeAsTheJudgesDo) {
       if (e.path().extension() == ".pdf") files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
+  files = testsupport::CorpusRun(std::move(files));
   ImageTally tally;
   std::atomic<size_t> next{0};
   const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
@@ -653,8 +665,11 @@ TEST(FilterCorpus, ImagesDecodeAsTheJudgesDo) {
             << " JPX; " << tally.compared << " compared with their judge, " << tally.decodedOnly
             << " decoded only (damaged file, or no judge for them)\n";
   for (const std::string& m : tally.mismatches) ADD_FAILURE() << m;
-  EXPECT_GE(tally.ccitt, 17);
-  EXPECT_GE(tally.jpx, 4);
+  // Totals of the whole corpus: a sample holds a share of them.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_GE(tally.ccitt, 17);
+    EXPECT_GE(tally.jpx, 4);
+  }
 }
 
 }  // namespace

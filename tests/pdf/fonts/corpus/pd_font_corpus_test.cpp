@@ -210,7 +210,7 @@ TEST(PDFontCorpus, EveryFontPdffontsListsLoadsWithItsKind) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 pdffonts -v") != 0) GTEST_SKIP() << "no pdffonts";
-  const std::vector<fs::path> files = fonttest::CorpusPdfs(corpus);
+  const std::vector<fs::path> files = testsupport::CorpusRun(fonttest::CorpusPdfs(corpus));
   const fs::path scratch = testsupport::MakeTempDir("fonts");
   std::mutex m;
   Outcome total;

@@ -130,7 +130,8 @@ std::u16string FullName(TgtPDDictionary* d) {
 
 // need-appearances-utf8.pdf holds a PDF 2.0 UTF-8 text string (EF BB BF):
 // a string without FE FF is read as its bytes, so qpdf's decoded
-// text is not what the field gives.
+// text is not what the field gives. The file is in every run.
+const std::string kUtf8ValueFile = "need-appearances-utf8.pdf";
 bool Utf8Value(TgtPDDictionary* d) {
   const TgtPDBaseObject* v = d->LookUp("V");
   if (!v || !v->IsString()) return false;
@@ -220,7 +221,7 @@ void WalkAnnots(TgtPDDocument& doc, FileResult& r) {
 }
 
 TEST(FormCorpus, FieldsAsQpdfListsThemAndEveryAnnotation) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs({kUtf8ValueFile});
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 qpdf --version") != 0 || testsupport::RunTool("timeout 20 jq --version") != 0)
     GTEST_SKIP() << "no qpdf or jq";

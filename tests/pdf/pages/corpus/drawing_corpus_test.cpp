@@ -81,6 +81,7 @@ TEST(PageDrawingCorpus, TextWatermarkOnFirstPageOfEveryCleanFile) {
   for (const auto& e : fs::directory_iterator(corpus / "pdf-qpdf"))
     if (e.path().extension() == ".pdf") files.push_back(e.path());
   std::sort(files.begin(), files.end());
+  files = testsupport::CorpusRun(std::move(files));
   const fs::path dir = testsupport::MakeTempDir("watermark");
   std::atomic<size_t> next{0};
   std::mutex m;

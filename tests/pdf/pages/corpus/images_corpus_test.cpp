@@ -298,7 +298,7 @@ void CheckFile(const fs::path& file, const std::string& name, const std::string&
 }
 
 TEST(ImagesCorpus, SavedImagesAsPdfimagesWritesThem) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs({kNotOpened.begin(), kNotOpened.end()});
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 pdfimages -v") != 0 || testsupport::RunTool("timeout 20 qpdf --version") != 0)
     GTEST_SKIP() << "no pdfimages or qpdf";

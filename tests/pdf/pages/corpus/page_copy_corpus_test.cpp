@@ -78,6 +78,14 @@ const std::map<std::string, std::string> kPagesDiffer = {
     {"pdf-qpdf/many-nulls.pdf", "the walk lists the page /Kids names although the root's /Count is 0"},
 };
 
+// The files of both lists, copied in every run.
+std::vector<std::string> ListedFiles() {
+  std::vector<std::string> files;
+  for (const auto* list : {&kTextDiffers, &kPagesDiffer})
+    for (const auto& [name, rule] : *list) files.push_back(name);
+  return files;
+}
+
 // A running digest of an object's text: references as numbers, never
 // followed; streams as their dictionary and stored bytes.
 void Digest(const TgtPDBaseObject* o, std::string& out) {
@@ -215,7 +223,7 @@ Outcome CopyAllPages(const fs::path& in, const fs::path& out) {
 }
 
 TEST(PageCopyCorpus, AllPagesCopiedIntoANewDocumentKeepStructurePagesAndText) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(ListedFiles());
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 qpdf --version") != 0 || testsupport::RunTool("timeout 20 pdftotext -v") != 0)
     GTEST_SKIP() << "no qpdf or pdftotext";

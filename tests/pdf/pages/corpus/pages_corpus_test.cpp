@@ -148,7 +148,9 @@ std::string Compare(const std::vector<PageInfo>& ours, int64_t count, const std:
 }
 
 TEST(PagesCorpus, PagesAsQpdfCountsAndPdfinfoShowsThem) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs();
+  std::vector<std::string> ruledFiles;
+  for (const auto& [name, rule] : kRuledOtherwise) ruledFiles.push_back(name);
+  const std::vector<fs::path> files = testsupport::CorpusPdfs(ruledFiles);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunTool("timeout 20 qpdf --version") != 0 || testsupport::RunTool("timeout 20 pdfinfo -v") != 0)
     GTEST_SKIP() << "no qpdf or pdfinfo";

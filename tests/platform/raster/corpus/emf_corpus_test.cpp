@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/gdi.h"
@@ -24,12 +26,25 @@ namespace {
 
 constexpr Color kWhite(255, 255, 255);
 
+// The corpus's EMF+ pictures: the runs over every picture count them, so
+// they are in each run.
+const std::vector<std::string> kEmfPlusPictures = {"test-000.emf", "test-038.emf", "test-068.emf"};
+
+// The folder's metafiles that take part in this run.
+std::vector<std::filesystem::path> RunPictures(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().extension() == ".emf") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return testsupport::CorpusRun(files, kEmfPlusPictures);
+}
+
 // The corpus's EMF+ pictures play through this player; the EMF+-only one
 // paints something.
 TEST(EmfPlusCorpus, EmfPlusPicturesPaint) {
   const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
   if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
-  for (const char* name : {"test-000.emf", "test-038.emf", "test-068.emf"}) {
+  for (const std::string& name : kEmfPlusPictures) {
     SCOPED_TRACE(name);
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream s;
@@ -66,11 +81,10 @@ TEST(EmfPlusCorpus, EveryPicturePlaysOntoAContext) {
   if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
   InstallEmfPlusPlayer();
   int files = 0, emfPlusOnly = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() != ".emf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
+  for (const std::filesystem::path& path : RunPictures(dir)) {
+    SCOPED_TRACE(path.filename().string());
     ++files;
-    std::ifstream in(entry.path(), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     const std::string emf = s.str();
@@ -93,7 +107,10 @@ TEST(EmfPlusCorpus, EveryPicturePlaysOntoAContext) {
     gdi::DeleteObject(bitmap);
     gdi::DeleteDC(dc);
   }
-  EXPECT_EQ(files, 75);
+  // The folder's count, which a sample does not reach.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_EQ(files, 75);
+  }
   EXPECT_GE(emfPlusOnly, 1);
 }
 
@@ -103,12 +120,11 @@ TEST(MetafileCorpus, EveryPictureLoadsAndPlays) {
   const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
   if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
   int files = 0, plus = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() != ".emf") continue;
-    const std::string name = entry.path().filename().string();
+  for (const std::filesystem::path& path : RunPictures(dir)) {
+    const std::string name = path.filename().string();
     SCOPED_TRACE(name);
     ++files;
-    std::ifstream in(entry.path(), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     rtl::MemoryStream stream(s.str());
@@ -135,7 +151,9 @@ TEST(MetafileCorpus, EveryPictureLoadsAndPlays) {
     } catch (const rtl::Exception&) {
     }
   }
-  EXPECT_EQ(files, 75);
+  if (testsupport::WholeCorpus()) {
+    EXPECT_EQ(files, 75);
+  }
   EXPECT_EQ(plus, 3);
 }
 

@@ -127,6 +127,20 @@ Comparison CompareWithReference(const char* file) {
   return c;
 }
 
+// The files that draw the reference picture, one image each, whatever
+// their region kinds.
+const std::vector<const char*> kRegionKinds = {
+    "bitmap-template2-customat.pdf", "bitmap-template3-customat-tpgdon.pdf", "bitmap-trailing-7fff-stripped.pdf",
+    "bitmap-p32-eof.pdf", "bitmap-composite-and-xnor.pdf", "bitmap-composite-or-xor-replace.pdf",
+    "bitmap-refine-template1.pdf", "bitmap-refine-lossless.pdf", "bitmap-symbol.pdf", "bitmap-symbol-empty.pdf",
+    "bitmap-symbol-negative-sbdsoffset.pdf", "bitmap-symbol-refine.pdf", "bitmap-symbol-symbolrefineseveral.pdf",
+    "bitmap-symbol-textbottomleft.pdf", "bitmap-symbol-textbottomlefttranspose.pdf", "bitmap-symbol-textcomposite.pdf",
+    "bitmap-symbol-texthuffrefine.pdf", "bitmap-symbol-texthuffrefinecustomposdims.pdf",
+    "bitmap-symbol-texthuffrefinecustomsize.pdf", "bitmap-symbol-symhuffrefine-textrefine.pdf", "issue20439.pdf",
+    "bitmap-halftone.pdf", "bitmap-halftone-template2.pdf", "bitmap-halftone-template3.pdf",
+    "bitmap-halftone-skip-grid.pdf", "bitmap-halftone-skip-grid-template3.pdf", "bitmap-halftone-skip-dummy.pdf",
+    "bitmap-composite-and-xnor-halftone.pdf"};
+
 class CorpusPicture : public testing::TestWithParam<const char*> {};
 
 TEST_P(CorpusPicture, DecodesToTheReference) {
@@ -140,23 +154,7 @@ TEST_P(CorpusPicture, DecodesToTheReference) {
   EXPECT_EQ(c.differing, 0) << "pixels differ";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRegionKinds, CorpusPicture,
-                         testing::Values("bitmap-template2-customat.pdf", "bitmap-template3-customat-tpgdon.pdf",
-                                         "bitmap-trailing-7fff-stripped.pdf", "bitmap-p32-eof.pdf",
-                                         "bitmap-composite-and-xnor.pdf", "bitmap-composite-or-xor-replace.pdf",
-                                         "bitmap-refine-template1.pdf", "bitmap-refine-lossless.pdf",
-                                         "bitmap-symbol.pdf", "bitmap-symbol-empty.pdf",
-                                         "bitmap-symbol-negative-sbdsoffset.pdf", "bitmap-symbol-refine.pdf",
-                                         "bitmap-symbol-symbolrefineseveral.pdf", "bitmap-symbol-textbottomleft.pdf",
-                                         "bitmap-symbol-textbottomlefttranspose.pdf",
-                                         "bitmap-symbol-textcomposite.pdf", "bitmap-symbol-texthuffrefine.pdf",
-                                         "bitmap-symbol-texthuffrefinecustomposdims.pdf",
-                                         "bitmap-symbol-texthuffrefinecustomsize.pdf",
-                                         "bitmap-symbol-symhuffrefine-textrefine.pdf", "issue20439.pdf",
-                                         "bitmap-halftone.pdf", "bitmap-halftone-template2.pdf",
-                                         "bitmap-halftone-template3.pdf", "bitmap-halftone-skip-grid.pdf",
-                                         "bitmap-halftone-skip-grid-template3.pdf", "bitmap-halftone-skip-dummy.pdf",
-                                         "bitmap-composite-and-xnor-halftone.pdf"),
+INSTANTIATE_TEST_SUITE_P(AllRegionKinds, CorpusPicture, testing::ValuesIn(kRegionKinds),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;
                            name = name.substr(0, name.size() - 4);
@@ -167,26 +165,29 @@ INSTANTIATE_TEST_SUITE_P(AllRegionKinds, CorpusPicture,
                          });
 
 // Every JBIG2 image of the corpus decodes, or fails with a clear error
-// (pages over the pixel cap).
+// (pages over the pixel cap). The reference files are in every run, so
+// their images count towards the least number decoded.
 TEST(JBIG2Corpus, EveryImageDecodesOrFailsClearly) {
   if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
-  int decoded = 0, refused = 0;
+  std::vector<fs::path> files;
   for (const char* folder : {"pdf-pdfjs", "pdf-qpdf"})
-    for (const auto& entry : fs::directory_iterator(testsupport::CorpusDir() / folder)) {
-      if (entry.path().extension() != ".pdf" ||
-          testsupport::ReadFile(entry.path()).find("/JBIG2Decode") == std::string::npos)
-        continue;
-      for (const Image& image : CutStreams(entry.path())) {
-        try {
-          DecodeImage(image);
-          ++decoded;
-        } catch (const EPDFProcessor& e) {
-          ++refused;
-          const std::u16string& m = e.Message();
-          std::printf("%s: %s\n", entry.path().filename().c_str(), std::string(m.begin(), m.end()).c_str());
-        }
+    for (const auto& entry : fs::directory_iterator(testsupport::CorpusDir() / folder))
+      if (entry.path().extension() == ".pdf") files.push_back(entry.path());
+  int decoded = 0, refused = 0;
+  for (const fs::path& file :
+       testsupport::CorpusRun(std::move(files), std::vector<std::string>(kRegionKinds.begin(), kRegionKinds.end()))) {
+    if (testsupport::ReadFile(file).find("/JBIG2Decode") == std::string::npos) continue;
+    for (const Image& image : CutStreams(file)) {
+      try {
+        DecodeImage(image);
+        ++decoded;
+      } catch (const EPDFProcessor& e) {
+        ++refused;
+        const std::u16string& m = e.Message();
+        std::printf("%s: %s\n", file.filename().c_str(), std::string(m.begin(), m.end()).c_str());
       }
     }
+  }
   EXPECT_GE(decoded, 28);
   std::printf("%d JBIG2 images decoded, %d refused\n", decoded, refused);
 }

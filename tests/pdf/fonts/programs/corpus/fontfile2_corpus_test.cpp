@@ -97,7 +97,7 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
 TEST(FontFile2Corpus, ProgramsAreReadOrRefusedAndOutlinesMatchFreeType) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  const std::vector<fs::path> files = fonttest::CorpusPdfs(corpus);
+  const std::vector<fs::path> files = testsupport::CorpusRun(fonttest::CorpusPdfs(corpus));
   ASSERT_FALSE(files.empty());
 
   Tally tally;
@@ -113,7 +113,8 @@ TEST(FontFile2Corpus, ProgramsAreReadOrRefusedAndOutlinesMatchFreeType) {
             << " not opened by FreeType, " << tally.cff << " with CFF outlines (no 'glyf')\n";
   for (const std::string& r : tally.refusals) std::cout << "  " << r << "\n";
   for (const std::string& f : tally.failures) ADD_FAILURE() << f;
-  EXPECT_GT(tally.programs, 200);
+  // The total is the whole corpus's; a sample still has to find some.
+  EXPECT_GT(tally.programs, testsupport::WholeCorpus() ? 200 : 0);
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
 TEST(FontFile3Corpus, Type1CProgramsMatchFreeTypeAndCIDProgramsAreRefused) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  const std::vector<fs::path> files = fonttest::CorpusPdfs(corpus);
+  const std::vector<fs::path> files = testsupport::CorpusRun(fonttest::CorpusPdfs(corpus));
   ASSERT_FALSE(files.empty());
 
   Tally tally;
@@ -179,7 +179,8 @@ TEST(FontFile3Corpus, Type1CProgramsMatchFreeTypeAndCIDProgramsAreRefused) {
             << " glyphs compared with FreeType, " << tally.cidUnnamed << " CIDs without a glyph name\n";
   for (const std::string& n : tally.notes) std::cout << "  " << n << "\n";
   for (const std::string& f : tally.failures) ADD_FAILURE() << f;
-  EXPECT_GE(tally.type1c + tally.empty, 32);
+  // The total is the whole corpus's; a sample still has to find some.
+  EXPECT_GE(tally.type1c + tally.empty, testsupport::WholeCorpus() ? 32 : 1);
   EXPECT_EQ(tally.cidRefused + tally.cidNameKeyed, tally.cid);
   EXPECT_EQ(tally.cidTaken, tally.cidRefused);
 }

@@ -20,6 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Its Type 1 programs are counted: the file is in every run.
+const std::string kTracemonkey = "tracemonkey.pdf";
+
 struct Tally {
   std::atomic<int> programs{0}, taken{0}, compared{0}, glyphs{0}, refusedByFreeType{0}, empty{0};
   std::atomic<int> tracemonkey{0};
@@ -44,7 +47,7 @@ void DrawEverything(pdf::TgtBaseFontHandler& handler) {
 
 void RunProgram(const std::string& name, const std::string& program, Tally& tally) {
   ++tally.programs;
-  if (name.find("tracemonkey.pdf") != std::string::npos) ++tally.tracemonkey;
+  if (name.find(kTracemonkey) != std::string::npos) ++tally.tracemonkey;
   pdf::TgtFontEngine engine;
   rtl::MemoryStream stream(program);
   pdf::TgtBaseFontHandler* handler = nullptr;
@@ -106,7 +109,7 @@ void RunFile(const fs::path& pdf, const fs::path& work, Tally& tally) {
 TEST(FontFileCorpus, Type1ProgramsMatchFreeType) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  const std::vector<fs::path> files = fonttest::CorpusPdfs(corpus);
+  const std::vector<fs::path> files = testsupport::CorpusRun(fonttest::CorpusPdfs(corpus), {kTracemonkey});
   ASSERT_FALSE(files.empty());
 
   Tally tally;
@@ -119,7 +122,10 @@ TEST(FontFileCorpus, Type1ProgramsMatchFreeType) {
             << " without data\n";
   for (const std::string& n : tally.notes) std::cout << "  " << n << "\n";
   for (const std::string& f : tally.failures) ADD_FAILURE() << f;
-  EXPECT_GE(tally.programs + tally.empty, 70);
+  // The total is the whole corpus's; in a sample tracemonkey.pdf's count stands for it.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_GE(tally.programs + tally.empty, 70);
+  }
   EXPECT_EQ(tally.tracemonkey, 15);
 }
 

@@ -213,10 +213,13 @@ TEST(AnnotsCorpus, ListsAttachmentsAndRemoval) {
       "%zu files judged, %zu with annotations (%zu distinct entries, %zu of them widgets); %zu files with %zu "
       "attachment annotations, %zu file names compared with pdfdetach; %zu files with encryption that does not open\n",
       judged, withAnnots, entries, widgets, withAttachments, attachments, compared, refused);
-  EXPECT_EQ(withAnnots, 132u);
-  EXPECT_EQ(entries, 1789u);
-  EXPECT_EQ(withAttachments, 29u);
-  EXPECT_EQ(attachments, 61u);
+  // Totals of the whole corpus: a sample holds a share of them.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_EQ(withAnnots, 132u);
+    EXPECT_EQ(entries, 1789u);
+    EXPECT_EQ(withAttachments, 29u);
+    EXPECT_EQ(attachments, 61u);
+  }
   EXPECT_TRUE(failures.empty()) << report;
 }
 

@@ -182,8 +182,11 @@ TEST(FormFieldsCorpus, PageListsMatchQpdfAndAnAddedFieldSaves) {
   std::printf("%zu files with fields judged, %zu field entries; %zu widgets without a field type, %zu forms refusing "
               "new fields\n",
               judged, entries, untyped, refused);
-  EXPECT_EQ(judged, 88u);
-  EXPECT_EQ(entries, 1010u);
+  // Totals of the whole corpus: a sample holds a share of them.
+  if (testsupport::WholeCorpus()) {
+    EXPECT_EQ(judged, 88u);
+    EXPECT_EQ(entries, 1010u);
+  }
   EXPECT_TRUE(failures.empty()) << report;
 }
 
