@@ -28,9 +28,6 @@ function(quirelle_tests prefix)
   string(REPLACE "." "_" exe "test_${prefix}")
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE quirelle_test_support ${Q_DEPS})
-  target_compile_definitions(${exe} PRIVATE
-    QUIRELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QUIRELLE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(Q_PER_TEST)
     set(serial)
     if(Q_SERIAL)

@@ -1,8 +1,8 @@
 # Test files that compile alone, outside the batches of eight (tests/CMakeLists.txt):
 # each defines a helper or constant in its anonymous namespace under a name
 # that another file of its executable uses too (U16, kRed, Stream...). A new
-# file that meets "redefinition of" or "is ambiguous" in a Unity/unity_N_cxx.cxx
-# batch goes here, or renames its helper.
+# file that meets "redefinition of" or "is ambiguous" in a batches/<target>_N.cpp
+# file goes here, or renames its helper.
 set(quirelle_unity_alone
   tests/app/main_window_test.cpp
   tests/app/navigation_test.cpp

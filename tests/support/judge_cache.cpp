@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/rtl/fast_hash.h"
+#include "tests/support/test_support.h"
 
 namespace testsupport {
 
@@ -30,7 +31,7 @@ namespace {
 const fs::path& CacheRoot() {
   static const fs::path root = [] {
     const char* dir = std::getenv("QUIRELLE_JUDGE_CACHE");
-    return dir && *dir ? fs::path(dir) : fs::path(QUIRELLE_BINARY_DIR) / "judge-cache";
+    return dir && *dir ? fs::path(dir) : BinaryDir() / "judge-cache";
   }();
   return root;
 }

@@ -134,12 +134,18 @@ std::string Inflate(const std::string& data) {
   return rc == Z_STREAM_END ? out : "<not deflate>";
 }
 
+const fs::path& SourceDir() {
+  static const fs::path dir = QUIRELLE_SOURCE_DIR;
+  return dir;
+}
+
+const fs::path& BinaryDir() {
+  static const fs::path dir = QUIRELLE_BINARY_DIR;
+  return dir;
+}
+
 fs::path CorpusDir() {
-#ifdef QUIRELLE_SOURCE_DIR
-  fs::path p = fs::path(QUIRELLE_SOURCE_DIR) / ".." / "shared" / "corpus";
-#else
-  fs::path p = fs::current_path() / ".." / "shared" / "corpus";
-#endif
+  fs::path p = SourceDir() / ".." / "shared" / "corpus";
   std::error_code ec;
   if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec);
   return {};

@@ -39,6 +39,13 @@ PageRaster RenderPage(const std::filesystem::path& pdf, int page, Renderer tool 
 // The largest difference of one channel between two 0x00BBGGRR colours.
 int ColorDistance(uint32_t a, uint32_t b);
 
+// The source tree and the build tree of this test executable. They reach
+// the tests at run time, not as compile definitions: a test object then does
+// not depend on the folder its clone lies in, and the compiler cache serves it
+// to every clone.
+const std::filesystem::path& SourceDir();
+const std::filesystem::path& BinaryDir();
+
 // The shared corpus of public test files, or empty when it is absent.
 std::filesystem::path CorpusDir();
 // Whether the file lies in the corpus (which does not change during a run,

@@ -34,7 +34,7 @@ std::unique_ptr<TgtPDCMap> FromStream(const std::string& program) {
   return TgtPDCMap::MakeCMapFromStream(*stream, "", "");
 }
 
-const std::string kCMapFolder = QUIRELLE_BINARY_DIR "/app/CMAPS/";
+const std::string kCMapFolder = (testsupport::BinaryDir() / "app/CMAPS/").string();
 
 TEST(PSTokenizer, SplitsTokensAsTheCMapSyntaxNeeds) {
   using V = std::vector<std::string>;

@@ -18,7 +18,7 @@ namespace {
 using namespace pdf;
 using pagefixture::Doc;
 
-const std::string kCMapFolder = QUIRELLE_BINARY_DIR "/app/CMAPS/";
+const std::string kCMapFolder = (testsupport::BinaryDir() / "app/CMAPS/").string();
 
 // Objects 1-3 a catalog and a page, 4 the Type0 font with `type0` entries,
 // 5 its descendant with `descendant` entries; `more` become 6, 7, ...

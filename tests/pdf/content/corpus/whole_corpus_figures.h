@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/test_support.h"
+
 namespace wholecorpus {
 
 constexpr int kShards = 8;
 
 inline std::filesystem::path ShardFile(int shard) {
-  return std::filesystem::path(QUIRELLE_BINARY_DIR) / "whole-corpus-render" / ("shard-" + std::to_string(shard));
+  return testsupport::BinaryDir() / "whole-corpus-render" / ("shard-" + std::to_string(shard));
 }
 
 // A compared page: the peers' agreement P and ours O (0 when our picture

@@ -150,7 +150,7 @@ struct Folder {
 TEST(TextExportCorpus, LayoutTextThroughTheBench) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  const fs::path bench = fs::path(QUIRELLE_BINARY_DIR) / "bench/extract_text/extract_text";
+  const fs::path bench = testsupport::BinaryDir() / "bench/extract_text/extract_text";
   ASSERT_TRUE(fs::exists(bench)) << bench << " is built with QUIRELLE_BENCH";
   const fs::path out = testsupport::MakeTempDir("text");
   const Folder folders[] = {{"pdf-pdfjs", 0.92, 0.95}, {"pdf-qpdf", 0.99, 0.999}};

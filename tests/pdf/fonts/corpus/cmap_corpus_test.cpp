@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using namespace pdf;
 
 constexpr double kSecondsPerFile = 10.0;  // the CMaps of one file, under the sanitizers
-const std::string kCMapFolder = QUIRELLE_BINARY_DIR "/app/CMAPS/";
+const std::string kCMapFolder = (testsupport::BinaryDir() / "app/CMAPS/").string();
 
 struct Found {
   std::set<int32_t> toUnicode, encodingStreams;

@@ -187,7 +187,7 @@ Outcome RunFile(const fs::path& file, const fs::path& scratch) {
   const double start = testsupport::ThreadSeconds();
   try {
     TgtPDDocument doc(std::make_unique<TgtPDBaseDoc>());
-    doc.SetCMapPath(rtl::FromUtf8(QUIRELLE_BINARY_DIR "/app/CMAPS/"));
+    doc.SetCMapPath(rtl::FromUtf8((testsupport::BinaryDir() / "app/CMAPS/").string()));
     doc.BaseDoc()->LoadDocument(rtl::FromUtf8(source.string()), "");
     if (clean || encrypted) Compare(doc, ParsePdffonts(fonts), name, out);
     ReadPages(doc, out);
