@@ -17,12 +17,12 @@ namespace pdf {
 class TgtPDDocInfo;
 class TgtPDViewerPref;
 
-// Over the core information dictionary. The five texts are written as
-// UTF-16 hex strings (FEFF...), so any text survives; Producer and the
-// dates are literal strings in Windows-1252 (other characters are lost),
-// the dates given in PDF form ("D:20240102030405") and read back in the
-// core's "day/month/year hour:minute:second" form. A missing key reads as
-// an empty text.
+// Over the core information dictionary. The five texts are written as hex
+// strings, Producer and the dates as literal strings, all as PDF text
+// strings (PDFDocEncoding where every character fits, else UTF-16), so any
+// text survives; the dates given in PDF form ("D:20240102030405") and read
+// back in the core's "day/month/year hour:minute:second" form. A missing
+// key reads as an empty text.
 class TgtPDFInfo : public rtl::Persistent {
  public:
   explicit TgtPDFInfo(TgtPDDocInfo* APDInfo) : FPDInfo(APDInfo) {}

@@ -254,7 +254,7 @@ void TgtPDBaseDoc::DecryptStrings(TgtPDBaseObject& Object, int32_t ObjNum, int32
     if (o.IsString()) {
       auto& s = static_cast<TgtPDString&>(o);
       std::string plain;
-      decrypt.DecryptString(s.IsHexString() ? s.GetHexToString() : s.GetString(), plain, ObjNum, GenNum);
+      decrypt.DecryptString(s.Bytes(), plain, ObjNum, GenNum);
       s.SetString(plain);
       s.SetIsHex(false);
     } else if (depth > TgtPDParser::kMaxDepth) {

@@ -6,7 +6,6 @@
 
 #include "pdf/core/catalog.h"
 #include "pdf/core/exceptions.h"
-#include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/new_object.h"
 #include "pdf/pages/page.h"
@@ -82,38 +81,6 @@ void RemoveKey(TgtPDDictionary* ADict, const char* Key) {
 char16_t Fold(char16_t c) {
   if (c < 128) return static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
-}
-
-// PDFDocEncoding, the 8-bit encoding of PDF text strings: Latin-1 but for
-// the accents at 0x18 and the punctuation and ligatures from 0x80.
-std::u16string PDFDocToWide(std::string_view Bytes) {
-  static constexpr char16_t kLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
-  static constexpr char16_t kHigh[33] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039,
-                                         0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A,
-                                         0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160, 0x0178, 0x017D, 0x0131,
-                                         0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC};
-  std::u16string out;
-  out.reserve(Bytes.size());
-  for (unsigned char c : Bytes) {
-    if (c >= 0x18 && c <= 0x1F) out += kLow[c - 0x18];
-    else if (c >= 0x80 && c <= 0xA0) out += kHigh[c - 0x80];
-    else out += static_cast<char16_t>(c);
-  }
-  return out;
-}
-
-// A text string: UTF-16BE behind its FE FF mark, else PDFDocEncoding.
-std::u16string TextStringOf(const TgtPDString& AString) {
-  const std::string& stored = AString.GetString();
-  if (AString.IsHexString()) {
-    if (stored.size() >= 4 && (stored.compare(0, 4, "FEFF") == 0 || stored.compare(0, 4, "feff") == 0))
-      return gtMethods::HexToWideText(stored);
-    return PDFDocToWide(gtMethods::HexToText(stored));
-  }
-  if (stored.size() >= 2 && static_cast<unsigned char>(stored[0]) == 0xFE &&
-      static_cast<unsigned char>(stored[1]) == 0xFF)
-    return gtMethods::UTF16BEToWideStr(stored);
-  return PDFDocToWide(stored);
 }
 
 bool SameText(const std::u16string& a, const std::u16string& b) {
@@ -192,22 +159,20 @@ std::u16string TgtPDBookmark::Title() {
   if (FTitle.empty() && t && t->IsString()) {
     // Decoded as a PDF text string, so that titles in PDFDocEncoding keep
     // their bullets and dashes and UTF-16 titles every character.
-    FTitle = TextStringOf(*static_cast<const TgtPDString*>(t));
+    FTitle = static_cast<const TgtPDString*>(t)->Text();
   }
   return FTitle;
 }
 
 void TgtPDBookmark::SetTitle(const std::u16string& Value) {
   if (TgtPDDictionary* d = Dict()) {
-    const std::string hex = gtMethods::TextToUTF16BEHex(Value);
     TgtPDBaseObject* t = d->LookUp("Title");
     if (t && t->IsString()) {
-      static_cast<TgtPDString*>(t)->SetString(hex);
       static_cast<TgtPDString*>(t)->SetIsHex(true);
-      t->SetIsChanged(true);
+      static_cast<TgtPDString*>(t)->SetText(Value);
       d->SetIsChanged(true);
     } else {
-      d->SetKeyValue("Title", std::make_unique<TgtPDString>(hex, true));
+      d->SetKeyValue("Title", TgtPDString::NewText(Value, true));
     }
   }
   FTitle = Value;
@@ -443,7 +408,7 @@ TgtPDDictionary* TgtPDBookmark::NewItem(TgtPDDictionary& AParentDict, const std:
                                         const TgtPDOutlineFlag& AOutlineFlag) {
   auto item = std::make_unique<TgtPDDictionary>(AParentDict.GetParentDoc());
   item->Add("Parent", RefTo(&AParentDict));
-  item->Add("Title", std::make_unique<TgtPDString>(gtMethods::TextToUTF16BEHex(Title), true));
+  item->Add("Title", TgtPDString::NewText(Title, true));
   auto c = std::make_unique<TgtPDArray>(AParentDict.GetParentDoc());
   for (int i = 0; i < 3; ++i) c->Add(std::make_unique<TgtPDReal>(FColor.Value[i]));
   item->Add("C", std::move(c));

@@ -4,10 +4,8 @@
 
 #include "pdf/core/bookmark.h"
 #include "pdf/core/catalog.h"
-#include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
-#include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 
 namespace pdf {
@@ -30,17 +28,7 @@ TgtPDArray* DestArray(TgtPDBaseObject* AValue) {
   return inner && inner->IsArray() ? static_cast<TgtPDArray*>(inner) : nullptr;
 }
 
-std::unique_ptr<TgtPDString> Literal(const std::u16string& AText) {
-  return std::make_unique<TgtPDString>(rtl::WideToAnsi(AText), false);
-}
-
-// Titles the code page cannot hold go in as UTF-16, so that they survive.
-std::unique_ptr<TgtPDString> TitleString(const std::u16string& AText) {
-  bool lossy = false;
-  std::string bytes = rtl::WideToAnsi(AText, &lossy);
-  if (lossy) return std::make_unique<TgtPDString>(gtMethods::TextToUTF16BEHex(AText), true);
-  return std::make_unique<TgtPDString>(std::move(bytes), false);
-}
+std::unique_ptr<TgtPDString> Literal(const std::u16string& AText) { return TgtPDString::NewText(AText); }
 
 void WalkNameTree(TgtPDDictionary& ANode, TgtNamedDestinations& AOut, std::set<const TgtPDBaseObject*>& ASeen,
                   int ADepth) {
@@ -83,7 +71,7 @@ TgtPDBookmark* TgtPDCatalog::CreateNewBookmark(const std::u16string& Title, TgtP
   if (AsDict(dict->LookUp("Outlines"))) return BookmarkRoot();
   TgtPDBaseDoc* base = dict->GetParentDoc();
   auto item = std::make_unique<TgtPDDictionary>(base);
-  item->Add("Title", TitleString(Title));
+  item->Add("Title", Literal(Title));
   item->Add("F", std::make_unique<TgtPDInteger>((AOutlineFlag.Bold ? 2 : 0) + (AOutlineFlag.Italic ? 1 : 0)));
   if (AAction) item->Add("A", MakeActionDict(*AAction));
   TgtPDDictionary* itemDict = item.get();

@@ -10,16 +10,6 @@ namespace pdf {
 
 namespace {
 
-// A text string's text: UTF-16BE behind a byte order mark, else the system
-// code page, for hex and literal strings alike.
-std::u16string TextOf(const TgtPDString& s) {
-  if (s.IsHexString()) return gtMethods::HexToWideString(s.GetString());
-  const std::string& bytes = s.GetString();
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF)
-    return gtMethods::UTF16BEToWideStr(bytes);
-  return rtl::AnsiToWide(bytes);
-}
-
 std::u16string Decimal(unsigned Value) {
   const std::string s = std::to_string(Value);
   return std::u16string(s.begin(), s.end());
@@ -37,7 +27,7 @@ std::u16string TgtPDDocInfo::Read(const char* Key, std::u16string& Cache, Kind k
   if (!Cache.empty() || !FPDFInfoObj) return Cache;
   const TgtPDBaseObject* value = FPDFInfoObj->LookUp(Key);
   if (!value || !value->IsString()) return Cache;
-  Cache = TextOf(*static_cast<const TgtPDString*>(value));
+  Cache = static_cast<const TgtPDString*>(value)->Text();
   if (kind == kDate && !Cache.empty()) {
     gtMethods::TgtDateTimeRec date;
     gtMethods::ParsePDFDate(rtl::WideToAnsi(Cache), date);
@@ -47,16 +37,19 @@ std::u16string TgtPDDocInfo::Read(const char* Key, std::u16string& Cache, Kind k
   return Cache;
 }
 
+// The text behind the "FEFF..." digits is stored as any text string is,
+// in hex; a value that is not hex digits is taken as the text itself.
 void TgtPDDocInfo::WriteHex(const char* Key, std::u16string& Cache, const std::u16string& Value) {
   if (!FPDFInfoObj) return;
-  const std::string hex = rtl::WideToAnsi(Value);
-  FPDFInfoObj->SetKeyValue(Key, std::make_unique<TgtPDString>(hex, true));
-  Cache = gtMethods::HexToWideString(hex);
+  const std::string digits = rtl::WideToAnsi(Value);
+  const std::u16string text = gtMethods::IsHexDigitText(digits) ? gtMethods::TextStringText(gtMethods::HexDigitsToBytes(digits)) : Value;
+  FPDFInfoObj->SetKeyValue(Key, TgtPDString::NewText(text, true));
+  Cache = text;
 }
 
 void TgtPDDocInfo::WriteLiteral(const char* Key, std::u16string& Cache, const std::u16string& Value) {
   if (!FPDFInfoObj) return;
-  FPDFInfoObj->SetKeyValue(Key, std::make_unique<TgtPDString>(rtl::WideToAnsi(Value), false));
+  FPDFInfoObj->SetKeyValue(Key, TgtPDString::NewText(Value));
   Cache = Value;
 }
 

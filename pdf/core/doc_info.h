@@ -37,14 +37,15 @@ class TgtPDDocInfo : public TgtObject {
   std::u16string Producer();
   std::u16string CreateDate();
   std::u16string ModeDate();
-  // Value: the hex text TextToUTF16BEHex makes; stored as a hex string.
+  // Value: the hex text TextToUTF16BEHex makes; its text is stored as a hex
+  // string of the text-string bytes (gtMethods::TextStringBytes).
   void SetTitle(const std::u16string& Value);
   void SetAuthor(const std::u16string& Value);
   void SetSubject(const std::u16string& Value);
   void SetKeyword(const std::u16string& Value);
   void SetCreator(const std::u16string& Value);
-  // Stored as literal strings and read back as given (a PDF date for the
-  // dates).
+  // Stored as literal text strings and read back as given (a PDF date for
+  // the dates).
   void SetProducer(const std::u16string& Value);
   void SetCreateDate(const std::u16string& Value);
   void SetModeDate(const std::u16string& Value);

@@ -103,13 +103,13 @@ std::unique_ptr<TgtPDArray> TgtPDFDFDocument::BuildFDFFields() {
       const TgtFormFieldType kind = field->FormFieldType();
       if (kind == ftButton) continue;
       auto entry = std::make_unique<TgtPDDictionary>(Base());
-      entry->Add("T", Literal(rtl::WideToAnsi(field->FieldName())));
+      entry->Add("T", TgtPDString::NewText(field->FieldName()));
       // A signature has no value of this kind: its entry names it only.
       switch (kind) {
         case ftText:
         case ftListBox:
         case ftComboBox:
-          entry->Add("V", Literal(rtl::WideToAnsi(field->Value())));
+          entry->Add("V", TgtPDString::NewText(field->Value()));
           break;
         case ftCheckBox:
         case ftRadio:
@@ -138,7 +138,7 @@ void TgtPDFDFDocument::WriteFDFBody() {
   if (rtl::WideToAnsi(rtl::ExtractFilePath(pdf)) == rtl::WideToAnsi(rtl::ExtractFilePath(fdf)))
     name = rtl::ExtractFileName(pdf);
   FBody->Add("F", Literal(rtl::WideToAnsi(name)));
-  FBody->Add("UF", Literal(rtl::WideToAnsi(name)));
+  FBody->Add("UF", TgtPDString::NewText(name));
   std::string text = "1 0 obj\r\n";
   Inline(*FRoot, text);
   text += "\r\nendobj\r\n";

@@ -224,6 +224,90 @@ int32_t NormalizeAngle(int32_t Angle) {
   return r < 0 ? r + 360 : r;
 }
 
+// ---- text strings as people read them ---------------------------------------
+
+namespace {
+
+// PDFDocEncoding where it differs from Latin-1: the accents at 0x18-0x1F
+// and the punctuation, ligatures and letters at 0x80-0xA0. 0x9F has no
+// character.
+constexpr char16_t kDocLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+constexpr char16_t kDocHigh[33] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039,
+                                   0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A,
+                                   0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160, 0x0178, 0x017D, 0x0131,
+                                   0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC};
+
+// The PDFDocEncoding byte of a character, or -1 when it has none. The
+// control characters below 0x18 keep their values, as readers take them;
+// DEL, the C1 controls, the soft hyphen and U+00A0 (whose byte is the euro
+// sign's) have no byte.
+int DocByte(char16_t c) {
+  if (c < 0x18 || (c >= 0x20 && c < 0x7F)) return c;
+  if (c >= 0xA1 && c <= 0xFF) return c == 0xAD ? -1 : c;
+  for (int i = 0; i < 8; ++i)
+    if (kDocLow[i] == c) return 0x18 + i;
+  for (int i = 0; i < 33; ++i)
+    if (kDocHigh[i] == c && c != 0xFFFD) return 0x80 + i;
+  return -1;
+}
+
+}  // namespace
+
+std::string TextStringBytes(std::u16string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (char16_t c : Text) {
+    const int b = DocByte(c);
+    if (b < 0) {
+      out = "\xFE\xFF";
+      out.reserve(2 + Text.size() * 2);
+      for (char16_t u : Text) {
+        out += static_cast<char>(u >> 8);
+        out += static_cast<char>(u & 0xFF);
+      }
+      return out;
+    }
+    out += static_cast<char>(b);
+  }
+  return out;
+}
+
+std::u16string TextStringText(std::string_view Bytes) {
+  const auto at = [&](size_t i) { return static_cast<uint8_t>(Bytes[i]); };
+  std::u16string out;
+  if (Bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+    out.reserve(Bytes.size() / 2);
+    for (size_t i = 2; i + 1 < Bytes.size(); i += 2) out += static_cast<char16_t>(at(i) << 8 | at(i + 1));
+    return out;
+  }
+  if (Bytes.starts_with("\xEF\xBB\xBF")) return rtl::FromUtf8(Bytes.substr(3));
+  out.reserve(Bytes.size());
+  for (unsigned char c : Bytes) {
+    if (c >= 0x18 && c <= 0x1F) out += kDocLow[c - 0x18];
+    else if (c >= 0x80 && c <= 0xA0) out += kDocHigh[c - 0x80];
+    else out += static_cast<char16_t>(c);
+  }
+  return out;
+}
+
+std::string HexDigitsToBytes(std::string_view Hex) {
+  std::string out;
+  out.reserve(Hex.size() / 2 + 1);
+  int high = -1;
+  for (char c : Hex) {
+    const int v = HexValue(c);
+    if (v < 0) continue;
+    if (high < 0) {
+      high = v;
+    } else {
+      out += static_cast<char>(high << 4 | v);
+      high = -1;
+    }
+  }
+  if (high >= 0) out += static_cast<char>(high << 4);
+  return out;
+}
+
 // ---- text strings and hex --------------------------------------------------
 
 std::string TextToUTF16BEHex(std::u16string_view Text) { return "FEFF" + rtl::CodeUnitsToHex(Text); }

@@ -75,6 +75,19 @@ std::u16string HexToWideText(std::string_view Hex);
 // Every FE FF pair removed, then big-endian code units; an odd last byte is
 // a code unit of its own.
 std::u16string UTF16BEToWideStr(std::string_view Bytes);
+// ---- text strings as people read them ---------------------------------------
+
+// The bytes of a text string: PDFDocEncoding when every character has a
+// byte there, else FE FF and UTF-16BE. Every text this toolkit writes into
+// a string object goes through here, literal or hex alike.
+std::string TextStringBytes(std::u16string_view Text);
+// The text of a text string's bytes: UTF-16BE after FE FF, UTF-8 after
+// EF BB BF, anything else PDFDocEncoding.
+std::u16string TextStringText(std::string_view Bytes);
+// The bytes of hex digits as the PDF syntax reads them: other characters
+// (white space) skipped, an odd last digit taken as followed by 0.
+std::string HexDigitsToBytes(std::string_view Hex);
+
 // Backslash escapes of a literal string resolved; delimiters stay.
 std::string UnescapePDFString(std::string_view Text);
 // A string token, with or without its delimiters, as text.

@@ -254,6 +254,21 @@ void TgtPDString::SetHexToString(std::string_view Value) {
   FValue = FIsHex ? gtMethods::TextToUTF16BEHex(rtl::AnsiToWide(Value)) : std::string(Value);
 }
 
+std::string TgtPDString::Bytes() const { return FIsHex ? gtMethods::HexDigitsToBytes(FValue) : FValue; }
+
+std::u16string TgtPDString::Text() const { return gtMethods::TextStringText(Bytes()); }
+
+void TgtPDString::SetText(std::u16string_view Text) {
+  const std::string bytes = gtMethods::TextStringBytes(Text);
+  FValue = FIsHex ? gtMethods::TextToHex(bytes) : bytes;
+  SetIsChanged(true);
+}
+
+std::unique_ptr<TgtPDString> TgtPDString::NewText(std::u16string_view Text, bool IsHex) {
+  const std::string bytes = gtMethods::TextStringBytes(Text);
+  return std::make_unique<TgtPDString>(IsHex ? gtMethods::TextToHex(bytes) : bytes, IsHex);
+}
+
 std::unique_ptr<TgtPDBaseObject> TgtPDString::Clone() const {
   auto c = std::make_unique<TgtPDString>(FValue, FIsHex, FObjNumber, FGenNumber);
   c->FIsChanged = FIsChanged;

@@ -196,6 +196,17 @@ class TgtPDString : public TgtPDBaseObject {
   // A hex string stores the "FEFF..." form of Value, a literal Value itself.
   void SetHexToString(std::string_view Value);
 
+  // The bytes the string holds: a hex string's digits decoded, a literal's
+  // bytes as stored.
+  std::string Bytes() const;
+  // Those bytes read as a text string (gtMethods::TextStringText).
+  std::u16string Text() const;
+  // Takes Text's text-string bytes (gtMethods::TextStringBytes): a hex
+  // string as their digits, a literal as the bytes; marks it changed.
+  void SetText(std::u16string_view Text);
+  // A new string holding Text's text-string bytes.
+  static std::unique_ptr<TgtPDString> NewText(std::u16string_view Text, bool IsHex = false);
+
   std::unique_ptr<TgtPDBaseObject> Clone() const override;
   void Assign(const TgtPDBaseObject& ASourceObj) override;
   int64_t SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) override;

@@ -216,8 +216,7 @@ void GraphWriter::WriteIndirectString(TgtPDString* s) {
   std::string text;
   Header(s, text);
   KeyOf(s);
-  const std::string plain = s->IsHexString() ? s->GetHexToString() : s->GetString();
-  text += "<" + gtMethods::TextToHex(Encrypted(plain)) + ">\r\nendobj\r\n";
+  text += "<" + gtMethods::TextToHex(Encrypted(s->Bytes())) + ">\r\nendobj\r\n";
   Put(FStream, text);
 }
 
@@ -370,7 +369,7 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
         // An empty string is encrypted as it is (RC4 keeps it empty).
         const auto* str = static_cast<const TgtPDString*>(v);
         out += '<';
-        out += gtMethods::TextToHex(Encrypted(str->IsHexString() ? str->GetHexToString() : str->GetString()));
+        out += gtMethods::TextToHex(Encrypted(str->Bytes()));
         out += '>';
         return;
       }
@@ -685,7 +684,12 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
   if (!asStream) WriteTrailer(options.Incremental, size);
   Put(FStream.get(), "startxref\r\n" + Num(FXRef->GetStartXref()) + "\r\n" + FEOFBytes);
   FStream->Flush();
-  if (doc->GetSignDoc()) WriteSignatureDictionary();
+  if (doc->GetSignDoc()) {
+    StringEncryptor encrypt;
+    if (crypt && crypt->Strings())
+      encrypt = [&crypt](std::string_view plain, int32_t num, int32_t gen) { return crypt->Encrypt(plain, num, gen); };
+    WriteSignatureDictionary(encrypt);
+  }
 }
 
 TgtPDDictionary* TgtPDWriter::BuildEncryptDictionary() {

@@ -5,6 +5,7 @@
 // dictionary, then writes the cross-reference data, the trailer and the end
 // of file.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,12 +57,17 @@ class TgtPDWriter : public TgtObject {
   // output is not encrypted.
   TgtPDDictionary* BuildEncryptDictionary();
 
+  // Encrypts a string of the object numbered Num, Gen as the save does.
+  using StringEncryptor = std::function<std::string(std::string_view Plain, int32_t Num, int32_t Gen)>;
   // Signing (writer_sign.cpp): the signature dictionary written over the
-  // placeholder's room, and the bytes around its /Contents signed.
-  void WriteSignatureDictionary();
+  // placeholder's room, and the bytes around its /Contents signed. With an
+  // encryptor its strings but /Contents are encrypted, as every string of
+  // the file is.
+  void WriteSignatureDictionary(const StringEncryptor& Encrypt);
   // The offset just after the placeholder dictionary's "<<" in the output;
-  // 0 when the output holds none.
-  int64_t FindSignaturePlaceholder();
+  // 0 when the output holds none. Number and Gen take the placeholder
+  // object's numbers.
+  int64_t FindSignaturePlaceholder(int32_t& Number, int32_t& Gen);
   // The signature blob over the signed bytes, made as the document's
   // signing parameters say.
   std::string SignByteRanges(std::string_view Data);

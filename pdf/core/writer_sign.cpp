@@ -65,7 +65,7 @@ int64_t PlaceholderRoom(rtl::Stream& file, int64_t at, int64_t size) {
 
 }  // namespace
 
-int64_t TgtPDWriter::FindSignaturePlaceholder() {
+int64_t TgtPDWriter::FindSignaturePlaceholder(int32_t& Number, int32_t& Gen) {
   TgtPDBaseDoc* doc = FParentDoc;
   // Only an object this save wrote: the bytes of a source file that an
   // update copied belong to its earlier signatures.
@@ -105,22 +105,33 @@ int64_t TgtPDWriter::FindSignaturePlaceholder() {
   }
   if (number < 0) return 0;
   const TgtPDXRefEntry* entry = FXRef->GetEntry(number);
+  Number = number;
+  Gen = entry->GetGenNum();
   const std::string header = Num(number) + " " + Num(entry->GetGenNum()) + " obj\r\n<<";
   return static_cast<int64_t>(entry->GetOffset()) + static_cast<int64_t>(header.size());
 }
 
-void TgtPDWriter::WriteSignatureDictionary() {
+void TgtPDWriter::WriteSignatureDictionary(const StringEncryptor& Encrypt) {
+  int32_t number = 0, gen = 0;
+  const int64_t at = FindSignaturePlaceholder(number, gen);
+  if (at == 0) throw EPDFProcessor(std::u16string(u"Signing: the saved file holds no signature placeholder"));
+  // In an encrypted file the texts are encrypted with the dictionary's
+  // object, as hex strings; only /Contents stays in clear.
+  const auto str = [&](const std::string& bytes) {
+    return Encrypt ? "<" + gtMethods::TextToHex(Encrypt(bytes, number, gen)) + ">" : Literal(bytes);
+  };
   const TgtSignature& sig = FParentDoc->GetSignature();
   std::string text = "/Type /Sig /Filter /" + EncodeName(sig.Filter) + " /SubFilter /" + EncodeName(sig.Subfilter);
-  if (!sig.Author.empty()) text += " /Name " + Literal(sig.Author);
-  if (!sig.Reason.empty()) text += " /Reason " + Literal(sig.Reason);
-  if (!sig.Location.empty()) text += " /Location " + Literal(sig.Location);
-  if (!sig.ContactInfo.empty()) text += " /ContactInfo " + Literal(sig.ContactInfo);
-  if (sig.DateTime != 0) text += "/M (" + gtMethods::FormatPDFDate(sig.DateTime) + ")";
+  if (!sig.Author.empty()) text += " /Name " + str(sig.Author);
+  if (!sig.Reason.empty()) text += " /Reason " + str(sig.Reason);
+  if (!sig.Location.empty()) text += " /Location " + str(sig.Location);
+  if (!sig.ContactInfo.empty()) text += " /ContactInfo " + str(sig.ContactInfo);
+  if (sig.DateTime != 0) {
+    const std::string date = gtMethods::FormatPDFDate(sig.DateTime);
+    text += Encrypt ? "/M " + str(date) : "/M (" + date + ")";
+  }
   text += " /Contents<";
 
-  const int64_t at = FindSignaturePlaceholder();
-  if (at == 0) throw EPDFProcessor(std::u16string(u"Signing: the saved file holds no signature placeholder"));
   rtl::Stream& file = *FFile;
   const int64_t size = file.Size();
   const int64_t room = PlaceholderRoom(file, at, size);

@@ -4,27 +4,21 @@
 #include "pdf/core/pd_stream.h"
 #include "pdf/filters/filter_stream.h"
 #include "pdf/interactive/text_strings.h"
-#include "platform/rtl/codepage.h"
 
 namespace pdf {
 
 namespace interactive {
 
-std::u16string StringText(const TgtPDString& AString) { return rtl::AnsiToWide(AString.GetString()); }
+std::u16string StringText(const TgtPDString& AString) { return AString.Text(); }
 
+// A text string, or UTF-16LE behind its own byte-order mark, which some
+// writers put into file names.
 std::u16string FileNameText(const TgtPDString& AString) {
-  std::string bytes;
-  if (AString.IsHexString())
-    for (uint8_t b : gtMethods::HexToBytes(AString.GetString())) bytes += static_cast<char>(b);
-  else
-    bytes = AString.GetString();
+  const std::string bytes = AString.Bytes();
   const auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-  const bool big = bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF;
-  const bool little = bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE;
-  if (!big && !little) return rtl::AnsiToWide(bytes);
+  if (bytes.size() < 2 || at(0) != 0xFF || at(1) != 0xFE) return gtMethods::TextStringText(bytes);
   std::u16string out;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-    out += static_cast<char16_t>(big ? at(i) << 8 | at(i + 1) : at(i + 1) << 8 | at(i));
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) out += static_cast<char16_t>(at(i + 1) << 8 | at(i));
   return out;
 }
 
@@ -38,12 +32,11 @@ bool ReadString(const TgtPDDictionary* ADict, std::string_view Key, std::u16stri
 void WriteString(TgtPDDictionary& ADict, std::string_view Key, const std::u16string& AText) {
   TgtPDBaseObject* v = ADict.LookUp(Key);
   if (v && v->IsString()) {
-    static_cast<TgtPDString*>(v)->SetString(rtl::WideToAnsi(AText));
-    v->SetIsChanged(true);
+    static_cast<TgtPDString*>(v)->SetText(AText);
     ADict.SetIsChanged(true);
     return;
   }
-  ADict.SetKeyValue(Key, std::make_unique<TgtPDString>(gtMethods::TextToUTF16BEHex(AText), true));
+  ADict.SetKeyValue(Key, TgtPDString::NewText(AText, true));
 }
 
 bool ReadBool(const TgtPDDictionary* ADict, std::string_view Key, bool& AValue) {

@@ -25,10 +25,9 @@ class TgtPDFileSpec : public TgtPDElement {
 
   // Read: a dictionary's /UF string, else its /F string, or a string
   // specification's text (FileNameText), replaces the stored name at every
-  // read. Write: an existing /F and /UF string each take the text (a hex
-  // one as "FEFF..." digits, a literal one in the code page or as FE FF
-  // UTF-16BE), a missing /F is added as "FEFF..." hex; otherwise stored
-  // only.
+  // read. Write: an existing /F and /UF string each take the text's
+  // text-string bytes (a hex one as their digits), a missing /F is added as
+  // a hex string; otherwise stored only.
   std::u16string FileName();
   void SetFileName(const std::u16string& Value);
   // /Desc, read while none is stored; written as FileName.
@@ -68,15 +67,15 @@ class TgtPDFileSpec : public TgtPDElement {
 // The helpers every typed view of this folder writes its entries with.
 namespace interactive {
 
-// The string's bytes as text (a hex string's digits as they stand).
+// The string's bytes (a hex string's decoded) read as a text string.
 std::u16string StringText(const TgtPDString& AString);
-// A file name: a hex string's bytes (not its digits), UTF-16BE after FE FF,
-// UTF-16LE after FF FE, otherwise the system code page.
+// A file name: a hex string's bytes (not its digits), UTF-16LE after FF FE,
+// otherwise read as a text string.
 std::u16string FileNameText(const TgtPDString& AString);
 // ADict's Key when it is a string: its text into AText, true.
 bool ReadString(const TgtPDDictionary* ADict, std::string_view Key, std::u16string& AText);
-// An existing string entry takes the text's bytes and keeps its hex flag;
-// otherwise the entry becomes a new "FEFF..." hex string.
+// An existing string entry takes the text's text-string bytes and keeps its
+// hex flag; otherwise the entry becomes a new hex string of them.
 void WriteString(TgtPDDictionary& ADict, std::string_view Key, const std::u16string& AText);
 bool ReadBool(const TgtPDDictionary* ADict, std::string_view Key, bool& AValue);
 void WriteBool(TgtPDDictionary& ADict, std::string_view Key, bool AValue);

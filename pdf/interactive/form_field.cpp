@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "pdf/core/catalog.h"
-#include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/interactive/form_fields.h"
 #include "pdf/interactive/text_strings.h"
-#include "platform/rtl/codepage.h"
-#include "platform/rtl/unicode.h"
 
 namespace pdf {
 
@@ -31,23 +28,9 @@ bool IntegerEntry(const TgtPDDictionary* d, std::string_view key, int64_t& out) 
   return true;
 }
 
-bool HasFEFF(const std::string& s) { return s.find("\xFE\xFF") != std::string::npos; }
-
-// A /V string as Value reads it: hex decoded, a literal holding FE FF as
-// UTF-16BE, any other literal as its bytes (the parser has already resolved
-// its escapes).
-std::u16string ValueText(const TgtPDString& s) {
-  // Newer writers mark UTF-8 text with its byte-order mark.
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (s.IsHexString()) {
-    const std::string bytes = gtMethods::HexToText(s.GetString());
-    if (bytes.starts_with(kUtf8Mark)) return rtl::FromUtf8(bytes.substr(kUtf8Mark.size()));
-    return gtMethods::HexToWideString(s.GetString());
-  }
-  if (HasFEFF(s.GetString())) return gtMethods::UTF16BEToWideStr(s.GetString());
-  if (s.GetString().starts_with(kUtf8Mark)) return rtl::FromUtf8(s.GetString().substr(kUtf8Mark.size()));
-  return rtl::AnsiToWide(s.GetString());
-}
+// A /V string as Value reads it: a text string (UTF-16BE or UTF-8 behind
+// their byte-order marks, else PDFDocEncoding).
+std::u16string ValueText(const TgtPDString& s) { return s.Text(); }
 
 std::vector<std::u16string> SplitLines(const std::u16string& text) {
   std::vector<std::u16string> lines;

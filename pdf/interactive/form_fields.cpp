@@ -3,7 +3,6 @@
 #include "pdf/core/gt_methods.h"
 #include "pdf/interactive/text_strings.h"
 #include "pdf/pages/page.h"
-#include "platform/rtl/codepage.h"
 
 namespace pdf {
 
@@ -63,7 +62,9 @@ void WriteSymbol(TgtPDDictionary* d, TgtSelectionSymbol symbol) {
   const std::string text(1, kSymbolChars[symbol]);
   TgtPDBaseObject* ca = mk->LookUp("CA");
   if (ca && ca->IsString()) {
-    static_cast<TgtPDString*>(ca)->SetString(text);
+    // A hex string holds the byte as its digits.
+    auto* s = static_cast<TgtPDString*>(ca);
+    s->SetString(s->IsHexString() ? gtMethods::TextToHex(text) : text);
     mk->SetIsChanged(true);
   } else {
     mk->SetKeyValue("CA", std::make_unique<TgtPDString>(text, false));
@@ -413,7 +414,7 @@ std::u16string TgtPDFormPushButton::ReadCaption(std::string_view Key, std::u16st
   const TgtPDBaseObject* c = mk ? mk->LookUp(Key) : nullptr;
   if (c && c->IsString()) {
     const auto* s = static_cast<const TgtPDString*>(c);
-    Kept = s->IsHexString() ? gtMethods::HexToWideString(s->GetString()) : rtl::AnsiToWide(s->GetString());
+    Kept = s->Text();
   }
   return Kept;
 }

@@ -5,24 +5,9 @@
 
 namespace pdf::interactive {
 
-namespace {
+std::u16string AnnotText(const TgtPDString& S) { return S.Text(); }
 
-bool StartsWithBOM(const std::string& s) {
-  return s.size() >= 2 && static_cast<uint8_t>(s[0]) == 0xFE && static_cast<uint8_t>(s[1]) == 0xFF;
-}
-
-}  // namespace
-
-std::u16string AnnotText(const TgtPDString& S) {
-  if (S.IsHexString()) return gtMethods::HexToWideString(S.GetString());
-  return rtl::AnsiToWide(S.GetString());
-}
-
-std::u16string FieldText(const TgtPDString& S) {
-  if (S.IsHexString()) return gtMethods::HexToWideString(S.GetString());
-  if (StartsWithBOM(S.GetString())) return gtMethods::UTF16BEToWideStr(S.GetString());
-  return rtl::AnsiToWide(S.GetString());
-}
+std::u16string FieldText(const TgtPDString& S) { return S.Text(); }
 
 std::u16string FieldText(const TgtPDBaseObject* O) {
   if (!O) return {};
@@ -31,30 +16,13 @@ std::u16string FieldText(const TgtPDBaseObject* O) {
   return {};
 }
 
-std::string LiteralBytes(const std::u16string& Text) {
-  bool lossy = false;
-  std::string bytes = rtl::WideToAnsi(Text, &lossy);
-  if (!lossy) return bytes;
-  std::string out = "\xFE\xFF";
-  for (char16_t c : Text) {
-    out += static_cast<char>(c >> 8);
-    out += static_cast<char>(c & 0xFF);
-  }
-  return out;
-}
+std::string LiteralBytes(const std::u16string& Text) { return gtMethods::TextStringBytes(Text); }
 
-TgtPDObjectPtr NewLiteral(const std::u16string& Text) {
-  return std::make_unique<TgtPDString>(LiteralBytes(Text), false);
-}
+TgtPDObjectPtr NewLiteral(const std::u16string& Text) { return TgtPDString::NewText(Text); }
 
-TgtPDObjectPtr NewHexText(const std::u16string& Text) {
-  return std::make_unique<TgtPDString>(gtMethods::TextToUTF16BEHex(Text), true);
-}
+TgtPDObjectPtr NewHexText(const std::u16string& Text) { return TgtPDString::NewText(Text, true); }
 
-void SetStringText(TgtPDString& S, const std::u16string& Text) {
-  S.SetString(S.IsHexString() ? gtMethods::TextToUTF16BEHex(Text) : LiteralBytes(Text));
-  S.SetIsChanged(true);
-}
+void SetStringText(TgtPDString& S, const std::u16string& Text) { S.SetText(Text); }
 
 std::u16string NameText(const TgtPDName& N) { return rtl::AnsiToWide(N.GetValue()); }
 

@@ -14,8 +14,6 @@ namespace pdf {
 
 namespace {
 
-// Field names are written back in this code page.
-constexpr unsigned kFieldNameCodePage = 1252;
 // /Parent chains are followed this far when a page inherits /Resources.
 constexpr int kMaxParentDepth = 64;
 
@@ -273,15 +271,10 @@ TgtPDObjectPtr Copier::Run(const TgtPDBaseObject* Source) {
   }
 }
 
-// A partial field name as text: hex strings decoded, UTF-16BE after its
-// byte-order mark, other bytes read in the field-name code page.
+// A partial field name as text: a text string's text.
 std::u16string FieldText(const TgtPDBaseObject* T) {
   if (!T || !T->IsString()) return {};
-  const auto* s = static_cast<const TgtPDString*>(T);
-  const std::string bytes = s->IsHexString() ? s->GetHexToString() : s->GetString();
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFE && static_cast<uint8_t>(bytes[1]) == 0xFF)
-    return gtMethods::UTF16BEToWideStr(bytes.substr(2));
-  return rtl::MultiByteToWide(kFieldNameCodePage, bytes);
+  return static_cast<const TgtPDString*>(T)->Text();
 }
 
 bool IsWidget(const TgtPDBaseObject* o) {
@@ -349,7 +342,7 @@ void TgtPDPage::JoinWidgetsToForm(TgtFieldNameList& Names) {
       const std::u16string name = FieldText(t);
       const std::u16string unique = Names.MakeUnique(name);
       if (unique != name)
-        PutValue(widget, "T", std::make_unique<TgtPDString>(rtl::WideToMultiByte(kFieldNameCodePage, unique), false));
+        PutValue(widget, "T", TgtPDString::NewText(unique));
     }
     fields->Add(RefTo(widget));
     ++joined;

@@ -326,15 +326,9 @@ TEST_F(MergeComponent, OutlineViews) {
   const fs::path out = Save(doc, "views.pdf");
   const std::string objects = testsupport::RunProgram({"qpdf", "--qdf", "--object-streams=disable",
                                                        out.string(), "-"}, 30).out;
-  // Titles are written as UTF-16 text.
+  // Titles are text strings; qpdf shows plain ASCII ones as literals.
   auto entryOf = [&](const std::string& title) {
-    std::string hex = "/Title <feff";
-    for (unsigned char c : title) {
-      char digits[8];
-      std::snprintf(digits, sizeof digits, "00%02x", c);
-      hex += digits;
-    }
-    const size_t at = objects.find(hex + ">");
+    const size_t at = objects.find("/Title (" + title + ")");
     const size_t start = objects.rfind("obj", at), end = objects.find("endobj", at);
     return at == std::string::npos ? std::string() : objects.substr(start, end - start);
   };

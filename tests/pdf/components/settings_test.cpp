@@ -11,6 +11,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/xml/xml_document.h"
 #include "tests/pdf/components/fixtures.h"
+#include "tests/pdf/interactive/signer_pki.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ TEST_F(ComponentSettings, DocumentInformationRoundTrips) {
   for (const char* line : {"Title:           \u00dcn\u00efc\u00f8d\u00e9 \u2014 \u6807\u9898\n",
                            "Author:          Ann \U0001F600 Author\n", "Subject:         Subject (with) \\ marks\n",
                            "Keywords:        one, two\n", "Creator:         Creator\n",
-                           "Producer:        Prod \u00e9 ?\n"})
+                           "Producer:        Prod \u00e9 \u6807\n"})
     EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
   EXPECT_NE(Capture("pdfinfo -isodates " + Q(out)).find("CreationDate:    2024-01-02T03:04:05"), std::string::npos);
 
@@ -253,6 +254,66 @@ TEST_F(ComponentSettings, DocumentInformationRoundTrips) {
   EXPECT_EQ(again.DocInfo()->Title(), title);
   EXPECT_EQ(again.DocInfo()->Author(), u"Ann \U0001F600 Author");
   EXPECT_EQ(again.DocInfo()->CreationDate(), u"2/1/2024 3:4:5");
+}
+
+// Text in the user's language, in plain and encrypted files: every text
+// string the component writes reads back as typed in poppler and qpdf
+// (PDFDocEncoding where it fits, else UTF-16), and in an encrypted file the
+// signature's texts are encrypted with the rest, so readers decrypt them.
+TEST_F(ComponentSettings, TextStringsReadBackInEveryLanguage) {
+  const fs::path rc4 = Out("rc4.pdf");
+  ASSERT_EQ(ExitCode("timeout 60 qpdf --allow-weak-crypto --encrypt u o 128 --use-aes=n -- " + Q(plain) + " " +
+                     Q(rc4)),
+            0);
+  const struct {
+    const char* name;
+    fs::path source;
+    std::string password;
+  } files[] = {{"plain", plain, ""}, {"RC4-128", rc4, "u"}, {"AES-128", aes, "u"}};
+  const char* const texts[] = {"\u20AC", "Gr\u00FC\u00DFe", "\u0416", "\u4E2D\u6587", "\U0001F600"};
+  const fs::path pfx = signerpki::Pki::Get().dir / "s.p12";
+  for (const auto& file : files) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(file.name) + " " + text);
+      const std::u16string t = rtl::FromUtf8(text);
+      const fs::path out = Out(std::string("text-") + file.name + ".pdf");
+      {
+        TgtPDFDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(U(file.source), rtl::FromUtf8(file.password)));
+        pdf::TgtPDFInfo* info = doc.DocInfo();
+        ASSERT_NE(info, nullptr);
+        info->SetTitle(u"T " + t);
+        info->SetAuthor(u"A " + t);
+        info->SetSubject(u"S " + t);
+        info->SetKeywords(u"K " + t);
+        info->SetCreator(u"C " + t);
+        info->SetProducer(u"P " + t);
+        info->SetCreationDate(u"D:20240102030405");
+        pdf::TgtPDFOutline* root = doc.GetBookmarkRoot();
+        ASSERT_NE(root, nullptr);
+        pdf::TgtPDFDestination page2(2, pdf::dtFit);
+        ASSERT_NE(root->AddChild(u"B " + t, page2, pdf::TgtBookmarkAttribute()), nullptr);
+        doc.AddSignature(U(pfx), "pw", rtl::EncodeDate(2024, 1, 2), u"R " + t, u"L " + t, u"I " + t, 1, u"", true);
+        doc.SaveToFile(U(out), false, false);
+      }
+      const std::string pw = file.password.empty() ? "" : " -upw " + Q(file.password);
+      const std::string shown = Capture("pdfinfo -enc UTF-8 -isodates" + pw + " " + Q(out));
+      for (const std::string key : {"Title", "Author", "Subject", "Keywords", "Creator", "Producer"})
+        EXPECT_NE(shown.find(key + ":" + std::string(16 - key.size(), ' ') + key[0] + " " + text + "\n"),
+                  std::string::npos)
+            << key << "\n"
+            << shown;
+      EXPECT_NE(shown.find("CreationDate:    2024-01-02T03:04:05"), std::string::npos) << shown;
+      const std::string json =
+          Capture("qpdf --json=1 --json-key=objects --password=" + Q(file.password) + " " + Q(out));
+      for (const std::string entry : {"\"/Title\": \"B ", "\"/Title\": \"T ", "\"/Reason\": \"R ",
+                                      "\"/Location\": \"L ", "\"/ContactInfo\": \"I "})
+        EXPECT_NE(json.find(entry + text + "\""), std::string::npos) << entry;
+      const std::string sig = Capture("pdfsig -nocert" + pw + " " + Q(out));
+      EXPECT_NE(sig.find("Signature Validation: Signature is Valid."), std::string::npos) << sig;
+      EXPECT_EQ(ExitCode("timeout 60 qpdf --check --password=" + Q(file.password) + " " + Q(out)), 0);
+    }
+  }
 }
 
 TEST(ComponentPageModes, MapBothWays) {

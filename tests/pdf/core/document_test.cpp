@@ -334,7 +334,7 @@ TEST(PdDocument, DocumentInformation) {
   const TgtPDBaseObject* stored = doc.BaseDoc()->GetDocInfo()->LookUp("Title");
   ASSERT_TRUE(stored && stored->IsString());
   EXPECT_TRUE(static_cast<const TgtPDString*>(stored)->IsHexString());
-  EXPECT_EQ(static_cast<const TgtPDString*>(stored)->GetString(), "FEFF004F006C0061");
+  EXPECT_EQ(static_cast<const TgtPDString*>(stored)->GetString(), "4F6C61");
   info->SetDocInfo(u"CreationDate", u"D:20240102030405");
   EXPECT_EQ(info->CreateDate(), u"D:20240102030405");  // as written, until reopened
 

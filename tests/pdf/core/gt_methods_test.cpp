@@ -185,6 +185,43 @@ TEST(GtMethods, TextStringCodecs) {
   for (const auto& c : decode) EXPECT_EQ(U8(DecodePDFTextString(c.token)), U8(c.text)) << c.token;
 }
 
+// Text strings as the toolkit writes them: PDFDocEncoding where every
+// character has a byte there (its own bytes differ from Latin-1 at 0x18-0x1F
+// and 0x80-0xA0), else FE FF and UTF-16BE; read back through the same table.
+TEST(GtMethods, TextStringBytesAreDocEncodingOrUtf16) {
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } cases[] = {
+      {u"", ""},
+      {u"Plain (1)\t\r\n", "Plain (1)\t\r\n"},
+      {u"Gr\u00FC\u00DFe", "Gr\xFC\xDF" "e"},
+      {u"\u20AC \u2022 \u2014 \uFB01 \u017E", "\xA0 \x80 \x84 \x93 \x9E"},
+      {u"\u02D8\u02DC", "\x18\x1F"},
+      {u"\u00FF", "\xFF"},
+      // No byte: U+00A0 (0xA0 is the euro sign), the soft hyphen, DEL, C1.
+      {u"a\u00A0", std::string("\xFE\xFF\0a\0\xA0", 6)},
+      {u"\u00AD", std::string("\xFE\xFF\0\xAD", 4)},
+      {u"\u007F", std::string("\xFE\xFF\0\x7F", 4)},
+      {u"\u0080", std::string("\xFE\xFF\0\x80", 4)},
+      {u"\u20AC\u0416", "\xFE\xFF\x20\xAC\x04\x16"},
+      {u"\U0001F600", std::string("\xFE\xFF\xD8\x3D\xDE\0", 6)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.text));
+    EXPECT_EQ(TextStringBytes(c.text), c.bytes);
+    EXPECT_EQ(TextStringText(c.bytes), c.text);
+  }
+  // UTF-8 behind its mark; the byte without a character reads as U+FFFD;
+  // an odd last byte of UTF-16 is dropped.
+  EXPECT_EQ(TextStringText("\xEF\xBB\xBF\xD0\x96"), u"\u0416");
+  EXPECT_EQ(TextStringText("\x9F"), u"\uFFFD");
+  EXPECT_EQ(TextStringText("\xFE\xFF\x04\x16\x00"), u"\u0416");
+  // Hex digits as the syntax reads them: blanks skipped, an odd last digit
+  // followed by 0.
+  EXPECT_EQ(HexDigitsToBytes("FE ff\n0 416 7"), "\xFE\xFF\x04\x16\x70");
+}
+
 TEST(GtMethods, ReplaceAllMakesOnePass) {
   EXPECT_EQ(ReplaceAll("1,5,6", ",", "."), "1.5.6");
   EXPECT_EQ(ReplaceAll("aXa", "a", "aa"), "aaXaa");  // would never end if searched again

@@ -116,7 +116,7 @@ TEST(Outline, WalkEditAndSearch) {
     first->SetTitle(u"Intro");
     const auto* title = static_cast<const TgtPDString*>(m.Dict(7)->LookUp("Title"));
     EXPECT_TRUE(title->IsHexString());
-    EXPECT_EQ(title->GetString(), "FEFF0049006E00740072006F");
+    EXPECT_EQ(title->GetString(), "496E74726F");
     TgtPDOutlineFlag bold;
     bold.Bold = true;
     first->SetFlags(bold);

@@ -218,7 +218,7 @@ TEST(Action, SettersSaveAndQpdfShowsTheNewEntries) {
     auto uri = f.Action(21);
     auto* u = static_cast<TgtPDURIAction*>(uri.get());
     u->SetURI(u"http://new");
-    EXPECT_EQ(u->URI(), u"FEFF0068007400740070003A002F002F006E00650077") << "a hex string reads as its digits";
+    EXPECT_EQ(u->URI(), u"http://new") << "a hex string reads as its bytes";
     auto launch = f.Action(22);
     auto* l = static_cast<TgtPDLaunchAction*>(launch.get());
     l->SetLaunchActionType(ltPrint);
@@ -247,7 +247,7 @@ TEST(Action, SettersSaveAndQpdfShowsTheNewEntries) {
   const auto* o = static_cast<const TgtPDString*>(win->LookUp("O"));
   ASSERT_TRUE(o && o->IsString());
   EXPECT_TRUE(o->IsHexString());
-  EXPECT_EQ(o->GetString(), "FEFF007000720069006E0074");
+  EXPECT_EQ(o->GetString(), "7072696E74");
 }
 
 TEST(FileSpec, EmbeddedBytesAreWhatPdfdetachSaves) {
@@ -374,7 +374,7 @@ TEST(FileSpec, WritesKeepExistingEntries) {
   fileSpec.SetFileName(u"ab");
   const auto* f = static_cast<const TgtPDString*>(m.Dict(6)->LookUp("F"));
   EXPECT_TRUE(f->IsHexString());
-  EXPECT_EQ(f->GetString(), "FEFF00610062");
+  EXPECT_EQ(f->GetString(), "6162");
   EXPECT_EQ(fileSpec.FileName(), u"ab");
   fileSpec.SetIsVolatile(true);
   EXPECT_TRUE(static_cast<const TgtPDBoolean*>(m.Dict(6)->LookUp("V"))->GetValue());
@@ -385,7 +385,7 @@ TEST(FileSpec, WritesKeepExistingEntries) {
   fileSpec.SetDescription(u"d");
   const auto* desc = static_cast<const TgtPDString*>(m.Dict(6)->LookUp("Desc"));
   EXPECT_TRUE(desc->IsHexString());
-  EXPECT_EQ(desc->GetString(), "FEFF0064");
+  EXPECT_EQ(desc->GetString(), "64");
 
   TgtPDFileSpec text(m.Object(7));
   EXPECT_EQ(text.FileName(), u"plain.txt");
@@ -422,6 +422,53 @@ TEST(FileSpec, NamesPreferUnicodeAndDecode) {
   EXPECT_EQ(TgtPDFileSpec(m.Object(6)).FileName(), u"\u03C0\u03C0.txt");
   const auto* f = static_cast<const TgtPDString*>(m.Dict(6)->LookUp("F"));
   EXPECT_EQ(f->GetString(), std::string("\xFE\xFF\x03\xC0\x03\xC0\0.\0t\0x\0t", 14));
+}
+
+// Descriptions and scripts in the user's language, over a hex, a literal
+// and a missing entry: each is saved as PDFDocEncoding or UTF-16 bytes (in
+// hex digits for a hex string), so qpdf and the view read it as typed.
+TEST(FileSpec, DescriptionsAndScriptsInEveryLanguage) {
+  if (!HaveTools()) GTEST_SKIP() << "no qpdf or pdfdetach";
+  const fs::path dir = testsupport::MakeTempDir("texts");
+  testsupport::WriteFile(dir / "source.pdf",
+                         pagefixture::MakePdf(interactivefixture::ThreePages(
+                             {"<< /Type /Filespec /F (a.txt) /Desc <6869> >>",
+                              "<< /Type /Filespec /F (b.txt) /Desc (greeting) >>", "<< /Type /Filespec /F (c.txt) >>",
+                              "<< /S /JavaScript /JS <6869> >>", "<< /S /JavaScript /JS (x) >>"},
+                             "/Extra [6 0 R 7 0 R 8 0 R 9 0 R 10 0 R]")));
+  for (const char* text : {"\u20AC", "Gr\u00FC\u00DFe", "\u0416", "\u4E2D\u6587", "\U0001F600"}) {
+    SCOPED_TRACE(text);
+    const std::u16string t = rtl::FromUtf8(text);
+    const fs::path out = dir / "out.pdf";
+    {
+      Opened f(dir / "source.pdf");
+      for (int32_t n : {6, 7, 8}) {
+        TgtPDFileSpec spec(f.doc.BaseDoc()->GetObject(n));
+        spec.SetDescription(t);
+        EXPECT_EQ(TgtPDFileSpec(f.doc.BaseDoc()->GetObject(n)).Description(), t) << n;
+      }
+      for (int32_t n : {9, 10}) {
+        auto js = TgtPDAction::MakeAction(&f.doc, nullptr, f.doc.BaseDoc()->GetObject(n));
+        auto* script = static_cast<TgtPDJavaScriptAction*>(js.get());
+        script->SetJavaScript(t);
+        auto again = TgtPDAction::MakeAction(&f.doc, nullptr, f.doc.BaseDoc()->GetObject(n));
+        EXPECT_EQ(static_cast<TgtPDJavaScriptAction*>(again.get())->JavaScript(), t) << n;
+      }
+      TgtPDSaveFlags flags;
+      flags.Full = true;
+      f.doc.SaveDocument(rtl::FromUtf8(out.string()), flags);
+    }
+    EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --check " + Q(out)), 0);
+    // Version 1 shows every string as the text it decodes to.
+    const std::string json = qpdfjudge::Capture("timeout 20 qpdf --json=1 --json-key=objects " + Q(out));
+    const auto count = [&](const std::string& entry) {
+      int n = 0;
+      for (size_t at = 0; (at = json.find(entry, at)) != std::string::npos; ++at) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\"/Desc\": \"" + std::string(text) + "\""), 3) << json;
+    EXPECT_EQ(count("\"/JS\": \"" + std::string(text) + "\""), 2) << json;
+  }
 }
 
 // Stored data that lies about itself ends in an error or a short stream.

@@ -185,15 +185,21 @@ TEST(Annot, EntryReadersAndWriters) {
   } catch (const ExBadAnnotation& e) {
     EXPECT_STREQ(e.what(), "Bad Annotation object");
   }
-  // Missing entries are added: /Contents as FEFF hex, /T literal, /C reals.
+  // Missing entries are added: /Contents as hex, /T literal, /C reals; text
+  // strings in PDFDocEncoding where every character fits.
   gray->SetContents(u"x");
   gray->SetTitle(u"t");
-  EXPECT_EQ(Text(d.Dict(1)->LookUp("Contents")), "<FEFF0078>");
+  EXPECT_EQ(Text(d.Dict(1)->LookUp("Contents")), "<78>");
 
-  // Text written into an existing hex string stays hex, as UTF-16BE.
+  // Text written into an existing hex string stays hex, as the digits of its
+  // bytes (UTF-16BE for what PDFDocEncoding lacks).
   TgtPDAnnotRef hex = d.Make(2);
   hex->SetContents(u"b");
-  EXPECT_EQ(Text(d.Dict(2)->LookUp("Contents")), "<FEFF0062>");
+  EXPECT_EQ(Text(d.Dict(2)->LookUp("Contents")), "<62>");
+  hex->SetContents(u"\u0416");
+  EXPECT_EQ(Text(d.Dict(2)->LookUp("Contents")), "<FEFF0416>");
+  EXPECT_EQ(hex->Contents(), u"\u0416");
+  hex->SetContents(u"b");
   EXPECT_EQ(hex->Contents(), u"b");
   hex->SetColor({DeviceRGB, {0, 0.5, 1, 0}});
   EXPECT_EQ(Text(d.Dict(2)->LookUp("C")), "[0 0.5 1]");

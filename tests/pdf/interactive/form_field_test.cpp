@@ -227,7 +227,7 @@ TEST(FormField, ValueWritesPerTypeAsQpdfReadsThem) {
         "\"value\": \"u:two\"", "\"value\": [\n          \"u:b\"\n        ]", "\"value\": \"/b\""})
     EXPECT_NE(json.find(want), std::string::npos) << want << "\n" << json;
   const std::string saved = testsupport::ReadFile(out);
-  EXPECT_NE(saved.find("<FEFF006100620063>"), std::string::npos);
+  EXPECT_NE(saved.find("<616263>"), std::string::npos);
   EXPECT_NE(saved.find("/I 1"), std::string::npos) << "the combo's index";
 }
 

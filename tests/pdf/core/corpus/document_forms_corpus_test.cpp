@@ -146,8 +146,22 @@ std::vector<QpdfField> QpdfFields(const fs::path& f) {
   return fields;
 }
 
-// "T\tV" of every entry of an FDF's /Fields (literal strings unescaped,
-// names with their #xx decoded).
+// A text string's bytes as UTF-8: UTF-16BE behind FE FF, else the bytes as
+// Latin-1 (the names and values of these files need no other character of
+// PDFDocEncoding).
+std::string TextUtf8(const std::string& bytes) {
+  std::u16string text;
+  if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) << 8 | static_cast<uint8_t>(bytes[i + 1]));
+  } else {
+    for (unsigned char c : bytes) text += static_cast<char16_t>(c);
+  }
+  return rtl::ToUtf8(text);
+}
+
+// "T\tV" of every entry of an FDF's /Fields in UTF-8 (literal strings
+// unescaped and decoded as text strings, names with their #xx decoded).
 std::multiset<std::string> FdfEntries(const std::string& fdf) {
   std::multiset<std::string> entries;
   const auto literal = [&](size_t& i) {
@@ -165,29 +179,29 @@ std::multiset<std::string> FdfEntries(const std::string& fdf) {
   };
   for (size_t at = 0; (at = fdf.find("<</T (", at)) != std::string::npos;) {
     size_t i = at + 5;
-    std::string entry = literal(i) + "\t";
+    std::string entry = TextUtf8(literal(i)) + "\t";
     if (fdf.compare(i, 4, " /V ") == 0) {
       i += 4;
+      std::string value;
       if (fdf[i] == '(') {
-        entry += literal(i);
+        value = literal(i);
       } else {
         for (++i; i < fdf.size() && fdf[i] != ' '; ++i) {
           if (fdf[i] == '#' && i + 2 < fdf.size()) {
-            entry += static_cast<char>(std::stoi(fdf.substr(i + 1, 2), nullptr, 16));
+            value += static_cast<char>(std::stoi(fdf.substr(i + 1, 2), nullptr, 16));
             i += 2;
           } else {
-            entry += fdf[i];
+            value += fdf[i];
           }
         }
       }
+      entry += TextUtf8(value);
     }
     entries.insert(entry);
     at = i;
   }
   return entries;
 }
-
-std::string Ansi(const std::string& utf8) { return rtl::WideToAnsi(rtl::FromUtf8(utf8)); }
 
 TEST(DocumentFormsCorpus, FieldNamesAndFdfAgreeWithQpdf) {
   const fs::path dir = testsupport::CorpusDir() / "pdf-qpdf";
@@ -204,7 +218,7 @@ TEST(DocumentFormsCorpus, FieldNamesAndFdfAgreeWithQpdf) {
       const bool pushButton = q.type == "/Btn" && (q.flags & 0x10000);
       // A radio widget is listed under its group's name.
       const std::string t = q.partialName.empty() ? q.fullName.substr(q.fullName.rfind('.') + 1) : q.partialName;
-      if (!pushButton) qpdfEntries.insert(Ansi(t) + "\t" + Ansi(q.value));
+      if (!pushButton) qpdfEntries.insert(t + "\t" + q.value);
     }
     TgtPDDocument doc;
     doc.LoadDocument(rtl::FromUtf8((dir / name).string()));
