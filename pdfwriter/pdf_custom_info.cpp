@@ -7,6 +7,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "platform/xml/xml_text.h"
 
 namespace pdfwriter {
 
@@ -70,10 +71,11 @@ bool IsXmlName(std::u16string_view name) {
   return true;
 }
 
-// Element text in UTF-8 with the markup characters escaped.
+// Element text in UTF-8 with the markup characters escaped and the
+// characters XML cannot hold dropped.
 std::string XmlValue(std::u16string_view text) {
   std::string out;
-  for (char c : rtl::ToUtf8(text)) {
+  for (char c : rtl::ToUtf8(xml::XmlChars(text))) {
     switch (c) {
       case '&':
         out += "&amp;";

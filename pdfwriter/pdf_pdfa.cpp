@@ -14,6 +14,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "platform/xml/xml_text.h"
 
 namespace pdfwriter {
 
@@ -32,10 +33,11 @@ std::string XmpDate() {
          rtl::FormatDateTime(std::string_view("hh:nn:ss"), now) + zone;
 }
 
-// Element text of the packet: UTF-8 with the markup characters escaped.
+// Element text of the packet: UTF-8 with the markup characters escaped
+// and the characters XML cannot hold dropped.
 std::string XmlText(std::u16string_view text) {
   std::string out;
-  for (char c : rtl::ToUtf8(text)) {
+  for (char c : rtl::ToUtf8(xml::XmlChars(text))) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

@@ -3,6 +3,7 @@
 #include "pdf/components/ex_document.h"
 #include "pdf/core/pd_document.h"
 #include "platform/rtl/codepage.h"
+#include "platform/rtl/unicode.h"
 #include "platform/xml/xml_text.h"
 
 namespace pdf {
@@ -89,9 +90,18 @@ std::u16string InsertCustomPDFInfo(std::u16string Packet, const TgtCustomPDFInfo
 
 void TgtExPDFDocument::AddCustomPDFInfo(const TgtCustomPDFInfo& CustomDocInfo) {
   if (!PDDoc()) return;
-  std::u16string packet = GetXMLMetaData();
-  if (packet.empty()) packet = EmptyXMPPacket();
-  PDDoc()->SetXMPMetadata(rtl::WideToAnsi(InsertCustomPDFInfo(std::move(packet), CustomDocInfo)));
+  // The packet is edited as the text its bytes hold: UTF-8, the encoding of
+  // a packet that declares none and of every new one, so that a value in
+  // any language keeps it well-formed. Bytes that are not UTF-8 are read,
+  // and written back, as Windows-1252.
+  const std::string stored = PDDoc()->GetXMPMetadata();
+  const std::u16string text = rtl::FromUtf8(stored);
+  if (stored.empty() || rtl::ToUtf8(text) == stored) {
+    std::u16string packet = stored.empty() ? EmptyXMPPacket() : text;
+    PDDoc()->SetXMPMetadata(rtl::ToUtf8(InsertCustomPDFInfo(std::move(packet), CustomDocInfo)));
+    return;
+  }
+  PDDoc()->SetXMPMetadata(rtl::WideToAnsi(InsertCustomPDFInfo(rtl::AnsiToWide(stored), CustomDocInfo)));
 }
 
 void TgtExPDFDocument::SetXMLMetadata(const std::u16string& AXMLMetaData) {

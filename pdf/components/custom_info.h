@@ -58,10 +58,10 @@ std::u16string EmptyXMPPacket();
 // schema's prefix, else before its first attribute, else as a new
 // description after the iX declaration; without one, after the start tag
 // of rdf:RDF (after the packet's first ">" without rdf:RDF, at its end
-// without any ">"). The value is escaped; a
-// "bytes='...'" count becomes the packet's length in characters (left alone
-// without a closing apostrophe). EInvalidPropertyName for a Name that is no
-// XML name.
+// without any ">"). The value is escaped (xml::EscapeText: characters XML
+// cannot hold are dropped); a "bytes='...'" count becomes the packet's
+// length in characters (left alone without a closing apostrophe).
+// EInvalidPropertyName for a Name that is no XML name.
 std::u16string InsertCustomPDFInfo(std::u16string Packet, const TgtCustomPDFInfo& Info);
 
 }  // namespace pdf

@@ -154,7 +154,8 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
   // it has none) and stores the packet as a new metadata stream; the old
   // one stays unreferenced. Without a document nothing happens;
   // EInvalidPropertyName leaves the document as it was. The caller keeps
-  // CustomDocInfo. Characters outside the system code page are lost.
+  // CustomDocInfo. A packet in UTF-8 (or none) is written in UTF-8, one in
+  // other bytes as Windows-1252, whose other characters are lost.
   void AddCustomPDFInfo(const TgtCustomPDFInfo& CustomDocInfo);
   // Stores the text, in the system code page, as the packet unchanged.
   void SetXMLMetadata(const std::u16string& AXMLMetaData);

@@ -24,10 +24,29 @@ bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
+std::u16string XmlChars(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (IsHigh(c)) {
+      if (i + 1 < text.size() && IsLow(text[i + 1])) {
+        out += c;
+        out += text[++i];
+      }
+      continue;
+    }
+    if (IsLow(c) || c == 0xFFFE || c == 0xFFFF) continue;
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') continue;
+    out += c;
+  }
+  return out;
+}
+
 std::u16string EscapeText(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (char16_t c : text) {
+  for (char16_t c : XmlChars(text)) {
     switch (c) {
       case u'&':
         out += u"&#38;";
@@ -40,6 +59,15 @@ std::u16string EscapeText(std::u16string_view text) {
         break;
       case u'\'':
         out += u"&#39;";
+        break;
+      case u'\t':
+        out += u"&#9;";
+        break;
+      case u'\n':
+        out += u"&#10;";
+        break;
+      case u'\r':
+        out += u"&#13;";
         break;
       default:
         out += c;

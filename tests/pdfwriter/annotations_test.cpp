@@ -427,6 +427,21 @@ TEST(CustomDocInfo, OneStreamOrOnePdfaPacketHoldsEveryEntry) {
   EXPECT_EQ(none.pdf.find("/Metadata"), std::string::npos);
 }
 
+// Characters XML 1.0 cannot hold are dropped from the values, in plain and
+// PDF/A files alike: xmllint accepts the packet (XmpPacket checks it).
+TEST(CustomDocInfo, ControlCharactersLeaveThePacketWellFormed) {
+  const std::u16string value = std::u16string(u"a\u0001b\u000B\u000Cc\u001F ") + char16_t(0xD800) + u"d" +
+                               char16_t(0xDFFF) + u"\uFFFE\uFFFFe\U0001F600";
+  for (TgtPDFVersion version : {PDF_VER14, PDFA_VER2B}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const Written w = WriteDoc(
+        "controls", [&](TgtPDFEngine& engine) { engine.AddCustomDocInfo(Info(schDublinCore, u"source", value)); },
+        {}, [&](TgtPDFEngine& engine) { engine.SetPDFVersion(version); });
+    const std::string packet = XmpPacket(w.path);
+    EXPECT_NE(packet.find("<dc:source>abc de\xF0\x9F\x98\x80</dc:source>"), std::string::npos) << packet;
+  }
+}
+
 TEST(CustomDocInfo, NameThatIsNoXmlNameRefused) {
   for (const char16_t* name : {u"", u"1st", u"a b", u"x:y", u"a<b"}) {
     const Written w = WriteDoc("badname", [&](TgtPDFEngine& engine) {

@@ -231,6 +231,43 @@ TEST(CustomPDFInfo, SetXMLMetadataStoresTheTextUnchanged) {
   EXPECT_EQ(s.data, "<x>caf\xE9 \x80 1 & 2 ?</x>");
 }
 
+// Values with characters XML 1.0 cannot hold lose them, in the element and
+// the attribute form, and text in any language is stored as UTF-8: the
+// packet stays well-formed and reads back as the value without them.
+TEST(CustomPDFInfo, ControlCharactersAndOtherLanguagesKeepThePacketWellFormed) {
+  const fs::path dir = testsupport::MakeTempDir("xmp");
+  const std::string attributes =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+      "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/' pdf:Producer='M'/></rdf:RDF>"
+      "</x:xmpmeta>";
+  const struct {
+    std::u16string value;
+    const char* read;
+  } cases[] = {
+      {u"a\u0001b\u0008c", "abc"},
+      {u"x\u000By\u000Cz\u000E\u001F!", "xyz!"},
+      {std::u16string(u"lone ") + char16_t(0xD800) + u"high " + char16_t(0xDC00) + u"low", "lone high low"},
+      {u"\uFFFE\uFFFFend", "end"},
+      {u"tab\tkept", "tab\tkept"},
+      {u"Gr\u00FC\u00DFe \u20AC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
+      {u"\u0416 \u4E2D\u6587 \U0001F600", "\xD0\x96 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    for (const std::string& source : {OnePage(), OnePage(attributes)}) {
+      const Stored s = EditAndSave(dir, source, [&](TgtPDFDocument& doc) {
+        TgtCustomPDFInfo info;
+        info.SetSchema(scAdobePDF);
+        info.SetName(u"QrTest");
+        info.SetValue(c.value);
+        doc.AddCustomPDFInfo(info);
+      });
+      EXPECT_TRUE(XmllintAccepts(dir, s.data)) << s.data;
+      EXPECT_EQ(XmllintValue(dir, s.data, "QrTest"), c.read);
+    }
+  }
+}
+
 TEST(CustomPDFInfo, BadNamesAndValues) {
   const fs::path dir = testsupport::MakeTempDir("xmp");
   const std::string value = "a<b & 'c'";
