@@ -8,6 +8,8 @@
 #include "app/output_naming.h"
 #include "app/pause.h"
 #include "app/run_context.h"
+#include "pdf/components/errors.h"
+#include "pdf/components/page_range.h"
 #include "pdf/components/pdf_document.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
@@ -110,7 +112,20 @@ bool IsPdfOperationTag(int tag) {
 // ---------------------------------------------------------------- wrappers
 
 void DeletePagesOp(pdf::TgtPDFDocument& doc, const std::u16string& range) {
-  if (doc.IsLoaded()) doc.DeletePages(range);
+  if (!doc.IsLoaded()) return;
+  // The range parser reads an empty text as every page, and a file without
+  // pages is no document: a range that would leave none removes nothing.
+  const auto blank = [](char16_t c) { return c >= 1 && c <= 32; };  // what the parser skips
+  const auto begin = std::find_if_not(range.begin(), range.end(), blank);
+  const auto end = std::find_if_not(range.rbegin(), range.rend(), blank).base();
+  const std::u16string typed = begin < end ? std::u16string(begin, end) : std::u16string();
+  if (typed.empty()) throw pdf::EInvalidPageError(u"Invalid page range ()");
+  pdf::TgtPageNumbers pages;
+  pdf::ParsePageRange(range, doc.PageCount(), pages);
+  std::sort(pages.begin(), pages.end());
+  if (std::unique(pages.begin(), pages.end()) - pages.begin() >= doc.PageCount())
+    throw pdf::EInvalidPageError(u"Invalid page range (" + typed + u")");
+  doc.DeletePages(range);
 }
 
 void ExtractPagesOp(pdf::TgtPDFDocument& doc, RunContext& run, const std::u16string& name,

@@ -72,6 +72,8 @@ bool IsPdfOperationTag(int tag);
 
 // The wrappers. All but the watermark ones do nothing when no document is
 // loaded.
+// An empty range, or one that takes every page, raises EInvalidPageError
+// and removes nothing.
 void DeletePagesOp(pdf::TgtPDFDocument& doc, const std::u16string& range);
 // Writes the pages into OutputFolder under ConfirmOutputName(name), recorded
 // for the final Ghostscript pass.

@@ -286,6 +286,38 @@ TEST_F(PdfOperationsTest, RemovePagesReadsLastAsThePageCount) {
   EXPECT_EQ(PageTexts(out_ / "new_a.pdf"), (std::vector<std::string>{"Page 2", "Page 3", "Page 4"}));
 }
 
+// The range parser reads an empty text as every page; removing pages, that
+// would write a file without any. Neither an empty text nor a range that
+// covers every page writes anything.
+TEST_F(PdfOperationsTest, RemovePagesNeverWritesADocumentWithoutPages) {
+  const fs::path a = Source("a.pdf", Pages(5));
+  auto w = Start();
+  const struct {
+    const char* typed;
+    QString line;
+  } cases[] = {
+      {"", "Error: cannot process. Invalid page range ()"},
+      {"   ", "Error: cannot process. Invalid page range ()"},
+      {"\t", "Error: cannot process. Invalid page range ()"},
+      {"1-last", "Error: cannot process. Invalid page range (1-5)"},
+      {"5, 1-4, 2", "Error: cannot process. Invalid page range (5,1-4,2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+    w->Operations().removePages.pages->setText(c.typed);
+    RunOn(*w, app::TagRemovePages, a);
+    const QString log = Log(*w);
+    EXPECT_TRUE(log.contains(c.line)) << log.toStdString();
+    EXPECT_EQ(ColorOf(*w, c.line), kRed);
+    EXPECT_TRUE(log.endsWith("Process finished with errors.")) << log.toStdString();
+    EXPECT_FALSE(fs::exists(out_ / "new_a.pdf"));
+  }
+  // Every page but one is removed as asked.
+  w->Operations().removePages.pages->setText("2-last");
+  RunOn(*w, app::TagRemovePages, a);
+  EXPECT_EQ(PageTexts(out_ / "new_a.pdf"), std::vector<std::string>{"Page 1"});
+}
+
 TEST_F(PdfOperationsTest, WatermarksLandOnTheRangePagesOnly) {
   const fs::path a = Source("a.pdf", Pages(3));
   auto w = Start();
