@@ -66,12 +66,20 @@ void TgtPageFieldWriter::AppendToAnnots(int32_t Number) {
 void TgtPageFieldWriter::AddFormField(TgtPDFormField& Field) {
   TgtPDDictionary* root = FBase->GetDocRoot();
   TgtPDBaseObject* form = root->LookUp("AcroForm");
+  auto* signature = dynamic_cast<TgtPDSignatureField*>(&Field);
+  // What can fail is tried before anything is written, so a field that
+  // cannot be added leaves the form, its flags and the page as they were:
+  // the form's structure, and the certificate a visible signature names
+  // (its lines open it).
+  if (form && !form->IsDict()) throw ExInvalidObject();
+  TgtPDBaseObject* fields = form ? static_cast<TgtPDDictionary*>(form)->LookUp("Fields") : nullptr;
+  if (fields && !fields->IsArray()) throw ExInvalidObject();
+  if (signature && signature->Visible() && signature->Signature()) BuildSignatureLines(*signature->Signature());
   if (!form) {
     int32_t n = 0;
     form = NewDict(n);
     root->Add("AcroForm", Ref(n));
   }
-  if (!form->IsDict()) throw ExInvalidObject();
   FForm = static_cast<TgtPDDictionary*>(form);
 
   switch (FPage.Rotate()) {
@@ -81,14 +89,8 @@ void TgtPageFieldWriter::AddFormField(TgtPDFormField& Field) {
     case 270: Field.SetOrientation(ffo270); break;
     default: break;  // other angles keep the field's orientation
   }
-  auto* signature = dynamic_cast<TgtPDSignatureField*>(&Field);
   if (signature && !FForm->LookUp("SigFlags")) FForm->Add("SigFlags", Int(3));
-  TgtPDBaseObject* fields = FForm->LookUp("Fields");
-  if (!fields) {
-    FForm->Add("Fields", std::make_unique<TgtPDArray>(FBase));
-    fields = FForm->LookUp("Fields");
-  }
-  if (!fields->IsArray()) throw ExInvalidObject();
+  if (!fields) FForm->Add("Fields", std::make_unique<TgtPDArray>(FBase));
   FForm->SetKeyValue("NeedAppearances", std::make_unique<TgtPDBoolean>(true));
 
   std::string fontName;

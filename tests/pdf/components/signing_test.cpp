@@ -360,4 +360,64 @@ TEST(ComponentSigning, BadInputIsRefused) {
   EXPECT_EQ(ReadFile(TwoPages()), source);
 }
 
+size_t Length(TgtPDBaseObject* o) { return o && o->IsArray() ? static_cast<TgtPDArray*>(o)->GetLength() : 0; }
+
+// What a signature field touches: the form's entries, page 1's annotations
+// and resources, and the highest object number.
+std::string Footprint(TgtPDFDocument& doc) {
+  TgtPDDocument& core = *doc.PDDoc();
+  std::string out = "last " + std::to_string(core.LastObjectNumber());
+  TgtPDBaseObject* form = core.BaseDoc()->GetDocRoot()->LookUp("AcroForm");
+  if (form && form->IsDict()) {
+    auto* f = static_cast<TgtPDDictionary*>(form);
+    out += "; form";
+    for (const char* key : {"SigFlags", "NeedAppearances", "DR"}) {
+      TgtPDBaseObject* v = f->LookUp(key);
+      out += std::string(" ") + key + "=" + (v ? (SimpleText(*v).empty() ? "set" : SimpleText(*v)) : "none");
+    }
+    out += " fields=" + std::to_string(Length(f->LookUp("Fields")));
+  }
+  TgtPDDictionary* page = core.GetPageBaseObject(1);
+  out += "; annots=" + std::to_string(Length(page->LookUp("Annots")));
+  TgtPDBaseObject* resources = page->LookUp("Resources");
+  TgtPDBaseObject* fonts = resources && resources->IsDict() ? static_cast<TgtPDDictionary*>(resources)->LookUp("Font")
+                                                             : nullptr;
+  out += std::string("; resources=") + (resources ? "yes" : "no") + " fonts=" +
+         std::to_string(fonts && fonts->IsDict() ? static_cast<TgtPDDictionary*>(fonts)->GetLength() : 0);
+  return out;
+}
+
+// A visible signature whose certificate does not open adds nothing: no form,
+// flags, field, annotation, font or object, in a file without a form and in
+// one with unsigned fields; the document saves as it was.
+TEST(ComponentSigning, AFailedVisibleAddLeavesTheDocumentAsItWas) {
+  const fs::path dir = testsupport::MakeTempDir("sign");
+  for (const fs::path& source : {TwoPages(), UnsignedFields()}) {
+    SCOPED_TRACE(source.filename().string());
+    TgtPDFDocument doc;
+    ASSERT_TRUE(doc.LoadFromFile(U(source), u""));
+    doc.SetMeasurementUnit(muPoints);
+    const std::string before = Footprint(doc);
+    for (const char* password : {"wrong", ""}) {
+      std::string message = "no error";
+      try {
+        doc.AddSignature(U(Pfx()), password, u"", u"", u"", 1, u"Vis", {10, 10, 110, 60}, kAllOptions, 0xFFFFFF,
+                         nullptr, true);
+      } catch (const std::exception& e) {
+        message = e.what();
+      }
+      EXPECT_EQ(message, "Invalid password!");
+      EXPECT_EQ(Footprint(doc), before) << password;
+    }
+    EXPECT_FALSE(doc.PDDoc()->BaseDoc()->GetSignDoc());
+    const fs::path out = dir / source.filename();
+    doc.SaveToFile(U(out), false, false);
+    EXPECT_TRUE(QpdfChecks(out));
+    TgtPDFDocument back;
+    ASSERT_TRUE(back.LoadFromFile(U(out), u""));
+    const std::string saved = Footprint(back);
+    EXPECT_EQ(saved.substr(saved.find(';')), before.substr(before.find(';')));
+  }
+}
+
 }  // namespace
