@@ -3,7 +3,8 @@
 // enabled, key length, owner and user password and the user's rights. On
 // open it is filled from the file's own protection; on save it is copied
 // into the core permission record, which the core document turns into the
-// writer's security handler settings.
+// writer's security handler settings. The open fills the passwords empty,
+// and an opened file's passwords stay its own while they are left so.
 #include <cstdint>
 #include <string>
 

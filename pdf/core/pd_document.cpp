@@ -9,6 +9,7 @@
 #include "pdf/core/catalog.h"
 #include "pdf/core/doc_info.h"
 #include "pdf/core/exceptions.h"
+#include "pdf/filters/security/decrypt.h"
 #include "pdf/pages/page_tree.h"
 #include "pdf/pages/rect.h"
 #include "platform/rtl/paths.h"
@@ -236,6 +237,33 @@ TgtUserPermissions TgtPDDocument::PermissionsToFlags(const TgtPDPermissions& Per
   return flags;
 }
 
+namespace {
+
+// An opened encrypted file keeps its passwords where the wished ones are
+// empty, as the component's settings hold them after an open: the user
+// password that opened the file or that its owner password revealed, and
+// the owner password when that opened it. An owner password not known
+// cannot be written anew, but the file's /O still holds it while the user
+// password and the way /O is made stay; otherwise the open's random one
+// (nobody's) stands, never the empty one.
+void KeepOpenedPasswords(TgtEncryptionSettings& Wished, const TgtPDBaseDoc& Base) {
+  if (!Base.KeepsFileEncryption()) return;
+  const TgtEncryptionSettings* opened = Base.UserEncryptionSettings();
+  const TgtEncryptionSettings* file = Base.GetEncryptSettings();
+  if (!opened || !file) return;
+  if (Wished.UserPassword().empty()) Wished.SetUserPassword(opened->UserPassword());
+  if (!Wished.OwnerPassword().empty()) return;
+  Wished.SetOwnerPassword(opened->OwnerPassword());
+  if (opened->IsOwner() || Wished.UserPassword() != opened->UserPassword()) return;
+  // Revision 2 makes /O in one pass, later revisions in many; the key length
+  // goes into both.
+  const bool sameWay = (file->EffectiveRevision() == 2) == (Wished.Level() == elRC4_40Bit) &&
+                       KeyLengthOf(file->Level()) == KeyLengthOf(Wished.Level());
+  if (sameWay) Wished.SetOwnerValue(KeyStringBytes(file->OwnerPassword()));
+}
+
+}  // namespace
+
 TgtPDPermissions TgtPDDocument::Authorize(const TgtPDPermissions& PermsWanted, const std::string& APassword) {
   FPassword = APassword;
   if (!PermsWanted.Enable) return {};
@@ -252,6 +280,7 @@ TgtPDPermissions TgtPDDocument::Authorize(const TgtPDPermissions& PermsWanted, c
       break;
   }
   settings->SetUserPermissions(PermissionsToFlags(PermsWanted));
+  if (FBaseDoc) KeepOpenedPasswords(*settings, *FBaseDoc);
   FUserEncryptionSettings = std::move(settings);
   return {};
 }

@@ -100,7 +100,8 @@ class TgtPDDocument : public TgtObject {
   const std::u16string& GetFileName() const { return FFileName; }
 
   // ---- permissions and encryption ---------------------------------------
-  // Stores the password; with Enable, the wished output encryption.
+  // Stores the password; with Enable, the wished output encryption. On an
+  // opened encrypted file an empty wished password keeps the file's own.
   TgtPDPermissions Authorize(const TgtPDPermissions& PermsWanted, const std::string& APassword);
   // What the file grants; on a document that is not encrypted the stored
   // permissions unchanged.

@@ -44,6 +44,7 @@ void TgtEncrypt::Take(TgtEncryptionSettings* settings, std::string_view fileName
   if (!settings) return;
   FOwnerPassword = settings->OwnerPassword();
   FUserPassword = settings->UserPassword();
+  FOwnerValue = settings->OwnerValue();
   FLevel = settings->Level();
   FUserPermissions = settings->UserPermissions();
 }
@@ -55,6 +56,7 @@ void TgtEncrypt::Prepare() {
   const std::string inputs = KeyInputs()
                                  .Add(FOwnerPassword)
                                  .Add(FUserPassword)
+                                 .Add(FOwnerValue)
                                  .Add(FLevel)
                                  .Add(FUserPermissions.Bits())
                                  .Add(idSource_)
@@ -70,7 +72,7 @@ void TgtEncrypt::Prepare() {
     values.fileId.assign(reinterpret_cast<const char*>(id.data()), id.size());
     const std::string paddedUser = sec::PadPassword(FUserPassword);
     const std::string paddedOwner = sec::PadPassword(FOwnerPassword.empty() ? FUserPassword : FOwnerPassword);
-    values.ownerKey = sec::OwnerValue(paddedOwner, paddedUser, revision, n);
+    values.ownerKey = FOwnerValue.empty() ? sec::OwnerValue(paddedOwner, paddedUser, revision, n) : FOwnerValue;
     values.fileKey = sec::FileKey(paddedUser, values.ownerKey, PermissionValue(), values.fileId, revision, n);
     values.userKey = sec::UserValue(values.fileKey, values.fileId, revision);
     values.inputs = inputs;

@@ -52,7 +52,7 @@ class TgtEncrypt : public TgtEncode {
   std::string Encrypt(std::string_view data, int32_t objNo, int32_t genNo);
 
   TgtEncryptionSettings* settings_;
-  std::string FOwnerPassword, FUserPassword;
+  std::string FOwnerPassword, FUserPassword, FOwnerValue;
   std::string idSource_;  // file name and date, hashed into the identifier
   TgtUserPermissions FUserPermissions;
   TgtPDFEncryptionLevel FLevel = elRC4_128Bit;

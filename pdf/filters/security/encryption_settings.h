@@ -42,6 +42,12 @@ class TgtEncryptionSettings : public rtl::Persistent {
   void SetUserPassword(std::string v) { FUserPassword = std::move(v); }
   TgtUserPermissions UserPermissions() const { return FUserPermissions; }
   void SetUserPermissions(TgtUserPermissions v) { FUserPermissions = v; }
+  // Writing side: the 32 bytes of /O to write as they are, rather than the
+  // value made from the owner password. An opened file's own /O, kept when
+  // its owner password is not known, so that password still opens the
+  // output; empty otherwise.
+  const std::string& OwnerValue() const { return FOwnerValue; }
+  void SetOwnerValue(std::string v) { FOwnerValue = std::move(v); }
   // The trailer's first /ID element as the reader found it.
   const std::string& FileID() const { return FFileID; }
   void SetFileID(std::string v) { FFileID = std::move(v); }
@@ -68,7 +74,7 @@ class TgtEncryptionSettings : public rtl::Persistent {
   bool FIsOwner = true;
   bool FEnabled = false;
   TgtPDFEncryptionLevel FLevel = elRC4_128Bit;
-  std::string FOwnerPassword, FUserPassword;
+  std::string FOwnerPassword, FUserPassword, FOwnerValue;
   TgtUserPermissions FUserPermissions;
   std::string FFileID;
   int32_t FPermission = 0;

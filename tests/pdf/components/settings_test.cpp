@@ -175,7 +175,7 @@ TEST_F(ComponentSettings, ChangedRightsApplyAndNoRightsLinger) {
   doc.Encryption().SetUserPermissions(fewer);
   const fs::path out = Out("no-print.pdf");
   doc.SaveToFile(U(out), false, false);
-  auto shown = Encryption(out, "");
+  auto shown = Encryption(out, "u");
   EXPECT_EQ(shown["print low resolution"], "not allowed");
   EXPECT_EQ(shown["R"], "3");
 
@@ -195,6 +195,67 @@ TEST_F(ComponentSettings, ChangedRightsApplyAndNoRightsLinger) {
   shown = Encryption(rc4, "new");
   EXPECT_EQ(shown["R"], "3");
   EXPECT_EQ(shown.count("stream encryption method"), 0u);
+}
+
+// Files of qpdf's corpus protected with RC4 at 40 and 128 bits and with AES
+// at 128, one with an empty user password. Opened with either password,
+// each keeps both passwords after a metadata change (method, R and P too)
+// and after a changed right with no new passwords: the user password still
+// opens the output, the owner password opens it as the owner, and the empty
+// password opens it only where it did before.
+TEST_F(ComponentSettings, OpenedFilesKeepTheirPasswordsWhateverChanges) {
+  const fs::path corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  const struct {
+    const char* file;
+    std::string user, owner;
+  } files[] = {
+      {"enc-R2,V1,U=view,O=master.pdf", "view", "master"},  // RC4, 40 bits
+      {"enc-R3,V2,U=view,O=master.pdf", "view", "master"},  // RC4, 128 bits
+      {"job-json-encrypt-128.pdf", "u", "o"},               // AES, 128 bits
+      {"enc-R3,V2,O=master.pdf", "", "master"},             // RC4, 128 bits, no user password
+  };
+  const char* const kept[] = {"R", "P", "stream encryption method", "string encryption method"};
+  int n = 0;
+  for (const auto& f : files) {
+    const fs::path source = corpus / "pdf-qpdf" / f.file;
+    ASSERT_TRUE(fs::exists(source)) << source;
+    sources[source] = testsupport::ReadFile(source);
+    auto original = Encryption(source, f.user);
+    ASSERT_EQ(original.count("Supplied password is user password"), 1u) << f.file;
+    for (const std::string& opening : {f.user, f.owner})
+      for (const bool metadata : {true, false}) {
+        SCOPED_TRACE(std::string(f.file) + " opened with \"" + opening + "\", " +
+                     (metadata ? "title changed" : "printing right changed"));
+        TgtPDFDocument doc;
+        ASSERT_TRUE(doc.LoadFromFile(U(source), rtl::FromUtf8(opening)));
+        bool printing = doc.Encryption().UserPermissions().Contains(rtl::pdfsec::AllowPrint);
+        if (metadata) {
+          doc.DocInfo()->SetTitle(u"Changed title");
+        } else {
+          TgtUserPermissions rights = doc.Encryption().UserPermissions();
+          printing = !printing;
+          if (printing) rights.Include(rtl::pdfsec::AllowPrint);
+          else rights.Exclude(rtl::pdfsec::AllowPrint);
+          doc.Encryption().SetUserPermissions(rights);
+        }
+        const fs::path out = Out("opened" + std::to_string(n++) + ".pdf");
+        doc.SaveToFile(U(out), false, false);
+        auto asUser = Encryption(out, f.user);
+        EXPECT_EQ(asUser.count("Supplied password is user password"), 1u);
+        EXPECT_EQ(Encryption(out, f.owner).count("Supplied password is owner password"), 1u);
+        if (!f.user.empty()) {
+          EXPECT_EQ(Encryption(out, "").count("Incorrect password supplied"), 1u);
+        }
+        if (metadata) {
+          for (const char* line : kept) EXPECT_EQ(asUser[line], original[line]) << line;
+          EXPECT_NE(Capture("pdfinfo -upw " + Q(f.user) + " " + Q(out)).find("Changed title"), std::string::npos);
+        } else {
+          EXPECT_EQ(asUser["print low resolution"], printing ? "allowed" : "not allowed");
+        }
+        EXPECT_EQ(ExitCode("timeout 60 qpdf --check --password=" + Q(f.user) + " " + Q(out)), 0);
+      }
+  }
 }
 
 TEST_F(ComponentSettings, WrongPasswordsThenGiveUpWritesNothing) {
