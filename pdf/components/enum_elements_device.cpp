@@ -9,6 +9,7 @@
 #include "pdf/content/content_stream.h"
 #include "pdf/core/streams.h"
 #include "pdf/fonts/cmap_parser.h"
+#include "pdf/fonts/pd_cid_font.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/image.h"
 #include "pdf/pages/resource.h"
@@ -218,7 +219,10 @@ void TgtEnumElementsDev::RawTextOut(TgtPDState& State, double X, double Y, const
     if (font->WritingMode() != wmVertical && std::isfinite(w0)) advance += (w0 * size + extra) * scaling;
     // The character: what ToUnicode gives for the bytes, else the font's
     // decoding (the code of the bytes for composite fonts).
-    const int64_t mapped = toUnicode ? toUnicode->LookUpCID(RawCode(raw)) : -1;
+    int64_t mapped = toUnicode ? toUnicode->LookUpCID(RawCode(raw)) : -1;
+    // A composite font without a ToUnicode value: its collection's
+    // character for the CID, as for predefined CJK CMaps.
+    if (mapped <= 0 && composite) mapped = static_cast<const TgtPDCIDFont*>(font)->CollectionUnicode(std::string(raw));
     int64_t c = mapped > 0 ? mapped : composite ? RawCode(raw) : code;
     if (c == 0 && !composite) c = static_cast<uint8_t>(raw[0]);
     if (c == 0) continue;

@@ -34,6 +34,10 @@ struct TgtPDImageDevice::SystemGlyphs {
   std::unique_ptr<raster::FontFamily> family;
   int style = 0;
   double emHeight = 2048, cellAscent = 0;
+  // The face that draws the characters the family lacks (the CJK face has
+  // no Latin letters), with its own metrics; null when none.
+  std::unique_ptr<raster::FontFamily> lacking;
+  double lackingEmHeight = 2048, lackingCellAscent = 0;
   // Characters at em size kGlyphOutlineSize, baseline at y = 0.
   std::unordered_map<char32_t, raster::Path> glyphs;
   size_t points = 0;

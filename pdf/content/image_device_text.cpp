@@ -10,8 +10,11 @@
 #include "pdf/core/pd_document.h"
 #include "pdf/fonts/builtin_font.h"
 #include "pdf/fonts/pd_8bit_font.h"
+#include "pdf/fonts/pd_cid_font.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/resource.h"
+#include "platform/gdi/font_engine.h"
+#include "platform/gdi/font_mapper.h"
 #include "platform/raster/graphics.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
@@ -63,6 +66,15 @@ void RemoveFirstAnyCase(std::string& s, std::string_view what) {
   }
 }
 
+bool IsCJKCollection(const TgtPDFont& font) {
+  const auto* composite = dynamic_cast<const TgtPDCIDFont*>(&font);
+  const TgtPDCMap* cmap = composite ? composite->CMap() : nullptr;
+  if (!cmap) return false;
+  for (const char* ordering : {"-Japan1-", "-Japan2-", "-GB1-", "-CNS1-", "-Korea1-", "-KR-"})
+    if (cmap->Collection().find(ordering) != std::string::npos) return true;
+  return false;
+}
+
 // The row-vector product a then b.
 void Multiply(const double (&a)[6], const double (&b)[6], double (&out)[6]) {
   const double r[6] = {a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
@@ -98,6 +110,10 @@ raster::Path SystemGlyph(const raster::FontFamily& family, int style, double emH
   path.AddString(text, family, style, static_cast<float>(size),
                  {0, static_cast<float>(-size / emHeight * cellAscent)}, true);
   return path;
+}
+
+bool HasCharacter(const raster::FontFamily& family, int style, char32_t cp) {
+  return gdi::GlyphForFace(family.ResolveFace(style), family.FaceFor(style), cp) != 0;
 }
 
 // The box of the path's points (curves lie within their controls) after
@@ -246,7 +262,9 @@ void TgtPDImageDevice::UpdateFont(TgtPDState& State) {
       const int at = FFontList->IndexOfName(Wide(name));
       if (at >= 0) installed = FFontList->ValueFromIndex(at);
     }
-    if (installed.empty()) installed = kFallbackFace;
+    // A font of a Chinese, Japanese or Korean collection without glyphs of
+    // its own needs a face that has them; the broad face has not.
+    if (installed.empty()) installed = IsCJKCollection(*font) ? std::u16string(gdi::CJKStandInFamily()) : kFallbackFace;
   }
   if (State.FontSize() == 0) State.SetFontSize(8);
   SetSystemFont(installed, style, State);
@@ -268,6 +286,11 @@ void TgtPDImageDevice::SetSystemFont(const std::u16string& Name, int Style, TgtP
     if (!face->family->IsAvailable()) face->family = std::make_unique<raster::FontFamily>(kFallbackFace);
     face->emHeight = std::max<double>(1, face->family->GetEmHeight(Style));
     face->cellAscent = face->family->GetCellAscent(Style);
+    if (face->family->GetFamilyName() == gdi::CJKStandInFamily()) {
+      face->lacking = std::make_unique<raster::FontFamily>(kFallbackFace);
+      face->lackingEmHeight = std::max<double>(1, face->lacking->GetEmHeight(Style));
+      face->lackingCellAscent = face->lacking->GetCellAscent(Style);
+    }
   } catch (const std::exception&) {
     return;  // no face at all: text in it is not drawn
   }
@@ -323,7 +346,10 @@ void TgtPDImageDevice::DrawChar(TgtPDState& State, double X, double Y, double, d
       PaintGlyph(State, it->second, placement, world);
       return;
     }
-    raster::Path glyph = SystemGlyph(*face.family, face.style, face.emHeight, face.cellAscent, cp);
+    raster::Path glyph =
+        face.lacking && !HasCharacter(*face.family, face.style, cp)
+            ? SystemGlyph(*face.lacking, face.style, face.lackingEmHeight, face.lackingCellAscent, cp)
+            : SystemGlyph(*face.family, face.style, face.emHeight, face.cellAscent, cp);
     if (face.points + glyph.GetPointCount() > kMaxSystemPoints) {
       PaintGlyph(State, glyph, placement, world);
       return;

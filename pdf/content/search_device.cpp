@@ -6,6 +6,7 @@
 
 #include "pdf/content/content_stream.h"
 #include "pdf/core/pd_document.h"
+#include "pdf/fonts/pd_cid_font.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/image.h"
 #include "pdf/pages/xobject.h"
@@ -339,9 +340,16 @@ void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double, do
       code = mapped = v;
     else if (State.CurCharCode().size() == 1 && !CharName.empty() && CharName != ".notdef")
       code = mapped = raw;
-  } else if (toUnicode) {
-    const int64_t v = toUnicode->LookUpCID(static_cast<uint32_t>(Code));
-    if (v >= 0) mapped = v;
+  } else {
+    const int64_t v = toUnicode ? toUnicode->LookUpCID(static_cast<uint32_t>(Code)) : -1;
+    if (v >= 0) {
+      mapped = v;
+    } else if (State.Font() && State.Font()->IsCIDFont()) {
+      // Without a ToUnicode value the font's character collection tells
+      // the character of its CID (what predefined CJK CMaps rely on).
+      const auto* composite = static_cast<const TgtPDCIDFont*>(State.Font());
+      if (const int64_t u = composite->CollectionUnicode(State.CurCharCode()); u > 0) mapped = u;
+    }
   }
   if (code == 0) return;
   const char16_t c = UnitOf(CharName.empty() ? mapped : code);

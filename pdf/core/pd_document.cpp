@@ -10,6 +10,7 @@
 #include "pdf/core/doc_info.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/security/decrypt.h"
+#include "pdf/fonts/cmap.h"
 #include "pdf/pages/page_tree.h"
 #include "pdf/pages/rect.h"
 #include "platform/rtl/paths.h"
@@ -54,9 +55,10 @@ bool IsHeaderDelimiter(char c) {
 
 }  // namespace
 
-TgtPDDocument::TgtPDDocument() : FCMapPath(rtl::ProgramFolder() + u"CMAPS/") {}
+TgtPDDocument::TgtPDDocument() : FCMapPath(rtl::FromUtf8(TgtPDCMap::DefaultFolder())) {}
 
-TgtPDDocument::TgtPDDocument(std::unique_ptr<TgtPDBaseDoc> ABaseDoc) : FBaseDoc(std::move(ABaseDoc)) {}
+TgtPDDocument::TgtPDDocument(std::unique_ptr<TgtPDBaseDoc> ABaseDoc)
+    : FBaseDoc(std::move(ABaseDoc)), FCMapPath(rtl::FromUtf8(TgtPDCMap::DefaultFolder())) {}
 
 TgtPDDocument::~TgtPDDocument() {
   DropViews();

@@ -2,7 +2,8 @@
 // The encoding CMap of a Type0 font: a predefined CMap file from the CMap
 // folder, an embedded CMap stream or one of the Identity CMaps, optionally
 // paired with the CID-to-Unicode ("UCS2") CMap of the same character
-// collection.
+// collection. A CMap folder holds the files either flat or, as poppler-data
+// installs them, one folder deeper, one folder per character collection.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,16 +18,23 @@ class TgtStream;
 
 class TgtPDCMap : public TgtObject {
  public:
+  // The CMap folder a new document starts with: the program folder's
+  // CMAPS folder when there is one, else the folder poppler-data installs.
+  static std::string DefaultFolder();
+
   // For a named /Encoding: "Identity", "Identity-H" (also written
-  // "IdentityH") and "Identity-V", or a file CMapPath + CMapName. Collection
-  // is Registry-Ordering-UCS2 of the font. nullptr for any other name (and
-  // for a name with a path separator, which would leave the folder). A
-  // malformed number in the file raises rtl::ConvertError.
+  // "IdentityH") and "Identity-V", or the file CMapName of the folder
+  // CMapPath. Collection is Registry-Ordering-UCS2 of the font. nullptr for
+  // any other name (and for a name with a path separator, which would leave
+  // the folder). A file that names another CMap with "usecmap" takes that
+  // one's mappings under its own. A malformed number in a file raises
+  // rtl::ConvertError.
   static std::unique_ptr<TgtPDCMap> MakeCMap(std::string_view Collection, std::string_view CMapName,
                                              const std::string& CMapPath);
-  // For an embedded /Encoding stream, read decoded from its start.
+  // For an embedded /Encoding stream, read decoded from its start; a CMap
+  // it names with "usecmap" is looked up in CMapPath.
   static std::unique_ptr<TgtPDCMap> MakeCMapFromStream(TgtStream& Stream, std::string_view Collection,
-                                                       std::string_view CMapName);
+                                                       std::string_view CMapName, const std::string& CMapPath = {});
 
   // The CID of the code at the 1-based Index of Text (or, for a font
   // without an embedded program and with a UCS2 CMap, its Unicode value);
@@ -50,10 +58,10 @@ class TgtPDCMap : public TgtObject {
   std::string FcMapName;
   std::string FCollection;
   uint8_t FWMode = 0;
-  std::unique_ptr<rtl::Stream> FCMapStream;
-  std::unique_ptr<rtl::Stream> FUCSStream;
-  std::unique_ptr<TgtPDCMapParser> FCMapParser;
-  std::unique_ptr<TgtPDCMapParser> FUCSParser;
+  // The parsed programs; those of predefined files are shared by every
+  // CMap over the same file.
+  std::shared_ptr<const TgtPDCMapParser> FCMapParser;
+  std::shared_ptr<const TgtPDCMapParser> FUCSParser;
 };
 
 }  // namespace pdf

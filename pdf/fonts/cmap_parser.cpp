@@ -154,9 +154,10 @@ bool TgtPSTokenizer::GetNextToken(std::string& Token) {
 
 TgtPDCMapParser::TgtPDCMapParser(rtl::Stream* Stream) {
   TgtPSTokenizer tokens(Stream);
-  std::string token;
-  while (!FEndCMAP && tokens.GetNextToken(token)) {
+  std::string token, previous;
+  for (; !FEndCMAP && tokens.GetNextToken(token); previous = token) {
     if (token == "endcmap") break;
+    if (token == "usecmap" && previous.size() > 1 && previous[0] == '/') FUseCMap = previous.substr(1);
     if (token == "/Registry" || token == "/Ordering" || token == "/Supplement") {
       std::string value;
       if (!tokens.GetNextToken(value)) break;
@@ -173,6 +174,21 @@ TgtPDCMapParser::TgtPDCMapParser(rtl::Stream* Stream) {
   }
   for (std::string* s : {&FRegistry, &FOrdering})
     s->erase(std::remove_if(s->begin(), s->end(), [](char c) { return c == '(' || c == ')'; }), s->end());
+  BuildIndexes();
+}
+
+void TgtPDCMapParser::Inherit(const TgtPDCMapParser& Base) {
+  // Later entries win in every lookup: the base's go first.
+  FCIDList.insert(FCIDList.begin(), Base.FCIDList.begin(), Base.FCIDList.end());
+  FCodeSpaceRangeList.insert(FCodeSpaceRangeList.begin(), Base.FCodeSpaceRangeList.begin(),
+                             Base.FCodeSpaceRangeList.end());
+  FCodeList.insert(FCodeList.begin(), Base.FCodeList.begin(), Base.FCodeList.end());
+  if (FRegistry.empty() && FOrdering.empty()) {
+    FRegistry = Base.FRegistry;
+    FOrdering = Base.FOrdering;
+    FSupplement = Base.FSupplement;
+  }
+  segments_.clear();
   BuildIndexes();
 }
 

@@ -2,9 +2,11 @@
 // Reading CMap programs (the PostScript-syntax files and streams that map
 // character codes to CIDs or to Unicode): a small tokenizer and a parser that
 // keeps the cidrange/bfrange and cidchar/bfchar mappings in lists. It is not a
-// PostScript interpreter: codes of one or two bytes, no usecmap, and the
-// codespace ranges themselves are not read (a range whose end is written
-// with two hexadecimal digits marks single-byte codes instead).
+// PostScript interpreter: codes of one or two bytes, and the codespace
+// ranges themselves are not read (a range whose end is written with two
+// hexadecimal digits marks single-byte codes instead). A program that names
+// another CMap with "usecmap" reports the name; whoever finds that CMap adds
+// its mappings with Inherit.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +64,12 @@ class TgtPDCMapParser {
   const std::string& Ordering() const { return FOrdering; }
   const std::string& Supplement() const { return FSupplement; }
   uint8_t WMode() const { return FWMode; }
+  // The CMap named before "usecmap", empty when none.
+  const std::string& UseCMap() const { return FUseCMap; }
+  // Takes the mappings of the CMap that UseCMap names beneath this
+  // program's own, which win where both map a code; the collection comes
+  // from Base when the program names none.
+  void Inherit(const TgtPDCMapParser& Base);
   int32_t CIDCount() const { return static_cast<int32_t>(FCIDList.size()); }
   int32_t CodeCount() const { return static_cast<int32_t>(FCodeList.size()); }
   const std::vector<TgtCIDRange>& CIDList() const { return FCIDList; }
@@ -81,6 +89,7 @@ class TgtPDCMapParser {
   void BuildIndexes();
 
   std::string FOrdering, FRegistry, FSupplement;
+  std::string FUseCMap;
   uint8_t FWMode = 0;
   std::vector<TgtCIDRange> FCIDList;
   std::vector<TgtCIDRange> FCodeSpaceRangeList;  // single-byte code ranges

@@ -153,13 +153,14 @@ TgtPDCIDFont::TgtPDCIDFont(TgtPDDocument* ParentDoc, const std::string& Name, co
   // byte at a time, as for any Type0 font that cannot be set up.
   try {
     TgtPDBaseObject* encoding = FontDict->LookUp("Encoding");
+    const std::string folder = Doc() ? rtl::ToUtf8(Doc()->CMapPath()) : std::string();
     if (encoding && encoding->IsStream()) {
       FEncodingName = "Custom";
       if (TgtStream* data = static_cast<TgtPDStream*>(encoding)->GetStream())
-        FCMap = TgtPDCMap::MakeCMapFromStream(*data, collection, "Custom");
+        FCMap = TgtPDCMap::MakeCMapFromStream(*data, collection, "Custom", folder);
     } else if (encoding && encoding->IsName()) {
       FEncodingName = static_cast<TgtPDName*>(encoding)->GetValue();
-      FCMap = TgtPDCMap::MakeCMap(collection, FEncodingName, Doc() ? rtl::ToUtf8(Doc()->CMapPath()) : std::string());
+      FCMap = TgtPDCMap::MakeCMap(collection, FEncodingName, folder);
     }
   } catch (const rtl::Exception&) {
     FCMap.reset();
@@ -231,8 +232,18 @@ void TgtPDCIDFont::ReadToUnicode(TgtPDDictionary* FontDict) {
 
 bool TgtPDCIDFont::HasEmbeddedProgram() { return GetEmbeddedFontStream() != nullptr; }
 
+// The CMap's /WMode: predefined "-V" CMaps and embedded vertical ones
+// write down the column as Identity-V does.
 TgtWritingMode TgtPDCIDFont::WritingMode() const {
+  if (FCMap) return FCMap->WMode() == 1 ? wmVertical : wmHorizontal;
   return FEncodingName == "Identity-V" ? wmVertical : wmHorizontal;
+}
+
+int64_t TgtPDCIDFont::CollectionUnicode(const std::string& Raw) const {
+  if (!FCMap || !FCMap->UCSParser() || Raw.empty()) return -1;
+  int32_t used = 0;
+  const int64_t cid = FCMap->GetCID(Raw, 1, true, used);
+  return cid < 0 ? -1 : FCMap->UCSParser()->LookUpCID(static_cast<uint16_t>(cid));
 }
 
 int32_t TgtPDCIDFont::GetNextChar(const std::string& Text, int32_t Index, int32_t& ByteCount, uint32_t& Code,
@@ -246,7 +257,8 @@ int32_t TgtPDCIDFont::GetNextChar(const std::string& Text, int32_t Index, int32_
     return 0;
   }
   const bool program = HasEmbeddedProgram();
-  const uint16_t cid = static_cast<uint16_t>(FCMap->GetCID(Text, Index, program, ByteCount));
+  // Widths belong to the CID, also where the code handed on is Unicode.
+  const uint16_t cid = static_cast<uint16_t>(FCMap->GetCID(Text, Index, true, ByteCount));
   Code = cid;
   auto excepted = [&](double fallback) {
     for (const TCIDWidthExcep& e : FWidths.Exceps)
@@ -274,8 +286,17 @@ int32_t TgtPDCIDFont::GetNextChar(const std::string& Text, int32_t Index, int32_
   if ((FFontType == CIDType2 || FFontType == CIDType0COT) && FCIDToGID) {
     // A CID beyond the map has no glyph of its own: the font's .notdef.
     Code = cid < FCIDToGID->size() ? (*FCIDToGID)[cid] & 0xFFFF : 0;
-  } else if (!program && FToUnicode) {
-    Code = static_cast<uint32_t>(FToUnicode->LookUpCID(Code));
+  } else if (!program && (FCMap->UCSParser() || FToUnicode)) {
+    // An installed face draws the character: the collection's Unicode of
+    // the CID, else the ToUnicode value of the code's bytes.
+    int64_t unicode = FCMap->UCSParser() ? FCMap->UCSParser()->LookUpCID(cid) : -1;
+    if (unicode < 0 && FToUnicode && Index >= 1 && static_cast<size_t>(Index) <= Text.size()) {
+      uint32_t raw = 0;
+      for (int32_t k = 0; k < ByteCount && static_cast<size_t>(Index + k) <= Text.size(); ++k)
+        raw = raw << 8 | static_cast<uint8_t>(Text[static_cast<size_t>(Index + k) - 1]);
+      unicode = FToUnicode->LookUpCID(raw);
+    }
+    Code = static_cast<uint32_t>(unicode);
   }
   return 1;
 }

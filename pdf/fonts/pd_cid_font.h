@@ -67,8 +67,9 @@ class TgtPDCIDFont : public TgtPDFont {
   // Dy from /DW2 or /W2, negative down the column, and Ox/Oy the shift from
   // the pen to the glyph's horizontal origin); Code then
   // becomes the glyph index for CIDFontType2 and OpenType CID-keyed fonts
-  // with a CIDToGIDMap (0 for a CID beyond the map), or the ToUnicode value
-  // (-1 when unmapped) for a font without program.
+  // with a CIDToGIDMap (0 for a CID beyond the map), or, for a font without
+  // program, the Unicode value of the collection's UCS2 CMap, else the
+  // ToUnicode value of the code's bytes (-1 when neither maps it).
   int32_t GetNextChar(const std::string& Text, int32_t Index, int32_t& ByteCount, uint32_t& Code,
                       std::string& GlyphName, double& Dx, double& Dy, double& Ox, double& Oy) override;
   // 0 without CMap or for a vertical CMap.
@@ -79,6 +80,9 @@ class TgtPDCIDFont : public TgtPDFont {
   const std::vector<uint32_t>* GetCIDToGID() const { return FCIDToGID.get(); }
   std::string GetCollection() const { return {}; }
   const TgtPDCMap* CMap() const { return FCMap.get(); }
+  // The Unicode value of the code Raw (its bytes) through the CMap's CID and
+  // the collection's UCS2 CMap; -1 without them or when either lacks it.
+  int64_t CollectionUnicode(const std::string& Raw) const;
   const TCIDWidths& Widths() const { return FWidths; }
 
 

@@ -64,6 +64,7 @@ constexpr const char* kDejaVuCore[] = {"DejaVuSans.ttf",     "DejaVuSans-Bold.tt
 
 // The CJK face of the fonts-droid-fallback package (TrueType outlines).
 constexpr const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+constexpr const char16_t* kCJKFamily = u"Droid Sans Fallback";
 
 // The extension starts at the name's last dot, unless that dot begins the name.
 bool IsFontFileName(std::string_view name) {
@@ -326,6 +327,8 @@ FontMapper& FontMapper::Instance() {
 const std::vector<std::string>& FontMapper::Warnings() const { return impl_->warnings; }
 
 std::u16string_view SymbolStandInFamily() { return kSymbolFamily; }
+
+std::u16string_view CJKStandInFamily() { return kCJKFamily; }
 
 bool IsSymbolFaceName(std::u16string_view name) {
   const std::u16string folded = Fold(name);

@@ -72,5 +72,8 @@ bool IsSymbolFaceName(std::u16string_view name);
 // The installed family whose glyphs draw the symbol faces' characters,
 // asked for by their Unicode values.
 std::u16string_view SymbolStandInFamily();
+// The installed family with Chinese, Japanese and Korean glyphs, for text
+// in such a font that brings no glyphs of its own.
+std::u16string_view CJKStandInFamily();
 
 }  // namespace gdi

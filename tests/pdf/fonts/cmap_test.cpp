@@ -243,6 +243,83 @@ TEST(CMap, PredefinedShiftJisWithItsUcs2Companion) {
   EXPECT_EQ(identity->GetCID(std::string("\x00\x22", 2), 1, true, count), 0x22);
 }
 
+// A folder laid out as poppler-data lays it out, one folder per collection:
+// names are found one level down, and "usecmap" puts the named CMap's
+// mappings beneath a file's own (an embedded CMap's too).
+TEST(CMap, CollectionFoldersAndUseCMap) {
+  const auto folder = testsupport::MakeTempDir("cmaps");
+  std::filesystem::create_directories(folder / "Adobe-Test1");
+  std::filesystem::create_directories(folder / "Loops");
+  testsupport::WriteFile(folder / "Adobe-Test1" / "Base",
+                         "/CIDSystemInfo 3 dict dup begin /Registry (Adobe) def /Ordering (Test1) def end def\n"
+                         "2 begincidrange <20> <7e> 1 <8140> <817e> 100 endcidrange endcmap");
+  testsupport::WriteFile(folder / "Adobe-Test1" / "Top",
+                         "/Base usecmap /WMode 1 def 1 begincidrange <8140> <8140> 999 endcidrange endcmap");
+  testsupport::WriteFile(folder / "Adobe-Test1" / "Adobe-Test1-UCS2",
+                         "1 begincidrange <0022> <0022> 65 endcidrange 1 beginbfchar <03e7> <4e2d> endbfchar endcmap");
+  testsupport::WriteFile(folder / "Loops" / "LoopA", "/LoopB usecmap 1 begincidrange <41> <41> 1 endcidrange");
+  testsupport::WriteFile(folder / "Loops" / "LoopB", "/LoopA usecmap 1 begincidrange <42> <42> 2 endcidrange");
+  const std::string path = folder.string() + "/";
+
+  auto top = TgtPDCMap::MakeCMap("", "Top", path);
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->WMode(), 1);
+  EXPECT_EQ(top->CMapParser()->UseCMap(), "Base");
+  EXPECT_EQ(top->CMapParser()->Ordering(), "Test1");  // the base's collection
+  ASSERT_TRUE(top->UCSParser());
+  struct {
+    std::string text;
+    bool program;
+    int64_t value;
+    int32_t bytes;
+  } cases[] = {
+      {"A", true, 34, 1},                  // a single-byte code of the base
+      {"\x81\x40", true, 999, 2},          // its own mapping wins
+      {"\x81\x41", true, 101, 2},          // the base's range around it
+      {"\x81\x40", false, 0x4E2D, 2},      // Unicode through the collection's UCS2 file
+      {"A", false, 65, 1},
+  };
+  for (const auto& c : cases) {
+    int32_t count = 0;
+    EXPECT_EQ(top->GetCID(c.text, 1, c.program, count), c.value) << c.text;
+    EXPECT_EQ(count, c.bytes) << c.text;
+  }
+  EXPECT_TRUE(TgtPDCMap::MakeCMap("Adobe-Test1-UCS2", "Identity-H", path)->UCSParser());
+  EXPECT_FALSE(TgtPDCMap::MakeCMap("", "Adobe-Test1/Top", path));
+
+  // Two files that name each other end.
+  auto loop = TgtPDCMap::MakeCMap("", "LoopA", path);
+  ASSERT_TRUE(loop);
+  int32_t count = 0;
+  EXPECT_EQ(loop->GetCID("B", 1, true, count), 2);
+
+  const std::string embedded = "/Base usecmap 1 begincidrange <8140> <8140> 7 endcidrange endcmap";
+  auto* mem = new rtl::MemoryStream(embedded);
+  TgtStreamRef stream(new TgtMemoryStream(mem, true));
+  auto custom = TgtPDCMap::MakeCMapFromStream(*stream, "", "Custom", path);
+  EXPECT_EQ(custom->GetCID("A", 1, true, count), 34);
+  EXPECT_EQ(custom->GetCID("\x81\x40", 1, true, count), 7);
+  EXPECT_EQ(FromStream(embedded)->GetCID("A", 1, true, count), -1);  // no folder to find the base in
+}
+
+// A program without a CMAPS folder beside it reads poppler-data's folders:
+// the vertical Shift-JIS CMap holds only its vertical forms and takes the
+// rest from the horizontal one.
+TEST(CMap, InstalledPopplerDataIsTheDefaultFolder) {
+  if (!std::filesystem::exists("/usr/share/poppler/cMap/Adobe-Japan1/90ms-RKSJ-V")) GTEST_SKIP() << "no poppler-data";
+  EXPECT_EQ(TgtPDCMap::DefaultFolder(), "/usr/share/poppler/cMap/");
+  auto vertical = TgtPDCMap::MakeCMap("Adobe-Japan1-UCS2", "90ms-RKSJ-V", TgtPDCMap::DefaultFolder());
+  ASSERT_TRUE(vertical);
+  EXPECT_EQ(vertical->WMode(), 1);
+  ASSERT_TRUE(vertical->UCSParser());
+  int32_t count = 0;
+  EXPECT_EQ(vertical->GetCID("\x93\xfa", 1, false, count), 0x65E5);
+  EXPECT_EQ(vertical->GetCID("\x81\x5b", 1, false, count), 0x30FC);  // the long vowel mark, a vertical form's CID
+  auto horizontal = TgtPDCMap::MakeCMap("", "90ms-RKSJ-H", TgtPDCMap::DefaultFolder());
+  EXPECT_EQ(vertical->GetCID("\x81\x5b", 1, true, count), 7891);
+  EXPECT_EQ(horizontal->GetCID("\x81\x5b", 1, true, count), 660);
+}
+
 // The bytes of the first hex string shown with "Tj" in the file's decoded
 // streams: the Type0 font's text in the sample's page content.
 std::string SampleCodes(const std::filesystem::path& file) {

@@ -97,6 +97,11 @@ TEST(TextCorpus, NamedFilesGlyphByGlyph) {
       {"ArabicCIDTrueType.pdf", 0, false, 0.01},
       {"text_clip_cff_cid.pdf", 0, false, 0.01},
       {"vertical.pdf", 0, true, 0.01},
+      // Predefined CMaps: Shift-JIS (vertical), GBK, JIS X 0208.
+      {"issue13343.pdf", 0, false, 0.01},
+      {"issue11555.pdf", 0, true, 0.01},
+      {"issue2128r.pdf", 0, false, 0.01},
+      {"noembed-jis7.pdf", 0, false, 0.01},
       // kWholeThousandths: at most 0.02 pt a glyph along a line.
       {"issue918.pdf", 0, false, 1.0},
       {"bug1513120_reduced.pdf", 0, false, 0.01},
@@ -123,8 +128,6 @@ std::string NameOf(const fs::path& f) { return f.parent_path().filename().string
 const char* const kUserUnit = "/UserUnit: mutool scales the page by its user unit, our page display does not";
 const char* const kWholeThousandths =
     "fractional /Widths: mutool advances by the width cut to whole thousandths (812.5 advances .812)";
-const char* const kPredefinedCMap =
-    "a predefined CJK CMap (90ms-RKSJ, GBK-EUC, H) that the font does not load: codes read one byte each";
 const char* const kCodeZero =
     "a code 0 without a glyph name (byte 00, or 00 00 of a composite font): skipped without advance, mutool draws "
     ".notdef and advances";
@@ -136,20 +139,18 @@ const char* const kVertical =
     "vertical font: mutool reports where the glyph is drawn from its vertical origin, we the pen position (one "
     "offset for the page; the named check holds it to 0.01 pt past that offset)";
 const std::map<std::string, const char*> kDiffers = {
-    {"pdf-pdfjs/90ms_rksj_h_sample.pdf:1", kPredefinedCMap},
+    {"pdf-pdfjs/90ms_rksj_h_sample.pdf:1",
+     "a composite font without /FontDescriptor: mutool refuses it and shows each byte in a fallback font, "
+     "pdftotext reads the Shift-JIS text as we do"},
     {"pdf-pdfjs/boundingBox_invalid.pdf:3", kPageBox},
-    {"pdf-pdfjs/issue11555.pdf:1", kPredefinedCMap},
+    {"pdf-pdfjs/issue11555.pdf:1", kVertical},
     {"pdf-pdfjs/issue11718_reduced.pdf:1", kCodeZero},
     {"pdf-pdfjs/issue11768_reduced.pdf:1", "three codes where mutool reads two (a code outside the CMap's code space)"},
     {"pdf-pdfjs/issue12823.pdf:1", "two .notdef glyphs more in mutool: not yet explained"},
-    {"pdf-pdfjs/issue13343.pdf:1", kPredefinedCMap},
-    {"pdf-pdfjs/issue13343.pdf:2", kPredefinedCMap},
     {"pdf-pdfjs/issue1655r.pdf:1", kWholeThousandths},
-    {"pdf-pdfjs/issue2128r.pdf:1", kPredefinedCMap},
     {"pdf-pdfjs/issue3584.pdf:1", kWholeThousandths},
     {"pdf-pdfjs/issue6901.pdf:1", kWholeThousandths},
     {"pdf-pdfjs/issue918.pdf:1", kWholeThousandths},
-    {"pdf-pdfjs/noembed-jis7.pdf:1", kPredefinedCMap},
     {"pdf-pdfjs/vertical.pdf:1", kVertical},
     {"pdf-qpdf/form-xobjects-out.pdf:10", kUserUnit},
     {"pdf-qpdf/form-xobjects-out.pdf:14", kUserUnit},

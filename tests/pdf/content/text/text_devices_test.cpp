@@ -14,7 +14,10 @@
 #include "pdf/content/text_export.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/page_render.h"
 #include "tests/support/pdf_builder.h"
+#include "tests/support/render_harness.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 #include "tests/support/thread_clock.h"
@@ -601,6 +604,100 @@ TEST(TextExport, HandmadePagesGiveTheLinesOfPdftotextLayout) {
     std::string ours;
     for (int32_t i = 0; i < out.Count(); ++i) ours += U8(out.Get(i)) + "\n";
     EXPECT_EQ(Collapse(ours), Collapse(ref.out));
+  }
+}
+
+// ---- predefined CJK CMaps ------------------------------------------------------------
+
+// Pixels of the 150-dpi picture darker than mid grey in the rectangle
+// (points from the lower left of a letter page).
+int InkIn(const testsupport::Ppm& p, double x0, double y0, double x1, double y1) {
+  const double k = 150.0 / 72;
+  int n = 0;
+  for (int y = static_cast<int>((792 - y1) * k); y < static_cast<int>((792 - y0) * k); ++y)
+    for (int x = static_cast<int>(x0 * k); x < static_cast<int>(x1 * k); ++x) {
+      if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+      const size_t at = (static_cast<size_t>(y) * p.width + x) * 3;
+      n += static_cast<uint8_t>(p.rgb[at]) + static_cast<uint8_t>(p.rgb[at + 1]) +
+               static_cast<uint8_t>(p.rgb[at + 2]) < 3 * 128;
+    }
+  return n;
+}
+
+// Type0 fonts without program or ToUnicode whose /Encoding names a CMap
+// that poppler-data installs: the characters come from the CMap's CIDs
+// through the collection's UCS2 CMap, the glyphs from an installed CJK face,
+// one em apart (down the column for a vertical CMap, whose file takes the
+// horizontal one's mappings through "usecmap").
+TEST(PredefinedCMaps, CJKTextIsExtractedAndDrawnLikeThePeersDoIt) {
+  if (!std::filesystem::exists("/usr/share/poppler/cMap")) GTEST_SKIP() << "poppler-data is not installed";
+  struct Case {
+    const char* cmap;
+    const char* ordering;
+    const char* codes;  // hex
+    std::u16string text;
+    bool vertical;
+  } cases[] = {
+      {"90ms-RKSJ-H", "Japan1", "93FA967B8CEA", u"\u65E5\u672C\u8A9E", false},
+      {"90ms-RKSJ-V", "Japan1", "93FA967B8CEA", u"\u65E5\u672C\u8A9E", true},
+      {"UniJIS-UCS2-H", "Japan1", "65E5672C8A9E", u"\u65E5\u672C\u8A9E", false},
+      {"GBK-EUC-H", "GB1", "D6D0CEC4", u"\u4E2D\u6587", false},
+      {"ETen-B5-H", "CNS1", "A4A4A4E5", u"\u4E2D\u6587", false},
+      {"KSCms-UHC-H", "Korea1", "C7D1B1B9BEEE", u"\uD55C\uAD6D\uC5B4", false},
+  };
+  const double size = 36, x0 = 100, y0 = 600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cmap);
+    PdfBuilder b;
+    const int32_t font = b.Add(
+        std::string("<< /Type /Font /Subtype /Type0 /BaseFont /CJKSample /Encoding /") + c.cmap +
+        " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /CJKSample /CIDSystemInfo << /Registry "
+        "(Adobe) /Ordering (" + c.ordering + ") /Supplement 2 >> /DW 1000 /FontDescriptor << /Type /FontDescriptor "
+        "/FontName /CJKSample /Flags 4 /FontBBox [0 -120 1000 880] /ItalicAngle 0 /Ascent 880 /Descent -120 "
+        "/CapHeight 700 /StemV 80 >> >>] >>");
+    b.AddPage("BT /F1 36 Tf 100 600 Td <" + std::string(c.codes) + "> Tj ET",
+              "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+    const std::string bytes = b.Build();
+    const std::filesystem::path file = testsupport::MakeTempDir("cjk") / "page.pdf";
+    testsupport::WriteFile(file, bytes);
+
+    // The text, white space aside, is what pdftotext reads.
+    OpenedPdf pdf(bytes);
+    TgtWideStringList lines;
+    {
+      TgtTextExport dev(&lines, true);
+      dev.SetFontList(&Fonts());
+      pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+    }
+    std::u16string ours;
+    for (int32_t i = 0; i < lines.Count(); ++i)
+      for (char16_t ch : lines.Get(i))
+        if (ch > u' ') ours += ch;
+    EXPECT_EQ(rtl::ToUtf8(ours), rtl::ToUtf8(c.text));
+    const testsupport::ProgramRun ref = testsupport::RunProgram({"pdftotext", "-enc", "UTF-8", file.string(), "-"}, 60);
+    ASSERT_EQ(ref.code, 0);
+    std::string theirs;
+    for (char ch : ref.out)
+      if (static_cast<unsigned char>(ch) > ' ') theirs += ch;
+    EXPECT_EQ(theirs, rtl::ToUtf8(c.text));
+
+    // Each character's em square has ink where mutool's has, and nothing
+    // is drawn past the last one.
+    const testsupport::Ppm drawn = testsupport::RenderOurPage(*pdf.doc->GetPage(1), 150);
+    const testsupport::Ppm peer = testsupport::RenderPeerPage(file, 1, testsupport::Renderer::Mutool, 150);
+    ASSERT_FALSE(peer.Empty());
+    for (size_t i = 0; i <= c.text.size(); ++i) {
+      const double step = size * static_cast<double>(i);
+      const double left = c.vertical ? x0 - size / 2 : x0 + step, top = c.vertical ? y0 - step : y0 + 0.88 * size;
+      const int mine = InkIn(drawn, left, top - size, left + size, top);
+      const int mutool = InkIn(peer, left, top - size, left + size, top);
+      if (i == c.text.size()) {
+        EXPECT_LT(mine, 30) << "past the text";
+        continue;
+      }
+      EXPECT_GT(mutool, 100) << "character " << i;
+      EXPECT_GT(mine, mutool / 3) << "character " << i << ": ours " << mine << " pixels, mutool " << mutool;
+    }
   }
 }
 

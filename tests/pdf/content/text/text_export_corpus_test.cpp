@@ -78,11 +78,16 @@ std::vector<std::string> NoLayoutPages(const fs::path& file) {
 TEST(TextExportCorpus, NoLayoutLinesHoldPdftotextsCharacters) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  // Embedded Type 1, standard fonts, Type 3 (twice), CFF CID, plain pages.
+  // Embedded Type 1, standard fonts, Type 3 (twice), CFF CID, plain pages;
+  // Japanese and Chinese fonts without ToUnicode through predefined CMaps
+  // (Shift-JIS, vertical Shift-JIS, GBK, JIS X 0208, Identity-H).
   const std::vector<fs::path> files = {
       corpus / "pdf-pdfjs/tracemonkey.pdf",  corpus / "pdf-pdfjs/basicapi.pdf",
       corpus / "pdf-pdfjs/issue918.pdf",     corpus / "pdf-pdfjs/bug1513120_reduced.pdf",
-      corpus / "pdf-pdfjs/text_clip_cff_cid.pdf", corpus / "pdf-qpdf/11-pages.pdf"};
+      corpus / "pdf-pdfjs/text_clip_cff_cid.pdf", corpus / "pdf-qpdf/11-pages.pdf",
+      corpus / "pdf-pdfjs/90ms_rksj_h_sample.pdf", corpus / "pdf-pdfjs/issue11555.pdf",
+      corpus / "pdf-pdfjs/issue13343.pdf",   corpus / "pdf-pdfjs/issue2128r.pdf",
+      corpus / "pdf-pdfjs/noembed-jis7.pdf", corpus / "pdf-pdfjs/noembed-identity.pdf"};
   std::mutex lock;
   std::vector<std::string> failures;
   Parallel(files.size(), [&](size_t k) {
@@ -121,8 +126,6 @@ const char* const kAstralToUnicode =
     "ToUnicode values beyond the BMP (math italic letters): the CMap keeps one code unit of each value";
 const std::map<std::string, const char*> kBelow = {
     {"pdf-pdfjs/bug1937438_af_from_latex.pdf:1", kAstralToUnicode},
-    {"pdf-pdfjs/issue2128r.pdf:1",
-     "a TrueType font with a GBK byte encoding and no ToUnicode: we give the bytes, pdftotext decodes GBK"},
     {"pdf-qpdf/nontrivial-crypt-filter.pdf:1", "a crypt filter the document layer does not support: the file fails to open"},
 };
 // Held to more than the bars: the two-column paper to pdftotext's reading
