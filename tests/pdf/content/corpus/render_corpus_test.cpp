@@ -267,7 +267,7 @@ TEST(RenderCorpus, TextPagesMatchThePeersAsOftenAsTheyMatchEachOther) {
 // The files of each glyph source, page by page: embedded Type 1 and
 // TrueType (tracemonkey.pdf), CID TrueType, Identity-V, CFF CID with the
 // clipping modes, Type 3 glyphs of paths, and installed faces standing in for
-// non-embedded standard fonts (class B: other shapes than the peers').
+// non-embedded standard and CJK fonts (class B: other shapes than the peers').
 TEST(RenderCorpus, TextFilesMeetTheirClasses) {
   const fs::path dir = testsupport::CorpusDir();
   if (dir.empty()) GTEST_SKIP() << "no corpus";
@@ -291,6 +291,13 @@ TEST(RenderCorpus, TextFilesMeetTheirClasses) {
       {"text_clip_cff_cid.pdf", {}, PageClass::A},
       {"issue918.pdf", {}, PageClass::A},
       {"basicapi.pdf", {}, PageClass::B},
+      // Japanese and Chinese fonts without programs through predefined
+      // CMaps, drawn in the installed CJK face.
+      {"90ms_rksj_h_sample.pdf", {}, PageClass::B},
+      {"issue11555.pdf", {}, PageClass::B},
+      {"issue13343.pdf", {}, PageClass::B},
+      {"issue2128r.pdf", {}, PageClass::B},
+      {"noembed-jis7.pdf", {}, PageClass::B},
   };
   std::atomic<size_t> next{0};
   std::mutex m;
