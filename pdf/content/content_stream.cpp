@@ -333,8 +333,9 @@ void TgtPDContentStream::DispalyObject(TgtPDExportDevice* AExportDev, TgtPDState
 void TgtPDContentStream::Interpret(TgtPDResource* Resources) {
   FPageResource = Resources;
   TgtPDStream* stream = GetStream();
-  // A dictionary in place of the stream's data shows nothing.
-  if (!stream || !stream->IsStream() || !stream->GetStream()) return;
+  // A dictionary in place of the stream's data shows nothing, nor does data
+  // coded as an image: its samples are no operators.
+  if (!stream || !stream->IsStream() || !stream->GetStream() || DecodesToImage(stream->GetDict())) return;
   int32_t depth = 0;
   for (const Chain* c = gChain; c; c = c->up) {
     if (c->stream == stream) return;

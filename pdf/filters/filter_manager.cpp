@@ -75,6 +75,23 @@ TgtStream* FindJBIG2Globals(const TgtPDDictionary& ADict) {
   return globals && globals->IsStream() ? static_cast<const TgtPDStream*>(globals)->GetStream() : nullptr;
 }
 
+bool DecodesToImage(const TgtPDDictionary* ADict) {
+  const TgtPDBaseObject* filter = ADict ? ADict->LookUp("Filter") : nullptr;
+  const auto image = [](const TgtPDBaseObject* name) {
+    if (!name || !name->IsName()) return false;
+    const std::string_view n = static_cast<const TgtPDName*>(name)->GetValue();
+    return Named(n, "DCTDecode", "DCT") || Named(n, "JPXDecode", "") || Named(n, "JBIG2Decode", "") ||
+           Named(n, "CCITTFaxDecode", "CCF");
+  };
+  if (filter && filter->IsArray()) {
+    const auto* names = static_cast<const TgtPDArray*>(filter);
+    for (int32_t i = 0; i < names->GetLength(); ++i)
+      if (image(names->Get(i))) return true;
+    return false;
+  }
+  return image(filter);
+}
+
 TgtFilterStream* TgtPDFilterManager::MakeFilter(std::string_view AName, const TgtPDBaseObject* AParams,
                                                 TgtStream* ASource, const TgtPDDictionary* ADict) {
   const TgtPDDictionary* p = AsDict(AParams);

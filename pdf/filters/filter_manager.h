@@ -47,4 +47,9 @@ TgtCCITTParams ReadCCITTParams(const TgtPDBaseObject* AParams);
 // stream object: its data stream (borrowed), else nullptr.
 TgtStream* FindJBIG2Globals(const TgtPDDictionary& ADict);
 
+// Whether the stream dictionary's /Filter names an image coding (DCT, JPX,
+// JBIG2 or CCITT fax): such data decodes to image samples, never to
+// operators, so a content stream that claims one is not decoded at all.
+bool DecodesToImage(const TgtPDDictionary* ADict);
+
 }  // namespace pdf

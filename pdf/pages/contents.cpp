@@ -4,6 +4,7 @@
 #include <array>
 
 #include "pdf/core/pd_document.h"
+#include "pdf/filters/filter_manager.h"
 #include "pdf/filters/filter_stream.h"
 #include "pdf/pages/new_object.h"
 #include "pdf/pages/page.h"
@@ -110,6 +111,9 @@ void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vD
       TgtPDBaseObject* e = a->Get(i);
       if (!e || !e->IsStream()) continue;
       auto* part = static_cast<TgtPDStream*>(e);
+      // A part coded as an image holds no operators: decoding it would only
+      // cost its pixels (a hostile file claims a picture of gigabytes).
+      if (DecodesToImage(part->GetDict())) continue;
       part->Reset();
       const size_t room = bytes.size() < kMaxWholeStream ? kMaxWholeStream - bytes.size() : 0;
       if (part->GetStream()) bytes += ReadWholeStream(*part->GetStream(), room);

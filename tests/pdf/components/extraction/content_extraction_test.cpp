@@ -336,6 +336,43 @@ TEST_F(Extraction, TextElementsAreTheShownStrings) {
   EXPECT_EQ(d.GetPageElements(1, ElementSet({etImage}), muPoints)->Count(), 0);
 }
 
+// A JBIG2 page of 100000 x 100000 pixels (gigabytes as a bitmap): the
+// page information and one MMR generic region claiming all of it.
+std::string GiantJbig2() {
+  const auto u32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const auto segment = [&](uint32_t number, uint8_t type, const std::string& data) {
+    return u32(number) + static_cast<char>(type) + '\0' + '\1' + u32(static_cast<uint32_t>(data.size())) + data;
+  };
+  const std::string size = u32(100000) + u32(100000);
+  return segment(0, 48, size + u32(0) + u32(0) + std::string(3, '\0')) +
+         segment(1, 38, size + u32(0) + u32(0) + '\0' + '\1' + std::string(16, '\0'));
+}
+
+// Content coded as an image (a page's part or a form's stream) holds no
+// operators: text extraction reads past it without decoding its pixels.
+TEST_F(Extraction, ContentCodedAsAnImageIsNotDecoded) {
+  testsupport::PdfBuilder b;
+  const int32_t form = b.NextNumber();
+  b.AddStream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Filter /JBIG2Decode", GiantJbig2());
+  const int32_t before = b.AddStream("", "BT /F1 12 Tf 72 700 Td (Before the picture) Tj ET");
+  const int32_t giant = b.AddStream("/Filter [/FlateDecode /JBIG2Decode]", rtl::DeflateBytes(GiantJbig2(), 6));
+  const int32_t after = b.AddStream("", "/Fm1 Do BT /F1 12 Tf 72 600 Td (After the picture) Tj ET");
+  b.AddPageEntries("/MediaBox [0 0 612 792] /Contents [" + std::to_string(before) + " 0 R " + std::to_string(giant) +
+                   " 0 R " + std::to_string(after) + " 0 R] /Resources << " + kHelvetica + " /XObject << /Fm1 " +
+                   std::to_string(form) + " 0 R >> >>");
+  const fs::path file = dir / "giant.pdf";
+  b.Save(file);
+  TgtPDFDocument d;
+  ASSERT_TRUE(d.LoadFromFile(U(file), u""));
+  std::unique_ptr<TgtWideStringList> lines;
+  EXPECT_EQ(ErrorOf([&] { lines = d.ExtractTextFromPage(1, false); }), "");
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(Lines(*lines), (std::vector<std::string>{"Before the picture", "After the picture"}));
+}
+
 TEST_F(Extraction, AHostileImageFailsItsPageOnly) {
   testsupport::PdfBuilder b;
   const int32_t huge = b.AddStream(
