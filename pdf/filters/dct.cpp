@@ -860,8 +860,9 @@ bool TgtDCTDecode::Prepare() {
   try {
     do {
       ResetRestart();
+      ++FScansRead;
       ReadScanIntoFrame();
-    } while (ReadHeaders());
+    } while (FScansRead < graphics::kMaxJpegScans && ReadHeaders());
   } catch (const DataEnd&) {
   }
   TransformFrame();
@@ -1044,6 +1045,7 @@ void TgtDCTDecode::Start() {
   FColorXForm = FColorXFormParam;
   FRestartInterval = 0;
   FNumComps = 0;
+  FScansRead = 0;
   std::fill(std::begin(FQuantDefined), std::end(FQuantDefined), false);
   FY = FDy = 0;
   FRow.clear();

@@ -30,6 +30,10 @@ class TgtDCTDecode : public TgtDecode {
   uint32_t Read(uint8_t* Buffer, uint32_t Count) override;
   // Releases the row and frame buffers.
   void Close();
+  // The scans the last start read into its frame (a progressive or
+  // non-interleaved image); those past graphics::kMaxJpegScans are left
+  // unread, and the picture is what the first ones give.
+  int32_t ScansRead() const { return FScansRead; }
   void GetDecodedStream(rtl::Stream&) {}
 
   struct HuffTable {
@@ -154,6 +158,7 @@ class TgtDCTDecode : public TgtDecode {
   ScanInfo FScanInfo;
   // The current scan's components in the order its data has them.
   std::vector<int> FScanOrder;
+  int32_t FScansRead = 0;
   int32_t FNumComps = 0, FColorXFormParam, FColorXForm = -1;
   bool FGotJFIFMarker = false, FGotAdobeMarker = false, FGotFrame = false;
   int32_t FRestartInterval = 0;

@@ -36,6 +36,11 @@ class InvalidGraphicOperation : public rtl::Exception {
 constexpr int64_t kMaxPixelCount = int64_t{1} << 27;
 constexpr int32_t kMaxPictureSide = 1 << 16;
 
+// Each scan of a progressive (or non-interleaved) JPEG file is a pass over
+// the whole picture: real files hold a dozen or so, a hostile one thousands
+// of tiny ones. No decoder here reads more than this many.
+constexpr int kMaxJpegScans = 500;
+
 // Raises InvalidGraphic unless 0 <= width, height <= kMaxPictureSide and
 // width x height <= kMaxPixelCount.
 void CheckPictureSize(int64_t width, int64_t height);

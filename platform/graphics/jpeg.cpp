@@ -52,14 +52,11 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
-// A hostile progressive file can hold thousands of tiny scans, each one
-// costing a pass over the whole coefficient buffer.
-constexpr int kMaxScans = 1000;
-
 void ProgressMonitor(j_common_ptr cinfo) {
   if (cinfo->is_decompressor) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->input_scan_number > kMaxScans) {
+    // A file of more scans than the cap is refused (see kMaxJpegScans).
+    if (d->input_scan_number > kMaxJpegScans) {
       auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
       std::snprintf(err->message, sizeof err->message, "JPEG file has too many scans");
       longjmp(err->jump, 1);

@@ -8,6 +8,9 @@
 
 #include "filter_helpers.h"
 #include "pdf/filters/filter_manager.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/rtl/streams.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -174,6 +177,60 @@ TEST(DCTDecode, WhatIsNotDecodedGivesNoData) {
   huge[huge.find("\xFF\xC0") + 7] = '\xEA';  // width 60000
   huge[huge.find("\xFF\xC0") + 8] = '\x60';
   EXPECT_LT(DecodeJpeg(huge).size(), 60000u * 8 * 8);
+}
+
+// A progressive grey 16 x 16 picture (four blocks of DC 10) followed by
+// that many DC refinement scans, of which only the last sets its bits
+// (DC 11 then).
+std::string ManyScans(int refinements) {
+  std::string f = "\xFF\xD8" + Segment(0xDB, std::string(1, '\0') + std::string(64, '\x08'));
+  f += Segment(0xC2, std::string("\x08\0\x10\0\x10\x01\x01\x11\0", 9));
+  std::string dht(1, '\x00');
+  for (int len = 1; len <= 16; ++len) dht += static_cast<char>(len == 4 ? 12 : 0);
+  for (int s = 0; s < 12; ++s) dht += static_cast<char>(s);
+  f += Segment(0xC4, dht);
+  f += Segment(0xDA, std::string("\x01\x01\x00\x00\x00\x00", 6));
+  BitOut first;
+  first.Put(4, 4), first.Put(10, 4);  // the first block's difference, 10
+  for (int b = 1; b < 4; ++b) first.Put(0, 4);
+  first.Align();
+  f += first.out;
+  for (int i = 1; i <= refinements; ++i) {
+    f += Segment(0xDA, std::string("\x01\x01\x00\x00\x00\x10", 6));
+    BitOut bits;
+    bits.Put(i == refinements ? 15 : 0, 4);
+    bits.Align();
+    f += bits.out;
+  }
+  return f + "\xFF\xD9";
+}
+
+// Each scan is a pass over the whole picture, so a hostile file of
+// thousands of tiny ones would decode for minutes: the filter reads the
+// first kMaxJpegScans and keeps what they give, the picture decoder refuses
+// the file.
+TEST(DCTDecode, ScansPastTheCapAreNotRead) {
+  const int cap = graphics::kMaxJpegScans;
+  const std::string flat = DecodeJpeg(ManyScans(0)), raised = DecodeJpeg(ManyScans(1));
+  ASSERT_EQ(flat.size(), 256u);
+  ASSERT_NE(flat, raised);
+  for (const int refinements : {cap - 1, cap, 4 * cap}) {
+    SCOPED_TRACE(refinements);
+    const std::string file = ManyScans(refinements);
+    const bool whole = refinements < cap;
+    TgtDCTStream s(Source(file), -1, true);
+    EXPECT_EQ(filtertest::Decode(s), whole ? raised : flat);
+    EXPECT_EQ(static_cast<TgtDCTDecode*>(s.Decoder())->ScansRead(), whole ? refinements + 1 : cap);
+
+    graphics::JpegImage picture;
+    rtl::MemoryStream in(file);
+    picture.LoadFromStream(in);
+    if (whole) {
+      EXPECT_EQ(picture.TakeBitmap().Width(), 16);
+    } else {
+      EXPECT_THROW(picture.TakeBitmap(), graphics::InvalidGraphic);
+    }
+  }
 }
 
 TEST(DCTDecode, RestartMarkersAndPadding) {
