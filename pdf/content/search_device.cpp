@@ -212,7 +212,7 @@ void TgtSearchDevice::UpdateFont(TgtPDState& State) {
   } else if (encoding == "MacRomanEncoding" && !FFont->IsSymbolic()) {
     tag = kAppleRoman;
   }
-  FProgram = FCache->ProgramFor(*FFont, tag);
+  FProgram = FCache->SharedProgramFor(*FFont, tag);
   if (FProgram) return;
   // An installed font by name.
   std::u16string name = Widen(FFont->Name().empty() ? FFont->EmbeddedFontName() : FFont->Name());

@@ -137,7 +137,7 @@ class TgtSearchDevice : public TgtPDExportDevice {
   // character map the render device prefers), or an installed face.
   TgtTextGlyphCache* FCache = nullptr;
   std::unique_ptr<TgtTextGlyphCache> FOwnCache;  // without a document
-  TgtTextProgram* FProgram = nullptr;
+  std::shared_ptr<TgtTextProgram> FProgram;
   TgtSystemFace* FFace = nullptr;
   TgtPDFont* FFont = nullptr;
 

@@ -116,37 +116,38 @@ TgtTextGlyphCache* TgtTextGlyphCache::Of(TgtPDDocument* Doc) {
   return cache;
 }
 
-TgtTextProgram* TgtTextGlyphCache::ProgramFor(TgtPDFont& Font, uint32_t EncodingTag) {
-  return SharedProgramFor(Font, EncodingTag).get();
-}
-
 std::shared_ptr<TgtTextProgram> TgtTextGlyphCache::SharedProgramFor(TgtPDFont& Font, uint32_t EncodingTag) {
   const int32_t number = Font.EmbeddedFontObjNumber();
   if (number < 0) return nullptr;
-  auto& slot = programs_[{number, EncodingTag}];
-  if (!slot) {
-    slot = std::make_shared<TgtTextProgram>();
-    rtl::MemoryStream* stream = nullptr;
-    try {
-      stream = Font.GetEmbeddedFontStream();
-    } catch (const std::exception&) {
-      stream = nullptr;
-    }
-    if (!stream) {
-      programs_.erase({number, EncodingTag});
-      return nullptr;
-    }
-    int32_t error = 0;
-    stream->Seek(0, rtl::SeekOrigin::Beginning);
-    auto processor = std::make_unique<TgtFontProcessor>(*stream, kGlyphOutlineSize, 72, 72, error);
-    // A program FreeType cannot open: its glyphs get empty boxes.
-    if (error == kFPOk) {
-      processor->SetEncodingType(EncodingTag);
-      slot->processor = std::move(processor);
-      slot->outlines = std::make_unique<TgtGlyphOutlines>(*slot->processor);
-    }
+  const ProgramKey key{number, EncodingTag};
+  if (auto found = programs_.find(key); found != programs_.end()) {
+    used_.splice(used_.begin(), used_, found->second);
+    return found->second->second;
   }
-  return slot;
+  rtl::MemoryStream* stream = nullptr;
+  try {
+    stream = Font.GetEmbeddedFontStream();
+  } catch (const std::exception&) {
+    stream = nullptr;
+  }
+  if (!stream) return nullptr;
+  auto program = std::make_shared<TgtTextProgram>();
+  int32_t error = 0;
+  stream->Seek(0, rtl::SeekOrigin::Beginning);
+  auto processor = std::make_unique<TgtFontProcessor>(*stream, kGlyphOutlineSize, 72, 72, error);
+  // A program FreeType cannot open: its glyphs get empty boxes.
+  if (error == kFPOk) {
+    processor->SetEncodingType(EncodingTag);
+    program->processor = std::move(processor);
+    program->outlines = std::make_unique<TgtGlyphOutlines>(*program->processor);
+  }
+  used_.emplace_front(key, program);
+  programs_.emplace(key, used_.begin());
+  if (used_.size() > kMaxPrograms) {
+    programs_.erase(used_.back().first);
+    used_.pop_back();
+  }
+  return program;
 }
 
 std::shared_ptr<TgtTextProgram> TgtTextGlyphCache::SharedFileProgram(const std::string& File) {

@@ -1,10 +1,12 @@
 #pragma once
 // What the text devices keep for a whole document: each embedded font
-// program parsed once (by its object), each glyph's outline walked once
+// program parsed once (by its object) while it is among the ones used
+// last, each glyph's outline walked once
 // (per program and glyph, or per installed face and character), and the
 // exact box of each outline. Devices are made one per page, so without this
 // every page would parse its fonts again.
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,8 +81,6 @@ class TgtTextGlyphCache : public TgtFontProgramCache {
   // object and EncodingTag (the FreeType tag of the preferred character
   // map, 0 for none); nullptr when the font holds no program. A program
   // FreeType refuses has no processor, which is remembered too.
-  TgtTextProgram* ProgramFor(TgtPDFont& Font, uint32_t EncodingTag);
-  // The same, shared: for a holder that may outlive the document.
   std::shared_ptr<TgtTextProgram> SharedProgramFor(TgtPDFont& Font, uint32_t EncodingTag);
   // An installed program file (a standard font's face), opened on the first
   // call for it.
@@ -96,8 +96,18 @@ class TgtTextGlyphCache : public TgtFontProgramCache {
   TgtSystemFace& SystemFace(const std::u16string& Family, int Style);
   const TgtTextGlyph& SystemGlyph(TgtSystemFace& Face, int32_t Code);
 
+  // Embedded programs kept: the ones asked for last, at most kMaxPrograms.
+  // A file of thousands of fonts would otherwise hold every program with
+  // its outlines for as long as it is open; one let go is opened again
+  // when asked for, and holders of it keep it meanwhile.
+  static constexpr size_t kMaxPrograms = 64;
+  size_t ProgramCount() const { return programs_.size(); }
+
  private:
-  std::map<std::pair<int32_t, uint32_t>, std::shared_ptr<TgtTextProgram>> programs_;
+  using ProgramKey = std::pair<int32_t, uint32_t>;
+  using ProgramList = std::list<std::pair<ProgramKey, std::shared_ptr<TgtTextProgram>>>;
+  ProgramList used_;  // the kept programs, the one asked for last first
+  std::map<ProgramKey, ProgramList::iterator> programs_;
   std::map<std::string, std::shared_ptr<TgtTextProgram>> filePrograms_;
   std::map<std::pair<std::u16string, int>, std::unique_ptr<TgtSystemFace>> faces_;
   TgtTextGlyph none_;

@@ -12,9 +12,11 @@
 #include "pdf/content/line_analyzer.h"
 #include "pdf/content/search_device.h"
 #include "pdf/content/text_export.h"
+#include "pdf/content/text_glyph_cache.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "platform/rtl/unicode.h"
+#include "tests/pdf/fonts/programs/font_builder.h"
 #include "tests/support/page_render.h"
 #include "tests/support/pdf_builder.h"
 #include "tests/support/render_harness.h"
@@ -303,6 +305,54 @@ TEST(SearchDevice, FormsAndSavedStatesPlaceTheirText) {
   EXPECT_NEAR(items[1].box.Y(), 192, 1);
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Get(0), u"text");
+}
+
+// A TrueType program whose "A" is a square 500 units wide and high.
+std::string SquareProgram() {
+  using namespace fonttest;
+  const std::string hhea = U32(0x00010000) + U16(900) + U16(static_cast<uint16_t>(-200)) + U16(0) + U16(1000) +
+                           std::string(22, '\0') + U16(2);
+  return FontBuilder()
+      .Glyphs({std::string(), SimpleGlyph({{{0, 0}, {500, 0}, {500, 500}, {0, 500}}})})
+      .Table("hhea", hhea)
+      .Table("hmtx", U16(500) + U16(0) + U16(500) + U16(0))
+      .Table("cmap", Cmap({{3, 1, Format4({{0x41, 0x41, 1 - 0x41}})}}))
+      .Build();
+}
+
+// A document of many embedded fonts keeps only the programs it used last:
+// a page of three times as many as the cache holds, shown twice, gives
+// each font's glyph box from its program both times.
+TEST(SearchDevice, TheDocumentKeepsABoundedNumberOfPrograms) {
+  const size_t fonts = 3 * TgtTextGlyphCache::kMaxPrograms;
+  const std::string program = SquareProgram();
+  PdfBuilder b;
+  std::string resources = "/Font <<", content = "BT ";
+  for (size_t i = 0; i < fonts; ++i) {
+    const int32_t file = b.AddStream("/Length1 " + std::to_string(program.size()), program);
+    const int32_t font = b.Add("<< /Type /Font /Subtype /TrueType /BaseFont /Square /FirstChar 65 /LastChar 65 "
+                               "/Widths [500] /Encoding /WinAnsiEncoding /FontDescriptor << /Type /FontDescriptor "
+                               "/FontName /Square /Flags 32 /FontBBox [0 0 500 500] /ItalicAngle 0 /Ascent 500 "
+                               "/Descent 0 /CapHeight 500 /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >> >>");
+    resources += " /F" + std::to_string(i) + " " + std::to_string(font) + " 0 R";
+    content += "/F" + std::to_string(i) + " 10 Tf 1 0 0 1 " + std::to_string(20 + i % 50 * 10) + " " +
+               std::to_string(700 - i / 50 * 20) + " Tm (A) Tj ";
+  }
+  b.AddPage(content + "ET", resources + " >>");
+  OpenedPdf pdf(b.Build());
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    TgtWideStringList list;
+    std::vector<Item> items;
+    ItemProbe dev(&list, &items);
+    dev.SetFontList(&Fonts());
+    pdf.doc->GetPage(1)->Display(&dev, 72, 72, 0, true, false, false, false);
+    size_t squares = 0;
+    for (const Item& i : items)
+      for (const TgtFormatingRect& box : i.chars) squares += std::fabs(box.Width() - 5) < 0.01 && std::fabs(box.Height() - 5) < 0.01;
+    EXPECT_EQ(squares, fonts);
+    EXPECT_EQ(TgtTextGlyphCache::Of(pdf.doc.get())->ProgramCount(), TgtTextGlyphCache::kMaxPrograms);
+  }
 }
 
 TEST(SearchDevice, HostileTextFinishes) {
