@@ -30,14 +30,14 @@ std::string_view EmfPlusRecordName(uint16_t type);
 // Draws the EMF+ records so that the metafile's frame fills dest (in the
 // graphics' current world units); the graphics' transform, clip and
 // settings are as before afterwards. The GDI records are not played, except
-// those after a GetDC record (up to the next EMF+ record). A
-// damaged record (sizes that run outside their comment or the file, bad
-// object ids, bad object data) ends the play with GdipError
-// (InvalidParameter), leaving what was drawn; EmfError from the file's own
-// record walk passes through likewise. Record types this player lacks, and
-// drawing that refers to objects it could not build, are skipped and listed
-// in the result. Each play has a budget of records and points; beyond it
-// the play stops with GdipError (Aborted).
+// those after a GetDC record (up to the next EMF+ record). A damaged
+// record (bad object ids, bad object data, values out of range, counts
+// past its data) is skipped and listed in the result, the drawing goes on;
+// one whose size runs outside its comment ends that comment. EmfError from
+// the file's own record walk passes through. Record types this player
+// lacks, and drawing that refers to objects it could not build, are skipped
+// and listed likewise. Each play has a budget of records and points; beyond
+// it the play stops with GdipError (Aborted).
 EmfPlusPlayResult PlayEmfPlus(Graphics& graphics, std::string_view emf, const RectF& dest);
 
 // Lets gdi::PlayEnhMetaFile draw EMF+-only pictures onto raster contexts

@@ -1,6 +1,6 @@
 // EMF+ playback. Records are read from the GDICOMMENT records that begin
 // "EMF+"; every field is read through a bounds-checked cursor, so damaged
-// bytes end the play with GdipError instead of reading past the comment.
+// bytes skip their record instead of reading past the comment.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -764,10 +764,12 @@ std::shared_ptr<const Bitmap> ReadImage(Reader& r, bool& unsupported, const Part
     }
   }
   if (kind == ImageShelf::kShelvedKind) {
-    // Only a recording made under the open shelf names its images.
+    // Only a recording made under the open shelf names its images. One
+    // played without them would lose every picture: it is refused whole
+    // rather than skipped as a damaged record.
     const ImageShelf* shelf = ImageShelf::Current();
     std::shared_ptr<const Bitmap> image = shelf ? shelf->Get(r.U32()) : nullptr;
-    if (!image || image->GetWidth() != width || image->GetHeight() != height) Damaged();
+    if (!image || image->GetWidth() != width || image->GetHeight() != height) Fail(Status::WrongState);
     return image;
   }
   if (kind != 0 || width <= 0 || height <= 0 || stride <= 0) Damaged();
@@ -1136,6 +1138,27 @@ struct Player {
     g.Restore(state);
   }
 
+  // One record. Damage in it (a field out of range, a count past its data)
+  // skips that record alone: the transforms stay as they were, and an
+  // object it would have set is left empty, so drawing with it is skipped
+  // too. Work past the play's limits still ends the play.
+  void Play(uint16_t type, uint16_t flags, std::string_view data) {
+    const Matrix w = world, c = container, p = page;
+    try {
+      Record(type, flags, data);
+    } catch (const GdipError& e) {
+      if (e.GetStatus() != Status::InvalidParameter) throw;
+      world = w, container = c, page = p;
+      Apply();
+      if (type == Object && (flags & 0xFF) < kObjectCount) {
+        pending[flags & 0xFF] = Pending{};
+        objects[flags & 0xFF] = Slot{};
+        objects[flags & 0xFF].type = flags >> 8 & 0x7F;
+      }
+      Skip(type);
+    }
+  }
+
   void Record(uint16_t type, uint16_t flags, std::string_view data) {
     if (++records > kMaxRecords) Fail(Status::Aborted);
     Reader r(data);
@@ -1476,16 +1499,18 @@ void Player::DrawGlyphs(uint16_t type, uint16_t flags, Reader& r) {
   }
 }
 
-// The comment's EMF+ records, each checked against the comment's bytes.
+// The comment's EMF+ records, each checked against the comment's bytes. A
+// record whose size does not fit leaves the rest of the comment unframed:
+// that rest is dropped, and the next comment plays on.
 void PlayComment(Player& p, std::string_view data) {
   Reader r(data);
   while (r.Left() > 0 && !p.ended) {
-    if (r.Left() < 12) Damaged();
+    if (r.Left() < 12) return;
     const uint16_t type = r.U16(), flags = r.U16();
     const uint32_t size = r.U32(), dataSize = r.U32();
-    if (size < 12 || size - 12 > r.Left() || dataSize > size - 12) Damaged();
+    if (size < 12 || size - 12 > r.Left() || dataSize > size - 12) return p.Skip(type);
     std::string_view body = r.Bytes(size - 12).substr(0, dataSize);
-    p.Record(type, flags, body);
+    p.Play(type, flags, body);
   }
 }
 

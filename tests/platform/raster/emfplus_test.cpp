@@ -1,5 +1,5 @@
 // EMF+ playback onto bitmaps: small files built byte by byte, checked by
-// their pixels; damaged and mutated files end with GdipError, never a crash.
+// their pixels; damaged records are skipped, mutated files never crash.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -312,9 +312,9 @@ TEST(EmfPlusPlay, ContinuedImagesAreReadFromTheirParts) {
     for (int y = 5; y < 100; y += 10)
       for (int x = 5; x < 100; x += 10) ASSERT_EQ(parts.at(x, y).GetValue(), whole.at(x, y).GetValue()) << x << "," << y;
   }
-  Bitmap bitmap(100, 100);
-  Graphics g(bitmap);
-  EXPECT_THROW(PlayEmfPlus(g, Page(split({100}, bytes.size() - 50) + draw), RectF{0, 0, 100, 100}), GdipError);
+  const Played cut = Play(Page(split({100}, bytes.size() - 50) + draw));
+  EXPECT_TRUE(Near(cut.at(95, 95), kWhite));
+  EXPECT_EQ(cut.result.skipped, (std::vector<uint16_t>{0x4008, 0x401A}));
 }
 
 // Premultiplied ARGB rows are taken as they are; a row with a colour above
@@ -342,8 +342,9 @@ TEST(EmfPlusPlay, LackingRecordsAndObjectsAreReported) {
   EXPECT_TRUE(HasEmfPlus(Page("")));
 }
 
-// Damage ends the play with GdipError; what came before stays drawn.
-TEST(EmfPlusPlay, DamagedRecordsEndThePlay) {
+// A damaged record is skipped and listed, and the drawing goes on after it;
+// one whose size leaves its comment ends that comment, and the next plays.
+TEST(EmfPlusPlay, DamagedRecordsAreSkipped) {
   const std::string before = FillRect(0xFFFF0000, 0, 0, 10, 10);
   std::string shortSize = Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1).rect(0, 0, 5, 5).b);
   shortSize[4] = 8;  // size below the record header
@@ -351,41 +352,54 @@ TEST(EmfPlusPlay, DamagedRecordsEndThePlay) {
   pastComment[4] = 100;
   Bytes badTypes;
   badTypes.u32(kVersion).u32(2).u32(0).f32(0).f32(0).f32(1).f32(1).u8(0).u8(5).u16(0);
-  const std::pair<const char*, std::string> cases[] = {
-      {"size below the header", shortSize},
-      {"size past the comment", pastComment},
-      {"count past the record", Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1000).rect(0, 0, 5, 5).b)},
-      {"object id 64", Obj(64, 1, SolidBrush(0xFF000000))},
-      {"path id 70 in FillPath", Rec(0x4014, 70, Bytes().u32(0xFF000000).b)},
-      {"brush id 64", Rec(0x400A, 0, Bytes().u32(64).u32(1).rect(0, 0, 5, 5).b)},
-      {"unknown object type", Obj(1, 0x55, SolidBrush(0xFF000000))},
-      {"path point type 5", Obj(1, 3, badTypes.b)},
+  const struct {
+    const char* name;
+    std::string record;
+    bool framed;  // the comment's later records are still found
+  } cases[] = {
+      {"size below the header", shortSize, false},
+      {"size past the comment", pastComment, false},
+      {"count past the record", Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1000).rect(0, 0, 5, 5).b), true},
+      {"object id 64", Obj(64, 1, SolidBrush(0xFF000000)), true},
+      {"path id 70 in FillPath", Rec(0x4014, 70, Bytes().u32(0xFF000000).b), true},
+      {"brush id 64", Rec(0x400A, 0, Bytes().u32(64).u32(1).rect(0, 0, 5, 5).b), true},
+      {"unknown object type", Obj(1, 0x55, SolidBrush(0xFF000000)), true},
+      {"path point type 5", Obj(1, 3, badTypes.b), true},
       {"image rows past the data",
-       Obj(1, 5, Bytes().u32(kVersion).u32(1).u32(4).u32(4).u32(16).u32(PixelFormat32bppARGB).u32(0).b)},
+       Obj(1, 5, Bytes().u32(kVersion).u32(1).u32(4).u32(4).u32(16).u32(PixelFormat32bppARGB).u32(0).b), true},
       {"stride below the width",
-       Obj(1, 5, Bytes().u32(kVersion).u32(1).u32(4).u32(1).u32(4).u32(PixelFormat32bppARGB).u32(0).u32(0).b)},
-      {"NaN coordinate", Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1).u32(0x7FC00000).f32(0).f32(1).f32(1).b)},
-      {"continued object above the cap", Rec(0x4008, 0x8101, Bytes().u32(0x7FFFFFFF).u32(0).b)},
+       Obj(1, 5, Bytes().u32(kVersion).u32(1).u32(4).u32(1).u32(4).u32(PixelFormat32bppARGB).u32(0).u32(0).b), true},
+      {"NaN coordinate", Rec(0x400A, 0x8000, Bytes().u32(0xFF000000).u32(1).u32(0x7FC00000).f32(0).f32(1).f32(1).b),
+       true},
+      {"continued object above the cap", Rec(0x4008, 0x8101, Bytes().u32(0x7FFFFFFF).u32(0).b), true},
       {"curve segments past the points",
-       Rec(0x4018, 0, Bytes().f32(0.5f).u32(1).u32(5).u32(3).f32(0).f32(0).f32(1).f32(1).f32(2).f32(2).b)},
+       Rec(0x4018, 0, Bytes().f32(0.5f).u32(1).u32(5).u32(3).f32(0).f32(0).f32(1).f32(1).f32(2).f32(2).b), true},
+      // The second scale is the damage; the first is undone by the restore.
       {"transform beyond any device",
-       Rec(0x402E, 0, Bytes().f32(1e6f).f32(1e6f).b) + Rec(0x402E, 0, Bytes().f32(1e6f).f32(1e6f).b)},
-      {"clip combine mode 9", Rec(0x4032, 0x0900, Bytes().rect(0, 0, 1, 1).b)},
+       Rec(0x4025, 0, Bytes().u32(1).b) + Rec(0x402E, 0, Bytes().f32(1e6f).f32(1e6f).b) +
+           Rec(0x402E, 0, Bytes().f32(1e6f).f32(1e6f).b) + Rec(0x4026, 0, Bytes().u32(1).b),
+       true},
+      {"clip combine mode 9", Rec(0x4032, 0x0900, Bytes().rect(0, 0, 1, 1).b), true},
   };
-  for (const auto& [name, record] : cases) {
-    SCOPED_TRACE(name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     Bitmap bitmap(100, 100);
     Graphics g(bitmap);
     g.Clear(kWhite);
-    try {
-      PlayEmfPlus(g, Page(before + record + FillRect(0xFF0000FF, 50, 50, 10, 10)), RectF{0, 0, 100, 100});
-      ADD_FAILURE() << "played to the end";
-    } catch (const GdipError& e) {
-      EXPECT_EQ(e.GetStatus(), Status::InvalidParameter);
-    }
+    const EmfPlusPlayResult result =
+        PlayEmfPlus(g, Emf({Header() + before + c.record + FillRect(0xFF0000FF, 50, 50, 10, 10),
+                            FillRect(0xFF00FF00, 80, 80, 10, 10) + Rec(0x4002, 0)}),
+                    RectF{0, 0, 100, 100});
+    EXPECT_FALSE(result.skipped.empty());
     EXPECT_TRUE(Near(bitmap.GetPixel(5, 5), kRed));
-    EXPECT_TRUE(Near(bitmap.GetPixel(55, 55), kWhite));
+    EXPECT_TRUE(Near(bitmap.GetPixel(55, 55), c.framed ? kBlue : kWhite));
+    EXPECT_TRUE(Near(bitmap.GetPixel(85, 85), Color(0, 255, 0)));
   }
+  // A damaged object leaves its slot empty: the brush it replaces is not
+  // drawn with.
+  const Played emptied = Play(Page(Obj(1, 1, SolidBrush(0xFFFF0000)) + Obj(1, 1, Bytes().u32(kVersion).b) +
+                                   Rec(0x400A, 0, Bytes().u32(1).u32(1).rect(50, 50, 10, 10).b)));
+  EXPECT_TRUE(Near(emptied.at(55, 55), kWhite));
 }
 
 // The recorder carries EMF+ records in comments: the file enumerates as
@@ -483,7 +497,8 @@ TEST(EmfPlusPlay, ContextPlaybackDrawsEmfPlusOnlyPictures) {
 }
 
 // A page of every kind of record, mutated at random: each copy plays to the
-// end, or stops with GdipError or EmfError; never a crash (ASan).
+// end, skipping what is damaged, or stops with GdipError or EmfError; never
+// a crash (ASan).
 TEST(EmfPlusPlay, MutatedPagesNeverCrash) {
   const std::string square = PathObject({{20, 20}, {60, 20}, {60, 60}, {20, 60}}, true);
   Bytes pen;
@@ -511,7 +526,7 @@ TEST(EmfPlusPlay, MutatedPagesNeverCrash) {
     Bitmap bitmap(64, 64);
     Graphics g(bitmap);
     try {
-      PlayEmfPlus(g, copy, RectF{0, 0, 64, 64});
+      ended += !PlayEmfPlus(g, copy, RectF{0, 0, 64, 64}).skipped.empty();
     } catch (const GdipError&) {
       ++ended;
     } catch (const gdi::EmfError&) {
