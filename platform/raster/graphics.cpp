@@ -576,6 +576,9 @@ void Graphics::DrawBitmap(const Bitmap& image, const PointF (&points)[3], const 
   }
   Painter::Draw(*this, [&](cairo_t* cr) {
     const cairo_matrix_t m = CairoOf(placement);
+    cairo_matrix_t now;
+    cairo_get_matrix(cr, &now);
+    if (!CairoTakes(now, m)) return false;  // an image drawn flat: nothing to fill
     cairo_transform(cr, &m);
     cairo_rectangle(cr, source.X, source.Y, source.Width, source.Height);
     cairo_pattern_t* p = cairo_pattern_create_for_surface(pixels);

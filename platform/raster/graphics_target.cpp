@@ -264,33 +264,58 @@ void AppendPathToCairo(cairo_t* cr, const Path& path) {
   }
 }
 
+bool CairoTakes(const cairo_matrix_t& ctm, const cairo_matrix_t& m) {
+  for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})
+    if (!std::isfinite(v)) return false;
+  cairo_matrix_t inverse = m;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_matrix_t product;
+  cairo_matrix_multiply(&product, &m, &ctm);
+  return cairo_matrix_invert(&product) == CAIRO_STATUS_SUCCESS;
+}
+
 // Draws the shape on cr (whose device matrix is device), clipped.
 void Painter::DrawOn(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, int width, int height,
                      const Shape& shape) {
-  cairo_save(cr);
   cairo_matrix_t offset = device;
   const bool half = g.pixelOffset_ == PixelOffsetMode::Half || g.pixelOffset_ == PixelOffsetMode::HighQuality;
   if (!half) cairo_matrix_translate(&offset, 0.5, 0.5);
+  const auto e = g.world_.GetElements();
+  const cairo_matrix_t world = {e[0], e[1], e[2], e[3], e[4], e[5]};
+  // A world that flattens the plane paints nothing; cairo would refuse it,
+  // and the refusal breaks the context for every drawing after it.
+  if (!CairoTakes(offset, world)) return;
+  // The context leaves as it came, also when a brush or clip raises.
+  struct Balance {
+    cairo_t* cr;
+    cairo_surface_t* mask = nullptr;
+    bool grouped = false;
+    explicit Balance(cairo_t* c) : cr(c) { cairo_save(cr); }
+    ~Balance() {
+      if (grouped) cairo_pattern_destroy(cairo_pop_group(cr));
+      if (mask) cairo_surface_destroy(mask);
+      cairo_restore(cr);
+    }
+  } balance(cr);
   cairo_set_matrix(cr, &offset);
-  cairo_surface_t* mask = nullptr;
   if (SimpleClip(g.clip_)) ClipSimple(cr, g.clip_);
-  else if (width > 0 && height > 0) mask = ClipMask(g.clip_, width, height, offset);
+  else if (width > 0 && height > 0) balance.mask = ClipMask(g.clip_, width, height, offset);
   else Fail(Status::NotImplemented);
-  const cairo_matrix_t world = {g.world_.GetElements()[0], g.world_.GetElements()[1], g.world_.GetElements()[2],
-                                g.world_.GetElements()[3], g.world_.GetElements()[4], g.world_.GetElements()[5]};
   cairo_transform(cr, &world);
   g.ApplySettings(cr);
-  if (mask) cairo_push_group(cr);
+  if (balance.mask) {
+    cairo_push_group(cr);
+    balance.grouped = true;
+  }
   const bool stroke = shape(cr);
   if (stroke) cairo_stroke(cr);
   else cairo_fill(cr);
-  if (mask) {
+  if (balance.mask) {
     cairo_pop_group_to_source(cr);
+    balance.grouped = false;
     cairo_identity_matrix(cr);
-    cairo_mask_surface(cr, mask, 0, 0);
-    cairo_surface_destroy(mask);
+    cairo_mask_surface(cr, balance.mask, 0, 0);
   }
-  cairo_restore(cr);
 }
 
 bool Painter::FillCovered(Graphics& g, cairo_t* cr, const cairo_matrix_t& device, const Brush& brush,
@@ -450,6 +475,11 @@ void Painter::Draw(Graphics& g, const Shape& shape, const Direct& direct) {
   cairo_set_matrix(cr, &offset);
   const auto e = g.world_.GetElements();
   const cairo_matrix_t world{e[0], e[1], e[2], e[3], e[4], e[5]};
+  if (!CairoTakes(offset, world)) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return;  // a flattened world paints nothing (see DrawOn)
+  }
   cairo_transform(cr, &world);
   const bool stroke = shape(cr);
   double x0, y0, x1, y1;

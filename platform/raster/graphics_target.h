@@ -37,6 +37,11 @@ struct Graphics::Target {
   } pixelClip;
 };
 
+// Whether cairo takes m applied after ctm: it refuses a matrix (or a
+// product) that maps the plane onto a line or a point, and the refusal
+// breaks the whole context for every drawing after it.
+bool CairoTakes(const cairo_matrix_t& ctm, const cairo_matrix_t& m);
+
 struct Painter {
   // Builds the path and source on the context (world space set) and says
   // whether to stroke (true) or fill it.

@@ -407,6 +407,35 @@ TEST(PdfImageDeviceHostile, FinishAndKeepWhatCameBefore) {
   }
 }
 
+// A fill under a transform that flattens the plane (regular in double
+// precision, not once in the recording's floats, or exactly singular)
+// paints nothing, and the page goes on after it.
+TEST(PdfImageDeviceHostile, AFlatTransformSkipsItsPaintOnly) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"a fill under equal rows", "q 1 1 1 1.00000001 0 0 cm 0 1 0 rg 0 0 100 100 re f Q"},
+      {"a stroke under equal rows", "q 1 1 1 1.00000001 0 0 cm 0 1 0 RG 9 w 0 0 m 100 100 l S Q"},
+      {"a fill under a zero scale", "q 0 0 0 1 0 0 cm 0 1 0 rg 0 0 100 100 re f Q"},
+      {"text under equal rows", "BT /F1 40 Tf 1 1 1 1.00000001 100 100 Tm 0 1 0 rg (Flat) Tj ET"},
+      {"text scaled to nothing", "BT /F1 40 Tf 0 Tz 0 1 0 rg 100 100 Td (Flat) Tj ET"},
+  };
+  for (const auto& [name, flat] : cases) {
+    SCOPED_TRACE(name);
+    PdfBuilder b;
+    b.AddPage("1 0 0 rg 20 20 60 60 re f " + flat + " 0 0 1 rg 300 300 50 50 re f",
+              "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>");
+    OpenedPdf pdf(b.Build());
+    rtl::MemoryStream out;
+    TgtPDImageDevice device(&out, true, false, false);
+    const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 150);
+    EXPECT_EQ(At150(p, 50, 50), kRed);
+    EXPECT_EQ(At150(p, 325, 325), kBlue);
+    int green = 0;
+    for (int y = 0; y < p.height; y += 3)
+      for (int x = 0; x < p.width; x += 3) green += PixelAt(p, x, y) == kGreen;
+    EXPECT_EQ(green, 0);
+  }
+}
+
 // A raster error in the middle of a page ends the page's content there.
 class FailingDevice : public TgtPDImageDevice {
  public:

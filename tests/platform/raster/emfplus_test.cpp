@@ -402,6 +402,30 @@ TEST(EmfPlusPlay, DamagedRecordsAreSkipped) {
   EXPECT_TRUE(Near(emptied.at(55, 55), kWhite));
 }
 
+// A world that maps the plane onto a line (a zero scale, equal rows, an
+// image placed on a line) paints nothing: that drawing is skipped, the
+// ones after it are drawn.
+TEST(EmfPlusPlay, AFlatWorldSkipsItsDrawingOnly) {
+  const std::string image = Bytes().u32(kVersion).u32(1).u32(1).u32(1).u32(4).u32(PixelFormat32bppARGB).u32(0)
+                                .u32(0xFFFF0000).b;
+  const std::pair<const char*, std::string> cases[] = {
+      {"zero scale", Rec(0x402E, 0, Bytes().f32(0).f32(1).b) + FillRect(0xFFFF0000, 0, 0, 100, 100)},
+      {"equal rows",
+       Rec(0x402A, 0, Bytes().f32(1).f32(1).f32(1).f32(1).f32(0).f32(0).b) + FillRect(0xFFFF0000, 0, 0, 100, 100)},
+      {"stroke", Rec(0x402E, 0, Bytes().f32(1).f32(0).b) +
+                     Obj(2, 2, Bytes().u32(kVersion).u32(0).u32(0).u32(0).f32(20).add(SolidBrush(0xFFFF0000)).b) +
+                     Obj(3, 3, PathObject({{0, 0}, {100, 100}}, false)) + Rec(0x4015, 3, Bytes().u32(2).b)},
+      {"image on a line", Obj(4, 5, image) + Rec(0x401B, 4, Bytes().u32(0xFFFFFFFF).u32(2).rect(0, 0, 1, 1).u32(3)
+                                                               .f32(0).f32(0).f32(100).f32(100).f32(50).f32(50).b)},
+  };
+  for (const auto& [name, records] : cases) {
+    SCOPED_TRACE(name);
+    const Played p = Play(Page(records + Rec(0x402B, 0) + FillRect(0xFF0000FF, 50, 50, 10, 10)));
+    EXPECT_TRUE(Near(p.at(55, 55), kBlue));
+    EXPECT_TRUE(Near(p.at(20, 80), kWhite));
+  }
+}
+
 // The recorder carries EMF+ records in comments: the file enumerates as
 // header, comments, EOF, counts as EMF+ only, and plays.
 TEST(EmfPlusPlay, RecordedCommentsCarryEmfPlus) {
