@@ -84,6 +84,12 @@ void TgtArray::Remove(int32_t AIndex) {
   if (AIndex >= 0 && AIndex < Length()) FElements.erase(FElements.begin() + AIndex);
 }
 
+TgtPDObjectPtr TgtArray::Exchange(int32_t Index, TgtPDObjectPtr AObject) {
+  if (Index < 0 || Index >= Length()) rtl::ThrowListIndexError(Index);
+  std::swap(FElements[static_cast<size_t>(Index)], AObject);
+  return AObject;
+}
+
 TgtPDBaseObject* TgtArray::Get(int32_t Index) const { return ResolveIn(FParentDoc, GetRefObj(Index)); }
 
 TgtPDBaseObject* TgtArray::GetRefObj(int32_t Index) const {
@@ -142,6 +148,10 @@ void TgtPDArray::SetValue(TgtPDObjectPtr AObject, int32_t AIndex) {
   if (AIndex < 0 || AIndex > GetLength()) rtl::ThrowListIndexError(AIndex);
   FArray->Remove(AIndex);
   FArray->Insert(std::move(AObject), AIndex);
+}
+
+TgtPDObjectPtr TgtPDArray::Exchange(int32_t AIndex, TgtPDObjectPtr AObject) {
+  return FArray->Exchange(AIndex, std::move(AObject));
 }
 
 TgtPDObjectPtr TgtPDArray::GetClone(int32_t Index) const {

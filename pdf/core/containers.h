@@ -54,6 +54,8 @@ class TgtArray {
   void Insert(TgtPDObjectPtr AObject, int32_t Index);
   // Frees the element; an index outside does nothing.
   void Remove(int32_t AIndex);
+  // The element at Index (0..Length - 1) given back, AObject in its place.
+  TgtPDObjectPtr Exchange(int32_t Index, TgtPDObjectPtr AObject);
   // Resolved; nullptr outside.
   TgtPDBaseObject* Get(int32_t Index) const;
   // As stored; nullptr outside.
@@ -86,6 +88,10 @@ class TgtPDArray : public TgtPDBaseObject {
   // Frees the element at AIndex and puts AObject there; the changed flag
   // stays. An index beyond the end raises rtl::ListError.
   void SetValue(TgtPDObjectPtr AObject, int32_t AIndex);
+  // Puts AObject at AIndex and hands back the element that was there, so
+  // that views of it stay valid; the changed flag stays. An index outside
+  // raises rtl::ListError.
+  TgtPDObjectPtr Exchange(int32_t AIndex, TgtPDObjectPtr AObject);
   TgtPDBaseObject* Get(int32_t Index) const { return FArray->Get(Index); }
   TgtPDBaseObject* GetRefObj(int32_t Index) const { return FArray->GetRefObj(Index); }
   // A copy, or a new direct null when there is no element.

@@ -350,7 +350,10 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
         out += '/';
         out += EncodeName(key);
         out += ' ';
-        if (!value) continue;
+        if (!value) {
+          out += "null ";
+          continue;
+        }
         FPlainContents = signature && key == "Contents";
         Inline(value.get(), d, out);
         FPlainContents = false;
@@ -375,8 +378,13 @@ void GraphWriter::Inline(const TgtPDBaseObject* v, TgtPDBaseDoc* doc, std::strin
       }
       out += SimpleText(*v);
       return;
-    default:
-      out += SimpleText(*v);
+    default: {
+      // What a damaged file's repair kept in a value's place (an operator
+      // token, an error) has no text: a key written without its value
+      // would take the next key as its value.
+      const std::string text = SimpleText(*v);
+      out += text.empty() ? "null" : text;
+    }
   }
 }
 

@@ -172,7 +172,12 @@ bool TgtPDXRef::ReadSection(int64_t Offset, int64_t& Next) {
     FOk = false;
     return false;
   }
-  if (std::find(FSectionsRead.begin(), FSectionsRead.end(), Offset) != FSectionsRead.end()) return false;
+  // A chain that comes back to a section it read is damaged: the sections
+  // it should have led to are missing, so the table is rebuilt.
+  if (std::find(FSectionsRead.begin(), FSectionsRead.end(), Offset) != FSectionsRead.end()) {
+    FOk = false;
+    return false;
+  }
   FSectionsRead.push_back(Offset);
   // Read unbound: an indirect /Length of a cross-reference stream is not
   // resolved (that would fetch through a table still being read).
@@ -260,7 +265,9 @@ bool TgtPDXRef::ReadXRefTable(TgtPDParser& Parser, int64_t& Next) {
   if (!trailer->IsDict()) return fail();
   auto& dict = static_cast<TgtPDDictionary&>(*trailer);
   KeepTrailer(dict);
-  if (const TgtPDBaseObject* stm = dict.LookupRefObj("XRefStm"); stm && stm->IsInteger()) {
+  if (const TgtPDBaseObject* stm = dict.LookupRefObj("XRefStm");
+      stm && stm->IsInteger() &&
+      std::find(FSectionsRead.begin(), FSectionsRead.end(), IntValue(stm)) == FSectionsRead.end()) {
     int64_t ignored = 0;
     ReadSection(IntValue(stm), ignored);  // a hybrid file: the stream fills the gaps
     if (!FOk) return false;

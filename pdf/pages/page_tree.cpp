@@ -119,7 +119,23 @@ void TgtPDPageTree::BuildPageList() {
     TgtPDBaseObject* kid = f.kids->Get(i);
     if (!kid || !kid->IsDict()) continue;
     auto* dict = static_cast<TgtPDDictionary*>(kid);
-    if (dict->IsDict("Page") || dict->LookupRefObj("Contents")) {
+    const bool page = dict->IsDict("Page") || dict->LookupRefObj("Contents");
+    // A page or node written directly in /Kids becomes an object of its
+    // own, the same dictionary under a new number: the flat /Kids that
+    // Update writes names pages by reference, and readers take no other
+    // kind of kid.
+    if (dict->IsDirect() && (page || dict->IsDict("Pages") || dict->LookupRefObj("Kids")) && Doc() &&
+        Doc()->BaseDoc()) {
+      const int32_t n = NextObjectNumber(*Doc());
+      TgtPDObjectPtr own = f.kids->Exchange(i, std::make_unique<TgtPDIndirectRef>(n, 0));
+      own->SetObjNumber(n);
+      own->SetGenNumber(0);
+      own->SetIsChanged(true);
+      Doc()->BaseDoc()->AddToCollection(std::move(own));
+      visit(n);
+      ref = f.kids->GetRefObj(i);
+    }
+    if (page) {
       AddFoundPage(dict, ref && ref->IsIndirectRef() ? ref : kid, holder);
     } else if (dict->IsDict("Pages") || dict->LookupRefObj("Kids")) {
       if (!enter(dict, holder)) return;

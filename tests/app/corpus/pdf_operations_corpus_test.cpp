@@ -65,11 +65,10 @@ int Reference(const fs::path& source, const fs::path& out) {
   }
 }
 
-// The files whose pages the core's full save loses (the open-and-save
-// corpus run reports them): direct-pages.pdf writes its pages directly in
-// /Kids, issue-99.pdf has no /Root qpdf can find.
-const std::vector<std::string> kKnown = {"direct-pages.pdf", "issue-99.pdf"};
-bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
+// Damaged files whose pages a full save once lost, in every run:
+// direct-pages.pdf writes its pages directly in /Kids, issue-99.pdf has no
+// /Root qpdf can find.
+const std::vector<std::string> kRegressions = {"direct-pages.pdf", "issue-99.pdf"};
 
 template <typename Fn>
 void OnEveryCore(size_t count, Fn work) {
@@ -83,13 +82,13 @@ void OnEveryCore(size_t count, Fn work) {
   for (std::thread& t : threads) t.join();
 }
 
-// The folder's files in this run, the known ones always among them.
+// The folder's files in this run, the regressions always among them.
 std::vector<fs::path> CorpusFolder(const char* folder) {
   std::vector<fs::path> files;
   for (const fs::path& f : testsupport::AllCorpusPdfs()) {
     if (f.parent_path().filename() == folder) files.push_back(f);
   }
-  return testsupport::CorpusRun(files, kKnown);
+  return testsupport::CorpusRun(files, kRegressions);
 }
 
 // One run of the window with the page of tag as the only operation page
@@ -188,7 +187,6 @@ TEST(PdfOperationsCorpus, RotateEveryQpdfFileThroughTheWindow) {
       faults[i] = "not written";
       return;
     }
-    if (Known(source.filename().string())) return;
     const int clean = testsupport::QpdfCheckOnce(source).code;
     const int check = testsupport::RunProgram({"qpdf", "--check", made.string()}, 30).code;
     if ((clean == 0 || clean == 3) && check != 0 && check != 3) faults[i] = "qpdf --check " + std::to_string(check);

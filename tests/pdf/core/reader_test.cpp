@@ -422,6 +422,19 @@ TEST(PdfReader, LostTrailerRepairedFromTheCatalog) {
   EXPECT_TRUE(doc->GetObject(5)->IsStream());
 }
 
+// An update whose /Prev names itself: the older section, which holds every
+// object, is never reached, so the table is rebuilt from the objects.
+TEST(PdfReader, SectionChainThatLoopsIsRebuilt) {
+  std::string bytes = BlankTemplate() + "\r\n";
+  const size_t update = bytes.size();
+  bytes += "xref\r\n0 1\r\n0000000000 65535 f\r\ntrailer\r\n<< /Size 6 /Root 1 0 R /Prev " +
+           std::to_string(update) + " >>\r\nstartxref\r\n" + std::to_string(update) + "\r\n%%EOF";
+  auto doc = Open(Write("loop.pdf", bytes));
+  EXPECT_EQ(doc->GetDocRoot()->GetObjNumber(), 1);
+  EXPECT_TRUE(doc->GetReader()->GetXRef()->Rebuilt());
+  for (int n = 1; n <= 5; ++n) EXPECT_NE(doc->GetObject(n), nullptr) << n;
+}
+
 // A wrong offset in a file with object streams: the rebuild keeps every
 // packed object.
 TEST(PdfReader, RebuildKeepsCompressedObjects) {

@@ -164,7 +164,8 @@ TEST(PdfWriter, FullSavesOfEverySourceKind) {
 
 // The writers' text and the choice of stream data.
 TEST(PdfWriter, ObjectTextAndStreamData) {
-  const fs::path source = Write("page.pdf", BuildPdf(PageBodies("/Missing 99 0 R ")));
+  // A damaged value (an operator where a value belongs) stands before /Rotate.
+  const fs::path source = Write("page.pdf", BuildPdf(PageBodies("/Missing 99 0 R /Junk tr /Rotate 90 ")));
   {
     // Referenced objects are written first and renumbered; the reference
     // takes the new number.
@@ -200,6 +201,9 @@ TEST(PdfWriter, ObjectTextAndStreamData) {
                        kFlated + "\r\nendstream"),
             std::string::npos);
   EXPECT_NE(bytes.find("/Missing null "), std::string::npos);
+  // The damaged value as null, so that /Rotate keeps its value.
+  EXPECT_NE(bytes.find("/Junk null /Rotate 90 "), std::string::npos);
+  EXPECT_EQ(Out("timeout 20 pdfinfo " + Q(saved) + " | grep '^Page rot'"), "Page rot:        90\n");
   // Plain metadata stays plain, other plain data is compressed.
   EXPECT_NE(bytes.find("/Length " + std::to_string(kMetadata.size()) + " >>\r\nstream\r\n" + kMetadata), std::string::npos);
   EXPECT_EQ(bytes.find(kContent), std::string::npos);

@@ -110,13 +110,15 @@ Outcome RoundTrip(const fs::path& f, const fs::path& out, double& seconds) {
   return o;
 }
 
-// Where the judges cannot be followed. incremental-3.pdf deletes its
+// Where the judges cannot be followed: incremental-3.pdf deletes its
 // content stream in an update, and poppler's repair brings the old one back
-// where qpdf and we read null. direct-pages.pdf (pages written directly in
-// /Kids) and issue-99.pdf (no /Root qpdf can find) lose pages in the core's
-// full save: reported, not mended here.
-const std::vector<std::string> kKnown = {"incremental-3.pdf", "direct-pages.pdf", "issue-99.pdf"};
+// where qpdf and we read null.
+const std::vector<std::string> kKnown = {"incremental-3.pdf"};
 bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
+
+// Damaged files whose pages the full save once lost (pages written directly
+// in /Kids; no /Root qpdf can find), in every run.
+const std::vector<std::string> kRegressions = {"direct-pages.pdf", "issue-99.pdf"};
 
 // The core's clear errors for files it cannot open; any other error fails.
 bool ClearError(const std::string& error) {
@@ -133,6 +135,7 @@ bool Aes256(const std::string& name) { return std::ranges::find(kAes256, name) !
 TEST(DocumentComponentCorpus, FilesOpenSaveAndReopen) {
   std::vector<std::string> named = kKnown;
   named.insert(named.end(), kAes256.begin(), kAes256.end());
+  named.insert(named.end(), kRegressions.begin(), kRegressions.end());
   const std::vector<fs::path> files = testsupport::CorpusPdfs(named);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (ExitCode("timeout 20 qpdf --version") != 0 || ExitCode("timeout 20 pdftotext -v") != 0)

@@ -56,9 +56,9 @@ Verdict QpdfVerdict(const fs::path& f) {
 }
 
 // The files the open-and-save run does not judge by their output.
-const std::vector<std::string> kSkipped = {"incremental-3.pdf", "direct-pages.pdf", "issue-99.pdf",
-                                           "enc-XI-R6,V5,O=master.pdf", "enc-XI-R6,V5,U=wwwww,O=wwwww.pdf",
-                                           "copied-positive-P.pdf", "encrypted-positive-P.pdf"};
+const std::vector<std::string> kSkipped = {"incremental-3.pdf", "enc-XI-R6,V5,O=master.pdf",
+                                           "enc-XI-R6,V5,U=wwwww,O=wwwww.pdf", "copied-positive-P.pdf",
+                                           "encrypted-positive-P.pdf"};
 bool Skipped(const std::string& name) { return std::ranges::find(kSkipped, name) != kSkipped.end(); }
 
 // The component over the file with its password; false when it refuses.

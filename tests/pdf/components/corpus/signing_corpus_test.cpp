@@ -28,9 +28,9 @@ using namespace componenttest;
 constexpr double kSecondsPerFile = 10.0;
 constexpr const char* kValid = "Signature Validation: Signature is Valid.";
 
-// Files whose plain save the document run already reports (pages lost or
-// content poppler repairs back): not judged here either.
-const std::vector<std::string> kKnown = {"incremental-3.pdf", "direct-pages.pdf", "issue-99.pdf"};
+// A file whose plain save the document run already reports (content
+// poppler repairs back): not judged here either.
+const std::vector<std::string> kKnown = {"incremental-3.pdf"};
 bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
 
 // The clear refusals: a file without pages has no page 1 for the field,

@@ -30,11 +30,6 @@ using namespace pdf;
 
 constexpr double kSecondsPerFile = 10.0;
 
-// Files whose full save loses pages in the core (pages written directly in
-// /Kids; no /Root qpdf can find): seen in the plain save's corpus run.
-const std::vector<std::string> kKnown = {"direct-pages.pdf", "issue-99.pdf"};
-bool Known(const std::string& name) { return std::ranges::find(kKnown, name) != kKnown.end(); }
-
 // Pages too small for the mark's text to fit: only checked by qpdf.
 bool Tiny(TgtPDFDocument& doc) {
   TgtPDPage* page = doc.PDDoc()->GetPage(1);
@@ -103,7 +98,7 @@ std::string MarkAndJudge(const fs::path& in, const fs::path& out, double& second
 }
 
 TEST(WatermarkCorpus, TextAndPictureMarksOnEveryCleanFile) {
-  const std::vector<fs::path> files = testsupport::CorpusPdfs(kKnown);
+  const std::vector<fs::path> files = testsupport::CorpusPdfs();
   if (files.empty()) GTEST_SKIP() << "no corpus";
   const fs::path dir = testsupport::MakeTempDir("wm-corpus");
   std::atomic<size_t> next{0};
@@ -114,7 +109,6 @@ TEST(WatermarkCorpus, TextAndPictureMarksOnEveryCleanFile) {
   auto worker = [&] {
     for (size_t i; (i = next++) < files.size();) {
       const fs::path& f = files[i];
-      if (Known(f.filename().string())) continue;
       const testsupport::ProgramRun check = testsupport::QpdfCheckOnce(f);
       if (check.code != 0 || check.out.find("File is not encrypted") == std::string::npos) continue;
       const fs::path out = dir / (std::to_string(i) + ".pdf");

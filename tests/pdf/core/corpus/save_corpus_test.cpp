@@ -96,10 +96,9 @@ bool StructureWarning(const std::string& report) {
 // Files whose oracles disagree with qpdf's reading, which ours follows:
 // incremental-3.pdf deletes its content stream in an update, and poppler's
 // repair brings the old one back where qpdf and we read null. The page tree
-// of the two damaged files lies behind objects the reader cannot load, so
-// their saves carry /Pages null, which qpdf reports as an error.
-const std::vector<std::string> kKnown = {"pdf-qpdf/incremental-3.pdf", "pdf-qpdf/append-xref-loop.pdf",
-                                         "pdf-pdfjs/poppler-395-0-fuzzed.pdf"};
+// of the damaged file lies behind objects the reader cannot load, so its
+// save carries /Pages null, which qpdf reports as an error.
+const std::vector<std::string> kKnown = {"pdf-qpdf/incremental-3.pdf", "pdf-pdfjs/poppler-395-0-fuzzed.pdf"};
 bool Known(const std::string& name) { return std::find(kKnown.begin(), kKnown.end(), name) != kKnown.end(); }
 
 TEST(PdfWriterCorpus, FilesSaveInFullAndAsUpdates) {

@@ -79,6 +79,44 @@ TEST(PageSave, EditedTreeSavesFlatAndChecked) {
   }
 }
 
+// Pages written directly in /Kids, one of them under a node that is itself
+// direct: every page the walk finds is saved, in full and as an update.
+TEST(PageSave, PagesWrittenDirectlyInKidsAreAllSaved) {
+  if (!Tools()) GTEST_SKIP() << "no qpdf or pdfinfo";
+  const auto page = [](const char* text) {
+    return "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::string(text) + " >>";
+  };
+  const std::string source = pagefixture::MakePdf(
+      {"<< /Type /Catalog /Pages 2 0 R >>",
+       "<< /Type /Pages /Count 3 /MediaBox [0 0 200 200] /Kids [" + page("4 0 R") +
+           " << /Type /Pages /Parent 2 0 R /Count 1 /Kids [" + page("5 0 R") + "] >> " + page("6 0 R") + "] >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+       pagefixture::Stream("", "BT /F1 12 Tf 10 10 Td (One) Tj ET"),
+       pagefixture::Stream("", "BT /F1 12 Tf 10 10 Td (Two) Tj ET"),
+       pagefixture::Stream("", "BT /F1 12 Tf 10 10 Td (Three) Tj ET")});
+  const fs::path dir = testsupport::MakeTempDir();
+  const auto judge = [&](const fs::path& out) {
+    EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --check " + Quote(out) + " >/dev/null 2>&1"), 0) << out;
+    EXPECT_EQ(qpdfjudge::Capture("timeout 20 qpdf --show-npages " + Quote(out)), "3\n") << out;
+    EXPECT_EQ(qpdfjudge::Capture("timeout 20 pdftotext -q " + Quote(out) + " -"), "One\n\n\fTwo\n\n\fThree\n\n\f")
+        << out;
+  };
+  {
+    Doc d(source);
+    ASSERT_EQ(d.tree->Count(), 3);
+    Save(d, dir / "full.pdf");
+    judge(dir / "full.pdf");
+  }
+  {
+    Doc d(source);
+    ASSERT_EQ(d.tree->Count(), 3);
+    d.doc.BaseDoc()->SetSaveOptions("", true, false, false, false, false, false, false, false);
+    d.doc.BaseDoc()->SaveDocument(rtl::FromUtf8((dir / "update.pdf").string()));
+    EXPECT_EQ(testsupport::ReadFile(dir / "update.pdf").compare(0, source.size(), source), 0);
+    judge(dir / "update.pdf");
+  }
+}
+
 TEST(PageSave, RotationAndCropOfOnePageReachPdfinfo) {
   if (!Tools()) GTEST_SKIP() << "no qpdf or pdfinfo";
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
