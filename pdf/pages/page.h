@@ -177,15 +177,19 @@ class TgtPDPage : public TgtPDElement {
   // collection owns. Indirect dictionaries already listed in the map give a
   // reference to their earlier copy; a new copy is listed before its entries
   // are copied, so a dictionary that refers to itself is copied once.
-  // /Parent and /P (and /B of a page) are not followed, nor /Dest and
-  // /DPart; the source is left exactly as it was. Streams share the source's
-  // stored data, so the source document must outlive the copy's save.
+  // /P (to a page), a page's /Parent and a page's /B are not followed, nor
+  // /Dest and /DPart; a widget's /Parent is (its field hierarchy comes
+  // along, each field without its /Kids). The source is left exactly as it
+  // was. Streams share the source's stored data, so the source document
+  // must outlive the copy's save.
   TgtPDObjectPtr DuplicateObject(const TgtPDBaseObject* Source, TgtObjNumberMapping& AOldObjNumberMappingList);
   // Makes this page (made without a dictionary) a copy of Page of another
-  // document: its dictionary copied, widgets joined to the catalog's
-  // /AcroForm /Fields (created with /NeedAppearances false when missing)
-  // under names made unique against AFieldNameMappingList, and explicit
-  // /MediaBox and /CropBox. Nothing happens for a page without dictionary.
+  // document: its dictionary copied, its widgets' fields joined to the
+  // catalog's /AcroForm /Fields (created with /NeedAppearances false when
+  // missing) under names made unique against AFieldNameMappingList, the
+  // form defaults and optional-content groups the copy needs joined to the
+  // catalog's (page_copy_catalog.h), and explicit /MediaBox and /CropBox.
+  // Nothing happens for a page without dictionary.
   void Assign(TgtPDPage& Page, TgtObjNumberMapping& AOldObjNumberMappingList,
               TgtFieldNameList& AFieldNameMappingList);
 
@@ -389,8 +393,13 @@ class TgtPDPage : public TgtPDElement {
   // Stitching gives a page boxes of its own.
   friend class TgtPDPageTree;
   TgtPDDocument* Doc() const;
-  // Adds the widgets of the copied /Annots to the catalog's form.
-  void JoinWidgetsToForm(TgtFieldNameList& Names);
+  // Gives each widget this copy of Source made that has no /Parent, though
+  // the source form's /Kids name a field above it, the copy of that field.
+  void FindWidgetFields(TgtPDPage& Source, TgtObjNumberMapping& Map, int32_t Last);
+  // Adds the fields of the widgets of the copied /Annots to the catalog's
+  // form: each widget's topmost field, unless it is one of Last and below
+  // (copied for an earlier page, so in the form already).
+  void JoinWidgetsToForm(TgtFieldNameList& Names, int32_t Last);
   // The page's own box of that key (kept in Slot), or nullptr; raises
   // ExBadPage for a value that is not an array.
   TgtPDRect* OwnBox(const char* Key, std::unique_ptr<TgtPDRect>& Slot);

@@ -8,6 +8,7 @@
 #include "pdf/core/pd_stream.h"
 #include "pdf/pages/new_object.h"
 #include "pdf/pages/page.h"
+#include "pdf/pages/page_copy_catalog.h"
 #include "platform/rtl/codepage.h"
 
 namespace pdf {
@@ -21,10 +22,10 @@ std::unique_ptr<TgtPDIndirectRef> RefTo(const TgtPDBaseObject* o) {
   return std::make_unique<TgtPDIndirectRef>(o->GetObjNumber(), std::max(o->GetGenNumber(), 0));
 }
 
-bool SkippedKey(const std::string& Key, bool IsPage) {
-  // /P and /Parent lead back to the source's pages and tree, /Dest to
-  // pages that are not copied; /B of a page lists the source's beads.
-  return Key == "P" || Key == "Parent" || Key == "Dest" || Key == "DPart" || (IsPage && Key == "B");
+bool IsWidget(const TgtPDBaseObject* o) {
+  if (!o || !o->IsDict()) return false;
+  const TgtPDBaseObject* subtype = static_cast<const TgtPDDictionary*>(o)->LookUp("Subtype");
+  return subtype && subtype->IsName("Widget");
 }
 
 // The /Resources a dictionary without its own inherits from its /Parent
@@ -47,7 +48,9 @@ class Copier {
  public:
   Copier(TgtPDDocument& Target, TgtObjNumberMapping& Map) : FTarget(Target), FMap(Map) {}
 
-  TgtPDObjectPtr Run(const TgtPDBaseObject* Source);
+  // AsParent: Source is the field above a widget (copied without /Kids,
+  // its own /Parent followed).
+  TgtPDObjectPtr Run(const TgtPDBaseObject* Source, bool AsParent = false);
 
  private:
   struct Frame {
@@ -60,6 +63,8 @@ class Copier {
     const TgtPDBaseObject* extraResources = nullptr;  // inherited /Resources, copied last
     bool extraDone = true;
     bool isPage = false;
+    bool isField = false;    // a widget, or a field above one
+    bool viaParent = false;  // reached as a widget's or field's /Parent
     std::string key;  // the entry waiting for the frame above it
     const TgtPDBaseObject* pendingSource = nullptr;
   };
@@ -72,6 +77,7 @@ class Copier {
             TgtPDObjectPtr Direct, TgtPDObjectPtr Result);
   // Puts a finished copy into the frame on top.
   void Deliver(Frame& f, const TgtPDBaseObject* Source, TgtPDObjectPtr Copy);
+  static bool Skipped(const Frame& f, const std::string& Key, const TgtPDBaseObject* Value);
 
   TgtPDDocument& FTarget;
   TgtObjNumberMapping& FMap;
@@ -79,7 +85,23 @@ class Copier {
   // Indirect arrays and streams being copied: met again inside themselves,
   // they give a reference to the copy under way instead of a loop.
   std::unordered_map<const TgtPDBaseObject*, int32_t> FInProgress;
+  // The value being started is the /Parent of a field frame.
+  bool FViaParent = false;
 };
+
+// /P and a page's /Parent lead back to the source's pages and tree, /Dest
+// to pages that are not copied; /B of a page lists the source's beads. A /P
+// that is no dictionary is a value of its own (the visibility policy of an
+// optional-content membership dictionary) and is copied. A widget's field
+// hierarchy comes along through /Parent, but a field reached that way
+// leaves its /Kids behind: they name the widgets of pages not copied (the
+// copy's /Kids are rebuilt from the widgets copied).
+bool Copier::Skipped(const Frame& f, const std::string& Key, const TgtPDBaseObject* Value) {
+  if (Key == "P") return !Value || Value->IsDict();
+  if (Key == "Parent") return !f.isField;
+  if (Key == "Kids") return f.viaParent;
+  return Key == "Dest" || Key == "DPart" || (f.isPage && Key == "B");
+}
 
 void Copier::Push(const TgtPDBaseObject* Source, const TgtPDBaseObject* Owner, TgtPDBaseObject* Target,
                   TgtPDObjectPtr Direct, TgtPDObjectPtr Result) {
@@ -92,6 +114,8 @@ void Copier::Push(const TgtPDBaseObject* Source, const TgtPDBaseObject* Owner, T
   if (Source->IsDict()) {
     const auto* d = static_cast<const TgtPDDictionary*>(Source);
     f.isPage = d->IsDict("Page");
+    f.viaParent = FViaParent && !f.isPage;
+    f.isField = f.viaParent || IsWidget(d);
     if (!Owner->IsStream()) {
       f.extraResources = InheritedResources(d);
       f.extraDone = f.extraResources == nullptr;
@@ -222,9 +246,12 @@ void Copier::Deliver(Frame& f, const TgtPDBaseObject* Source, TgtPDObjectPtr Cop
   dict->Add(f.key, std::move(Copy));
 }
 
-TgtPDObjectPtr Copier::Run(const TgtPDBaseObject* Source) {
+TgtPDObjectPtr Copier::Run(const TgtPDBaseObject* Source, bool AsParent) {
   TgtPDObjectPtr out;
-  if (Start(Source, out)) return out;
+  FViaParent = AsParent;
+  const bool done = Start(Source, out);
+  FViaParent = false;
+  if (done) return out;
   for (;;) {
     Frame& f = FStack.back();
     const TgtPDBaseObject* value = nullptr;
@@ -240,9 +267,10 @@ TgtPDObjectPtr Copier::Run(const TgtPDBaseObject* Source) {
       while (f.next < d->GetLength()) {
         const int32_t i = f.next++;
         std::string key = d->GetKey(i);
-        if (SkippedKey(key, f.isPage)) continue;
+        const TgtPDBaseObject* v = d->GetValue(i);
+        if (Skipped(f, key, v)) continue;
         f.key = std::move(key);
-        value = d->GetValue(i);
+        value = v;
         have = true;
         break;
       }
@@ -257,8 +285,11 @@ TgtPDObjectPtr Copier::Run(const TgtPDBaseObject* Source) {
     }
     if (have) {
       f.pendingSource = value;
+      FViaParent = f.isField && !f.source->IsArray() && f.key == "Parent";
       TgtPDObjectPtr copy;
-      if (Start(value, copy)) Deliver(FStack.back(), value, std::move(copy));
+      const bool done = Start(value, copy);
+      FViaParent = false;
+      if (done) Deliver(FStack.back(), value, std::move(copy));
       continue;  // a new frame, if any, is on top now
     }
     // The frame is done: hand its copy to the frame below.
@@ -277,11 +308,7 @@ std::u16string FieldText(const TgtPDBaseObject* T) {
   return static_cast<const TgtPDString*>(T)->Text();
 }
 
-bool IsWidget(const TgtPDBaseObject* o) {
-  if (!o || !o->IsDict()) return false;
-  const TgtPDBaseObject* subtype = static_cast<const TgtPDDictionary*>(o)->LookUp("Subtype");
-  return subtype && subtype->IsName("Widget");
-}
+TgtPDArray* AsArray(TgtPDBaseObject* o) { return o && o->IsArray() ? static_cast<TgtPDArray*>(o) : nullptr; }
 
 // Replaces the value of Key in place (the entry keeps its position), or
 // adds it.
@@ -301,6 +328,91 @@ std::unique_ptr<TgtPDArray> Box(TgtPDBaseDoc* Doc, const TgtPDRect& r) {
   return array;
 }
 
+// Source form field -> the field whose /Kids name it, for the fields of a
+// form whose kids do not name their /Parent.
+std::unordered_map<int32_t, const TgtPDDictionary*> FieldParents(const TgtPDDictionary& SourceCatalog) {
+  std::unordered_map<int32_t, const TgtPDDictionary*> parents;
+  const TgtPDBaseObject* form = SourceCatalog.LookUp("AcroForm");
+  const TgtPDBaseObject* fields =
+      form && form->IsDict() ? static_cast<const TgtPDDictionary*>(form)->LookUp("Fields") : nullptr;
+  if (!fields || !fields->IsArray()) return parents;
+  std::vector<const TgtPDArray*> todo = {static_cast<const TgtPDArray*>(fields)};
+  std::unordered_set<const TgtPDArray*> seen;
+  // Bounded: a hostile form's tree is walked no further than this.
+  for (size_t visited = 0; !todo.empty() && visited < 100000; ++visited) {
+    const TgtPDArray* list = todo.back();
+    todo.pop_back();
+    if (!seen.insert(list).second) continue;
+    for (int32_t i = 0; i < list->GetLength(); ++i) {
+      const TgtPDBaseObject* node = list->Get(i);
+      if (!node || !node->IsDict()) continue;
+      const TgtPDBaseObject* kids = static_cast<const TgtPDDictionary*>(node)->LookUp("Kids");
+      if (!kids || !kids->IsArray()) continue;
+      const auto* array = static_cast<const TgtPDArray*>(kids);
+      for (int32_t k = 0; k < array->GetLength(); ++k)
+        if (const TgtPDBaseObject* kid = array->GetRefObj(k); kid && kid->IsIndirectRef())
+          parents.emplace(kid->GetObjNumber(), static_cast<const TgtPDDictionary*>(node));
+      todo.push_back(array);
+    }
+  }
+  return parents;
+}
+
+// The copied fields above the page's new widgets list those widgets (and
+// the fields between) as their /Kids, which the copy left behind.
+void RebuildFieldKids(TgtPDDictionary& Copy, int32_t Last) {
+  TgtPDBaseObject* annots = Copy.LookUp("Annots");
+  if (!annots || !annots->IsArray()) return;
+  auto* list = static_cast<TgtPDArray*>(annots);
+  for (int32_t i = 0; i < list->GetLength(); ++i) {
+    TgtPDBaseObject* child = list->Get(i);
+    if (!IsWidget(child) || child->IsDirect() || child->GetObjNumber() <= Last) continue;
+    for (int depth = 0; child && depth < kMaxParentDepth; ++depth) {
+      TgtPDBaseObject* parent = static_cast<TgtPDDictionary*>(child)->LookUp("Parent");
+      if (!parent || !parent->IsDict() || parent->IsDirect()) break;
+      auto* node = static_cast<TgtPDDictionary*>(parent);
+      TgtPDBaseObject* kids = node->LookUp("Kids");
+      if (!kids) {
+        node->Add("Kids", std::make_unique<TgtPDArray>(node->GetParentDoc()));
+        kids = node->LookUp("Kids");
+      }
+      if (!kids->IsArray()) break;
+      auto* array = static_cast<TgtPDArray*>(kids);
+      bool listed = false;
+      for (int32_t k = 0; k < array->GetLength() && !listed; ++k) {
+        const TgtPDBaseObject* e = array->GetRefObj(k);
+        listed = e && e->IsIndirectRef() && e->GetObjNumber() == child->GetObjNumber();
+      }
+      // A parent met again lists its children already, and so do the fields
+      // above it.
+      if (listed) break;
+      array->Add(RefTo(child));
+      node->SetIsChanged(true);
+      child = node;
+    }
+  }
+}
+
+// Each copied annotation whose source named its page in /P names the copy
+// instead; an annotation an earlier page brought (Last and below) keeps its.
+void PointAnnotationsAt(TgtPDDictionary& Copy, const TgtPDDictionary& Source, int32_t Last) {
+  TgtPDBaseObject* annots = Copy.LookUp("Annots");
+  const TgtPDBaseObject* sourceAnnots = Source.LookUp("Annots");
+  if (!annots || !annots->IsArray() || !sourceAnnots || !sourceAnnots->IsArray()) return;
+  auto* list = static_cast<TgtPDArray*>(annots);
+  const auto* from = static_cast<const TgtPDArray*>(sourceAnnots);
+  // The copy keeps every entry in its place (null for what it could not copy).
+  for (int32_t i = 0; i < list->GetLength() && i < from->GetLength(); ++i) {
+    TgtPDBaseObject* a = list->Get(i);
+    const TgtPDBaseObject* s = from->Get(i);
+    if (!a || !a->IsDict() || !s || !s->IsDict()) continue;
+    if (!a->IsDirect() && a->GetObjNumber() <= Last) continue;
+    const TgtPDBaseObject* p = static_cast<const TgtPDDictionary*>(s)->LookUp("P");
+    if (!p || !p->IsDict()) continue;
+    PutValue(static_cast<TgtPDDictionary*>(a), "P", RefTo(&Copy));
+  }
+}
+
 }  // namespace
 
 std::u16string WidgetFieldName(const TgtPDDictionary& Widget) {
@@ -315,7 +427,44 @@ TgtPDObjectPtr TgtPDPage::DuplicateObject(const TgtPDBaseObject* Source, TgtObjN
   return Copier(*Doc(), AOldObjNumberMappingList).Run(Source);
 }
 
-void TgtPDPage::JoinWidgetsToForm(TgtFieldNameList& Names) {
+void TgtPDPage::FindWidgetFields(TgtPDPage& Source, TgtObjNumberMapping& Map, int32_t Last) {
+  TgtPDArray* annots = AsArray(Dictionary()->LookUp("Annots"));
+  TgtPDDictionary* sourcePage = Source.Dictionary();
+  const TgtPDArray* sourceAnnots = sourcePage ? AsArray(sourcePage->LookUp("Annots")) : nullptr;
+  TgtPDBaseDoc* sourceBase = sourcePage ? sourcePage->GetParentDoc() : nullptr;
+  if (!annots || !sourceAnnots || !sourceBase || !sourceBase->GetDocRoot()) return;
+  std::unordered_map<int32_t, const TgtPDDictionary*> parents;
+  bool walked = false;
+  // The copy keeps every /Annots entry in its place.
+  for (int32_t i = 0; i < annots->GetLength() && i < sourceAnnots->GetLength(); ++i) {
+    TgtPDBaseObject* copy = annots->Get(i);
+    const TgtPDBaseObject* from = sourceAnnots->GetRefObj(i);
+    if (!IsWidget(copy) || copy->IsDirect() || copy->GetObjNumber() <= Last || !from || !from->IsIndirectRef())
+      continue;
+    // A widget with a name is a field of its own, or names its /Parent.
+    auto* child = static_cast<TgtPDDictionary*>(copy);
+    if (child->LookupRefObj("T")) continue;
+    // Climbs while a field has no /Parent though the form's tree names one.
+    int32_t number = from->GetObjNumber();
+    for (int depth = 0; depth < kMaxParentDepth && !child->LookupRefObj("Parent"); ++depth) {
+      if (!walked) {
+        parents = FieldParents(*sourceBase->GetDocRoot());
+        walked = true;
+      }
+      const auto it = parents.find(number);
+      if (it == parents.end() || it->second->IsDirect()) break;
+      TgtPDObjectPtr ref = Copier(*Doc(), Map).Run(it->second, true);
+      TgtPDBaseObject* parent =
+          ref && ref->IsIndirectRef() ? Doc()->BaseDoc()->GetObject(ref->GetObjNumber()) : nullptr;
+      if (!parent || !parent->IsDict() || parent == child) break;
+      child->Add("Parent", std::move(ref));
+      child = static_cast<TgtPDDictionary*>(parent);
+      number = it->second->GetObjNumber();
+    }
+  }
+}
+
+void TgtPDPage::JoinWidgetsToForm(TgtFieldNameList& Names, int32_t Last) {
   TgtPDDictionary* page = Dictionary();
   TgtPDBaseObject* annots = page->LookUp("Annots");
   if (!annots || !annots->IsArray()) return;
@@ -333,18 +482,27 @@ void TgtPDPage::JoinWidgetsToForm(TgtFieldNameList& Names) {
     fields = fresh.get();
   }
   int32_t joined = 0;
+  std::unordered_set<int32_t> roots;
   for (int32_t i = 0; i < list->GetLength(); ++i) {
     TgtPDBaseObject* element = list->Get(i);
     // Only widgets are fields: links, notes and pop-ups stay annotations.
     if (!element || element->IsDirect() || !IsWidget(element)) continue;
-    auto* widget = static_cast<TgtPDDictionary*>(element);
-    if (const TgtPDBaseObject* t = widget->LookUp("T"); t && t->IsString()) {
+    // The widget's topmost field joins the form, once: a field copied for
+    // an earlier page (Last and below) is in the form already.
+    auto* field = static_cast<TgtPDDictionary*>(element);
+    for (int depth = 0; depth < kMaxParentDepth; ++depth) {
+      TgtPDBaseObject* parent = field->LookUp("Parent");
+      if (!parent || !parent->IsDict() || parent->IsDirect()) break;
+      field = static_cast<TgtPDDictionary*>(parent);
+    }
+    if ((field != element && field->GetObjNumber() <= Last) || !roots.insert(field->GetObjNumber()).second) continue;
+    if (const TgtPDBaseObject* t = field->LookUp("T"); t && t->IsString()) {
       const std::u16string name = FieldText(t);
       const std::u16string unique = Names.MakeUnique(name);
       if (unique != name)
-        PutValue(widget, "T", TgtPDString::NewText(unique));
+        PutValue(field, "T", TgtPDString::NewText(unique));
     }
-    fields->Add(RefTo(widget));
+    fields->Add(RefTo(field));
     ++joined;
   }
   if (joined == 0) return;
@@ -383,7 +541,20 @@ void TgtPDPage::Assign(TgtPDPage& Page, TgtObjNumberMapping& AOldObjNumberMappin
   // A page copied before (the map gave its earlier copy) has its widgets
   // in the form already: joined again they would be renamed against
   // themselves and listed twice.
-  if (dict->GetObjNumber() > last) JoinWidgetsToForm(AFieldNameMappingList);
+  if (dict->GetObjNumber() > last) {
+    // Widgets are fields only where the source has a form.
+    const TgtPDDictionary* sourceCatalog = source->GetParentDoc() ? source->GetParentDoc()->GetDocRoot() : nullptr;
+    const TgtPDBaseObject* form = sourceCatalog ? sourceCatalog->LookUp("AcroForm") : nullptr;
+    const TgtPDBaseObject* sourceFields =
+        form && form->IsDict() ? static_cast<const TgtPDDictionary*>(form)->LookUp("Fields") : nullptr;
+    const bool sourceForm = sourceFields && sourceFields->IsArray();
+    if (sourceForm) FindWidgetFields(Page, AOldObjNumberMappingList, last);
+    RebuildFieldKids(*page, last);
+    if (sourceForm) JoinWidgetsToForm(AFieldNameMappingList, last);
+    PointAnnotationsAt(*page, *source, last);
+    JoinFormDefaults(*this, Page, AOldObjNumberMappingList, last);
+    JoinOptionalContent(*this, Page, AOldObjNumberMappingList);
+  }
   // The boxes the source inherited from its tree, which the copy has not.
   TgtPDRect* media = Page.Mediabox();
   if (!page->LookUp("MediaBox") && media) page->Add("MediaBox", Box(Doc()->BaseDoc(), *media));

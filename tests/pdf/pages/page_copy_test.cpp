@@ -4,6 +4,8 @@
 // resource sharing and the two stitch operations.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_stream.h"
 #include "platform/rtl/unicode.h"
@@ -188,13 +190,18 @@ TEST(PageCopy, SkippedKeysSelfReferencesCyclesAndIndirectScalars) {
   ASSERT_EQ(annots->GetLength(), 2);
   TgtPDDictionary* link = Dict(annots->Get(0));
   EXPECT_EQ(link->LookupRefObj("Dest"), nullptr);
-  EXPECT_EQ(link->LookupRefObj("P"), nullptr);
+  // /P names the page the annotation now stands on.
+  EXPECT_EQ(RefNumber(link, "P"), page->GetObjNumber());
   // The action's page reference is followed, and finds the page's copy.
   auto* d = static_cast<TgtPDArray*>(Dict(link->LookUp("A"))->LookUp("D"));
   EXPECT_EQ(d->GetRefObj(0)->GetObjNumber(), page->GetObjNumber());
+  // The widget's field comes along, listing only the widget copied.
   TgtPDDictionary* widget = Dict(annots->Get(1));
-  EXPECT_EQ(widget->LookupRefObj("Parent"), nullptr);
-  EXPECT_EQ(widget->LookupRefObj("P"), nullptr);
+  EXPECT_EQ(RefNumber(widget, "P"), page->GetObjNumber());
+  TgtPDDictionary* group = Dict(widget->LookUp("Parent"));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(Text(group->LookUp("T")), "(Group)");
+  EXPECT_EQ(Text(group->LookupRefObj("Kids")), "[" + std::to_string(widget->GetObjNumber()) + " 0 R ]");
 
   // A dictionary that names itself: one copy, naming itself.
   TgtPDDictionary* self = Dict(page->LookUp("Self"));
@@ -210,7 +217,7 @@ TEST(PageCopy, SkippedKeysSelfReferencesCyclesAndIndirectScalars) {
   const TgtPDBaseObject* len = streamDict->LookupRefObj("Len");
   ASSERT_TRUE(len && len->IsIndirectRef());
   EXPECT_EQ(IntOf(base->GetObject(len->GetObjNumber())), 42);
-  EXPECT_NE(len->GetObjNumber(), 11);
+  EXPECT_GT(len->GetObjNumber(), 3) << "a new object of the target, past its template's";
 
   EXPECT_EQ(AllObjects(source, 11), before);
 }
@@ -285,6 +292,188 @@ TEST(PageCopy, TargetWithoutFormGetsOneWithNeedAppearancesFalse) {
   ASSERT_TRUE(need && need->IsBoolean());
   EXPECT_FALSE(static_cast<const TgtPDBoolean*>(need)->GetValue());
   EXPECT_EQ(FieldNames(target), (std::vector<std::u16string>{u"Name"}));
+}
+
+// ---- what copied pages need from their source's catalog ----------------------
+
+// A /DA string of a dictionary ("" without one).
+std::string Da(const TgtPDDictionary* d) {
+  const TgtPDBaseObject* v = d ? d->LookUp("DA") : nullptr;
+  return v && v->IsString() ? static_cast<const TgtPDString*>(v)->GetString() : "";
+}
+
+// The /DA a widget's field uses: its own or its nearest parent field's, else
+// the form's.
+std::string FieldDa(Doc& d, TgtPDDictionary* widget) {
+  for (TgtPDDictionary* f = widget; f; f = Dict(f->LookUp("Parent")))
+    if (f->LookUp("DA")) return Da(f);
+  return Da(Dict(d.doc.BaseDoc()->GetDocRoot()->LookUp("AcroForm")));
+}
+
+// The same for /Q, 0 when nothing gives one.
+int64_t FieldQ(Doc& d, TgtPDDictionary* widget) {
+  for (TgtPDDictionary* f = widget; f; f = Dict(f->LookUp("Parent")))
+    if (f->LookUp("Q")) return IntOf(f->LookUp("Q"));
+  TgtPDDictionary* form = Dict(d.doc.BaseDoc()->GetDocRoot()->LookUp("AcroForm"));
+  return form->LookUp("Q") ? IntOf(form->LookUp("Q")) : 0;
+}
+
+// The /BaseFont of the font a /DA string names in the form's /DR.
+std::string DaFont(Doc& d, const std::string& da) {
+  auto* form = Dict(d.doc.BaseDoc()->GetDocRoot()->LookUp("AcroForm"));
+  auto* dr = form ? Dict(form->LookUp("DR")) : nullptr;
+  auto* fonts = dr ? Dict(dr->LookUp("Font")) : nullptr;
+  const size_t end = da.find(' ');
+  auto* font = fonts && da.size() > 1 ? Dict(fonts->LookUp(da.substr(1, end - 1))) : nullptr;
+  const TgtPDBaseObject* base = font ? font->LookUp("BaseFont") : nullptr;
+  return base ? SimpleText(*base) : "<none>";
+}
+
+std::string Font(const char* base) { return "<< /Type /Font /Subtype /Type1 /BaseFont /" + std::string(base) + " >>"; }
+
+// Two pages with widgets under a form whose /DA names /F1 (Courier), whose
+// text is centred (/Q 1) and whose /DR also holds /Helv (Helvetica). Page 1: "a" takes the form's /DA,
+// the kid widget 8 that of its parent field "b"; page 2: "c" the form's.
+std::vector<std::string> FormWithDefaults() {
+  return {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R 9 0 R] /DA (/F1 10 Tf 0 0 1 rg)"
+          " /Q 1 /DR << /Font << /F1 6 0 R /Helv 7 0 R >> >> >> >>",
+          "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 2 /MediaBox [0 0 200 200] >>",
+          "<< /Type /Page /Parent 2 0 R /Annots [4 0 R 8 0 R] >>",
+          "<< /Type /Annot /Subtype /Widget /FT /Tx /T (a) /Rect [0 0 50 20] >>",
+          "<< /FT /Tx /T (b) /DA (/Helv 9 Tf 0 g) /Kids [8 0 R] >>",
+          Font("Courier"),
+          Font("Helvetica"),
+          "<< /Type /Annot /Subtype /Widget /Parent 5 0 R /Rect [0 30 50 50] >>",
+          "<< /Type /Annot /Subtype /Widget /FT /Tx /T (c) /Rect [0 0 50 20] >>",
+          "<< /Type /Page /Parent 2 0 R /Annots [9 0 R] >>"};
+}
+
+// A form whose /Helv is Times-Roman; "d" takes the form's /DA, "e" has its own.
+std::vector<std::string> FormWithOtherHelv() {
+  return {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R 5 0 R] /DA (/Helv 12 Tf 1 0 0 rg)"
+          " /DR << /Font << /Helv 6 0 R >> >> >> >>",
+          "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 200] >>",
+          "<< /Type /Page /Parent 2 0 R /Annots [4 0 R 5 0 R] >>",
+          "<< /Type /Annot /Subtype /Widget /FT /Tx /T (d) /Rect [0 0 50 20] >>",
+          "<< /Type /Annot /Subtype /Widget /FT /Tx /T (e) /DA (/Helv 8 Tf 0 g) /Rect [0 30 50 50] >>",
+          Font("Times-Roman")};
+}
+
+// The copied widgets of every page, by field name.
+std::map<std::u16string, TgtPDDictionary*> Widgets(Target& t) {
+  std::map<std::u16string, TgtPDDictionary*> out;
+  for (int64_t p = 1; p <= t.tree->Count(); ++p) {
+    auto* annots = static_cast<TgtPDArray*>(t.tree->GetPage(p)->Dictionary()->LookUp("Annots"));
+    for (int32_t i = 0; annots && i < annots->GetLength(); ++i) {
+      TgtPDDictionary* w = Dict(annots->Get(i));
+      if (w->LookUp("Subtype") && w->LookUp("Subtype")->IsName("Widget")) out[WidgetFieldName(*w)] = w;
+    }
+  }
+  return out;
+}
+
+TEST(PageCopy, ExtractedWidgetsKeepTheirDefaultAppearanceAndResources) {
+  Doc source(FormWithDefaults());
+  Target target;
+  // Page by page, as the extract road copies.
+  target.tree->InsertPages(0, source.tree.get(), 1, 1, 2);
+  target.tree->InsertPages(1, source.tree.get(), 2, 1, 2);
+  auto* form = Dict(target.doc.BaseDoc()->GetDocRoot()->LookUp("AcroForm"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Da(form), "/F1 10 Tf 0 0 1 rg");
+  auto* dr = Dict(form->LookUp("DR"));
+  ASSERT_NE(dr, nullptr);
+  auto* fonts = Dict(dr->LookUp("Font"));
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(fonts->GetLength(), 2) << "the second page's copy adds no second entry";
+  auto widgets = Widgets(target);
+  ASSERT_EQ(widgets.size(), 3u);
+  // "a" and "c" take the form's, the kid its parent field's.
+  EXPECT_EQ(Da(widgets[u"a"]), "");
+  EXPECT_EQ(Da(widgets[u"c"]), "");
+  EXPECT_EQ(FieldDa(target, widgets[u"b"]), "/Helv 9 Tf 0 g");
+  EXPECT_EQ(DaFont(target, Da(form)), "/Courier");
+  EXPECT_EQ(DaFont(target, FieldDa(target, widgets[u"b"])), "/Helvetica");
+  EXPECT_EQ(FieldNames(target), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+  for (const char16_t* name : {u"a", u"b", u"c"}) EXPECT_EQ(FieldQ(target, widgets[name]), 1);
+}
+
+// A radio group "r" over three pages, one widget on each.
+std::vector<std::string> RadioGroup() {
+  return {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+          "<< /Type /Pages /Kids [3 0 R 8 0 R 9 0 R] /Count 3 /MediaBox [0 0 200 200] >>",
+          "<< /Type /Page /Parent 2 0 R /Annots [5 0 R] >>",
+          "<< /FT /Btn /Ff 49152 /T (r) /V /b /Kids [5 0 R 6 0 R 7 0 R] >>",
+          "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /Rect [0 0 10 10] /AS /Off >>",
+          "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /Rect [0 0 10 10] /AS /b >>",
+          "<< /Type /Annot /Subtype /Widget /Parent 4 0 R /Rect [0 0 10 10] /AS /Off >>",
+          "<< /Type /Page /Parent 2 0 R /Annots [6 0 R] >>",
+          "<< /Type /Page /Parent 2 0 R /Annots [7 0 R] >>"};
+}
+
+// Widgets keep their field: copied once for the pages copied, listing the
+// widgets copied, joined to the form once and renamed as a whole.
+TEST(PageCopy, WidgetsKeepTheirFieldWithTheWidgetsCopied) {
+  Doc source(RadioGroup()), second(RadioGroup());
+  Target target;
+  target.tree->InsertPages(0, source.tree.get(), 1, 1, 2);
+  target.tree->InsertPages(1, source.tree.get(), 2, 1, 2);
+  target.tree->InsertPages(2, second.tree.get(), 3, 1, 2);
+  EXPECT_EQ(FieldNames(target), (std::vector<std::u16string>{u"r", u"r_1"}));
+  auto* form = Dict(target.doc.BaseDoc()->GetDocRoot()->LookUp("AcroForm"));
+  auto* fields = static_cast<TgtPDArray*>(form->LookUp("Fields"));
+  TgtPDDictionary* group = Dict(fields->Get(0));
+  EXPECT_EQ(Text(group->LookUp("V")), "/b");
+  EXPECT_EQ(Text(group->LookUp("FT")), "/Btn");
+  std::string kids;
+  for (int64_t p = 1; p <= 2; ++p) {
+    auto* annots = static_cast<TgtPDArray*>(target.tree->GetPage(p)->Dictionary()->LookUp("Annots"));
+    EXPECT_EQ(RefNumber(Dict(annots->Get(0)), "Parent"), group->GetObjNumber());
+    kids += Text(annots->GetRefObj(0)) + " ";
+  }
+  EXPECT_EQ(Text(group->LookupRefObj("Kids")), "[" + kids + "]");
+  auto* third = static_cast<TgtPDArray*>(target.tree->GetPage(3)->Dictionary()->LookUp("Annots"));
+  EXPECT_EQ(Text(Dict(fields->Get(1))->LookupRefObj("Kids")), "[" + Text(third->GetRefObj(0)) + " ]");
+}
+
+// Merged into a form with defaults of its own: the target's /DA and /Helv
+// stand, the same Helvetica is not brought twice, the other Times-Roman
+// /Helv comes under a free name, and every copied widget's /DA names the
+// font its source gave it.
+TEST(PageCopy, MergedFormsJoinTheirResourcesUnderFreeNames) {
+  Target target("/AcroForm << /Fields [] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv " + Font("Helvetica") +
+                " >> >> >>");
+  Doc first(FormWithDefaults());
+  target.tree->InsertPages(0, first.tree.get(), 1, 2, 2);
+  Doc second(FormWithOtherHelv()), third(FormWithOtherHelv()), fourth(FieldPage("(f)", true));
+  target.tree->InsertPages(2, second.tree.get(), 1, 1, 2);
+  target.tree->InsertPages(3, third.tree.get(), 1, 1, 2);
+  target.tree->InsertPages(4, fourth.tree.get(), 1, 1, 2);
+  auto* form = Dict(target.doc.BaseDoc()->GetDocRoot()->LookUp("AcroForm"));
+  EXPECT_EQ(Da(form), "/Helv 0 Tf 0 g");
+  auto* fonts = Dict(Dict(form->LookUp("DR"))->LookUp("Font"));
+  ASSERT_NE(fonts, nullptr);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < fonts->GetLength(); ++i) names.push_back(fonts->GetKey(i));
+  EXPECT_EQ(names, (std::vector<std::string>{"Helv", "F1", "Helv_1"}));
+  auto widgets = Widgets(target);
+  // The third source's fields are renamed d_1 and e_1.
+  ASSERT_EQ(widgets.size(), 8u);
+  EXPECT_EQ(FieldDa(target, widgets[u"a"]), "/F1 10 Tf 0 0 1 rg");
+  EXPECT_EQ(FieldDa(target, widgets[u"b"]), "/Helv 9 Tf 0 g");
+  EXPECT_EQ(FieldDa(target, widgets[u"d"]), "/Helv_1 12 Tf 1 0 0 rg");
+  EXPECT_EQ(FieldDa(target, widgets[u"e"]), "/Helv_1 8 Tf 0 g");
+  EXPECT_EQ(FieldDa(target, widgets[u"e_1"]), "/Helv_1 8 Tf 0 g");
+  const std::map<std::u16string, std::string> expected = {
+      {u"a", "/Courier"},       {u"c", "/Courier"},       {u"b", "/Helvetica"},    {u"d", "/Times-Roman"},
+      {u"e", "/Times-Roman"}, {u"d_1", "/Times-Roman"}, {u"e_1", "/Times-Roman"}};
+  for (const auto& [name, font] : expected)
+    EXPECT_EQ(DaFont(target, FieldDa(target, widgets[name])), font) << rtl::ToUtf8(name);
+  // Centred where the source centred them; the target's own default stays.
+  EXPECT_EQ(form->LookUp("Q"), nullptr);
+  for (const auto& [name, font] : expected)
+    EXPECT_EQ(FieldQ(target, widgets[name]), name[0] == u'd' || name[0] == u'e' ? 0 : 1) << rtl::ToUtf8(name);
+  EXPECT_EQ(FieldQ(target, widgets[u"f"]), 0);
 }
 
 TEST(PageCopy, OutOfRangeArgumentsChangeNothing) {

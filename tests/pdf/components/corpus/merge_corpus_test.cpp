@@ -48,13 +48,20 @@ int SourcePageCount(const fs::path& f) {
 TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty()) GTEST_SKIP() << "no corpus";
-  // The page copy leaves out the /P of annotations, and poppler draws no
-  // text for a Screen annotation without one.
-  const std::vector<std::string> known = {"multimedia_annotations.pdf:1"};
+  // A page whose copy once lost the /P of its Screen annotation, without
+  // which poppler draws no text for it: in every run.
+  const std::vector<std::string> regressions = {"multimedia_annotations.pdf"};
+  // Pages whose text hangs on the merged form: a check box with no /DA
+  // anywhere under a form without /DR draws nothing in its source; merged,
+  // poppler draws its mark with the ZapfDingbats font of the /DR the other
+  // sources bring.
+  const std::vector<std::string> known = {"checkbox_no_appearance.pdf:1"};
   std::vector<fs::path> pdfjs, files;
   for (const fs::path& f : testsupport::AllCorpusPdfs())
     if (f.parent_path().filename() == "pdf-pdfjs") pdfjs.push_back(f);
-  for (const fs::path& f : testsupport::CorpusRun(pdfjs, known))
+  std::vector<std::string> named = regressions;
+  named.insert(named.end(), known.begin(), known.end());
+  for (const fs::path& f : testsupport::CorpusRun(pdfjs, named))
     if (testsupport::QpdfCheckOnce(f).code == 0) files.push_back(f);
   // The whole folder's counts, which a sample cannot be held to; the
   // merged file holds the sources' pages in either run.
@@ -93,20 +100,26 @@ TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
       Pages(testsupport::RunProgram({"pdftotext", "-q", peer.string(), "-"}, 300).out);
   ASSERT_EQ(peerPages.size(), static_cast<size_t>(total));
 
-  int before = 0, differing = 0, likePeer = 0;
+  int before = 0, differing = 0, likePeer = 0, same = 0, listed = 0;
   size_t at = 0;  // in the merged outline list
   for (const fs::path& f : files) {
     const int n = SourcePageCount(f);
     const std::vector<std::string> pages = SourcePages(f);
     for (int p = 0; p < n && p < static_cast<int>(pages.size()); ++p) {
       const size_t m = static_cast<size_t>(before + p);
-      if (merged[m] == pages[static_cast<size_t>(p)]) continue;
+      if (merged[m] == pages[static_cast<size_t>(p)]) {
+        ++same;
+        continue;
+      }
       if (peerPages[m] != pages[static_cast<size_t>(p)]) {
         ++likePeer;
         continue;
       }
       const std::string page = f.filename().string() + ":" + std::to_string(p + 1);
-      if (std::ranges::find(known, page) != known.end()) continue;
+      if (std::ranges::find(known, page) != known.end()) {
+        ++listed;
+        continue;
+      }
       ++differing;
       ADD_FAILURE() << page << " has other text in the merged file";
     }
@@ -119,6 +132,8 @@ TEST(MergeCorpus, CleanPdfjsFilesMergeWithTheirPagesAndBookmarks) {
     }
     before += n;
   }
+  std::printf("%zu files, %d pages: %d keep their text, %d differ as in qpdf's merge, %d listed, %d otherwise\n",
+              files.size(), total, same, likePeer, listed, differing);
   EXPECT_EQ(at, outlines.size()) << "bookmarks the sources do not have";
   EXPECT_EQ(differing, 0);
   EXPECT_LE(likePeer, 6) << "pages whose text changes in any merge";

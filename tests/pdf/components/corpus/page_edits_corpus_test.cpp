@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "pdf/components/pdf_document.h"
-#include "pdf/core/catalog.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/components/fixtures.h"
@@ -105,19 +104,22 @@ std::optional<std::vector<std::string>> Rotations(const fs::path& f, const std::
   return out;
 }
 
-// Page copies carry the pages and what they name, not the catalog's
-// interactive form defaults (/DA, /DR, which poppler uses to draw fields
-// anew under /NeedAppearances) nor its optional-content settings; nor do
-// copied screen annotations show poppler their appearance; and widgets of a
-// file without /AcroForm join the copy's new form. Such files may show
-// other text when extracted: counted, not failed.
-const std::vector<std::string> kCatalogLevelState = {"multimedia_annotations.pdf", "remove-acroform-out.pdf"};
-bool CatalogLevelState(pdf::TgtPDFDocument& doc, const std::string& name) {
-  pdf::TgtPDCatalog* catalog = doc.PDDoc()->Catalog();
-  pdf::TgtPDDictionary* dict = catalog ? catalog->Dictionary() : nullptr;
-  return std::ranges::find(kCatalogLevelState, name) != kCatalogLevelState.end() ||
-         (dict && (dict->LookUp("AcroForm") || dict->LookUp("OCProperties")));
-}
+// Extracts that once showed other text, in every run: the page copies left
+// the form's defaults (/DA, /DR, /Q) and the widgets' fields, the
+// optional-content settings and the annotations' /P behind, and made the
+// widgets of a file without a form into fields.
+const std::vector<std::string> kRegressions = {
+    "issue11144_reduced.pdf",         "issue18823.pdf",
+    "multimedia_annotations.pdf",     "button-set-broken-out.pdf",
+    "button-set-out.pdf",             "default-da-q.pdf",
+    "form-bad-fields-array.pdf",      "form-document-defaults.pdf",
+    "form-errors.pdf",                "json-changed-need-appearances.pdf",
+    "more-choices.pdf",               "need-appearances-more-out.pdf",
+    "need-appearances-more2.pdf",     "need-appearances-more.pdf",
+    "need-appearances-more3.pdf",     "need-appearances-out.pdf",
+    "need-appearances-utf8.pdf",      "need-appearances.pdf",
+    "need-appearances2.pdf",          "remove-acroform-out.pdf",
+    "resource-from-dr.pdf"};
 
 struct Result {
   std::vector<std::string> bad;
@@ -130,13 +132,11 @@ Result EditFile(const fs::path& f, const std::string& password, const fs::path& 
   const std::string stem = (dir / std::to_string(index)).string();
   const fs::path rotated = stem + "-rot.pdf", deleted = stem + "-del.pdf", extracted = stem + "-ext.pdf";
   int pages = 0;
-  bool catalogState = false;
   const double start = testsupport::ThreadSeconds();
   std::string error = Guarded([&] {
     pdf::TgtPDFDocument doc;
     if (!Load(doc, f, password)) throw std::runtime_error("password refused");
     pages = doc.PageCount();
-    catalogState = CatalogLevelState(doc, f.filename().string());
     // No range names a page of an empty document.
     if (pages == 0) return;
     doc.RotatePages(u"1-", pdf::raCW90);
@@ -189,8 +189,6 @@ Result EditFile(const fs::path& f, const std::string& password, const fs::path& 
   const std::string text = testsupport::RunProgram(PdfTextCommand(extracted, password), 15).out;
   if (sourcePages > 0 && std::count(text.begin(), text.end(), '\f') != sourcePages)
     r.bad.push_back("the extract's page count differs");
-  else if (sourcePages > 0 && text != sourceText && catalogState)
-    r.outcome = "edited, extract's text differs (catalog-level state)";
   else if (sourcePages > 0 && text != sourceText)
     r.bad.push_back("the extract's text differs");
   std::error_code ec;
@@ -200,7 +198,7 @@ Result EditFile(const fs::path& f, const std::string& password, const fs::path& 
 
 TEST(PageEditsCorpus, RotateDeleteAndExtractEveryCleanFile) {
   std::vector<std::string> named = kSkipped;
-  named.insert(named.end(), kCatalogLevelState.begin(), kCatalogLevelState.end());
+  named.insert(named.end(), kRegressions.begin(), kRegressions.end());
   const std::vector<fs::path> files = testsupport::CorpusPdfs(named);
   if (files.empty()) GTEST_SKIP() << "no corpus";
   if (testsupport::RunProgram({"qpdf", "--version"}, 20).code != 0 ||

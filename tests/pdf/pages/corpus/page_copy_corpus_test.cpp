@@ -35,16 +35,11 @@ constexpr double kSecondsPerCopy = 20.0;
 // Files whose copy reads differently in pdftotext, each with the rule of
 // the copy (or of the page tree) that makes the difference.
 const char* const kFormRule =
-    "the form's /NeedAppearances, /DR and /DA stay in the source's catalog (the copy's form asks for no"
-    " appearances) and copied widgets lose /Parent";
-const char* const kOptionalContentRule =
-    "the catalog's /OCProperties is not a page's: content the source hides shows in the copy";
+    "the form's /NeedAppearances true stays in the source's catalog (the document's insertion carries it over,"
+    " the page tree's does not): poppler draws the source's fields anew and the copy's as they are";
 const std::map<std::string, std::string> kTextDiffers = {
     {"pdf-pdfjs/bug1844583.pdf", kFormRule},
     {"pdf-pdfjs/checkbox-bad-appearance.pdf", kFormRule},
-    {"pdf-pdfjs/issue11144_reduced.pdf", kOptionalContentRule},
-    {"pdf-pdfjs/issue18823.pdf", kOptionalContentRule},
-    {"pdf-pdfjs/multimedia_annotations.pdf", "copied annotations lose /P; poppler draws no Screen annotation without it"},
     {"pdf-qpdf/button-set-broken-out.pdf", kFormRule},
     {"pdf-qpdf/button-set-broken.pdf", kFormRule},
     {"pdf-qpdf/button-set-out.pdf", kFormRule},
@@ -71,18 +66,23 @@ const std::map<std::string, std::string> kTextDiffers = {
     {"pdf-qpdf/need-appearances.pdf", kFormRule},
     {"pdf-qpdf/need-appearances2.pdf", kFormRule},
     {"pdf-qpdf/resource-from-dr.pdf", kFormRule},
-    {"pdf-qpdf/shared-unnamed-field.pdf", kFormRule},
 };
+// Copies that once read differently (the form's defaults, the optional
+// content and the annotations' /P stayed behind), in every run.
+const std::vector<std::string> kRegressions = {"pdf-pdfjs/issue11144_reduced.pdf", "pdf-pdfjs/issue18823.pdf",
+                                               "pdf-pdfjs/multimedia_annotations.pdf",
+                                               "pdf-qpdf/shared-unnamed-field.pdf"};
 // Files whose copy has another page count, with the page tree's rule.
 const std::map<std::string, std::string> kPagesDiffer = {
     {"pdf-qpdf/many-nulls.pdf", "the walk lists the page /Kids names although the root's /Count is 0"},
 };
 
-// The files of both lists, copied in every run.
+// The files of the lists, copied in every run.
 std::vector<std::string> ListedFiles() {
   std::vector<std::string> files;
   for (const auto* list : {&kTextDiffers, &kPagesDiffer})
     for (const auto& [name, rule] : *list) files.push_back(name);
+  files.insert(files.end(), kRegressions.begin(), kRegressions.end());
   return files;
 }
 

@@ -3,6 +3,8 @@
 // and where stitched content lands on the rendered page.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "pdf/core/pd_document.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/core/support/qpdf_judge.h"
@@ -94,16 +96,178 @@ TEST(PageCopySave, MergedFieldNamesAreUniqueInQpdfsView) {
             "        \"fullname\": \"Name_2\",\n        \"fullname\": \"name_3\",\n")
       << names;
 
-  // A target without a form gets one that asks for no appearances.
+  // A target without a form gets one that asks for no appearances; the
+  // widgets of a source without a form are no fields there either.
+  Doc source(FieldDocument("Name", true)), formless(FieldDocument("Other", false));
   Doc bare(Template());
   bare.tree->DeletePage(1);
-  Doc source(FieldDocument("Name", false));
   bare.tree->InsertPages(0, source.tree.get(), 1, 1, 2);
+  bare.tree->InsertPages(1, formless.tree.get(), 1, 1, 2);
   Save(bare, dir / "bare.pdf");
   const std::string form =
       qpdfjudge::Capture("timeout 20 qpdf --json --json-key=acroform " + Quote(dir / "bare.pdf"));
   EXPECT_NE(form.find("\"needappearances\": false"), std::string::npos) << form;
   EXPECT_NE(form.find("\"fullname\": \"Name\""), std::string::npos) << form;
+  Doc back(testsupport::ReadFile(dir / "bare.pdf"));
+  const TgtPDBaseObject* acroForm = back.doc.BaseDoc()->GetDocRoot()->LookUp("AcroForm");
+  ASSERT_TRUE(acroForm && acroForm->IsDict());
+  const TgtPDBaseObject* fields = static_cast<const TgtPDDictionary*>(acroForm)->LookUp("Fields");
+  ASSERT_TRUE(fields && fields->IsArray());
+  EXPECT_EQ(static_cast<const TgtPDArray*>(fields)->GetLength(), 1);
+}
+
+// ---- optional content -------------------------------------------------------------
+
+// Two pages over three groups (named with the suffix): "Shown" (on, locked),
+// "Hidden" (off; the two form a radio-button group) and "Other", which only
+// page 2 uses; all three under one labelled /Order entry. An alternate
+// configuration "Print" turns them the other way. Page 1 draws one line per
+// group, one under a membership dictionary that asks for both (/P /AllOn),
+// and one without; page 2 one under "Other".
+std::string LayeredDocument(const std::string& suffix) {
+  const std::string line = "0 -20 Td ";
+  return pagefixture::MakePdf(
+      {"<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [6 0 R 7 0 R 8 0 R] /D << /BaseState /ON"
+       " /OFF [7 0 R] /Locked [6 0 R] /Order [[(Layers) 6 0 R 7 0 R 8 0 R]] /RBGroups [[6 0 R 7 0 R]] >>"
+       " /Configs [<< /Name (Print) /BaseState /OFF /ON [7 0 R] >>] >> >>",
+       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 300] >>",
+       "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> /Properties << /A 6 0 R /B 7 0 R"
+       " /M 9 0 R >> >> /Contents 10 0 R >>",
+       "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> /Properties << /C 8 0 R >> >>"
+       " /Contents 11 0 R >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+       "<< /Type /OCG /Name (Shown" + suffix + ") >>",
+       "<< /Type /OCG /Name (Hidden" + suffix + ") >>",
+       "<< /Type /OCG /Name (Other" + suffix + ") >>",
+       "<< /Type /OCMD /OCGs [6 0 R 7 0 R] /P /AllOn >>",
+       pagefixture::Stream("", "BT /F1 12 Tf 10 250 Td /OC /A BDC (Visible) Tj EMC " + line +
+                                   "/OC /B BDC (Invisible) Tj EMC " + line + "/OC /M BDC (Both) Tj EMC " + line +
+                                   "(Plain) Tj ET"),
+       pagefixture::Stream("", "BT /F1 12 Tf 10 250 Td /OC /C BDC (Second) Tj EMC ET")});
+}
+
+// A group list or /Order as text, each group by its /Name.
+std::string Layers(TgtPDBaseDoc* doc, const TgtPDBaseObject* o) {
+  if (!o) return "nil";
+  if (o->IsIndirectRef()) {
+    const TgtPDBaseObject* g = doc->GetObject(o->GetObjNumber());
+    const TgtPDBaseObject* name = g && g->IsDict() ? static_cast<const TgtPDDictionary*>(g)->LookUp("Name") : nullptr;
+    return name && name->IsString() ? static_cast<const TgtPDString*>(name)->GetString() : "?";
+  }
+  if (!o->IsArray()) return SimpleText(*o);
+  auto* a = static_cast<const TgtPDArray*>(o);
+  std::string out = "[";
+  for (int32_t i = 0; i < a->GetLength(); ++i) out += (i ? " " : "") + Layers(doc, a->GetRefObj(i));
+  return out + "]";
+}
+
+TgtPDDictionary* DictOf(TgtPDBaseObject* o) { return o && o->IsDict() ? static_cast<TgtPDDictionary*>(o) : nullptr; }
+
+// The groups a configuration turns on, by name, in /OCGs order.
+std::string OnGroups(TgtPDBaseDoc* doc, const TgtPDDictionary& oc, const TgtPDDictionary& config) {
+  const auto listed = [&](const char* key, int32_t n) {
+    const TgtPDBaseObject* list = config.LookUp(key);
+    for (int32_t i = 0; list && list->IsArray() && i < static_cast<const TgtPDArray*>(list)->GetLength(); ++i)
+      if (static_cast<const TgtPDArray*>(list)->GetRefObj(i)->GetObjNumber() == n) return true;
+    return false;
+  };
+  const TgtPDBaseObject* base = config.LookUp("BaseState");
+  const bool baseOn = !base || !base->IsName("OFF");
+  auto* groups = static_cast<TgtPDArray*>(oc.LookUp("OCGs"));
+  std::string out;
+  for (int32_t i = 0; i < groups->GetLength(); ++i) {
+    const TgtPDBaseObject* g = groups->GetRefObj(i);
+    if (listed("ON", g->GetObjNumber()) || (baseOn && !listed("OFF", g->GetObjNumber())))
+      out += (out.empty() ? "" : " ") + Layers(doc, g);
+  }
+  return out;
+}
+
+// Every reference inside /OCProperties names a group its /OCGs lists.
+bool EveryReferenceListed(const TgtPDDictionary& oc) {
+  auto* groups = static_cast<TgtPDArray*>(oc.LookUp("OCGs"));
+  std::set<int32_t> listed;
+  for (int32_t i = 0; i < groups->GetLength(); ++i) listed.insert(groups->GetRefObj(i)->GetObjNumber());
+  std::vector<const TgtPDBaseObject*> todo = {&oc};
+  while (!todo.empty()) {
+    const TgtPDBaseObject* o = todo.back();
+    todo.pop_back();
+    if (o->IsIndirectRef() && !listed.count(o->GetObjNumber())) return false;
+    if (o->IsArray())
+      for (int32_t i = 0; i < static_cast<const TgtPDArray*>(o)->GetLength(); ++i)
+        todo.push_back(static_cast<const TgtPDArray*>(o)->GetRefObj(i));
+    if (o->IsDict())
+      for (int32_t i = 0; i < static_cast<const TgtPDDictionary*>(o)->GetLength(); ++i)
+        todo.push_back(static_cast<const TgtPDDictionary*>(o)->GetValueRefObj(i));
+  }
+  return true;
+}
+
+TEST(PageCopySave, HiddenLayersStayHiddenInExtractsAndMerges) {
+  if (!Tools()) GTEST_SKIP() << "no qpdf or poppler";
+  const fs::path dir = testsupport::MakeTempDir();
+  testsupport::WriteFile(dir / "in.pdf", LayeredDocument(""));
+  const std::string sourceText = Text(dir / "in.pdf", 1, 2);
+  ASSERT_EQ(sourceText.find("Invisible"), std::string::npos);
+  ASSERT_EQ(sourceText.find("Both"), std::string::npos);
+
+  // Page 1 alone: the groups it uses, with their states, lock, radio-button
+  // group and their place under the label; "Other" stays behind.
+  Doc source(LayeredDocument(""));
+  Doc extract(Template());
+  extract.tree->DeletePage(1);
+  extract.tree->InsertPages(0, source.tree.get(), 1, 1, 2);
+  TgtPDBaseDoc* base = extract.doc.BaseDoc();
+  TgtPDDictionary* oc = DictOf(base->GetDocRoot()->LookUp("OCProperties"));
+  ASSERT_NE(oc, nullptr);
+  EXPECT_EQ(Layers(base, oc->LookUp("OCGs")), "[Shown Hidden]");
+  TgtPDDictionary* d = DictOf(oc->LookUp("D"));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(OnGroups(base, *oc, *d), "Shown");
+  EXPECT_EQ(Layers(base, d->LookUp("Locked")), "[Shown]");
+  EXPECT_EQ(Layers(base, d->LookUp("RBGroups")), "[[Shown Hidden]]");
+  EXPECT_EQ(Layers(base, d->LookUp("Order")), "[[(Layers) Shown Hidden]]");
+  auto* configs = static_cast<TgtPDArray*>(oc->LookUp("Configs"));
+  ASSERT_TRUE(configs && configs->IsArray() && configs->GetLength() == 1);
+  EXPECT_EQ(OnGroups(base, *oc, *DictOf(configs->Get(0))), "Hidden");
+  EXPECT_TRUE(EveryReferenceListed(*oc));
+
+  // Page 2 copied next joins the same label: one entry, not two.
+  extract.tree->InsertPages(1, source.tree.get(), 2, 1, 2);
+  source.tree->OldObjNumberMappingList().Clear();
+  EXPECT_EQ(Layers(base, d->LookUp("Order")), "[[(Layers) Shown Hidden Other]]");
+  EXPECT_EQ(OnGroups(base, *oc, *d), "Shown Other");
+  Save(extract, dir / "extract.pdf");
+  EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --check " + Quote(dir / "extract.pdf") + " >/dev/null"), 0);
+  EXPECT_EQ(Text(dir / "extract.pdf", 1, 2), sourceText);
+
+  // Into a document with a group of its own and every group off by
+  // default: the copied groups keep their states; a second source's groups
+  // come beside the first's.
+  testsupport::WriteFile(dir / "own.pdf", pagefixture::MakePdf({
+      "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [4 0 R] /D << /BaseState /OFF /ON [4 0 R]"
+      " /Order [4 0 R] >> >> >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>",
+      "<< /Type /OCG /Name (Own) >>"}));
+  // The sources outlive the document that shares their streams.
+  Doc again(LayeredDocument(""));
+  Doc other(LayeredDocument("2"));
+  Doc merged(testsupport::ReadFile(dir / "own.pdf"));
+  merged.tree->InsertPages(1, again.tree.get(), 1, 1, 2);
+  merged.tree->InsertPages(2, again.tree.get(), 2, 1, 2);
+  merged.tree->InsertPages(3, other.tree.get(), 1, 1, 2);
+  base = merged.doc.BaseDoc();
+  oc = DictOf(base->GetDocRoot()->LookUp("OCProperties"));
+  d = DictOf(oc->LookUp("D"));
+  EXPECT_EQ(OnGroups(base, *oc, *d), "Own Shown Other Shown2");
+  EXPECT_EQ(Layers(base, d->LookUp("Order")),
+            "[Own [(Layers) Shown Hidden Other] [(Layers) Shown2 Hidden2]]");
+  EXPECT_EQ(Layers(base, d->LookUp("RBGroups")), "[[Shown Hidden] [Shown2 Hidden2]]");
+  EXPECT_TRUE(EveryReferenceListed(*oc));
+  Save(merged, dir / "merged.pdf");
+  EXPECT_EQ(testsupport::RunTool("timeout 20 qpdf --check " + Quote(dir / "merged.pdf") + " >/dev/null"), 0);
+  EXPECT_EQ(Text(dir / "merged.pdf", 2, 3), sourceText);
+  EXPECT_EQ(Text(dir / "merged.pdf", 4, 4), Text(dir / "in.pdf", 1, 1));
 }
 
 // The RGB pixels of page `page` at 72 dpi: width, height and samples.
