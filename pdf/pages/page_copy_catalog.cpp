@@ -284,6 +284,17 @@ int32_t RemoveGroups(TgtPDArray& Order, const std::unordered_set<int32_t>& Group
 // target. Added: the source numbers of the groups new in the target's
 // /OCGs, whose state and lock come over; the radio-button groups, automatic
 // states and /Order take every copied group.
+// The target numbers of the copied groups a list of references names.
+std::vector<int32_t> CopiedMembers(const TgtPDArray& List, const Layers& Copied) {
+  std::vector<int32_t> members;
+  for (int32_t j = 0; j < List.GetLength(); ++j) {
+    const TgtPDBaseObject* e = List.GetRefObj(j);
+    const auto it = e && e->IsIndirectRef() ? Copied.find(e->GetObjNumber()) : Copied.end();
+    if (it != Copied.end()) members.push_back(it->second);
+  }
+  return members;
+}
+
 void JoinConfig(TgtPDDictionary& Into, const TgtPDDictionary* From, const Layers& Copied,
                 const std::vector<int32_t>& Added, bool OrderAllowed, TgtPDPage& Copy, TgtObjNumberMapping& Map) {
   Into.SetIsChanged(true);
@@ -307,12 +318,7 @@ void JoinConfig(TgtPDDictionary& Into, const TgtPDDictionary* From, const Layers
     for (int32_t i = 0; i < groups->GetLength(); ++i) {
       const TgtPDArray* group = AsArray(groups->Get(i));
       if (!group) continue;
-      std::vector<int32_t> members;
-      for (int32_t j = 0; j < group->GetLength(); ++j) {
-        const TgtPDBaseObject* e = group->GetRefObj(j);
-        const auto it = e && e->IsIndirectRef() ? Copied.find(e->GetObjNumber()) : Copied.end();
-        if (it != Copied.end()) members.push_back(it->second);
-      }
+      const std::vector<int32_t> members = CopiedMembers(*group, Copied);
       if (members.empty()) continue;
       TgtPDArray* into = ArrayEntry(Into, "RBGroups");
       if (!into) continue;
@@ -336,12 +342,7 @@ void JoinConfig(TgtPDDictionary& Into, const TgtPDDictionary* From, const Layers
       const TgtPDDictionary* state = AsDict(states->Get(i));
       const TgtPDArray* groups = state ? AsArray(state->LookUp("OCGs")) : nullptr;
       if (!groups) continue;
-      std::vector<int32_t> members;
-      for (int32_t j = 0; j < groups->GetLength(); ++j) {
-        const TgtPDBaseObject* e = groups->GetRefObj(j);
-        const auto it = e && e->IsIndirectRef() ? Copied.find(e->GetObjNumber()) : Copied.end();
-        if (it != Copied.end()) members.push_back(it->second);
-      }
+      const std::vector<int32_t> members = CopiedMembers(*groups, Copied);
       if (members.empty()) continue;
       TgtPDArray* into = ArrayEntry(Into, "AS");
       if (!into) continue;
