@@ -24,6 +24,7 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
+#include "platform/graphics/quantize.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
@@ -153,7 +154,8 @@ struct PreparedPicture {
   int width = 0;
   int height = 0;
   int turn = 0;
-  // Pixels for the engine to draw, when it does not write JPEG.
+  // Pixels for the engine to draw, when it does not write JPEG (or, at 8
+  // bits, writes palette indexes).
   std::unique_ptr<graphics::Bitmap> pixels;
 
   // The size of the page the picture fills, before any scaling.
@@ -223,6 +225,12 @@ void PrepareRaster(PreparedPicture& out, const PictureRecipe& recipe) {
   out.height = flat->Height();
   if (!recipe.compress) {
     out.pixels = std::move(flat);
+    return;
+  }
+  // At 8 bits the engine writes the palette indexes of a bitmap that has
+  // its palette: made here, off the writer's thread.
+  if (recipe.pixelFormat == graphics::pf8bit) {
+    out.pixels = std::make_unique<graphics::Bitmap>(graphics::QuantizedColours(*flat));
     return;
   }
   // The pixels as the engine draws them at the chosen colour depth, then

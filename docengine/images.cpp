@@ -14,6 +14,7 @@
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/png.h"
+#include "platform/graphics/quantize.h"
 #include "platform/rtl/fast_hash.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
@@ -507,7 +508,10 @@ std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(co
   const TgtImageSettings& s = item.Settings();
   const int w = picture.Width(), h = picture.Height();
   const int iw = Round(item.FWidth), ih = Round(item.FHeight);
-  auto bitmap = std::make_unique<graphics::Bitmap>(w, h, s.ImagePixelFormat());
+  // 8 bits means a palette of the picture's own colours: the picture is
+  // drawn in full colour and its palette made from what was drawn.
+  const bool paletted = s.ImagePixelFormat() == graphics::pf8bit;
+  auto bitmap = std::make_unique<graphics::Bitmap>(w, h, paletted ? graphics::pf24bit : s.ImagePixelFormat());
   const graphics::Color fill = item.FBrush.GetColor();
   bitmap->Fill(fill);
   uint32_t copyMode = graphics::cmSrcCopy;
@@ -563,18 +567,33 @@ std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(co
   std::unique_ptr<graphics::Graphic> transient;
   if (dynamic_cast<const graphics::JpegImage*>(&picture)) transient = picture.Clone();
   const graphics::Graphic& source = transient ? *transient : picture;
-  if (!stretch && px == 0 && py == 0 && copyMode == graphics::cmSrcCopy && bitmap->Width() == w &&
-      bitmap->Height() == h && CopyOneToOne(source, *bitmap))
-    return bitmap;
-  std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
-  canvas->SetCopyMode(copyMode);
-  if (stretch) {
-    canvas->StretchDraw(gdi::Rect{0, 0, bitmap->Width(), bitmap->Height()}, source);
-  } else {
-    canvas->Draw(px, py, source);
+  const bool oneToOne = !stretch && px == 0 && py == 0 && copyMode == graphics::cmSrcCopy &&
+                        bitmap->Width() == w && bitmap->Height() == h;
+  if (paletted && oneToOne) {
+    // A picture that already has its palette (an 8-bit bitmap drawn as it
+    // is) keeps it.
+    const auto* indexed = dynamic_cast<const graphics::Bitmap*>(&source);
+    if (indexed && indexed->PixelFormat() == graphics::pf8bit && DrawsAsPlainCopy(*indexed)) {
+      auto copy = std::make_unique<graphics::Bitmap>(*indexed);
+      copy->SetCopyMode(graphics::cmSrcCopy);
+      return copy;
+    }
   }
-  canvas.reset();
-  return bitmap;
+  if (!oneToOne || !CopyOneToOne(source, *bitmap)) {
+    std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
+    canvas->SetCopyMode(copyMode);
+    if (stretch) {
+      canvas->StretchDraw(gdi::Rect{0, 0, bitmap->Width(), bitmap->Height()}, source);
+    } else {
+      canvas->Draw(px, py, source);
+    }
+  }
+  if (!paletted) return bitmap;
+  auto quantized = std::make_unique<graphics::Bitmap>(graphics::QuantizedColours(*bitmap));
+  quantized->SetTransparentColor(bitmap->TransparentMode() == graphics::tmFixed ? bitmap->TransparentColor()
+                                                                                : graphics::clDefault);
+  quantized->SetTransparent(bitmap->Transparent());
+  return quantized;
 }
 
 std::unique_ptr<rtl::MemoryStream> TgtCustomDocumentEngine::EncodeBitmapAsImage(const graphics::Bitmap& bitmap,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
+#include <vector>
 
 #include "docengine/engine_base.h"
 #include "docengine/items.h"
@@ -66,6 +68,34 @@ std::unique_ptr<TgtImageItem> CopyPlacement(const TgtImageItem& item) {
 }
 
 std::string Ansi(std::u16string_view text) { return rtl::WideToAnsi(text); }
+
+// The palette indexes of an 8-bit bitmap, rows from the top, one byte a
+// pixel with no row padding.
+std::string IndexSamples(const graphics::Bitmap& bitmap) {
+  const size_t width = static_cast<size_t>(bitmap.Width());
+  std::string samples;
+  samples.reserve(width * static_cast<size_t>(bitmap.Height()));
+  for (int y = 0; y < bitmap.Height(); ++y) samples.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), width);
+  return samples;
+}
+
+// "[/Indexed/DeviceRGB n <rrggbb...>]" of the bitmap's palette. Indexes
+// beyond the palette are black in the bitmap; a reader would take the last
+// entry for them, so the table is lengthened with black to cover them.
+std::string IndexedColorSpace(std::vector<graphics::Color> palette, std::string_view samples) {
+  uint8_t highest = 0;
+  for (char v : samples) highest = std::max(highest, static_cast<uint8_t>(v));
+  if (palette.size() < size_t{highest} + 1) palette.resize(size_t{highest} + 1, graphics::clBlack);
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string table;
+  table.reserve(palette.size() * 6);
+  for (graphics::Color c : palette)
+    for (uint8_t v : {graphics::GetRValue(c), graphics::GetGValue(c), graphics::GetBValue(c)}) {
+      table += kHex[v >> 4];
+      table += kHex[v & 15];
+    }
+  return "[/Indexed/DeviceRGB " + std::to_string(palette.size() - 1) + "<" + table + ">]";
+}
 
 }  // namespace
 
@@ -138,13 +168,21 @@ void TgtCustomPDFEngine::RenderImageItem(TgtImageItem& item) {
   std::string entries;
   switch (format) {
     case docengine::ifBMP:
-      data = CompressBytes(BitmapToRGBSamples(*bitmap)->Bytes());
-      entries = GetImageFilter(format) + "/ColorSpace/DeviceRGB";
-      break;
     case docengine::ifJPEG:
-      data = EncodeBitmapAsImage(*bitmap, format, item.Settings().JPEGQuality())->TakeBytes();
-      JpegSize(data, width, height);
-      entries = GetImageFilter(format) + "/ColorSpace/DeviceRGB";
+      if (bitmap->PixelFormat() == graphics::pf8bit) {
+        // A palette picture: JPEG cannot carry one, so its indexes are
+        // deflated, as the bitmap format's samples are.
+        const std::string samples = IndexSamples(*bitmap);
+        data = CompressBytesInPieces(samples);
+        entries = GetImageFilter(docengine::ifBMP) + "/ColorSpace" + IndexedColorSpace(bitmap->Palette(), samples);
+      } else if (format == docengine::ifBMP) {
+        data = CompressBytes(BitmapToRGBSamples(*bitmap)->Bytes());
+        entries = GetImageFilter(format) + "/ColorSpace/DeviceRGB";
+      } else {
+        data = EncodeBitmapAsImage(*bitmap, format, item.Settings().JPEGQuality())->TakeBytes();
+        JpegSize(data, width, height);
+        entries = GetImageFilter(format) + "/ColorSpace/DeviceRGB";
+      }
       break;
     case docengine::ifCCITT3:
     case docengine::ifCCITT4: {

@@ -3,8 +3,10 @@
 // When img2pdf is on the PATH, it converts the same files into one PDF and
 // its figures are printed beside ours.
 //
-//   images_to_pdf OUT.pdf IMAGE...
-//   images_to_pdf --separate OUTDIR IMAGE...
+//   images_to_pdf [--depth BITS] OUT.pdf IMAGE...
+//   images_to_pdf [--depth BITS] --separate OUTDIR IMAGE...
+// --depth picks the page's "Color Depth:" entry (1, 4, 8, 15, 16, 24, 32, or
+// 0 for "Device"); 24 when not given.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -66,12 +68,26 @@ long PeakMiB(int who) {
   return usage.ru_maxrss / 1024;
 }
 
+// The entry position of a colour depth in bits; -1 for none of them.
+int DepthEntry(const std::string& bits) {
+  static const char* const kEntries[] = {"0", "1", "4", "8", "15", "16", "24", "32"};
+  for (int i = 0; i < 8; ++i)
+    if (bits == kEntries[i]) return i;
+  return -1;
+}
+
 int Run(int argc, char** argv) {
   int first = 1;
-  const bool separate = argc > 1 && std::string(argv[1]) == "--separate";
+  app::ImagesToPdfOptions options;
+  if (argc > 2 && std::string(argv[1]) == "--depth") {
+    options.colorDepth = DepthEntry(argv[2]);
+    first += 2;
+  }
+  const bool separate = argc > first && std::string(argv[first]) == "--separate";
   if (separate) ++first;
-  if (argc < first + 2) {
-    std::fprintf(stderr, "usage: %s OUT.pdf IMAGE...\n       %s --separate OUTDIR IMAGE...\n", argv[0], argv[0]);
+  if (argc < first + 2 || options.colorDepth < 0) {
+    std::fprintf(stderr, "usage: %s [--depth BITS] OUT.pdf IMAGE...\n       %s [--depth BITS] --separate OUTDIR IMAGE...\n",
+                 argv[0], argv[0]);
     return 2;
   }
   const fs::path out = fs::absolute(argv[first]);
@@ -96,7 +112,6 @@ int Run(int argc, char** argv) {
 
   app::KeepLargeBlocksForReuse();  // as the program does
   raster::InstallEmfPlusPlayer();
-  app::ImagesToPdfOptions options;
   options.separateFiles = separate;
   ConsoleRun run(rtl::FromUtf8((separate ? out : out.parent_path()).string()),
                  separate ? std::u16string() : rtl::FromUtf8(out.filename().string()));

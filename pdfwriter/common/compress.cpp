@@ -11,14 +11,19 @@ namespace pdfwriter {
 namespace {
 
 // The writers' failures keep their own texts.
-template <class Sink>
-void Deflate(std::string_view input, Sink&& sink) {
+template <class Compress>
+void Mapped(Compress&& compress) {
   try {
-    rtl::Deflate(input, rtl::kDeflateDefaultLevel, sink);
+    compress();
   } catch (const rtl::DeflateError& e) {
     if (e.Code() == Z_MEM_ERROR) throw rtl::OutOfMemory(u"Out of memory");
     throw rtl::StreamError(u"Compression error");
   }
+}
+
+template <class Sink>
+void Deflate(std::string_view input, Sink&& sink) {
+  Mapped([&] { rtl::Deflate(input, rtl::kDeflateDefaultLevel, sink); });
 }
 
 }  // namespace
@@ -37,6 +42,12 @@ int64_t CompressStream(rtl::Stream& source, rtl::Stream& destination) {
 std::string CompressBytes(std::string_view bytes) {
   std::string out;
   Deflate(bytes, [&](const char* data, size_t count) { out.append(data, count); });
+  return out;
+}
+
+std::string CompressBytesInPieces(std::string_view bytes) {
+  std::string out;
+  Mapped([&] { out = rtl::DeflateInPieces(bytes, rtl::kDeflateDefaultLevel); });
   return out;
 }
 

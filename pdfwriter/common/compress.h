@@ -16,5 +16,9 @@ namespace pdfwriter {
 // destination's position. Returns the number of bytes written.
 int64_t CompressStream(rtl::Stream& source, rtl::Stream& destination);
 std::string CompressBytes(std::string_view bytes);
+// The same for large data (a picture's samples), deflated in pieces on
+// several threads (rtl::DeflateInPieces): slightly different bytes, read
+// back to the same data.
+std::string CompressBytesInPieces(std::string_view bytes);
 
 }  // namespace pdfwriter

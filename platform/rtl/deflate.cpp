@@ -2,6 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
 #include "platform/rtl/unicode.h"
 
 namespace rtl {
@@ -83,6 +89,85 @@ void Deflate(std::string_view input, int level, const std::function<void(const c
 std::string DeflateBytes(std::string_view input, int level, DeflateMemory memory) {
   std::string out;
   Deflate(input, level, [&](const char* data, size_t count) { out.append(data, count); }, memory);
+  return out;
+}
+
+namespace {
+
+// One piece as raw deflate data: primed with the window before it, ended
+// with an empty stored block (byte-aligned) unless it is the last.
+std::string DeflatePiece(std::string_view input, size_t start, size_t end, int level) {
+  z_stream z{};
+  int rc = deflateInit2(&z, level, Z_DEFLATED, -kMaxWindowBits, 8, Z_DEFAULT_STRATEGY);
+  if (rc != Z_OK) Fail(z, rc);
+  struct End {
+    z_stream& z;
+    ~End() { deflateEnd(&z); }
+  } end_{z};
+  if (start > 0) {
+    const size_t window = std::min<size_t>(start, size_t{1} << kMaxWindowBits);
+    rc = deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(input.data() + start - window),
+                              static_cast<uInt>(window));
+    if (rc != Z_OK) Fail(z, rc);
+  }
+  const bool last = end == input.size();
+  std::string out(deflateBound(&z, static_cast<uLong>(end - start)) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data() + start));
+  z.avail_in = static_cast<uInt>(end - start);
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  for (;;) {
+    rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (rc == Z_STREAM_ERROR) Fail(z, rc);
+    if (last ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0) break;
+    if (z.avail_out != 0) Fail(z, rc);
+    // Out of room (the bound leaves little to spare for a flush): more.
+    const size_t used = out.size();
+    out.resize(used * 2);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+    z.avail_out = static_cast<uInt>(out.size() - used);
+  }
+  out.resize(out.size() - z.avail_out);
+  return out;
+}
+
+// The zlib header for a level (no preset dictionary: every piece's
+// dictionary is data of the stream itself).
+std::string ZlibHeader(int level) {
+  const unsigned char flags = level == 1 ? 0x01 : (level >= 2 && level <= 5) ? 0x5E : (level >= 7) ? 0xDA : 0x9C;
+  return {static_cast<char>(0x78), static_cast<char>(flags)};
+}
+
+}  // namespace
+
+std::string DeflateInPieces(std::string_view input, int level, size_t pieceSize) {
+  if (level == kDeflateDefaultLevel) level = 6;
+  pieceSize = std::max<size_t>(pieceSize, size_t{1} << 16);
+  if (input.size() <= pieceSize || input.size() > (size_t{1} << 31)) return DeflateBytes(input, level);
+  const size_t count = (input.size() + pieceSize - 1) / pieceSize;
+  std::vector<std::string> pieces(count);
+  std::vector<std::exception_ptr> errors(count);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < count;) {
+      try {
+        pieces[i] = DeflatePiece(input, i * pieceSize, std::min(input.size(), (i + 1) * pieceSize), level);
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    }
+  };
+  const size_t threads = std::min<size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& t : helpers) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+  std::string out = ZlibHeader(level);
+  for (const std::string& piece : pieces) out += piece;
+  const uLong adler = adler32_z(adler32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(input.data()), input.size());
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xFF);
   return out;
 }
 

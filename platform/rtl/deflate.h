@@ -40,4 +40,13 @@ void Deflate(std::string_view input, int level, const std::function<void(const c
              DeflateMemory memory = DeflateMemory::Standard);
 std::string DeflateBytes(std::string_view input, int level, DeflateMemory memory = DeflateMemory::Standard);
 
+// The same zlib format, for large input, made on several threads: the
+// input is cut into pieces of pieceSize bytes, each deflated with the 32 KiB
+// before it as its dictionary (so matches reach back as far as in one
+// stream) and ended byte-aligned, and the pieces are joined under one header
+// and one Adler-32. The bytes depend on the input, level and piece size
+// only, not on the number of threads. Input of one piece or less is
+// DeflateBytes's. Raises DeflateError.
+std::string DeflateInPieces(std::string_view input, int level, size_t pieceSize = size_t{1} << 19);
+
 }  // namespace rtl

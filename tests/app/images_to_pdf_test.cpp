@@ -860,6 +860,50 @@ TEST_F(ImagesToPdfTest, JpegFilesGoIntoTheDocumentUnchangedAtTheDefaultSettings)
   }
 }
 
+// "8 bit" keeps a colour picture in colour: a palette of its own colours,
+// written as an indexed image, for a picture file and for a bitmap inside
+// a metafile alike.
+TEST_F(ImagesToPdfTest, EightBitColourIsAPaletteOfThePicturesOwnColours) {
+  // Thousands of colours: red to green across, more blue down.
+  graphics::Bitmap ramp(64, 48, graphics::pf24bit);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) ramp.SetPixel(x, y, graphics::RGB(255 - 4 * x, 4 * x, 5 * y));
+  graphics::PngImage png;
+  png.Assign(ramp);
+  png.SaveToFile((files_ / "ramp.png").string());
+  graphics::Metafile metafile;
+  metafile.SetMMWidth((64 * 2540 + 48) / 96);
+  metafile.SetMMHeight((48 * 2540 + 48) / 96);
+  {
+    gdi::MetafileCanvas canvas(metafile);
+    canvas.Draw(0, 0, ramp);
+  }
+  metafile.SaveToFile((files_ / "ramp.emf").string());
+
+  for (const char* name : {"ramp.png", "ramp.emf"}) {
+    SCOPED_TRACE(name);
+    app::ImagesToPdfOptions options;
+    options.colorDepth = 3;  // "8 bit"
+    RecordingRun run(U16(out_));
+    pdfwriter::TgtPDFEngine engine;
+    app::ImagesToPdfBranch(engine, options).Run({U16(files_ / name)}, run);
+    EXPECT_EQ(run.log, u"");
+    const fs::path pdf = out_ / "new_converted.pdf";
+    ASSERT_TRUE(QpdfChecks(pdf));
+    const std::string images = Capture("timeout 20 pdfimages -list " + Quoted(pdf));
+    EXPECT_TRUE(QRegularExpression("image +64 +48 +index +1 +8 ").match(QString::fromStdString(images)).hasMatch())
+        << images;
+    const Raster r = Render(pdf, 1);
+    ASSERT_EQ(r.width, 64);
+    ASSERT_EQ(r.height, 48);
+    int worst = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) worst = std::max(worst, Distance(r.At(x, y), ramp.Pixel(x, y)));
+    EXPECT_LE(worst, 16);
+    fs::remove(pdf);
+  }
+}
+
 TEST_F(ImagesToPdfTest, PicturesPreparedOnSeveralThreadsMakeTheSameDocument) {
   SaveJpeg(files_ / "a.jpg", Solid(64, 48, 0x3366CC));
   SaveJpegWithOrientation(files_ / "b.jpg", Solid(30, 50, 0x00A000), 8, true);

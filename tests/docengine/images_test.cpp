@@ -334,7 +334,16 @@ TEST(Images, ItemBitmapAtItsOwnSizeIsWhatACanvasDraws) {
       ASSERT_EQ(items.size(), 1u);
       std::unique_ptr<graphics::Bitmap> bitmap = e.GetImageItemBitmap(*items[0]);
       ASSERT_TRUE(bitmap);
-      EXPECT_EQ(Bytes(*bitmap), Bytes(Drawn(*picture, target, items[0]->FBrush.GetColor())));
+      if (target == graphics::pf8bit) {
+        // 8 bits is a palette of the colours drawn: a picture of this few
+        // colours keeps every one of them.
+        const graphics::Bitmap full = Drawn(*picture, graphics::pf24bit, items[0]->FBrush.GetColor());
+        EXPECT_EQ(bitmap->PixelFormat(), graphics::pf8bit);
+        for (int y = 0; y < full.Height(); ++y)
+          for (int x = 0; x < full.Width(); ++x) EXPECT_EQ(bitmap->Pixel(x, y), full.Pixel(x, y)) << x << "," << y;
+      } else {
+        EXPECT_EQ(Bytes(*bitmap), Bytes(Drawn(*picture, target, items[0]->FBrush.GetColor())));
+      }
       e.EndDoc();
     }
   }

@@ -64,6 +64,25 @@ TEST(Deflate, FittedMemoryRoundTripsAtEveryWindowEdge) {
   EXPECT_TRUE(rtl::DeflateBytes(text, 1) == Zlib(text, 1));
 }
 
+// Pieces joined into one stream read back as the input at sizes around the
+// piece edges, with matches that reach across them, and come out about as
+// small as one stream (each piece starts with the window before it).
+TEST(Deflate, PiecesJoinIntoOneStream) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i) text += "row " + std::to_string(i % 1231) + " of the picture\n";
+  const size_t piece = size_t{1} << 16;
+  for (size_t size : {size_t{0}, piece, piece + 1, 2 * piece - 1, 3 * piece + 7, text.size()}) {
+    for (int level : {rtl::kDeflateDefaultLevel, 1, 9}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, level " << level);
+      const std::string input = text.substr(0, size);
+      const std::string packed = rtl::DeflateInPieces(input, level, piece);
+      EXPECT_TRUE(Unzlib(packed, size) == input);
+      if (size <= piece) EXPECT_TRUE(packed == rtl::DeflateBytes(input, level));
+      if (size > 3 * piece) EXPECT_LT(packed.size(), rtl::DeflateBytes(input, level).size() * 11 / 10);
+    }
+  }
+}
+
 TEST(Deflate, BadLevelRaisesZlibsMessage) {
   try {
     rtl::DeflateBytes("abc", 12);
