@@ -222,11 +222,13 @@ void DrawText(TgtCustomPDFDocument& Doc, const TgtTextWatermarkTemplate& T, Text
 }
 
 // The picture as Windows bitmap data: a JPEG picture is drawn into a
-// bitmap first, since the page's picture writer reads bitmaps only.
+// bitmap first, since the page's picture writer reads bitmaps only. A
+// bitmap's alpha (a PNG's, say) is kept in the data, so that what the
+// picture leaves transparent shows the page.
 std::unique_ptr<rtl::MemoryStream> BitmapData(const graphics::Graphic& Image) {
   auto data = std::make_unique<rtl::MemoryStream>();
-  if (Image.ClassName() == u"TBitmap") {
-    Image.SaveToStream(*data);
+  if (const auto* held = dynamic_cast<const graphics::Bitmap*>(&Image)) {
+    graphics::SaveBmpWithAlpha(*held, *data);
   } else {
     graphics::Bitmap bitmap;
     bitmap.Assign(Image);

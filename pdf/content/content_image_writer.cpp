@@ -42,6 +42,25 @@ std::string CodeRows(const graphics::Bitmap& Bitmap, bool TwoDimensional, IsBlac
   return TwoDimensional ? graphics::EncodeFaxTwoDimensional(rows) : graphics::EncodeFaxOneDimensional(rows);
 }
 
+// The alpha bytes of a bitmap with straight alpha, rows from the top; empty
+// when it has none or every pixel is opaque, so that such a picture is
+// written as before, without a soft mask.
+std::string AlphaSamples(const graphics::Bitmap& Bitmap) {
+  if (Bitmap.PixelFormat() != graphics::pf32bit || Bitmap.AlphaFormat() != graphics::afDefined) return {};
+  const int width = Bitmap.Width();
+  std::string alpha;
+  alpha.reserve(static_cast<size_t>(width) * static_cast<size_t>(Bitmap.Height()));
+  bool translucent = false;
+  for (int y = 0; y < Bitmap.Height(); ++y) {
+    const uint8_t* row = Bitmap.ScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      alpha += static_cast<char>(row[4 * x + 3]);
+      translucent = translucent || row[4 * x + 3] != 0xFF;
+    }
+  }
+  return translucent ? alpha : std::string();
+}
+
 // "c s -s c" of the angle, three decimals each.
 std::string Turn(double a) {
   const double c = std::cos(a), s = std::sin(a);
@@ -136,12 +155,15 @@ void TgtPDContentStream::InsertImage(double AX, double AY, rtl::Stream& AStream,
     Append(text + "\r\nEI\r\nQ\r\n");
     return;
   }
-  const std::string name = ImageXObject(bitmap, std::move(data), ccitt, k, ASharedImage);
+  // Only an image object can have a soft mask: inline and black-and-white
+  // pictures keep their colours everywhere.
+  std::string alpha = reuse || ccitt ? std::string() : AlphaSamples(bitmap);
+  const std::string name = ImageXObject(bitmap, std::move(data), ccitt, k, ASharedImage, std::move(alpha));
   Append(text + "/" + name + " Do\r\nQ\r\n");
 }
 
 std::string TgtPDContentStream::ImageXObject(const graphics::Bitmap& Bitmap, std::unique_ptr<rtl::MemoryStream> Data,
-                                             bool Ccitt, int K, TgtPDStream** Shared) {
+                                             bool Ccitt, int K, TgtPDStream** Shared, std::string Alpha) {
   TgtPDPage* page = Page();
   auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
   TgtPDBaseDoc* base = doc ? doc->BaseDoc() : nullptr;
@@ -176,6 +198,22 @@ std::string TgtPDContentStream::ImageXObject(const graphics::Bitmap& Bitmap, std
     dict->Add("DecodeParms", std::move(decode));
   } else {
     dict->Add("BitsPerComponent", std::make_unique<TgtPDInteger>(8));
+  }
+  if (!Alpha.empty()) {
+    const int32_t maskNumber = doc ? NextObjectNumber(*doc) : 0;
+    auto maskDict = std::make_unique<TgtPDDictionary>(base);
+    maskDict->Add("Type", std::make_unique<TgtPDName>("XObject"));
+    maskDict->Add("Subtype", std::make_unique<TgtPDName>("Image"));
+    maskDict->Add("Width", std::make_unique<TgtPDInteger>(Bitmap.Width()));
+    maskDict->Add("Height", std::make_unique<TgtPDInteger>(Bitmap.Height()));
+    maskDict->Add("ColorSpace", std::make_unique<TgtPDName>("DeviceGray"));
+    maskDict->Add("BitsPerComponent", std::make_unique<TgtPDInteger>(8));
+    maskDict->Add("Length", std::make_unique<TgtPDInteger>(static_cast<int64_t>(Alpha.size())));
+    TgtStreamRef maskBytes(new TgtMemoryStream(new rtl::MemoryStream(std::move(Alpha)), true));
+    auto mask = std::make_unique<TgtPDStream>(std::move(maskBytes), std::move(maskDict), maskNumber, 0);
+    mask->SetIsChanged(true);
+    dict->Add("SMask", std::make_unique<TgtPDIndirectRef>(maskNumber, 0));
+    if (base) base->AddToCollection(std::move(mask));
   }
   TgtStreamRef bytes(new TgtMemoryStream(Data.release(), true));
   auto image = std::make_unique<TgtPDStream>(std::move(bytes), std::move(dict), number, 0);

@@ -308,9 +308,11 @@ class TgtPDContentStream : public TgtPDElement {
   // looks these objects up by name.
   std::string SharedResourceTag(TgtPDResourceType Kind, const TgtPDBaseObject& Object);
   // The resource name of the image on this page; a new image XObject of
-  // the bitmap's samples when Shared is nullptr or points to nullptr.
+  // the bitmap's samples when Shared is nullptr or points to nullptr. Alpha
+  // (one byte a pixel, rows from the top), when not empty, becomes the new
+  // XObject's soft mask.
   std::string ImageXObject(const graphics::Bitmap& Bitmap, std::unique_ptr<rtl::MemoryStream> Data, bool Ccitt,
-                           int K, TgtPDStream** Shared);
+                           int K, TgtPDStream** Shared, std::string Alpha = {});
   // The tag of the page font for a simple font: a page font of the same
   // PostScript name with its widths rewritten, else a new resource.
   std::string SimpleFontTag(class TgtPD8bitFont& Font, bool AllowReuse);

@@ -92,7 +92,8 @@ class Bitmap : public Graphic {
   void SetHeight(int height) override;
   bool Empty() const override { return width_ == 0 || height_ == 0; }
   // Reads a BMP file (file header first); raises InvalidGraphic for damaged
-  // or truncated data.
+  // or truncated data. A 32-bit file whose header has an alpha mask of
+  // 0xFF000000 gives straight alpha (afDefined).
   void LoadFromStream(rtl::Stream& stream) override;
   // Writes a BMP file: file header, 40-byte info header, palette for formats
   // of 8 bits or fewer (bit-field masks for pf15bit/pf16bit), rows bottom-up.
@@ -230,6 +231,11 @@ class BmpRowWriter {
   int height_ = 0;
   std::vector<uint8_t> row_;
 };
+
+// Writes a BMP file of a pf32bit bitmap with straight alpha (afDefined)
+// whose header names the fourth byte alpha, so that loading it gives the
+// alpha back; any other bitmap as SaveToStream writes it.
+void SaveBmpWithAlpha(const Bitmap& bitmap, rtl::Stream& stream);
 
 // Stamps a resolution into the bitmap: DPI x 39.370079 rounded, plus 1,
 // pixels per metre both ways (3781 for 96 dpi), so that a saved BMP carries it.

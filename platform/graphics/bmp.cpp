@@ -271,6 +271,8 @@ void Bitmap::LoadFromStream(rtl::Stream& stream) {
   format_ = result.format_;
   pixels_ = std::move(result.pixels_);
   palette_ = std::move(result.palette_);
+  // A header that names the fourth byte alpha makes it straight alpha.
+  if (format_ == pf32bit && masks[3] == 0xFF000000u) alphaFormat_ = afDefined;
   xPelsPerMeter_ = xPpm;
   yPelsPerMeter_ = yPpm;
   modified_ = false;
@@ -344,6 +346,41 @@ void Bitmap::SaveToStream(rtl::Stream& stream) const {
     stream.WriteBuffer(row, static_cast<int64_t>(used));
     if (pad) stream.WriteBuffer(zeros, static_cast<int64_t>(pad));
   }
+}
+
+void SaveBmpWithAlpha(const Bitmap& bitmap, rtl::Stream& stream) {
+  if (bitmap.PixelFormat() != pf32bit || bitmap.AlphaFormat() != afDefined) {
+    bitmap.SaveToStream(stream);
+    return;
+  }
+  if (bitmap.Empty()) return;
+  // File header and a 108-byte (version 4) info header with bit fields for
+  // B, G, R, A bytes and the sRGB colour space; no palette.
+  constexpr uint32_t kInfoSize = 108, kOffBits = 14 + kInfoSize;
+  const int width = bitmap.Width(), height = bitmap.Height();
+  const uint32_t imageSize = static_cast<uint32_t>(width) * 4u * static_cast<uint32_t>(height);
+  std::string head;
+  head += "BM";
+  Put32(head, kOffBits + imageSize);
+  Put32(head, 0);
+  Put32(head, kOffBits);
+  Put32(head, kInfoSize);
+  Put32(head, static_cast<uint32_t>(width));
+  Put32(head, static_cast<uint32_t>(height));
+  Put16(head, 1);
+  Put16(head, 32);
+  Put32(head, kBitFields);
+  Put32(head, imageSize);
+  Put32(head, static_cast<uint32_t>(bitmap.XPelsPerMeter()));
+  Put32(head, static_cast<uint32_t>(bitmap.YPelsPerMeter()));
+  Put32(head, 0);
+  Put32(head, 0);
+  for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) Put32(head, mask);
+  Put32(head, 0x73524742);  // 'sRGB'
+  head.append(36 + 12, '\0');  // end points and gamma, unused with sRGB
+  ReserveFor(stream, static_cast<int64_t>(head.size()) + int64_t{imageSize});
+  stream.WriteBuffer(head.data(), static_cast<int64_t>(head.size()));
+  for (int y = height - 1; y >= 0; --y) stream.WriteBuffer(bitmap.ScanLine(y), int64_t{width} * 4);
 }
 
 BmpRowWriter::BmpRowWriter(rtl::Stream& stream, int width, int height, PixelFormat format)

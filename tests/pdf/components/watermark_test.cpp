@@ -15,12 +15,14 @@
 #include "pdf/pages/page.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
+#include "platform/graphics/picture.h"
 #include "platform/graphics/png.h"
 #include "platform/rtl/date_settings.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/components/fixtures.h"
 #include "tests/pdf/pages/page_fixture.h"
 #include "tests/support/spawn.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -411,6 +413,66 @@ TEST(Watermark, PictureFormsCcittInlineAndJpeg) {
     const Raster r = Render(o.Save(dir / "jpeg.pdf"), 1);
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.Red(612 - 5, 792 - 5));
+  }
+}
+
+// A picture file read as the watermark page reads it: loaded, then copied
+// into a bitmap.
+graphics::Bitmap AsTheWindowLoadsIt(const path& file) {
+  graphics::Picture picture;
+  picture.LoadFromFile(file.string());
+  graphics::Bitmap bitmap;
+  bitmap.Assign(*picture.GetGraphic());
+  return bitmap;
+}
+
+// A PNG's alpha becomes the image's soft mask, so the page shows where the
+// picture is transparent (its transparent pixels are stored black, as
+// drawing programs store them); opaque pictures get no mask.
+TEST(Watermark, PictureAlphaBecomesASoftMask) {
+  const path dir = testsupport::MakeTempDir("wm-alpha");
+  const path source = TextFile(dir, false);
+  graphics::PngImage png;
+  png.Assign(RedBitmap());
+  png.CreateAlpha();
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      png.Scanline(y)[3 * x] = png.Scanline(y)[3 * x + 1] = png.Scanline(y)[3 * x + 2] = 0;
+      png.AlphaScanline(y)[x] = 0;
+    }
+  png.SaveToFile((dir / "half.png").string());
+  png.Assign(RedBitmap());
+  png.CreateAlpha();  // an alpha channel, opaque everywhere
+  png.SaveToFile((dir / "opaque.png").string());
+  graphics::JpegImage jpeg;
+  jpeg.Assign(RedBitmap());
+  jpeg.SaveToFile((dir / "red.jpg").string());
+
+  const struct {
+    const char* file;
+    bool masked;
+  } cases[] = {{"half.png", true}, {"opaque.png", false}, {"red.jpg", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Opened o(source);
+    o.doc.InsertWatermark(PictureMark(AsTheWindowLoadsIt(dir / c.file)), u"1");
+    const path out = o.Save(dir / (std::string(c.file) + ".pdf"));
+    const std::vector<std::string> rows = ImageRows(out);
+    std::string listed;
+    for (const std::string& row : rows) listed += row + "\n";
+    ASSERT_EQ(rows.size(), c.masked ? 2u : 1u) << listed;
+    EXPECT_TRUE(std::regex_match(rows[0], std::regex(R"(\s*1\s+\d+\s+image\s+64\s+32\s+rgb\s+3\s+8 .*)"))) << rows[0];
+    if (c.masked) {
+      EXPECT_TRUE(std::regex_match(rows[1], std::regex(R"(\s*1\s+\d+\s+smask\s+64\s+32\s+gray\s+1\s+8 .*)")))
+          << rows[1];
+    }
+    // 64 x 32 pixels in the bottom right corner at 96 dpi: the left half
+    // is where the transparent pixels are.
+    const testsupport::PageRaster r = testsupport::RenderPage(out, 1, testsupport::Renderer::Pdftoppm);
+    ASSERT_EQ(r.width, 816);
+    const int right = r.width - 16, left = r.width - 48, y = r.height - 16;
+    EXPECT_LE(testsupport::ColorDistance(r.At(right, y), graphics::clRed), 8);
+    EXPECT_LE(testsupport::ColorDistance(r.At(left, y), c.masked ? graphics::clWhite : graphics::clRed), 8);
   }
 }
 

@@ -134,6 +134,35 @@ TEST(Bmp, KeepsAlphaBytesOf32BitFiles) {
   EXPECT_EQ(Load(Save(b)).ScanLine(1)[7], 9);
 }
 
+// A header's alpha mask is what makes the fourth byte alpha, on reading
+// and on writing it back.
+TEST(Bmp, AlphaMaskMeansStraightAlphaBothWays) {
+  EXPECT_EQ(Load(Cases()[11].file).AlphaFormat(), afIgnored);
+  EXPECT_EQ(Load(Cases()[12].file).AlphaFormat(), afDefined);
+
+  Bitmap b(3, 2, pf32bit);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      uint8_t* p = b.ScanLine(y) + 4 * x;
+      p[0] = static_cast<uint8_t>(10 * x), p[1] = static_cast<uint8_t>(20 * y), p[2] = 30, p[3] = static_cast<uint8_t>(x * 100);
+    }
+  b.SetAlphaFormat(afDefined);
+  rtl::MemoryStream s;
+  SaveBmpWithAlpha(b, s);
+  const Bitmap again = Load(s.Bytes());
+  EXPECT_EQ(again.PixelFormat(), pf32bit);
+  EXPECT_EQ(again.AlphaFormat(), afDefined);
+  for (int y = 0; y < 2; ++y)
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.ScanLine(y)), 12),
+              std::string(reinterpret_cast<const char*>(b.ScanLine(y)), 12));
+  // Without straight alpha the file is the plain one.
+  b.SetAlphaFormat(afIgnored);
+  rtl::MemoryStream plain;
+  SaveBmpWithAlpha(b, plain);
+  EXPECT_EQ(plain.Bytes(), Save(b));
+  EXPECT_EQ(Load(plain.Bytes()).AlphaFormat(), afIgnored);
+}
+
 TEST(Bmp, RleDeltaSkipsPixelsAndLongRunsAreClipped) {
   // 4 x 3: a run of 9 on the bottom row (clipped to 4), end of line, a
   // delta of (1, 1) over the middle row, one pixel, then end of bitmap.
