@@ -98,11 +98,11 @@ std::u16string PrintPageHelpText(const std::function<std::u16string(const std::u
 std::u16string CurrentPrinter() {
   const std::vector<print::PrinterInfo> printers = print::Printers();
   const std::u16string chosen = print::SelectedPrinter();
-  std::u16string fallback;
-  for (const print::PrinterInfo& p : printers) {
+  for (const print::PrinterInfo& p : printers)
     if (!chosen.empty() && p.name == chosen) return chosen;
-    if (p.isDefault) fallback = p.name;
-  }
+  // The default one, or the first when CUPS marks none: the printer the job
+  // and the set-up dialog take too.
+  const std::u16string fallback = print::DefaultOf(printers);
   // A job goes to the chosen printer while there is one; once it has gone
   // the default one takes its place, or the job would fail.
   if (!chosen.empty() && !fallback.empty() && !print::SelectPrinter(fallback)) return {};

@@ -53,8 +53,9 @@ PrintControls BuildPrintControls(QWidget* page, TranslationRegistry& translation
 std::u16string PrintPageHelpText(const std::function<std::u16string(const std::u16string&)>& translate);
 
 // The printer a print goes to: the one chosen last while it is still
-// installed, else the default one (selected in place of a chosen one that
-// has gone, so that the name shown and the job agree), else none (empty).
+// installed, else the default one, or the first when none is marked default
+// (selected in place of a chosen one that has gone, so that the name shown
+// and the job agree), else none (empty).
 std::u16string CurrentPrinter();
 
 // Printer, paper, bin, two-sided printing, orientation and colour over the

@@ -1,6 +1,6 @@
 // The printer list, capabilities and the process-wide selection, read from
 // the CUPS server (CUPS_SERVER or the system's) over one short-lived
-// connection per question, or the file printer when QUIRELLE_PRINT_TO_DIR is set.
+// connection per question, or the file printers when QUIRELLE_PRINT_TO_DIR is set.
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -35,9 +35,9 @@ Paper FilePaper(const char* name, int width, int length) {
   return Paper{name, width, length, kMargin, kMargin, kMargin, kMargin};
 }
 
-PrinterCapabilities FilePrinterCaps() {
+PrinterCapabilities FilePrinterCaps(const std::u16string& name) {
   PrinterCapabilities c;
-  c.name = u"File";
+  c.name = name;
   c.toFile = true;
   c.papers = {FilePaper("iso_a4_210x297mm", 21000, 29700), FilePaper("na_letter_8.5x11in", 21590, 27940)};
   for (const Paper& p : c.papers) c.paperNames.push_back(rtl::FromUtf8(p.name));
@@ -46,6 +46,24 @@ PrinterCapabilities FilePrinterCaps() {
   c.dpi = 300;
   c.defaultPaper = c.papers[0];
   return c;
+}
+
+// The file printers of QUIRELLE_FILE_PRINTERS (see printers.h).
+std::vector<PrinterInfo> FilePrinters() {
+  const char* names = std::getenv("QUIRELLE_FILE_PRINTERS");
+  if (!names) return {PrinterInfo{u"File", true}};
+  std::vector<PrinterInfo> list;
+  const std::string all = names;
+  for (size_t at = 0; at <= all.size();) {
+    size_t end = all.find(',', at);
+    if (end == std::string::npos) end = all.size();
+    std::string name = all.substr(at, end - at);
+    const bool isDefault = !name.empty() && name.back() == '*';
+    if (isDefault) name.pop_back();
+    if (!name.empty()) list.push_back({rtl::FromUtf8(name), isDefault});
+    at = end + 1;
+  }
+  return list;
 }
 
 bool HasValue(ipp_attribute_t* a, const char* value) {
@@ -150,7 +168,7 @@ CupsConnection::~CupsConnection() {
 }
 
 std::vector<PrinterInfo> Printers() {
-  if (PrintToDir()) return {PrinterInfo{u"File", true}};
+  if (PrintToDir()) return FilePrinters();
   CupsConnection cups;
   if (!cups.Http()) return {};
   cups_dest_t* dests = nullptr;
@@ -162,16 +180,19 @@ std::vector<PrinterInfo> Printers() {
   return list;
 }
 
-std::u16string DefaultPrinter() {
-  for (const PrinterInfo& p : Printers())
+std::u16string DefaultOf(const std::vector<PrinterInfo>& printers) {
+  for (const PrinterInfo& p : printers)
     if (p.isDefault) return p.name;
-  return {};
+  return printers.empty() ? std::u16string() : printers.front().name;
 }
+
+std::u16string DefaultPrinter() { return DefaultOf(Printers()); }
 
 std::optional<PrinterCapabilities> PrinterCaps(const std::u16string& name) {
   if (PrintToDir()) {
-    if (name != u"File") return std::nullopt;
-    return FilePrinterCaps();
+    for (const PrinterInfo& p : FilePrinters())
+      if (p.name == name) return FilePrinterCaps(name);
+    return std::nullopt;
   }
   if (name.empty()) return std::nullopt;
   CupsConnection cups;
@@ -192,9 +213,8 @@ bool SelectPrinter(int index) {
   if (index < -1) return false;
   const std::vector<PrinterInfo> list = Printers();
   if (index == -1) {
-    for (const PrinterInfo& p : list)
-      if (p.isDefault) return Select(p.name);
-    return false;
+    const std::u16string name = DefaultOf(list);
+    return !name.empty() && Select(name);
   }
   return index < static_cast<int>(list.size()) && Select(list[index].name);
 }

@@ -1,8 +1,13 @@
 #pragma once
 // Printers as the program sees them: the CUPS destinations (or, with
-// QUIRELLE_PRINT_TO_DIR set, one file printer writing PDF files into that
+// QUIRELLE_PRINT_TO_DIR set, file printers writing PDF files into that
 // folder), what a printer can do, the printer selected for the process and
 // its device mode, the settings a print job carries.
+//
+// The file printers are named by QUIRELLE_FILE_PRINTERS, a list separated by
+// ",", where a name ending in "*" is the default one; without it there is
+// one default printer, "File". They let a print be run and checked without
+// a CUPS server, also with several printers or with none marked default.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -97,12 +102,16 @@ std::vector<std::pair<std::string, std::string>> CupsOptions(const DeviceMode& m
 // The installed printers, the default one marked; empty without a CUPS
 // server or destinations.
 std::vector<PrinterInfo> Printers();
-// The default printer's name, empty when there is none.
+// The printer a job goes to when none is chosen: the one marked default,
+// else the first of the list (CUPS may list printers without a default);
+// empty only for an empty list.
+std::u16string DefaultOf(const std::vector<PrinterInfo>& printers);
+// DefaultOf(Printers()).
 std::u16string DefaultPrinter();
 // What the printer can do; none when it is not installed.
 std::optional<PrinterCapabilities> PrinterCaps(const std::u16string& name);
 
-// Selects a printer of Printers() by index (-1 is the default printer) or by
+// Selects a printer of Printers() by index (-1 is DefaultPrinter()) or by
 // its exact name (case counts), reads it and makes a fresh process-wide
 // device mode from its defaults. False, and nothing changes, when there is
 // no such printer.

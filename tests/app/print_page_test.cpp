@@ -130,6 +130,7 @@ class PrintPageTest : public testing::Test {
   }
   void TearDown() override {
     unsetenv("QUIRELLE_PRINT_TO_DIR");
+    unsetenv("QUIRELLE_FILE_PRINTERS");
     for (const auto& [path, bytes] : sources_) EXPECT_EQ(testsupport::ReadFile(path), bytes) << path;
   }
 
@@ -369,6 +370,28 @@ TEST_F(PrintPageTest, WithoutAPrinterTheLabelIsEmptyAndPrintSaysSo) {
   } else {
     setenv("CUPS_SERVER", previous.c_str(), 1);
   }
+}
+
+// Printers listed with none marked default: the first one is shown, set up
+// and printed on.
+TEST_F(PrintPageTest, WithoutADefaultPrinterTheFirstOneIsUsed) {
+  setenv("QUIRELLE_FILE_PRINTERS", "Alpha,Beta", 1);
+  auto w = Start();
+  const app::PrintControls& c = w->PrintPageControls();
+  EXPECT_EQ(c.printerName->text(), "Alpha");
+  Choose(*w, three_);
+  c.print->click();
+  EXPECT_TRUE(prompts_.shown.empty());
+  EXPECT_EQ(print::SelectedPrinter(), u"Alpha");
+  EXPECT_EQ(Jobs(jobs_).size(), 1u);
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<app::PrinterSetupDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Printer()->currentText(), "Alpha");
+    dialog->reject();
+  });
+  c.setup->click();
+  EXPECT_EQ(c.printerName->text(), "Alpha");
 }
 
 // Through a private CUPS daemon whose PDF queue writes into a file.

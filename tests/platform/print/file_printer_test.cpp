@@ -28,7 +28,10 @@ class FilePrinter : public testing::Test {
     dir_ = testsupport::MakeTempDir("print");
     setenv("QUIRELLE_PRINT_TO_DIR", dir_.c_str(), 1);
   }
-  void TearDown() override { unsetenv("QUIRELLE_PRINT_TO_DIR"); }
+  void TearDown() override {
+    unsetenv("QUIRELLE_PRINT_TO_DIR");
+    unsetenv("QUIRELLE_FILE_PRINTERS");
+  }
 
   static DeviceMode A4() {
     DeviceMode m;
@@ -216,6 +219,31 @@ TEST_F(FilePrinter, SelectionAndDeviceMode) {
   EXPECT_EQ(Escape(info, 9999, 0, nullptr, &offset), 0);
   gdi::DeleteDC(info);
   EXPECT_EQ(Escape(info, GETPRINTINGOFFSET, 0, nullptr, &offset), 0);  // stale handle
+}
+
+// CUPS may list printers and mark none of them default: a job without a
+// chosen printer then goes to the first one; only an empty list has none.
+TEST_F(FilePrinter, WithoutADefaultTheFirstPrinterTakesTheJob) {
+  const struct {
+    const char* names;
+    std::u16string printer;
+  } cases[] = {{"Alpha,Beta", u"Alpha"}, {"Alpha,Beta*", u"Beta"}, {"", u""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    setenv("QUIRELLE_FILE_PRINTERS", c.names, 1);
+    EXPECT_EQ(DefaultPrinter(), c.printer);
+    EXPECT_EQ(SelectPrinter(-1), !c.printer.empty());
+    if (c.printer.empty()) {
+      EXPECT_THROW(PrintJob(u"", A4(), u"t"), PrintError);
+      EXPECT_EQ(CreatePrinterDC(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(SelectedPrinter(), c.printer);
+    PrintJob job(u"", A4(), u"t");
+    job.BeginDoc();
+    EXPECT_TRUE(job.EndDoc());
+    EXPECT_TRUE(fs::exists(job.OutputFile()));
+  }
 }
 
 }  // namespace
