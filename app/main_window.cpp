@@ -31,6 +31,7 @@
 #include "app/worker_run.h"
 #include "pdf/components/pdf_printer.h"
 #include "pdf/components/pdf_document.h"
+#include "pdf/core/base_doc.h"
 #include "app/log_form.h"
 #include "app/operation_pages.h"
 #include "app/shell.h"
@@ -357,6 +358,9 @@ void TForm2::BuildStatusBar() {
 
 void TForm2::FormCreate() {
   applicationTitle_ = config_.ProductTitle;
+  // PDF files saved by the operations name the program when their source
+  // names no producer.
+  pdf::SetNewInfoProducer(ProducerText(config_));
 
   for (int tag = 1; tag <= kOperationCount; ++tag) {
     operationActions_[tag - 1]->setVisible((config_.ConversionOperationSet >> (tag - 1)) & 1u);

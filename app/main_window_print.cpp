@@ -59,6 +59,7 @@ void TForm2::InstallPrintBusyHook() {
 pdf::TgtPDFPrinter& TForm2::gtPDFPrinter1() {
   if (gtPDFPrinter1_ == nullptr) {
     gtPDFPrinter1_ = std::make_unique<pdf::TgtPDFPrinter>();
+    gtPDFPrinter1_->SetProductName(config_.ProductTitle);
     gtPDFPrinter1_->SetPDFDocument(gtPDFDocument3_.get());
   }
   return *gtPDFPrinter1_;

@@ -12,6 +12,7 @@
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
+#include "app/product_config.h"
 #include "app/worker_run.h"
 #include "pdfwriter/pdf_engine.h"
 #include "platform/rtl/paths.h"
@@ -23,6 +24,7 @@ void TForm2::BuildRunMachinery() {
   logForm_ = std::make_unique<TLogForm>(
       shell_, [this] { return OperationBusy(); }, [this] { return outputFolder_; }, config_.ProductTitle);
   gtPDFEngine1_ = std::make_unique<pdfwriter::TgtPDFEngine>();
+  gtPDFEngine1_->SetProducer(ProducerText(config_));
   dispatcher_ = std::make_unique<OperationDispatcher>(*this, *logForm_, prompts_, shell_);
   dispatcher_->SetBranch(BranchKind::RudidoDoVud, [this](int) {
     return std::make_unique<ImagesToPdfBranch>(*gtPDFEngine1_, ImagesToPdfPageOptions());

@@ -25,6 +25,10 @@ const ProductConfiguration& ShippedConfiguration() {
   return config;
 }
 
+std::u16string ProducerText(const ProductConfiguration& config) {
+  return config.ProductTitle + u" " + config.ProductVersion;
+}
+
 std::u16string SiteAddress(const ProductConfiguration& config, const std::u16string& path) {
   if (config.WebSiteHost.empty()) return {};
   return u"http://www." + config.WebSiteHost + path;

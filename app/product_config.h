@@ -32,6 +32,10 @@ struct ProductConfiguration {
 // The configuration of this build.
 const ProductConfiguration& ShippedConfiguration();
 
+// The program as the files it writes name it: title, a blank and version
+// ("Quirelle 4.4").
+std::u16string ProducerText(const ProductConfiguration& config);
+
 // "http://www." + host + path; "" when the configuration names no host.
 std::u16string SiteAddress(const ProductConfiguration& config, const std::u16string& path);
 

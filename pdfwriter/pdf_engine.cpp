@@ -277,7 +277,7 @@ void TgtCustomPDFEngine::WriteInfo() {
   if (!IsPDFAVersion(FVersion)) {
     const std::string date = "<" + BytesToHex(EncryptObjectString(FCreationTime, 3, 0)) + ">";
     body += "/CreationDate " + date + "/ModDate " + date;
-    body += "/Producer <" + EncodeTextString(u"Dodidevi Engine 1.0.0.0", 3) + ">";
+    if (!FProducer.empty()) body += "/Producer <" + EncodeTextString(FProducer, 3) + ">";
   }
   const docengine::TgtDocInfo& info = DocInfo();
   const std::pair<const char*, const std::u16string*> entries[] = {

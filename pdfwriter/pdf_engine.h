@@ -84,6 +84,11 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   }
   TgtPDFVersion PDFVersion() const { return FVersion; }
   void SetPDFVersion(TgtPDFVersion value) { FVersion = value; }
+  // The program named as the files' /Producer (and pdf:Producer of PDF/A
+  // metadata); the program sets its own name and version. Empty: no
+  // producer is written.
+  const std::u16string& Producer() const { return FProducer; }
+  void SetProducer(const std::u16string& value) { FProducer = value; }
   // Kept for the settings; every stream is compressed at zlib's default level.
   TgtCompression& Compression() const { return *FCompression; }
   TgtViewerPreferences& ViewerPreferences() const { return *FViewerPreferences; }
@@ -388,6 +393,7 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   double FBackgroundImageTop = 0;
 
   TgtPDFVersion FVersion = PDF_VER14;
+  std::u16string FProducer;
   TgtPDFFontEncoding FFontEncoding = feWinAnsiEncoding;
   std::unique_ptr<TgtCompression> FCompression;
   std::unique_ptr<TgtViewerPreferences> FViewerPreferences;

@@ -138,7 +138,7 @@ std::string TgtCustomPDFEngine::XmpPacket(const std::string& date) {
   p += line(4, "<xmp:CreatorTool>" + XmlText(info.Creator()) + "</xmp:CreatorTool>");
   p += line(4, "<xmp:ModifyDate>" + date + "</xmp:ModifyDate>");
   p += line(4, "<xmp:MetadataDate>" + date + "</xmp:MetadataDate>");
-  p += line(4, "<pdf:Producer>Dodidevi Engine 1.0.0.0</pdf:Producer>");
+  if (!FProducer.empty()) p += line(4, "<pdf:Producer>" + XmlText(FProducer) + "</pdf:Producer>");
   p += line(4, "<pdf:Keywords>" + XmlText(info.Keywords()) + "</pdf:Keywords>");
   p += line(4, "<dc:creator>");
   p += line(5, "<rdf:Seq><rdf:li>" + XmlText(info.Author()) + "</rdf:li></rdf:Seq>");

@@ -53,6 +53,8 @@
 
 #include "bench/common/bench_util.h"
 #include "bench/components/extract_all.h"
+#include "app/product_config.h"
+#include "pdf/core/base_doc.h"
 #include "pdf/components/pdf_document.h"
 #include "pdf/components/pdf_printer.h"
 #include "pdf/components/watermark.h"
@@ -416,6 +418,7 @@ std::string PrintThrough(const Options& o, pdf::TgtRenderingOptions roads, const
     pdf::TgtPDFDocument doc;
     Open(doc, o);
     pdf::TgtPDFPrinter printer;
+    printer.SetProductName(app::ShippedConfiguration().ProductTitle);
     printer.SetShowSetupDialog(false);
     printer.SetScaling(pdf::psFitPage);
     printer.SetRenderingOptions(roads);
@@ -465,6 +468,8 @@ void Print(const char* who, const bench::Figures& f, int runs) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage(argv[0]);
+  // The files name the program as it does.
+  pdf::SetNewInfoProducer(app::ProducerText(app::ShippedConfiguration()));
   const Operation* op = nullptr;
   for (const Operation& o : kOperations)
     if (!std::strcmp(argv[1], o.name)) op = &o;

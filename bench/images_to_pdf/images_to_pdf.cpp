@@ -20,6 +20,7 @@
 #include "app/allocator.h"
 #include "app/images_to_pdf.h"
 #include "app/operation_branch.h"
+#include "app/product_config.h"
 #include "app/run_context.h"
 #include "pdfwriter/pdf_engine.h"
 #include "platform/raster/emfplus.h"
@@ -118,6 +119,7 @@ int Run(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   {
     pdfwriter::TgtPDFEngine engine;
+    engine.SetProducer(app::ProducerText(app::ShippedConfiguration()));
     app::ImagesToPdfBranch(engine, options).Run(images, run);
   }
   const double ours = Seconds(start);

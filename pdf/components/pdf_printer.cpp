@@ -449,7 +449,8 @@ std::u16string TgtPDFPrinter::JobTitle() {
     const std::u16string title = info->Title();
     if (!title.empty()) return title;
   }
-  return u"Dodidevi PDFPrinter - " + FPDFDocument->FileName();
+  if (FProductName.empty()) return FPDFDocument->FileName();
+  return FProductName + u" - " + FPDFDocument->FileName();
 }
 
 void TgtPDFPrinter::PrintPages(int32_t n) {

@@ -181,6 +181,11 @@ class TgtPDFPrinter : public TgtPDFBaseComponent {
   void SetCenter(bool Value) { FCenter = Value; }
   const std::u16string& Title() const { return FTitle; }
   void SetTitle(const std::u16string& Value) { FTitle = Value; }
+  // The program the job title names when neither Title nor the document's
+  // own title gives one: "<ProductName> - <file>"; empty gives the file name
+  // alone. The program sets its own name.
+  const std::u16string& ProductName() const { return FProductName; }
+  void SetProductName(const std::u16string& Value) { FProductName = Value; }
   TgtTextOutputPrecision TextOutputPrecision() const { return FTextOutputPrecision; }
   void SetTextOutputPrecision(TgtTextOutputPrecision Value) { FTextOutputPrecision = Value; }
   // Convenience for the capabilities' switch.
@@ -227,6 +232,7 @@ class TgtPDFPrinter : public TgtPDFBaseComponent {
   std::unique_ptr<TgtAdvancedPrinterSettings> FAdvancedPrinterSettings;
   bool FAutoRotate = false;
   std::u16string FTitle;
+  std::u16string FProductName;
   bool FShowSetupDialog = true;
   TgtRotationAngle FRotationAngle = ra0;
   gdi::Point FMargin{0, 0};

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "pdf/core/exceptions.h"
 #include "pdf/core/gt_methods.h"
@@ -12,6 +13,7 @@
 #include "pdf/core/xref.h"
 #include "pdf/filters/security/aes.h"
 #include "pdf/filters/security/crypt_stream.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/pdf_security.h"
 #include "platform/rtl/rc4.h"
 #include "platform/rtl/paths.h"
@@ -422,6 +424,32 @@ TgtPDDictionary* TgtPDBaseDoc::GetEncrypt() {
   return static_cast<TgtPDDictionary*>(FEncrypt.get());
 }
 
+namespace {
+
+struct ProducerSetting {
+  std::mutex lock;
+  std::u16string text;
+};
+
+ProducerSetting& NewInfoProducerSetting() {
+  static ProducerSetting setting;
+  return setting;
+}
+
+}  // namespace
+
+void SetNewInfoProducer(const std::u16string& Producer) {
+  ProducerSetting& s = NewInfoProducerSetting();
+  std::lock_guard guard(s.lock);
+  s.text = Producer;
+}
+
+std::u16string NewInfoProducer() {
+  ProducerSetting& s = NewInfoProducerSetting();
+  std::lock_guard guard(s.lock);
+  return s.text;
+}
+
 TgtPDDictionary* TgtPDBaseDoc::GetDocInfo() {
   if (FDocInfo) return static_cast<TgtPDDictionary*>(FDocInfo.get());
   if (!FTrailer) return nullptr;
@@ -458,7 +486,8 @@ TgtPDDictionary* TgtPDBaseDoc::GetDocInfo() {
   const int32_t num = (xref ? xref->GetLastObjectNumber() : 0) + 1;
   if (xref) xref->SetLastObjectNumber(num);
   auto info = std::make_unique<TgtPDDictionary>(num, 0, this);
-  info->Add("Producer", std::make_unique<TgtPDString>("Dodidevi PDFProcessor v 1.0", false));
+  if (const std::u16string producer = NewInfoProducer(); !producer.empty())
+    info->Add("Producer", std::make_unique<TgtPDString>(rtl::WideToAnsi(producer), false));
   FTrailer->SetKeyValue("Info", std::make_unique<TgtPDIndirectRef>(num, 0));
   TgtPDDictionary* result = info.get();
   AddToCollection(std::move(info));

@@ -26,6 +26,12 @@ struct TgtPDSaveOptions {
        KeepModDate = false, UnCompressed = false, Compressed = false;
 };
 
+// The /Producer of the information dictionary that GetDocInfo makes for a
+// file without one. The program sets its own name and version once at
+// start-up; any thread may read it. Empty (the default): no /Producer.
+void SetNewInfoProducer(const std::u16string& Producer);
+std::u16string NewInfoProducer();
+
 class TgtPDBaseDoc : public TgtObject {
  public:
   TgtPDBaseDoc();
@@ -66,9 +72,9 @@ class TgtPDBaseDoc : public TgtObject {
   TgtPDDictionary* GetDocRoot();
   // The Encrypt dictionary, or nullptr.
   TgtPDDictionary* GetEncrypt();
-  // The information dictionary; without one a new one (Producer
-  // "Dodidevi PDFProcessor v 1.0") numbered LastObjectNumber + 1, which the
-  // trailer then names.
+  // The information dictionary; without one a new one (with the Producer
+  // of NewInfoProducer) numbered LastObjectNumber + 1, which the trailer
+  // then names.
   TgtPDDictionary* GetDocInfo();
   // The trailer; under full-save options without its Prev.
   TgtPDDictionary* GetTrailer();

@@ -276,6 +276,9 @@ TEST_F(ImagesToPdfTest, OneFileHoldsAPageOfEachPicturesSize) {
   const fs::path pdf = out_ / "new_converted.pdf";
   EXPECT_TRUE(QpdfChecks(pdf));
   EXPECT_EQ(PageSizes(pdf), (std::vector<std::string>{"600 x 450", "450 x 600", "768 x 576"}));
+  // The file names the program by its product title and version.
+  const std::string info = Capture("timeout 20 pdfinfo " + Quoted(pdf));
+  EXPECT_NE(info.find("Producer:        Quirelle 4.4\n"), std::string::npos) << info;
   // Each picture covers its page from corner to corner.
   const struct {
     int page, width, height;

@@ -261,6 +261,9 @@ TEST_F(PdfOperationsTest, ExtractPagesWritesAFilePerPageOrOneMergedFile) {
     EXPECT_EQ(PageTexts(one), std::vector<std::string>{"Page " + std::to_string(p)}) << one;
   }
   EXPECT_FALSE(fs::exists(out_ / "new_a.pdf"));
+  // A new file names the program by its product title and version.
+  const std::string info = Tool({"timeout", "20", "pdfinfo", (out_ / "new_a_1.pdf").string()});
+  EXPECT_NE(info.find("Producer:        Quirelle 4.4\n"), std::string::npos) << info;
 
   Only(page.range, u"2-3");
   page.mergeIntoOne->setChecked(true);

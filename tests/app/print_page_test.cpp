@@ -383,7 +383,11 @@ TEST_F(PrintPageTest, WithoutADefaultPrinterTheFirstOneIsUsed) {
   c.print->click();
   EXPECT_TRUE(prompts_.shown.empty());
   EXPECT_EQ(print::SelectedPrinter(), u"Alpha");
-  EXPECT_EQ(Jobs(jobs_).size(), 1u);
+  const std::vector<fs::path> jobs = Jobs(jobs_);
+  ASSERT_EQ(jobs.size(), 1u);
+  // A document without a title of its own gives the job the program's name.
+  const std::string info = RunProgram({"timeout", "20", "pdfinfo", jobs[0].string()}, 60).out;
+  EXPECT_NE(info.find("Title:           Quirelle - " + three_.string() + "\n"), std::string::npos) << info;
   QTimer::singleShot(0, [] {
     auto* dialog = qobject_cast<app::PrinterSetupDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);

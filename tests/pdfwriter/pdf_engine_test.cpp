@@ -78,6 +78,7 @@ TEST(PDFEngine, TwoPageFileStructure) {
   engine.SetFileName(rtl::FromUtf8((dir / "two").string()));
   engine.DocInfo().SetAuthor(u"Ab");
   engine.DocInfo().SetTitle(u"  ");  // blank: left out
+  engine.SetProducer(u"Quirelle 4.4");
   const rtl::TDateTime before = rtl::Now();
   engine.BeginDoc();
   engine.NewPage();
@@ -114,7 +115,7 @@ TEST(PDFEngine, TwoPageFileStructure) {
   EXPECT_EQ(ObjectBody(pdf, 5), "<<\r\n/ProcSet 4 0 R\r\n>>\r\n");
 
   const std::string info = ObjectBody(pdf, 3);
-  EXPECT_NE(info.find("/Producer <" + EncodeHexTextString(u"Dodidevi Engine 1.0.0.0") + ">"), std::string::npos);
+  EXPECT_NE(info.find("/Producer <" + EncodeHexTextString(u"Quirelle 4.4") + ">"), std::string::npos);
   EXPECT_NE(info.find("/Author <FEFF00410062>"), std::string::npos);
   EXPECT_EQ(info.find("/Title"), std::string::npos);
 
@@ -172,6 +173,7 @@ TEST(PDFEngine, VersionHeaderAndPdfAInfo) {
   for (const auto& [version, header] : versions) {
     Engine engine;
     engine.SetPDFVersion(version);
+    engine.SetProducer(u"Quirelle 4.4");
     const std::string pdf = engine.WriteToMemory();
     EXPECT_EQ(pdf.substr(0, 10), std::string(header) + "\r\n") << version;
     // PDF/A files carry no dates or producer here; with no document

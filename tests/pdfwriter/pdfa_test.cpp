@@ -60,6 +60,7 @@ TEST(PDFA, Part2FileCarriesProfilesIntentPacketAndDeviceIndependentColours) {
   engine.DocInfo().SetCreator(u"Tool <1> & co");
   engine.DocInfo().SetAuthor(u"Ann & Bob");
   engine.DocInfo().SetKeywords(u"k\u00e9y");
+  engine.SetProducer(u"Quirelle 4.4");
   engine.BeginDoc();
   engine.Pen().SetColor(graphics::clRed);
   engine.Pen().SetWidth(3);
@@ -113,6 +114,7 @@ TEST(PDFA, Part2FileCarriesProfilesIntentPacketAndDeviceIndependentColours) {
   EXPECT_NE(packet.find("<xmp:CreatorTool>Tool &lt;1&gt; &amp; co</xmp:CreatorTool>"), std::string::npos);
   EXPECT_NE(packet.find("<rdf:Seq><rdf:li>Ann &amp; Bob</rdf:li></rdf:Seq>"), std::string::npos);
   EXPECT_NE(packet.find("<pdf:Keywords>k\u00e9y</pdf:Keywords>"), std::string::npos);  // UTF-8
+  EXPECT_NE(packet.find("<pdf:Producer>Quirelle 4.4</pdf:Producer>"), std::string::npos);
   for (const char* key : {"CreateDate", "ModifyDate", "MetadataDate"}) {
     const std::string open = std::string("<xmp:") + key + ">";
     const size_t at = packet.find(open);

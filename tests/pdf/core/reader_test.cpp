@@ -340,13 +340,17 @@ TEST(PdfReader, LinearizedDictionaryFound) {
 
 TEST(PdfReader, DocInfoMadeWhenMissing) {
   const std::string noInfo = Replace(BlankTemplate(), "/Info 2 0 R", "           ");
+  // Without a producer set, the new dictionary names none.
+  EXPECT_EQ(Open(Write("noinfo.pdf", noInfo))->GetDocInfo()->LookupRefObj("Producer"), nullptr);
+  SetNewInfoProducer(u"Quirelle 4.4");
   auto doc = Open(Write("noinfo.pdf", noInfo));
   TgtPDDictionary* info = doc->GetDocInfo();
+  SetNewInfoProducer(u"");
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->GetObjNumber(), 6);  // one above the table's last number, 5
   const TgtPDBaseObject* producer = info->LookupRefObj("Producer");
   ASSERT_TRUE(producer && producer->IsString());
-  EXPECT_EQ(static_cast<const TgtPDString*>(producer)->GetString(), "Dodidevi PDFProcessor v 1.0");
+  EXPECT_EQ(static_cast<const TgtPDString*>(producer)->GetString(), "Quirelle 4.4");
   const TgtPDBaseObject* ref = doc->GetTrailer()->LookupRefObj("Info");
   ASSERT_TRUE(ref && ref->IsIndirectRef());
   EXPECT_EQ(ref->GetObjNumber(), 6);

@@ -122,7 +122,7 @@ std::string AssembleTwoPageFile(int32_t* reservedButUnwritten) {
   w.WriteObject("/Type/Pages/Count 2/Kids [" + kids + "]\r\n", 2, true);
   w.WriteObject("/ProcSet 4 0 R" + ExtGStateResourceEntry(states) + "\r\n", 5, true);
   w.WriteObject("[/PDF /Text /ImageC]", 4, true);
-  w.WriteObject("/Producer <" + EncodeHexTextString(u"Dodidevi Engine 1.0.0.0") + ">/CreationDate <" +
+  w.WriteObject("/Producer <" + EncodeHexTextString(u"Quirelle 4.4") + ">/CreationDate <" +
                     BytesToHex(CreationDateText(45000.5, -60)) + ">\r\n",
                 3, true);
   const int64_t xref = w.WriteXRefTable();

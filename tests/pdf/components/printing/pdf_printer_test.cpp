@@ -114,11 +114,13 @@ TEST_F(PdfPrinter, JobTitles) {
   struct Case {
     std::u16string title;
     std::string info;
+    std::u16string product;
     std::string expected;  // "{file}" stands for the document's file name
   } cases[] = {
-      {u"Set title", "Info title", "Set title"},
-      {u"", "Info title", "Info title"},
-      {u"", "", "Dodidevi PDFPrinter - {file}"},
+      {u"Set title", "Info title", u"Quirelle", "Set title"},
+      {u"", "Info title", u"Quirelle", "Info title"},
+      {u"", "", u"Quirelle", "Quirelle - {file}"},
+      {u"", "", u"", "{file}"},
   };
   for (const Case& c : cases) {
     ClearJobs();
@@ -126,6 +128,7 @@ TEST_F(PdfPrinter, JobTitles) {
     TgtPDFPrinter printer;
     PrintPageSettings(printer);
     printer.SetTitle(c.title);
+    printer.SetProductName(c.product);
     printer.SetPDFDocument(doc.get());
     printer.PrintDoc();
     std::string expected = c.expected;
