@@ -172,6 +172,7 @@ PdfOperationOptions TForm2::PdfOperationPageOptions(int tag) const {
     case TagSign:
       o.pfxFile = Text(p.sign.pfxFile);
       o.pfxPassword = Text(p.sign.password);
+      o.signerName = Text(p.sign.name);
       o.reason = Text(p.sign.reason);
       o.location = Text(p.sign.location);
       o.contact = Text(p.sign.contact);

@@ -352,6 +352,7 @@ void PdfOperationsBranch::Operate(const std::u16string& file, int pageCount, Run
       break;
     case TagSign:
       // Detached, no field name, page 1, now; the texts in the ANSI code page.
+      doc_.SetSignerName(ToWindows1252(o.signerName));
       doc_.AddSignature(o.pfxFile, rtl::WideToMultiByte(kWindows1252, o.pfxPassword), rtl::Now(),
                         ToWindows1252(o.reason), ToWindows1252(o.location), ToWindows1252(o.contact), 1, u"",
                         true);

@@ -52,7 +52,8 @@ struct PdfOperationOptions {
   std::u16string ownerPassword, userPassword;
   PermissionChecks permissions{};
   std::u16string title, author, subject, keywords, creator, creationDate, modDate;
-  std::u16string pfxFile, pfxPassword, reason, location, contact;
+  // Sign: signerName is the "Name:" text, the signature's /Name.
+  std::u16string pfxFile, pfxPassword, signerName, reason, location, contact;
   // Split: equal parts or the split-points text as typed.
   bool splitAtPoints = false;
   int splitParts = 2;

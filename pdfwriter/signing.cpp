@@ -25,7 +25,7 @@ std::string TgtPKCS7::ComputeHash(std::string_view message) {
 
 std::string TgtPKCS7::SignMessage(const std::optional<crypto::Certificate>& cert, std::string_view message,
                                   bool detached) {
-  return cert ? crypto::SignPkcs7(*cert, message, detached) : std::string();
+  return cert ? crypto::SignPkcs7(*cert, message, detached, crypto::Digest::Sha1) : std::string();
 }
 
 std::u16string TgtPKCS7::GetCertificateName(const crypto::Certificate& cert) {

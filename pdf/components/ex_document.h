@@ -93,9 +93,14 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
   void RemoveAnnotation(int32_t PageIndex, const TgtPDFAnnotation& AnnotObject);
 
   // ---- signing (signing.cpp) ----
+  // The signer's name that the signatures added from now on carry as /Name
+  // (the name a user types beside the certificate); empty: none.
+  const std::u16string& SignerName() const { return FSignerName; }
+  void SetSignerName(const std::u16string& Value) { FSignerName = Value; }
   // Adds a signature field to page PageNumber, signed by the next save with
-  // the PFX file's certificate (adbe.pkcs7.detached when ADetached, else
-  // adbe.pkcs7.sha1); an empty PFX name adds an unsigned field. FieldBounds
+  // the PFX file's certificate: a detached PKCS#7 message with a SHA-256
+  // digest (adbe.pkcs7.detached) whatever ADetached asks, as a SHA-1
+  // signature is not safe; an empty PFX name adds an unsigned field. FieldBounds
   // are in MeasurementUnit from the page's top-left corner; all four 0
   // makes the field invisible. An empty FieldName becomes "Signature";
   // BackgroundColor -1 paints no background; without Font the text is
@@ -242,6 +247,7 @@ class TgtExPDFDocument : public TgtCustomPDFDocument {
 
   std::unique_ptr<TgtPDFFontList> FFontList;
   uint64_t FFontListGeneration = 0;
+  std::u16string FSignerName;
   TgtPDFFontList* MakeFontList(int32_t APageNo);
   TgtPDPage* AnnotPage(int32_t PageNumber);
   // The last list GetAnnotations returned; the caller's.

@@ -85,7 +85,7 @@ void TgtExPDFDocument::AddSignature(const std::u16string& PFXFileName, const std
                     [&](TgtPDDocument& core, const TgtPDRect& rect, const std::u16string& name,
                         const TgtSigDisplayOptions& options, const TgtPDColorValue& color, TgtFont& font) {
                       core.AddSignature(PFXFileName, PFXPassword, PageNumber, rect, name, Reason, Location,
-                                        ContactInfo, TimeStamp, options, color, &font, ADetached);
+                                        ContactInfo, TimeStamp, options, color, &font, ADetached, FSignerName);
                     });
 }
 
@@ -127,7 +127,7 @@ void TgtExPDFDocument::AddSignatureUsingCertStore(const std::u16string& ACertSto
                         const TgtSigDisplayOptions& options, const TgtPDColorValue& color, TgtFont& font) {
                       core.AddSignatureUsingCertStore(ACertStoreName, ACertName, APageNumber, rect, name, AReason,
                                                       ALocation, AContactInfo, ATimeStamp, options, color, &font,
-                                                      ADetached);
+                                                      ADetached, FSignerName);
                     });
 }
 

@@ -225,20 +225,23 @@ class TgtPDDocument : public TgtObject {
   // and prepares the signed save: named AFieldName, at APosition
   // (invisible when it has no width or no height), its font from AFont
   // (else Arial), its signature's texts, date and display options from the
-  // arguments. With the PFX file: adbe.pkcs7.detached when ADetached, else
-  // adbe.pkcs7.sha1; from the certificate store the same. The result is 0.
+  // arguments, its /Name from AAuthorName (none when empty). With the PFX
+  // file: adbe.pkcs7.detached when ADetached, else adbe.pkcs7.sha1 (which
+  // the save signs as the detached form); from the certificate store the
+  // same. The result is 0.
   int32_t AddSignature(const std::u16string& APFXFileName, const std::string& APFXPassword, int64_t APageNumber,
                        const TgtPDRect& APosition, const std::u16string& AFieldName, const std::u16string& AReason,
                        const std::u16string& ALocation, const std::u16string& AContactInfo, double ADateTime,
                        const TgtSigDisplayOptions& ATextDIsplayOptions, const TgtPDColorValue& ABackGroundColor,
-                       TgtFont* AFont, bool ADetached);
+                       TgtFont* AFont, bool ADetached, const std::u16string& AAuthorName = u"");
   int32_t AddSignatureUsingCertStore(const std::u16string& ACertificateStorageName,
                                      const std::u16string& ACertificateName, int64_t APageNumber,
                                      const TgtPDRect& APosition, const std::u16string& AFieldName,
                                      const std::u16string& AReason, const std::u16string& ALocation,
                                      const std::u16string& AContactInfo, double ADateTime,
                                      const TgtSigDisplayOptions& ATextDIsplayOptions,
-                                     const TgtPDColorValue& ABackGroundColor, TgtFont* AFont, bool ADetached);
+                                     const TgtPDColorValue& ABackGroundColor, TgtFont* AFont, bool ADetached,
+                                     const std::u16string& AAuthorName = u"");
   // The page writes the field. Every signature field first sets the base
   // document's IsSigned from GetIsSigned; once written, one whose
   // certificate is named switches the base document to signing (a field

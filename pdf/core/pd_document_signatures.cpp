@@ -71,7 +71,8 @@ std::unique_ptr<TgtPDSignatureField> NewSignatureField(const TgtPDRect& APositio
                                                        const std::u16string& AReason, const std::u16string& ALocation,
                                                        const std::u16string& AContactInfo, double ADateTime,
                                                        const TgtSigDisplayOptions& AOptions,
-                                                       const TgtPDColorValue& ABackGroundColor, TgtFont* AFont) {
+                                                       const TgtPDColorValue& ABackGroundColor, TgtFont* AFont,
+                                                       const std::u16string& AAuthorName) {
   auto field = std::make_unique<TgtPDSignatureField>(true);
   field->SetFieldName(AFieldName);
   field->SetRect(TgtPDRect(APosition.Left(), APosition.Top(), APosition.Right(), APosition.Bottom()));
@@ -85,6 +86,7 @@ std::unique_ptr<TgtPDSignatureField> NewSignatureField(const TgtPDRect& APositio
     font->SetStyle(AFont->Style());
   }
   TgtPDSignature* s = field->Signature();
+  s->SetAuthor(AAuthorName);
   s->SetReason(AReason);
   s->SetLocation(ALocation);
   s->SetContactInfo(AContactInfo);
@@ -101,10 +103,11 @@ int32_t TgtPDDocument::AddSignature(const std::u16string& APFXFileName, const st
                                     const std::u16string& AReason, const std::u16string& ALocation,
                                     const std::u16string& AContactInfo, double ADateTime,
                                     const TgtSigDisplayOptions& ATextDIsplayOptions,
-                                    const TgtPDColorValue& ABackGroundColor, TgtFont* AFont, bool ADetached) {
+                                    const TgtPDColorValue& ABackGroundColor, TgtFont* AFont, bool ADetached,
+                                    const std::u16string& AAuthorName) {
   std::unique_ptr<TgtPDSignatureField> field =
       NewSignatureField(APosition, AFieldName, AReason, ALocation, AContactInfo, ADateTime, ATextDIsplayOptions,
-                        ABackGroundColor, AFont);
+                        ABackGroundColor, AFont, AAuthorName);
   TgtPDSignature* s = field->Signature();
   s->SetCertificateMode(gtcmPFXFile);
   s->SetPFXFileName(APFXFileName);
@@ -123,10 +126,10 @@ int32_t TgtPDDocument::AddSignatureUsingCertStore(const std::u16string& ACertifi
                                                   const std::u16string& AContactInfo, double ADateTime,
                                                   const TgtSigDisplayOptions& ATextDIsplayOptions,
                                                   const TgtPDColorValue& ABackGroundColor, TgtFont* AFont,
-                                                  bool ADetached) {
+                                                  bool ADetached, const std::u16string& AAuthorName) {
   std::unique_ptr<TgtPDSignatureField> field =
       NewSignatureField(APosition, AFieldName, AReason, ALocation, AContactInfo, ADateTime, ATextDIsplayOptions,
-                        ABackGroundColor, AFont);
+                        ABackGroundColor, AFont, AAuthorName);
   TgtPDSignature* s = field->Signature();
   s->SetCertificateMode(gtcmCertStore);
   s->SetCertificateStorageName(ACertificateStorageName);

@@ -15,7 +15,7 @@ struct TgtSignature {
   std::string Author, ContactInfo, Location, Reason;
   // The names /Filter and /SubFilter; Subfilter is one of
   // "adbe.x509.rsa_sha1", "adbe.pkcs7.detached", "adbe.pkcs7.sha1" (only
-  // the last two are signed).
+  // the last two are signed, both as "adbe.pkcs7.detached" with SHA-256).
   std::string Filter;
   // The PFX file (a UTF-8 path) and its password (system code page).
   std::string PFXFileName, PFXPassword;

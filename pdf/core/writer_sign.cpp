@@ -34,6 +34,16 @@ std::string Num(int64_t v) { return gtMethods::IntToStrSafe(v); }
 // text a user types can end the string or the dictionary early.
 std::string Literal(const std::string& text) { return SimpleText(TgtPDString(text, false)); }
 
+constexpr std::string_view kDetached = "adbe.pkcs7.detached";
+
+// A SHA-1 signature ("adbe.pkcs7.sha1": a SHA-1 digest signed with SHA-1) is
+// no longer safe: that request is signed as the detached form with SHA-256,
+// which every reader of the other form reads too. Other sub-filters stay as
+// asked (and are not signed).
+std::string WrittenSubfilter(const TgtSignature& Sig) {
+  return Sig.Subfilter == "adbe.pkcs7.sha1" ? std::string(kDetached) : Sig.Subfilter;
+}
+
 bool HoldsPlaceholder(const TgtPDBaseObject* o) {
   return o && o->IsDict() && static_cast<const TgtPDDictionary*>(o)->LookupRefObj(kPlaceholderKey);
 }
@@ -121,7 +131,8 @@ void TgtPDWriter::WriteSignatureDictionary(const StringEncryptor& Encrypt) {
     return Encrypt ? "<" + gtMethods::TextToHex(Encrypt(bytes, number, gen)) + ">" : Literal(bytes);
   };
   const TgtSignature& sig = FParentDoc->GetSignature();
-  std::string text = "/Type /Sig /Filter /" + EncodeName(sig.Filter) + " /SubFilter /" + EncodeName(sig.Subfilter);
+  std::string text =
+      "/Type /Sig /Filter /" + EncodeName(sig.Filter) + " /SubFilter /" + EncodeName(WrittenSubfilter(sig));
   if (!sig.Author.empty()) text += " /Name " + str(sig.Author);
   if (!sig.Reason.empty()) text += " /Reason " + str(sig.Reason);
   if (!sig.Location.empty()) text += " /Location " + str(sig.Location);
@@ -171,20 +182,14 @@ void TgtPDWriter::WriteSignatureDictionary(const StringEncryptor& Encrypt) {
 
 std::string TgtPDWriter::SignByteRanges(std::string_view Data) {
   const TgtSignature& sig = FParentDoc->GetSignature();
-  const bool detached = sig.Subfilter == "adbe.pkcs7.detached";
-  const bool sha1 = sig.Subfilter == "adbe.pkcs7.sha1";
-  // Detached: the bytes themselves; sha1: their SHA-1 digest as the
-  // content of the message.
+  const bool detached = WrittenSubfilter(sig) == kDetached;
+  // The bytes themselves, in a detached message with a SHA-256 digest.
   const auto sign = [&](const TgtSignerBase& signer, const TgtCertContext& cert) -> std::string {
-    if (detached) return signer.SignMessage(cert, Data, true);
-    if (!sha1) return {};
-    std::string hash;
-    signer.ComputeHash(Data, hash);
-    return hash.empty() ? std::string() : signer.SignMessage(cert, hash, false);
+    return detached ? signer.SignMessage(cert, Data, true) : std::string();
   };
   std::string blob;
   if (sig.CertificateMode == gtcmPFXFile) {
-    if (detached || sha1) {
+    if (detached) {
       TgtPKCS7 signer;
       TgtCertContext cert =
           signer.GetPFXCertWithPvtKey(rtl::FromUtf8(sig.PFXFileName), rtl::AnsiToWide(sig.PFXPassword));

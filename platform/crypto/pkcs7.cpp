@@ -131,7 +131,7 @@ std::string Sha1(std::string_view bytes) {
   return std::string(reinterpret_cast<char*>(digest), size);
 }
 
-std::string SignPkcs7(const Certificate& signer, std::string_view data, bool detached) {
+std::string SignPkcs7(const Certificate& signer, std::string_view data, bool detached, Digest digest) {
   detail::EnsureProviders();
   detail::ErrorQueueGuard guard;
   X509* cert = signer.Internal().cert;
@@ -143,14 +143,15 @@ std::string SignPkcs7(const Certificate& signer, std::string_view data, bool det
                     (detached ? PKCS7_DETACHED : 0);
   std::unique_ptr<PKCS7, Pkcs7Deleter> p7(PKCS7_sign(nullptr, nullptr, nullptr, nullptr, flags));
   if (!p7) return {};
-  PKCS7_SIGNER_INFO* si = PKCS7_sign_add_signer(p7.get(), cert, key, EVP_sha1(), flags);
+  const bool sha1 = digest == Digest::Sha1;
+  PKCS7_SIGNER_INFO* si = PKCS7_sign_add_signer(p7.get(), cert, key, sha1 ? EVP_sha1() : EVP_sha256(), flags);
   if (!si) return {};
   // OpenSSL names the key's algorithm (rsaEncryption) here; readers of these
-  // signatures expect sha1WithRSAEncryption without parameters.
+  // signatures expect the digest's own RSA algorithm without parameters.
   X509_ALGOR* signatureAlgorithm = nullptr;
   PKCS7_SIGNER_INFO_get0_algs(si, nullptr, nullptr, &signatureAlgorithm);
-  if (!signatureAlgorithm ||
-      !X509_ALGOR_set0(signatureAlgorithm, OBJ_nid2obj(NID_sha1WithRSAEncryption), V_ASN1_UNDEF, nullptr))
+  const int algorithm = sha1 ? NID_sha1WithRSAEncryption : NID_sha256WithRSAEncryption;
+  if (!signatureAlgorithm || !X509_ALGOR_set0(signatureAlgorithm, OBJ_nid2obj(algorithm), V_ASN1_UNDEF, nullptr))
     return {};
   BioPtr in = detail::MemoryBio(data);
   if (!in || PKCS7_final(p7.get(), in.get(), flags) != 1) return {};

@@ -23,13 +23,18 @@ using DataSource = std::function<int64_t(char* buffer, size_t size)>;
 // The digest of everything the source gives; "" when reading fails.
 std::string Sha1(const DataSource& data);
 
+// The digest a signed-data message is made with. SHA-1 is broken for
+// signatures: it stays only for the writers whose format names it.
+enum class Digest { Sha1, Sha256 };
+
 // A DER-encoded PKCS#7 signed-data message over the data: content type data
-// (carried in the message unless detached), SHA-1 digest, the signature
-// algorithm sha1WithRSAEncryption without parameters, no signed attributes,
-// the signer's certificate as the only certificate, no CRLs. SHA-1 is weak
-// and stays on purpose: the readers of these signatures expect it. "" when
-// the certificate has no private key or its key is no RSA key.
-std::string SignPkcs7(const Certificate& signer, std::string_view data, bool detached);
+// (carried in the message unless detached), the digest, the signature
+// algorithm sha256WithRSAEncryption (sha1WithRSAEncryption for SHA-1)
+// without parameters, no signed attributes, the signer's certificate as the
+// only certificate, no CRLs. "" when the certificate has no private key or
+// its key is no RSA key.
+std::string SignPkcs7(const Certificate& signer, std::string_view data, bool detached,
+                      Digest digest = Digest::Sha256);
 
 // Checks the first signer's signature of a signed-data message (PKCS#7 or
 // CMS; any digest, signed attributes or not) against the data: the signature

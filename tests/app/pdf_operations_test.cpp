@@ -390,7 +390,7 @@ TEST_F(PdfOperationsTest, SignAddsADetachedSignatureWithTheTypedTexts) {
   page.pfxChooser->click();
   EXPECT_EQ(prompts_.shown.back(), (Shown{"open", u"PFX Files|*.pfx;*.p12"}));
   page.password->setText("pw");
-  page.name->setText("Not used");
+  page.name->setText("Jo Signer");
   page.reason->setText("Approval");
   page.location->setText("Z\u00FCrich \u0416");  // the last has no Windows-1252 byte
   RunOn(*w, app::TagSign, a);
@@ -398,13 +398,14 @@ TEST_F(PdfOperationsTest, SignAddsADetachedSignatureWithTheTypedTexts) {
   const fs::path signedFile = out_ / "new_a.pdf";
   const std::string sig = Tool({"pdfsig", "-nocert", signedFile.string()});
   EXPECT_NE(sig.find("Signature Type: adbe.pkcs7.detached"), std::string::npos) << sig;
+  EXPECT_NE(sig.find("Hash Algorithm: SHA-256"), std::string::npos) << sig;
   EXPECT_NE(sig.find("Signature Validation: Signature is Valid."), std::string::npos) << sig;
   const std::string json = Tool({"qpdf", "--json", signedFile.string()});
+  EXPECT_NE(json.find("\"/Name\": \"u:Jo Signer\""), std::string::npos) << json.substr(0, 4000);
   EXPECT_NE(json.find("\"/Reason\": \"u:Approval\""), std::string::npos) << json.substr(0, 4000);
   const size_t location = json.find("\"/Location\"");
   EXPECT_NE(json.find("\"/Location\": \"u:Z\u00FCrich ?\""), std::string::npos)
       << (location == std::string::npos ? "none" : json.substr(location, 60));
-  EXPECT_EQ(json.find("Not used"), std::string::npos);
 }
 
 // Locked with the user password "user", the owner password "owner".

@@ -35,7 +35,10 @@ void TgtSignerBase::ComputeHash(const crypto::DataSource& message, std::string& 
 
 std::string TgtSignerBase::SignMessage(const TgtCertContext& cert, std::string_view message, bool detached) const {
   if (!cert) return {};
-  return crypto::SignPkcs7(*cert, message, detached);
+  // A message that carries its content carries the SHA-1 digest of the
+  // "adbe.pkcs7.sha1" form, which readers hash the ranges again to compare
+  // with, by the message's own digest: that form only works with SHA-1.
+  return crypto::SignPkcs7(*cert, message, detached, detached ? crypto::Digest::Sha256 : crypto::Digest::Sha1);
 }
 
 TgtCertStore TgtPKCS7::GetPFXCertStore(const std::u16string& pfxFileName, std::u16string_view password) const {

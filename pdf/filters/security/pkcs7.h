@@ -32,8 +32,10 @@ class TgtSignerBase {
   // The same over a message read piece by piece (hash also unchanged when
   // reading fails).
   void ComputeHash(const crypto::DataSource& message, std::string& hash) const;
-  // The DER-encoded signed-data message over the bytes, detached or with the
-  // bytes as its content; "" when signing fails (no certificate, no key).
+  // The DER-encoded signed-data message over the bytes: detached with a
+  // SHA-256 digest, or with the bytes as its content with SHA-1 (the
+  // "adbe.pkcs7.sha1" form, which the save no longer makes); "" when
+  // signing fails (no certificate, no key).
   std::string SignMessage(const TgtCertContext& cert, std::string_view message, bool detached) const;
   void CloseCertificateStorage(TgtCertStore& store) const { store.reset(); }
   void CloseCertificate(TgtCertContext& cert) const { cert.reset(); }

@@ -87,31 +87,31 @@ void ExpectVisibleLines(const fs::path& f) {
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 }
 
-// The application's Sign: invisible, page 1, detached or not.
+// The application's Sign: invisible, page 1, the signer's name; a SHA-1
+// signature asked for (not detached) is made detached with SHA-256 too.
 TEST(ComponentSigning, InvisibleSignatureOfTheSignOperation) {
-  const struct {
-    bool detached;
-    const char* type;
-  } cases[] = {{true, "adbe.pkcs7.detached"}, {false, "adbe.pkcs7.sha1"}};
   const std::string source = ReadFile(TwoPages());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
+  for (const bool detached : {true, false}) {
+    SCOPED_TRACE(detached);
     const fs::path out = testsupport::MakeTempDir("sign") / "signed.pdf";
     {
       TgtPDFDocument doc;
       ASSERT_TRUE(doc.LoadFromFile(U(TwoPages()), u""));
       EXPECT_FALSE(doc.IsDocumentSigned());
-      doc.AddSignature(U(Pfx()), kPw, kClock, u"Approval (final)", u"Z\u00FCrich", u"x@y", 1, u"", c.detached);
+      doc.SetSignerName(u"A. Signer");
+      doc.AddSignature(U(Pfx()), kPw, kClock, u"Approval (final)", u"Z\u00FCrich", u"x@y", 1, u"", detached);
       doc.SaveToFile(U(out), false, false);
     }
     const Pdfsig sig = Judge(out);
-    EXPECT_TRUE(sig.Has(std::string("Signature Type: ") + c.type)) << sig.out;
+    EXPECT_TRUE(sig.Has("Signature Type: adbe.pkcs7.detached")) << sig.out;
+    EXPECT_TRUE(sig.Has("Hash Algorithm: SHA-256")) << sig.out;
     EXPECT_TRUE(sig.Has("Total document signed")) << sig.out;
     EXPECT_EQ(sig.valid, 1) << sig.out;
     EXPECT_TRUE(QpdfChecks(out));
     const std::string bytes = ReadFile(out);
     EXPECT_TRUE(bytes.starts_with("%PDF-1.5"));
-    EXPECT_NE(bytes.find("/Reason (Approval \\(final\\)) /Location (Z\xFCrich) /ContactInfo (x@y)/M (D:20240102030405"),
+    EXPECT_NE(bytes.find("/Name (A. Signer) /Reason (Approval \\(final\\)) /Location (Z\xFCrich) /ContactInfo (x@y)"
+                         "/M (D:20240102030405"),
               std::string::npos);
     TgtPDFDocument back;
     ASSERT_TRUE(back.LoadFromFile(U(out), u""));

@@ -508,10 +508,9 @@ TEST(DocumentSignatures, AddSignatureGivesSignedSavesPdfsigAccepts) {
     const signtest::PdfsigCount count = signtest::Pdfsig(out);
     EXPECT_EQ(count.listed, 1) << count.output;
     EXPECT_EQ(count.valid, 1) << count.output;
-    // Without ADetached the PKCS#7 SHA-1 form, which the writer signs.
-    EXPECT_NE(testsupport::ReadFile(out).find(detached ? "/SubFilter /adbe.pkcs7.detached"
-                                                       : "/SubFilter /adbe.pkcs7.sha1"),
-              std::string::npos);
+    // Without ADetached the PKCS#7 SHA-1 form is asked for, which the writer
+    // signs in the detached form with SHA-256.
+    EXPECT_NE(testsupport::ReadFile(out).find("/SubFilter /adbe.pkcs7.detached"), std::string::npos);
   }
 }
 

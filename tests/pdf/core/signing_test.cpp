@@ -119,7 +119,7 @@ TEST(SignedSave, SignsACompleteFile) {
     bool detached;
   } cases[] = {
       {"detached", {}, true},
-      {"sha1", {.subfilter = "adbe.pkcs7.sha1"}, false},
+      {"sha1 asked, detached signed", {.subfilter = "adbe.pkcs7.sha1"}, true},
       {"store", {.store = true, .storeName = SignerStore(), .certName = u"Quirelle Test Signer [3412]"}, true},
       {"annots-only", {.where = {.inFields = false}, .spareNumbers = 5}, true},
   };
@@ -134,6 +134,7 @@ TEST(SignedSave, SignsACompleteFile) {
     const Signed s = LastSignature(bytes);
     ASSERT_TRUE(s.ok) << s.why;
     EXPECT_TRUE(OpensslVerifies(s, c.detached));
+    EXPECT_NE(bytes.find("/SubFilter /adbe.pkcs7.detached"), std::string::npos);
     if (c.request.where.inFields) {
       const PdfsigCount sig = Pdfsig(out);
       EXPECT_EQ(sig.listed, 1) << sig.output;
@@ -146,14 +147,18 @@ TEST(SignedSave, SignsACompleteFile) {
   }
 }
 
-// The message itself: SHA-1, no signed attributes, sha1WithRSAEncryption.
-TEST(SignedSave, MessageIsSha1WithRsaWithoutAttributes) {
-  const fs::path out = Temp("signed-print.pdf");
-  Sign(Blank(), out, {});
-  const std::string print = OpensslPrint(LastSignature(testsupport::ReadFile(out)));
-  EXPECT_NE(print.find("algorithm: sha1 (1.3.14.3.2.26)"), std::string::npos) << print;
-  EXPECT_NE(print.find("1.2.840.113549.1.1.5"), std::string::npos) << print;
-  EXPECT_NE(print.find("signedAttrs:\n          <ABSENT>"), std::string::npos) << print;
+// The message itself, also when SHA-1 was asked for: SHA-256, no signed
+// attributes, sha256WithRSAEncryption.
+TEST(SignedSave, MessageIsSha256WithRsaWithoutAttributes) {
+  for (const char* subfilter : {"adbe.pkcs7.detached", "adbe.pkcs7.sha1"}) {
+    SCOPED_TRACE(subfilter);
+    const fs::path out = Temp("signed-print.pdf");
+    Sign(Blank(), out, {.subfilter = subfilter});
+    const std::string print = OpensslPrint(LastSignature(testsupport::ReadFile(out)));
+    EXPECT_NE(print.find("algorithm: sha256 (2.16.840.1.101.3.4.2.1)"), std::string::npos) << print;
+    EXPECT_NE(print.find("1.2.840.113549.1.1.11"), std::string::npos) << print;
+    EXPECT_NE(print.find("signedAttrs:\n          <ABSENT>"), std::string::npos) << print;
+  }
 }
 
 // The texts of the dictionary: escaped literal strings, "/M (" straight
@@ -209,7 +214,7 @@ TEST(SignedSave, SigningASignedFileAppendsAnUpdate) {
     const Signed s = LastSignature(bytes);
     ASSERT_TRUE(s.ok) << s.why;
     EXPECT_GT(bytes.rfind("/ByteRange"), source.size());
-    EXPECT_TRUE(OpensslVerifies(s, false));
+    EXPECT_TRUE(OpensslVerifies(s, true));
     const PdfsigCount sig = Pdfsig(out);
     EXPECT_EQ(sig.listed, 2) << sig.output;
     // qpdf rewrote the first signed file: its old signature no longer holds.

@@ -91,27 +91,35 @@ TEST(Pkcs7, AttachedSignatureCarriesTheDigest) {
   EXPECT_FALSE(crypto::VerifyDetached(blob, crypto::Sha1("other ranges")));
 }
 
-TEST(Pkcs7, MessageNamesSha1WithRsaAndHoldsOnlyTheSignerCertificate) {
+TEST(Pkcs7, MessageNamesItsDigestWithRsaAndHoldsOnlyTheSignerCertificate) {
   const fs::path dir = testsupport::MakeTempDir("layout");
-  for (bool detached : {true, false}) {
-    SCOPED_TRACE(detached ? "detached" : "attached");
-    WriteFile(dir / "s.der", crypto::SignPkcs7(Signer(), "abc", detached));
-    std::string parsed, printed, certs;
-    ASSERT_EQ(Shell("openssl asn1parse -inform DER -in " + Q(dir / "s.der"), &parsed), 0) << parsed;
-    ASSERT_EQ(Shell("openssl cms -cmsout -print -inform DER -in " + Q(dir / "s.der"), &printed), 0) << printed;
-    ASSERT_EQ(Shell("openssl pkcs7 -print_certs -inform DER -in " + Q(dir / "s.der"), &certs), 0) << certs;
-    EXPECT_NE(parsed.find(":sha1WithRSAEncryption"), std::string::npos) << parsed;
-    EXPECT_EQ(parsed.find(":rsaEncryption"), parsed.rfind(":rsaEncryption")) << "only the certificate's key";
-    EXPECT_NE(printed.find("signedAttrs:\n          <ABSENT>"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("signatureAlgorithm: \n          algorithm: sha1WithRSAEncryption (1.2.840.113549.1.1.5)\n"
-                           "          parameter: <ABSENT>"),
-              std::string::npos)
-        << printed;
-    EXPECT_NE(printed.find("crls:\n      <ABSENT>"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("eContentType: pkcs7-data"), std::string::npos) << printed;
-    size_t subjects = 0;
-    for (size_t at = certs.find("subject="); at != std::string::npos; at = certs.find("subject=", at + 1)) ++subjects;
-    EXPECT_EQ(subjects, 1u) << certs;
+  const struct {
+    crypto::Digest digest;
+    std::string digestName, algorithm;
+  } digests[] = {{crypto::Digest::Sha256, "sha256", "sha256WithRSAEncryption (1.2.840.113549.1.1.11)"},
+                 {crypto::Digest::Sha1, "sha1", "sha1WithRSAEncryption (1.2.840.113549.1.1.5)"}};
+  for (const auto& d : digests) {
+    for (bool detached : {true, false}) {
+      SCOPED_TRACE(d.digestName + (detached ? " detached" : " attached"));
+      WriteFile(dir / "s.der", crypto::SignPkcs7(Signer(), "abc", detached, d.digest));
+      std::string parsed, printed, certs;
+      ASSERT_EQ(Shell("openssl asn1parse -inform DER -in " + Q(dir / "s.der"), &parsed), 0) << parsed;
+      ASSERT_EQ(Shell("openssl cms -cmsout -print -inform DER -in " + Q(dir / "s.der"), &printed), 0) << printed;
+      ASSERT_EQ(Shell("openssl pkcs7 -print_certs -inform DER -in " + Q(dir / "s.der"), &certs), 0) << certs;
+      EXPECT_EQ(parsed.find(":rsaEncryption"), parsed.rfind(":rsaEncryption")) << "only the certificate's key";
+      EXPECT_NE(printed.find("signedAttrs:\n          <ABSENT>"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("digestAlgorithm: \n          algorithm: " + d.digestName + " ("), std::string::npos)
+          << printed;
+      EXPECT_NE(printed.find("signatureAlgorithm: \n          algorithm: " + d.algorithm +
+                             "\n          parameter: <ABSENT>"),
+                std::string::npos)
+          << printed;
+      EXPECT_NE(printed.find("crls:\n      <ABSENT>"), std::string::npos) << printed;
+      EXPECT_NE(printed.find("eContentType: pkcs7-data"), std::string::npos) << printed;
+      size_t subjects = 0;
+      for (size_t at = certs.find("subject="); at != std::string::npos; at = certs.find("subject=", at + 1)) ++subjects;
+      EXPECT_EQ(subjects, 1u) << certs;
+    }
   }
 }
 
@@ -123,7 +131,7 @@ TEST(Pkcs7, SignedPdfPassesPdfsigForBothSubFilters) {
     const bool detached = std::string(subFilter) == "adbe.pkcs7.detached";
     const std::string ranges = pdf.SignedBytes();
     const std::string blob = detached ? crypto::SignPkcs7(Signer(), ranges, true)
-                                      : crypto::SignPkcs7(Signer(), crypto::Sha1(ranges), false);
+                                      : crypto::SignPkcs7(Signer(), crypto::Sha1(ranges), false, crypto::Digest::Sha1);
     const fs::path file = dir / (std::string(subFilter) + ".pdf");
     WriteFile(file, pdf.WithSignature(blob));
     std::string report;

@@ -141,7 +141,7 @@ TEST(Pkcs7Signer, SignaturesThatPdfsigAccepts) {
     const fs::path der = signedFile.parent_path() / "blob.der";
     WriteFile(der, blob);
     ASSERT_EQ(Shell("openssl asn1parse -inform DER -in " + Q(der), &out), 0);
-    EXPECT_NE(out.find("sha1WithRSAEncryption"), std::string::npos);
+    EXPECT_NE(out.find(detached ? "sha256WithRSAEncryption" : "sha1WithRSAEncryption"), std::string::npos);
     EXPECT_EQ(out.find("messageDigest"), std::string::npos) << "no signed attributes";
     size_t names = 0;
     for (size_t at = out.find(":commonName"); at != std::string::npos; at = out.find(":commonName", at + 1)) ++names;
