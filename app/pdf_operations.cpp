@@ -83,6 +83,15 @@ graphics::Font FontOf(const FontChoice& choice) {
   return font;
 }
 
+// The text without the blanks and control characters the range parser
+// skips at either end.
+std::u16string WithoutBlanksAround(const std::u16string& text) {
+  const auto blank = [](char16_t c) { return c >= 1 && c <= 32; };
+  const auto begin = std::find_if_not(text.begin(), text.end(), blank);
+  const auto end = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+  return begin < end ? std::u16string(begin, end) : std::u16string();
+}
+
 std::u16string WithoutLastFour(const std::u16string& name) {
   return name.size() > 4 ? name.substr(0, name.size() - 4) : std::u16string();
 }
@@ -115,10 +124,7 @@ void DeletePagesOp(pdf::TgtPDFDocument& doc, const std::u16string& range) {
   if (!doc.IsLoaded()) return;
   // The range parser reads an empty text as every page, and a file without
   // pages is no document: a range that would leave none removes nothing.
-  const auto blank = [](char16_t c) { return c >= 1 && c <= 32; };  // what the parser skips
-  const auto begin = std::find_if_not(range.begin(), range.end(), blank);
-  const auto end = std::find_if_not(range.rbegin(), range.rend(), blank).base();
-  const std::u16string typed = begin < end ? std::u16string(begin, end) : std::u16string();
+  const std::u16string typed = WithoutBlanksAround(range);
   if (typed.empty()) throw pdf::EInvalidPageError(u"Invalid page range ()");
   pdf::TgtPageNumbers pages;
   pdf::ParsePageRange(range, doc.PageCount(), pages);
@@ -128,9 +134,17 @@ void DeletePagesOp(pdf::TgtPDFDocument& doc, const std::u16string& range) {
   doc.DeletePages(range);
 }
 
+void RequireSomePage(const std::u16string& range, int pageCount) {
+  pdf::TgtPageNumbers pages;
+  pdf::ParsePageRange(range, pageCount, pages);
+  if (pages.empty()) throw pdf::EInvalidPageError(u"Invalid page range (" + WithoutBlanksAround(range) + u")");
+}
+
 void ExtractPagesOp(pdf::TgtPDFDocument& doc, RunContext& run, const std::u16string& name,
                     const std::u16string& range) {
   if (!doc.IsLoaded()) return;
+  // A file without pages is no document: nothing is named or written.
+  RequireSomePage(range, doc.PageCount());
   const std::u16string output = run.ConfirmOutputName(name, true);
   doc.ExtractPagesTo(rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + output, range);
 }
@@ -374,6 +388,8 @@ void PdfOperationsBranch::ExtractPages(const std::u16string& file, int pageCount
     ExtractPagesOp(doc_, run, run.Prefix() + fileName, options_.range);
     return;
   }
+  // A range that picks no page would end the run without a file and without a word.
+  if (options_.onlyPages) RequireSomePage(options_.range, pageCount);
   for (int p = 1; p <= pageCount; ++p) {
     if (options_.onlyPages && !PageInRange(pageCount, p, options_.range)) continue;
     const std::u16string page = rtl::IntToStr(p);

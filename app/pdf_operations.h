@@ -76,8 +76,12 @@ bool IsPdfOperationTag(int tag);
 // An empty range, or one that takes every page, raises EInvalidPageError
 // and removes nothing.
 void DeletePagesOp(pdf::TgtPDFDocument& doc, const std::u16string& range);
+// Raises EInvalidPageError when the range (empty for every page) takes no
+// page of a document of pageCount pages, or cannot be read.
+void RequireSomePage(const std::u16string& range, int pageCount);
 // Writes the pages into OutputFolder under ConfirmOutputName(name), recorded
-// for the final Ghostscript pass.
+// for the final Ghostscript pass. A range that takes no page raises
+// EInvalidPageError and writes nothing: a PDF file needs a page.
 void ExtractPagesOp(pdf::TgtPDFDocument& doc, RunContext& run, const std::u16string& name,
                     const std::u16string& range);
 // angle 90, 180 or 270 replaces the pages' rotation.

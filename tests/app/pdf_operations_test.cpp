@@ -281,6 +281,26 @@ TEST_F(PdfOperationsTest, ExtractPagesWritesAFilePerPageOrOneMergedFile) {
   EXPECT_EQ(PageTexts(out_ / "new_a_2.pdf"), std::vector<std::string>{"Page 2"});
 }
 
+// A range of blanks the page's text keeps (a pasted tab) takes no page: no
+// file of no pages, nor a run that writes nothing and calls it success.
+TEST_F(PdfOperationsTest, ExtractPagesRefusesARangeThatTakesNoPage) {
+  const fs::path a = Source("a.pdf", Pages(3));
+  auto w = Start();
+  app::ExtractPagesControls& page = w->Operations().extractPages;
+  for (const bool merged : {true, false}) {
+    SCOPED_TRACE(merged ? "merged" : "one file per page");
+    Only(page.range, u"\t");
+    page.mergeIntoOne->setChecked(merged);
+    RunOn(*w, app::TagExtractPages, a);
+    const QString line = "Error: cannot process. Invalid page range ()";
+    EXPECT_TRUE(Log(*w).contains(line)) << Log(*w).toStdString();
+    EXPECT_EQ(ColorOf(*w, line), kRed);
+    EXPECT_TRUE(Log(*w).endsWith("Process finished with errors.")) << Log(*w).toStdString();
+    EXPECT_EQ(w->OutputFileList()->Count(), 0);
+    EXPECT_TRUE(fs::is_empty(out_)) << fs::directory_iterator(out_)->path();
+  }
+}
+
 TEST_F(PdfOperationsTest, RemovePagesReadsLastAsThePageCount) {
   const fs::path a = Source("a.pdf", Pages(5));
   auto w = Start();
