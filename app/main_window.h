@@ -174,13 +174,14 @@ class TForm2 : public QMainWindow {
   // while the window stays alive; a start failure is shown.
   sys::RunResult ShellExecute_AndWait(const std::u16string& file, const std::vector<std::u16string>& arguments);
   // The password prompt for the PDF source being loaded; false on Cancel.
-  bool gtPDFDocument2Password(std::u16string& password);
+  // tries is the number of prompts of this load so far.
+  bool gtPDFDocument2Password(std::u16string& password, int tries = 0);
   // Each page image's name through the output naming; Protect's are kept.
   void gtPDFDocument2Saving(std::u16string& name);
-  // The same prompts for the previewed source and for the output-file
-  // page's document (whose prompt names no file).
-  bool gtPDFDocument1Password(std::u16string& password);
-  bool gtPDFDocument3Password(std::u16string& password);
+  // The same prompts for the previewed source and for the file being
+  // loaded on the output-file page.
+  bool gtPDFDocument1Password(std::u16string& password, int tries = 0);
+  bool gtPDFDocument3Password(std::u16string& password, int tries = 0);
   // The preview, operations and output-file page documents.
   pdf::TgtPDFDocument& gtPDFDocument1() const { return *gtPDFDocument1_; }
   pdf::TgtPDFDocument& gtPDFDocument2() const { return *gtPDFDocument2_; }
@@ -327,7 +328,9 @@ class TForm2 : public QMainWindow {
   // The PDF documents, their viewers, the PDF preview and print document
   // and the PDF operations branch.
   void BuildPdfDocuments();
-  bool AskPdfPassword(const std::u16string& fileName, std::u16string& password);
+  // tries counts the prompts of this load: after the first, the password
+  // typed was wrong, which is said before asking again.
+  bool AskPdfPassword(const std::u16string& fileName, std::u16string& password, int tries);
   // A status message or progress of the operations document, from the run's
   // worker.
   void ShowOperationStatus(const std::u16string& text);
@@ -388,6 +391,8 @@ class TForm2 : public QMainWindow {
   OperationPage* currentOperationPage_ = nullptr;
   PrintDocument* printDocument_ = nullptr;
   std::u16string chosenOutputFile_;
+  // The file the output-file page is loading, or loaded last.
+  std::u16string loadingOutputFile_;
 
   QListWidget* navigation_ = nullptr;
   QStackedWidget* pages_ = nullptr;

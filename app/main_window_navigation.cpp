@@ -529,6 +529,7 @@ void TForm2::ChooseOutputFile(const std::u16string& file) {
   // A file that cannot be loaded raises here and changes nothing, unless
   // the document loaded before is gone with it.
   if (printDocument_ != nullptr) {
+    loadingOutputFile_ = file;  // named by the password prompt
     try {
       printDocument_->Load(file);
     } catch (...) {

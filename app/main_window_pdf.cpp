@@ -40,15 +40,12 @@ void TForm2::BuildPdfDocuments() {
   gtPDFDocument1_ = std::make_unique<pdf::TgtPDFDocument>();
   gtPDFDocument2_ = std::make_unique<pdf::TgtPDFDocument>();
   gtPDFDocument3_ = std::make_unique<pdf::TgtPDFDocument>();
-  gtPDFDocument1_->OnPassword = [this](pdf::TgtCustomPDFDocument*, std::u16string& password, bool& go, int32_t) {
-    go = gtPDFDocument1Password(password);
-  };
-  gtPDFDocument2_->OnPassword = [this](pdf::TgtCustomPDFDocument*, std::u16string& password, bool& go, int32_t) {
-    go = gtPDFDocument2Password(password);
-  };
-  gtPDFDocument3_->OnPassword = [this](pdf::TgtCustomPDFDocument*, std::u16string& password, bool& go, int32_t) {
-    go = gtPDFDocument3Password(password);
-  };
+  gtPDFDocument1_->OnPassword = [this](pdf::TgtCustomPDFDocument*, std::u16string& password, bool& go,
+                                       int32_t tries) { go = gtPDFDocument1Password(password, tries); };
+  gtPDFDocument2_->OnPassword = [this](pdf::TgtCustomPDFDocument*, std::u16string& password, bool& go,
+                                       int32_t tries) { go = gtPDFDocument2Password(password, tries); };
+  gtPDFDocument3_->OnPassword = [this](pdf::TgtCustomPDFDocument*, std::u16string& password, bool& go,
+                                       int32_t tries) { go = gtPDFDocument3Password(password, tries); };
   gtPDFDocument2_->OnStatusMessage = [this](pdf::TgtCustomPDFDocument*, const std::u16string& message) {
     ShowOperationStatus(message);
   };
@@ -97,11 +94,13 @@ void TForm2::ApplyZoomType() {
   gtPDFViewer2_->SetZoomType(zoom);
 }
 
-bool TForm2::gtPDFDocument1Password(std::u16string& password) {
-  return AskPdfPassword(rtl::ExtractFileName(currentSourceFile_), password);
+bool TForm2::gtPDFDocument1Password(std::u16string& password, int tries) {
+  return AskPdfPassword(rtl::ExtractFileName(currentSourceFile_), password, tries);
 }
 
-bool TForm2::gtPDFDocument3Password(std::u16string& password) { return AskPdfPassword(u"", password); }
+bool TForm2::gtPDFDocument3Password(std::u16string& password, int tries) {
+  return AskPdfPassword(rtl::ExtractFileName(loadingOutputFile_), password, tries);
+}
 
 void TForm2::gtPDFDocument2Saving(std::u16string& name) {
   name = dispatcher_->ConfirmOutputName(rtl::ExtractFileName(name), false);

@@ -75,6 +75,13 @@ void TForm2::ActionButtonClick(int tag) {
       }
     }
   }
+  if (tag == TagEncrypt && pages.encrypt.ownerPassword->text().isEmpty() &&
+      pages.encrypt.userPassword->text().isEmpty()) {
+    // Without a password anyone may open the file and lift its restrictions.
+    refuse(u"Please enter a user password or an owner password.");
+    pages.encrypt.userPassword->setFocus();
+    return;
+  }
   if (tag == TagWatermark && pages.watermark.text->text().trimmed().isEmpty()) {
     refuse(pages.watermark.type->currentIndex() == 0 ? u"Please enter the text for watermark."
                                                       : u"Please specify the image file.");
@@ -93,15 +100,16 @@ sys::RunResult TForm2::ShellExecute_AndWait(const std::u16string& file, const st
   return result;
 }
 
-bool TForm2::gtPDFDocument2Password(std::u16string& password) {
-  return AskPdfPassword(rtl::ExtractFileName(dispatcher_->CurrentSourceFile()), password);
+bool TForm2::gtPDFDocument2Password(std::u16string& password, int tries) {
+  return AskPdfPassword(rtl::ExtractFileName(dispatcher_->CurrentSourceFile()), password, tries);
 }
 
-bool TForm2::AskPdfPassword(const std::u16string& fileName, std::u16string& password) {
+bool TForm2::AskPdfPassword(const std::u16string& fileName, std::u16string& password, int tries) {
+  if (tries > 0) prompts_.Message(PromptKind::Warning, TranslateText(u"The password is not correct."));
   const std::u16string prompt =
       TranslateText(u"The PDF file %s is encrypted. Please enter the password:", fileName);
   std::u16string value;
-  if (!prompts_.InputBox(TranslateText(u"Enter the password"), prompt, value)) return false;
+  if (!prompts_.PasswordBox(TranslateText(u"Enter the password"), prompt, value)) return false;
   password = value;
   return true;
 }

@@ -385,9 +385,9 @@ void OperationPages::Build(QWidget* parent) {
     Builder b(*this, page(TagEncrypt, one(u"Encrypt"), one(u"Encrypt PDF file(s), set user permissions")),
               u"Encrypt");
     EncryptControls& c = encrypt;
-    c.ownerPassword = b.Edit();
+    c.ownerPassword = b.Edit(true);
     b.Row(u"Owner Password:", c.ownerPassword);
-    c.userPassword = b.Edit();
+    c.userPassword = b.Edit(true);
     b.Row(u"User Password:", c.userPassword);
     b.Add(b.Label(u"Permissions"));
     c.permissions = new QListWidget(b.Group());

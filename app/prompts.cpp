@@ -21,6 +21,13 @@ bool UiThreadPrompts::InputBox(const std::u16string& caption, const std::u16stri
   return ok;
 }
 
+bool UiThreadPrompts::PasswordBox(const std::u16string& caption, const std::u16string& prompt,
+                                  std::u16string& value) {
+  bool ok = false;
+  onUiThread_([&] { ok = inner_.PasswordBox(caption, prompt, value); });
+  return ok;
+}
+
 bool UiThreadPrompts::ChooseFolder(const std::u16string& title, std::u16string& folder) {
   bool ok = false;
   onUiThread_([&] { ok = inner_.ChooseFolder(title, folder); });

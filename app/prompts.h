@@ -33,6 +33,9 @@ class Prompts {
   // A one-line input box; value holds the default and, on OK, the answer.
   virtual bool InputBox(const std::u16string& caption, const std::u16string& prompt,
                         std::u16string& value) = 0;
+  // The same for a password: what is typed is not shown.
+  virtual bool PasswordBox(const std::u16string& caption, const std::u16string& prompt,
+                           std::u16string& value) = 0;
   // A folder chooser; folder holds the starting folder and, on OK, the choice.
   virtual bool ChooseFolder(const std::u16string& title, std::u16string& folder) = 0;
   // An open-file dialog. The filter is "Name|*.a;*.b|Name2|*.c" pairs.
@@ -57,6 +60,8 @@ class UiThreadPrompts : public Prompts {
   bool YesNo(PromptKind kind, const std::u16string& text) override;
   bool InputBox(const std::u16string& caption, const std::u16string& prompt,
                 std::u16string& value) override;
+  bool PasswordBox(const std::u16string& caption, const std::u16string& prompt,
+                   std::u16string& value) override;
   bool ChooseFolder(const std::u16string& title, std::u16string& folder) override;
   bool ChooseOpenFiles(const std::u16string& filter, bool multiple,
                        std::vector<std::u16string>& files) override;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -63,13 +64,26 @@ bool QtPrompts::YesNo(PromptKind kind, const std::u16string& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
-bool QtPrompts::InputBox(const std::u16string& caption, const std::u16string& prompt,
-                         std::u16string& value) {
+namespace {
+
+bool AskText(const std::u16string& caption, const std::u16string& prompt, QLineEdit::EchoMode echo,
+             std::u16string& value) {
   bool ok = false;
-  QString answer =
-      QInputDialog::getText(TopmostWindow(), Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
+  QString answer = QInputDialog::getText(TopmostWindow(), Q(caption), Q(prompt), echo, Q(value), &ok);
   if (ok) value = answer.toStdU16String();
   return ok;
+}
+
+}  // namespace
+
+bool QtPrompts::InputBox(const std::u16string& caption, const std::u16string& prompt,
+                         std::u16string& value) {
+  return AskText(caption, prompt, QLineEdit::Normal, value);
+}
+
+bool QtPrompts::PasswordBox(const std::u16string& caption, const std::u16string& prompt,
+                            std::u16string& value) {
+  return AskText(caption, prompt, QLineEdit::Password, value);
 }
 
 bool QtPrompts::ChooseFolder(const std::u16string& title, std::u16string& folder) {

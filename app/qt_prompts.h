@@ -18,6 +18,8 @@ class QtPrompts : public Prompts {
   bool YesNo(PromptKind kind, const std::u16string& text) override;
   bool InputBox(const std::u16string& caption, const std::u16string& prompt,
                 std::u16string& value) override;
+  bool PasswordBox(const std::u16string& caption, const std::u16string& prompt,
+                   std::u16string& value) override;
   bool ChooseFolder(const std::u16string& title, std::u16string& folder) override;
   bool ChooseOpenFiles(const std::u16string& filter, bool multiple,
                        std::vector<std::u16string>& files) override;

@@ -97,6 +97,12 @@ bool ScriptedPrompts::InputBox(const std::u16string& caption, const std::u16stri
   return Take(Next(), value);
 }
 
+bool ScriptedPrompts::PasswordBox(const std::u16string& caption, const std::u16string& prompt,
+                                  std::u16string& value) {
+  Record("password", caption + u"|" + prompt);
+  return Take(Next(), value);
+}
+
 bool ScriptedPrompts::ChooseFolder(const std::u16string& title, std::u16string& folder) {
   Record("folder", title);
   return Take(Next(), folder);

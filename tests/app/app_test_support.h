@@ -23,7 +23,8 @@ struct Cancel {};
 using Answer = std::variant<bool, std::u16string, std::vector<std::u16string>, app::FontChoice, Cancel>;
 
 struct Shown {
-  std::string kind;  // "information", "warning", "error", "confirmation", "input", "folder", "open", "font"
+  // "information", "warning", "error", "confirmation", "input", "password", "folder", "open", "font"
+  std::string kind;
   std::u16string text;
   bool operator==(const Shown&) const = default;
 };
@@ -40,6 +41,8 @@ class ScriptedPrompts : public app::Prompts {
   bool YesNo(app::PromptKind kind, const std::u16string& text) override;
   bool InputBox(const std::u16string& caption, const std::u16string& prompt,
                 std::u16string& value) override;
+  bool PasswordBox(const std::u16string& caption, const std::u16string& prompt,
+                   std::u16string& value) override;
   bool ChooseFolder(const std::u16string& title, std::u16string& folder) override;
   bool ChooseOpenFiles(const std::u16string& filter, bool multiple,
                        std::vector<std::u16string>& files) override;

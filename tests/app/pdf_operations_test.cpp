@@ -377,6 +377,8 @@ TEST_F(PdfOperationsTest, EncryptAndMetadataReachTheFile) {
   const fs::path a = Source("a.pdf", Pages(1));
   auto w = Start();
   app::EncryptControls& encrypt = w->Operations().encrypt;
+  EXPECT_EQ(encrypt.ownerPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(encrypt.userPassword->echoMode(), QLineEdit::Password);
   encrypt.ownerPassword->setText("owner");
   encrypt.userPassword->setText("user");
   encrypt.permissions->item(2)->setCheckState(Qt::Checked);  // "Copy" only
@@ -469,7 +471,7 @@ TEST_F(PdfOperationsTest, BadInputGivesRedLinesAndTheRunGoesOn) {
     EXPECT_FALSE(fs::exists(out_ / ("new_" + c.name))) << c.name;
     EXPECT_EQ(fs::exists(out_ / "new_good.pdf"), c.lines == 1) << c.name;
     EXPECT_TRUE(prompts_.answers.empty()) << c.name;
-    const Shown asked{"input", u"Enter the password|The PDF file e.pdf is encrypted. Please enter the password:"};
+    const Shown asked{"password", u"Enter the password|The PDF file e.pdf is encrypted. Please enter the password:"};
     EXPECT_EQ(std::count(prompts_.shown.begin(), prompts_.shown.end(), asked),
               static_cast<long>(c.answers.size()))
         << c.name;
@@ -552,7 +554,7 @@ TEST_F(PdfOperationsTest, EncryptedFilesAskForTheirPassword) {
     prompts_.answers.push_back(std::u16string(u"user"));
     w->Guarded([&] { w->PreviewSource(0); });
     EXPECT_EQ(prompts_.shown,
-              (std::vector<Shown>{{"input", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}}));
+              (std::vector<Shown>{{"password", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}}));
     EXPECT_TRUE(w->gtPDFViewer1()->Active());
     // Cancel gives up without a message.
     prompts_.shown.clear();
@@ -562,7 +564,8 @@ TEST_F(PdfOperationsTest, EncryptedFilesAskForTheirPassword) {
     EXPECT_FALSE(w->gtPDFViewer1()->Active());
     EXPECT_EQ(w->SourceFiles().size(), 1u);  // the list stays
   }
-  // The output-file page's prompt names no file.
+  // The output-file page's prompt names its file too; a wrong password is
+  // said to be wrong before the prompt comes again.
   prompts_.shown.clear();
   config_.ModificationPageMode = true;
   auto w = Start();
@@ -570,11 +573,14 @@ TEST_F(PdfOperationsTest, EncryptedFilesAskForTheirPassword) {
   prompts_.answers.push_back(apptest::Cancel{});
   ShowPage(*w, app::TagRotatePages);
   w->Guarded([&] { w->ChooseOutputFile(U16(locked)); });
-  EXPECT_EQ(prompts_.shown,
-            (std::vector<Shown>{{"input", u"Enter the password|The PDF file  is encrypted. Please enter the password:"}}));
+  const Shown asked{"password", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"};
+  EXPECT_EQ(prompts_.shown, std::vector<Shown>{asked});
   EXPECT_TRUE(w->ChosenOutputFile().empty());
+  prompts_.shown.clear();
+  prompts_.answers.push_back(std::u16string(u"wrong"));
   prompts_.answers.push_back(std::u16string(u"user"));
   w->Guarded([&] { w->ChooseOutputFile(U16(locked)); });
+  EXPECT_EQ(prompts_.shown, (std::vector<Shown>{asked, {"warning", u"The password is not correct."}, asked}));
   EXPECT_EQ(w->ChosenOutputFile(), U16(locked));
   EXPECT_TRUE(w->gtPDFViewer2()->Active());
   // Back to Sources unloads it.

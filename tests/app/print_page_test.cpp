@@ -332,13 +332,13 @@ TEST_F(PrintPageTest, BadInputIsShownAndNothingIsPrinted) {
   EXPECT_FALSE(c.group->isVisible());
   EXPECT_TRUE(w->ChosenOutputFile().empty());
 
-  // An encrypted file asks for its password without naming the file; Cancel
-  // leaves the page without a document.
+  // An encrypted file asks for its password, naming the file; Cancel leaves
+  // the page without a document.
   prompts_.shown.clear();
   prompts_.answers.push_back(apptest::Cancel{});
   Choose(*w, locked);
   EXPECT_EQ(prompts_.shown, (std::vector<Shown>{
-                                {"input", u"Enter the password|The PDF file  is encrypted. Please enter the password:"}}));
+                                {"password", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}}));
   EXPECT_FALSE(w->gtPDFDocument3().IsLoaded());
   EXPECT_FALSE(c.group->isVisible());
   EXPECT_TRUE(Jobs(jobs_).empty());

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -133,6 +135,33 @@ TEST(QtPrompts, FileFiltersBecomeQtFiltersOfBothCases) {
   EXPECT_EQ(app::QtFileFilter(u"All|*.jpg;*.png;"), "All (*.jpg *.JPG *.png *.PNG)");
   EXPECT_EQ(app::QtFileFilter(u"PDF Files|*.PDF"), "PDF Files (*.PDF *.pdf)");
   EXPECT_EQ(app::QtFileFilter(u"A|*.a|B|*.b"), "A (*.a *.A);;B (*.b *.B)");
+}
+
+// The password box hides what is typed; the plain input box does not.
+TEST(QtPrompts, PasswordBoxHidesTheTypedText) {
+  app::QtPrompts prompts(u"Quirelle");
+  for (const bool password : {true, false}) {
+    QLineEdit::EchoMode echo = QLineEdit::NoEcho;
+    QString label;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      echo = box->textEchoMode();
+      label = box->labelText();
+      box->setTextValue("typed");
+      box->accept();
+    });
+    answerer.start(10);
+    std::u16string value;
+    const bool ok = password ? prompts.PasswordBox(u"Enter the password", u"The PDF file a.pdf is encrypted.", value)
+                             : prompts.InputBox(u"Name", u"The PDF file a.pdf is encrypted.", value);
+    answerer.stop();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(value, u"typed");
+    EXPECT_EQ(label, "The PDF file a.pdf is encrypted.");
+    EXPECT_EQ(echo, password ? QLineEdit::Password : QLineEdit::Normal);
+  }
 }
 
 }  // namespace

@@ -496,6 +496,8 @@ TEST_F(RunTest, FieldChecksRefuseToStartARun) {
          pages.watermark.text->setText("");
        },
        u"Please specify the image file."},
+      {app::TagEncrypt, [&] {}, u"Please enter a user password or an owner password."},
+      {app::TagEncrypt, [&] { pages.encrypt.ownerPassword->setText("o"); }, nullptr},
   };
   for (const Case& c : cases) {
     prompts_.shown.clear();
@@ -601,7 +603,7 @@ TEST_F(RunTest, PasswordPromptNamesTheSourceBeingLoaded) {
   EXPECT_TRUE(w->gtPDFDocument2Password(password));
   EXPECT_EQ(password, u"secret");
   EXPECT_EQ(prompts_.shown.back(),
-            (Shown{"input", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}));
+            (Shown{"password", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}));
   prompts_.answers.push_back(apptest::Cancel{});
   password.clear();
   EXPECT_FALSE(w->gtPDFDocument2Password(password));
@@ -626,7 +628,7 @@ TEST_F(RunTest, PasswordPromptNamesTheSourceBeingLoaded) {
   EXPECT_EQ(passwords, std::vector<std::u16string>{u"from the worker"});
   EXPECT_EQ(prompts_.shown,
             (std::vector<Shown>{
-                {"input", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}}));
+                {"password", u"Enter the password|The PDF file locked.pdf is encrypted. Please enter the password:"}}));
   EXPECT_TRUE(LogText(*w->LogForm()).endsWith("Successfully complete."));
 }
 

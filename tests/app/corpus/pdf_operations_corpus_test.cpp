@@ -43,7 +43,7 @@ std::u16string U16(const fs::path& p) { return rtl::FromUtf8(p.string()); }
 class CancellingPrompts : public apptest::ScriptedPrompts {
  public:
   int asked = 0;
-  bool InputBox(const std::u16string&, const std::u16string&, std::u16string&) override {
+  bool PasswordBox(const std::u16string&, const std::u16string&, std::u16string&) override {
     ++asked;
     return false;
   }
