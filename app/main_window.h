@@ -331,6 +331,8 @@ class TForm2 : public QMainWindow {
   // tries counts the prompts of this load: after the first, the password
   // typed was wrong, which is said before asking again.
   bool AskPdfPassword(const std::u16string& fileName, std::u16string& password, int tries);
+  // The Change Metadata fields show the chosen file's document information.
+  void ShowChosenFileMetadata();
   // A status message or progress of the operations document, from the run's
   // worker.
   void ShowOperationStatus(const std::u16string& text);

@@ -547,6 +547,7 @@ void TForm2::ChooseOutputFile(const std::u16string& file) {
   if (gtPDFDocument3_->IsLoaded()) {
     printControls_->pages->setText(Q(u"1-" + rtl::IntToStr(gtPDFDocument3_->PageCount())));
     AdvComboBox2Change();
+    ShowChosenFileMetadata();
   }
   previewGroup_->setMinimumHeight(kPreviewFileHeight);
   previewGroup_->setMaximumHeight(QWIDGETSIZE_MAX);

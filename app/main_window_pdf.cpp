@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPalette>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/operation_pages.h"
 #include "app/output_naming.h"
+#include "app/pdf_dates.h"
 #include "app/pdf_operations.h"
 #include "app/pdf_viewer.h"
 #include "pdf/components/pdf_document.h"
@@ -102,6 +104,20 @@ bool TForm2::gtPDFDocument3Password(std::u16string& password, int tries) {
   return AskPdfPassword(rtl::ExtractFileName(loadingOutputFile_), password, tries);
 }
 
+void TForm2::ShowChosenFileMetadata() {
+  pdf::TgtPDFInfo* info = gtPDFDocument3_->DocInfo();
+  if (info == nullptr) return;
+  const MetadataControls& c = operationPages_->metadata;
+  c.title->setText(QString::fromStdU16String(info->Title()));
+  c.author->setText(QString::fromStdU16String(info->Author()));
+  c.subject->setText(QString::fromStdU16String(info->Subject()));
+  c.keywords->setText(QString::fromStdU16String(info->Keywords()));
+  c.creator->setText(QString::fromStdU16String(info->Creator()));
+  // As stored, with the zone: the dates as read drop it.
+  c.created->setText(TypedFromPdfDate(info->StoredCreationDate()));
+  c.modified->setText(TypedFromPdfDate(info->StoredModDate()));
+}
+
 void TForm2::gtPDFDocument2Saving(std::u16string& name) {
   name = dispatcher_->ConfirmOutputName(rtl::ExtractFileName(name), false);
   if (savingForProtect_) tempFileList_->Add(name);
@@ -165,8 +181,9 @@ PdfOperationOptions TForm2::PdfOperationPageOptions(int tag) const {
       o.subject = Text(p.metadata.subject);
       o.keywords = Text(p.metadata.keywords);
       o.creator = Text(p.metadata.creator);
-      o.creationDate = Text(p.metadata.created);
-      o.modDate = Text(p.metadata.modified);
+      // The button refused dates that cannot be read.
+      o.creationDate = PdfDateFromTyped(p.metadata.created->text(), QLocale::system()).value_or(u"");
+      o.modDate = PdfDateFromTyped(p.metadata.modified->text(), QLocale::system()).value_or(u"");
       break;
     case TagSign:
       o.pfxFile = Text(p.sign.pfxFile);

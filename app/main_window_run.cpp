@@ -4,14 +4,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <utility>
 
 #include "app/dispatcher.h"
 #include "app/images_to_pdf.h"
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
+#include "app/pdf_dates.h"
 #include "app/product_config.h"
 #include "app/worker_run.h"
 #include "pdfwriter/pdf_engine.h"
@@ -81,6 +84,17 @@ void TForm2::ActionButtonClick(int tag) {
     refuse(u"Please enter a user password or an owner password.");
     pages.encrypt.userPassword->setFocus();
     return;
+  }
+  if (tag == TagChangeMetadata) {
+    for (auto [field, label] : {std::pair{pages.metadata.created, u"Creat. date"},
+                                std::pair{pages.metadata.modified, u"Mod. date"}}) {
+      if (PdfDateFromTyped(field->text(), QLocale::system()).has_value()) continue;
+      prompts_.ShowMessage(TranslateText(u"The date in the field \"%s\" cannot be read. Type it as 2024-01-31 or "
+                                         u"2024-01-31 13:45, or as your system writes short dates.",
+                                         TranslateText(label)));
+      field->setFocus();
+      return;
+    }
   }
   if (tag == TagWatermark && pages.watermark.text->text().trimmed().isEmpty()) {
     refuse(pages.watermark.type->currentIndex() == 0 ? u"Please enter the text for watermark."

@@ -51,6 +51,7 @@ struct PdfOperationOptions {
   int markX = 0, markY = 0, markWidth = 0, markHeight = 0;
   std::u16string ownerPassword, userPassword;
   PermissionChecks permissions{};
+  // The dates in PDF form, empty for none.
   std::u16string title, author, subject, keywords, creator, creationDate, modDate;
   // Sign: signerName is the "Name:" text, the signature's /Name.
   std::u16string pfxFile, pfxPassword, signerName, reason, location, contact;
@@ -90,6 +91,7 @@ void RotatePagesOp(pdf::TgtPDFDocument& doc, int angle, const std::u16string& ra
 void CropPagesOp(pdf::TgtPDFDocument& doc, const pdf::TgtRect& rect, const std::u16string& range);
 void EncryptOp(pdf::TgtPDFDocument& doc, const std::u16string& ownerPassword, const std::u16string& userPassword,
                bool bits128, bool enabled, const PermissionChecks& permissions);
+// The dates in PDF form (PdfDateFromTyped); an empty one leaves its key out.
 void SetMetadataOp(pdf::TgtPDFDocument& doc, const std::u16string& title, const std::u16string& author,
                    const std::u16string& subject, const std::u16string& keywords, const std::u16string& creator,
                    const std::u16string& creationDate, const std::u16string& modDate);

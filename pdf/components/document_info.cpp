@@ -52,6 +52,9 @@ void TgtPDFInfo::SetModDate(const std::u16string& Value) {
   if (FPDInfo) FPDInfo->SetModeDate(Value);
 }
 
+std::u16string TgtPDFInfo::StoredCreationDate() const { return FPDInfo ? FPDInfo->StoredText("CreationDate") : u""; }
+std::u16string TgtPDFInfo::StoredModDate() const { return FPDInfo ? FPDInfo->StoredText("ModDate") : u""; }
+
 // ---- viewer preferences --------------------------------------------------------
 
 bool TgtPDFViewerPreferences::HideToolbar() const { return FPDFViewerPref && FPDFViewerPref->HideToolBar(); }

@@ -21,8 +21,8 @@ class TgtPDViewerPref;
 // strings, Producer and the dates as literal strings, all as PDF text
 // strings (PDFDocEncoding where every character fits, else UTF-16), so any
 // text survives; the dates given in PDF form ("D:20240102030405") and read
-// back in the core's "day/month/year hour:minute:second" form. A missing
-// key reads as an empty text.
+// back in the core's "day/month/year hour:minute:second" form; an empty date
+// removes its key. A missing key reads as an empty text.
 class TgtPDFInfo : public rtl::Persistent {
  public:
   explicit TgtPDFInfo(TgtPDDocInfo* APDInfo) : FPDInfo(APDInfo) {}
@@ -43,6 +43,10 @@ class TgtPDFInfo : public rtl::Persistent {
   void SetCreationDate(const std::u16string& Value);
   std::u16string ModDate() const;
   void SetModDate(const std::u16string& Value);
+  // The dates as the file stores them, time zone and all (PDF form, or
+  // whatever text the writer put there); empty when missing.
+  std::u16string StoredCreationDate() const;
+  std::u16string StoredModDate() const;
 
   TgtPDDocInfo* PDInfo() const { return FPDInfo; }
 

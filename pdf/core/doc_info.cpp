@@ -53,6 +53,21 @@ void TgtPDDocInfo::WriteLiteral(const char* Key, std::u16string& Cache, const st
   Cache = Value;
 }
 
+void TgtPDDocInfo::WriteDate(const char* Key, std::u16string& Cache, const std::u16string& Value) {
+  if (!FPDFInfoObj) return;
+  if (!Value.empty()) {
+    WriteLiteral(Key, Cache, Value);
+    return;
+  }
+  FPDFInfoObj->Remove(Key);
+  Cache.clear();
+}
+
+std::u16string TgtPDDocInfo::StoredText(const char* Key) const {
+  const TgtPDBaseObject* value = FPDFInfoObj ? FPDFInfoObj->LookUp(Key) : nullptr;
+  return value && value->IsString() ? static_cast<const TgtPDString*>(value)->Text() : std::u16string();
+}
+
 std::u16string TgtPDDocInfo::Title() { return Read("Title", FTitle, kText); }
 std::u16string TgtPDDocInfo::Author() { return Read("Author", FAuthor, kText); }
 std::u16string TgtPDDocInfo::Subject() { return Read("Subject", FSubject, kText); }
@@ -68,8 +83,8 @@ void TgtPDDocInfo::SetSubject(const std::u16string& Value) { WriteHex("Subject",
 void TgtPDDocInfo::SetKeyword(const std::u16string& Value) { WriteHex("Keywords", FKeyword, Value); }
 void TgtPDDocInfo::SetCreator(const std::u16string& Value) { WriteHex("Creator", FCreator, Value); }
 void TgtPDDocInfo::SetProducer(const std::u16string& Value) { WriteLiteral("Producer", FProducer, Value); }
-void TgtPDDocInfo::SetCreateDate(const std::u16string& Value) { WriteLiteral("CreationDate", FCreateDate, Value); }
-void TgtPDDocInfo::SetModeDate(const std::u16string& Value) { WriteLiteral("ModDate", FModDate, Value); }
+void TgtPDDocInfo::SetCreateDate(const std::u16string& Value) { WriteDate("CreationDate", FCreateDate, Value); }
+void TgtPDDocInfo::SetModeDate(const std::u16string& Value) { WriteDate("ModDate", FModDate, Value); }
 
 void TgtPDDocInfo::GetInfo(const std::u16string& InfoKey, std::u16string& Value) {
   if (InfoKey == u"Author") Value = Author();

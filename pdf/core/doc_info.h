@@ -45,10 +45,13 @@ class TgtPDDocInfo : public TgtObject {
   void SetKeyword(const std::u16string& Value);
   void SetCreator(const std::u16string& Value);
   // Stored as literal text strings and read back as given (a PDF date for
-  // the dates).
+  // the dates). An empty date removes its key: "" is no date.
   void SetProducer(const std::u16string& Value);
   void SetCreateDate(const std::u16string& Value);
   void SetModeDate(const std::u16string& Value);
+  // The text string stored under Key as it stands (a date undecoded); empty
+  // when the key is missing or holds no string.
+  std::u16string StoredText(const char* Key) const;
 
   // By the exact key names "Author", "Subject", "Producer", "Title",
   // "Creator", "Keywords", "ModDate" and "CreationDate"; other keys leave
@@ -70,6 +73,7 @@ class TgtPDDocInfo : public TgtObject {
   std::u16string Read(const char* Key, std::u16string& Cache, Kind kind);
   void WriteHex(const char* Key, std::u16string& Cache, const std::u16string& Value);
   void WriteLiteral(const char* Key, std::u16string& Cache, const std::u16string& Value);
+  void WriteDate(const char* Key, std::u16string& Cache, const std::u16string& Value);
 
   TgtPDDocument* FParentDoc;
   TgtPDCatalog* FCatalog;

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "app/main_window.h"
 #include "app/operation_pages.h"
 #include "app/pause.h"
+#include "app/pdf_dates.h"
 #include "app/pdf_operations.h"
 #include "app/pdf_viewer.h"
 #include "pdf/components/pdf_document.h"
@@ -163,10 +167,14 @@ class PdfOperationsTest : public testing::Test {
     emit combo->activated(index);
   }
 
-  // Chooses the file on the output-file page and clicks the page's button.
-  void RunOn(app::TForm2& w, int tag, const fs::path& file) {
+  // Chooses the file on the output-file page (which fills the metadata
+  // fields from it) and clicks the page's button.
+  static void Choose(app::TForm2& w, int tag, const fs::path& file) {
     ShowPage(w, tag);
     w.Guarded([&] { w.ChooseOutputFile(U16(file)); });
+  }
+  void RunOn(app::TForm2& w, int tag, const fs::path& file) {
+    Choose(w, tag, file);
     w.Operations().Page(tag)->ActionButton()->click();
   }
 
@@ -387,6 +395,7 @@ TEST_F(PdfOperationsTest, EncryptAndMetadataReachTheFile) {
   EXPECT_NE(shown.find("R = 3"), std::string::npos) << shown;
   EXPECT_NE(shown.find("P = -3888"), std::string::npos) << shown;
 
+  Choose(*w, app::TagChangeMetadata, a);
   app::MetadataControls& m = w->Operations().metadata;
   m.title->setText("The title");
   m.author->setText("An author");
@@ -394,13 +403,106 @@ TEST_F(PdfOperationsTest, EncryptAndMetadataReachTheFile) {
   m.keywords->setText("one, two");
   m.creator->setText("A creator");
   m.created->setText("D:20240102030405");
-  RunOn(*w, app::TagChangeMetadata, a);
+  w->Operations().Page(app::TagChangeMetadata)->ActionButton()->click();
   const std::string infoOut = Tool({"pdfinfo", "-rawdates", (out_ / "new_a.pdf").string()});
   for (const char* line : {"Title:           The title", "Author:          An author", "Subject:         A subject",
                            "Keywords:        one, two", "Creator:         A creator",
                            "CreationDate:    D:20240102030405"}) {
     EXPECT_NE(infoOut.find(line), std::string::npos) << line << "\n" << infoOut;
   }
+}
+
+// "+HH'mm'" of the local zone on that day.
+std::string LocalZone(QDate date) {
+  const int offset = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02d'%02d'", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
+                std::abs(offset) % 3600 / 60);
+  return zone;
+}
+
+TEST(MetadataDates, TypedDatesBecomePdfDatesWithTheirZone) {
+  const QLocale locale = QLocale::system();  // the tests' locale, German where it is installed
+  const QString shortDate = locale.toString(QDate(2024, 1, 2), QLocale::ShortFormat);
+  const QString shortDateTime = locale.toString(QDateTime(QDate(2024, 1, 2), QTime(13, 45)), QLocale::ShortFormat);
+  const std::string local = LocalZone(QDate(2024, 1, 2));
+  const struct {
+    QString typed;
+    std::optional<std::string> pdf;  // nothing: refused
+  } cases[] = {
+      {"2024-01-02", "D:20240102000000" + local},
+      {" 2024-01-02T13:45 ", "D:20240102134500" + local},
+      {"2024-01-02 13:45:10+05:30", "D:20240102134510+05'30'"},
+      {"2024-01-02T13:45:10.250-08:00", "D:20240102134510-08'00'"},
+      {"2024-01-02T13:45:10Z", "D:20240102134510+00'00'"},
+      {shortDate, "D:20240102000000" + local},
+      {shortDateTime, "D:20240102134500" + local},
+      {"D:20240102134510-0800", "D:20240102134510-08'00'"},
+      {"D:2024", "D:20240101000000" + LocalZone(QDate(2024, 1, 1))},
+      {"", ""},
+      {"   ", ""},
+      {"2024-13-02", std::nullopt},
+      {"2024-02-30", std::nullopt},
+      {"2024-01-02 25:00", std::nullopt},
+      {"D:20240002", std::nullopt},
+      {"2024-01-02T00:00+99:00", std::nullopt},
+      {"tomorrow", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::u16string> pdf = app::PdfDateFromTyped(c.typed, locale);
+    ASSERT_EQ(pdf.has_value(), c.pdf.has_value()) << c.typed.toStdString();
+    if (pdf) {
+      EXPECT_EQ(rtl::ToUtf8(*pdf), *c.pdf) << c.typed.toStdString();
+    }
+  }
+  // A stored date shows as a text that reads back to the same date.
+  for (const std::u16string stored : {u"D:20210304050607-08'00'", u"D:20210304050607Z", u"D:19991231235959"}) {
+    const QString shown = app::TypedFromPdfDate(stored);
+    const std::optional<std::u16string> again = app::PdfDateFromTyped(shown, locale);
+    ASSERT_TRUE(again.has_value()) << shown.toStdString();
+    EXPECT_EQ(again->substr(0, 16), stored.substr(0, 16)) << shown.toStdString();
+  }
+  EXPECT_EQ(app::TypedFromPdfDate(u"D:20210304050607-08'00'"), "2021-03-04 05:06:07-08:00");
+  EXPECT_EQ(app::TypedFromPdfDate(u"not a date"), "not a date");
+}
+
+// The fields show the chosen file's information; dates typed the way people
+// write them reach the file as PDF dates, and a blank date leaves its key out.
+TEST_F(PdfOperationsTest, MetadataDatesReachTheFileAsPdfDates) {
+  const fs::path a = Source("a.pdf", Pages(1, {}, "<< /Title (Old title) /CreationDate (D:20210304050607-08'00') "
+                                                  "/ModDate (D:20220101000000Z) >>"));
+  auto w = Start();
+  Choose(*w, app::TagChangeMetadata, a);
+  app::MetadataControls& m = w->Operations().metadata;
+  EXPECT_EQ(m.title->text(), "Old title");
+  EXPECT_EQ(m.author->text(), "");
+  EXPECT_EQ(m.created->text(), "2021-03-04 05:06:07-08:00");
+  EXPECT_EQ(m.modified->text(), "2022-01-01 00:00:00+00:00");
+  // Unchanged, the dates stay the file's.
+  w->Operations().Page(app::TagChangeMetadata)->ActionButton()->click();
+  std::string info = Tool({"pdfinfo", "-rawdates", (out_ / "new_a.pdf").string()});
+  EXPECT_NE(info.find("CreationDate:    D:20210304050607-08'00'"), std::string::npos) << info;
+  EXPECT_NE(info.find("ModDate:         D:20220101000000+00'00'"), std::string::npos) << info;
+
+  m.created->setText("2024-01-02");
+  m.modified->setText("");
+  w->Operations().Page(app::TagChangeMetadata)->ActionButton()->click();
+  EXPECT_TRUE(Log(*w).endsWith("Successfully complete.")) << Log(*w).toStdString();
+  info = Tool({"pdfinfo", "-rawdates", (out_ / "new_a.pdf").string()});
+  EXPECT_NE(info.find("CreationDate:    D:20240102000000" + LocalZone(QDate(2024, 1, 2))), std::string::npos) << info;
+  EXPECT_EQ(info.find("ModDate:"), std::string::npos) << info;
+  info = Tool({"pdfinfo", "-isodates", (out_ / "new_a.pdf").string()});
+  EXPECT_NE(info.find("CreationDate:    2024-01-02T00:00:00"), std::string::npos) << info;
+
+  // A date that cannot be read is refused, naming its field; nothing runs.
+  fs::remove(out_ / "new_a.pdf");
+  prompts_.shown.clear();
+  m.modified->setText("2024-01-32");
+  w->Operations().Page(app::TagChangeMetadata)->ActionButton()->click();
+  EXPECT_EQ(prompts_.shown, (std::vector<Shown>{{"information", u"The date in the field \"Mod. date\" cannot be read. "
+                                                                u"Type it as 2024-01-31 or 2024-01-31 13:45, or as "
+                                                                u"your system writes short dates."}}));
+  EXPECT_FALSE(fs::exists(out_ / "new_a.pdf"));
 }
 
 TEST_F(PdfOperationsTest, SignAddsADetachedSignatureWithTheTypedTexts) {

@@ -498,6 +498,17 @@ TEST_F(RunTest, FieldChecksRefuseToStartARun) {
        u"Please specify the image file."},
       {app::TagEncrypt, [&] {}, u"Please enter a user password or an owner password."},
       {app::TagEncrypt, [&] { pages.encrypt.ownerPassword->setText("o"); }, nullptr},
+      {app::TagChangeMetadata, [&] { pages.metadata.created->setText("2024-02-30"); },
+       u"The date in the field \"Creat. date\" cannot be read. Type it as 2024-01-31 or 2024-01-31 13:45, or as "
+       u"your system writes short dates."},
+      {app::TagChangeMetadata,
+       [&] {
+         pages.metadata.created->setText("2024-02-29");
+         pages.metadata.modified->setText("yesterday");
+       },
+       u"The date in the field \"Mod. date\" cannot be read. Type it as 2024-01-31 or 2024-01-31 13:45, or as "
+       u"your system writes short dates."},
+      {app::TagChangeMetadata, [&] { pages.metadata.modified->setText(""); }, nullptr},
   };
   for (const Case& c : cases) {
     prompts_.shown.clear();
