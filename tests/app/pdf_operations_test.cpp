@@ -643,6 +643,33 @@ TEST_F(PdfOperationsTest, PreviewShowsTheFirstPageAndTheDocumentInformation) {
   EXPECT_EQ(w->SourceFiles().size(), 2u);
 }
 
+// A pdf.js file whose cross-reference offset points nowhere (qpdf: "xref not
+// found"): the preview rebuilds the table as the operations do and shows the
+// page mutool shows.
+TEST_F(PdfOperationsTest, PreviewShowsADamagedFileAsItsPeersDo) {
+  const fs::path damaged = testsupport::CorpusDir() / "pdf-pdfjs" / "issue10438_reduced.pdf";
+  if (!fs::exists(damaged)) GTEST_SKIP() << "no corpus";
+  config_.ModificationPageMode = false;
+  auto w = Start();
+  w->SelectNavigation(app::TForm2::NavSources);
+  w->ZoomCombo()->setCurrentIndex(2);  // 96 dpi
+  w->AddSourceFile(U16(damaged));
+  prompts_.shown.clear();
+  w->Guarded([&] { w->PreviewSource(0); });
+  EXPECT_TRUE(prompts_.shown.empty());
+  ASSERT_TRUE(w->gtPDFViewer1()->Active());
+  const QImage shown = w->gtPDFViewer1()->Image().convertToFormat(QImage::Format_RGB888);
+  testsupport::Ppm ours;
+  ours.width = shown.width();
+  ours.height = shown.height();
+  for (int y = 0; y < shown.height(); ++y) ours.rgb.append(reinterpret_cast<const char*>(shown.constScanLine(y)), shown.width() * 3);
+  const testsupport::PageDiffResult diff =
+      testsupport::PageDiff(ours, testsupport::RenderPeerPage(damaged, 1, testsupport::Renderer::Mutool, 96));
+  ASSERT_TRUE(diff.comparable);
+  EXPECT_GE(diff.S, 0.985);
+  EXPECT_GE(diff.W, 0.90);
+}
+
 TEST_F(PdfOperationsTest, EncryptedFilesAskForTheirPassword) {
   const fs::path locked = Source("locked.pdf", Encrypted(testsupport::MakeTempDir("lock"), Pages(1)));
 
