@@ -11,20 +11,31 @@
 
 namespace testsupport {
 
-std::u32string NormalizeForDiff(std::string_view utf8) {
+namespace {
+
+icu::UnicodeString Nfkc(std::string_view utf8) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
   const icu::UnicodeString source = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), utf8.size()));
   icu::UnicodeString normal = U_SUCCESS(status) ? nfkc->normalize(source, status) : source;
   if (U_FAILURE(status)) normal = source;
+  return normal;
+}
+
+// Format characters are not text: pdftotext wraps right-to-left lines in
+// embedding marks.
+bool IsFormat(UChar32 c) { return c == 0 || u_charType(c) == U_FORMAT_CHAR; }
+
+}  // namespace
+
+std::u32string NormalizeForDiff(std::string_view utf8) {
+  const icu::UnicodeString normal = Nfkc(utf8);
   std::u32string out;
   out.reserve(static_cast<size_t>(normal.length()));
   for (int32_t i = 0; i < normal.length();) {
     const UChar32 c = normal.char32At(i);
     i += U16_LENGTH(c);
-    // Format characters are not text: pdftotext wraps right-to-left lines in
-    // embedding marks.
-    if (u_isUWhiteSpace(c) || c == 0 || u_charType(c) == U_FORMAT_CHAR) continue;
+    if (u_isUWhiteSpace(c) || IsFormat(c)) continue;
     out += static_cast<char32_t>(c);
   }
   return out;
@@ -80,6 +91,38 @@ TextScore ScoreText(std::string_view ours, std::string_view reference, bool orde
     const size_t longer = std::max(a.size(), b.size());
     s.order = longer == 0 ? 1 : static_cast<double>(Lcs(a, b)) / static_cast<double>(longer);
   }
+  return s;
+}
+
+WordScore ScoreWords(std::string_view ours, std::string_view reference) {
+  const auto words = [](std::string_view utf8) {
+    std::unordered_map<std::u32string, long> count;
+    const icu::UnicodeString normal = Nfkc(utf8);
+    std::u32string word;
+    const auto flush = [&] {
+      if (!word.empty()) ++count[word];
+      word.clear();
+    };
+    for (int32_t i = 0; i < normal.length();) {
+      const UChar32 c = normal.char32At(i);
+      i += U16_LENGTH(c);
+      if (u_isUWhiteSpace(c)) {
+        flush();
+      } else if (!IsFormat(c)) {
+        word += static_cast<char32_t>(c);
+      }
+    }
+    flush();
+    return count;
+  };
+  const auto a = words(ours), b = words(reference);
+  WordScore s;
+  for (const auto& [word, n] : b) {
+    s.theirs += static_cast<size_t>(n);
+    if (auto it = a.find(word); it != a.end()) s.common += static_cast<size_t>(std::min(n, it->second));
+  }
+  for (const auto& [word, n] : a) s.ours += static_cast<size_t>(n);
+  s.recall = s.theirs ? static_cast<double>(s.common) / static_cast<double>(s.theirs) : 1;
   return s;
 }
 

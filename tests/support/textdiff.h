@@ -26,6 +26,18 @@ struct TextScore {
 // Order is computed only when wanted (it costs n * m / 64).
 TextScore ScoreText(std::string_view ours, std::string_view reference, bool order = true);
 
+// Words: runs between white space after the normalisation above (format
+// characters dropped, not taken as breaks), compared as multisets over the
+// whole text, so a word split or glued by a wrong space counts as missed
+// wherever the page breaks fall:
+//   recall = sum over words of min(count in ours, count in theirs)
+//            / the reference's number of words (1 for none).
+struct WordScore {
+  double recall = 1;
+  size_t ours = 0, theirs = 0, common = 0;  // words
+};
+WordScore ScoreWords(std::string_view ours, std::string_view reference);
+
 // A text file split at form feeds (the last, empty piece after the final
 // form feed dropped).
 std::vector<std::string> SplitPages(const std::string& text);
