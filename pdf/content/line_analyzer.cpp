@@ -1,6 +1,7 @@
 #include "pdf/content/line_analyzer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -30,17 +31,39 @@ double SpaceWidthOf(const graphics::Font* Font) {
   if (!Font) return 0;
   using Key = std::tuple<std::u16string, int32_t, uint8_t, int32_t>;
   static std::mutex lock;
-  static std::map<Key, int32_t> widths;
+  static std::map<Key, double> widths;
   Key key{Font->Name(), Font->Height(), Font->Style().Bits(), Font->PixelsPerInch()};
   {
     std::lock_guard<std::mutex> g(lock);
     auto it = widths.find(key);
     if (it != widths.end()) return it->second;
   }
-  const int32_t w = TextWidthIn(*Font, u" ");
+  // The measure is in pixels of the font's resolution; the gaps it is
+  // weighed against are points.
+  const double w = TextWidthIn(*Font, u" ") * 72.0 / Font->PixelsPerInch();
   std::lock_guard<std::mutex> g(lock);
   widths.emplace(std::move(key), w);
   return w;
+}
+
+void ToRotationFrame(int32_t Rotation, double& X, double& Y) {
+  const double x = X, y = Y;
+  switch (Rotation & 3) {
+    case 1: X = y, Y = -x; break;
+    case 2: X = -x, Y = -y; break;
+    case 3: X = -y, Y = x; break;
+    default: break;
+  }
+}
+
+void FromRotationFrame(int32_t Rotation, double& X, double& Y) {
+  const double x = X, y = Y;
+  switch (Rotation & 3) {
+    case 1: X = -y, Y = x; break;
+    case 2: X = -x, Y = -y; break;
+    case 3: X = y, Y = -x; break;
+    default: break;
+  }
 }
 
 // ---- lines ----------------------------------------------------------------------------
@@ -51,7 +74,9 @@ void TgtLine::AddRect(std::unique_ptr<TgtPDRect> aRect, int32_t) { FRects.push_b
 
 namespace {
 
-double S(const TgtFormatingTextElement* item) { return SpaceWidthOf(item->Font()); }
+double S(const TgtFormatingTextElement* item) {
+  return item->SpaceWidth() > 0 ? item->SpaceWidth() : SpaceWidthOf(item->Font());
+}
 const TgtFormatingRect& B(const TgtFormatingTextElement* item) { return *item->BoundingRect(); }
 
 // Stable orders of items by their bounding boxes.
@@ -111,13 +136,88 @@ void UpdateJoinedGeometry(TgtFormatingLineElement& receiver, double receiverHeig
 
 }  // namespace
 
+namespace {
+
+constexpr double kSameBaseline = 0.01;
+
+// One run of Item's characters [from, to) as an item of its own.
+std::unique_ptr<TgtFormatingTextElement> Piece(const TgtFormatingTextElement& item, size_t from, size_t to) {
+  auto p = std::make_unique<TgtFormatingTextElement>();
+  p->SetText(item.Text().substr(from, to - from));
+  if (item.Font()) p->SetFont(std::make_unique<graphics::Font>(*item.Font()));
+  const auto& all = item.CharBoundingRect();
+  auto& boxes = p->CharBoundingRect();
+  boxes.assign(all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to));
+  double height = 0;
+  for (const TgtFormatingRect& r : boxes) height = std::max(height, r.Height());
+  p->SetBoundingRect(std::make_unique<TgtFormatingRect>(boxes.front().X(), item.BoundingRect()->Y(),
+                                                        boxes.back().Right() - boxes.front().X(), height));
+  p->SetTextAlignment(item.TextAlignment());
+  p->SetSpaceWidth(item.SpaceWidth());
+  p->SetRotation(item.Rotation());
+  return p;
+}
+
+// A run shown again a hair to the side of itself (bold faked by printing
+// twice) is read once. Row is ordered by x.
+void DropOverprints(std::vector<TgtFormatingTextElement*>& row) {
+  size_t kept = 0;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const TgtFormatingRect& a = B(row[i]);
+    const double tolerance = 0.12 * a.Height();
+    bool again = false;
+    for (size_t j = kept; j-- > 0 && a.X() - B(row[j]).X() <= tolerance;) {
+      const TgtFormatingRect& b = B(row[j]);
+      if (std::fabs(a.Y() - b.Y()) <= tolerance && std::fabs(a.Width() - b.Width()) <= tolerance &&
+          row[j]->Text() == row[i]->Text()) {
+        again = true;
+        break;
+      }
+    }
+    if (!again) row[kept++] = row[i];
+  }
+  row.resize(kept);
+}
+
+}  // namespace
+
+// ---- runs that jump -----------------------------------------------------------------------
+
+// A run is cut where its pen jumps ahead by more than a word space or back
+// by as much: each piece then finds its own place in its row (runs that
+// interleave, a table row shown as one string), and the gap between pieces
+// is weighed as any gap between items.
+void TgtLineAnalyzer::SplitRuns() {
+  TgtTextItemList out;
+  out.reserve(FItems->size());
+  for (auto& item : *FItems) {
+    const std::u16string& text = item ? item->Text() : std::u16string();
+    const double sp = item && item->BoundingRect() ? S(item.get()) : 0;
+    if (!item || !item->BoundingRect() || text.size() < 2 || item->CharBoundingRect().size() != text.size() ||
+        !(sp > 0)) {
+      out.push_back(std::move(item));
+      continue;
+    }
+    const auto& boxes = item->CharBoundingRect();
+    size_t start = 0;
+    for (size_t k = 0; k + 1 < boxes.size(); ++k) {
+      const double gap = boxes[k + 1].Left() - boxes[k].Right();
+      if (gap > sp || gap < -sp) {
+        out.push_back(Piece(*item, start, k + 1));
+        start = k + 1;
+      }
+    }
+    if (start == 0)
+      out.push_back(std::move(item));
+    else
+      out.push_back(Piece(*item, start, boxes.size()));
+  }
+  *FItems = std::move(out);
+}
+
 // ---- steps 1 to 3: rows -------------------------------------------------------------
 
-std::vector<TgtDictionary> TgtLineAnalyzer::BuildRows() {
-  std::vector<TgtFormatingTextElement*> items;
-  items.reserve(FItems->size());
-  for (auto& i : *FItems)
-    if (i && i->BoundingRect()) items.push_back(i.get());
+std::vector<TgtDictionary> TgtLineAnalyzer::BuildRows(std::vector<TgtFormatingTextElement*> items) {
   SortByY(items);
   // Items come by ascending y and a row is made only when none matches, so
   // the keys ascend strictly: the first matching row in creation order is
@@ -131,8 +231,10 @@ std::vector<TgtDictionary> TgtLineAnalyzer::BuildRows() {
       const auto it = std::upper_bound(keys.begin(), keys.end(), y - h);
       if (it != keys.end() && *it < y + h) row = static_cast<size_t>(it - keys.begin());
     } else {
-      const auto it = std::lower_bound(keys.begin(), keys.end(), y);
-      if (it != keys.end() && *it == y) row = static_cast<size_t>(it - keys.begin());
+      // One baseline, give or take what the arithmetic of the matrices
+      // leaves.
+      const auto it = std::lower_bound(keys.begin(), keys.end(), y - kSameBaseline);
+      if (it != keys.end() && *it <= y + kSameBaseline) row = static_cast<size_t>(it - keys.begin());
     }
     if (row == rows.size()) {
       rows.emplace_back();
@@ -141,7 +243,10 @@ std::vector<TgtDictionary> TgtLineAnalyzer::BuildRows() {
     }
     rows[row].Value.push_back(item);
   }
-  for (TgtDictionary& r : rows) std::stable_sort(r.Value.begin(), r.Value.end(), ByX);
+  for (TgtDictionary& r : rows) {
+    std::stable_sort(r.Value.begin(), r.Value.end(), ByX);
+    DropOverprints(r.Value);
+  }
   return rows;
 }
 
@@ -394,7 +499,14 @@ void TgtLineAnalyzer::JoinNeighbours(Elements& el) {
 
 // ---- step 9: output -----------------------------------------------------------------------
 
-void TgtLineAnalyzer::Output(Elements& elements) {
+void TgtLineAnalyzer::Output(Elements& elements, int32_t rotation) {
+  // Boxes go back from the items' frame to the page.
+  auto box = [rotation](double left, double top, double right, double bottom) {
+    double x0 = left, y0 = top, x1 = right, y1 = bottom;
+    FromRotationFrame(rotation, x0, y0);
+    FromRotationFrame(rotation, x1, y1);
+    return std::make_unique<TgtPDRect>(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+  };
   for (auto& e : elements) {
     auto line = std::make_unique<TgtLine>();
     std::u16string& text = line->MutableText();
@@ -408,14 +520,14 @@ void TgtLineAnalyzer::Output(Elements& elements) {
           text += u' ';
           if (FLineBoxes) {
             const TgtFormatingRect first = i->CharBoundingRect().empty() ? B(i) : i->CharBoundingRect().front();
-            line->AddRect(std::make_unique<TgtPDRect>(B(p).Right(), first.Y(), B(i).Left(), first.Bottom()));
+            line->AddRect(box(B(p).Right(), first.Y(), B(i).Left(), first.Bottom()));
           }
         }
       }
       text += i->Text();
       if (FLineBoxes)
         for (const TgtFormatingRect& r : i->CharBoundingRect())
-          line->AddRect(std::make_unique<TgtPDRect>(r.X(), r.Y(), r.Right(), r.Bottom()));
+          line->AddRect(box(r.X(), r.Y(), r.Right(), r.Bottom()));
       p = i;
     }
     const std::u16string s = line->Text();
@@ -425,16 +537,24 @@ void TgtLineAnalyzer::Output(Elements& elements) {
 
 void TgtLineAnalyzer::Analyze() {
   if (!FItems || !FFinal || FItems->empty()) return;
-  std::vector<TgtDictionary> rows = BuildRows();
-  Elements elements = BuildLineElements(rows);
-  rows.clear();
-  for (auto& e : elements) UpdateLineGeometry(*e);
-  SplitWords(elements);
-  if (!FNeedFormatting) {
-    MergeScripts(elements);
-    JoinNeighbours(elements);
+  SplitRuns();
+  // Text of each turn makes lines of its own, upright text first.
+  std::array<std::vector<TgtFormatingTextElement*>, 4> turns;
+  for (auto& i : *FItems)
+    if (i && i->BoundingRect()) turns[static_cast<size_t>(i->Rotation() & 3)].push_back(i.get());
+  for (int32_t r = 0; r < 4; ++r) {
+    if (turns[static_cast<size_t>(r)].empty()) continue;
+    std::vector<TgtDictionary> rows = BuildRows(std::move(turns[static_cast<size_t>(r)]));
+    Elements elements = BuildLineElements(rows);
+    rows.clear();
+    for (auto& e : elements) UpdateLineGeometry(*e);
+    SplitWords(elements);
+    if (!FNeedFormatting) {
+      MergeScripts(elements);
+      JoinNeighbours(elements);
+    }
+    Output(elements, r);
   }
-  Output(elements);
 }
 
 // ---- reading lines ---------------------------------------------------------------------------

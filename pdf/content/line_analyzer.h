@@ -1,15 +1,14 @@
 #pragma once
-// Lines from the text items of one page: items grouped into rows by their
-// vertical position, each row ordered left to right and split at wide gaps
-// (or, in the layout-preserving mode, its gaps filled with blanks and tabs),
-// word gaps inside items filled, superscripts and subscripts attached, and
-// one TgtLine per line appended to the caller's list. Also the line type and
-// the small functions that read lines by index.
+// Lines from the text items of one page: runs cut where their pen jumps,
+// items grouped into rows by their baselines (each turn of the page on its
+// own, in its own frame), each row ordered along the baseline, overprinted
+// copies dropped, split at wide gaps (or, in the layout-preserving mode, its
+// gaps filled with blanks and tabs), word gaps inside items filled,
+// superscripts and subscripts attached, and one TgtLine per line appended to
+// the caller's list. Also the line type and the small functions that read
+// lines by index.
 //
-// Space widths are 96-dpi pixels (TextWidthIn) while the boxes are points;
-// the thresholds use both as they are. Item positions are the bottoms of
-// their ink boxes, so without layout a row needs exactly equal y and a
-// descender can split a line.
+// Gaps are weighed against the item's word space (points, as the boxes).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,12 +81,13 @@ class TgtLineAnalyzer : public TgtObject {
 
  private:
   using Elements = std::vector<std::unique_ptr<TgtFormatingLineElement>>;
-  std::vector<TgtDictionary> BuildRows();
+  void SplitRuns();
+  std::vector<TgtDictionary> BuildRows(std::vector<TgtFormatingTextElement*> items);
   Elements BuildLineElements(std::vector<TgtDictionary>& rows);
   void SplitWords(Elements& elements);
   void MergeScripts(Elements& elements);
   void JoinNeighbours(Elements& elements);
-  void Output(Elements& elements);
+  void Output(Elements& elements, int32_t rotation);
 
   TgtTextItemList* FItems;
   TgtWideStringList* FFinal;

@@ -57,8 +57,22 @@ uint32_t RawCode(const std::string& bytes) {
   return code;
 }
 
-// One code unit per character: the line analyser keeps one box per unit.
-char16_t UnitOf(int64_t code) { return code >= 0 && code <= 0xFFFF ? static_cast<char16_t>(code) : u'\uFFFD'; }
+// The character's code units. A ToUnicode value past 16 bits holds two
+// units as the map wrote them (a surrogate pair for a math letter, or two
+// letters of a ligature); a smaller one is a code point; U+FFFD stands for
+// what is no character.
+std::u16string UnitsOf(int64_t code) {
+  if (code >= 0 && code <= 0xFFFF) return std::u16string(1, static_cast<char16_t>(code));
+  if (code > 0xFFFF && code <= 0xFFFFFFFF) {
+    const auto hi = static_cast<char16_t>(code >> 16), lo = static_cast<char16_t>(code & 0xFFFF);
+    if (hi >= 0x20) return {hi, lo};
+    if (code <= 0x10FFFF) {
+      const int64_t v = code - 0x10000;
+      return {static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+    }
+  }
+  return std::u16string(1, u'\uFFFD');
+}
 
 constexpr double kEmptyWidth = 3.6, kEmptyHeight = 7;
 
@@ -321,7 +335,51 @@ void TgtSearchDevice::CompleteItem(TgtFormatingTextElement& Item) {
   b->SetHeight(height);
 }
 
-void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double, double, int32_t Code,
+// The glyph's pen in page space: where it starts and where it leaves the
+// next glyph (the advance with the character and word spacing), the turn of
+// the page its baseline reads along, and the word space and em there.
+bool TgtSearchDevice::PenOf(TgtPDState& State, double X, double Y, double Dx, double Dy, Pen& P) const {
+  if (!FMatrix) return false;
+  const TgtAffine world = AffineOf(*State.TextMatrix()).Then(*FMatrix).Then(PageMap());
+  auto map = [&world](double x, double y, double& px, double& py) {
+    px = x * world.a + y * world.c + world.e;
+    py = x * world.b + y * world.d + world.f;
+  };
+  const double rise = State.Rise();
+  map(X, Y + rise, P.x0, P.y0);
+  map(X + Dx, Y + Dy + rise, P.x1, P.y1);
+  const bool vertical = State.Font() && State.Font()->WritingMode() == wmVertical;
+  // The direction of writing in text space, not the advance: a glyph may
+  // have none, or a negative one.
+  const double vx = vertical ? -world.c : world.a, vy = vertical ? -world.d : world.b;
+  if (!std::isfinite(P.x0 + P.y0 + P.x1 + P.y1 + vx + vy)) return false;
+  P.rotation = std::fabs(vx) >= std::fabs(vy) ? (vx >= 0 ? 0 : 2) : (vy > 0 ? 1 : 3);
+  const double size = State.FontSize(), scaling = State.HorizScaling();
+  // A unit of text space along the advance, in page units.
+  const double along = vertical ? std::hypot(world.c, world.d) : std::hypot(world.a, world.b);
+  const double em = std::fabs(size) * (vertical ? 1 : std::fabs(scaling)) * along;
+  double space = 0;
+  const TgtPDFont* font = State.Font();
+  if (font && !font->IsCIDFont() && font->FontType() != Type3) space = font->GetCharWidth(32);
+  // A font without a blank of its own (or an odd one) gets a quarter em,
+  // about the narrowest word space of text fonts.
+  if (!(space >= 0.1 && space <= 1)) space = 0.25;
+  P.space = space * em;
+  P.em = State.GetTransformedFontSize();
+  if (!std::isfinite(P.em) || P.em <= 0) P.em = em;
+  return std::isfinite(P.space) && std::isfinite(P.em);
+}
+
+// The second unit of a surrogate pair gets an empty box at the right of
+// the first one's, so that units and boxes stay in step.
+void TgtSearchDevice::AppendTrail(TgtFormatingTextElement& Item, const std::u16string& Units) {
+  if (Units.size() < 2 || Item.CharBoundingRect().empty()) return;
+  const TgtFormatingRect first = Item.CharBoundingRect().back();
+  Item.Text() += Units[1];
+  Item.CharBoundingRect().emplace_back(first.Right(), first.Y(), 0, first.Height());
+}
+
+void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double Dx, double Dy, int32_t Code,
                                const std::string& CharName) {
   if (!FHasItemList) return;
   double x0 = 0, y0 = 0, w = 0, h = 0;
@@ -352,21 +410,52 @@ void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double, do
     }
   }
   if (code == 0) return;
-  const char16_t c = UnitOf(CharName.empty() ? mapped : code);
+  const std::u16string units = UnitsOf(CharName.empty() ? mapped : code);
+  const char16_t c = units[0];
   if (FTrimSpaces && mapped == 32) return;
 
+  // The character's box in its item's frame: across, from the pen to the
+  // next glyph's pen (where readers measure word gaps, not at the ink);
+  // up and down, the ink, or most of an em for a glyph without ink.
+  Pen pen;
+  const bool placed = PenOf(State, X, Y, Dx, Dy, pen);
+  TgtFormatingRect charBox;
+  double baseline = 0;
+  if (placed) {
+    double ox = pen.x0, oy = pen.y0, ex = pen.x1, ey = pen.y1;
+    ToRotationFrame(pen.rotation, ox, oy);
+    ToRotationFrame(pen.rotation, ex, ey);
+    baseline = oy;
+    double left = ox, right = ex, top = oy - 0.7 * pen.em, bottom = oy;
+    if (box) {
+      double ax = x0, ay = y0, bx = x0 + w, by = y0 + h;
+      ToRotationFrame(pen.rotation, ax, ay);
+      ToRotationFrame(pen.rotation, bx, by);
+      top = std::min(ay, by);
+      bottom = std::max(ay, by);
+      // A glyph that does not advance (an accent set over its letter)
+      // keeps its ink's width.
+      if (!(right > left)) left = std::min(ax, bx), right = std::max(ax, bx);
+    }
+    if (!(right > left)) right = left;
+    charBox = TgtFormatingRect(left, top, right - left, bottom - top);
+  }
+
   TgtFormatingTextElement* last = FTextItems.empty() ? nullptr : FTextItems.back().get();
-  if (!last || (FNewTJ && c != u'.' && c != u',' && c != u' ')) {
+  const bool turned = last && placed && last->Rotation() != pen.rotation;
+  if (!last || turned || (FNewTJ && c != u'.' && c != u',' && c != u' ')) {
     FNewTJ = false;
     if (last) CompleteItem(*last);
     auto item = std::make_unique<TgtFormatingTextElement>();
-    item->Text() += c;
     item->SetFont(ItemFont(State));
-    if (box) {
-      item->SetBoundingRect(std::make_unique<TgtFormatingRect>(x0, y0 + h, 0, 0));
-      item->CharBoundingRect().emplace_back(x0, y0, w, h);
+    if (placed) {
+      item->SetRotation(pen.rotation);
+      item->SetSpaceWidth(pen.space);
+      item->SetBoundingRect(std::make_unique<TgtFormatingRect>(charBox.X(), baseline, 0, 0));
+      item->CharBoundingRect().push_back(charBox);
     } else if (last) {
       const TgtFormatingRect* p = last->BoundingRect();
+      item->SetRotation(last->Rotation());
       item->SetBoundingRect(std::make_unique<TgtFormatingRect>(p->Right(), p->Y(), 0, 0));
       item->CharBoundingRect().emplace_back(p->Right(), p->Y() - kEmptyHeight, kEmptyWidth, kEmptyHeight);
     } else {
@@ -374,17 +463,21 @@ void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double, do
       item->CharBoundingRect().emplace_back(0, -kEmptyHeight, kEmptyWidth, kEmptyHeight);
     }
     FTextItems.push_back(std::move(item));
+    last = FTextItems.back().get();
+    last->Text() += c;
+    AppendTrail(*last, units);
     return;
   }
   last->Text() += c;
   if (!(KeyOf(State) == FLastKey)) last->SetFont(ItemFont(State));
   auto& boxes = last->CharBoundingRect();
-  if (box) {
-    boxes.emplace_back(x0, y0, w, h);
+  if (placed) {
+    boxes.push_back(charBox);
   } else {
     const TgtFormatingRect prev = boxes.back();
     boxes.emplace_back(prev.Right(), prev.Y(), kEmptyWidth, prev.Height());
   }
+  AppendTrail(*last, units);
 }
 
 // ---- images and forms ------------------------------------------------------------------------

@@ -107,6 +107,12 @@ class TgtSearchDevice : public TgtPDExportDevice {
   // The glyph's box in page space; false for an empty one.
   bool GlyphBox(TgtPDState& State, double X, double Y, int32_t Code, const std::string& CharName, double& X0,
                 double& Y0, double& W, double& H);
+  struct Pen {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int32_t rotation = 0;
+    double space = 0, em = 0;
+  };
+  bool PenOf(TgtPDState& State, double X, double Y, double Dx, double Dy, Pen& P) const;
   std::unique_ptr<graphics::Font> ItemFont(TgtPDState& State);
   // What the item font is made from; an appended glyph whose key is the
   // last item's keeps that item's font (the same font would be made).
@@ -119,6 +125,7 @@ class TgtSearchDevice : public TgtPDExportDevice {
   FontKey KeyOf(TgtPDState& State);
   // Width and height from the item's character boxes.
   static void CompleteItem(TgtFormatingTextElement& Item);
+  static void AppendTrail(TgtFormatingTextElement& Item, const std::u16string& Units);
   TgtAffine PageMap() const;
 
   const TgtInstalledFontMap* FFontList = nullptr;

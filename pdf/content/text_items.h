@@ -1,7 +1,10 @@
 #pragma once
 // The text items that the text-collecting device gathers on a page and the
 // line analyser turns into lines: a run of glyphs with its text, a box per
-// character and a box for the whole run, in page space (points, y down).
+// character and a box for the whole run, in points, y down. A run whose
+// baseline is turned by a quarter, a half or three quarters of a turn on the
+// page keeps its boxes in a frame turned with it, so that every run reads
+// left to right along its own baseline (RotationFrame maps the page there).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,6 +58,13 @@ class TgtFormatingTextElement : public TgtObject {
   const std::vector<TgtFormatingRect>& CharBoundingRect() const { return FCharBoundingRect; }
   TgtFormatingTextAlignment TextAlignment() const { return FTextAlignment; }
   void SetTextAlignment(TgtFormatingTextAlignment v) { FTextAlignment = v; }
+  // The font's word space in the item's units; 0 when unknown (the
+  // analyser then measures the item font's blank).
+  double SpaceWidth() const { return FSpaceWidth; }
+  void SetSpaceWidth(double v) { FSpaceWidth = v; }
+  // Quarter turns (0 to 3, clockwise on the page) of the item's frame.
+  int32_t Rotation() const { return FRotation; }
+  void SetRotation(int32_t v) { FRotation = v & 3; }
 
  private:
   std::u16string FText;
@@ -62,7 +72,14 @@ class TgtFormatingTextElement : public TgtObject {
   std::unique_ptr<TgtFormatingRect> FBoundingRect;
   std::vector<TgtFormatingRect> FCharBoundingRect;
   TgtFormatingTextAlignment FTextAlignment = ftaBaseLine;
+  double FSpaceWidth = 0;
+  int32_t FRotation = 0;
 };
+
+// Page points (x right, y down) into the frame of an item turned by
+// Rotation quarter turns, and back.
+void ToRotationFrame(int32_t Rotation, double& X, double& Y);
+void FromRotationFrame(int32_t Rotation, double& X, double& Y);
 
 using TgtTextItemList = std::vector<std::unique_ptr<TgtFormatingTextElement>>;
 
@@ -71,7 +88,7 @@ using TgtTextItemList = std::vector<std::unique_ptr<TgtFormatingTextElement>>;
 // analyser weighs, so each font's answer is kept (process-wide: the font set
 // is fixed).
 int32_t TextWidthIn(const graphics::Font& Font, const std::u16string& Text);
-// TextWidthIn(Font, " "), 0 without a font.
+// TextWidthIn(Font, " ") in points (the boxes' unit), 0 without a font.
 double SpaceWidthOf(const graphics::Font* Font);
 
 }  // namespace pdf

@@ -155,30 +155,26 @@ TEST(SearchDevice, GlyphNamesOutsideTheListTakeTheirToUnicodeValue) {
             Strings{"XC"});
 }
 
-TEST(SearchDevice, InvisibleTextGetsPlaceholderBoxes) {
-  // Render mode 3: the first item of a page starts at (0, -7); later
-  // characters follow at 3.6; an item after a visible one starts at its
-  // right edge, 7 above its bottom.
+TEST(SearchDevice, InvisibleTextIsPlacedWhereItIsShown) {
+  // Render mode 3 (the text layer of a scanned page): no ink, so each
+  // character spans its advance across and 0.7 em up from the baseline.
   const Page first = Show("BT /F1 12 Tf 3 Tr 100 700 Td (ab) Tj ET");
   ASSERT_EQ(first.items.size(), 1u);
   const auto& c = first.items[0].chars;
   ASSERT_EQ(c.size(), 2u);
-  EXPECT_DOUBLE_EQ(c[0].X(), 0);
-  EXPECT_DOUBLE_EQ(c[0].Y(), -7);
-  EXPECT_DOUBLE_EQ(c[1].X(), 3.6);
-  EXPECT_DOUBLE_EQ(c[1].Width(), 3.6);
-  EXPECT_DOUBLE_EQ(c[1].Height(), 7);
+  const double a = 0.556 * 12;  // Helvetica's "a" and "b"
+  EXPECT_NEAR(c[0].X(), 100, 1e-9);
+  EXPECT_NEAR(c[0].Width(), a, 1e-9);
+  EXPECT_NEAR(c[1].X(), 100 + a, 1e-9);
+  EXPECT_NEAR(c[1].Bottom(), 92, 1e-9);
+  EXPECT_NEAR(c[1].Height(), 0.7 * 12, 1e-9);
+  EXPECT_NEAR(first.items[0].box.Y(), 92, 1e-9);  // the baseline
 
   const Page after = Show("BT /F1 12 Tf 100 700 Td (ab) Tj 3 Tr 30 0 Td (c) Tj ET");
   ASSERT_EQ(after.items.size(), 2u);
-  const TgtFormatingRect& prev = after.items[0].box;
-  const TgtFormatingRect& box = after.items[1].chars[0];
-  EXPECT_DOUBLE_EQ(box.X(), prev.Right());
-  EXPECT_DOUBLE_EQ(box.Y(), prev.Y() - 7);
-  EXPECT_DOUBLE_EQ(box.Width(), 3.6);
-  // The last item of the page is completed from its one box.
-  EXPECT_NEAR(after.items[1].box.Width(), 3.6, 1e-9);
-  EXPECT_NEAR(after.items[1].box.Height(), 7, 1e-9);
+  EXPECT_NEAR(after.items[1].chars[0].X(), 130, 1e-9);
+  EXPECT_NEAR(after.items[1].box.Y(), 92, 1e-9);
+  EXPECT_NEAR(after.items[1].box.Width(), 0.5 * 12, 1e-9);
 }
 
 TEST(SearchDevice, ItemFontNamesDropSubsetTagAndStyleWords) {
@@ -204,7 +200,7 @@ TEST(SearchDevice, ItemFontNamesDropSubsetTagAndStyleWords) {
 }
 
 // FreeType's own box of a glyph, in font units.
-FT_BBox FreeTypeBox(const std::string& file, char32_t c, int& unitsPerEm) {
+FT_BBox FreeTypeBox(const std::string& file, char32_t c, int& unitsPerEm, double* advance = nullptr) {
   FT_Library lib;
   FT_Init_FreeType(&lib);
   FT_Face face;
@@ -213,6 +209,7 @@ FT_BBox FreeTypeBox(const std::string& file, char32_t c, int& unitsPerEm) {
   FT_BBox box;
   FT_Outline_Get_BBox(&face->glyph->outline, &box);
   unitsPerEm = face->units_per_EM;
+  if (advance) *advance = static_cast<double>(face->glyph->metrics.horiAdvance);
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
   return box;
@@ -230,18 +227,21 @@ std::string EmbeddedSans(PdfBuilder& b, const std::string& extra = "") {
 
 TEST(SearchDevice, EmbeddedGlyphBoxIsTheOutlineBoxPlacedOnThePage) {
   int em = 0;
-  const FT_BBox ft = FreeTypeBox(kSans, U'A', em);
+  double advance = 0;
+  const FT_BBox ft = FreeTypeBox(kSans, U'A', em, &advance);
   const double s = 12.0 / em;
   struct Case {
     const char* name;
     std::string content;
-    double left, top, right, bottom;
+    double left, top, right, bottom, baseline;
   } cases[] = {
-      {"12 pt at (100, 700)", "BT /F1 12 Tf 100 700 Td (A) Tj ET", 100 + ft.xMin * s, 792 - (700 + ft.yMax * s),
-       100 + ft.xMax * s, 792 - (700 + ft.yMin * s)},
+      // Across, from the pen to the advance (the program's, as the font
+      // has no /Widths); up and down, the ink.
+      {"12 pt at (100, 700)", "BT /F1 12 Tf 100 700 Td (A) Tj ET", 100, 792 - (700 + ft.yMax * s),
+       100 + advance * s, 792 - (700 + ft.yMin * s), 92},
       // Rise 3, horizontal scaling 50 %, under a CTM that doubles.
       {"rise, scaling, CTM", "2 0 0 2 0 0 cm BT /F1 6 Tf 50 Tz 3 Ts 50 350 Td (A) Tj ET",
-       100 + ft.xMin * s * 0.5, 792 - (700 + 6 + ft.yMax * s), 100 + ft.xMax * s * 0.5, 792 - (700 + 6 + ft.yMin * s)},
+       100, 792 - (700 + 6 + ft.yMax * s), 100 + advance * s * 0.5, 792 - (700 + 6 + ft.yMin * s), 792 - 706},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,8 +253,8 @@ TEST(SearchDevice, EmbeddedGlyphBoxIsTheOutlineBoxPlacedOnThePage) {
     EXPECT_NEAR(r.Top(), c.top, 0.01);
     EXPECT_NEAR(r.Right(), c.right, 0.01);
     EXPECT_NEAR(r.Bottom(), c.bottom, 0.01);
-    // The item sits on the bottom of the ink box.
-    EXPECT_NEAR(p.items[0].box.Y(), c.bottom, 0.01);
+    // The item sits on its baseline.
+    EXPECT_NEAR(p.items[0].box.Y(), c.baseline, 0.01);
     // GetCharRect rounds outwards.
     TgtPDRect out;
     ASSERT_TRUE(GetCharRect(p.list.get(), 0, 1, out));
@@ -279,7 +279,9 @@ TEST(SearchDevice, ARefusedProgramStillGivesItsCharacters) {
                       "/FontDescriptor " + std::to_string(descriptor) + " 0 R >>",
                       false, false, &b);
   ASSERT_EQ(Texts(p), Strings{"abc"});
-  EXPECT_DOUBLE_EQ(p.items[0].chars[2].Width(), 3.6);
+  // Without outlines the boxes still follow the pen.
+  EXPECT_DOUBLE_EQ(p.items[0].chars[0].X(), 100);
+  EXPECT_DOUBLE_EQ(p.items[0].chars[2].X(), p.items[0].chars[1].Right());
   EXPECT_EQ(p.lines, Strings{"abc"});
 }
 
@@ -655,6 +657,56 @@ TEST(TextExport, HandmadePagesGiveTheLinesOfPdftotextLayout) {
     for (int32_t i = 0; i < out.Count(); ++i) ours += U8(out.Get(i)) + "\n";
     EXPECT_EQ(Collapse(ours), Collapse(ref.out));
   }
+}
+
+// Words as readers find them, in both modes: a gap is weighed from one
+// glyph's advance to the next glyph's pen against the font's word space
+// (kerning joins, a TJ word gap splits, narrow letters of a monospaced font
+// stay one word), characters of a line come in their order along it even
+// when the runs interleave, a run printed twice a hair apart (fake bold) is
+// read once, and text under a turn of the page reads along its baseline.
+TEST(TextExport, WordsAsReadersFindThem) {
+  const std::string times = "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>";
+  const std::string courier = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>";
+  struct Case {
+    const char* name;
+    std::string content, font;
+    Strings words;
+  } cases[] = {
+      {"kerning", "BT /F1 12 Tf 72 700 Td [(W)80(ork)-15(ing)] TJ ET", kHelvetica, {"Working"}},
+      {"TJ word gaps", "BT /F1 8 Tf 72 700 Td [(two)-280(words)-280(in)-280(Times)] TJ ET", times,
+       {"two", "words", "in", "Times"}},
+      {"letter spacing", "BT /F1 12 Tf 3 Tc 4 Tw 72 700 Td (spaced out) Tj ET", kHelvetica, {"spaced", "out"}},
+      {"monospaced", "BT /F1 10 Tf 72 700 Td (illicit fill) Tj ET", courier, {"illicit", "fill"}},
+      {"interleaved runs", "BT /F1 12 Tf 72 700 Td [(+)-2000(,)-4000(/)] TJ ET BT /F1 12 Tf 130 700 Td [(-)-1000(.)] TJ ET",
+       kHelvetica, {"+", ",", "-", ".", "/"}},
+      {"fake bold", "BT /F1 12 Tf 72 700 Td (Bold words) Tj ET BT /F1 12 Tf 72.4 700 Td (Bold words) Tj ET", kHelvetica,
+       {"Bold", "words"}},
+      {"a quarter turn up", "BT /F1 12 Tf 0 1 -1 0 300 400 Tm (R) Tj 8 0 Td (o) Tj 7 0 Td (w) Tj 20 0 Td (up) Tj ET",
+       kHelvetica, {"Row", "up"}},
+      {"a quarter turn down",
+       "BT /F1 12 Tf 0 -1 1 0 300 700 Tm (R) Tj 8 0 Td (o) Tj 7 0 Td (w) Tj 20 0 Td (down) Tj ET", kHelvetica,
+       {"Row", "down"}},
+      {"upside down", "BT /F1 12 Tf -1 0 0 -1 300 400 Tm (U) Tj 8.664 0 Td (p) Tj 6.672 0 Td (s) Tj 6 0 Td (ide) Tj ET",
+       kHelvetica, {"Upside"}},
+  };
+  for (const Case& c : cases)
+    for (bool layout : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (layout ? ", layout" : ""));
+      Strings words;
+      for (const std::string& line : Show(c.content, c.font, false, layout).lines) {
+        std::string word;
+        for (char ch : line + " ") {
+          if (ch != ' ' && ch != '\t') {
+            word += ch;
+          } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+          }
+        }
+      }
+      EXPECT_EQ(words, c.words);
+    }
 }
 
 // ---- predefined CJK CMaps ------------------------------------------------------------
