@@ -32,6 +32,19 @@ std::string TgtExtMemStream::ReadString(int64_t count) {
   return out;
 }
 
+int64_t TgtExtMemStream::ReadByteArray(std::vector<uint8_t>& buffer, int64_t offset, int64_t count) {
+  const int64_t room = offset < 0 ? 0 : std::max<int64_t>(0, static_cast<int64_t>(buffer.size()) - offset);
+  count = std::min(count, room);
+  int64_t done = 0;
+  int64_t last = 0;
+  while (done < count) {
+    last = Read(buffer.data() + offset + done, count - done);
+    if (last <= 0) break;
+    done += last;
+  }
+  return last;
+}
+
 void TgtExtMemStream::WriteByte(uint8_t value) { WriteBigEndian(value, 1); }
 
 void TgtExtMemStream::WriteByteArray(const std::vector<uint8_t>& bytes) {

@@ -23,6 +23,11 @@ class TgtExtMemStream : public rtl::MemoryStream {
   uint32_t ReadULong();
   // count bytes, fewer when the stream ends first.
   std::string ReadString(int64_t count);
+  // Reads count bytes into buffer from index offset, read after read until
+  // they have all come or a read brings nothing; answers the last read's
+  // count (so 0 when the stream ended first). The count is cut to the room
+  // the buffer has after offset.
+  int64_t ReadByteArray(std::vector<uint8_t>& buffer, int64_t offset, int64_t count);
 
   void WriteByte(uint8_t value);
   void WriteByteArray(const std::vector<uint8_t>& bytes);

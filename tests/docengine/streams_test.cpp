@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,75 @@ TEST(ExtMemStream, PadAndSkip) {
   EXPECT_EQ(s.Position(), 0);
   s.SkipBytes(INT64_MAX);
   EXPECT_EQ(s.Position(), 10);
+}
+
+// The edge cases the font-table writer and the readers lean on, one row each.
+TEST(ExtMemStream, FrameworkEdgeCases) {
+  auto hex = [](const std::string& bytes) {
+    std::string out;
+    for (unsigned char b : bytes) out += "0123456789ABCDEF"[b >> 4], out += "0123456789ABCDEF"[b & 15];
+    return out;
+  };
+  auto over = [](const char* bytes, size_t n) {
+    auto s = std::make_unique<TgtExtMemStream>();
+    s->WriteString(std::string(bytes, n));
+    s->SetPosition(0);
+    return s;
+  };
+  auto lines = [](TWideStrings& list) {
+    std::string out;
+    for (int i = 0; i < list.Count(); ++i) {
+      const std::u16string line = list.GetString(i);
+      out += (i ? "|" : "") + std::string(line.begin(), line.end());
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::function<std::string()> run;
+    std::string expected;
+  } cases[] = {
+      {"WriteULong 65536", [&] { TgtExtMemStream s; s.WriteULong(65536); return hex(s.Bytes()); }, "00010000"},
+      {"ReadShort FF FE", [&] { return std::to_string(over("\xFF\xFE", 2)->ReadShort()); }, "-2"},
+      {"ReadUShort FF FE", [&] { return std::to_string(over("\xFF\xFE", 2)->ReadUShort()); }, "65534"},
+      {"PadTo4Bytes on 13", [&] { auto s = over("0123456789abc", 13); s->PadTo4Bytes();
+         return std::to_string(s->Size()) + " " + std::to_string(s->PadSize()) + " " + hex(s->Bytes().substr(13)); },
+       "16 3 000000"},
+      {"PadTo4Bytes on 16", [&] { auto s = over("0123456789abcdef", 16); s->PadTo4Bytes();
+         return std::to_string(s->Size()) + " " + std::to_string(s->PadSize()); }, "16 0"},
+      {"SkipBytes -100 at 10", [&] { auto s = over("0123456789abcdef", 16); s->SetPosition(10); s->SkipBytes(-100);
+         return std::to_string(s->Position()); }, "0"},
+      {"SkipBytes past the end", [&] { auto s = over("0123456789abcdef", 16); s->SetPosition(10); s->SkipBytes(7);
+         return std::to_string(s->Position()); }, "16"},
+      {"SetTextStr a CR LF CR LF b", [&] { TWideStrings l; l.SetTextStr(u"a\r\n\r\nb"); return lines(l); }, "a||b"},
+      {"Insert(5) on three", [&] { TWideStrings l; l.SetTextStr(u"x\ny\nz"); l.Insert(5, u"s"); return lines(l); },
+       "x|y|z"},
+      {"Insert(3) on three", [&] { TWideStrings l; l.SetTextStr(u"x\ny\nz"); l.Insert(3, u"s"); return lines(l); },
+       "x|y|z|s"},
+      {"IndexOfIgnoreCase ABC", [&] { TWideStrings l; l.Add(u"x"); l.Add(u"ABC");
+         return std::to_string(l.IndexOfIgnoreCase(u"abc")); }, "1"},
+      {"IndexOfIgnoreCase folds no umlaut", [&] { TWideStrings l; l.Add(u"\u00C4");
+         return std::to_string(l.IndexOfIgnoreCase(u"\u00E4")); }, "-1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
+}
+
+TEST(ExtMemStream, ReadByteArrayFillsFromAnOffset) {
+  TgtExtMemStream s;
+  s.WriteString("abcdef");
+  s.SetPosition(1);
+  std::vector<uint8_t> buffer(6, '.');
+  EXPECT_EQ(s.ReadByteArray(buffer, 2, 3), 3);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "..bcd.");
+  EXPECT_EQ(s.Position(), 4);
+  // The stream ends first: the last read brought nothing.
+  EXPECT_EQ(s.ReadByteArray(buffer, 0, 5), 0);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "efbcd.");
+  // Never past the buffer's end.
+  s.SetPosition(0);
+  EXPECT_EQ(s.ReadByteArray(buffer, 4, 10), 2);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), "efbcab");
+  EXPECT_EQ(s.ReadByteArray(buffer, 9, 1), 0);
 }
 
 TEST(MD5, Rfc1321Suite) {
