@@ -228,9 +228,9 @@ struct TgtDocumentClass {
 
 // The one class reference of T.
 template <class T>
-const TgtDocumentClass* DocumentClassOf(const char* name = typeid(T).name()) {
+const TgtDocumentClass* DocumentClassOf() {
   static const TgtDocumentClass ref{
-      name,
+      typeid(T).name(),
       []() -> std::unique_ptr<TgtBaseDocument> {
         if constexpr (std::is_abstract_v<T>) return nullptr;
         else return std::make_unique<T>();

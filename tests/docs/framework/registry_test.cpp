@@ -258,6 +258,9 @@ TEST(Registry, PredictsFilesWrittenByRealTools) {
     rtl::MemoryStream stream(testsupport::ReadFile(dir / c.file));
     const std::string predicted = Utf8(TgtXDOCFramework::PredictFormat(&stream));
     EXPECT_EQ(predicted, c.predicted);
+    if (predicted == ".pdf") {
+      EXPECT_EQ(stream.Position(), 12);
+    }
     const auto judged = testsupport::RunProgram({"file", "--brief", "--mime-type", path(c.file)}, 20);
     ASSERT_EQ(judged.code, 0);
     const std::string mime = testsupport::LastLine(judged.out);
