@@ -279,6 +279,8 @@ void TgtCustomDocumentEngine::InitDocument() {
   FEngineFileNames = std::make_unique<rtl::StringList>();
   FCurrentPage = 0;
   FPageCount = 0;
+  RowsOnPage.clear();
+  TableOnLastpage.clear();
 }
 
 void TgtCustomDocumentEngine::NewPage() {
@@ -371,7 +373,16 @@ void TgtCustomDocumentEngine::ReleaseDocument() {
   FEngineFileNames.reset();
   FEmailSettings->Attachments().Clear();
   FEngineStateList.reset();
+  // A paragraph or table still open was never placed on a page.
+  FParagraphItem.reset();
+  FParaItem.clear();
+  FTableItem.reset();
+  FIsParagraphStarted = false;
+  FIsTableStarted = false;
   FreePages();
+  FSharedItems.clear();
+  FTableRecord.clear();
+  FContinuedParas.clear();
   FCurrentDocumentItemList = nullptr;
   FCurrentTextItemList = nullptr;
   FCurrentPage = 0;
@@ -497,7 +508,7 @@ TgtDocumentItem* TgtCustomDocumentEngine::AddDocumentItem(std::unique_ptr<TgtDoc
 void TgtCustomDocumentEngine::FreeItems(ItemList& list) {
   ItemList items;
   items.swap(list);
-  for (TgtDocumentItem* item : items) delete item;
+  for (TgtDocumentItem* item : items) ReleaseItem(item);
 }
 
 // --- rendering -------------------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "docengine/engine_base.h"
@@ -342,6 +344,42 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   virtual void PlayMetafile(const TgtRect& destRect, const graphics::Metafile& metafile);
   virtual void PlayMetafile(double x, double y, const graphics::Metafile& metafile);
 
+  // --- flowing paragraphs (text wrapped to the band, continued on new pages) -----------
+  // Opens a paragraph at the current offset of the band; only in a document.
+  virtual void BeginPara();
+  // Wraps the text into the open paragraph in the engine's font, brush and
+  // text effects as they are now, and answers the height still free in the
+  // paragraph (measurement unit). Lines that overflow go to a continuation at
+  // the top of the next page; outside the content band they are cut and the
+  // answer is -1 (pixels). Without an open paragraph: nothing, 0.
+  virtual double TextOut(const std::u16string& text);
+  // Adds the paragraph to the page and each continuation holding text to a
+  // page of its own (dropped without AutoPaginate).
+  virtual void EndPara();
+
+  // --- tables (rows collected call by call, split over pages by height) ------------------
+  // Opens a table at x, y of the band and answers its columns, whose widths
+  // (measurement unit), alignments and titles the caller may set; none
+  // without a document.
+  virtual std::vector<std::unique_ptr<TgtColumn>>* BeginTable(double x, double y, int noColumns);
+  // Adds a row and answers the height left below it in the band
+  // (measurement unit); -1 (pixels) without an open table. A row higher than
+  // the page's usable height is capped to it (one pixel less without a height).
+  virtual double NewRow(double height);
+  virtual double NewRow();
+  // Fills a cell of the current row; nothing without a table, a row or a
+  // column of that number. Only the first item put into a cell is drawn.
+  virtual void TextOut(int columnNo, const std::u16string& text);
+  virtual void DrawImage(int columnNo, double width, double height, const graphics::Graphic& graphic);
+  // Splits the rows over pages by height; the one table item is listed on
+  // every page it spans and freed after the last of them.
+  virtual void EndTable();
+
+  // Pagination record of each ended table t: RowsOnPage[t][0] is its first
+  // page, entry k >= 1 the rows drawn on its k-th page, a 0 after the last.
+  const std::vector<std::vector<int>>& TableRowsOnPage() const { return RowsOnPage; }
+  const std::vector<bool>& TableOnLastPage() const { return TableOnLastpage; }
+
   // --- events --------------------------------------------------------------------------
   TgtOnNeedFileNameEvent OnNeedFileName;
   TgtOnCellDrawEvent OnCellDraw;
@@ -375,10 +413,11 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
 
   virtual void RenderTextItem(TgtTextItem& item) { (void)item; }
   virtual void RenderTextBoxItem(TgtTextBoxItem& item);
-  virtual void RenderParagraphItem(TgtParagraphItem& item) { (void)item; }
+  // Decompose into text items, rectangles, lines and images.
+  virtual void RenderParagraphItem(TgtParagraphItem& item);
   virtual void RenderImageItem(TgtImageItem& item) { (void)item; }
   virtual void RenderImageStreamItem(TgtImageStream& item) { (void)item; }
-  virtual void RenderTableItem(TgtTableItem& item) { (void)item; }
+  virtual void RenderTableItem(TgtTableItem& item);
   virtual void RenderUnknownItem(TgtDocumentItem& item) { (void)item; }
   virtual void RenderClipItem(TgtClipItem& item) { (void)item; }
   virtual void RenderPathItem(TgtPathItem& item) { (void)item; }
@@ -403,6 +442,13 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
                            const TgtPoint& p2, const TgtPoint& p3, const TgtPoint& p4);
   virtual void RenderPolyBezier(const TgtPoint* points, int count, const graphics::Pen& pen);
   virtual void DrawPageBorder();
+  // Whether a paragraph or table may start at (x, y) in engine pixels; a
+  // page is begun while it may not. Every point fits here.
+  virtual bool AnchorFitsBand(double x, double y) const {
+    (void)x;
+    (void)y;
+    return true;
+  }
   virtual std::u16string SubstituteVariables(const std::u16string& text, bool atRender);
   virtual std::u16string SubstitutePageNumbers(const std::u16string& text);
   virtual void RenderTextItems(ItemList& list);
@@ -571,6 +617,22 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   TBiDiMode FBiDiMode = bdLeftToRight;
   bool FIsExcelEngine = false;
   bool FIsLastElementInTextList = false;
+  // The open paragraph, its continuations for later pages, the open table.
+  std::unique_ptr<TgtParagraphItem> FParagraphItem;
+  std::vector<std::unique_ptr<TgtParagraphItem>> FParaItem;
+  std::unique_ptr<TgtTableItem> FTableItem;
+  std::vector<std::vector<int>> RowsOnPage;
+  std::vector<bool> TableOnLastpage;
+  // Each ended table's index in the records above.
+  std::unordered_map<const TgtDocumentItem*, int> FTableRecord;
+  // Height of the open table's rows above the current one.
+  double FTableRowsAbove = 0;
+  // Paragraphs whose text goes on in a continuation: their last line is no
+  // paragraph end, so it is justified like the others.
+  std::unordered_set<const TgtDocumentItem*> FContinuedParas;
+  // Items listed more than once (a table on several pages): how many lists
+  // still hold each; FreeItems deletes one when the last list lets it go.
+  std::unordered_map<const TgtDocumentItem*, int> FSharedItems;
 
  private:
   friend class TgtMetafileProcessor;
@@ -608,6 +670,21 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
                double firstWidth, double width, double factor);
   void DrawFallback(const graphics::Pen* pen, const graphics::Brush* brush, double x0, double y0, int width,
                     int height, int bitsFormat, const std::function<void(gdi::Canvas&)>& draw);
+  // Lists a shared item on the current page, counting the reference.
+  void AddSharedItem(TgtDocumentItem* item);
+  // Frees an item unless another list still holds it.
+  void ReleaseItem(TgtDocumentItem* item);
+  // Moves (x, y) to a later page while the anchor test refuses it.
+  void FindAnchor(double x, double& y);
+  // Paragraph layout: the wrap of one TextOut, the overflow into continuations.
+  double ParagraphFree(const TgtParagraphItem& para) const;
+  std::unique_ptr<TgtParagraphItem> MakeParagraph(double y, const TgtTextFormatting& settings) const;
+  void WrapRun(TgtParagraphItem& para, const std::u16string& text);
+  double SpillParagraph(TgtParagraphItem& para);
+  // Table rows: a row of the given native height, capped to the usable page height.
+  double AddRow(double nativeHeight, bool fromSettings);
+  bool CellCallFits(int columnNo) const;
+  void RenderTableRows(TgtTableItem& item, int t, int k);
   void PolyPolygonFallback(const std::vector<std::vector<TgtPoint>>& polygons, const graphics::Pen& pen,
                            const graphics::Brush* brush, bool alternate);
 };

@@ -107,6 +107,7 @@ void RecordingEngine::RenderTextBoxItem(TgtTextBoxItem& item) {
 }
 void RecordingEngine::RenderParagraphItem(TgtParagraphItem& item) {
   Log("Paragraph", "runs=" + std::to_string(item.FParaRunList.size()));
+  TgtCustomPlainSheetEngine::RenderParagraphItem(item);
 }
 void RecordingEngine::RenderImageItem(TgtImageItem& item) {
   Log("Image", Num(item.FX) + "," + Num(item.FY) + " " + Num(item.FWidth) + "x" + Num(item.FHeight) +
@@ -118,6 +119,7 @@ void RecordingEngine::RenderImageStreamItem(TgtImageStream& item) {
 }
 void RecordingEngine::RenderTableItem(TgtTableItem& item) {
   Log("Table", "cols=" + std::to_string(item.ColCount()) + " rows=" + std::to_string(item.RowCount() + 1));
+  TgtCustomPlainSheetEngine::RenderTableItem(item);
 }
 void RecordingEngine::RenderUnknownItem(TgtDocumentItem&) { Log("Unknown", ""); }
 void RecordingEngine::RenderClipItem(TgtClipItem& item) {

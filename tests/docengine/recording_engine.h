@@ -1,7 +1,9 @@
 #pragma once
 // An output engine for tests: every hook and render operation appends one
 // line to a trace (band, page, item class, key fields), so a test can check
-// what reached the output and in which order. Recordings of pages are
+// what reached the output and in which order. Paragraphs and tables get
+// their own line, then the base engine breaks them into the lines of the
+// text items, rectangles, lines and images it renders. Recordings of pages are
 // "replayed" by a replayer that only writes a trace line (and runs an
 // optional callback that may add items, as a real replay would).
 #include <functional>
