@@ -253,6 +253,46 @@ TEST(Paragraph, OutOfOrderAndDegenerateCallsEndQuietly) {
   EXPECT_EQ(Joined(DrawnTexts(e)), rtl::ToUtf8(Words(0, 300)));
 }
 
+// --- units -----------------------------------------------------------------------------------
+
+TEST(ParagraphAndTable, InchesLayOutAsThePixelsTheyStandFor) {
+  // Every length below is a whole number of 96ths of an inch, exact in both units.
+  std::vector<std::string> traces;
+  std::vector<double> rowsLeft;
+  for (TgtUnitType unit : {muPixels, muInches}) {
+    Engine e;
+    e.BeginDoc();
+    e.SetMeasurementUnit(unit);
+    const double px = 1 / e.NativeConversionFactor();
+    TgtTextFormatting& format = e.TextFormatting();
+    format.SetLeftIndent(24 * px);
+    format.SetRightIndent(48 * px);
+    format.SetFirstLineIndent(12 * px);
+    format.SetBeforeSpace(6 * px);
+    e.BeginPara();
+    e.TextOut(Words(0, 40));
+    e.EndPara();
+    TgtTableSettings& table = e.TableSettings();
+    table.SetRowHeight(24 * px);
+    table.SetEnableTitle(true);
+    table.SetTitleHeight(30 * px);
+    table.SetInternalMargin(TgtRect{3 * px, 3 * px, 3 * px, 3 * px});
+    auto* columns = e.BeginTable(6 * px, 96 * px, 2);
+    for (auto& c : *columns) c->SetWidth(120 * px);
+    rowsLeft.push_back(e.NewRow() / px);
+    rowsLeft.push_back(e.NewRow(48 * px) / px);
+    e.TextOut(1, u"cell");
+    e.EndTable();
+    e.EndDoc();
+    std::string trace;
+    for (const std::string& line : e.trace) trace += line + "\n";
+    traces.push_back(trace);
+  }
+  EXPECT_EQ(traces[0], traces[1]);
+  EXPECT_EQ(rowsLeft[0], rowsLeft[2]);
+  EXPECT_EQ(rowsLeft[1], rowsLeft[3]);
+}
+
 // --- tables ----------------------------------------------------------------------------------
 
 // Rows of 20 px with "r<n>" in column 0 and "c<n>" in column 1 (100 px wide).
