@@ -623,8 +623,13 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   std::unique_ptr<TgtTableItem> FTableItem;
   std::vector<std::vector<int>> RowsOnPage;
   std::vector<bool> TableOnLastpage;
-  // Each ended table's index in the records above.
-  std::unordered_map<const TgtDocumentItem*, int> FTableRecord;
+  // Each ended table's index in the records above and the pages it was
+  // listed on, in order (a working page, then pages added at the end).
+  struct TableRecord {
+    int index = 0;
+    std::vector<int> pages;
+  };
+  std::unordered_map<const TgtDocumentItem*, TableRecord> FTableRecord;
   // Height of the open table's rows above the current one.
   double FTableRowsAbove = 0;
   // Paragraphs whose text goes on in a continuation: their last line is no

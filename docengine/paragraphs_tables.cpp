@@ -75,6 +75,8 @@ void TgtCustomDocumentEngine::AddSharedItem(TgtDocumentItem* item) {
   if (!item || !FCurrentDocumentItemList) return;
   FCurrentDocumentItemList->push_back(item);
   ++FSharedItems[item];
+  if (auto record = FTableRecord.find(item); record != FTableRecord.end())
+    record->second.pages.push_back(FCurrentPage);
 }
 
 void TgtCustomDocumentEngine::ReleaseItem(TgtDocumentItem* item) {
@@ -446,7 +448,7 @@ void TgtCustomDocumentEngine::EndTable() {
   FTablenumber = t;
   RowsOnPage.push_back({FCurrentPage});
   TableOnLastpage.push_back(false);
-  FTableRecord[table] = t;
+  FTableRecord[table] = TableRecord{t, {}};
   // Held here until split, so that a page written meanwhile cannot free it.
   FSharedItems[table] = 1;
 
@@ -503,10 +505,16 @@ void TgtCustomDocumentEngine::EndTable() {
 void TgtCustomDocumentEngine::RenderTableItem(TgtTableItem& item) {
   const auto found = FTableRecord.find(&item);
   if (found == FTableRecord.end()) return;  // not made by BeginTable / EndTable
-  const int t = found->second;
+  const int t = found->second.index;
   const std::vector<int>& record = RowsOnPage[static_cast<size_t>(t)];
   // A band table is drawn whole on every page.
-  const int k = FBandType == btContent ? FCurrentPage - record[0] + 1 : 1;
+  int k = 1;
+  if (FBandType == btContent) {
+    const std::vector<int>& pages = found->second.pages;
+    const auto page = std::find(pages.begin(), pages.end(), FCurrentPage);
+    if (page == pages.end()) return;
+    k = static_cast<int>(page - pages.begin()) + 1;
+  }
   // With pages written one at a time, a page is drawn while EndTable is
   // still splitting: its entry exists, the later ones not yet.
   if (k < 1 || static_cast<size_t>(k) >= record.size()) return;

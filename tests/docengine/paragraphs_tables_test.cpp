@@ -462,7 +462,7 @@ TEST(Table, OnCellDrawChangesOneCellOnly) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with("w=3"); }), 2);
 }
 
-TEST(Table, EachTableFindsItsOwnRecord) {
+TEST(Table, EachTableFindsItsOwnRecordAndPages) {
   Engine e;
   e.BeginDoc();
   FillTable(e, 0, 2, "a");
@@ -480,6 +480,20 @@ TEST(Table, EachTableFindsItsOwnRecord) {
   FillTable(both, 60, 3, "b");
   both.EndDoc();
   EXPECT_EQ(TextsOf(both), (std::vector<std::string>{"a0", "c0", "a1", "c1", "b0", "c0", "b1", "c1", "b2", "c2"}));
+
+  // Begun on an earlier working page, the table goes on on a page added at the end.
+  Engine working;
+  working.BeginDoc();
+  working.NewPage();
+  working.SetWorkingPage(1);
+  FillTable(working, 0, 30, "t");
+  EXPECT_EQ(working.PageCount(), 3);
+  working.EndDoc();
+  const auto drawn = DrawnTexts(working);
+  ASSERT_EQ(drawn.size(), 60u);
+  EXPECT_EQ(drawn[42].text, "t21");
+  EXPECT_EQ(drawn[42].page, 3);
+  EXPECT_EQ(drawn.back().text, "c29");
 }
 
 TEST(Table, OutOfOrderAndDegenerateCallsEndQuietly) {
