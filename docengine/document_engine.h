@@ -684,7 +684,8 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   // Paragraph layout: the wrap of one TextOut, the overflow into continuations.
   double ParagraphFree(const TgtParagraphItem& para) const;
   std::unique_ptr<TgtParagraphItem> MakeParagraph(double y, const TgtTextFormatting& settings) const;
-  void WrapRun(TgtParagraphItem& para, const std::u16string& text);
+  void WrapRun(TgtParagraphItem& para, const std::u16string& text, const graphics::Font& font,
+               const graphics::Brush& brush, const TgtTextEffects& effects);
   double SpillParagraph(TgtParagraphItem& para);
   // Table rows: a row of the given native height, capped to the usable page height.
   double AddRow(double nativeHeight, bool fromSettings);

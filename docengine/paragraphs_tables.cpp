@@ -49,10 +49,15 @@ static std::vector<ParaLine> LayOut(const TgtParagraphItem& para, Measure lineHe
   if (para.FParaRunList.empty()) return lines;
   const double top = para.FParaRunList.front()->FY;
   const double spacing = para.FSettings ? para.FSettings->LineSpacing() : 1.0;
+  const graphics::Font* measured = nullptr;
+  double height = 0;
   for (const auto& run : para.FParaRunList) {
     const int count = run->Lines().Count();
     if (count == 0) continue;
-    const double step = lineHeight(run->Font()) * spacing;
+    // Runs mostly share a font: measure each font once in a row.
+    if (!measured || !(*measured == run->Font())) height = lineHeight(run->Font());
+    measured = &run->Font();
+    const double step = height * spacing;
     for (int i = 0; i < count; ++i) {
       const std::u16string text = run->Lines().GetString(i);
       if (i > 0 || lines.empty() || lines.back().hardBreak) {
@@ -124,10 +129,15 @@ double TgtCustomDocumentEngine::ParagraphFree(const TgtParagraphItem& para) cons
   return para.FHeight - (lines.back().y + lines.back().step - para.FParaRunList.front()->FY);
 }
 
-// Wraps text into the paragraph's closing run, which then gets a successor.
-// The run starts on the last line when that line has room and no line break.
-void TgtCustomDocumentEngine::WrapRun(TgtParagraphItem& para, const std::u16string& text) {
+// Wraps text into the paragraph's closing run in the given style; the run
+// then gets a successor. The run starts on the last line when that line has
+// room and no line break.
+void TgtCustomDocumentEngine::WrapRun(TgtParagraphItem& para, const std::u16string& text, const graphics::Font& font,
+                                      const graphics::Brush& brush, const TgtTextEffects& effects) {
   TgtParaRun& run = *para.FParaRunList.back();
+  run.SetFont(std::make_unique<graphics::Font>(font));
+  run.SetBrush(std::make_unique<graphics::Brush>(brush));
+  run.SetTextEffects(effects);
   const auto lines = LayOut(para, [this](const graphics::Font& f) { return GetTextSize(u"W", f).cy; });
   const double firstIndent = para.FSettings->NativeFirstLineIndent();
   const double left = para.FParaRunList.front()->FX;
@@ -157,44 +167,48 @@ double TgtCustomDocumentEngine::SpillParagraph(TgtParagraphItem& para) {
   TgtParagraphItem* source = &para;
   while (free < 0) {
     auto& runs = source->FParaRunList;
-    auto found = std::find_if(runs.rbegin(), runs.rend(), [](const auto& r) { return r->Lines().Count() > 0; });
-    if (found == runs.rend()) break;
-    TgtParaRun& run = **found;
-    const int count = run.Lines().Count();
-    // A continuation keeps at least one line, so every page takes some text.
-    const bool firstTextRun = found.base() - 1 == std::find_if(runs.begin(), runs.end(), [](const auto& r) {
-                                return r->Lines().Count() > 0;
-                              });
-    const int most = source != FParagraphItem.get() && firstTextRun ? count - 1 : count;
-    const double step = GetTextSize(u"W", run.Font()).cy * source->FSettings->LineSpacing();
-    int n = step > 0 ? static_cast<int>(std::ceil(-free / step)) : most;
-    n = std::clamp(n, 0, most);
-    if (n == 0) break;
-    std::u16string moved;
-    auto take = [&](int lines) {
-      for (int i = 0; i < lines; ++i) {
-        const int last = run.Lines().Count() - 1;
-        moved.insert(0, run.Lines().GetString(last));
-        run.Lines().Delete(last);
-      }
+    auto lastWithText = [&runs]() -> TgtParaRun* {
+      for (auto r = runs.rbegin(); r != runs.rend(); ++r)
+        if ((*r)->Lines().Count() > 0) return r->get();
+      return nullptr;
     };
-    take(n);
-    // Lines of mixed heights: one more at a time until the rest fits.
-    while (n < most && ParagraphFree(*source) < 0) {
-      take(1);
-      ++n;
+    int pieces = 0;
+    for (const auto& r : runs) pieces += r->Lines().Count();
+    // A continuation keeps some text, so every page it makes takes a part.
+    const int keep = source == FParagraphItem.get() ? 0 : 1;
+    // The lines taken, from the end backwards, with the run each came from.
+    std::vector<std::pair<TgtParaRun*, std::u16string>> taken;
+    auto takeOne = [&]() {
+      TgtParaRun* run = lastWithText();
+      if (!run || pieces <= keep) return false;
+      const int last = run->Lines().Count() - 1;
+      taken.emplace_back(run, run->Lines().GetString(last));
+      run->Lines().Delete(last);
+      --pieces;
+      return true;
+    };
+    const TgtParaRun* last = lastWithText();
+    if (!last) break;
+    const double step = GetTextSize(u"W", last->Font()).cy * source->FSettings->LineSpacing();
+    const int guess = step > 0 ? static_cast<int>(std::min(std::ceil(-free / step), 1e9)) : 1;
+    for (int i = 0; i < guess && takeOne(); ++i) {
     }
+    // Lines of mixed heights: one more at a time until the rest fits.
+    while (ParagraphFree(*source) < 0 && takeOne()) {
+    }
+    if (taken.empty()) break;
     if (FBandType != btContent) return -1;
     FContinuedParas.insert(source);
     auto next = MakeParagraph(FBandRect.Top, *source->FSettings);
     next->FSettings->SetFirstLineIndent(0);  // the text goes on: no new first line
     next->FWidth = FParagraphItem->FWidth;
-    TgtParaRun& target = *next->FParaRunList.front();
-    target.SetFont(std::make_unique<graphics::Font>(run.Font()));
-    target.SetBrush(std::make_unique<graphics::Brush>(run.Brush()));
-    target.SetTextEffects(run.TextEffects());
-    WrapTextWide(moved, target.Lines(), target.Font(), false, next->FWidth, next->FWidth);
-    next->FParaRunList.push_back(std::make_unique<TgtParaRun>());
+    // Each source run's lines, joined in order, become one run again.
+    for (auto at = taken.rbegin(); at != taken.rend();) {
+      TgtParaRun* run = at->first;
+      std::u16string text;
+      for (; at != taken.rend() && at->first == run; ++at) text += at->second;
+      WrapRun(*next, text, run->Font(), run->Brush(), run->TextEffects());
+    }
     source = next.get();
     FParaItem.push_back(std::move(next));
     free = ParagraphFree(*source);
@@ -219,13 +233,9 @@ double TgtCustomDocumentEngine::TextOut(const std::u16string& text) {
   if (!TextGate() || !FIsParagraphStarted || !FParagraphItem) return 0;
   FNoSorting = false;
   TgtParagraphItem& para = FParaItem.empty() ? *FParagraphItem : *FParaItem.back();
-  TgtParaRun& run = *para.FParaRunList.back();
-  run.SetFont(std::make_unique<graphics::Font>(FFont));
-  run.SetBrush(std::make_unique<graphics::Brush>(FBrush));
-  run.SetTextEffects(*FTextEffects);
   if (FTextEffects->TextRise() == trSuperscript) FParagraphItem->FIsSuperScript = true;
   if (FTextEffects->TextRise() == trSubscript) FParaSubScriptHigtNeedToBeAdded = true;
-  WrapRun(para, SubstituteVariables(text, false));
+  WrapRun(para, SubstituteVariables(text, false), FFont, FBrush, *FTextEffects);
   return SpillParagraph(para) / FNativeConversionFactor;
 }
 
