@@ -361,7 +361,7 @@ double TgtCustomDocumentEngine::AddRow(double nativeHeight, bool fromSettings) {
     if (settings.NativeRowHeight() > cap) settings.SetRowHeight(cap - 1);
     height = Round(settings.NativeRowHeight());
   } else {
-    height = nativeHeight > cap ? static_cast<int>(std::floor(std::max(cap, -1e9))) : Round(nativeHeight);
+    height = nativeHeight > cap ? static_cast<int>(std::floor(std::clamp(cap, -1e9, 1e9))) : Round(nativeHeight);
   }
   table.FRowHeights.push_back(height);
   return FBandRect.Bottom - table.FY - title - FTableRowsAbove - height;
@@ -476,7 +476,7 @@ void TgtCustomDocumentEngine::EndTable() {
     const double pageTop = s.NativeTopMargin() + s.NativeHeaderHeight();
     const double bottom = s.NativeHeight() - (s.NativeBottomMargin() + s.NativeFooterHeight());
     int& height = table->FRowHeights[static_cast<size_t>(r)];
-    if (height > bottom - pageTop) height = static_cast<int>(std::floor(std::max(bottom - pageTop, -1e9)));
+    if (height > bottom - pageTop) height = static_cast<int>(std::floor(std::clamp(bottom - pageTop, -1e9, 1e9)));
     // A row always fits an otherwise empty page, so every page takes a row.
     const bool fits = !split || y + height <= bottom || (n == 0 && (!firstPage || moved));
     if (fits) {
