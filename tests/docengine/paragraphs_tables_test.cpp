@@ -496,6 +496,35 @@ TEST(Table, EachTableFindsItsOwnRecordAndPages) {
   EXPECT_EQ(drawn.back().text, "c29");
 }
 
+TEST(ParagraphAndTable, WithoutAutoPaginateWhatPassesTheBandIsLeftOut) {
+  Engine e;
+  e.SetAutoPaginate(false);
+  e.BeginDoc();
+  e.BeginPara();
+  e.TextOut(Words(0, 2000));
+  e.EndPara();
+  FillTable(e, 0, 60);
+  EXPECT_EQ(e.TableRowsOnPage()[0], (std::vector<int>{1, 21, 0}));
+  EXPECT_EQ(e.PageCount(), 1);
+  e.EndDoc();
+  const auto drawn = DrawnTexts(e);
+  for (const Drawn& d : drawn) EXPECT_LE(d.y + e.LineHeight(), 500) << d.text;
+  EXPECT_EQ(rtl::ToUtf8(Words(0, 2000)).rfind(Joined(drawn).substr(0, 100), 0), 0u);
+  EXPECT_EQ(drawn.back().text, "c20");
+}
+
+TEST(Table, ATableInTheHeaderIsDrawnWholeOnEveryPage) {
+  Engine e;
+  e.BeginDoc();
+  e.BeginHeader();
+  FillTable(e, 0, 2, "h");
+  e.EndHeader();
+  e.NewPage();
+  e.EndDoc();
+  EXPECT_EQ(TextsOf(e), (std::vector<std::string>{"h0", "c0", "h1", "c1", "h0", "c0", "h1", "c1"}));
+  EXPECT_EQ(e.Lines("Text header p2").size(), 4u);
+}
+
 TEST(Table, OutOfOrderAndDegenerateCallsEndQuietly) {
   Engine e;
   EXPECT_EQ(e.BeginTable(0, 0, 2), nullptr);
