@@ -249,6 +249,8 @@ TEST(Paragraph, OutOfOrderAndDegenerateCallsEndQuietly) {
   e.TextOut(Words(0, 300));
   e.EndPara();
   EXPECT_LT(e.PageCount(), 400);
+  e.BeginPara();  // left open: freed with the document
+  e.TextOut(Words(0, 300));
   e.EndDoc();
   EXPECT_EQ(Joined(DrawnTexts(e)), rtl::ToUtf8(Words(0, 300)));
 }
@@ -551,6 +553,10 @@ TEST(Table, OutOfOrderAndDegenerateCallsEndQuietly) {
   e.TextOut(0, u"no columns");
   e.EndTable();
   EXPECT_EQ(e.PageCount(), 1);
+  // Left open: never placed, freed with the document.
+  e.BeginTable(0, 200, 1);
+  e.NewRow(20);
+  e.TextOut(0, u"open");
   e.EndDoc();
   EXPECT_EQ(TextsOf(e), std::vector<std::string>{"kept"});
 }
