@@ -73,6 +73,21 @@ uint32_t SingleValue(const std::string& token) {
   return static_cast<uint32_t>(Decimal(token));
 }
 
+// A destination of a single block: as SingleValue, but a UTF-16 surrogate
+// pair (eight digits, a math letter past the basic plane) gives its code
+// point instead of a lone high surrogate.
+uint32_t DestinationValue(const std::string& token) {
+  if (IsHex(token)) {
+    const std::string digits = HexDigits(token);
+    if (digits.size() == 8) {
+      const uint32_t hi = Hex(token, digits.substr(0, 4)), lo = Hex(token, digits.substr(4, 4));
+      if (hi >= 0xD800 && hi <= 0xDBFF && lo >= 0xDC00 && lo <= 0xDFFF)
+        return 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
+    }
+  }
+  return SingleValue(token);
+}
+
 bool Contains(const std::string& token, const char* word) { return token.find(word) != std::string::npos; }
 
 }  // namespace
@@ -218,7 +233,7 @@ void TgtPDCMapParser::ReadSingleBlock(TgtPSTokenizer& tokens) {
   };
   while (tokens.GetNextToken(source) && !ends(source)) {
     if (!tokens.GetNextToken(dest) || ends(dest)) return;
-    FCodeList.push_back({SingleValue(source), SingleValue(dest)});
+    FCodeList.push_back({SingleValue(source), DestinationValue(dest)});
   }
 }
 

@@ -285,6 +285,22 @@ TEST(SearchDevice, ARefusedProgramStillGivesItsCharacters) {
   EXPECT_EQ(p.lines, Strings{"abc"});
 }
 
+// A ToUnicode value past the basic plane, written as a surrogate pair
+// (math letters of TeX output), comes out as that character, from a single
+// entry and from a range; a two-letter value (a ligature) keeps its first
+// letter.
+TEST(SearchDevice, ToUnicodePairsGiveCharactersPastTheBasicPlane) {
+  PdfBuilder b;
+  const int32_t map = b.AddStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                      "1 begincodespacerange <00> <FF> endcodespacerange\n"
+                                      "2 beginbfchar <41> <D835DC65> <43> <00660069> endbfchar\n"
+                                      "1 beginbfrange <44> <45> <D835DC66> endbfrange\nendcmap end end\n");
+  const Page p = Show("BT /F1 12 Tf 100 700 Td (ACDE) Tj ET", EmbeddedSans(b, " /ToUnicode " + std::to_string(map) + " 0 R"),
+                      false, false, &b);
+  ASSERT_EQ(p.list->Count(), 1);
+  EXPECT_EQ(p.list->Get(0), u"\U0001D465f\U0001D466\U0001D467");
+}
+
 TEST(SearchDevice, FormsAndSavedStatesPlaceTheirText) {
   // A form under /Matrix 1 0 0 1 0 -100 and a q/cm/Q around it: both lines
   // come out at their own heights, the form's below.

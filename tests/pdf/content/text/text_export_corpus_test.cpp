@@ -122,10 +122,7 @@ TEST(TextExportCorpus, NoLayoutLinesHoldPdftotextsCharacters) {
 // ---- with layout: every file through the bench --------------------------------------------
 
 // Pages (folder/file:page) below 98 % and why.
-const char* const kAstralToUnicode =
-    "ToUnicode values beyond the BMP (math italic letters): the CMap keeps one code unit of each value";
 const std::map<std::string, const char*> kBelow = {
-    {"pdf-pdfjs/bug1937438_af_from_latex.pdf:1", kAstralToUnicode},
     {"pdf-qpdf/nontrivial-crypt-filter.pdf:1", "a crypt filter the document layer does not support: the file fails to open"},
 };
 // Held to more than the bars: the two-column paper to pdftotext's reading
