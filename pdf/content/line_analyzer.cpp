@@ -139,6 +139,11 @@ void UpdateJoinedGeometry(TgtFormatingLineElement& receiver, double receiverHeig
 namespace {
 
 constexpr double kSameBaseline = 0.01;
+// A gap wider than this share of the word space is a word gap. Readers put
+// the line near a tenth of an em; half a word space is an eighth of an em in
+// Times, while kerning stays below a tenth, and a justified line squeezes its
+// word gaps to about three quarters of the word space.
+constexpr double kWordGap = 0.5;
 
 // One run of Item's characters [from, to) as an item of its own.
 std::unique_ptr<TgtFormatingTextElement> Piece(const TgtFormatingTextElement& item, size_t from, size_t to) {
@@ -262,9 +267,9 @@ TgtLineAnalyzer::Elements TgtLineAnalyzer::BuildLineElements(std::vector<TgtDict
         const double sp = B(p).Height() >= B(i).Height() ? S(p) : S(i);
         const double gap = B(i).X() - B(p).Right();
         if (FNeedFormatting) {
-          if (gap > sp * 0.5) {
+          if (gap > sp * kWordGap) {
             const double q = gap / sp;
-            const double n = q > 0.75 ? std::nearbyint(q) : 0;
+            const double n = std::max(1.0, std::nearbyint(q));
             if (n > 3) {
               // A font without a measure (sp 0) gives an endless count: the
               // tab's box then spans the gap.
@@ -297,7 +302,7 @@ void TgtLineAnalyzer::SplitWords(Elements& elements) {
       // Text and boxes go together; an item where they do not is left as is
       // (the walk would drop its middle characters).
       if (boxes.size() != text.size()) continue;
-      const double t = 0.8 * S(item);
+      const double t = kWordGap * S(item);
       std::u16string out;
       std::vector<TgtFormatingRect> outBoxes;
       out.reserve(2 * text.size());
@@ -516,7 +521,7 @@ void TgtLineAnalyzer::Output(Elements& elements, int32_t rotation) {
       if (p) {
         const double sp = std::min(S(p), S(i));
         const double gap = B(i).Left() - B(p).Right();
-        if (gap > sp) {
+        if (gap > kWordGap * sp) {
           text += u' ';
           if (FLineBoxes) {
             const TgtFormatingRect first = i->CharBoundingRect().empty() ? B(i) : i->CharBoundingRect().front();

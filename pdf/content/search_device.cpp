@@ -6,6 +6,7 @@
 
 #include "pdf/content/content_stream.h"
 #include "pdf/core/pd_document.h"
+#include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/fonts/pd_cid_font.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/image.h"
@@ -338,7 +339,7 @@ void TgtSearchDevice::CompleteItem(TgtFormatingTextElement& Item) {
 // The glyph's pen in page space: where it starts and where it leaves the
 // next glyph (the advance with the character and word spacing), the turn of
 // the page its baseline reads along, and the word space and em there.
-bool TgtSearchDevice::PenOf(TgtPDState& State, double X, double Y, double Dx, double Dy, Pen& P) const {
+bool TgtSearchDevice::PenOf(TgtPDState& State, double X, double Y, double Dx, double Dy, Pen& P) {
   if (!FMatrix) return false;
   const TgtAffine world = AffineOf(*State.TextMatrix()).Then(*FMatrix).Then(PageMap());
   auto map = [&world](double x, double y, double& px, double& py) {
@@ -358,13 +359,7 @@ bool TgtSearchDevice::PenOf(TgtPDState& State, double X, double Y, double Dx, do
   // A unit of text space along the advance, in page units.
   const double along = vertical ? std::hypot(world.c, world.d) : std::hypot(world.a, world.b);
   const double em = std::fabs(size) * (vertical ? 1 : std::fabs(scaling)) * along;
-  double space = 0;
-  const TgtPDFont* font = State.Font();
-  if (font && !font->IsCIDFont() && font->FontType() != Type3) space = font->GetCharWidth(32);
-  // A font without a blank of its own (or an odd one) gets a quarter em,
-  // about the narrowest word space of text fonts.
-  if (!(space >= 0.1 && space <= 1)) space = 0.25;
-  P.space = space * em;
+  P.space = SpaceUnits(State.Font()) * em;
   P.em = State.GetTransformedFontSize();
   if (!std::isfinite(P.em) || P.em <= 0) P.em = em;
   return std::isfinite(P.space) && std::isfinite(P.em);
@@ -377,6 +372,31 @@ void TgtSearchDevice::AppendTrail(TgtFormatingTextElement& Item, const std::u16s
   const TgtFormatingRect first = Item.CharBoundingRect().back();
   Item.Text() += Units[1];
   Item.CharBoundingRect().emplace_back(first.Right(), first.Y(), 0, first.Height());
+}
+
+// The font's word space per unit of font size: the width of its glyph named
+// "space" (code 32 of most encodings; TeX encodings put another glyph
+// there), or of code 32 when the encoding names nothing. A font without a
+// blank of its own (or an odd one) gets a quarter em, about the narrowest
+// word space of text fonts.
+double TgtSearchDevice::SpaceUnits(const TgtPDFont* Font) {
+  if (Font == FSpaceFont) return FSpaceUnits;
+  double space = 0;
+  if (const auto* simple = dynamic_cast<const TgtPD8bitFont*>(Font); simple && Font->FontType() != Type3) {
+    const std::string& name = simple->GetGlyphName(32);
+    if (name == "space" || name.empty()) {
+      space = simple->GetCharWidth(32);
+    } else {
+      for (uint32_t code = 0; code < 256; ++code)
+        if (simple->GetGlyphName(code) == "space") {
+          space = simple->GetCharWidth(code);
+          break;
+        }
+    }
+  }
+  FSpaceFont = Font;
+  FSpaceUnits = space >= 0.1 && space <= 1 ? space : 0.25;
+  return FSpaceUnits;
 }
 
 void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double Dx, double Dy, int32_t Code,

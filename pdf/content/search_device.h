@@ -112,7 +112,8 @@ class TgtSearchDevice : public TgtPDExportDevice {
     int32_t rotation = 0;
     double space = 0, em = 0;
   };
-  bool PenOf(TgtPDState& State, double X, double Y, double Dx, double Dy, Pen& P) const;
+  bool PenOf(TgtPDState& State, double X, double Y, double Dx, double Dy, Pen& P);
+  double SpaceUnits(const TgtPDFont* Font);
   std::unique_ptr<graphics::Font> ItemFont(TgtPDState& State);
   // What the item font is made from; an appended glyph whose key is the
   // last item's keeps that item's font (the same font would be made).
@@ -160,6 +161,9 @@ class TgtSearchDevice : public TgtPDExportDevice {
   graphics::Color FColor = 0;
   bool FColorKnown = false;
   FontKey FLastKey;
+  // The last font whose word space was worked out, and that space.
+  const TgtPDFont* FSpaceFont = nullptr;
+  double FSpaceUnits = 0.25;
 };
 
 }  // namespace pdf

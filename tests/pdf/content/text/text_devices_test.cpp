@@ -434,7 +434,7 @@ TEST(LineAnalyzer, LayoutGapsBecomeBlanksOrATab) {
     double spaces;
     const char* first;  // the first item's text after the analysis
     const char* line;
-  } cases[] = {{2.4, "ab  ", "ab   cd"}, {3.5, "ab\t", "ab\t cd"}, {0.7, "ab", "abcd"}, {0.4, "ab", "abcd"}};
+  } cases[] = {{2.4, "ab  ", "ab   cd"}, {3.5, "ab\t", "ab\t cd"}, {0.7, "ab ", "ab  cd"}, {0.4, "ab", "abcd"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spaces);
     TgtTextItemList items;
