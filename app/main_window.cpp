@@ -25,6 +25,7 @@
 #include <system_error>
 
 #include "app/dispatcher.h"
+#include "app/excel_preview.h"
 #include "app/pdf_operations.h"
 #include "app/pdf_viewer.h"
 #include "app/print_page.h"
@@ -504,6 +505,7 @@ void TForm2::FormDestroy() {
   pdf::SetPrintBusyHook({});
   outputFileList_.reset();
   setAcceptDrops(false);
+  if (excelPreview_ != nullptr) excelPreview_->FreeWorkbook();
 }
 
 void TForm2::Guarded(const std::function<void()>& handler) {

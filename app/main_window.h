@@ -52,6 +52,8 @@ class OperationPages;
 class OutputFileChooser;
 class SourceList;
 class SourcePreview;
+class ExcelPreview;
+struct ExcelToPdfOptions;
 struct SourceInfo;
 class TLogForm;
 class TFormAbout;
@@ -168,6 +170,7 @@ class TForm2 : public QMainWindow {
   OperationDispatcher& Dispatcher() const { return *dispatcher_; }
   // The options of the images-to-PDF page as they stand.
   ImagesToPdfOptions ImagesToPdfPageOptions() const;
+  ExcelToPdfOptions ExcelToPdfPageOptions() const;
   // The PDF engine the conversions of pictures and documents draw into.
   pdfwriter::TgtPDFEngine& gtPDFEngine1() const { return *gtPDFEngine1_; }
   // Starts file with the arguments without a window and waits for its end
@@ -277,6 +280,8 @@ class TForm2 : public QMainWindow {
   const std::u16string& CurrentSourceFile() const { return currentSourceFile_; }
   // Where the preview providers of the document kinds are registered.
   SourcePreview& Preview() const { return *sourcePreview_; }
+  // The sheet panel of Excel sources, with the preview's workbook.
+  ExcelPreview& SheetPreview() const { return *excelPreview_; }
   SourceList* Sources() const { return sourceList_; }
   QToolBar* SourcesToolbar() const { return sourcesToolbar_; }
   QGroupBox* FilesGroup() const { return filesGroup_; }
@@ -443,6 +448,7 @@ class TForm2 : public QMainWindow {
   std::u16string currentSourceFile_;
   SourceList* sourceList_ = nullptr;
   SourcePreview* sourcePreview_ = nullptr;
+  ExcelPreview* excelPreview_ = nullptr;
   QToolBar* sourcesToolbar_ = nullptr;
   QGroupBox* filesGroup_ = nullptr;
   QGroupBox* sourcePreviewGroup_ = nullptr;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/dispatcher.h"
+#include "app/excel_to_pdf.h"
 #include "app/images_to_pdf.h"
 #include "app/log_form.h"
 #include "app/main_window.h"
@@ -32,6 +33,9 @@ void TForm2::BuildRunMachinery() {
   dispatcher_->SetBranch(BranchKind::RudidoDoVud, [this](int) {
     return std::make_unique<ImagesToPdfBranch>(*gtPDFEngine1_, ImagesToPdfPageOptions());
   });
+  dispatcher_->SetBranch(BranchKind::ExcelToPdf, [this](int) {
+    return std::make_unique<ExcelToPdfBranch>(programFolder_, ExcelToPdfPageOptions());
+  });
   for (OperationPage* page : operationPages_->All()) {
     const int tag = page->Tag();
     connect(page, &OperationPage::RunRequested, this, [this, tag] { Guarded([&] { ActionButtonClick(tag); }); });
@@ -47,6 +51,18 @@ ImagesToPdfOptions TForm2::ImagesToPdfPageOptions() const {
   options.slideshow = c.slideshow->isChecked();
   options.duration = c.duration->value();
   options.separateFiles = c.separateFiles->isChecked();
+  return options;
+}
+
+ExcelToPdfOptions TForm2::ExcelToPdfPageOptions() const {
+  const ExcelToPdfControls& c = operationPages_->excelToPdf;
+  ExcelToPdfOptions options;
+  options.allSheets = c.sheets.all->isChecked();
+  options.sheetRange = c.sheets.text->text().toStdU16String();
+  options.print.gridLines = c.gridLines->isChecked();
+  options.print.overThenDown = c.overThenDown->isChecked();
+  options.print.formulaText = c.formulaText->isChecked();
+  options.print.landscape = c.landscape->isChecked();
   return options;
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "app/excel_preview.h"
 #include "app/file_catcher.h"
 #include "app/main_window.h"
 #include "app/metafile_preview.h"
@@ -76,6 +77,9 @@ void TForm2::BuildSourceWidgets() {
   previewLayout->setContentsMargins(2, 2, 2, 2);
   sourcePreview_ = new SourcePreview(sourcePreviewGroup_);
   sourcePreview_->Register({u".wmf", u".emf"}, std::make_unique<MetafilePreview>());
+  auto excel = std::make_unique<ExcelPreview>(programFolder_);
+  excelPreview_ = excel.get();
+  sourcePreview_->Register({u".xls", u".xlsx", u".xlsm"}, std::move(excel));
   previewLayout->addWidget(sourcePreview_);
   sourcePreviewGroup_->hide();
   column->addWidget(sourcePreviewGroup_, kPreviewStretch);

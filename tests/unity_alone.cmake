@@ -4,6 +4,7 @@
 # file that meets "redefinition of" or "is ambiguous" in a batches/<target>_N.cpp
 # file goes here, or renames its helper.
 set(quirelle_unity_alone
+  tests/app/excel_test.cpp
   tests/app/main_window_test.cpp
   tests/app/navigation_test.cpp
   tests/app/pdf_operations_test.cpp
