@@ -26,6 +26,7 @@
 
 #include "app/dispatcher.h"
 #include "app/excel_preview.h"
+#include "app/pdf_to_word.h"
 #include "app/pdf_operations.h"
 #include "app/pdf_viewer.h"
 #include "app/print_page.h"
@@ -359,6 +360,8 @@ void TForm2::BuildStatusBar() {
 
 void TForm2::FormCreate() {
   applicationTitle_ = config_.ProductTitle;
+  // Without the converter PDF to Word reports each file as failed.
+  pdfToWordProgram_ = PdfToWordProgram(programFolder_);
   // PDF files saved by the operations name the program when their source
   // names no producer.
   pdf::SetNewInfoProducer(ProducerText(config_));

@@ -2,6 +2,7 @@
 // The main window: start-up, settings, preferences page, navigation, menus,
 // status bar and the language of every text it shows.
 #include <QMainWindow>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,7 @@ class SourceList;
 class SourcePreview;
 class ExcelPreview;
 struct ExcelToPdfOptions;
+struct PdfToWordOptions;
 struct SourceInfo;
 class TLogForm;
 class TFormAbout;
@@ -171,6 +173,11 @@ class TForm2 : public QMainWindow {
   // The options of the images-to-PDF page as they stand.
   ImagesToPdfOptions ImagesToPdfPageOptions() const;
   ExcelToPdfOptions ExcelToPdfPageOptions() const;
+  PdfToWordOptions PdfToWordPageOptions() const;
+  // Whether the PDF to Word converter lay beside the program at start-up.
+  bool PdfToWordAvailable() const { return !pdfToWordProgram_.empty(); }
+  // How long one conversion may take before the converter is ended.
+  void SetPdfToWordTimeLimit(std::chrono::milliseconds limit) { pdfToWordTimeLimit_ = limit; }
   // The PDF engine the conversions of pictures and documents draw into.
   pdfwriter::TgtPDFEngine& gtPDFEngine1() const { return *gtPDFEngine1_; }
   // Starts file with the arguments without a window and waits for its end
@@ -382,6 +389,9 @@ class TForm2 : public QMainWindow {
   std::unique_ptr<rtl::StringList> tempFileList_;
   bool savingForProtect_ = false;
   bool startAborted_ = false;
+  // Empty when the converter was missing at start-up.
+  std::u16string pdfToWordProgram_;
+  std::chrono::milliseconds pdfToWordTimeLimit_ = std::chrono::minutes(10);
   bool shown_ = false;
   std::u16string updateUrl_;
   std::u16string openDialogFilter_;

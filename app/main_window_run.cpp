@@ -12,6 +12,7 @@
 #include "app/dispatcher.h"
 #include "app/excel_to_pdf.h"
 #include "app/images_to_pdf.h"
+#include "app/pdf_to_word.h"
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
@@ -32,6 +33,12 @@ void TForm2::BuildRunMachinery() {
   dispatcher_ = std::make_unique<OperationDispatcher>(*this, *logForm_, prompts_, shell_);
   dispatcher_->SetBranch(BranchKind::RudidoDoVud, [this](int) {
     return std::make_unique<ImagesToPdfBranch>(*gtPDFEngine1_, ImagesToPdfPageOptions());
+  });
+  dispatcher_->SetBranch(BranchKind::PdfToWord, [this](int) {
+    PdfToWordServer server(pdfToWordProgram_, pdfToWordTimeLimit_, [] {
+      if (OnUiThread()) QCoreApplication::processEvents();
+    });
+    return std::make_unique<PdfToWordBranch>(std::move(server), PdfToWordPageOptions());
   });
   dispatcher_->SetBranch(BranchKind::ExcelToPdf, [this](int) {
     return std::make_unique<ExcelToPdfBranch>(programFolder_, ExcelToPdfPageOptions());
@@ -63,6 +70,19 @@ ExcelToPdfOptions TForm2::ExcelToPdfPageOptions() const {
   options.print.overThenDown = c.overThenDown->isChecked();
   options.print.formulaText = c.formulaText->isChecked();
   options.print.landscape = c.landscape->isChecked();
+  return options;
+}
+
+PdfToWordOptions TForm2::PdfToWordPageOptions() const {
+  const PdfToWordControls& c = operationPages_->pdfToWord;
+  PdfToWordOptions options;
+  options.allPages = c.range.all->isChecked();
+  options.pageRange = c.range.text->text().toStdU16String();
+  options.exactFrames = c.mode->currentIndex() == 0;
+  options.noGraphics = c.noGraphics->isChecked();
+  options.recognizeTables = c.recognizeTables->isChecked();
+  options.usePassword = c.password->isChecked();
+  options.password = c.passwordText->text().toStdU16String();
   return options;
 }
 

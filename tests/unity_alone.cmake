@@ -8,6 +8,7 @@ set(quirelle_unity_alone
   tests/app/main_window_test.cpp
   tests/app/navigation_test.cpp
   tests/app/pdf_operations_test.cpp
+  tests/app/pdf_to_word_test.cpp
   tests/app/print_page_test.cpp
   tests/app/run_test.cpp
   tests/app/serial/pdf_operations_live_test.cpp

@@ -94,6 +94,44 @@ TEST(RunHidden, EachArgumentArrivesWholeAndStdinIsNull) {
   EXPECT_EQ(testsupport::ReadFile(out), "2|" + rtl::ToUtf8(tricky) + "|/dev/null\n");
 }
 
+TEST(RunHidden, InputOutputAndTimeLimit) {
+  using namespace std::chrono_literals;
+  const std::string big(300000, 'x');  // more than a pipe holds
+  struct Case {
+    const char16_t* script;
+    std::string input;
+    std::chrono::milliseconds limit;
+    int exitCode;
+    std::string output;
+    bool timedOut;
+  } cases[] = {
+      // The input arrives whole, newline included, and the output comes back.
+      {u"cat; printf '|%s' \"$0\"", "secret\nline\n", 0ms, 0, "secret\nline\n|sh", false},
+      {u"wc -c", big, 0ms, 0, "300000\n", false},
+      // A program that never reads its input costs us no SIGPIPE.
+      {u"echo 7", big, 0ms, 0, "7\n", false},
+      {u"echo started; sleep 30", "", 300ms, 128 + 9, "started\n", true},
+  };
+  for (const auto& c : cases) {
+    sys::RunOptions options;
+    options.input = c.input;
+    options.captureOutput = true;
+    options.timeLimit = c.limit;
+    const auto began = std::chrono::steady_clock::now();
+    auto r = RunHiddenAndWait(u"/bin/sh", {u"-c", c.script, u"sh"}, nullptr, options);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, c.exitCode) << rtl::ToUtf8(c.script);
+    EXPECT_EQ(r.output, c.output) << rtl::ToUtf8(c.script);
+    EXPECT_EQ(r.timedOut, c.timedOut) << rtl::ToUtf8(c.script);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+  }
+  // Without input, standard input stays /dev/null.
+  sys::RunOptions outputOnly;
+  outputOnly.captureOutput = true;
+  EXPECT_EQ(RunHiddenAndWait(u"/bin/sh", {u"-c", u"readlink /proc/self/fd/0"}, nullptr, outputOnly).output,
+            "/dev/null\n");
+}
+
 TEST(RunHidden, ThrowingPumpPassesOnAndLeavesNoZombie) {
   EXPECT_THROW(RunHiddenAndWait(u"/bin/sh", {u"-c", u"sleep 0.2"},
                                 [] { throw std::runtime_error("cancelled"); }),
