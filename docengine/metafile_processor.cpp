@@ -12,6 +12,7 @@
 #include "platform/gdi/metafile_play.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
+#include "platform/raster/flat_picture.h"
 #include "platform/rtl/streams.h"
 
 namespace docengine {
@@ -134,36 +135,6 @@ void TgtMetafileProcessor::Execute(const graphics::Metafile& metafile, double x,
 
 namespace {
 
-// The EMF+ picture drawn onto a white bitmap at twice the page's
-// resolution (less for very large pages), recorded as one STRETCHBLT that
-// fills the page. Empty when no bitmap can be made.
-std::string EmfPlusOnBitmap(std::string_view emf, const gdi::Rect& frame, const gdi::Rect& page) {
-  constexpr int64_t kMaxPixels = 32 << 20;
-  int k = 2;
-  while (k > 1 && int64_t{page.right} * k * page.bottom * k > kMaxPixels) --k;
-  if (int64_t{page.right} * page.bottom > kMaxPixels) return {};
-  const int W = page.right * k, H = page.bottom * k;
-  gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
-  gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(mem, W, H);
-  if (!mem || !bitmap) {
-    if (mem) gdi::DeleteDC(mem);
-    return {};
-  }
-  gdi::HBITMAP old = gdi::SelectObject(mem, bitmap);
-  gdi::PatBlt(mem, 0, 0, W, H, gdi::WHITENESS);
-  try {
-    gdi::PlayEnhMetaFile(mem, emf, gdi::Rect{0, 0, W, H});
-  } catch (const rtl::Exception&) {
-    // What was drawn before the damage stays.
-  }
-  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
-  if (dc) gdi::StretchBlt(dc, 0, 0, page.right, page.bottom, mem, 0, 0, W, H, gdi::SRCCOPY);
-  gdi::SelectObject(mem, old);
-  gdi::DeleteObject(bitmap);
-  gdi::DeleteDC(mem);
-  return dc ? gdi::CloseEnhMetaFile(dc) : std::string();
-}
-
 // The records count in device units of the picture's reference device, and
 // its frame need not start at the device's corner. Unless the device is the
 // screen and the frame starts at (0, 0), the picture is first played into a
@@ -209,16 +180,8 @@ std::string PlacedOnScreen(std::string_view emf, bool emfPlus) {
   }
   std::string placed = gdi::CloseEnhMetaFile(dc);
   if (!emfPlus) return placed;
-  bool layered = false;
-  try {
-    gdi::EnumEnhMetaFile(placed, [&](const gdi::EmfRecord& r) {
-      layered = r.Type() == gdi::EMR_ALPHABLEND;
-      return !layered;
-    });
-  } catch (const gdi::EmfError&) {
-  }
-  if (!layered) return placed;
-  return EmfPlusOnBitmap(emf, frame, page);
+  if (!raster::HoldsAlphaBlend(placed)) return placed;
+  return raster::EmfPlusOnBitmap(emf, frame, page);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "docs/framework/image_documents.h"
+#include "docs/framework/vcl_canvas.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
@@ -141,8 +143,10 @@ TgtXDOCFramework& XDOCFramework() {
   return registry;
 }
 
-void RegisterFrameworkClasses(TgtXDOCFramework&) {
-  // The picture, metafile and plain-text documents register here once they exist.
+void RegisterFrameworkClasses(TgtXDOCFramework& registry) {
+  RegisterCanvasClass(&MakeVCLCanvas);
+  // The plain-text document registers before these once it exists.
+  RegisterImageDocuments(registry);
 }
 
 std::unique_ptr<TgtBaseDocument> TgtDocumentManager::LoadDocument(const std::u16string& FileName) {

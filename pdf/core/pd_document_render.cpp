@@ -2,7 +2,6 @@
 // page recorded as EMF+ into a stream, and recordings shown on a device
 // context, straight or turned.
 #include <memory>
-#include <optional>
 
 #include "pdf/content/image_device.h"
 #include "pdf/core/pd_document.h"
@@ -19,20 +18,6 @@
 namespace pdf {
 
 namespace {
-
-// The turn of a recording W x H wide and high for the angles that turn it;
-// none for the others.
-std::optional<raster::PictureTurn> QuarterTurn(int32_t angle, float W, float H) {
-  switch (angle) {
-    case 90: return raster::PictureTurn{0, -W, 90};
-    case 180: return raster::PictureTurn{-W, -H, 180};
-    case 270: return raster::PictureTurn{-W, 0, 270};
-    case -90: return raster::PictureTurn{0, W, -90};
-    case -180: return raster::PictureTurn{W, H, -180};
-    case -270: return raster::PictureTurn{W, 0, -270};
-    default: return std::nullopt;
-  }
-}
 
 // The reference screen's context for the turned recordings, released on
 // every path.
@@ -65,7 +50,7 @@ void ShowRecording(gdi::DC* AHDC, const raster::Metafile& picture, const raster:
   // page would resample.
   if (upright) {
     raster::DrawOnWhite(g, area, &picture, nullptr, offset, nullptr, layered, true);
-  } else if (const auto turn = QuarterTurn(angle, picture.GetWidth(), picture.GetHeight())) {
+  } else if (const auto turn = raster::QuarterTurn(angle, picture.GetWidth(), picture.GetHeight())) {
     raster::DrawOnWhite(g, area, &picture, &*turn, {}, screen.dc, layered, true);
   } else {
     raster::DrawOnWhite(g, area, nullptr);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include <cairo.h>
 
 #include "platform/raster/bitmap.h"
+#include "platform/raster/flat_picture.h"
 #include "platform/raster/graphics_target.h"
 #include "platform/raster/graphics.h"
 #include "platform/raster/metafile.h"
@@ -148,7 +151,39 @@ void Paint(Graphics& g, const RectF& area, const Metafile* picture, const RectF&
   lay();
 }
 
+// The picture drawn by `draw` at its own size at (0, 0), recorded under the
+// turn into a dual EMF+ recording whose frame is the turned picture's drawn
+// bounds, then that recording onto the white area.
+void Turned(Graphics& g, const RectF& area, const PictureTurn& turn, gdi::DC* referenceDC, bool layered,
+            bool ownSize, const std::function<void(Graphics&)>& draw) {
+  rtl::MemoryStream bytes;
+  Metafile recording(bytes, referenceDC, nullptr, MetafileFrameUnit::Gdi, EmfType::EmfPlusDual);
+  {
+    Graphics onto(recording);  // its end ends the recording
+    onto.SetPageUnit(Unit::Pixel);
+    onto.TranslateTransform(turn.dx, turn.dy);
+    onto.RotateTransform(turn.degrees);
+    draw(onto);
+  }
+  const bool held = ownSize && std::fabs(recording.GetWidth() - area.Width) < 1 &&
+                    std::fabs(recording.GetHeight() - area.Height) < 1;
+  const RectF dest = held ? RectF{area.X, area.Y, recording.GetWidth(), recording.GetHeight()} : area;
+  Paint(g, area, &recording, dest, layered, held);
+}
+
 }  // namespace
+
+std::optional<PictureTurn> QuarterTurn(int32_t angle, float W, float H) {
+  switch (angle) {
+    case 90: return PictureTurn{0, -W, 90};
+    case 180: return PictureTurn{-W, -H, 180};
+    case 270: return PictureTurn{-W, 0, 270};
+    case -90: return PictureTurn{0, W, -90};
+    case -180: return PictureTurn{W, H, -180};
+    case -270: return PictureTurn{W, 0, -270};
+    default: return std::nullopt;
+  }
+}
 
 void DrawOnWhite(Graphics& g, const RectF& area, const Metafile* picture, const PictureTurn* turn, PointF offset,
                  gdi::DC* referenceDC, bool layered, bool ownSize) {
@@ -169,17 +204,23 @@ void DrawOnWhite(Graphics& g, const RectF& area, const Metafile* picture, const 
     Paint(g, area, picture, dest, layered, held);
     return;
   }
-  rtl::MemoryStream bytes;
-  Metafile recording(bytes, referenceDC, nullptr, MetafileFrameUnit::Gdi, EmfType::EmfPlusDual);
-  {
-    Graphics onto(recording);  // its end ends the recording
-    onto.SetPageUnit(Unit::Pixel);
-    onto.TranslateTransform(turn->dx, turn->dy);
-    onto.RotateTransform(turn->degrees);
-    onto.DrawImage(*picture, RectF{0, 0, picture->GetWidth(), picture->GetHeight()});
+  const RectF own{0, 0, picture->GetWidth(), picture->GetHeight()};
+  Turned(g, area, *turn, referenceDC, layered, ownSize, [&](Graphics& onto) { onto.DrawImage(*picture, own); });
+}
+
+void DrawOnWhite(Graphics& g, const RectF& area, const Bitmap& picture, const PictureTurn* turn,
+                 gdi::DC* referenceDC, bool layered) {
+  g.SetPageUnit(Unit::Pixel);
+  std::unique_ptr<Bitmap> composed;
+  if (picture.GetPixelFormat() == PixelFormat32bppARGB) composed = std::make_unique<Bitmap>(ComposedOnWhite(picture));
+  const Bitmap& opaque = composed ? *composed : picture;
+  const RectF own{0, 0, static_cast<float>(opaque.GetWidth()), static_cast<float>(opaque.GetHeight())};
+  if (!turn) {
+    Paint(g, area, nullptr, area, false);
+    g.DrawImage(opaque, area);
+    return;
   }
-  const RectF dest = into(recording.GetWidth(), recording.GetHeight(), {}, held);
-  Paint(g, area, &recording, dest, layered, held);
+  Turned(g, area, *turn, referenceDC, layered, false, [&](Graphics& onto) { onto.DrawImage(opaque, own); });
 }
 
 }  // namespace raster

@@ -3,6 +3,9 @@
 // the one place that turns a recording by quarter turns for the document's
 // rendering and its callers. The turn itself (which angles, which offsets)
 // is the caller's rule; this does the drawing.
+#include <cstdint>
+#include <optional>
+
 #include "platform/raster/types.h"
 
 namespace gdi {
@@ -11,6 +14,7 @@ class DC;
 
 namespace raster {
 
+class Bitmap;
 class Graphics;
 class Metafile;
 
@@ -19,6 +23,11 @@ class Metafile;
 struct PictureTurn {
   float dx = 0, dy = 0, degrees = 0;
 };
+
+// The turn of a picture W x H wide and high by a quarter-turn angle (90,
+// 180, 270 and their negatives, positive clockwise on the y-down surface);
+// none for the other angles, which draw only the white area.
+std::optional<PictureTurn> QuarterTurn(int32_t angle, float W, float H);
 
 // Fills `area` of g with white (page unit pixel). Then, with a picture:
 // - no turn: the picture is drawn into `area` moved by `offset`;
@@ -38,5 +47,12 @@ struct PictureTurn {
 // Errors of the drawing layer pass unchanged; the white fill stays.
 void DrawOnWhite(Graphics& g, const RectF& area, const Metafile* picture, const PictureTurn* turn = nullptr,
                  PointF offset = {}, gdi::DC* referenceDC = nullptr, bool layered = false, bool ownSize = false);
+
+// The same for a raster picture, composed over white first when it has
+// alpha: a metafile context then records it as one opaque bitmap
+// (STRETCHDIBITS), never as ALPHABLEND, which replays skip. A turned
+// picture is recorded under the turn exactly as a metafile is.
+void DrawOnWhite(Graphics& g, const RectF& area, const Bitmap& picture, const PictureTurn* turn = nullptr,
+                 gdi::DC* referenceDC = nullptr, bool layered = false);
 
 }  // namespace raster
