@@ -32,15 +32,13 @@ struct ScreenContext {
   }
 };
 
-// Draws on white with the picture's own drawing: straight when the angle is
-// 0, turned for the quarter turns, nothing but the white otherwise.
-template <class Picture>
-void DrawPicture(gdi::Canvas& ACanvas, int32_t AWidth, int32_t AHeight, int32_t ARotation, const Picture& picture,
-                 float W, float H, bool metafileSettings) {
-  raster::Graphics g(ACanvas.Handle());
+// The settings a page's picture is drawn with; metafiles get anti-aliased
+// edges and text.
+void SetUp(raster::Graphics& g, bool metafile) {
   g.SetPageUnit(raster::Unit::Pixel);
   g.SetInterpolationMode(raster::InterpolationMode::HighQuality);
-  if (metafileSettings) {
+  if (metafile) {
+    g.SetTextContrast(4);
     g.SetPixelOffsetMode(raster::PixelOffsetMode::Half);
     g.SetSmoothingMode(raster::SmoothingMode::AntiAlias);
     g.SetTextRenderingHint(raster::TextRenderingHint::AntiAlias);
@@ -48,6 +46,16 @@ void DrawPicture(gdi::Canvas& ACanvas, int32_t AWidth, int32_t AHeight, int32_t 
     g.SetPixelOffsetMode(raster::PixelOffsetMode::HighQuality);
     g.SetSmoothingMode(raster::SmoothingMode::HighQuality);
   }
+}
+
+// Draws on white with the picture's own drawing: straight when the angle is
+// 0, turned for the quarter turns, nothing but the white otherwise.
+template <class Picture>
+void DrawPicture(gdi::Canvas& ACanvas, int32_t AWidth, int32_t AHeight, int32_t ARotation, const Picture& picture,
+                 float W, float H) {
+  constexpr bool metafile = std::is_same_v<Picture, raster::Metafile>;
+  raster::Graphics g(ACanvas.Handle());
+  SetUp(g, metafile);
   const raster::RectF area{0, 0, static_cast<float>(AWidth), static_cast<float>(AHeight)};
   // Pixels are composed off the context unless it records.
   const bool layered = ACanvas.Handle()->AsMetafile() == nullptr;
@@ -95,7 +103,7 @@ void TgtImagePage::Draw(gdi::Canvas& ACanvas, int32_t AWidth, int32_t AHeight, i
   if (!FPicture && FOwner) FPicture = FOwner->DecodeFrame(PageNumber());
   if (!FPicture) return;
   DrawPicture(ACanvas, AWidth, AHeight, ARotation, *FPicture, static_cast<float>(FPicture->GetWidth()),
-              static_cast<float>(FPicture->GetHeight()), false);
+              static_cast<float>(FPicture->GetHeight()));
 }
 
 TMetafilePage::TMetafilePage(TgtImageHandler* AOwner, std::unique_ptr<graphics::Metafile> ASource,
@@ -108,7 +116,7 @@ TMetafilePage::~TMetafilePage() = default;
 
 void TMetafilePage::Draw(gdi::Canvas& ACanvas, int32_t AWidth, int32_t AHeight, int32_t, int32_t,
                          int32_t ARotation) {
-  DrawPicture(ACanvas, AWidth, AHeight, ARotation, *FReplay, FReplay->GetWidth(), FReplay->GetHeight(), true);
+  DrawPicture(ACanvas, AWidth, AHeight, ARotation, *FReplay, FReplay->GetWidth(), FReplay->GetHeight());
 }
 
 TgtImageHandler::TgtImageHandler() : GDIPlusToken(raster::Startup()) {}
@@ -197,7 +205,7 @@ void TgtMetaFileHandler::LoadFromStream(rtl::Stream& Stream, const std::u16strin
   // The replay reads the same bytes: an EMF as it is, a WMF turned into one.
   rtl::MemoryStream bytes;
   source->SaveToStream(bytes);
-  std::unique_ptr<raster::Metafile> replay = raster::Replayable(raster::Metafile::FromStream(bytes));
+  std::unique_ptr<raster::Metafile> replay = raster::Replayable(raster::Metafile::FromStream(bytes), [](raster::Graphics& g) { SetUp(g, true); });
   StorePage(1, std::make_unique<TMetafilePage>(this, std::move(source), std::move(replay)));
   FIsLoaded = true;
   FStream = &Stream;

@@ -65,22 +65,27 @@ bool HoldsAlphaBlend(std::string_view emf) {
   return found;
 }
 
-std::unique_ptr<Metafile> Replayable(std::unique_ptr<Metafile> picture) {
+std::unique_ptr<Metafile> Replayable(std::unique_ptr<Metafile> picture, const std::function<void(Graphics&)>& setUp) {
   if (!picture) return picture;
   const MetafileHeader h = picture->GetMetafileHeader();
   if (!h.IsEmfPlus()) return picture;
-  const float w = std::round(picture->GetWidth()), ht = std::round(picture->GetHeight());
+  // At the screen's 96 per inch, whatever device recorded the picture.
+  const float w = std::round(h.Frame.Width * 96.0f / 2540), ht = std::round(h.Frame.Height * 96.0f / 2540);
   if (!(w >= 1 && ht >= 1 && w <= 1e5f && ht <= 1e5f)) return picture;
-  // A trial recording tells whether the drawing needs alpha.
-  Metafile trial(nullptr, nullptr, MetafileFrameUnit::Gdi, EmfType::EmfOnly);
-  {
-    Graphics g(trial);
+  // A trial on a metafile context, as a page's, tells whether the drawing
+  // needs alpha.
+  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, nullptr, u"");
+  if (!dc) return picture;
+  try {
+    Graphics g(dc);
     g.SetPageUnit(Unit::Pixel);
+    if (setUp) setUp(g);
     g.DrawImage(*picture, RectF{0, 0, w, ht});
+  } catch (const rtl::Exception&) {
+    // Drawn up to the damage, as the page will be.
   }
-  if (!HoldsAlphaBlend(trial.TakeEmf())) return picture;
-  const gdi::Rect frame{0, 0, static_cast<int32_t>(std::lround(w * 2540 / 96)),
-                        static_cast<int32_t>(std::lround(ht * 2540 / 96))};
+  if (!HoldsAlphaBlend(gdi::CloseEnhMetaFile(dc))) return picture;
+  const gdi::Rect frame{0, 0, static_cast<int32_t>(h.Frame.Width), static_cast<int32_t>(h.Frame.Height)};
   std::string flat = EmfPlusOnBitmap(picture->GetEmf(), frame, {0, 0, static_cast<int32_t>(w), static_cast<int32_t>(ht)});
   if (flat.empty()) return picture;
   return std::make_unique<Metafile>(std::move(flat));

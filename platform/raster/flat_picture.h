@@ -3,6 +3,7 @@
 // skip ALPHABLEND, so whatever would need alpha is composed over white
 // first. Raster pictures become opaque bitmaps; an EMF+ picture whose
 // drawing needs alpha becomes one white-backed bitmap placed as a picture.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 namespace raster {
 
 class Bitmap;
+class Graphics;
 class Metafile;
 
 // A 32bppRGB copy of the picture laid over white (an opaque picture keeps
@@ -29,7 +31,10 @@ bool HoldsAlphaBlend(std::string_view emf);
 
 // The picture itself, or, for an EMF+ picture whose drawing on a metafile
 // context would record ALPHABLEND, the picture on white as one bitmap (see
-// EmfPlusOnBitmap) at its own size.
-std::unique_ptr<Metafile> Replayable(std::unique_ptr<Metafile> picture);
+// EmfPlusOnBitmap) at its own size. setUp gives the trial drawing the
+// settings the picture will be drawn with (anti-aliasing is what most
+// often needs alpha).
+std::unique_ptr<Metafile> Replayable(std::unique_ptr<Metafile> picture,
+                                     const std::function<void(Graphics&)>& setUp = {});
 
 }  // namespace raster

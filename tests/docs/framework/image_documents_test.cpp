@@ -18,6 +18,9 @@
 #include "platform/graphics/png.h"
 #include "platform/graphics/wic.h"
 #include "platform/raster/bitmap.h"
+#include "platform/raster/graphics.h"
+#include "platform/raster/metafile.h"
+#include "platform/raster/pen.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -301,6 +304,34 @@ TEST(ImageDocuments, MetafilePagesKeepTheirTextAsText) {
     EXPECT_EQ(shown.Pixel(80, 40), cBlue);
     EXPECT_EQ(shown.Pixel(50, 25), cBlue);
   }
+}
+
+// An EMF+ picture of 80 x 40 whose right half is a half-transparent red
+// fill over blue: on a metafile context that part would need ALPHABLEND.
+std::string EmfPlusWithAlpha() {
+  rtl::MemoryStream s;
+  const raster::RectF frame{0, 0, 80 * 2540 / 96.0f, 40 * 2540 / 96.0f};
+  {
+    raster::Metafile m(s, nullptr, &frame, raster::MetafileFrameUnit::Gdi, raster::EmfType::EmfPlusDual);
+    raster::Graphics g(m);
+    g.SetPageUnit(raster::Unit::Pixel);
+    g.FillRectangle(raster::SolidBrush(raster::Color(0, 0, 255)), raster::RectF{0, 0, 80, 40});
+    g.FillRectangle(raster::SolidBrush(raster::Color(128, 255, 0, 0)), raster::RectF{40, 0, 40, 40});
+  }
+  return s.Bytes();
+}
+
+TEST(ImageDocuments, AnEmfPlusPictureThatNeedsAlphaBecomesOneOpaquePicture) {
+  Loaded doc = Load(EmfPlusWithAlpha(), "alpha.emf");
+  TgtImagePage& page = *doc.Page(1);
+  ASSERT_EQ(page.GetPageSize(), (TgtPageSize{40, 80}));
+  const std::string emf = PageEmf(page, 80, 40);
+  const auto types = Types(emf);
+  EXPECT_EQ(Count(types, gdi::EMR_ALPHABLEND), 0);
+  EXPECT_EQ(Count(types, gdi::EMR_STRETCHBLT) + Count(types, gdi::EMR_STRETCHDIBITS), 1);
+  const graphics::Bitmap shown = Played(emf, 80, 40);
+  EXPECT_EQ(shown.Pixel(20, 20), cBlue);
+  EXPECT_LE(Distance(shown.Pixel(60, 20), graphics::RGB(128, 0, 127)), 2);
 }
 
 TEST(ImageDocuments, QuarterTurnsFillTheAreaAndOtherAnglesLeaveItWhite) {

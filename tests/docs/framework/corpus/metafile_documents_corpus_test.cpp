@@ -45,7 +45,8 @@ testsupport::Ppm AsPpm(const graphics::Bitmap& b) {
 }
 
 // One picture: "" when its page drew, else the error it raised; the line
-// of figures goes to stdout.
+// of figures goes to stdout. Pictures larger than kMaxSide are compared at
+// a reduced size, the same for both.
 std::string DrawPage(const std::filesystem::path& path) {
   TgtMetaFileHandler doc;
   try {
@@ -74,9 +75,14 @@ std::string DrawPage(const std::filesystem::path& path) {
       return graphics::Bitmap(pw, ph, graphics::pf24bit);  // white: what a failed play shows
     }
   };
-  const auto r = testsupport::PageDiff(AsPpm(play(pageEmf)), AsPpm(play(source)));
+  const auto pa = AsPpm(play(pageEmf)), pb = AsPpm(play(source));
+  const auto r = testsupport::PageDiff(pa, pb);
   const bool plus = raster::HasEmfPlus(source);
+  const auto types = Types(pageEmf);
+  // The replays skip ALPHABLEND: a page holding one would lose that part.
+  EXPECT_EQ(Count(types, gdi::EMR_ALPHABLEND), 0);
   std::cout << path.filename().string() << " " << w << "x" << h << " S " << r.S * 100 << (plus ? " EMF+" : "")
+            << " ALPHABLEND " << Count(types, gdi::EMR_ALPHABLEND) << " STRETCHBLT " << Count(types, gdi::EMR_STRETCHBLT)
             << "\n";
   return "";
 }
@@ -85,6 +91,8 @@ TEST(MetafileDocumentCorpus, EveryPictureDrawsItsPageOrRaisesAClearError) {
   const std::filesystem::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
   if (testsupport::CorpusDir().empty() || !std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus";
   RegisterFrameworkClasses();
+  // The picture played straight needs the EMF+ player the program installs.
+  raster::InstallEmfPlusPlayer();
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     if (entry.path().extension() == ".emf") files.push_back(entry.path());
