@@ -276,7 +276,8 @@ double TgtMetafileProcessor::ScalePenWidth(double w) const {
   if ((FMapMode == 7 || FMapMode == 8) && FEngine.FInputXRes > 0) {
     const double d = static_cast<double>(ScreenDpi()) / FEngine.FInputXRes;
     const double v = std::round(FViewPortExtent.cx / d);
-    if (v != 0 && FWindowExtent.cx != 0) w = std::round(w / (FWindowExtent.cx / v) * d);
+    // Kept with its fraction: the page draws thin lines as thin as they are.
+    if (v != 0 && FWindowExtent.cx != 0) w = w / (FWindowExtent.cx / v) * d;
   }
   // The length the transform gives a horizontal unit: a mirrored or turned
   // picture keeps its pen widths.
@@ -483,9 +484,9 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
     case gdi::EMR_CREATEPEN: {
       const gdi::EmrCreatePen rec = gdi::ReadCreatePen(r);
       auto o = std::make_unique<TgtGDIOBJ>(goPen);
-      int width = 1;
-      if (rec.lopn.lopnWidth.x != 0) width = std::max(1, RoundInt(ScalePenWidth(rec.lopn.lopnWidth.x)));
-      o->FPen.SetWidth(width);
+      // Width 0 is one pixel of whatever device shows the page; any other
+      // width is in logical units and scales with the picture.
+      o->FPen.SetLineWidth(rec.lopn.lopnWidth.x == 0 ? 0 : std::fabs(ScalePenWidth(rec.lopn.lopnWidth.x)));
       o->FPen.SetStyle(PenStyleOf(rec.lopn.lopnStyle));
       o->FPen.SetColor(ConvertColor(rec.lopn.lopnColor));
       StoreObject(rec.ihPen, std::move(o));
@@ -494,8 +495,9 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
     case gdi::EMR_EXTCREATEPEN: {
       const gdi::EmrExtCreatePen rec = gdi::ReadExtCreatePen(r);
       auto o = std::make_unique<TgtGDIOBJ>(goPen);
-      const double w = rec.elpWidth == 0 ? 1.0 : static_cast<double>(rec.elpWidth);
-      o->FPen.SetWidth(std::max(1, RoundInt(ScalePenWidth(w))));
+      // A cosmetic pen is one device pixel wide whatever its width field says.
+      const bool geometric = (rec.elpPenStyle & gdi::PS_TYPE_MASK) == gdi::PS_GEOMETRIC;
+      o->FPen.SetLineWidth(geometric && rec.elpWidth != 0 ? std::fabs(ScalePenWidth(rec.elpWidth)) : 0);
       o->FPen.SetStyle(PenStyleOf(rec.elpPenStyle & 0xF));
       o->FPen.SetColor(ConvertColor(rec.elpColor));
       if ((rec.elpPenStyle & gdi::PS_TYPE_MASK) == gdi::PS_GEOMETRIC) {

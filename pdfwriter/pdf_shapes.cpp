@@ -76,7 +76,7 @@ class Painter {
   std::string P(double x, double y) const { return N(X(x)) + " " + N(Y(y)); }
   std::string P(const TgtPoint& p) const { return P(p.X, p.Y); }
 
-  std::string Width(const graphics::Pen& pen) const { return PenWidthText(pen.Width(), k_); }
+  std::string Width(const graphics::Pen& pen) const { return PenWidthText(pen.LineWidth(), k_); }
   // Dash, join and cap, the width and the stroke colour.
   std::string Stroke(const graphics::Pen& pen) const {
     return e_.GetLineStyle(pen.Style()) + Width(pen) + " w " + StrokeColor(e_, pen.GetColor());

@@ -41,9 +41,12 @@ std::string ArcToBezier(double cx, double cy, double rx, double ry, double start
   return CurveToOperator(b.x1, b.y1, b.x2, b.y2, b.x3, b.y3);
 }
 
-std::string PenWidthText(int width, double pixelToPoint) {
-  const double w = width * pixelToPoint;
-  return FormatNumber(w == 0 ? 0.001 : w);
+std::string PenWidthText(double width, double pixelToPoint) {
+  // Width 0 asks for the thinnest line a reader draws whole. A tenth of a
+  // point is that at every usual zoom and lies on the pixel grid like any
+  // thin line; a PDF width of 0 is drawn off that grid by some readers, and
+  // a far smaller width is drawn as a faint fraction of a pixel.
+  return FormatNumber(width == 0 ? 0.1 : width * pixelToPoint);
 }
 
 std::string GetBorderStyle() { return " /BS <</Type /Border /S /S /W 1 >>"; }

@@ -52,9 +52,9 @@ std::string ArcToBezier(double cx, double cy, double rx, double ry, double start
 // toolkit's page writer).
 using graphics::GetLineStyle;
 // The line width of a pen in points, as FormatNumber writes it: the width
-// times pixelToPoint (no resolution factor); 0 becomes 0.001, the thinnest
-// line that still shows.
-std::string PenWidthText(int width, double pixelToPoint);
+// times pixelToPoint (no resolution factor); 0 (a pen one pixel of whatever
+// device shows the page) becomes 0.1, a hairline.
+std::string PenWidthText(double width, double pixelToPoint);
 
 
 // Raw image samples (shared with the PDF toolkit's page writer).

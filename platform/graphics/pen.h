@@ -1,5 +1,8 @@
 #pragma once
 // The pen as a drawing parameter: colour, width, line style and mix mode.
+#include <algorithm>
+#include <cmath>
+
 #include "platform/graphics/color.h"
 
 namespace graphics {
@@ -17,7 +20,18 @@ class Pen {
   void SetColor(Color color) { color_ = color; }
   int Width() const { return width_; }
   // Widths below 1 draw as 1.
-  void SetWidth(int width) { width_ = width < 1 ? 1 : width; }
+  void SetWidth(int width) {
+    width_ = width < 1 ? 1 : width;
+    lineWidth_ = -1;
+  }
+  // The width in pixels with its fraction, for devices that draw lines of
+  // any width (a PDF page); 0 is the thinnest line the device shows,
+  // whatever its zoom. Width() is this rounded, at least 1.
+  double LineWidth() const { return lineWidth_ < 0 ? width_ : lineWidth_; }
+  void SetLineWidth(double width) {
+    lineWidth_ = std::isfinite(width) && width > 0 ? width : 0;
+    width_ = static_cast<int>(std::clamp(std::lround(std::min(lineWidth_, 1e9)), 1L, 1L << 30));
+  }
   PenStyle Style() const { return style_; }
   void SetStyle(PenStyle style) { style_ = style; }
   PenMode Mode() const { return mode_; }
@@ -28,6 +42,7 @@ class Pen {
  private:
   Color color_ = clBlack;
   int width_ = 1;
+  double lineWidth_ = -1;  // -1: the whole width_
   PenStyle style_ = psSolid;
   PenMode mode_ = pmCopy;
 };

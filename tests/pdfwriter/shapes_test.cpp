@@ -671,5 +671,66 @@ TEST(PDFShapes, RecordedPictureWithPathAndClip) {
   for (const auto& p : points) EXPECT_EQ(r.At(p.x, p.y), p.color) << p.x << "," << p.y << "\n" << d.content;
 }
 
+// Pen widths of a recorded picture on the page: a pen of width 0, and any
+// cosmetic pen, is a hairline whatever the mapping and keeps its dashes; a
+// geometric pen keeps the width the mapping gives it, fractions included
+// (one drawn a tenth of a pixel wide is not widened to a whole pixel).
+TEST(PDFShapes, RecordedPenWidthsFollowTheMapping) {
+  using namespace gdi;
+  const LogBrush black{BS_SOLID, 0, 0};
+  struct Case {
+    const char* what;
+    HPEN pen;
+    double scale;  // world transform
+    const char* expected;  // style and width as written
+  };
+  // 40 logical units are one pixel.
+  const Case cases[] = {
+      {"width 0", CreatePen(PS_SOLID, 0, 0), 1, "[]0 d 0.1000 w"},
+      {"dashed width 0", CreatePen(PS_DASH, 0, 0), 1, "[16 8]0 d 0.1000 w"},
+      {"cosmetic dotted", ExtCreatePen(PS_COSMETIC | PS_DOT, 1, black, 0, nullptr), 1, "[3 4]0 d 0.1000 w"},
+      {"a tenth of a pixel", CreatePen(PS_SOLID, 4, 0), 1, "[]0 d 0.0750 w"},
+      {"two pixels", CreatePen(PS_SOLID, 80, 0), 1, "[]0 d 1.5000 w"},
+      {"geometric, world scale 3", ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 40, black, 0, nullptr), 3,
+       "0 J 2.2500 w"},
+      {"width 0, world scale 3", CreatePen(PS_SOLID, 0, 0), 3, "[]0 d 0.1000 w"},
+  };
+  const Rect frame{0, 0, 200 * 2540 / 96, 200 * 2540 / 96};
+  HDC dc = CreateEnhMetaFileW(nullptr, &frame, u"");
+  ASSERT_NE(dc, nullptr);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 4000, 4000, nullptr);
+  SetViewportExtEx(dc, 100, 100, nullptr);
+  SetGraphicsMode(dc, GM_ADVANCED);
+  int y = 400;
+  for (const Case& c : cases) {
+    const XForm world{static_cast<float>(c.scale), 0, 0, static_cast<float>(c.scale), 0, 0};
+    SetWorldTransform(dc, world);
+    SelectObject(dc, c.pen);
+    MoveToEx(dc, 400, static_cast<int>(y / c.scale), nullptr);
+    LineTo(dc, 1200, static_cast<int>(y / c.scale));
+    y += 400;
+  }
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  const std::string emf = CloseEnhMetaFile(dc);
+  for (const Case& c : cases) DeleteObject(c.pen);
+
+  graphics::Metafile picture;
+  rtl::MemoryStream bytes(emf);
+  picture.LoadFromStream(bytes);
+  const Drawn d = DrawOne([&](Engine& e) { e.PlayMetafile(0, 0, picture); });
+  size_t at = 0;
+  for (const Case& c : cases) {
+    at = d.content.find(" w ", at);
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << d.content;
+    const size_t start = d.content.rfind(" q ", at);
+    const std::string stroke = d.content.substr(start + 3, at + 2 - start - 3);
+    EXPECT_NE(stroke.find(c.expected), std::string::npos) << c.what << ": " << stroke;
+    ++at;
+  }
+  const fs::path path = Save(d.pdf, "pens.pdf");
+  EXPECT_EQ(RunTool("qpdf --check '" + path.string() + "'"), 0);
+}
+
 }  // namespace
 }  // namespace pdfwriter
