@@ -380,7 +380,7 @@ void TgtMetafileProcessor::StateRecord(const gdi::EmfRecord& r) {
     case gdi::EMR_SETBKCOLOR: FBKColor = ConvertColor(r.U32(8)); break;
     case gdi::EMR_MOVETOEX:
       FCurrentPathPoint = r.PointL(8);
-      FUpdatePathX = 0;
+      FUpdatePathX = FUpdatePathY = 0;
       break;
     case gdi::EMR_SCALEVIEWPORTEXTEX:
     case gdi::EMR_SCALEWINDOWEXTEX: {
@@ -768,7 +768,7 @@ void TgtMetafileProcessor::ShapeRecord(const gdi::EmfRecord& r) {
       AddShape(shape, pts);
       if (to) {
         FCurrentPathPoint = rec.points.back();
-        FUpdatePathX = 0;
+        FUpdatePathX = FUpdatePathY = 0;
       }
       return;
     }
@@ -880,7 +880,7 @@ void TgtMetafileProcessor::ShapeRecord(const gdi::EmfRecord& r) {
       }
       Append(std::move(item));
       FCurrentPathPoint = to;
-      FUpdatePathX = 0;
+      FUpdatePathX = FUpdatePathY = 0;
       break;
     }
     default: break;
@@ -1105,25 +1105,32 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
     }
   }
 
-  // 2-3. The string.
-  std::string text8;
-  std::u16string text;
-  bool wide = false;
+  // 2-3. The string. Code units without a character (zeros, and below the
+  // control codes of single-byte text, which have no glyph) are left out;
+  // the advance the record gives them stays with the character before, so
+  // that every character keeps its place.
+  std::u16string units;
   if (n != 0) {
     if (wideRecord) {
-      for (char16_t c : rec.textW) {
-        const char16_t m = MapQuoteChar(c);
-        if (m == 0) continue;
-        text.push_back(m);
-        if (FSymbolCharsetFontIdx == 1 && m > 255) wide = true;
-      }
-      if (!text.empty() && (rec.fOptions & gdi::ETO_GLYPH_INDEX)) text = GlyphIndicesToText(rec.textW);
+      units = (rec.fOptions & gdi::ETO_GLYPH_INDEX) ? GlyphIndicesToText(rec.textW) : rec.textW;
+      if (!(rec.fOptions & gdi::ETO_GLYPH_INDEX))
+        for (char16_t& c : units) c = MapQuoteChar(c);
     } else {
-      for (char c : rec.textA)
-        if (c != 0) text8.push_back(c);
-      for (char c : text8) text.push_back(FromCp1252(static_cast<uint8_t>(c)));
+      for (char c : rec.textA) units.push_back(c == 0 ? u'\0' : FromCp1252(static_cast<uint8_t>(c)));
     }
   }
+  bool wide = false;
+  if (FSymbolCharsetFontIdx == 1)
+    for (char16_t c : units) wide = wide || c > 255;
+  auto kept = [wide](char16_t c) {
+    if (c == 0) return false;
+    if (wide) return true;
+    const int low = c & 0xFF;
+    return !(low == 127 || low == 129 || low == 141 || low == 143 || low == 144 || low == 157);
+  };
+  std::u16string text;
+  for (char16_t c : units)
+    if (kept(c)) text.push_back(c);
 
   // 4-5.
   auto item = std::make_unique<TgtTextItem>();
@@ -1136,36 +1143,43 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
   if (FCurrentFont.FSize != 0) font.SetSize(RoundInt(FCurrentFont.FSize));
   item->SetFont(font);
   item->SetRotationAngle(RoundInt(PageAngle(FCurrentFont.FRotateFont / 10.0)));
+  const double theta = item->RotationAngle() * kPi / 180.0;
 
   // 6. Spacing: the record's advances, or the font's where it gives none.
+  // One entry per character drawn; what leads the first one moves the text.
   const double factor =
       std::hypot(FXForm.eM11, FXForm.eM12) * ((FMapMode == 7 || FMapMode == 8) ? std::fabs(FMapMXmul) : 1.0);
   const size_t stride = (rec.fOptions & gdi::ETO_PDY) ? 2 : 1;
   const bool haveDx = rec.offDx != 0 && rec.dx.size() >= size_t{n} * stride;
-  const std::u16string& measured = text;
-  double advance = 0;
-  item->FCharSpaceArray.resize(n);
-  int previousEdge = 0;
-  for (uint32_t k = 0; k < n; ++k) {
-    double dx;
-    if (haveDx) {
-      dx = rec.dx[k * stride] * factor;
-    } else {
-      const int edge = k < measured.size() ? GetTextExtent(measured.substr(0, k + 1), font).cx : previousEdge;
-      dx = edge - previousEdge;
+  double lead = 0, advance = 0;
+  item->FCharSpaceArray.assign(text.size(), 0);
+  if (haveDx) {
+    size_t at = 0;
+    for (size_t k = 0; k < units.size() && k < n; ++k) {
+      const double dx = rec.dx[k * stride] * factor;
+      if (kept(units[k])) ++at;
+      if (at == 0) lead += dx;
+      else item->FCharSpaceArray[at - 1] += dx;
+      advance += dx;
+    }
+  } else {
+    int previousEdge = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+      const int edge = GetTextExtent(std::u16string_view(text).substr(0, k + 1), font).cx;
+      item->FCharSpaceArray[k] = edge - previousEdge;
       previousEdge = edge;
     }
-    item->FCharSpaceArray[k] = dx;
-    advance += dx;
+    advance = previousEdge;
   }
 
-  // 7. Position.
+  // 7. Position. Text at the current position starts where the text before
+  // it ended, along that text's direction.
   const bool chained = FTextAlignment.Has(TA_UPDATECP) && FCombineCharsToSentence;
   double X, Y;
   if (chained) {
     const TgtPoint p = MapPoint(FCurrentPathPoint.x, FCurrentPathPoint.y);
     X = p.X + FUpdatePathX;
-    Y = p.Y;
+    Y = p.Y + FUpdatePathY;
   } else {
     const TgtPoint p = MapPoint(rec.ptlReference.x, rec.ptlReference.y);
     X = p.X;
@@ -1185,45 +1199,56 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
     item->SetClipRect(clip);
   }
 
-  // 11. Chained text moves the pen by its measured width.
+  // 11. Chained text moves the current position by its advance: to its end
+  // when left-aligned, to its start when right-aligned; centred text leaves
+  // it where it is.
   const double width = text.empty() ? 0 : GetTextExtent(text, font).cx;
-  if (chained) FUpdatePathX += FTextAlignment.Has(TA_RIGHT) ? -width : width;
+  if (chained && !FTextAlignment.Has(TA_CENTER)) {
+    const double step = FTextAlignment.Has(TA_RIGHT) ? -advance : advance;
+    FUpdatePathX += step * std::cos(theta);
+    FUpdatePathY -= step * std::sin(theta);
+  }
   item->SetWidthOfTheText(width);
 
   // 12.
   if (FTextAlignment.Has(TA_RTLREADING)) item->SetBiDiMode(bdRightToLeft);
 
-  // 13. Alignment offset.
-  {
-    const double s = ScreenDpi();
-    const double ry = FEngine.FInputYRes > 0 ? s / FEngine.FInputYRes : 1.0;
-    const double theta = item->RotationAngle() * kPi / 180.0;
-    const double w = advance;
-    const double L = font.Size() * font.PixelsPerInch() / 72.0 * ry;
-    const bool baseline = FTextAlignment.Has(TA_BASELINE), bottom = FTextAlignment.Has(TA_BOTTOM);
-    const double E = (baseline || bottom) ? GetTextExtent(text.empty() ? u" " : text, font).cy * ry : 0;
-    const double V = baseline ? L : E;
-    if (FTextAlignment.Has(TA_LEFT)) {
-      if (baseline || bottom) {
-        Y -= V * std::cos(theta);
-        X -= V * std::sin(theta);
-      }
-    } else {
-      const double h = FTextAlignment.Has(TA_CENTER) ? w / 2 : w;
-      if (!baseline && !bottom) {
-        Y += h * std::sin(theta);
-        X -= h * std::cos(theta);
-      } else {
-        const double phi = std::atan2(V, h);
-        const double R = std::hypot(V, h);
-        const double t = theta - phi;
-        Y += R * std::sin(t);
-        X -= R * std::cos(t);
-      }
-    }
-  }
+  // 13. Alignment offset. The item's point is where the page draws the
+  // text from: one font size above its baseline, along the text's up
+  // direction. From the reference point the baseline lies the font's ascent
+  // below for top alignment and its descent above for bottom alignment.
+  const double ry = FEngine.FInputYRes > 0 ? ScreenDpi() / FEngine.FInputYRes : 1.0;
+  const double L = font.Size() * font.PixelsPerInch() / 72.0 * ry;
+  gdi::TextMetricW tm;
+  gdi::FontMetrics(font, tm);
+  const double ascent = tm.tmAscent * ry, descent = tm.tmDescent * ry;
+  const double V = FTextAlignment.Has(TA_BASELINE) ? L : FTextAlignment.Has(TA_BOTTOM) ? L + descent : L - ascent;
+  const double h = lead + (FTextAlignment.Has(TA_CENTER) ? -advance / 2 : FTextAlignment.Has(TA_RIGHT) ? -advance : 0);
+  const double c = std::cos(theta), sn = std::sin(theta);
+  X += h * c - V * sn;
+  Y -= h * sn + V * c;
   item->SetX(X);
   item->SetY(Y);
+
+  // In opaque mode the text's cells are painted in the background colour
+  // first, white included: from the cell top (the ascent above the
+  // baseline), as long as the advance and as high as the font's cells.
+  const bool opaqueCells = FBKMode != 1 && !text.empty() && FProcessShape && advance != 0;
+  if (opaqueCells) {
+    const double tx = X + (L - ascent) * sn, ty = Y + (L - ascent) * c;  // the cell's top-left corner
+    const double H = ascent + descent;
+    const TgtPoint a{tx, ty}, b{tx + advance * c, ty - advance * sn};
+    const TgtPoint d{tx + H * sn, ty + H * c}, e{b.X + H * sn, b.Y + H * c};
+    auto cells = std::make_unique<TgtShapeItem>(true, stPolygon);
+    cells->SetPoints({a, b, e, d});
+    graphics::Pen pen = FCurrentPen;
+    pen.SetStyle(graphics::psClear);
+    graphics::Brush brush;
+    brush.SetColor(FBKColor);
+    cells->SetPen(pen);
+    cells->SetBrush(brush);
+    Append(std::move(cells));
+  }
 
   // 14. Colours.
   graphics::Font colored = item->Font();
@@ -1231,16 +1256,8 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
   item->SetFont(colored);
   graphics::Brush brush;
   brush.SetColor(FBKColor);
-  if (FBKMode == 1) brush.SetStyle(graphics::bsClear);
+  if (FBKMode == 1 || opaqueCells) brush.SetStyle(graphics::bsClear);
   item->SetBrush(brush);
-
-  // 15. Control codes of single-byte text have no glyph.
-  if (!wide) {
-    std::erase_if(text, [](char16_t c) {
-      const int low = c & 0xFF;
-      return low == 127 || low == 129 || low == 141 || low == 143 || low == 144 || low == 157;
-    });
-  }
 
   // 16.
   item->Lines().Add(text);

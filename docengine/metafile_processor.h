@@ -94,7 +94,10 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   TgtEMFAlignmentSet FTextAlignment{TA_LEFT};
   uint32_t FTextColor = 0;
   gdi::Point FCurrentPathPoint;
+  // How far text drawn at the current position has moved it, in page
+  // pixels (text may run in any direction).
   double FUpdatePathX = 0;
+  double FUpdatePathY = 0;
   uint8_t FBKMode = 2;
   TgtRect FClipRect;
   int32_t FSymbolCharsetFontIdx = -1;

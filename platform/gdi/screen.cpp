@@ -43,4 +43,18 @@ Size TextExtent(std::u16string_view text, const graphics::Font& font) {
   return result;
 }
 
+bool FontMetrics(const graphics::Font& font, TextMetricW& tm) {
+  HDC dc = GetDC();
+  if (!dc) return false;
+  HFONT hfont = CreateFontIndirect(LogFontFromFont(font));
+  HFONT old = hfont ? SelectObject(dc, hfont) : nullptr;
+  TextMetricW metrics;
+  const bool ok = hfont && GetTextMetricsW(dc, metrics);
+  if (ok) tm = metrics;
+  if (old) SelectObject(dc, old);
+  if (hfont) DeleteObject(hfont);
+  ReleaseDC(dc);
+  return ok;
+}
+
 }  // namespace gdi

@@ -21,5 +21,8 @@ double PointsToPixels(double x);
 // Width and height in screen pixels of the text drawn in the font; 0 0 when
 // the font cannot be made.
 Size TextExtent(std::u16string_view text, const graphics::Font& font);
+// The font's metrics in screen pixels; false (tm unchanged) when the font
+// cannot be made.
+bool FontMetrics(const graphics::Font& font, TextMetricW& tm);
 
 }  // namespace gdi

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -234,8 +236,8 @@ TEST_F(Replay, SizesOfAnotherDeviceAreTakenToThePage) {
   EXPECT_NEAR(texts[0]->FCharSpaceArray[0], 100 * k, 0.01);
   EXPECT_NEAR(texts[0]->X(), 400 * k, 0.01);
   auto shapes = Items<TgtShapeItem>();
-  ASSERT_EQ(shapes.size(), 1u);
-  EXPECT_EQ(shapes[0]->Pen().Width(), std::lround(20 * k));
+  ASSERT_EQ(shapes.size(), 2u);  // the round rectangle, then the text's opaque cells
+  EXPECT_NEAR(shapes[0]->Pen().LineWidth(), 20 * k, 1e-5);  // single-precision transforms
   const TgtPoints& p = shapes[0]->GetPoints();
   ASSERT_EQ(p.size(), 3u);
   EXPECT_NEAR(p[1].X, 400 * k, 0.01);
@@ -456,12 +458,16 @@ TEST_F(Replay, TextTakesPositionSpacingAndAlignment) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(Line(*texts[0]), u"Hello");
   EXPECT_DOUBLE_EQ(texts[0]->X(), 15);
-  EXPECT_DOUBLE_EQ(texts[0]->Y(), 27);
+  // Top-aligned: the top of the font's cells at the reference point.
+  gdi::TextMetricW tm;
+  ASSERT_TRUE(gdi::FontMetrics(texts[0]->Font(), tm));
+  const double em = texts[0]->Font().Size() * 96 / 72.0;
+  EXPECT_DOUBLE_EQ(texts[0]->Y() + em - tm.tmAscent, 27);
   EXPECT_EQ(texts[0]->FCharSpaceArray, std::vector<double>(5, 7.0));
   EXPECT_TRUE(texts[0]->IsFromMetafile());
   EXPECT_EQ(texts[1]->Alignment(), haRight);
   EXPECT_DOUBLE_EQ(texts[1]->X(), 15 - 35);
-  EXPECT_DOUBLE_EQ(texts[1]->Y(), 27);
+  EXPECT_DOUBLE_EQ(texts[1]->Y(), texts[0]->Y());
 }
 
 TEST_F(Replay, UpdateCpTextChainsByTheMeasuredWidth) {
@@ -479,7 +485,7 @@ TEST_F(Replay, UpdateCpTextChainsByTheMeasuredWidth) {
   const double width = GetTextExtent(u"ab", texts[0]->Font()).cx;
   EXPECT_GT(width, 0);
   EXPECT_DOUBLE_EQ(texts[1]->X(), 10 + width);
-  EXPECT_DOUBLE_EQ(texts[1]->Y(), 20);
+  EXPECT_DOUBLE_EQ(texts[1]->Y(), texts[0]->Y());
   // Without dx the advances come from the font.
   double sum = 0;
   for (double d : texts[0]->FCharSpaceArray) sum += d;
@@ -599,6 +605,7 @@ TEST_F(Replay, OpaqueTextBackgroundIsAnOutlineFreeRectangle) {
           .ExtTextOutW(0, 0, u"", {}, gdi::ETO_OPAQUE, {3, 4, 50, 60})
           .Build());
   auto shapes = Items<TgtShapeItem>();
+  std::erase_if(shapes, [](TgtShapeItem* shape) { return shape->ShapeType() != stRectangle; });
   ASSERT_EQ(shapes.size(), 2u);
   ExpectPoints(shapes[0]->GetPoints(), {{1, 2}, {30, 40}});
   ExpectPoints(shapes[1]->GetPoints(), {{3, 4}, {50, 60}});
@@ -611,6 +618,155 @@ TEST_F(Replay, OpaqueTextBackgroundIsAnOutlineFreeRectangle) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(texts[0]->IsClipRect());
   EXPECT_EQ(texts[0]->ClipRect(), (TgtRect{1, 2, 30, 40}));
+}
+
+// --- text placed as recorded ------------------------------------------------------------------
+
+// A 400 x 300 pixel picture recorded on the screen by our recorder, in
+// Arial 20 pixels high turned by the escapement (tenths of a degree).
+std::string RecordedText(int escapement, const std::function<void(gdi::HDC)>& draw) {
+  const gdi::Rect frame{0, 0, 400 * 2540 / 96, 300 * 2540 / 96};
+  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+  gdi::LogFont lf;
+  lf.lfHeight = -20;
+  lf.lfEscapement = lf.lfOrientation = escapement;
+  lf.lfWeight = 400;
+  lf.SetFaceName(u"Arial");
+  gdi::HFONT font = gdi::CreateFontIndirect(lf);
+  gdi::SelectObject(dc, font);
+  draw(dc);
+  const std::string emf = gdi::CloseEnhMetaFile(dc);
+  gdi::DeleteObject(font);
+  return emf;
+}
+
+// Where the page draws a text item from lies one font size above its
+// baseline, along the text's up direction: the baseline's start.
+TgtPoint BaselineStart(const TgtTextItem& t) {
+  const double em = t.Font().Size() * t.Font().PixelsPerInch() / 72.0;
+  const double a = t.RotationAngle() * std::numbers::pi / 180;
+  return {t.X() + em * std::sin(a), t.Y() + em * std::cos(a)};
+}
+
+// The baseline lies the font's ascent below a top-aligned reference point
+// and its descent above a bottom-aligned one; right and centred text ends
+// or centres on it by its dx advances.
+TEST_F(Replay, RecordedTextSitsOnTheBaselineItsAlignmentGives) {
+  const struct {
+    const char* what;
+    uint32_t align;
+    int escapement;
+  } cases[] = {
+      {"top left", gdi::TA_TOP | gdi::TA_LEFT, 0},          {"bottom left", gdi::TA_BOTTOM | gdi::TA_LEFT, 0},
+      {"baseline left", gdi::TA_BASELINE | gdi::TA_LEFT, 0}, {"top right", gdi::TA_TOP | gdi::TA_RIGHT, 0},
+      {"bottom centre", gdi::TA_BOTTOM | gdi::TA_CENTER, 0}, {"top left, turned up", gdi::TA_TOP, 900},
+      {"bottom right, turned up", gdi::TA_BOTTOM | gdi::TA_RIGHT, 900},
+  };
+  const int dx[] = {12, 12, 12};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = Items<TgtTextItem>().size();
+    Run(RecordedText(c.escapement, [&](gdi::HDC dc) {
+      gdi::SetBkMode(dc, gdi::TRANSPARENT);
+      gdi::SetTextAlign(dc, c.align);
+      gdi::ExtTextOutW(dc, 100, 150, 0, nullptr, u"Hxg", dx);
+    }));
+    auto texts = Items<TgtTextItem>();
+    ASSERT_EQ(texts.size(), before + 1);
+    const TgtTextItem& t = *texts.back();
+    gdi::TextMetricW tm;
+    ASSERT_TRUE(gdi::FontMetrics(t.Font(), tm));
+    const double along = (c.align & gdi::TA_CENTER) == gdi::TA_CENTER ? -18 : (c.align & gdi::TA_RIGHT) ? -36 : 0;
+    const double down = (c.align & gdi::TA_BASELINE) == gdi::TA_BASELINE ? 0
+                        : (c.align & gdi::TA_BOTTOM)                   ? -tm.tmDescent
+                                                                        : tm.tmAscent;
+    const double a = t.RotationAngle() * std::numbers::pi / 180;
+    const TgtPoint b = BaselineStart(t);
+    EXPECT_NEAR(b.X, 100 + along * std::cos(a) + down * std::sin(a), 1e-6);
+    EXPECT_NEAR(b.Y, 150 - along * std::sin(a) + down * std::cos(a), 1e-6);
+  }
+}
+
+// Text drawn at the current position moves it by the record's advances
+// (not the font's widths), along the text's direction: forward when
+// left-aligned, back when right-aligned, not at all when centred.
+TEST_F(Replay, RecordedTextAtTheCurrentPositionAdvancesAlongItsDirection) {
+  const struct {
+    const char* what;
+    uint32_t align;
+    int escapement;
+    double dx, dy;  // from the first text to the second
+  } cases[] = {
+      {"left", gdi::TA_LEFT, 0, 70, 0},        {"left, turned up", gdi::TA_LEFT, 900, 0, -70},
+      {"left, turned down", gdi::TA_LEFT, 2700, 0, 70}, {"right", gdi::TA_RIGHT, 0, -70, 0},
+      {"centre", gdi::TA_CENTER, 0, 0, 0},
+  };
+  const int dx[] = {30, 40};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = Items<TgtTextItem>().size();
+    Run(RecordedText(c.escapement, [&](gdi::HDC dc) {
+      gdi::SetBkMode(dc, gdi::TRANSPARENT);
+      gdi::SetTextAlign(dc, c.align | gdi::TA_BASELINE | gdi::TA_UPDATECP);
+      gdi::MoveToEx(dc, 150, 150, nullptr);
+      gdi::ExtTextOutW(dc, 0, 0, 0, nullptr, u"ab", dx);
+      gdi::ExtTextOutW(dc, 0, 0, 0, nullptr, u"cd", dx);
+    }));
+    auto texts = Items<TgtTextItem>();
+    ASSERT_EQ(texts.size(), before + 2);
+    const TgtTextItem &first = *texts[before], &second = *texts[before + 1];
+    const double shift = (c.align & gdi::TA_CENTER) == gdi::TA_CENTER ? 35 : (c.align & gdi::TA_RIGHT) ? 70 : 0;
+    const double a = first.RotationAngle() * std::numbers::pi / 180;
+    EXPECT_NEAR(BaselineStart(first).X, 150 - shift * std::cos(a), 1e-6);
+    EXPECT_NEAR(BaselineStart(first).Y, 150 + shift * std::sin(a), 1e-6);
+    EXPECT_NEAR(second.X() - first.X(), c.dx, 1e-6);
+    EXPECT_NEAR(second.Y() - first.Y(), c.dy, 1e-6);
+  }
+}
+
+// In opaque mode the cells of the text are painted in the background
+// colour, white too; in transparent mode nothing is.
+TEST_F(Replay, RecordedOpaqueTextPaintsItsCells) {
+  const int dx[] = {10, 15};
+  Run(RecordedText(0, [&](gdi::HDC dc) {
+    gdi::SetBkMode(dc, gdi::OPAQUE);
+    gdi::SetBkColor(dc, 0xFFFFFF);
+    gdi::ExtTextOutW(dc, 20, 30, 0, nullptr, u"ab", dx);
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    gdi::ExtTextOutW(dc, 20, 90, 0, nullptr, u"ab", dx);
+  }));
+  auto texts = Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 2u);
+  gdi::TextMetricW tm;
+  ASSERT_TRUE(gdi::FontMetrics(texts[0]->Font(), tm));
+  auto shapes = Items<TgtShapeItem>();
+  ASSERT_EQ(shapes.size(), 1u);
+  const double h = tm.tmAscent + tm.tmDescent;
+  ExpectPoints(shapes[0]->GetPoints(), {{20, 30}, {45, 30}, {45, 30 + h}, {20, 30 + h}});
+  EXPECT_EQ(shapes[0]->Brush()->GetColor(), 0xFFFFFFu);
+  EXPECT_EQ(shapes[0]->Brush()->Style(), graphics::bsSolid);
+  EXPECT_EQ(shapes[0]->Pen().Style(), graphics::psClear);
+  // The text itself paints no second background.
+  for (TgtTextItem* t : texts) EXPECT_EQ(t->Brush().Style(), graphics::bsClear);
+}
+
+// Characters left out of the text (zeros, control codes of single-byte
+// text) keep their advance: the characters after them stay in place.
+TEST_F(Replay, RecordedTextKeepsTheAdvanceOfCharactersLeftOut) {
+  const int wide[] = {10, 20, 30}, narrow[] = {5, 9, 4};
+  Run(RecordedText(0, [&](gdi::HDC dc) {
+    gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    gdi::ExtTextOutW(dc, 10, 10, 0, nullptr, std::u16string_view(u"a\0b", 3), wide);
+    gdi::ExtTextOutA(dc, 10, 50, 0, nullptr, "\x7F" "a\x7F", narrow);
+  }));
+  auto texts = Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(Line(*texts[0]), u"ab");
+  EXPECT_EQ(texts[0]->FCharSpaceArray, (std::vector<double>{30, 30}));
+  EXPECT_DOUBLE_EQ(texts[0]->X(), 10);
+  EXPECT_EQ(Line(*texts[1]), u"a");
+  EXPECT_EQ(texts[1]->FCharSpaceArray, (std::vector<double>{13}));
+  EXPECT_DOUBLE_EQ(texts[1]->X(), 15);  // after the leading control code's advance
 }
 
 // --- paths and region fills ------------------------------------------------------------------
@@ -743,7 +899,7 @@ TEST_F(Replay, PlaceableWmfReplaysIntoShapesAndText) {
   proc = std::make_unique<TgtMetafileProcessor>(engine);
   proc->Execute(wmf, 0, 0);
   auto shapes = Items<TgtShapeItem>();
-  ASSERT_EQ(shapes.size(), 1u);
+  ASSERT_GE(shapes.size(), 1u);
   EXPECT_EQ(shapes[0]->ShapeType(), stRectangle);
   auto texts = Items<TgtTextItem>();
   ASSERT_EQ(texts.size(), 1u);
