@@ -61,6 +61,22 @@ size_t WmfLength(const std::string& h, size_t off) {
   return bytes;
 }
 
+// Byte length of the WMF records whose header ends head (at off), of which
+// the stream holds `available` bytes from its start. Some writers count the
+// 22-byte placeable header in the size field, whether the file has one or
+// not: the records then end 22 bytes before the field says. That size is
+// corrected in the header, so that the records keep their own.
+size_t RecordsLength(std::string& head, size_t off, int64_t available) {
+  size_t total = WmfLength(head, off);
+  const uint64_t held = available < 0 ? 0 : static_cast<uint64_t>(available);
+  const uint64_t start = head.size() - kWmfHeaderSize;
+  if (start + total > held && total >= kPlaceableSize + kWmfHeaderSize && start + total - kPlaceableSize <= held) {
+    total -= kPlaceableSize;
+    Put32At(head, off + 6, static_cast<uint32_t>(total / 2));
+  }
+  return total;
+}
+
 // A plain WMF has no bounding box; take it from the window origin and
 // extent records, the way such files set up their coordinates.
 void WmfWindow(const std::string& w, int& left, int& top, int& right, int& bottom) {
@@ -253,24 +269,14 @@ void Metafile::LoadFromStream(rtl::Stream& stream) {
     uint16_t checksum = 0;
     for (size_t i = 0; i < 20; i += 2) checksum ^= U16(head, i);
     if (checksum != U16(head, 20)) Invalid();
-    size_t total = WmfLength(head, kPlaceableSize);
-    // Some writers count the placeable header in the size field: the
-    // records then end 22 bytes before the field says. The size held is
-    // the records' own.
-    const bool countsPlaceable = head.size() + (total - kWmfHeaderSize) > static_cast<uint64_t>(available) &&
-                                 total >= kPlaceableSize + kWmfHeaderSize &&
-                                 head.size() + (total - kPlaceableSize - kWmfHeaderSize) <= static_cast<uint64_t>(available);
-    if (countsPlaceable) {
-      total -= kPlaceableSize;
-      Put32At(head, kPlaceableSize + 6, static_cast<uint32_t>(total / 2));
-    }
+    const size_t total = RecordsLength(head, kPlaceableSize, available);
     readExactly(head, total - kWmfHeaderSize);
     int left = I16(head, 6), top = I16(head, 8), right = I16(head, 10), bottom = I16(head, 12);
     int inch = U16(head, 14);
     SetWmfData(head.substr(kPlaceableSize), inch, left, top, right, bottom);
   } else {
     readExactly(head, kWmfHeaderSize - 4);
-    size_t total = WmfLength(head, 0);
+    const size_t total = RecordsLength(head, 0, available);
     readExactly(head, total - kWmfHeaderSize);
     int left, top, right, bottom;
     WmfWindow(head, left, top, right, bottom);

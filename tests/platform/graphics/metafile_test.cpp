@@ -79,21 +79,32 @@ TEST(Metafile, SizesFromEmfFrameAndWmfBoundingBox) {
   EXPECT_EQ(m.Height(), 96);
 }
 
-// Some writers count the placeable header in the WMF header's size field:
-// the file is read all the same, and kept with the records' own size.
-TEST(Metafile, PlaceableWmfWhoseSizeCountsThePlaceableHeader) {
+// Some writers count the placeable header in the WMF header's size field,
+// also in files that have none: the file is read all the same, and kept
+// with the records' own size.
+TEST(Metafile, WmfWhoseSizeCountsThePlaceableHeader) {
   const std::string records = WmfRecords(1440, 720);
   std::string counted = records;
   counted.replace(6, 4, U32(static_cast<uint32_t>((records.size() + 22) / 2)));
-  rtl::MemoryStream w(Placeable(1440, 720, 1440) + counted);
+  for (const std::string& placeable : {Placeable(1440, 720, 1440), std::string()}) {
+    SCOPED_TRACE(placeable.empty() ? "plain" : "placeable");
+    rtl::MemoryStream w(placeable + counted);
+    Metafile m;
+    m.LoadFromStream(w);
+    if (placeable.empty()) m.SetInch(1440);
+    EXPECT_EQ(m.Width(), 96);
+    EXPECT_EQ(m.Height(), 48);
+    EXPECT_EQ(w.Position(), w.Size());
+    rtl::MemoryStream out;
+    m.SaveToStream(out);
+    EXPECT_EQ(out.Bytes(), Placeable(1440, 720, 1440) + records);
+  }
+  // A claim further off than that is still refused.
+  std::string over = records;
+  over.replace(6, 4, U32(static_cast<uint32_t>((records.size() + 24) / 2)));
+  rtl::MemoryStream bad(over);
   Metafile m;
-  m.LoadFromStream(w);
-  EXPECT_EQ(m.Width(), 96);
-  EXPECT_EQ(m.Height(), 48);
-  EXPECT_EQ(w.Position(), w.Size());
-  rtl::MemoryStream out;
-  m.SaveToStream(out);
-  EXPECT_EQ(out.Bytes(), Placeable(1440, 720, 1440) + records);
+  EXPECT_THROW(m.LoadFromStream(bad), InvalidGraphic);
 }
 
 TEST(Metafile, DamagedDataRaisesInvalidGraphic) {
