@@ -365,6 +365,14 @@ Face FontMapper::Resolve(const LogFont& lf) const {
     family = requested;
     face.name = impl_->familySpelling.at(folded);
   }
+  if (family.empty() && lf.lfCharSet == SYMBOL_CHARSET) {
+    // An unknown face asked for in the symbol set holds symbols at its byte
+    // codes (equation and dingbat fonts): Arial's letters would be wrong
+    // glyphs, the symbol stand-in and its byte-code table are the nearest.
+    face.symbol = true;
+    face.name = kSymbolFaces[0];
+    family = kSymbolFamily;
+  }
   if (family.empty()) {  // unknown faces measure and report as Arial
     face.name = kFallbackAlias;
     family = kAliases[0].family;

@@ -344,6 +344,21 @@ TEST(FontsFaces, SymbolFacesMapTheirByteCodes) {
   EXPECT_EQ(GetFontLanguageInfo(symbol.dc()), 0u);
 }
 
+// An unknown face asked for in the symbol character set is drawn with the
+// symbol stand-in and its byte codes, not with Arial's letters; in any
+// other set it stays Arial.
+TEST(FontsFaces, UnknownSymbolSetFacesTakeTheSymbolStandIn) {
+  LogFont lf = MakeLogFont(u"Equation Extras", -100);
+  lf.lfCharSet = SYMBOL_CHARSET;
+  const Selected unknown(lf);
+  const Selected symbol(MakeLogFont(u"Symbol", -100));
+  EXPECT_EQ(unknown.Tm().tmCharSet, SYMBOL_CHARSET);
+  EXPECT_EQ(unknown.Width(u"a"), symbol.Width(u"a"));
+  EXPECT_EQ(Base(FontMapper::Instance().Resolve(lf).file), "DejaVuSans.ttf");
+  EXPECT_EQ(Base(FontMapper::Instance().Resolve(MakeLogFont(u"Equation Extras", -100)).file),
+            "LiberationSans-Regular.ttf");
+}
+
 // --- font data ----------------------------------------------------------------------------
 
 // Two fonts assembled into one collection file: directories first, then the
