@@ -336,12 +336,24 @@ void TgtCustomDocumentEngine::EndDoc() {
   if (OnBeforeEndDoc) OnBeforeEndDoc(this);
   FreePages();
   FinishDocument();
-  if (OnAfterEndDoc) OnAfterEndDoc(this);
+  // A copy runs: the handler may put another in its place.
+  if (TgtNotifyEvent afterEndDoc = OnAfterEndDoc) afterEndDoc(this);
   if (FPreferences->OpenAfterCreate() && FEngineFileNames && FEngineFileNames->Count() > 0)
     OpenOutputFile(FEngineFileNames->Strings(0));
   if (FPreferences->EmailAfterCreate()) AddOutputFilesToEmail();
   FreeDocument();
   FEngineStatus = esFinished;
+}
+
+void TgtCustomDocumentEngine::SetPageBorder(const TgtBorder& value) { FPageBorder->Assign(value); }
+
+void TgtCustomDocumentEngine::AbandonDoc() {
+  if (!FIsDocumentStarted) return;
+  FEngineStatus = esError;
+  // The recording canvas writes into the page metafile, so it goes first.
+  FCanvas.reset();
+  DeleteListedFiles();
+  ReleaseDocument();
 }
 
 void TgtCustomDocumentEngine::FreeDocument() {

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "docengine/document_interface.h"
 #include "docengine/engine_base.h"
 #include "docengine/engine_host.h"
 #include "docengine/items.h"
@@ -162,7 +163,7 @@ using TgtOnCellDrawEvent =
 using TgtOnCalcVariablesEvent =
     std::function<void(rtl::Object* sender, const std::u16string& variable, std::u16string& value)>;
 
-class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
+class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, public IgtDocumentEngine {
  public:
   // The types a variant of the engine would replace.
   using PageItem = TgtPageItem;
@@ -174,31 +175,31 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   ~TgtCustomDocumentEngine() override;
 
   // --- lifecycle -----------------------------------------------------------------------
-  virtual void BeginDoc();
-  virtual void EndDoc();
-  virtual void NewPage();
+  void BeginDoc() override;
+  void EndDoc() override;
+  void NewPage() override;
 
   // --- bands ---------------------------------------------------------------------------
-  virtual void BeginHeader();
-  virtual void EndHeader();
-  virtual void ClearHeader();
-  virtual void BeginFooter();
-  virtual void EndFooter();
-  virtual void ClearFooter();
-  virtual void BeginWaterMark();
-  virtual void EndWaterMark();
-  virtual void ClearWaterMark();
-  virtual void BeginStamp();
-  virtual void EndStamp();
-  virtual void ClearStamp();
+  void BeginHeader() override;
+  void EndHeader() override;
+  void ClearHeader() override;
+  void BeginFooter() override;
+  void EndFooter() override;
+  void ClearFooter() override;
+  void BeginWaterMark() override;
+  void EndWaterMark() override;
+  void ClearWaterMark() override;
+  void BeginStamp() override;
+  void EndStamp() override;
+  void ClearStamp() override;
 
   // --- states and working page ---------------------------------------------------------
   // -1 without a document.
-  virtual int SaveEngineState();
+  int SaveEngineState() override;
   // -1 is the state saved last.
-  virtual void RestoreEngineState(int index);
-  virtual void ClearEngineStates();
-  virtual void SetWorkingPage(int pageNo);
+  void RestoreEngineState(int index) override;
+  void ClearEngineStates() override;
+  void SetWorkingPage(int pageNo) override;
 
   // --- properties ----------------------------------------------------------------------
   TgtUnitType MeasurementUnit() const override { return FMeasurementUnit; }
@@ -206,12 +207,12 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   double NativeConversionFactor() const override { return FNativeConversionFactor; }
   bool IsImageFormatSupported(TgtOutputImageFormat format, std::u16string& description) override;
 
-  const std::u16string& FileName() const { return FFileName; }
-  void SetFileName(const std::u16string& value);
-  const std::u16string& FileExtension() const { return FFileExtension; }
-  void SetFileExtension(const std::u16string& value) { FFileExtension = value; }
-  const std::u16string& FileDescription() const { return FDescription; }
-  void SetFileDescription(const std::u16string& value) { FDescription = value; }
+  const std::u16string& FileName() const override { return FFileName; }
+  void SetFileName(const std::u16string& value) override;
+  const std::u16string& FileExtension() const override { return FFileExtension; }
+  void SetFileExtension(const std::u16string& value) override { FFileExtension = value; }
+  const std::u16string& FileDescription() const override { return FDescription; }
+  void SetFileDescription(const std::u16string& value) override { FDescription = value; }
 
   TgtPreferences& Preferences() override { return *FPreferences; }
   void SetPreferences(const TgtPreferences& value) override;
@@ -219,33 +220,34 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   void SetPage(const TgtPageSettings& value) override;
   TgtDocInfo& DocInfo() override { return *FDocInfo; }
   void SetDocInfo(const TgtDocInfo& value) override;
-  graphics::Font& Font() { return FFont; }
-  void SetFont(const graphics::Font& value) { FFont = value; }
-  graphics::Font& DefaultFont() { return FDefaultFont; }
-  void SetDefaultFont(const graphics::Font& value) { FDefaultFont = value; }
-  graphics::Pen& Pen() { return FPen; }
-  void SetPen(const graphics::Pen& value) { FPen = value; }
-  graphics::Brush& Brush() { return FBrush; }
-  void SetBrush(const graphics::Brush& value) { FBrush = value; }
-  TgtImageSettings& ImageSettings() { return *FImageSettings; }
-  void SetImageSettings(const TgtImageSettings& value);
-  TgtFrame& Frame() { return *FFrame; }
-  void SetFrame(const TgtFrame& value);
+  graphics::Font& Font() override { return FFont; }
+  void SetFont(const graphics::Font& value) override { FFont = value; }
+  graphics::Font& DefaultFont() override { return FDefaultFont; }
+  void SetDefaultFont(const graphics::Font& value) override { FDefaultFont = value; }
+  graphics::Pen& Pen() override { return FPen; }
+  void SetPen(const graphics::Pen& value) override { FPen = value; }
+  graphics::Brush& Brush() override { return FBrush; }
+  void SetBrush(const graphics::Brush& value) override { FBrush = value; }
+  TgtImageSettings& ImageSettings() override { return *FImageSettings; }
+  void SetImageSettings(const TgtImageSettings& value) override;
+  TgtFrame& Frame() override { return *FFrame; }
+  void SetFrame(const TgtFrame& value) override;
   TgtEmailSettings& EMailSettings() { return *FEmailSettings; }
   void SetEMailSettings(const TgtEmailSettings& value);
-  graphics::Picture& BackgroundImage() { return *FBackgroundImage; }
+  graphics::Picture& BackgroundImage() override { return *FBackgroundImage; }
   void SetBackgroundImage(const graphics::Picture& value) override;
   TgtTextEffects& TextEffects() { return *FTextEffects; }
   // Copies render mode, rise and opacity.
   void SetTextEffects(const TgtTextEffects& value);
   TgtLineArtSettings& LineArtSettings() { return *FLineArtSettings; }
   void SetLineArtSettings(const TgtLineArtSettings& value);
-  TgtTextFormatting& TextFormatting() { return *FTextFormatting; }
+  TgtTextFormatting& TextFormatting() override { return *FTextFormatting; }
   // Takes the object over and scales its indents by the native factor.
-  void SetTextFormatting(std::unique_ptr<TgtTextFormatting> value);
-  TgtTableSettings& TableSettings() { return *FTableSettings; }
-  void SetTableSettings(const TgtTableSettings& value);
-  TgtBorder& PageBorder() { return *FPageBorder; }
+  void SetTextFormatting(std::unique_ptr<TgtTextFormatting> value) override;
+  TgtTableSettings& TableSettings() override { return *FTableSettings; }
+  void SetTableSettings(const TgtTableSettings& value) override;
+  TgtBorder& PageBorder() override { return *FPageBorder; }
+  void SetPageBorder(const TgtBorder& value) override;
   graphics::Color BackgroundColor() const override { return FBackgroundColor; }
   void SetBackgroundColor(graphics::Color value) override { FBackgroundColor = value; }
   TgtBackgroundDisplayType BackgroundImageDisplayType() const override { return FBackgroundDisplayType; }
@@ -275,6 +277,15 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   TgtEmailAdapter* EmailAdapter() const { return FEmailAdapter; }
   void SetEmailAdapter(TgtEmailAdapter* value) { FEmailAdapter = value; }
 
+  // Gives up the open document without writing it: its items and resources
+  // are freed, the files it listed are deleted and the status becomes
+  // esError. For a caller whose drawing failed halfway; nothing without a
+  // document.
+  virtual void AbandonDoc();
+  // Expires when the engine is destroyed: components that bind to an engine
+  // they do not own keep it to find out.
+  std::weak_ptr<void> LifeToken() const { return FLifeToken; }
+
   // Records ordinary drawing on the current page; none outside a document.
   gdi::MetafileCanvas* Canvas() const { return FCanvas.get(); }
   int CurrentPage() const { return FCurrentPage; }
@@ -294,86 +305,100 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   TgtRect ToNativeRect(const TgtRect& rect) const;
 
   // --- drawing calls (coordinates in the measurement unit) ----------------------------
-  virtual void TextOut(double x, double y, const std::u16string& text);
+  void TextOut(double x, double y, const std::u16string& text) override;
   // With wrapping, one item per line, wrapped at the band's right edge.
-  virtual void TextOut(double x, double y, const std::u16string& text, bool wrapAtMargin);
-  virtual void TextRect(const TgtRect& rect, double x, double y, const std::u16string& text);
-  virtual void TextBox(const TgtRect& textRect, const std::u16string& text, TgtHAlignment hAlignment,
-                       TgtVAlignment vAlignment);
+  void TextOut(double x, double y, const std::u16string& text, bool wrapAtMargin) override;
+  void TextRect(const TgtRect& rect, double x, double y, const std::u16string& text) override;
+  void TextBox(const TgtRect& textRect, const std::u16string& text, TgtHAlignment hAlignment,
+               TgtVAlignment vAlignment) override;
   // Plain text with <B>, <U>, <I>, <S> and their closing tags; "/" makes the
   // next "<" or ">" literal and "//" is one slash.
-  virtual void HTMLTextOut(double x, double y, const std::u16string& htmlText);
-  virtual void TextOutV(double x, double y, const std::u16string& text, bool topDown);
-  virtual void SetTextRotation(int angle);
-  virtual void SetTextAlignment(TgtHAlignment alignment);
+  void HTMLTextOut(double x, double y, const std::u16string& htmlText) override;
+  void TextOutV(double x, double y, const std::u16string& text, bool topDown) override;
+  void SetTextRotation(int angle) override;
+  void SetTextAlignment(TgtHAlignment alignment) override;
   double TextWidth(const std::u16string& text);
   double TextHeight(const std::u16string& text);
 
-  virtual void Line(double x1, double y1, double x2, double y2);
-  virtual void Rectangle(double x1, double y1, double x2, double y2, bool isFill);
-  virtual void Ellipse(double x1, double y1, double x2, double y2, bool isFill);
+  void Line(double x1, double y1, double x2, double y2) override;
+  void Rectangle(double x1, double y1, double x2, double y2, bool isFill) override;
+  void Ellipse(double x1, double y1, double x2, double y2, bool isFill) override;
   // x3, y3: the corner ellipse's width and height.
-  virtual void RoundRect(double x1, double y1, double x2, double y2, double x3, double y3, bool isFill);
-  virtual void Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4);
-  virtual void Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                   bool isFill);
-  virtual void Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
-                     bool isFill);
-  virtual void Polygon(const std::vector<TgtPoint>& points, bool isFill);
-  virtual void PolyLine(const std::vector<TgtPoint>& points);
-  virtual void PolyBezier(const std::vector<TgtPoint>& points);
+  void RoundRect(double x1, double y1, double x2, double y2, double x3, double y3, bool isFill) override;
+  void Arc(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) override;
+  void Pie(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+           bool isFill) override;
+  void Chord(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
+             bool isFill) override;
+  void Polygon(const std::vector<TgtPoint>& points, bool isFill) override;
+  void PolyLine(const std::vector<TgtPoint>& points) override;
+  void PolyBezier(const std::vector<TgtPoint>& points) override;
 
   // The picture at its natural size.
-  virtual void DrawImage(double x, double y, const graphics::Graphic& graphic);
+  void DrawImage(double x, double y, const graphics::Graphic& graphic) override;
   // Fitted into the rectangle as ImageSettings asks.
-  virtual void DrawImage(const TgtRect& imageRect, const graphics::Graphic& graphic);
-  virtual void DrawImage(const TgtRect& imageRect, int index);
-  virtual int AddImageAsResource(const graphics::Graphic& graphic);
+  void DrawImage(const TgtRect& imageRect, const graphics::Graphic& graphic) override;
+  void DrawImage(const TgtRect& imageRect, int index) override;
+  int AddImageAsResource(const graphics::Graphic& graphic) override;
   // The index of the picture's resource; -1 without a document or image
   // capability, or when the picture cannot be copied.
   virtual int RegisterImageResource(const graphics::Graphic& graphic, bool useImagesAsResources);
   // The JPEG bytes pass through unchanged; the stream is borrowed as the
   // resource and must live until the document ends.
-  virtual void DrawJPEGDirect(const TgtRect& rect, int imagePixelWidth, int imagePixelHeight, rtl::Stream& stream);
-  virtual void DrawJPEGDirect(const TgtRect& imageRect, const graphics::Graphic& graphic);
+  void DrawJPEGDirect(const TgtRect& rect, int imagePixelWidth, int imagePixelHeight, rtl::Stream& stream) override;
+  void DrawJPEGDirect(const TgtRect& imageRect, const graphics::Graphic& graphic) override;
   // Both streams hold BMP files. The position is in engine pixels.
   void EncodeImagewithImageMask(int x, int y, rtl::Stream& sourceImage, rtl::Stream& maskImage);
   void EncodeImagewithImageMask(const TgtRect& imageRect, rtl::Stream& sourceImage, rtl::Stream& maskImage);
 
-  virtual void PlayMetafile(const graphics::Metafile& metafile);
-  virtual void PlayMetafile(const TgtRect& destRect, const graphics::Metafile& metafile);
-  virtual void PlayMetafile(double x, double y, const graphics::Metafile& metafile);
+  void PlayMetafile(const graphics::Metafile& metafile) override;
+  void PlayMetafile(const TgtRect& destRect, const graphics::Metafile& metafile) override;
+  void PlayMetafile(double x, double y, const graphics::Metafile& metafile) override;
+
+  // --- rich text (through TgtRichTextRange, rich_text.h) -------------------------------
+  // Draws characters startPos to endPos of the range into the rectangle
+  // (measurement unit) on the page's recording canvas, beginning new pages
+  // until the range is drawn; a background other than white fills the
+  // rectangle of each page first. Nothing without a recording canvas.
+  void DrawRichText(TgtRichTextRange& richText, double left, double top, double right, double bottom, int startPos,
+                    int endPos, graphics::Color backgroundColor) override;
+  // The same for RTF read from a file or from the start of a stream, through
+  // the installed range factory; without one, ERichTextUnavailable.
+  void ExportRichText(const std::u16string& filePath, double left, double top, double right, double bottom,
+                      int startPos, int endPos, graphics::Color backgroundColor) override;
+  void ExportRichText(rtl::Stream& fileStream, double left, double top, double right, double bottom, int startPos,
+                      int endPos, graphics::Color backgroundColor) override;
 
   // --- flowing paragraphs (text wrapped to the band, continued on new pages) -----------
   // Opens a paragraph at the current offset of the band; only in a document.
-  virtual void BeginPara();
+  void BeginPara() override;
   // Wraps the text into the open paragraph in the engine's font, brush and
   // text effects as they are now, and answers the height still free in the
   // paragraph (measurement unit). Lines that overflow go to a continuation at
   // the top of the next page; outside the content band they are cut and the
   // answer is -1 (pixels). Without an open paragraph: nothing, 0.
-  virtual double TextOut(const std::u16string& text);
+  double TextOut(const std::u16string& text) override;
   // Adds the paragraph to the page and each continuation holding text to a
   // page of its own (dropped without AutoPaginate).
-  virtual void EndPara();
+  void EndPara() override;
 
   // --- tables (rows collected call by call, split over pages by height) ------------------
   // Opens a table at x, y of the band and answers its columns, whose widths
   // (measurement unit), alignments and titles the caller may set; none
   // without a document.
-  virtual std::vector<std::unique_ptr<TgtColumn>>* BeginTable(double x, double y, int noColumns);
+  std::vector<std::unique_ptr<TgtColumn>>* BeginTable(double x, double y, int noColumns) override;
   // Adds a row and answers the height left below it in the band
   // (measurement unit); -1 (pixels) without an open table. A row higher than
   // the page's usable height is capped to it (one pixel less without a height).
-  virtual double NewRow(double height);
-  virtual double NewRow();
+  double NewRow(double height) override;
+  double NewRow() override;
   // Fills a cell of the current row; nothing without a table, a row or a
   // column of that number. Only the first item put into a cell is drawn.
-  virtual void TextOut(int columnNo, const std::u16string& text);
-  virtual void DrawImage(int columnNo, double width, double height, const graphics::Graphic& graphic);
+  void TextOut(int columnNo, const std::u16string& text) override;
+  void DrawImage(int columnNo, double width, double height, const graphics::Graphic& graphic) override;
   // Splits the rows over pages by height; the one table item is listed on
   // every page it spans and freed after the last of them.
-  virtual void EndTable();
+  void EndTable() override;
 
   // Pagination record of each ended table t: RowsOnPage[t][0] is its first
   // page, entry k >= 1 the rows drawn on its k-th page, a 0 after the last.
@@ -464,7 +489,7 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
 
   // --- drawing services ---------------------------------------------------------------
   // Pixels of the text in the font; an empty text is 1 wide and a blank high.
-  TSize GetTextSize(const std::u16string& text, const graphics::Font& font) const;
+  TSize GetTextSize(const std::u16string& text, const graphics::Font& font) const override;
   // The same without the rule for an empty text.
   TSize GetWideTextSize(const std::u16string& text, const graphics::Font& font) const;
   // Word wrapping into lines of at most width pixels (firstWidth for the
@@ -601,6 +626,7 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost {
   bool FParaSubScriptHigtNeedToBeAdded = false;
   std::unique_ptr<TgtMD5> FMD5ImageHash;
   bool FNoSorting = false;
+  std::shared_ptr<int> FLifeToken = std::make_shared<int>(0);
   bool FIsDocumentStarted = false;
   bool FIsTableStarted = false;
   bool FIsParagraphStarted = false;

@@ -115,6 +115,12 @@ void TgtCustomPDFEngine::BeginDoc() {
 
 void TgtCustomPDFEngine::EndDoc() { TgtCustomPlainSheetEngine::EndDoc(); }
 
+void TgtCustomPDFEngine::AbandonDoc() {
+  if (!IsDocumentStarted()) return;
+  CloseDocument();
+  TgtCustomPlainSheetEngine::AbandonDoc();
+}
+
 void TgtCustomPDFEngine::OpenOutput() {
   if (FPreferences->OutputToUserStream() && UserStream()) {
     FOutputStream = UserStream();

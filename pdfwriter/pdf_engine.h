@@ -77,6 +77,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
 
   void BeginDoc() override;
   void EndDoc() override;
+  // Also closes the half-written output file before it is deleted.
+  void AbandonDoc() override;
 
   // --- published properties ------------------------------------------------------------
   TgtPDFPreferences& Preferences() override {
