@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +240,49 @@ struct RichRun {
   }
 };
 
+// Page recordings become items, so what is drawn on the page canvas shows.
+class ReplayingEngine : public RecordingEngine {
+ public:
+  std::vector<int> textHeights;
+
+ protected:
+  std::unique_ptr<TgtMetafileReplayer> CreateMetafileProcessor() override {
+    return TgtCustomDocumentEngine::CreateMetafileProcessor();
+  }
+  void RenderTextItem(TgtTextItem& item) override {
+    textHeights.push_back(item.Font().Height());
+    RecordingEngine::RenderTextItem(item);
+  }
+};
+
+// Draws in printer units (600 per inch) mapped onto the preview rectangle.
+class PrinterUnitsPrintObject : public TestPrintObject {
+ public:
+  void DrawPreview(int, gdi::Canvas& canvas, const gdi::Rect& r) override {
+    gdi::SetMapMode(canvas.Handle(), gdi::MM_ANISOTROPIC);
+    gdi::SetWindowExtEx(canvas.Handle(), 4800, 6720, nullptr);
+    gdi::SetViewportExtEx(canvas.Handle(), r.right, r.bottom, nullptr);
+    graphics::Font font;
+    font.SetName(u"Arial");
+    font.SetHeight(-120);
+    canvas.SetFont(font);
+    canvas.TextOut(600, 600, u"Rich");
+  }
+};
+
+TEST(RichTextInterface, PrintObjectTextInPrinterUnitsIsScaledToThePage) {
+  ReplayingEngine engine;
+  engine.UseTestPage();
+  TgtDuvoZareInterface rich;
+  rich.SetEngine(&engine);
+  PrinterUnitsPrintObject print;
+  print.pages = 1;
+  rich.RenderDocument(print, true);
+  // 120 printer units on a 4800-unit wide window shown 500 px wide.
+  ASSERT_EQ(engine.textHeights.size(), 1u) << ::testing::PrintToString(engine.trace);
+  EXPECT_NEAR(std::abs(engine.textHeights[0]), 12.5, 1) << ::testing::PrintToString(engine.trace);
+}
+
 TEST(RichTextInterface, PrintObjectPagesAtThePreviewSize) {
   RichRun run;
   TestPrintObject print;
@@ -367,13 +411,6 @@ TEST(DrawRichText, BeginsPagesUntilTheRangeIsDrawnOrStopsMoving) {
   }
 }
 
-// Page recordings become items, so fills drawn on the page canvas show.
-class ReplayingEngine : public RecordingEngine {
- protected:
-  std::unique_ptr<TgtMetafileReplayer> CreateMetafileProcessor() override {
-    return TgtCustomDocumentEngine::CreateMetafileProcessor();
-  }
-};
 
 TEST(DrawRichText, RectangleInTwipsAndBackgroundFillOnEveryPage) {
   for (graphics::Color background : {0x00FF00, 0xFFFFFF}) {
