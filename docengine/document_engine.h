@@ -61,6 +61,7 @@ class TgtTableSettings;
 class TgtTextEffects;
 class TgtTextFormatting;
 class TWideStrings;
+struct TgtTwipsRect;
 struct TSize;
 
 // Errors of the engine. The first three reach OnErrorMessage when it is
@@ -717,6 +718,9 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
   double AddRow(double nativeHeight, bool fromSettings);
   bool CellCallFits(int columnNo) const;
   void RenderTableRows(TgtTableItem& item, int t, int k);
+  // The page loop of DrawRichText: n is the last character that counts.
+  void DrawRichTextPages(TgtRichTextRange& richText, const TgtTwipsRect& rect, int dpi, int n, int startPos,
+                         int endPos, graphics::Color backgroundColor);
   void PolyPolygonFallback(const std::vector<std::vector<TgtPoint>>& polygons, const graphics::Pen& pen,
                            const graphics::Brush* brush, bool alternate);
 };

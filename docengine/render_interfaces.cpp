@@ -15,17 +15,17 @@ namespace {
 // Lengths here are rounded to the nearest pixel, ties to even.
 int Round(double value) { return static_cast<int>(std::nearbyint(value)); }
 
-std::mutex &SourceFactoryMutex() {
+std::mutex& SourceFactoryMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-TgtPagedMetafileSourceFactory &SourceFactory() {
+TgtPagedMetafileSourceFactory& SourceFactory() {
   static TgtPagedMetafileSourceFactory factory;
   return factory;
 }
 
-} // namespace
+}  // namespace
 
 void SetPagedMetafileSourceFactory(TgtPagedMetafileSourceFactory factory) {
   std::lock_guard lock(SourceFactoryMutex());
@@ -37,13 +37,10 @@ void SetPagedMetafileSourceFactory(TgtPagedMetafileSourceFactory factory) {
 
 TgtExportInterface::~TgtExportInterface() { RestoreHandler(); }
 
-TgtCustomDocumentEngine *TgtExportInterface::Engine() const {
-  return FEngineLife.expired() ? nullptr : FEngine;
-}
+TgtCustomDocumentEngine* TgtExportInterface::Engine() const { return FEngineLife.expired() ? nullptr : FEngine; }
 
-void TgtExportInterface::SetEngine(TgtCustomDocumentEngine *engine) {
-  if (engine == Engine())
-    return;
+void TgtExportInterface::SetEngine(TgtCustomDocumentEngine* engine) {
+  if (engine == Engine()) return;
   RestoreHandler();
   FEngine = engine;
   FEngineLife = engine ? engine->LifeToken() : std::weak_ptr<void>();
@@ -51,42 +48,35 @@ void TgtExportInterface::SetEngine(TgtCustomDocumentEngine *engine) {
 
 void TgtExportInterface::SetDoEndDoc(bool value) {
   FDoEndDoc = value;
-  TgtCustomDocumentEngine *engine = Engine();
-  if (value || !engine || FHandlerInstalled)
-    return;
+  TgtCustomDocumentEngine* engine = Engine();
+  if (value || !engine || FHandlerInstalled) return;
   FAfterEndDoc = engine->OnAfterEndDoc;
-  engine->OnAfterEndDoc = [this](rtl::Object *sender) {
-    HandleAfterEndDoc(sender);
-  };
+  engine->OnAfterEndDoc = [this](rtl::Object* sender) { HandleAfterEndDoc(sender); };
   FHandlerInstalled = true;
 }
 
-void TgtExportInterface::HandleAfterEndDoc(rtl::Object *sender) {
-  if (FAfterEndDoc)
-    FAfterEndDoc(sender);
+void TgtExportInterface::HandleAfterEndDoc(rtl::Object* sender) {
+  if (FAfterEndDoc) FAfterEndDoc(sender);
   FDocStarted = false;
   RestoreHandler();
 }
 
 void TgtExportInterface::RestoreHandler() {
-  if (!FHandlerInstalled)
-    return;
+  if (!FHandlerInstalled) return;
   FHandlerInstalled = false;
   TgtNotifyEvent saved = std::move(FAfterEndDoc);
   FAfterEndDoc = nullptr;
-  if (TgtCustomDocumentEngine *engine = Engine())
-    engine->OnAfterEndDoc = std::move(saved);
+  if (TgtCustomDocumentEngine* engine = Engine()) engine->OnAfterEndDoc = std::move(saved);
 }
 
-TgtCustomDocumentEngine &TgtExportInterface::RequireEngine() const {
-  TgtCustomDocumentEngine *engine = Engine();
-  if (!engine)
-    throw ENoEngine();
+TgtCustomDocumentEngine& TgtExportInterface::RequireEngine() const {
+  TgtCustomDocumentEngine* engine = Engine();
+  if (!engine) throw ENoEngine();
   return *engine;
 }
 
 void TgtExportInterface::BeginRendering() {
-  TgtCustomDocumentEngine &engine = RequireEngine();
+  TgtCustomDocumentEngine& engine = RequireEngine();
   // "Open" is this interface's own document: into a document the caller
   // began, the first page goes into the caller's current page.
   if (FDoBeginDoc && !FDocStarted) {
@@ -99,18 +89,17 @@ void TgtExportInterface::BeginRendering() {
 }
 
 void TgtExportInterface::EndRendering() {
-  TgtCustomDocumentEngine &engine = RequireEngine();
-  if (FDoEndDoc)
-    engine.EndDoc();
+  TgtCustomDocumentEngine& engine = RequireEngine();
+  if (FDoEndDoc) engine.EndDoc();
   FDocStarted = false;
 }
 
-void TgtExportInterface::Guarded(const std::function<void()> &render) {
+void TgtExportInterface::Guarded(const std::function<void()>& render) {
   FBeganDoc = false;
   try {
     render();
   } catch (...) {
-    TgtCustomDocumentEngine *engine = Engine();
+    TgtCustomDocumentEngine* engine = Engine();
     if (FBeganDoc && engine && engine->IsDocumentStarted()) {
       engine->AbandonDoc();
       FDocStarted = false;
@@ -124,33 +113,26 @@ void TgtExportInterface::Guarded(const std::function<void()> &render) {
 // --- HTML viewer
 // ---------------------------------------------------------------------------
 
-void TgtHtmlViewInterface::RenderDocument(TgtPagedMetafileSource &viewer) {
-  TgtCustomDocumentEngine &engine = RequireEngine();
+void TgtHtmlViewInterface::RenderDocument(TgtPagedMetafileSource& viewer) {
+  TgtCustomDocumentEngine& engine = RequireEngine();
   Guarded([&] {
-    TgtPageSettings &page = engine.Page();
+    TgtPageSettings& page = engine.Page();
     page.SetPaperSize(TgtPaperSize::Custom);
     engine.SetMeasurementUnit(muPixels);
-    const int contentWidth =
-        Round(page.Width() - (page.LeftMargin() + page.RightMargin()));
+    const int contentWidth = Round(page.Width() - (page.LeftMargin() + page.RightMargin()));
     const int formatWidth = viewer.FullDisplaySize(contentWidth).cx;
     viewer.FullDisplaySize(formatWidth);
     viewer.SetDefBackground(0xFFFFFF);
     const int height =
-        Round(page.Height() - (page.TopMargin() + page.BottomMargin() +
-                               page.HeaderHeight() + page.FooterHeight()));
-    std::unique_ptr<TgtMetafileList> pages =
-        viewer.MakePagedMetaFiles(formatWidth, height);
+        Round(page.Height() - (page.TopMargin() + page.BottomMargin() + page.HeaderHeight() + page.FooterHeight()));
+    std::unique_ptr<TgtMetafileList> pages = viewer.MakePagedMetaFiles(formatWidth, height);
     // An empty list is no document either: ending one here would end the
     // caller's.
-    if (!pages || pages->empty())
-      return;
+    if (!pages || pages->empty()) return;
     for (size_t i = 0; i < pages->size(); ++i) {
-      const graphics::Metafile &metafile = *(*pages)[i];
-      if (FAutoSizePage &&
-          formatWidth >
-              Round(page.Width() - page.LeftMargin() - page.RightMargin()))
-        page.SetWidth(metafile.Width() + page.LeftMargin() +
-                      page.RightMargin());
+      const graphics::Metafile& metafile = *(*pages)[i];
+      if (FAutoSizePage && formatWidth > Round(page.Width() - page.LeftMargin() - page.RightMargin()))
+        page.SetWidth(metafile.Width() + page.LeftMargin() + page.RightMargin());
       if (i == 0)
         BeginRendering();
       else
@@ -161,16 +143,14 @@ void TgtHtmlViewInterface::RenderDocument(TgtPagedMetafileSource &viewer) {
   });
 }
 
-void TgtHtmlViewInterface::RenderDocument(const std::u16string &fileName) {
+void TgtHtmlViewInterface::RenderDocument(const std::u16string& fileName) {
   TgtPagedMetafileSourceFactory factory;
   {
     std::lock_guard lock(SourceFactoryMutex());
     factory = SourceFactory();
   }
-  std::unique_ptr<TgtPagedMetafileSource> viewer =
-      factory ? factory() : nullptr;
-  if (!viewer)
-    throw EHtmlUnavailable();
+  std::unique_ptr<TgtPagedMetafileSource> viewer = factory ? factory() : nullptr;
+  if (!viewer) throw EHtmlUnavailable();
   viewer->LoadFromFile(fileName);
   RenderDocument(*viewer);
 }
@@ -178,15 +158,13 @@ void TgtHtmlViewInterface::RenderDocument(const std::u16string &fileName) {
 // --- rich text
 // -----------------------------------------------------------------------------
 
-void TgtDuvoZareInterface::RenderDocument(TgtRichTextPrintObject &printObject,
-                                          bool alreadyFormatted) {
-  TgtCustomDocumentEngine &engine = RequireEngine();
+void TgtDuvoZareInterface::RenderDocument(TgtRichTextPrintObject& printObject, bool alreadyFormatted) {
+  TgtCustomDocumentEngine& engine = RequireEngine();
   Guarded([&] {
     printObject.SetMetafileCompatibility(true);
-    if (!alreadyFormatted)
-      printObject.FormatPages({rfoImages, rfoComponents, rfoBullets});
+    if (!alreadyFormatted) printObject.FormatPages({rfoImages, rfoComponents, rfoBullets});
     engine.SetMeasurementUnit(muPixels);
-    TgtPageSettings &page = engine.Page();
+    TgtPageSettings& page = engine.Page();
     page.SetWidth(printObject.Preview100PercentWidth());
     page.SetHeight(printObject.Preview100PercentHeight());
     const int count = printObject.PagesCount();
@@ -194,46 +172,36 @@ void TgtDuvoZareInterface::RenderDocument(TgtRichTextPrintObject &printObject,
       if (i == 1) {
         BeginRendering();
         // The setup dialog was cancelled or the output could not be made.
-        if (engine.EngineStatus() != esStarted)
-          return;
+        if (engine.EngineStatus() != esStarted) return;
       } else {
         engine.NewPage();
       }
-      if (!engine.Canvas())
-        return;
-      printObject.DrawPreview(
-          i, *engine.Canvas(),
-          {0, 0, Round(page.Width()), Round(page.Height())});
+      if (!engine.Canvas()) return;
+      printObject.DrawPreview(i, *engine.Canvas(), {0, 0, Round(page.Width()), Round(page.Height())});
     }
     EndRendering();
   });
 }
 
-void TgtDuvoZareInterface::RenderDocument(TgtRichTextReportHelper &helper) {
-  TgtCustomDocumentEngine &engine = RequireEngine();
+void TgtDuvoZareInterface::RenderDocument(TgtRichTextReportHelper& helper) {
+  TgtCustomDocumentEngine& engine = RequireEngine();
   Guarded([&] {
     helper.SetMetafileCompatibility(true);
     const TgtUnitType callersUnit = engine.MeasurementUnit();
     engine.SetMeasurementUnit(muPixels);
-    TgtPageSettings &page = engine.Page();
-    const int width =
-        Round((page.Width() - page.LeftMargin()) - page.RightMargin());
+    TgtPageSettings& page = engine.Page();
+    const int width = Round((page.Width() - page.LeftMargin()) - page.RightMargin());
     const int height =
-        Round((((page.Height() - page.TopMargin()) - page.BottomMargin()) -
-               page.HeaderHeight()) -
-              page.FooterHeight());
+        Round((((page.Height() - page.TopMargin()) - page.BottomMargin()) - page.HeaderHeight()) - page.FooterHeight());
     BeginRendering();
     // No document to draw into; the caller's unit stays pixels, as before.
-    if (engine.EngineStatus() != esStarted || !engine.Canvas())
-      return;
+    if (engine.EngineStatus() != esStarted || !engine.Canvas()) return;
     helper.Init(*engine.Canvas(), width);
     helper.FormatNextPage(height);
     // The count grows while formatting finds more content.
     for (int n = 0; n < helper.PagesCount(); ++n) {
-      if (n > 0)
-        engine.NewPage();
-      if (!engine.Canvas())
-        return;
+      if (n > 0) engine.NewPage();
+      if (!engine.Canvas()) return;
       helper.DrawPage(n + 1, *engine.Canvas(), true, height);
       helper.FormatNextPage(height);
     }
@@ -242,4 +210,4 @@ void TgtDuvoZareInterface::RenderDocument(TgtRichTextReportHelper &helper) {
   });
 }
 
-} // namespace docengine
+}  // namespace docengine

@@ -13,33 +13,27 @@ namespace docengine {
 
 namespace {
 
-std::mutex &FactoryMutex() {
+std::mutex& FactoryMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-TgtRichTextRangeFactory &Factory() {
+TgtRichTextRangeFactory& Factory() {
   static TgtRichTextRangeFactory factory;
   return factory;
 }
 
 // Pixels to twips at the screen resolution: whole pixels (nearest, ties to
 // even), 64-bit products and truncating division, as the control expects.
-int64_t Twips(double pixels, int dpi) {
-  return static_cast<int64_t>(std::nearbyint(pixels)) * 1440 / dpi;
+int64_t Twips(double pixels, int dpi) { return static_cast<int64_t>(std::nearbyint(pixels)) * 1440 / dpi; }
+
+// Back at the same resolution, so that the fill covers the rectangle the
+// text is formatted into.
+int32_t TwipsToPixels(int64_t twips, int dpi) {
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(twips) * dpi / 1440.0));
 }
 
-int32_t TwipsToPixels(int64_t twips) {
-  return static_cast<int32_t>(std::nearbyint(twips * 96.0 / 1440.0));
-}
-
-// The cached formatting goes however the drawing ends.
-struct ReleaseOnExit {
-  TgtRichTextRange &range;
-  ~ReleaseOnExit() { range.ReleaseFormatting(); }
-};
-
-} // namespace
+}  // namespace
 
 void SetRichTextRangeFactory(TgtRichTextRangeFactory factory) {
   std::lock_guard lock(FactoryMutex());
@@ -55,15 +49,10 @@ std::unique_ptr<TgtRichTextRange> CreateRichTextRange() {
   return factory ? factory() : nullptr;
 }
 
-void TgtCustomDocumentEngine::DrawRichText(TgtRichTextRange &richText,
-                                           double left, double top,
-                                           double right, double bottom,
-                                           int startPos, int endPos,
-                                           graphics::Color backgroundColor) {
-  if (!FIsDocumentStarted || !FCanvas)
-    return;
-  const double l = ToNativeX(left), t = ToNativeY(top), r = ToNativeX(right),
-               b = ToNativeY(bottom);
+void TgtCustomDocumentEngine::DrawRichText(TgtRichTextRange& richText, double left, double top, double right,
+                                           double bottom, int startPos, int endPos, graphics::Color backgroundColor) {
+  if (!FIsDocumentStarted || !FCanvas) return;
+  const double l = ToNativeX(left), t = ToNativeY(top), r = ToNativeX(right), b = ToNativeY(bottom);
   const int dpi = ScreenDpi();
   TgtTwipsRect rect;
   rect.Left = Twips(l, dpi);
@@ -73,54 +62,56 @@ void TgtCustomDocumentEngine::DrawRichText(TgtRichTextRange &richText,
   // The control counts a line break as two characters that the range end
   // does not reach.
   const int n = richText.TextLength() - 2 * richText.LineCount();
-  ReleaseOnExit release{richText};
+  try {
+    DrawRichTextPages(richText, rect, dpi, n, startPos, endPos, backgroundColor);
+  } catch (...) {
+    try {
+      richText.ReleaseFormatting();
+    } catch (...) {
+      // The drawing error is the one to pass on.
+    }
+    throw;
+  }
+  richText.ReleaseFormatting();
+}
+
+void TgtCustomDocumentEngine::DrawRichTextPages(TgtRichTextRange& richText, const TgtTwipsRect& rect, int dpi, int n,
+                                                int startPos, int endPos, graphics::Color backgroundColor) {
   int first = startPos;
   for (;;) {
-    gdi::Canvas &canvas = *FCanvas;
+    gdi::Canvas& canvas = *FCanvas;
     if (backgroundColor != graphics::Color(0xFFFFFF)) {
       canvas.Brush().SetColor(backgroundColor);
       canvas.Brush().SetStyle(graphics::bsSolid);
-      canvas.FillRect({TwipsToPixels(rect.Left), TwipsToPixels(rect.Top),
-                       TwipsToPixels(rect.Right), TwipsToPixels(rect.Bottom)});
+      canvas.FillRect({TwipsToPixels(rect.Left, dpi), TwipsToPixels(rect.Top, dpi), TwipsToPixels(rect.Right, dpi),
+                       TwipsToPixels(rect.Bottom, dpi)});
     }
     richText.SetBackgroundColor(backgroundColor);
     const int next = richText.FormatRange(canvas, rect, rect, first, endPos);
     // A range that does not move on would begin pages for ever.
-    if (next == -1 || next <= first || next >= n)
-      break;
+    if (next == -1 || next <= first || next >= n) break;
     richText.ReleaseFormatting();
     NewPage();
-    if (!FIsDocumentStarted || !FCanvas)
-      break;
+    if (!FIsDocumentStarted || !FCanvas) break;
     first = next;
   }
 }
 
-void TgtCustomDocumentEngine::ExportRichText(const std::u16string &filePath,
-                                             double left, double top,
-                                             double right, double bottom,
-                                             int startPos, int endPos,
-                                             graphics::Color backgroundColor) {
+void TgtCustomDocumentEngine::ExportRichText(const std::u16string& filePath, double left, double top, double right,
+                                             double bottom, int startPos, int endPos, graphics::Color backgroundColor) {
   std::unique_ptr<TgtRichTextRange> range = CreateRichTextRange();
-  if (!range)
-    throw ERichTextUnavailable();
+  if (!range) throw ERichTextUnavailable();
   range->LoadFromFile(filePath);
-  DrawRichText(*range, left, top, right, bottom, startPos, endPos,
-               backgroundColor);
+  DrawRichText(*range, left, top, right, bottom, startPos, endPos, backgroundColor);
 }
 
-void TgtCustomDocumentEngine::ExportRichText(rtl::Stream &fileStream,
-                                             double left, double top,
-                                             double right, double bottom,
-                                             int startPos, int endPos,
-                                             graphics::Color backgroundColor) {
+void TgtCustomDocumentEngine::ExportRichText(rtl::Stream& fileStream, double left, double top, double right,
+                                             double bottom, int startPos, int endPos, graphics::Color backgroundColor) {
   std::unique_ptr<TgtRichTextRange> range = CreateRichTextRange();
-  if (!range)
-    throw ERichTextUnavailable();
+  if (!range) throw ERichTextUnavailable();
   fileStream.SetPosition(0);
   range->LoadFromStream(fileStream);
-  DrawRichText(*range, left, top, right, bottom, startPos, endPos,
-               backgroundColor);
+  DrawRichText(*range, left, top, right, bottom, startPos, endPos, backgroundColor);
 }
 
-} // namespace docengine
+}  // namespace docengine

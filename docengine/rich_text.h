@@ -26,15 +26,15 @@ struct TgtTwipsRect {
   int64_t Top = 0;
   int64_t Right = 0;
   int64_t Bottom = 0;
-  friend bool operator==(const TgtTwipsRect &, const TgtTwipsRect &) = default;
+  friend bool operator==(const TgtTwipsRect&, const TgtTwipsRect&) = default;
 };
 
 class TgtRichTextRange {
-public:
+ public:
   virtual ~TgtRichTextRange() = default;
-  virtual void LoadFromFile(const std::u16string &fileName) = 0;
+  virtual void LoadFromFile(const std::u16string& fileName) = 0;
   // Reads from the stream's current position.
-  virtual void LoadFromStream(rtl::Stream &stream) = 0;
+  virtual void LoadFromStream(rtl::Stream& stream) = 0;
   // Characters as the control counts them (a line break counts two).
   virtual int TextLength() const = 0;
   virtual int LineCount() const = 0;
@@ -42,15 +42,13 @@ public:
   // Formats characters first to last (-1: to the end) into rect of the page
   // pageRect and draws them on the canvas; answers the first character not
   // drawn, or -1 when formatting failed.
-  virtual int FormatRange(gdi::Canvas &canvas, const TgtTwipsRect &rect,
-                          const TgtTwipsRect &pageRect, int first,
+  virtual int FormatRange(gdi::Canvas& canvas, const TgtTwipsRect& rect, const TgtTwipsRect& pageRect, int first,
                           int last) = 0;
   // Drops the formatting the last FormatRange cached.
   virtual void ReleaseFormatting() = 0;
 };
 
-using TgtRichTextRangeFactory =
-    std::function<std::unique_ptr<TgtRichTextRange>()>;
+using TgtRichTextRangeFactory = std::function<std::unique_ptr<TgtRichTextRange>()>;
 
 // Process-wide; an empty function removes the factory.
 void SetRichTextRangeFactory(TgtRichTextRangeFactory factory);
@@ -58,10 +56,8 @@ void SetRichTextRangeFactory(TgtRichTextRangeFactory factory);
 std::unique_ptr<TgtRichTextRange> CreateRichTextRange();
 
 class ERichTextUnavailable : public rtl::Exception {
-public:
-  ERichTextUnavailable()
-      : rtl::Exception(
-            std::u16string(u"Rich text is not available in this version")) {}
+ public:
+  ERichTextUnavailable() : rtl::Exception(std::u16string(u"Rich text is not available in this version")) {}
 };
 
-} // namespace docengine
+}  // namespace docengine
