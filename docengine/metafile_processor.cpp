@@ -7,6 +7,7 @@
 #include "docengine/utils.h"
 #include "docengine/wide_strings.h"
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/emf_writer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/glyph_table.h"
 #include "platform/gdi/metafile_play.h"
@@ -67,6 +68,23 @@ bool IsSymbolOnlyFace(const std::u16string& face) {
   std::vector<int> charsets;
   GetFontCharsets(face, charsets);
   return charsets.size() == 1 && charsets[0] == gdi::SYMBOL_CHARSET;
+}
+
+// The short text record (no advances; a box unless ETO_NO_RECT, single
+// bytes with ETO_SMALL_CHARS) written out as the full record it abbreviates,
+// so that both are placed by the same code.
+std::string ExtTextOutOfSmall(const gdi::EmfRecord& r) {
+  constexpr uint32_t kNoRect = 0x100, kSmallChars = 0x200;
+  const uint32_t n = r.U32(16), options = r.U32(20);
+  const bool box = !(options & kNoRect), bytes = (options & kSmallChars) != 0;
+  const gdi::Rect none{0, 0, -1, -1};
+  const gdi::Rect clip = box ? r.RectL(36) : none;
+  const std::string_view chars = r.Span(box ? 52 : 36, n, bytes ? 1 : 2);
+  gdi::EmfRecordBuilder b(bytes ? gdi::EMR_EXTTEXTOUTA : gdi::EMR_EXTTEXTOUTW);
+  b.RectL(none).U32(r.U32(24)).U32(r.U32(28)).U32(r.U32(32));  // bounds, graphics mode, scales
+  b.I32(r.I32(8)).I32(r.I32(12)).U32(n).U32(76).U32(options & ~(kNoRect | kSmallChars));
+  b.RectL(clip).U32(0).Bytes(chars);
+  return b.Finish();
 }
 
 }  // namespace
@@ -309,7 +327,7 @@ double TgtMetafileProcessor::HeightToPointSize(double h) { return -h * 72.0 / Sc
 
 void TgtMetafileProcessor::ReplayEmfRecord(const gdi::EmfRecord& r) {
   const uint32_t type = r.Type();
-  if (type < 1 || type > 98) return;
+  if (type < 1 || (type > 98 && type != gdi::EMR_SMALLTEXTOUT)) return;
   switch (type) {
     case gdi::EMR_SETWINDOWEXTEX: case gdi::EMR_SETWINDOWORGEX: case gdi::EMR_SETVIEWPORTEXTEX:
     case gdi::EMR_SETVIEWPORTORGEX: case gdi::EMR_SETMAPMODE: case gdi::EMR_SETBKMODE:
@@ -340,6 +358,12 @@ void TgtMetafileProcessor::ReplayEmfRecord(const gdi::EmfRecord& r) {
       break;
     case gdi::EMR_EXTTEXTOUTA: case gdi::EMR_EXTTEXTOUTW:
       if (FProcessText) TextRecord(r);
+      break;
+    case gdi::EMR_SMALLTEXTOUT:
+      if (FProcessText) {
+        const std::string full = ExtTextOutOfSmall(r);
+        TextRecord(gdi::EmfRecord(full, r.FileOffset()));
+      }
       break;
     case gdi::EMR_BITBLT: case gdi::EMR_STRETCHBLT: case gdi::EMR_MASKBLT: case gdi::EMR_SETDIBITSTODEVICE:
     case gdi::EMR_STRETCHDIBITS:

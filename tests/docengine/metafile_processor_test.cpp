@@ -620,6 +620,30 @@ TEST_F(Replay, OpaqueTextBackgroundIsAnOutlineFreeRectangle) {
   EXPECT_EQ(texts[0]->ClipRect(), (TgtRect{1, 2, 30, 40}));
 }
 
+// The short text record: UTF-16 with a box (here painted opaque), and
+// single bytes without one; both keep their place and characters.
+TEST_F(Replay, ShortTextRecordsAreDrawnLikeFullOnes) {
+  constexpr uint32_t kSmallTextOut = 108, kNoRect = 0x100, kSmallChars = 0x200;
+  Bytes wide, narrow;
+  wide.Words({10, 20}).U32(2).U32(gdi::ETO_OPAQUE).U32(1).F32(1).F32(1).Words({5, 6, 50, 30}).Text16(u"Hi").Pad4();
+  narrow.Words({70, 40}).U32(3).U32(kNoRect | kSmallChars).U32(1).F32(1).F32(1).Raw("caf").Pad4();
+  Run(EmfBuilder()
+          .Rec(18, {1})  // SETBKMODE transparent: no cells, only the box
+          .Rec(kSmallTextOut, wide)
+          .Rec(kSmallTextOut, narrow)
+          .Build());
+  auto texts = Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(Line(*texts[0]), u"Hi");
+  EXPECT_EQ(Line(*texts[1]), u"caf");
+  EXPECT_DOUBLE_EQ(texts[0]->X(), 10);
+  EXPECT_DOUBLE_EQ(texts[1]->X(), 70);
+  EXPECT_DOUBLE_EQ(texts[1]->Y() - texts[0]->Y(), 20);
+  auto shapes = Items<TgtShapeItem>();
+  ASSERT_EQ(shapes.size(), 1u);
+  ExpectPoints(shapes[0]->GetPoints(), {{5, 6}, {50, 30}});
+}
+
 // --- text placed as recorded ------------------------------------------------------------------
 
 // A 400 x 300 pixel picture recorded on the screen by our recorder, in
