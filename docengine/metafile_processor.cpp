@@ -359,6 +359,22 @@ void TgtMetafileProcessor::ReplayEmfRecord(const gdi::EmfRecord& r) {
     case gdi::EMR_EXTTEXTOUTA: case gdi::EMR_EXTTEXTOUTW:
       if (FProcessText) TextRecord(r);
       break;
+    case gdi::EMR_SETPIXELV: {
+      if (!FProcessShape) break;
+      // One pixel of the device in the record's colour, whatever pen and
+      // brush are selected (pictures finish their lines and dots with them).
+      const TgtPoint a = Shifted(r.PointL(8));
+      auto item = std::make_unique<TgtShapeItem>(true, stRectangle);
+      item->SetPoints({a, TgtPoint{a.X + 1, a.Y + 1}});
+      graphics::Pen pen;
+      pen.SetStyle(graphics::psClear);
+      graphics::Brush brush;
+      brush.SetColor(static_cast<graphics::Color>(ConvertColor(r.U32(16))));
+      item->SetPen(pen);
+      item->SetBrush(brush);
+      Append(std::move(item));
+      break;
+    }
     case gdi::EMR_SMALLTEXTOUT:
       if (FProcessText) {
         const std::string full = ExtTextOutOfSmall(r);
@@ -535,7 +551,7 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
     case gdi::EMR_CREATEBRUSHINDIRECT: {
       const gdi::EmrCreateBrushIndirect rec = gdi::ReadCreateBrushIndirect(r);
       auto o = std::make_unique<TgtGDIOBJ>(goBrush);
-      o->FBrush.SetColor(rec.lbColor);
+      o->FBrush.SetColor(static_cast<graphics::Color>(ConvertColor(rec.lbColor)));
       if (rec.lbStyle == 1) {
         o->FBrush.SetStyle(graphics::bsClear);
       } else if (rec.lbStyle == 2 && rec.lbHatch <= 5) {

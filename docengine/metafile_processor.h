@@ -73,7 +73,12 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   double ScalePenWidth(double w) const;
   double VerticalScale() const;
   double PageAngle(double degrees) const;
-  static uint32_t ConvertColor(uint32_t color) { return color < 0x1000000 ? color : 0; }
+  // A palette-relative colour (0x02rrggbb) is the palette's nearest to
+  // rrggbb: on a page of true colours, rrggbb itself. Other flagged values
+  // (palette indexes) have no palette to look in here: black.
+  static uint32_t ConvertColor(uint32_t color) {
+    return color < 0x1000000 ? color : color >> 24 == 2 ? color & 0xFFFFFF : 0;
+  }
   static double HeightToPointSize(double h);
 
   bool FCombineCharsToSentence = false;

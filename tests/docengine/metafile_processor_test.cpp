@@ -96,6 +96,26 @@ TEST_F(Replay, RoundRectCornerIsScaledButNotShifted) {
   ExpectPoints(shapes[0]->GetPoints(), {{5, 7}, {55, 27}, {10, 5}});
 }
 
+// A set pixel is one pixel of the device wherever the mapping puts its
+// point, in its own colour (a palette-relative one too), not the brush's.
+TEST_F(Replay, SetPixelPaintsOneDevicePixel) {
+  constexpr uint32_t kSetPixelV = 15;
+  Run(EmfBuilder()
+          .Rec(kSetMapMode, {8})
+          .Rec(kSetWindowExt, {1000, 1000})
+          .Rec(kSetViewportExt, {100, 100})
+          .Rec(kSetPixelV, {300, 200, 0xC0C0C0})
+          .Rec(kSetPixelV, {0, 0, 0x020000FF})
+          .Build(),
+      5, 7);
+  auto shapes = Items<TgtShapeItem>();
+  ASSERT_EQ(shapes.size(), 2u);
+  ExpectPoints(shapes[0]->GetPoints(), {{35, 27}, {36, 28}});
+  EXPECT_EQ(shapes[0]->Brush()->GetColor(), 0xC0C0C0u);
+  EXPECT_EQ(shapes[0]->Pen().Style(), graphics::psClear);
+  EXPECT_EQ(shapes[1]->Brush()->GetColor(), 0x0000FFu);
+}
+
 TEST_F(Replay, MappingFactorsFollowTheMapMode) {
   struct Case {
     int mode;
