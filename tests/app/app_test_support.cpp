@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -11,10 +12,23 @@
 #include "app/program.h"
 #include "app/worker_run.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 namespace apptest {
+
+std::unique_ptr<app::TForm2> StartWindow(const app::ProductConfiguration& config,
+                                         const std::filesystem::path& programFolder, ScriptedPrompts& prompts,
+                                         app::Shell& shell, const std::filesystem::path& out) {
+  auto w = std::make_unique<app::TForm2>(config, rtl::FromUtf8(programFolder.string()), prompts, shell);
+  EXPECT_FALSE(w->StartAborted());
+  w->show();
+  prompts.answers.push_back(rtl::FromUtf8(out.string()));
+  w->ChooseOutputFolder();
+  w->OpenFolderCheck()->setChecked(false);
+  return w;
+}
 
 namespace {
 

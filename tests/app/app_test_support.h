@@ -4,12 +4,14 @@
 #include <QString>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/shell.h"
 
@@ -64,6 +66,12 @@ class RecordingShell : public app::Shell {
 // plainBytes encrypted by qpdf with RC4 128, user password "user" and owner
 // password "owner"; folder holds the work files.
 std::string Encrypted(const std::filesystem::path& folder, const std::string& plainBytes);
+
+// The window as a user starts it: shown, the output folder picked through
+// the prompts (out is queued as the answer), results not opened afterwards.
+std::unique_ptr<app::TForm2> StartWindow(const app::ProductConfiguration& config,
+                                         const std::filesystem::path& programFolder, ScriptedPrompts& prompts,
+                                         app::Shell& shell, const std::filesystem::path& out);
 
 // A new, empty home folder with its own settings folder and no documents-folder
 // override, as a first start of the program sees it. Returns the home folder.

@@ -80,12 +80,7 @@ class ExcelTest : public testing::Test {
   void InstallLibrary() { fs::copy_file(QUIRELLE_EXCEL_STUB, programFolder_ / "FlexCelDyn.so"); }
 
   std::unique_ptr<app::TForm2> Start() {
-    auto w = std::make_unique<app::TForm2>(config_, U16(programFolder_), prompts_, shell_);
-    EXPECT_FALSE(w->StartAborted());
-    w->show();
-    prompts_.answers.push_back(U16(out_));
-    w->ChooseOutputFolder();
-    w->OpenFolderCheck()->setChecked(false);
+    auto w = apptest::StartWindow(config_, programFolder_, prompts_, shell_, out_);
     return w;
   }
   std::u16string Book(app::TForm2& w, const std::string& name, const std::string& description = kBook) {

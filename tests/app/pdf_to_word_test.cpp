@@ -58,12 +58,7 @@ class PdfToWordTest : public testing::Test {
     fs::permissions(programFolder_ / "PDFToWordX", fs::perms::owner_all);
   }
   std::unique_ptr<app::TForm2> Start(bool ask = false) {
-    auto w = std::make_unique<app::TForm2>(config_, U16(programFolder_), prompts_, shell_);
-    EXPECT_FALSE(w->StartAborted());
-    w->show();
-    prompts_.answers.push_back(U16(out_));
-    w->ChooseOutputFolder();
-    w->OpenFolderCheck()->setChecked(false);
+    auto w = apptest::StartWindow(config_, programFolder_, prompts_, shell_, out_);
     w->OverwriteCheck()->setChecked(ask);
     return w;
   }

@@ -150,12 +150,7 @@ class RunTest : public testing::Test {
   }
 
   std::unique_ptr<app::TForm2> Start() {
-    auto w = std::make_unique<app::TForm2>(config_, U16(programFolder_), prompts_, shell_);
-    EXPECT_FALSE(w->StartAborted());
-    w->show();
-    prompts_.answers.push_back(U16(out_));
-    w->ChooseOutputFolder();
-    w->OpenFolderCheck()->setChecked(false);
+    auto w = apptest::StartWindow(config_, programFolder_, prompts_, shell_, out_);
     return w;
   }
   static void ShowOperation(app::TForm2& w, int tag) {
