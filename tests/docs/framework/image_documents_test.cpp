@@ -115,18 +115,6 @@ std::string ThreeFrameTiff() {
   return s.Bytes();
 }
 
-std::string EmfWithText() {
-  return Recorded(100, 50, [](gdi::Canvas& c) {
-    c.Brush().SetColor(cBlue);
-    c.FillRect({0, 0, 100, 50});
-    c.Font().SetName(u"Arial");
-    c.Font().SetSize(14);
-    c.Font().SetColor(graphics::clBlack);
-    c.Brush().SetStyle(graphics::bsClear);
-    c.TextOut(5, 5, u"EMF");
-  });
-}
-
 // A placeable WMF of 100 x 50 units at 96 per inch: a blue rectangle and
 // "Hi" in Arial.
 std::string PlaceableWmfWithText() {

@@ -28,6 +28,20 @@ inline std::string Recorded(int w, int h, const std::function<void(gdi::Canvas&)
   return m.Data();
 }
 
+// A 100 x 50 EMF: a blue rectangle over the whole picture, "EMF" in black
+// 14 pt Arial on it.
+inline std::string EmfWithText() {
+  return Recorded(100, 50, [](gdi::Canvas& c) {
+    c.Brush().SetColor(0xFF0000);
+    c.FillRect({0, 0, 100, 50});
+    c.Font().SetName(u"Arial");
+    c.Font().SetSize(14);
+    c.Font().SetColor(graphics::clBlack);
+    c.Brush().SetStyle(graphics::bsClear);
+    c.TextOut(5, 5, u"EMF");
+  });
+}
+
 inline std::vector<uint32_t> Types(const std::string& emf) {
   std::vector<uint32_t> out;
   gdi::EnumEnhMetaFile(emf, [&](const gdi::EmfRecord& r) {

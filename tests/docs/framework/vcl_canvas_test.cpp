@@ -156,17 +156,6 @@ std::string PngWithAlpha() {
   return s.Bytes();
 }
 
-std::string EmfWithText() {
-  return Recorded(100, 50, [](gdi::Canvas& c) {
-    c.Brush().SetColor(cBlue);
-    c.FillRect({0, 0, 100, 50});
-    c.Font().SetName(u"Arial");
-    c.Font().SetSize(14);
-    c.Brush().SetStyle(graphics::bsClear);
-    c.TextOut(5, 5, u"EMF");
-  });
-}
-
 TEST(VCLCanvas, PicturesDrawWholeFromAnyPositionAndMetafilesStayVectors) {
   const std::string none = Draw([](Page& p) { p.canvas->DrawImage(nullptr, {0, 0, 100, 50}); });
   const std::string empty = Draw([](Page&) {});
