@@ -196,13 +196,12 @@ void TgtLineAnalyzer::SplitRuns() {
   TgtTextItemList out;
   out.reserve(FItems->size());
   for (auto& item : *FItems) {
-    const std::u16string& text = item ? item->Text() : std::u16string();
-    const double sp = item && item->BoundingRect() ? S(item.get()) : 0;
-    if (!item || !item->BoundingRect() || text.size() < 2 || item->CharBoundingRect().size() != text.size() ||
-        !(sp > 0)) {
+    const size_t length = item ? item->Text().size() : 0;
+    if (length < 2 || !item->BoundingRect() || item->CharBoundingRect().size() != length || !(S(item.get()) > 0)) {
       out.push_back(std::move(item));
       continue;
     }
+    const double sp = S(item.get());
     const auto& boxes = item->CharBoundingRect();
     size_t start = 0;
     for (size_t k = 0; k + 1 < boxes.size(); ++k) {
