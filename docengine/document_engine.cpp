@@ -586,6 +586,7 @@ void TgtCustomDocumentEngine::RenderPage() {
     FCurrentTextItemList = nullptr;
   }
   FreeItems(page->FTextItems);
+  PageTextItemsFreed();
   FreeItems(page->FDocumentItems);
   FPages[static_cast<size_t>(index)].reset();
 }

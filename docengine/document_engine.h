@@ -475,6 +475,41 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
     (void)y;
     return true;
   }
+  // Whether a drawing call anchored at (x, y) in engine pixels records its
+  // item (text, text rectangles and boxes, each run of HTML text, pictures,
+  // the start of a table); a refused call adds nothing. This engine draws
+  // wherever it is asked.
+  virtual bool IsPointInBand(double x, double y) const {
+    (void)x;
+    (void)y;
+    return true;
+  }
+  // Whether text items carry their measured width and their centre and right
+  // positions.
+  virtual bool KeepsTextWidths() const { return true; }
+  // Where the lines after the first of a wrapped TextOut start.
+  virtual double WrappedLineLeft(double firstLineX) const {
+    (void)firstLineX;
+    return FBandRect.Left;
+  }
+  // The share of a measured width that counts when WrapText wraps: rotated
+  // text takes its horizontal extent, upside-down text wraps as upright.
+  virtual double WrapWidthFactor() const;
+  // Whether "!" belongs to mail and web addresses in FindHyperlink.
+  virtual bool LinksTakeBang() const { return true; }
+  // A picture stretched by the output itself (Stretch without AutoSize, with
+  // ckImageStretch) keeps its own pixel size here and is drawn at (0, 0). An
+  // engine may instead stretch it into the rectangle (0, 0, width, height) of
+  // that bitmap, cut at its edges: it answers true and the size.
+  virtual bool StretchIntoPage(const TgtImageItem& item, int& width, int& height) const {
+    (void)item;
+    (void)width;
+    (void)height;
+    return false;
+  }
+  // Called for every page leaving RenderPage (rendered or skipped), once its
+  // text items are freed and before its other items are.
+  virtual void PageTextItemsFreed() {}
   virtual std::u16string SubstituteVariables(const std::u16string& text, bool atRender);
   virtual std::u16string SubstitutePageNumbers(const std::u16string& text);
   virtual void RenderTextItems(ItemList& list);
@@ -513,7 +548,7 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
   // Null when the item has no picture resource.
   std::unique_ptr<graphics::Bitmap> GetImageItemBitmap(const TgtImageItem& item);
   // Always JPEG; a one-pixel-high bitmap is encoded two pixels high.
-  std::unique_ptr<rtl::MemoryStream> EncodeBitmapAsImage(const graphics::Bitmap& bitmap,
+  virtual std::unique_ptr<rtl::MemoryStream> EncodeBitmapAsImage(const graphics::Bitmap& bitmap,
                                                          TgtOutputImageFormat format, int quality);
   // Visual order of a text with right-to-left letters in a left-to-right line.
   virtual std::u16string ReorderBiDiText(const std::u16string& text);
@@ -569,6 +604,13 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
   }
 
   void SetCapabilities(TgtCapabilities value) { FCapabilities = value; }
+  // A document is open and text is among the capabilities and the items to render.
+  bool TextGate() const;
+  // Moves (x, y) to a later page while the anchor test refuses it. False
+  // when it gives up: the document ended, or a page was begun whose band
+  // holds no point at all (margins larger than the page), where no further
+  // page would do better.
+  bool FindAnchor(double x, double& y);
 
   // --- state ---------------------------------------------------------------------------
   std::vector<std::unique_ptr<PageItem>> FPages;
@@ -692,7 +734,6 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
   // Frees everything the open document holds, without restoring a state.
   void ReleaseDocument();
   TgtPageItem* CurrentPageItem() const { return GetPageItem(FCurrentPage - 1); }
-  bool TextGate() const;
   bool ImageGate() const;
   bool ShapeGate() const;
   std::unique_ptr<TgtTextItem> MakeTextItem(double x, double y, const std::u16string& text, bool withBiDi);
@@ -706,8 +747,6 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
   void AddSharedItem(TgtDocumentItem* item);
   // Frees an item unless another list still holds it.
   void ReleaseItem(TgtDocumentItem* item);
-  // Moves (x, y) to a later page while the anchor test refuses it.
-  void FindAnchor(double x, double& y);
   // Paragraph layout: the wrap of one TextOut, the overflow into continuations.
   double ParagraphFree(const TgtParagraphItem& para) const;
   std::unique_ptr<TgtParagraphItem> MakeParagraph(double y, const TgtTextFormatting& settings) const;

@@ -93,9 +93,11 @@ std::unique_ptr<TgtTextItem> TgtCustomDocumentEngine::MakeTextItem(double x, dou
   CopyEffects(item->TextEffects(), *FTextEffects);
   item->FRotationAngle = FTextRotationAngle;
   item->FAlignment = FTextAlignment;
-  const double w = GetTextSize(text, FFont).cx;
-  item->FWidthOfTheText = w;
-  item->FCenterAndRightAlignTextPos = TPoint{Round(x + w / 2), Round(x + w)};
+  if (KeepsTextWidths()) {
+    const double w = GetTextSize(text, FFont).cx;
+    item->FWidthOfTheText = w;
+    item->FCenterAndRightAlignTextPos = TPoint{Round(x + w / 2), Round(x + w)};
+  }
   if (withBiDi) item->FBiDiMode = FBiDiMode;
   return item;
 }
@@ -103,7 +105,9 @@ std::unique_ptr<TgtTextItem> TgtCustomDocumentEngine::MakeTextItem(double x, dou
 void TgtCustomDocumentEngine::TextOut(double x, double y, const std::u16string& text) {
   FNoSorting = false;
   if (!TextGate()) return;
-  AddDocumentItem(MakeTextItem(ToNativeX(x) + FBandRect.Left, ToNativeY(y) + FBandRect.Top, text, true));
+  const double nx = ToNativeX(x) + FBandRect.Left, ny = ToNativeY(y) + FBandRect.Top;
+  if (!IsPointInBand(nx, ny)) return;
+  AddDocumentItem(MakeTextItem(nx, ny, text, true));
 }
 
 void TgtCustomDocumentEngine::TextOut(double x, double y, const std::u16string& text, bool wrapAtMargin) {
@@ -113,15 +117,17 @@ void TgtCustomDocumentEngine::TextOut(double x, double y, const std::u16string& 
   }
   FNoSorting = false;
   if (!TextGate()) return;
-  double nx = ToNativeX(x) + FBandRect.Left;
+  const double firstX = ToNativeX(x) + FBandRect.Left;
+  double nx = firstX;
   double ny = ToNativeY(y) + FBandRect.Top;
+  if (!IsPointInBand(nx, ny)) return;
   // Lines end at the band's right edge.
   rtl::StringList lines;
   WrapText(text, lines, FFont, false, FBandRect.Right - nx, FBandRect.Right - FBandRect.Left);
   for (int i = 0; i < lines.Count(); ++i) {
     const std::u16string& line = lines.Strings(i);
     AddDocumentItem(MakeTextItem(nx, ny, line, true));
-    nx = FBandRect.Left;
+    nx = WrappedLineLeft(firstX);
     ny += GetTextSize(line, FFont).cy;
   }
 }
@@ -129,9 +135,12 @@ void TgtCustomDocumentEngine::TextOut(double x, double y, const std::u16string& 
 void TgtCustomDocumentEngine::TextRect(const TgtRect& rect, double x, double y, const std::u16string& text) {
   FNoSorting = false;
   if (!TextGate()) return;
-  auto item = MakeTextItem(ToNativeX(x) + FBandRect.Left, ToNativeY(y) + FBandRect.Top, text, false);
+  const double nx = ToNativeX(x) + FBandRect.Left, ny = ToNativeY(y) + FBandRect.Top;
+  const TgtRect clip = ToNativeRect(rect);
+  if (!IsPointInBand(clip.Left + FBandRect.Left, clip.Top + FBandRect.Top)) return;
+  auto item = MakeTextItem(nx, ny, text, false);
   item->FIsClipRect = true;
-  item->FClipRect = ToNativeRect(rect);
+  item->FClipRect = clip;
   AddDocumentItem(std::move(item));
 }
 
@@ -144,6 +153,7 @@ void TgtCustomDocumentEngine::TextBox(const TgtRect& textRect, const std::u16str
   r.Right = std::min(r.Right + FBandRect.Left, FBandRect.Right);
   r.Top += FBandRect.Top;
   r.Bottom = std::min(r.Bottom + FBandRect.Top, FBandRect.Bottom);
+  if (!IsPointInBand(r.Left, r.Top)) return;
   auto item = std::make_unique<TgtTextBoxItem>();
   item->FX = r.Left;
   item->FY = r.Top;
@@ -183,7 +193,8 @@ void TgtCustomDocumentEngine::HTMLTextOut(double x, double y, const std::u16stri
   graphics::FontStyles opened;
   std::u16string run;
   auto flush = [&]() {
-    if (TextGate()) {
+    // A run outside the band is dropped and takes no room.
+    if (TextGate() && IsPointInBand(nx, ny)) {
       AddDocumentItem(MakeTextItem(nx, ny, run, false));
       nx += GetTextSize(run, FFont).cx;  // an empty run advances 1 pixel
     }
@@ -343,9 +354,11 @@ int TgtCustomDocumentEngine::WrapText(const std::u16string& text, rtl::StringLis
                                       bool measureOnly, double firstWidth, double width) {
   StringListLines l{lines};
   if (!measureOnly && lines.Count() == 0) lines.Add(u"");
-  // Rotated text takes its horizontal extent; upside-down text wraps as upright.
-  const double factor = std::fabs(std::cos(DegToRadian(FTextRotationAngle)));
-  return WrapInto(text, l, font, measureOnly, firstWidth, width, factor);
+  return WrapInto(text, l, font, measureOnly, firstWidth, width, WrapWidthFactor());
+}
+
+double TgtCustomDocumentEngine::WrapWidthFactor() const {
+  return std::fabs(std::cos(DegToRadian(FTextRotationAngle)));
 }
 
 int TgtCustomDocumentEngine::WrapTextWide(const std::u16string& text, TWideStrings& lines,
@@ -384,8 +397,10 @@ void TgtCustomDocumentEngine::DrawTextInBox(TgtTextItem& item, TgtHAlignment hAl
     line.Lines().Add(text);
     line.FX = x;
     line.FY = y;
-    line.FWidthOfTheText = w;
-    line.FCenterAndRightAlignTextPos = TPoint{Round(x + w / 2), Round(x + w)};
+    if (KeepsTextWidths()) {
+      line.FWidthOfTheText = w;
+      line.FCenterAndRightAlignTextPos = TPoint{Round(x + w / 2), Round(x + w)};
+    }
     RenderTextItem(line);
     y += GetTextSize(text, item.FFont).cy;
   }
@@ -751,12 +766,13 @@ void TgtCustomDocumentEngine::FindHyperlink(const std::u16string& text, int& pos
   for (char16_t& c : lower)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
 
-  auto isAddressChar = [](char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || IsDigitChar(c) || c == u'!' || c == u'-' ||
-           c == u'.' || c == u'_';
+  const bool bang = LinksTakeBang();
+  auto isAddressChar = [bang](char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || IsDigitChar(c) || (bang && c == u'!') ||
+           c == u'-' || c == u'.' || c == u'_';
   };
-  auto isLinkChar = [](char16_t c) {
-    return c == u'!' || c == u'%' || c == u'&' || (c >= u'+' && c <= u';') || c == u'=' || (c >= u'?' && c <= u'Z') ||
+  auto isLinkChar = [bang](char16_t c) {
+    return (bang && c == u'!') || c == u'%' || c == u'&' || (c >= u'+' && c <= u';') || c == u'=' || (c >= u'?' && c <= u'Z') ||
            c == u'_' || (c >= u'a' && c <= u'z');
   };
 

@@ -332,6 +332,8 @@ void TgtCustomDocumentEngine::AddImageItem(const TgtRect& rect, int index) {
   if (!resource) return;
   TgtRect r{rect.Left + FBandRect.Left, rect.Top + FBandRect.Top, rect.Right + FBandRect.Left,
             rect.Bottom + FBandRect.Top};
+  // A picture passed in stays registered even when its item is refused.
+  if (!IsPointInBand(r.Left, r.Top)) return;
   auto item = std::make_unique<TgtImageItem>();
   item->FDisplayRect = r;
   item->FX = r.Left;
@@ -529,6 +531,7 @@ std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(co
   const double dw = d.Right - d.Left, dh = d.Bottom - d.Top;
   int px = 0, py = 0;
   bool stretch = false;
+  int stretchWidth = 0, stretchHeight = 0;
   const bool frame = FCapabilities.Has(ckImageFrame);
   if (!s.AutoSize() && !s.Stretch()) {
     const int cx = Round((item.FWidth - w) / 2.0), cy = Round((item.FHeight - h) / 2.0);
@@ -560,6 +563,10 @@ std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(co
   } else if (!(s.Stretch() && !s.AutoSize() && FCapabilities.Has(ckImageStretch))) {
     resize(iw, ih, false);
     stretch = true;
+    stretchWidth = bitmap->Width();
+    stretchHeight = bitmap->Height();
+  } else {
+    stretch = StretchIntoPage(item, stretchWidth, stretchHeight);
   }
   // A JPEG is decoded for this drawing only: the resource would otherwise
   // keep its pixels, and every page's picture would stay decoded until the
@@ -583,7 +590,7 @@ std::unique_ptr<graphics::Bitmap> TgtCustomDocumentEngine::GetImageItemBitmap(co
     std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
     canvas->SetCopyMode(copyMode);
     if (stretch) {
-      canvas->StretchDraw(gdi::Rect{0, 0, bitmap->Width(), bitmap->Height()}, source);
+      canvas->StretchDraw(gdi::Rect{0, 0, stretchWidth, stretchHeight}, source);
     } else {
       canvas->Draw(px, py, source);
     }

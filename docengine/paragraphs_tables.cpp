@@ -97,12 +97,15 @@ void TgtCustomDocumentEngine::ReleaseItem(TgtDocumentItem* item) {
   delete item;
 }
 
-void TgtCustomDocumentEngine::FindAnchor(double x, double& y) {
+bool TgtCustomDocumentEngine::FindAnchor(double x, double& y) {
   for (int pages = 0; pages < kMaxAnchorPages && FIsDocumentStarted && !AnchorFitsBand(x, y); ++pages) {
     const double oldBottom = FBandRect.Bottom;
     NewPage();
     y = std::fabs(y - oldBottom) + FBandRect.Top + FCurrentOffsetY;
+    // Every page has the same empty band: no later page would take the point.
+    if (FBandRect.Bottom <= FBandRect.Top || FBandRect.Right <= FBandRect.Left) return false;
   }
+  return FIsDocumentStarted;
 }
 
 // --- paragraphs ------------------------------------------------------------------------------
@@ -222,8 +225,7 @@ void TgtCustomDocumentEngine::BeginPara() {
   if (FIsParagraphStarted) EndPara();
   FCurrentOffsetY += FTextFormatting->NativeBeforeSpace();
   double y = FBandRect.Top + FCurrentOffsetY;
-  FindAnchor(FBandRect.Left, y);
-  if (!FIsDocumentStarted) return;
+  if (!FindAnchor(FBandRect.Left, y)) return;
   FParagraphItem = MakeParagraph(y, *FTextFormatting);
   FParaItem.clear();
   FIsParagraphStarted = true;
@@ -320,8 +322,7 @@ std::vector<std::unique_ptr<TgtColumn>>* TgtCustomDocumentEngine::BeginTable(dou
   if (FIsTableStarted) EndTable();
   const double nx = ToNativeX(x) + FBandRect.Left;
   double ny = ToNativeY(y) + FBandRect.Top;
-  FindAnchor(nx, ny);
-  if (!FIsDocumentStarted) return nullptr;
+  if (!IsPointInBand(nx, ny) || !FindAnchor(nx, ny)) return nullptr;
   auto table = std::make_unique<TgtTableItem>(noColumns, this);
   // The copy keeps the native factor 1: its values are engine pixels.
   table->SetSettings(*FTableSettings);
@@ -406,7 +407,7 @@ void TgtCustomDocumentEngine::TextOut(int columnNo, const std::u16string& text) 
   int& rowHeight = table.FRowHeights[static_cast<size_t>(row)];
   rowHeight = std::max(rowHeight, lineHeight * item->Lines().Count() + Round(margin.Top) + Round(margin.Bottom));
   const std::u16string first = item->Lines().Count() > 0 ? item->Lines().GetString(0) : std::u16string();
-  item->FWidthOfTheText = GetTextSize(first, table.FFont).cx;
+  if (KeepsTextWidths()) item->FWidthOfTheText = GetTextSize(first, table.FFont).cx;
   table.FRowItemsList[static_cast<size_t>(row)].push_back(std::move(item));
 }
 
