@@ -67,14 +67,20 @@ class EngineRules : public Base {
       const size_t i = FContinuations.size();
       TgtParagraphItem& from = i == 0 ? *FParagraph : *FContinuations[i - 1];
       const int had = from.Lines().Count();
-      const std::u16string moved = TakeLastLines(from, LinesToMove(from, remaining, i > 0));
+      std::vector<std::u16string> moved = TakeLastLines(from, LinesToMove(from, remaining, i > 0));
       FContinuations.push_back(MakeParagraph(this->FBandRect.Top));
       if (this->FBandType == docengine::btFooter) {
         remaining = -1;
         break;
       }
       TgtParagraphItem& added = *FContinuations.back();
-      WrapParagraph(added, moved);
+      if (WrapsUnchanged(from, added, moved)) {
+        for (std::u16string& line : moved) added.Lines().Add(line);
+      } else {
+        std::u16string joined;
+        for (const std::u16string& line : moved) joined += line;
+        WrapParagraph(added, joined);
+      }
       remaining = FreeHeight(added);
       // A continuation that took nothing, or no fewer lines than it was
       // given, would be followed by the same one again.
@@ -257,16 +263,37 @@ class EngineRules : public Base {
     return n;
   }
 
-  // Joins the last n lines in order and removes them; nothing when n is more
-  // than the lines there are.
-  static std::u16string TakeLastLines(TgtParagraphItem& from, int n) {
+  // Removes the last n lines and answers them in order; nothing when n is
+  // more than the lines there are.
+  static std::vector<std::u16string> TakeLastLines(TgtParagraphItem& from, int n) {
     docengine::TWideStrings& lines = from.Lines();
     const int have = lines.Count();
     if (n <= 0 || n > have) return {};
-    std::u16string joined;
-    for (int k = have - n; k < have; ++k) joined += lines.GetString(k);
+    std::vector<std::u16string> taken;
+    for (int k = have - n; k < have; ++k) taken.push_back(lines.GetString(k));
     for (int k = have - 1; k >= have - n; --k) lines.Delete(k);
-    return joined;
+    return taken;
+  }
+
+  // Whether wrapping the joined lines into `to` would give them back as
+  // they are: the same font and width, no first-line indent to apply anew,
+  // each line but the last ending at a break, the first not starting with
+  // one (the break would then start a piece of its own) and no variable
+  // left to substitute. A long paragraph's overflow then moves its lines
+  // without wrapping its tail again for every page.
+  static bool WrapsUnchanged(const TgtParagraphItem& from, const TgtParagraphItem& to,
+                             const std::vector<std::u16string>& lines) {
+    if (!(to.Font() == from.Font()) || to.FWidth != from.FWidth || to.Settings().NativeFirstLineIndent() != 0)
+      return false;
+    // The source's first line was wrapped to its own first-line width.
+    if (from.Lines().Count() == 0 && from.Settings().NativeFirstLineIndent() != 0) return false;
+    auto isBreak = [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == 0; };
+    if (lines.empty() || lines.front().empty() || isBreak(lines.front().front())) return false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(u"<%") != std::u16string::npos) return false;
+      if (i + 1 < lines.size() && (lines[i].empty() || !isBreak(lines[i].back()))) return false;
+    }
+    return true;
   }
 
   // One text item a line, indented and aligned in the paragraph's width.

@@ -289,6 +289,20 @@ TEST(VariantEngine, OverflowsMoveTheLastLinesIntoContinuations) {
   EXPECT_EQ(drawn, rtl::ToUtf8(first + second));
 }
 
+TEST(VariantEngine, ContinuationsWrapTheirLinesInTheirOwnFont) {
+  Engine e;
+  e.BeginDoc();
+  e.BeginPara();
+  e.Font().SetSize(24);  // continuations take the engine's font as it is now
+  e.TextOut(Words(0, 800));
+  ASSERT_FALSE(e.ParagraphContinuations().empty());
+  const TgtParagraphItem& c0 = *e.ParagraphContinuations()[0];
+  EXPECT_EQ(c0.Font().Size(), 24);
+  for (int i = 0; i < c0.Lines().Count(); ++i)
+    EXPECT_LE(e.GetTextSize(c0.Lines().GetString(i), c0.Font()).cx, c0.FWidth) << i;
+  e.EndDoc();
+}
+
 TEST(VariantEngine, ParagraphItemsHoldTheirOwnCopies) {
   TgtParagraphItem item;
   graphics::Font font;
