@@ -549,7 +549,7 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
   std::unique_ptr<graphics::Bitmap> GetImageItemBitmap(const TgtImageItem& item);
   // Always JPEG; a one-pixel-high bitmap is encoded two pixels high.
   virtual std::unique_ptr<rtl::MemoryStream> EncodeBitmapAsImage(const graphics::Bitmap& bitmap,
-                                                         TgtOutputImageFormat format, int quality);
+                                                                 TgtOutputImageFormat format, int quality);
   // Visual order of a text with right-to-left letters in a left-to-right line.
   virtual std::u16string ReorderBiDiText(const std::u16string& text);
   // Finds the earliest web, mail or file link at or after the 1-based

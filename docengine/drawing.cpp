@@ -772,8 +772,8 @@ void TgtCustomDocumentEngine::FindHyperlink(const std::u16string& text, int& pos
            c == u'-' || c == u'.' || c == u'_';
   };
   auto isLinkChar = [bang](char16_t c) {
-    return (bang && c == u'!') || c == u'%' || c == u'&' || (c >= u'+' && c <= u';') || c == u'=' || (c >= u'?' && c <= u'Z') ||
-           c == u'_' || (c >= u'a' && c <= u'z');
+    return (bang && c == u'!') || c == u'%' || c == u'&' || (c >= u'+' && c <= u';') || c == u'=' ||
+           (c >= u'?' && c <= u'Z') || c == u'_' || (c >= u'a' && c <= u'z');
   };
 
   size_t start = std::u16string::npos;

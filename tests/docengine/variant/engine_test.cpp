@@ -285,7 +285,10 @@ TEST(VariantEngine, OverflowsMoveTheLastLinesIntoContinuations) {
   EXPECT_EQ(e.PageCount(), 3);
   e.EndDoc();
   std::string drawn;
-  for (const std::string& line : e.Lines("Text ")) drawn += line.substr(line.find('\'') + 1, line.rfind('\'') - line.find('\'') - 1);
+  for (const std::string& line : e.Lines("Text ")) {
+    const size_t open = line.find('\'');
+    drawn += line.substr(open + 1, line.rfind('\'') - open - 1);
+  }
   EXPECT_EQ(drawn, rtl::ToUtf8(first + second));
 }
 
