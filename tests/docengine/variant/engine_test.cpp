@@ -94,13 +94,13 @@ TEST(VariantEngine, RunsTheConversionFrameworksCallOrder) {
     } else {
       e.NewPage();
     }
-    e.PlayMetafile(Recording(sizes[p][0], sizes[p][1]));
+    e.PlayMetafile(Recording(sizes[p][0] / 2, sizes[p][1] / 2));
   }
   e.EndDoc();
-  // Each page's metafile lands at the band origin; then each page's own
-  // recording is replayed at its size, and the pages are written in order.
-  EXPECT_EQ(e.Lines("Replay"), (std::vector<std::string>{"Replay p1 at 0,0 816x1056", "Replay p1 at 0,0 816x1056",
-                                                          "Replay p2 at 0,0 1123x794", "Replay p2 at 0,0 1123x794"}));
+  // Each page's metafile lands at the band origin; then the page's own
+  // recording, of the page's size, is replayed, and the pages are written in order.
+  EXPECT_EQ(e.Lines("Replay"), (std::vector<std::string>{"Replay p1 at 0,0 408x528", "Replay p1 at 0,0 816x1056",
+                                                          "Replay p2 at 0,0 561x397", "Replay p2 at 0,0 1123x794"}));
   EXPECT_EQ(e.Lines("StartPage"), (std::vector<std::string>{"StartPage p1", "StartPage p2"}));
 
   // Pixel input of twice the screen's resolution, on an output that does not
