@@ -546,14 +546,18 @@ void TgtMetafileProcessor::PlaceDIBitsBand(const gdi::EmrBlt& rec) {
   // orientation, so rows come out in display order).
   const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits, rec.cScans);
   std::unique_ptr<graphics::Bitmap> band = DecodeBitmap(*bmp);
+  // A band's bounds cover its own rows: the picture spans the bands' bounds
+  // together, growing downwards for a top-down picture and upwards for a
+  // bottom-up one.
+  const TgtRect bounds = BoundsRect(rec);
+  const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
+  const double left = tl.X + FStartX, top = tl.Y + FStartY, right = br.X + FStartX, bottom = br.Y + FStartY;
   if (rec.iStartScan == 0) {
-    const TgtRect bounds = BoundsRect(rec);
-    const TgtPoint tl = MapPoint(bounds.Left, bounds.Top), br = MapPoint(bounds.Right, bounds.Bottom);
     TgtImageItem& item = NewImageItem();
-    item.FX = tl.X + FStartX;
-    item.FY = tl.Y + FStartY;
-    item.FWidth = br.X - tl.X;
-    item.FHeight = br.Y - tl.Y;
+    item.FX = left;
+    item.FY = top;
+    item.FWidth = right - left;
+    item.FHeight = bottom - top;
     item.FDisplayRect = TgtRect{item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight};
     Append(std::move(FImageItem));
   }
@@ -561,26 +565,32 @@ void TgtMetafileProcessor::PlaceDIBitsBand(const gdi::EmrBlt& rec) {
   if (!list || list->empty()) return;
   auto* last = dynamic_cast<TgtImageItem*>(list->back());
   if (!last || dynamic_cast<TgtImageStream*>(last)) return;
-  AppendBitmapBand(*last, std::move(band), TopDownDib(rec.src.bmi));
-  if (rec.iStartScan != 0)
-    if (const graphics::Bitmap* whole = SlotBitmap(last->FIndexNo)) last->FHeight = whole->Height();
+  if (!AppendBitmapBand(*last, std::move(band), TopDownDib(rec.src.bmi)) || rec.iStartScan == 0) return;
+  const double x0 = std::min(last->FX, left), y0 = std::min(last->FY, top);
+  const double x1 = std::max(last->FX + last->FWidth, right), y1 = std::max(last->FY + last->FHeight, bottom);
+  last->FX = x0;
+  last->FY = y0;
+  last->FWidth = x1 - x0;
+  last->FHeight = y1 - y0;
+  last->FDisplayRect = TgtRect{x0, y0, x1, y1};
 }
 
 // Adds the band's rows to the picture in the last item's slot, whole rows
 // at a time. Bands arrive in scan order: a top-down picture grows
 // downwards, a bottom-up one upwards, so the rows end in display order.
-void TgtMetafileProcessor::AppendBitmapBand(TgtImageItem& last, std::unique_ptr<graphics::Bitmap> band,
+// False when the rows could not be added.
+bool TgtMetafileProcessor::AppendBitmapBand(TgtImageItem& last, std::unique_ptr<graphics::Bitmap> band,
                                             bool topDown) {
   const int n = last.FIndexNo;
-  if (n < 0 || static_cast<size_t>(n) >= FEngine.FImageResourceList.size()) return;
+  if (n < 0 || static_cast<size_t>(n) >= FEngine.FImageResourceList.size()) return false;
   graphics::Bitmap* old = SlotBitmap(n);
-  if (FEngine.FImageResourceList[static_cast<size_t>(n)].Picture && !old) return;  // not a bitmap slot
+  if (FEngine.FImageResourceList[static_cast<size_t>(n)].Picture && !old) return false;  // not a bitmap slot
   if (!old || old->Empty()) {
     SetSlotBitmap(n, std::move(band));
-    return;
+    return true;
   }
   const int64_t height = int64_t{old->Height()} + band->Height();
-  if (height * band->Width() > kMaxBandedPixels) return;
+  if (height * band->Width() > kMaxBandedPixels) return false;
   std::unique_ptr<graphics::Bitmap> top = std::make_unique<graphics::Bitmap>(*old);
   if (top->PixelFormat() != band->PixelFormat() || top->Palette() != band->Palette()) {
     // Bands that disagree are joined in true colour.
@@ -598,6 +608,7 @@ void TgtMetafileProcessor::AppendBitmapBand(TgtImageItem& last, std::unique_ptr<
     for (int row = 0; row < part->Height(); ++row, ++y) std::memcpy(joined->ScanLine(y), part->ScanLine(row), bytes);
   }
   SetSlotBitmap(n, std::move(joined));
+  return true;
 }
 
 // --- resources and the mask pairing ----------------------------------------------------------

@@ -208,7 +208,7 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   void NoteXorSource(const graphics::Bitmap& bitmap, bool withPosition);
   graphics::Bitmap* SlotBitmap(int slot) const;
   void SetSlotBitmap(int slot, std::unique_ptr<graphics::Bitmap> bitmap);
-  void AppendBitmapBand(TgtImageItem& last, std::unique_ptr<graphics::Bitmap> band, bool topDown);
+  bool AppendBitmapBand(TgtImageItem& last, std::unique_ptr<graphics::Bitmap> band, bool topDown);
   void TilePattern(const TgtPoint& a, const TgtPoint& b, const graphics::Bitmap& pattern);
 
   void StoreObject(uint32_t index, std::unique_ptr<TgtGDIOBJ> object);

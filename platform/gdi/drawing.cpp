@@ -443,31 +443,36 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, uint32_t w, uint32_t h, int 
                       uint32_t lines, std::string_view bits, std::string_view bitmapInfo, uint32_t usage) {
   return WithDC(dc, 0, [&](DC& d) {
     if (bitmapInfo.size() < 40 || usage > DIB_PAL_COLORS || lines == 0) return 0;
+    // The bits hold only the scan lines startScan .. startScan + lines - 1 of
+    // the whole DIB, counted from its bottom row (top row when top-down); the
+    // source rectangle is given in the whole DIB's rows. The band covers the
+    // destination rows of the source rows it carries.
+    const bool core = bitmapInfo.size() >= 4 && static_cast<uint8_t>(bitmapInfo[0]) == 12;
+    const bool topDown = InfoHeight(bitmapInfo) < 0 && !core;
+    const int64_t scans = std::min<int64_t>(lines, kMaxRasterSide);
+    const int64_t r0 = std::max<int64_t>(ySrc, startScan), r1 = std::min<int64_t>(int64_t{ySrc} + h, int64_t{startScan} + scans);
+    // Destination rows run top to bottom; bottom-up rows count upwards.
+    const int64_t destTop = topDown ? int64_t{yDest} + (r0 - ySrc) : int64_t{yDest} + (int64_t{ySrc} + h - r1);
     if (!d.AsMetafile()) {
-      // The bits hold only the scan lines startScan .. startScan + lines - 1
-      // of the whole DIB, counted from its bottom row (top row when top-down);
-      // the source rectangle is given in the whole DIB's rows.
-      const bool core = bitmapInfo.size() >= 4 && static_cast<uint8_t>(bitmapInfo[0]) == 12;
-      const int32_t fullHeight = InfoHeight(bitmapInfo);
-      const bool topDown = fullHeight < 0 && !core;
       std::string band(bitmapInfo);
-      const int64_t scans = std::min<int64_t>(lines, kMaxRasterSide);
       const int32_t bandHeight = static_cast<int32_t>(topDown ? -scans : scans);
       if (!core) std::memcpy(&band[8], &bandHeight, 4);
       Image picture;
-      if (!core && DecodeDib(band, bits, picture)) {
-        const int64_t r0 = std::max<int64_t>(ySrc, startScan), r1 = std::min<int64_t>(int64_t{ySrc} + h, int64_t{startScan} + scans);
-        if (r0 < r1) {
-          // Destination rows run top to bottom; bottom-up rows count upwards.
-          const int64_t destTop = topDown ? int64_t{yDest} + (r0 - ySrc) : int64_t{yDest} + (int64_t{ySrc} + h - r1);
-          const int64_t srcTop = topDown ? r0 - startScan : int64_t{startScan} + scans - r1;
-          RasterBlt(d, xDest, static_cast<int>(std::clamp<int64_t>(destTop, INT32_MIN, INT32_MAX)), static_cast<int>(w),
-                    static_cast<int>(r1 - r0), &picture, SourceRect(xSrc, srcTop, w, r1 - r0), SRCCOPY);
-        }
+      if (!core && r0 < r1 && DecodeDib(band, bits, picture)) {
+        const int64_t srcTop = topDown ? r0 - startScan : int64_t{startScan} + scans - r1;
+        RasterBlt(d, xDest, static_cast<int>(std::clamp<int64_t>(destTop, INT32_MIN, INT32_MAX)), static_cast<int>(w),
+                  static_cast<int>(r1 - r0), &picture, SourceRect(xSrc, srcTop, w, r1 - r0), SRCCOPY);
       }
     }
     if (MetafileDC* m = d.AsMetafile()) {
-      Rect device = DeviceBoxOfRect(d, {xDest, yDest, xDest + static_cast<int32_t>(w), yDest + static_cast<int32_t>(h)});
+      // The bounds are those of the band's own rows, as the platform keeps
+      // them; a band outside the source rectangle is bounded by the whole.
+      Rect box{xDest, yDest, xDest + static_cast<int32_t>(w), yDest + static_cast<int32_t>(h)};
+      if (r0 < r1) {
+        box.top = static_cast<int32_t>(std::clamp<int64_t>(destTop, INT32_MIN, INT32_MAX));
+        box.bottom = static_cast<int32_t>(std::clamp<int64_t>(destTop + (r1 - r0), INT32_MIN, INT32_MAX));
+      }
+      Rect device = DeviceBoxOfRect(d, box);
       if (device.right > device.left) --device.right;
       if (device.bottom > device.top) --device.bottom;
       EmfRecordBuilder b(EMR_SETDIBITSTODEVICE);

@@ -16,6 +16,7 @@
 #include "docengine/settings.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/graphic.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/png.h"
@@ -597,6 +598,35 @@ TEST_F(BitmapReplay, BandsOfScanLinesJoinIntoOnePictureInDisplayOrder) {
       EXPECT_EQ(whole->Pixel(3, top), colours[band]) << band;
       EXPECT_EQ(whole->Pixel(0, top + 9), colours[band]) << band;
     }
+  }
+}
+
+// Bands drawn by our recorder carry the bounds of their own rows, as the
+// platform records them: the picture spans all of them, its first band at
+// the bottom of a bottom-up picture and at the top of a top-down one.
+TEST_F(BitmapReplay, RecordedBandsBoundedByTheirOwnRowsStackIntoThePicture) {
+  const graphics::Color colours[3] = {kRed, kGreen, kBlue};
+  for (bool topDown : {false, true}) {
+    SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+    if (engine.IsDocumentStarted()) engine.EndDoc();
+    // Scan s of the whole 4 x 30 picture has the colour of band s / 10.
+    const Dib whole = MakeDib(4, 30, 24, [&](int, int y) { return colours[(topDown ? y : 29 - y) / 10]; }, {},
+                              topDown);
+    const size_t bandBytes = whole.bits.size() / 3;
+    const gdi::Rect frame{0, 0, 100 * 2540 / 96, 100 * 2540 / 96};
+    gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+    for (uint32_t band = 0; band < 3; ++band)
+      gdi::SetDIBitsToDevice(dc, 5, 7, 4, 30, 0, 0, band * 10, 10, whole.bits.substr(band * bandBytes, bandBytes),
+                             whole.bmi, gdi::DIB_RGB_COLORS);
+    Run(gdi::CloseEnhMetaFile(dc));
+    std::vector<std::string> images;
+    for (const std::string& line : Trace())
+      if (line.rfind("Image", 0) == 0) images.push_back(line);
+    EXPECT_EQ(images, std::vector<std::string>{"Image content p1 5,7 4x30 index=0"});
+    const graphics::Bitmap* joined = Slot(0);
+    ASSERT_TRUE(joined);
+    ASSERT_EQ(joined->Height(), 30);
+    for (int y : {0, 9, 10, 19, 20, 29}) EXPECT_EQ(joined->Pixel(2, y), colours[(topDown ? y : 29 - y) / 10]) << y;
   }
 }
 
