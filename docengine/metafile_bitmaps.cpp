@@ -11,6 +11,7 @@
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "docengine/bitmap_ops.h"
 #include "docengine/metafile_processor.h"
@@ -72,6 +73,17 @@ void Put16(std::string& out, uint16_t v) {
 int32_t RoundInt(double v) {
   if (!std::isfinite(v)) return 0;
   return static_cast<int32_t>(std::lround(std::clamp(v, -2e9, 2e9)));
+}
+
+// Turns a bitmap over, top to bottom.
+void FlipRows(graphics::Bitmap& bitmap) {
+  const size_t bytes = static_cast<size_t>(bitmap.BytesPerLine());
+  std::vector<char> row(bytes);
+  for (int top = 0, bottom = bitmap.Height() - 1; top < bottom; ++top, --bottom) {
+    std::memcpy(row.data(), bitmap.ScanLine(top), bytes);
+    std::memcpy(bitmap.ScanLine(top), bitmap.ScanLine(bottom), bytes);
+    std::memcpy(bitmap.ScanLine(bottom), row.data(), bytes);
+  }
 }
 
 bool TopDownDib(std::string_view bmi) {
@@ -357,14 +369,13 @@ bool TgtMetafileProcessor::PlaceTurnedBitmap(const gdi::EmfRecord& r, const gdi:
   item.Settings().SetInclination(inclination);
 
   auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  int pictureHeight = 0;
   if (mirrored) {
     std::unique_ptr<graphics::Bitmap> bitmap = DecodeBitmap(*bmp);
-    graphics::Bitmap flipped(*bitmap);
-    const size_t bytes = static_cast<size_t>(flipped.BytesPerLine());
-    for (int y = 0; y < flipped.Height(); ++y)
-      std::memcpy(flipped.ScanLine(y), bitmap->ScanLine(flipped.Height() - 1 - y), bytes);
+    FlipRows(*bitmap);
+    pictureHeight = bitmap->Height();
     bmp = std::make_unique<rtl::MemoryStream>();
-    flipped.SaveToStream(*bmp);
+    bitmap->SaveToStream(*bmp);
   }
   std::unique_ptr<graphics::Bitmap> mask;
   if (type == gdi::EMR_MASKBLT && rec.mask.Present() && (rec.dwRop >> 24 & 0xFF) != (rec.dwRop >> 16 & 0xFF)) {
@@ -373,6 +384,12 @@ bool TgtMetafileProcessor::PlaceTurnedBitmap(const gdi::EmfRecord& r, const gdi:
   }
   FBltMask = mask.get();
   FBltMaskOrigin = gdi::Point{rec.xMask, rec.yMask};
+  if (mask && mirrored) {
+    // The mask is turned over with the picture: the rows it lays on the
+    // picture are counted from the mask's other edge.
+    FlipRows(*mask);
+    FBltMaskOrigin.y = mask->Height() - rec.yMask - pictureHeight;
+  }
   try {
     StoreImageResource(rec.dwRop, item.FIndexNo, *bmp);
   } catch (...) {

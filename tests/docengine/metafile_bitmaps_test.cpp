@@ -569,6 +569,39 @@ TEST_F(BitmapReplay, JpegAndPngBitsAreDecodedAsTheirPictures) {
   }
 }
 
+// A mirroring turn (here across the diagonal) turns the picture over; the
+// mask of a MASKBLT is turned over with it, so it still keeps the same
+// pixels of the picture.
+TEST_F(BitmapReplay, AMirroredMaskBltKeepsTheMaskOnItsPixels) {
+  // The top half is red and shown (mask white), the bottom half blue and left out.
+  const Dib picture = MakeDib(4, 4, 24, [](int, int y) { return y < 2 ? kRed : kBlue; });
+  const Dib mask = MakeDib(4, 4, 1, [](int, int y) { return y < 2 ? 1u : 0u; }, {kBlack, kWhite});
+  gdi::HBITMAP source = gdi::CreateDIBitmap(picture.bmi, picture.bits);
+  gdi::HBITMAP stencil = gdi::CreateDIBitmap(mask.bmi, mask.bits);
+  gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
+  gdi::SelectObject(mem, source);
+  const gdi::Rect frame{0, 0, 100 * 2540 / 96, 100 * 2540 / 96};
+  gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+  gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
+  gdi::SetWorldTransform(dc, gdi::XForm{0, 1, 1, 0, 20, 20});
+  gdi::MaskBlt(dc, 0, 0, 4, 4, mem, 0, 0, stencil, 0, 0, 0xAACC0020);
+  const std::string emf = gdi::CloseEnhMetaFile(dc);
+  gdi::DeleteDC(mem);
+  gdi::DeleteObject(source);
+  gdi::DeleteObject(stencil);
+  Run(emf);
+  // The picture and, after it, the mask of what it leaves out.
+  const auto images = Images();
+  ASSERT_EQ(images.size(), 2u);
+  const graphics::Bitmap* shown = Slot(static_cast<size_t>(images[0]->FIndexNo));
+  const graphics::Bitmap* left = Slot(static_cast<size_t>(images[1]->FIndexNo));
+  ASSERT_TRUE(shown && left);
+  // Turned over: the red rows are now the bottom ones, the blue ones stay out.
+  EXPECT_EQ(shown->Pixel(1, 3), kRed);
+  EXPECT_EQ(left->Pixel(1, 3), kBlack);
+  EXPECT_EQ(left->Pixel(1, 0), kWhite);
+}
+
 // --- banded pictures -----------------------------------------------------------------------------
 
 TEST_F(BitmapReplay, BandsOfScanLinesJoinIntoOnePictureInDisplayOrder) {
