@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,16 @@ class TgtImageItem : public TgtDocumentItem {
   std::unique_ptr<TgtImageSettings> FSettings;
   TgtRect FDisplayRect;
   bool FIsFromMetafile = false;
+  // Set where the rectangle and a whole-degree inclination cannot say where
+  // the picture goes (a turn by a fraction of a degree, a shear): the
+  // picture's top-left corner and its top and left edges as vectors, in the
+  // units of FX and FY. Engines that know it draw by it.
+  struct TgtPlacement {
+    double x = 0, y = 0;    // top-left corner
+    double ux = 0, uy = 0;  // along the top edge, to the top-right corner
+    double vx = 0, vy = 0;  // along the left edge, to the bottom-left corner
+  };
+  std::optional<TgtPlacement> FPlacement;
 };
 
 }  // namespace docengine

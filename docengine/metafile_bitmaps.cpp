@@ -367,6 +367,10 @@ bool TgtMetafileProcessor::PlaceTurnedBitmap(const gdi::EmfRecord& r, const gdi:
   item.Settings().SetStretch(true);
   item.Settings().SetCenter(false);
   item.Settings().SetInclination(inclination);
+  // A turn by a fraction of a degree or a shear keeps its exact corners.
+  const bool sheared = std::fabs(ux * vx + uy * vy) > 1e-6 * w * std::hypot(vx, vy);
+  if (sheared || std::fabs(degrees - std::round(degrees)) > 1e-4)
+    item.FPlacement = TgtImageItem::TgtPlacement{q.X, q.Y, ux, uy, vx, vy};
 
   auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
   int pictureHeight = 0;
@@ -862,6 +866,7 @@ void TgtMetafileProcessor::ShowOnWhite(size_t at, std::map<int, ShownSlots>& sho
   mask->FWidth = picture.FWidth;
   mask->FHeight = picture.FHeight;
   mask->FDisplayRect = picture.FDisplayRect;
+  mask->FPlacement = picture.FPlacement;
   mask->FIsFromMetafile = true;
   mask->FIndexNo = known->second.mask;
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at) + 1, mask.release());

@@ -59,6 +59,7 @@ std::unique_ptr<TgtImageItem> CopyPlacement(const TgtImageItem& item) {
   copy->FWidth = item.FWidth;
   copy->FHeight = item.FHeight;
   copy->FDisplayRect = item.FDisplayRect;
+  copy->FPlacement = item.FPlacement;
   copy->FIndexNo = item.FIndexNo;
   copy->SetSettings(item.Settings());
   copy->SetFrame(item.Frame());
@@ -350,7 +351,16 @@ std::string TgtCustomPDFEngine::PlaceImage(const std::string& nameSuffix, TgtIma
   const double h = std::fabs(item.FHeight) * FPixelToPointMultiplier * InputYRes() / screen;
   std::string text;
   const int inclination = s.Inclination();
-  if (inclination == 0 || inclination == 360) {
+  if (item.FPlacement) {
+    // The picture's unit square onto its corners: the bottom-left one is the
+    // origin, the bottom edge the first axis and the left edge, upwards, the second.
+    const TgtImageItem::TgtPlacement& p = *item.FPlacement;
+    const double x0 = ToPageX(p.x), y0 = ToPageY(FCurrentPage, p.y);
+    const double x1 = ToPageX(p.x + p.ux), y1 = ToPageY(FCurrentPage, p.y + p.uy);
+    const double x2 = ToPageX(p.x + p.vx), y2 = ToPageY(FCurrentPage, p.y + p.vy);
+    text = "\r\nq\r\n" + FormatNumber(x1 - x0) + " " + FormatNumber(y1 - y0) + " " + FormatNumber(x0 - x2) + " " +
+           FormatNumber(y0 - y2) + " " + FormatNumber(x2) + " " + FormatNumber(y2) + " cm\r\n";
+  } else if (inclination == 0 || inclination == 360) {
     text = "\r\nq\r\n" + FormatNumber(w) + " 0 0 " + FormatNumber(h) + " " + FormatNumber(ToPageX(item.FX)) + " " +
            FormatNumber(ToPageY(FCurrentPage, std::fabs(item.FHeight) + item.FY)) + " cm\r\n";
   } else {

@@ -779,6 +779,51 @@ TEST_F(BitmapReplay, TurningWorldTransformTurnsBoxFiguresAndBitmaps) {
   }
 }
 
+// A bitmap under a shear or a turn by a fraction of a degree keeps the
+// exact corners the transform gives it; whole-degree turns need none.
+TEST_F(BitmapReplay, ShearedAndFinelyTurnedBitmapsKeepTheirCorners) {
+  const double c = std::cos(12.5 * std::numbers::pi / 180), s = std::sin(12.5 * std::numbers::pi / 180);
+  const struct {
+    const char* what;
+    gdi::XForm xf;
+    bool placed;
+  } cases[] = {
+      {"sheared across", {1, 0, 0.5f, 1, 30, 40}, true},
+      {"sheared down, no turn", {1, 0.5f, 0, 1, 30, 40}, true},
+      {"turned by 12.5 degrees", {float(c), float(-s), float(s), float(c), 30, 40}, true},
+      {"turned by 90 degrees", {0, -1, 1, 0, 30, 40}, false},
+  };
+  const Dib picture = MakeDib(10, 20, 24, [](int, int) { return kGreen; });
+  gdi::HBITMAP source = gdi::CreateDIBitmap(picture.bmi, picture.bits);
+  gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
+  gdi::SelectObject(mem, source);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (engine.IsDocumentStarted()) engine.EndDoc();
+    const gdi::Rect frame{0, 0, 100 * 2540 / 96, 100 * 2540 / 96};
+    gdi::HDC dc = gdi::CreateEnhMetaFileW(nullptr, &frame, u"");
+    gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
+    gdi::SetWorldTransform(dc, k.xf);
+    gdi::BitBlt(dc, 0, 0, 10, 20, mem, 0, 0, gdi::SRCCOPY);
+    Run(gdi::CloseEnhMetaFile(dc));
+    const auto images = Images();
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_EQ(images[0]->FPlacement.has_value(), k.placed);
+    if (!k.placed) continue;
+    // The corners of the 10 x 20 picture through the transform.
+    const auto& p = *images[0]->FPlacement;
+    const gdi::XForm& t = k.xf;
+    EXPECT_NEAR(p.x, t.eDx, 1e-4);
+    EXPECT_NEAR(p.y, t.eDy, 1e-4);
+    EXPECT_NEAR(p.ux, 10 * t.eM11, 1e-4);
+    EXPECT_NEAR(p.uy, 10 * t.eM12, 1e-4);
+    EXPECT_NEAR(p.vx, 20 * t.eM21, 1e-4);
+    EXPECT_NEAR(p.vy, 20 * t.eM22, 1e-4);
+  }
+  gdi::DeleteDC(mem);
+  gdi::DeleteObject(source);
+}
+
 TEST_F(BitmapReplay, FinePatternsAreRepeatedIntoBiggerTilesAndEmptyOnesPlaceNone) {
   struct Case {
     int w, h;

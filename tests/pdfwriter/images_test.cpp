@@ -438,6 +438,43 @@ TEST(PDFImages, MetafileBitmapsOfEveryRasterOperationAndCodingAreDrawn) {
   }
 }
 
+// A sheared bitmap is drawn as the parallelogram its transform makes, not
+// as a rectangle or a turn: 10 x 10 green pixels drawn 20 x 20, shifted
+// right by half of their height at the bottom.
+TEST(PDFImages, AShearedMetafileBitmapCoversItsParallelogram) {
+  const graphics::Color green = 0x00FF00, white = 0xFFFFFF;
+  graphics::Metafile picture;
+  picture.SetWidth(40);
+  picture.SetHeight(40);
+  {
+    gdi::MetafileCanvas canvas(picture);
+    gdi::HDC dc = canvas.Handle();
+    gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
+    gdi::SetWorldTransform(dc, gdi::XForm{1, 0, 0.5f, 1, 5, 5});
+    std::string bmi, bits;
+    HalvesDib(green, green, bmi, bits);
+    gdi::StretchDIBits(dc, 0, 0, 20, 20, 0, 0, 10, 10, bits, bmi, 0, graphics::cmSrcCopy);
+  }
+  const fs::path dir = testsupport::MakeTempDir();
+  Engine engine;
+  engine.SetFileName(rtl::FromUtf8((dir / "sheared").string()));
+  engine.PageSize(40, 40);
+  engine.BeginDoc();
+  engine.PlayMetafile(0, 0, picture);
+  engine.EndDoc();
+  const fs::path path = dir / "sheared.pdf";
+  ASSERT_EQ(RunTool("qpdf --check '" + path.string() + "'"), 0);
+  // Corners (5, 5), (25, 5), (35, 25), (15, 25).
+  struct Probe {
+    int x, y;
+    graphics::Color expected;
+  } const probes[] = {{8, 7, green}, {30, 22, green}, {8, 22, white}, {27, 7, white}};
+  const Raster r = testsupport::RenderPage(path, 1, testsupport::Renderer::Pdftoppm);
+  ASSERT_EQ(r.width, 40);
+  for (const Probe& p : probes)
+    EXPECT_LE(Distance(r.At(p.x, p.y), p.expected), 40) << p.x << "," << p.y << ": " << std::hex << r.At(p.x, p.y);
+}
+
 TEST(PDFImages, PlacementForms) {
   Engine engine;
   engine.ToMemory();
