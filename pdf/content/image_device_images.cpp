@@ -14,6 +14,7 @@
 
 #include "pdf/content/content_stream.h"
 #include "pdf/content/image_device.h"
+#include "pdf/content/render_cache.h"
 #include "pdf/pages/image.h"
 #include "pdf/pages/rect.h"
 #include "pdf/pages/resource.h"
@@ -146,7 +147,7 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   if (!CanPaint()) return;
 
   // A picture that cannot be made draws nothing; the page goes on.
-  std::unique_ptr<raster::Bitmap> picture;
+  std::shared_ptr<const raster::Bitmap> picture;
   bool viaBitmap = false;
   int32_t fx = 1, fy = 1;
   try {
@@ -169,14 +170,26 @@ void TgtPDImageDevice::DrawImage(TgtPDState& State, TgtPDImage* Image) {
       if (reduced && format == ofJPEG) picture = ReducedJpeg(encoded, fx, fy);
       else picture = std::make_unique<raster::Bitmap>(encoded);
     } else {
-      // The decoded pixels are handed over as they are: an encoded picture
-      // in between would only cost time.
-      graphics::Bitmap pixels;
-      Image->SaveToBitmap(pixels, fx, fy);
-      if (pixels.Empty()) return;
-      if (faded) FadeBitmap(pixels, FFillOpacity);
       viaBitmap = masked || faded;
-      picture = std::make_unique<raster::Bitmap>(pixels);
+      // An image drawn again at the same reduction (pattern cells, pages
+      // repeating it) is decoded once for the document; a faded one is
+      // made afresh, its opacity being the drawing's.
+      TgtRenderCache* cache = faded ? nullptr : TgtRenderCache::Of(Image->Document());
+      const TgtPDBaseObject* object = Image->BaseObject();
+      const bool shared = cache && Image->SameInEveryDrawing();
+      const TgtRenderCache::ImageKey key{object ? object->GetObjNumber() : -1, object ? object->GetGenNumber() : 0, fx,
+                                        fy};
+      if (shared) picture = cache->FindImage(key);
+      if (!picture) {
+        // The decoded pixels are handed over as they are: an encoded picture
+        // in between would only cost time.
+        graphics::Bitmap pixels;
+        Image->SaveToBitmap(pixels, fx, fy);
+        if (pixels.Empty()) return;
+        if (faded) FadeBitmap(pixels, FFillOpacity);
+        picture = std::make_shared<const raster::Bitmap>(pixels);
+        if (shared) cache->AddImage(key, picture);
+      }
     }
   } catch (const std::exception&) {
     return;

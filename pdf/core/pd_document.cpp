@@ -71,6 +71,7 @@ void TgtPDDocument::DropViews() {
   FCatalog.reset();
   FTextGlyphCache.reset();
   FFontShelf.reset();
+  FRenderCache.reset();
   FSignatures.reset();
   FSignatureFields.reset();
   FCopySerial = 0;  // another file: maps made for this one are stale

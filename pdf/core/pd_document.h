@@ -305,6 +305,11 @@ class TgtPDDocument : public TgtObject {
   // TgtSharedFonts scope is open (pdf/pages/resource.h); nullptr otherwise.
   TgtObject* FontShelf() const { return FFontShelf.get(); }
   void SetFontShelf(std::unique_ptr<TgtObject> Value) { FFontShelf = std::move(Value); }
+  // What the render devices keep across the pages of this document (decoded
+  // images by object); made by the first device that needs it, dropped with
+  // the views.
+  TgtObject* RenderCache() const { return FRenderCache.get(); }
+  void SetRenderCache(std::unique_ptr<TgtObject> Value) { FRenderCache = std::move(Value); }
 
   // ---- page rendering (pd_document_render.cpp) ----------------------------
   // The page (1-based; a number that gives no page draws nothing) displayed
@@ -438,6 +443,7 @@ class TgtPDDocument : public TgtObject {
   TgtWideStringList FFileSpecList{true};
   std::unique_ptr<TgtObject> FTextGlyphCache;
   std::unique_ptr<TgtObject> FFontShelf;
+  std::unique_ptr<TgtObject> FRenderCache;
   // Made in the signature code, where the types are whole; the document
   // only drops them with its views.
   std::shared_ptr<TgtPDSignatureFields> FSignatureFields;

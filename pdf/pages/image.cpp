@@ -878,7 +878,10 @@ TgtPDColorSpace* TgtPDImage::ColorSpace() {
   if (!o) return nullptr;
   FOwnColorSpace = TgtPDColorSpace::MakeColorSpace(o, "");
   FColorSpace = FOwnColorSpace.get();
-  if (!FColorSpace && o->IsName()) FColorSpace = NamedResourceColorSpace(static_cast<TgtPDName*>(o)->GetValue());
+  if (!FColorSpace && o->IsName()) {
+    FColorSpaceFromResources = true;
+    FColorSpace = NamedResourceColorSpace(static_cast<TgtPDName*>(o)->GetValue());
+  }
   return FColorSpace;
 }
 
@@ -981,6 +984,18 @@ void TgtPDImage::SaveToBitmap(graphics::Bitmap& OutBitmap, int32_t ReduceX, int3
   // Masks and colour keys are composed at full size first.
   c.Convert(OutBitmap, road);
   ReduceBitmap(OutBitmap, ReduceX, ReduceY);
+}
+
+bool TgtPDImage::SameInEveryDrawing() {
+  if (FIsInlineImage || !BaseObject() || BaseObject()->GetObjNumber() < 0 || ImageMask()) return false;
+  const auto ownSpace = [](TgtPDImage& image) {
+    image.ColorSpace();
+    return !image.FColorSpaceFromResources;
+  };
+  if (!ownSpace(*this)) return false;
+  if (TgtPDImage* soft = SoftMask(); soft && !ownSpace(*soft)) return false;
+  if (TgtPDImage* mask = Mask(); mask && !ownSpace(*mask)) return false;
+  return true;
 }
 
 void TgtPDImage::SaveToStream(rtl::Stream& Stream) {

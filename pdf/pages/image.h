@@ -112,6 +112,11 @@ class TgtPDImage : public TgtPDXObject {
   // blocks) the bitmap is that much smaller; unmasked images are reduced as
   // their rows are decoded, so their full-size bitmap never exists.
   void SaveToBitmap(graphics::Bitmap& OutBitmap, int32_t ReduceX = 1, int32_t ReduceY = 1);
+  // True when SaveToBitmap gives the same pixels wherever the image is
+  // drawn: an image stream of its own object, not a stencil (painted in the
+  // state's fill colour), and neither it nor its masks naming a colour
+  // space that the resources of where it is drawn define.
+  bool SameInEveryDrawing();
   // A BMP file of the bitmap (a JPEG 2000 image without a /Mask stream: the
   // decoder's BMP as it is), from position 0; nothing without a size.
   void SaveToStream(rtl::Stream& Stream);
@@ -137,6 +142,7 @@ class TgtPDImage : public TgtPDXObject {
   bool FHasImageMask = false;
   TgtPDColorSpace* FColorSpace = nullptr;
   std::unique_ptr<TgtPDColorSpace> FOwnColorSpace;
+  bool FColorSpaceFromResources = false;  // a name looked up where the image is drawn
   std::unique_ptr<TgtPDImageColorMap> FColorMap;
   TgtIntentType FIntentType = itAbsoluteColorimetric;
   TgtPDState* FState = nullptr;

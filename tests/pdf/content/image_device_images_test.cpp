@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/content/image_device.h"
+#include "pdf/content/render_cache.h"
 #include "pdf/core/pd_document.h"
 #include "pdf/pages/page.h"
 #include "platform/raster/bitmap.h"
@@ -442,6 +443,76 @@ TEST(PdfImageDeviceImages, AReducedImageKeepsItsSizeWhenItsBlocksDoNotDivideIt) 
     EXPECT_NEAR(across, 9.94, 0.12);
     EXPECT_NEAR(down, 9.94, 0.12);
   }
+}
+
+// ---- images decoded once per document ---------------------------------------------------
+
+// One image object on two pages: the second page takes the picture the
+// first decoded, and each page still shows what it draws. Where the same
+// object looks different (a stencil in each fill colour, a colour space
+// named in each page's resources, another reduction) it must not.
+TEST(PdfImageDeviceImages, AnImageDrawnAgainIsDecodedOnceYetLooksAsWhereItIsDrawn) {
+  std::string stripes;  // gray columns 0, 255, 0, ... : halved, mid-gray
+  for (int y = 0; y < 800; ++y)
+    for (int x = 0; x < 400; ++x) stripes += std::string("\x00\xff", 2);
+  const std::string indexed = "[/Indexed /DeviceRGB 0 <FF0000>]", indexedBlue = "[/Indexed /DeviceRGB 0 <0000FF>]";
+  const std::string place = "q 192 0 0 192 144 288 cm /I Do Q";  // 400 pixels at 150 dpi
+  const struct {
+    const char* name;
+    std::string entries, data, content1, resources1, content2, resources2;
+    std::array<int, 3> colour1, colour2;  // at the image's middle; black: unreduced stripes
+    size_t kept;                          // pictures the document keeps
+  } cases[] = {
+      {"plain image", "/Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string("\xff\0\0\xff\0\0", 6),
+       place, "", place, "", kRed, kRed, 1},
+      {"stencil in two fill colours", "/Width 1 /Height 1 /ImageMask true /BitsPerComponent 1", std::string(1, '\0'),
+       "1 0 0 rg " + place, "", "0 0 1 rg " + place, "", kRed, kBlue, 0},
+      {"colour space named by each page", "/Width 1 /Height 1 /ColorSpace /C /BitsPerComponent 8", std::string(1, '\0'),
+       place, "/ColorSpace << /C " + indexed + " >>", place, "/ColorSpace << /C " + indexedBlue + " >>", kRed, kBlue, 0},
+      {"halved, then at its own size", "/Width 800 /Height 800 /ColorSpace /DeviceGray /BitsPerComponent 8", stripes,
+       place, "", "q 384 0 0 384 144 288 cm /I Do Q", "", {128, 128, 128}, {0, 0, 0}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfBuilder b;
+    const int32_t image = b.AddStream("/Type /XObject /Subtype /Image " + c.entries, c.data);
+    const std::string xobject = "/XObject << /I " + Str(image) + " >> ";
+    b.AddPage(c.content1, xobject + c.resources1);
+    b.AddPage(c.content2, xobject + c.resources2);
+    OpenedPdf pdf(b.Build());
+    const Drawn first = Render(*pdf.doc->GetPage(1));
+    const Drawn second = Render(*pdf.doc->GetPage(2));
+    ExpectNear(At(first.picture, 240, 384), c.colour1, 8);
+    if (c.colour2 == std::array<int, 3>{0, 0, 0}) {
+      // Pixel columns 500 and 501: source columns 200 and 201.
+      const auto a = At(second.picture, 240, 384), z = At(second.picture, 240 + 1.5 * 72 / 150, 384);
+      EXPECT_GT(std::abs(a[0] - z[0]), 200);
+    } else {
+      ExpectNear(At(second.picture, 240, 384), c.colour2, 8);
+    }
+    const auto* cache = dynamic_cast<TgtRenderCache*>(pdf.doc->RenderCache());
+    EXPECT_EQ(cache ? cache->ImageCount() : 0, c.kept);
+  }
+}
+
+// The pictures kept stay within their budget, the one asked for last kept
+// longest; one too large for it is not kept at all.
+TEST(PdfImageDeviceImages, TheDocumentsPicturesStayWithinTheirBudget) {
+  TgtRenderCache cache;
+  const auto picture = [](int w, int h) { return std::make_shared<const raster::Bitmap>(w, h); };
+  const size_t side = 1024, each = side * side * 4;  // a sixth of the budget
+  static_assert(TgtRenderCache::kMaxImageBytes == 6 * 1024 * 1024 * 4);
+  for (int32_t n = 1; n <= 6; ++n) cache.AddImage({n, 0, 1, 1}, picture(side, side));
+  EXPECT_EQ(cache.ImageBytes(), 6 * each);
+  ASSERT_NE(cache.FindImage({1, 0, 1, 1}), nullptr);  // now the one asked for last
+  cache.AddImage({7, 0, 1, 1}, picture(side, side));
+  EXPECT_EQ(cache.ImageBytes(), 6 * each);
+  EXPECT_NE(cache.FindImage({1, 0, 1, 1}), nullptr);
+  EXPECT_EQ(cache.FindImage({2, 0, 1, 1}), nullptr);  // the oldest went
+  EXPECT_EQ(cache.FindImage({1, 0, 2, 2}), nullptr);  // another reduction is another picture
+  cache.AddImage({8, 0, 1, 1}, picture(2 * side, side));  // over a quarter of the budget
+  EXPECT_EQ(cache.FindImage({8, 0, 1, 1}), nullptr);
+  EXPECT_EQ(cache.ImageCount(), 6u);
 }
 
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {
