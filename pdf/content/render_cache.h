@@ -34,7 +34,7 @@ class TgtRenderCache : public TgtObject {
     auto operator<=>(const ImageKey&) const = default;
   };
 
-  static constexpr size_t kMaxImageBytes = size_t{24} << 20;
+  static constexpr size_t kMaxImageBytes = size_t{8} << 20;
 
   TgtRenderCache();
   ~TgtRenderCache() override;

@@ -453,8 +453,8 @@ TEST(PdfImageDeviceImages, AReducedImageKeepsItsSizeWhenItsBlocksDoNotDivideIt) 
 // named in each page's resources, another reduction) it must not.
 TEST(PdfImageDeviceImages, AnImageDrawnAgainIsDecodedOnceYetLooksAsWhereItIsDrawn) {
   std::string stripes;  // gray columns 0, 255, 0, ... : halved, mid-gray
-  for (int y = 0; y < 800; ++y)
-    for (int x = 0; x < 400; ++x) stripes += std::string("\x00\xff", 2);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 300; ++x) stripes += std::string("\x00\xff", 2);
   const std::string indexed = "[/Indexed /DeviceRGB 0 <FF0000>]", indexedBlue = "[/Indexed /DeviceRGB 0 <0000FF>]";
   const std::string place = "q 192 0 0 192 144 288 cm /I Do Q";  // 400 pixels at 150 dpi
   const struct {
@@ -469,8 +469,8 @@ TEST(PdfImageDeviceImages, AnImageDrawnAgainIsDecodedOnceYetLooksAsWhereItIsDraw
        "1 0 0 rg " + place, "", "0 0 1 rg " + place, "", kRed, kBlue, 0},
       {"colour space named by each page", "/Width 1 /Height 1 /ColorSpace /C /BitsPerComponent 8", std::string(1, '\0'),
        place, "/ColorSpace << /C " + indexed + " >>", place, "/ColorSpace << /C " + indexedBlue + " >>", kRed, kBlue, 0},
-      {"halved, then at its own size", "/Width 800 /Height 800 /ColorSpace /DeviceGray /BitsPerComponent 8", stripes,
-       place, "", "q 384 0 0 384 144 288 cm /I Do Q", "", {128, 128, 128}, {0, 0, 0}, 2},
+      {"halved, then at its own size", "/Width 600 /Height 600 /ColorSpace /DeviceGray /BitsPerComponent 8", stripes,
+       "q 144 0 0 144 144 288 cm /I Do Q", "", "q 288 0 0 288 144 288 cm /I Do Q", "", {128, 128, 128}, {0, 0, 0}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -500,19 +500,19 @@ TEST(PdfImageDeviceImages, AnImageDrawnAgainIsDecodedOnceYetLooksAsWhereItIsDraw
 TEST(PdfImageDeviceImages, TheDocumentsPicturesStayWithinTheirBudget) {
   TgtRenderCache cache;
   const auto picture = [](int w, int h) { return std::make_shared<const raster::Bitmap>(w, h); };
-  const size_t side = 1024, each = side * side * 4;  // a sixth of the budget
-  static_assert(TgtRenderCache::kMaxImageBytes == 6 * 1024 * 1024 * 4);
-  for (int32_t n = 1; n <= 6; ++n) cache.AddImage({n, 0, 1, 1}, picture(side, side));
-  EXPECT_EQ(cache.ImageBytes(), 6 * each);
+  const size_t side = 512, each = side * side * 4;  // an eighth of the budget
+  static_assert(TgtRenderCache::kMaxImageBytes == 8 * 512 * 512 * 4);
+  for (int32_t n = 1; n <= 8; ++n) cache.AddImage({n, 0, 1, 1}, picture(side, side));
+  EXPECT_EQ(cache.ImageBytes(), 8 * each);
   ASSERT_NE(cache.FindImage({1, 0, 1, 1}), nullptr);  // now the one asked for last
-  cache.AddImage({7, 0, 1, 1}, picture(side, side));
-  EXPECT_EQ(cache.ImageBytes(), 6 * each);
+  cache.AddImage({9, 0, 1, 1}, picture(side, side));
+  EXPECT_EQ(cache.ImageBytes(), 8 * each);
   EXPECT_NE(cache.FindImage({1, 0, 1, 1}), nullptr);
   EXPECT_EQ(cache.FindImage({2, 0, 1, 1}), nullptr);  // the oldest went
   EXPECT_EQ(cache.FindImage({1, 0, 2, 2}), nullptr);  // another reduction is another picture
-  cache.AddImage({8, 0, 1, 1}, picture(2 * side, side));  // over a quarter of the budget
-  EXPECT_EQ(cache.FindImage({8, 0, 1, 1}), nullptr);
-  EXPECT_EQ(cache.ImageCount(), 6u);
+  cache.AddImage({10, 0, 1, 1}, picture(2 * side, side + 1));  // over a quarter of the budget
+  EXPECT_EQ(cache.FindImage({10, 0, 1, 1}), nullptr);
+  EXPECT_EQ(cache.ImageCount(), 8u);
 }
 
 TEST(PdfImageDeviceImages, FormsClipToTheirBoxWithinTheOuterClip) {
