@@ -140,6 +140,9 @@ void TgtSearchDevice::StartPage(int32_t, TgtPDState& State) {
   FPageHeight = State.PageHeight();
   FMatrix.reset();
   FStateStack.clear();
+  // Fonts are the page's views, freed after its display: an address seen
+  // on an earlier page may now be another font.
+  FItemNames.clear();
   UpdateCTM(State, *State.CTM());
 }
 

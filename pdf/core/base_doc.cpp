@@ -369,10 +369,23 @@ TgtPDBaseObject* TgtPDBaseDoc::Keep(TgtPDObjectPtr Object) {
     FEncryptNum = o->GetObjNumber();
   } else if (FCatalogNum >= 0 && (!FCollection || !FCollection->GetObject(o->GetObjNumber()))) {
     Collection().Add(std::move(Object));
+    if (FReadJournal) FReadJournal->push_back(o->GetObjNumber());
   } else {
     FPending.push_back(std::move(Object));
   }
   return o;
+}
+
+bool TgtPDBaseDoc::Unload(int32_t ObjectNumber) {
+  TgtPDBaseObject* o = FCollection ? FCollection->GetObject(ObjectNumber) : nullptr;
+  if (!o || o->IsChanged() || o->IsWritten()) return false;
+  // Writing a stream's data marks its dictionary, not the stream.
+  if (o->IsStream()) {
+    const TgtPDDictionary* dict = static_cast<TgtPDStream*>(o)->GetDict();
+    if (dict && dict->IsChanged()) return false;
+  }
+  FCollection->Extract(ObjectNumber);
+  return true;
 }
 
 // ---- catalog, Encrypt, information -----------------------------------------------

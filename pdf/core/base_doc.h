@@ -170,6 +170,16 @@ class TgtPDBaseDoc : public TgtObject {
   // The object of that number when it is already in memory; never reads
   // the file.
   TgtPDBaseObject* FindLoaded(int32_t ObjectNumber);
+  // While a journal is set, the number of every object read from the file
+  // into the collection is appended to it (a page display notes what it
+  // read, to free it again afterwards); nullptr ends the noting.
+  std::vector<int32_t>* ReadJournal() const { return FReadJournal; }
+  void SetReadJournal(std::vector<int32_t>* Value) { FReadJournal = Value; }
+  // Frees the collection's object of that number unless it was changed or
+  // written, so that its next use reads it from the file again. Whoever
+  // calls it makes sure nothing points into the object any more. False
+  // when the object stays (or there is none).
+  bool Unload(int32_t ObjectNumber);
 
   // Present and without effect.
   void CloseDocument() {}
@@ -217,6 +227,7 @@ class TgtPDBaseDoc : public TgtObject {
   bool FLinearizedSearched = false;
   bool FIsEncrypted = false;
   bool FIsOwner = false;
+  std::vector<int32_t>* FReadJournal = nullptr;
   std::string FPassword;
   std::unique_ptr<TgtEncryptionSettings> FEncryptSettings;
   std::shared_ptr<TgtEncryptionSettings> FUserEncryptionSettings;

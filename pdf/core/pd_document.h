@@ -314,8 +314,8 @@ class TgtPDDocument : public TgtObject {
   // ---- page rendering (pd_document_render.cpp) ----------------------------
   // The page (1-based; a number that gives no page draws nothing) displayed
   // whole on the device with the arguments unchanged. Afterwards, also when
-  // the display raises, a page without an inherited-attributes holder lets
-  // go of its kept views (TgtPDPage::FreeResources).
+  // the display raises, a page without an inherited-attributes holder that
+  // no caller holds lets go of its kept views (TgtPDPage::FreeResources).
   void DisplayPage(TgtPDExportDevice* ExportDev, int64_t PageNum, double hDPI, double vDPI, int32_t Rotate,
                    bool UseMediaBox, bool Crop, bool Printing, bool RenderAnnots);
   // DisplayPage for FirstPage to LastPage in order; none when LastPage is

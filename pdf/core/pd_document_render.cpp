@@ -63,9 +63,10 @@ void TgtPDDocument::DisplayPage(TgtPDExportDevice* ExportDev, int64_t PageNum, d
                                 int32_t Rotate, bool UseMediaBox, bool Crop, bool Printing, bool RenderAnnots) {
   TgtPDPage* page = GetPage(PageNum);
   if (!page) return;
-  // Pages that draw on inherited attributes keep their views: the holder's
-  // resources are shared with the other pages under it.
-  const bool keep = page->InheritedProp() != nullptr;
+  // Pages that draw on inherited attributes keep their boxes and
+  // annotations (the display itself lets go of fonts and images); so does
+  // a page a caller holds.
+  const bool keep = page->InheritedProp() != nullptr || page->Held();
   try {
     page->Display(ExportDev, hDPI, vDPI, Rotate, UseMediaBox, Crop, Printing, RenderAnnots);
   } catch (...) {

@@ -98,14 +98,15 @@ void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vD
   if (!ExportDev) return;
   auto* doc = static_cast<TgtPDDocument*>(FParentDoc);
   TgtPDStream* shown = nullptr;
+  // A display of its own each time: kept, the joined copy would hold the
+  // page's decoded content a second time for as long as the view lives.
+  std::unique_ptr<TgtPDStream> joinedStream;
   if (!FBaseObject) {
     // No contents: a blank page, whose annotations still show.
   } else if (FBaseObject->IsStream()) {
     shown = static_cast<TgtPDStream*>(FBaseObject);
   } else if (FBaseObject->IsArray()) {
     auto* a = static_cast<TgtPDArray*>(FBaseObject);
-    auto* joined = new rtl::MemoryStream();
-    TgtStreamRef data(new TgtMemoryStream(joined, true));
     std::string bytes;
     for (int32_t i = 0; i < a->GetLength(); ++i) {
       TgtPDBaseObject* e = a->Get(i);
@@ -119,10 +120,10 @@ void TgtPDContents::Display(TgtPDExportDevice* ExportDev, double hDPI, double vD
       if (part->GetStream()) bytes += ReadWholeStream(*part->GetStream(), room);
       bytes += ' ';
     }
-    joined->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-    joined->Seek(0, rtl::SeekOrigin::Beginning);
-    FCSObjList.push_back(std::make_unique<TgtPDStream>(std::move(data), nullptr));
-    shown = FCSObjList.back().get();
+    // Moved, not copied: the parts' bytes are held once.
+    TgtStreamRef data(new TgtMemoryStream(new rtl::MemoryStream(std::move(bytes)), true));
+    joinedStream = std::make_unique<TgtPDStream>(std::move(data), nullptr);
+    shown = joinedStream.get();
   }
   // Contents of another kind show nothing either.
   auto view = shown ? std::make_unique<TgtPDContentStream>(doc, shown, this) : nullptr;

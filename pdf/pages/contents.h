@@ -40,19 +40,16 @@ class TgtPDContents : public TgtPDElement {
   // joined stream between SaveState and RestoreState, then the page's
   // printable annotations (RenderAnnots) or only its signature fields,
   // framed by StartPage and EndPage; EndPage also when the display raises.
-  // Without contents (or with contents of another kind) the page is blank
-  // and its annotations are drawn all the same.
+  // The joined stream lives for the display only. Without contents (or
+  // with contents of another kind) the page is blank and its annotations
+  // are drawn all the same.
   void Display(TgtPDExportDevice* ExportDev, double hDPI, double vDPI, int32_t PageNum, int32_t Rotate,
                TgtPDRect* Box, TgtPDRect* CropBox, bool RenderAnnots);
-  // The joined stream objects made for display so far; kept with the view.
-  const std::vector<std::unique_ptr<TgtPDStream>>& DisplayStreams() const { return FCSObjList; }
-
  private:
   void BuildStreamList();
   TgtPDDictionary* PageDictionary() const;
 
   std::vector<std::unique_ptr<TgtPDContentStream>> FContentStrmList;
-  std::vector<std::unique_ptr<TgtPDStream>> FCSObjList;
   bool FListBuilt = false;
 };
 

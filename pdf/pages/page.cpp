@@ -375,11 +375,103 @@ void TgtPDPage::DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI
   TgtPDRect box;
   MakeBox(hDPI, vDPI, rotation, UseMediaBox, OutDev->UpsideDown(), SliceX, SliceY, SliceW, SliceH, box, Crop);
   TgtPDRect fallback;
-  // A page without contents is blank but may still carry annotations.
-  TgtPDContents none(Doc(), nullptr, this);
-  TgtPDContents* contents = Contents();
-  (contents ? contents : &none)
-      ->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, DisplayFrame(fallback), RenderAnnots);
+  TgtPDRect* frame = DisplayFrame(fallback);
+  // What the display reads from here on is noted (the boxes above stay
+  // with the page), unless an outer display already notes.
+  std::vector<int32_t> read;
+  TgtPDBaseDoc* base = Dictionary() ? Dictionary()->GetParentDoc() : nullptr;
+  const bool noting = base && !base->ReadJournal() && !Held() && !FCurrentCS;
+  if (noting) base->SetReadJournal(&read);
+  try {
+    // A page without contents is blank but may still carry annotations.
+    TgtPDContents none(Doc(), nullptr, this);
+    TgtPDContents* contents = Contents();
+    (contents ? contents : &none)->Display(OutDev, hDPI, vDPI, FPageNum, rotation, &box, frame, RenderAnnots);
+  } catch (...) {
+    if (noting) base->SetReadJournal(nullptr);
+    AfterDisplay(read);
+    throw;
+  }
+  if (noting) base->SetReadJournal(nullptr);
+  AfterDisplay(read);
+}
+
+namespace {
+
+void CollectRefs(const TgtPDBaseObject* Value, std::vector<TgtPDIndirectRef*>& Refs) {
+  if (!Value) return;
+  if (Value->IsIndirectRef())
+    Refs.push_back(const_cast<TgtPDIndirectRef*>(static_cast<const TgtPDIndirectRef*>(Value)));
+  else if (Value->IsArray())
+    static_cast<const TgtPDArray*>(Value)->GetIndirectRefs(Refs);
+  else if (Value->IsDict())
+    static_cast<const TgtPDDictionary*>(Value)->GetIndirectRefs(Refs);
+  else if (Value->IsStream())
+    CollectRefs(static_cast<const TgtPDStream*>(Value)->GetDict(), Refs);
+}
+
+// Frees again the objects of the page's contents and resources that the
+// display read: with the views over them gone nothing points into them,
+// and a walk over every page would otherwise keep the whole file parsed.
+// Only objects read by this display are followed, so what other views
+// hold (read before) stays.
+void UnloadRead(TgtPDBaseDoc& Base, const TgtPDDictionary& Page, const std::vector<int32_t>& Read) {
+  std::unordered_set<int32_t> fresh(Read.begin(), Read.end());
+  std::vector<TgtPDIndirectRef*> refs;
+  // Annotation and form-field views outlive the display and may share
+  // fonts and forms with the page: whatever they reach stays.
+  // The walk stops at pages and page-tree nodes (an annotation's /P), and
+  // one that grows past a bound frees nothing.
+  CollectRefs(Page.LookupRefObj("Annots"), refs);
+  const TgtPDBaseObject* form = nullptr;
+  try {
+    form = Base.GetDocRoot()->LookUp("AcroForm");
+  } catch (const std::exception&) {
+  }
+  if (form && form->IsDict()) CollectRefs(static_cast<const TgtPDDictionary*>(form)->LookupRefObj("DR"), refs);
+  constexpr size_t kMaxKept = 20000;
+  std::unordered_set<int32_t> seen;
+  while (!refs.empty()) {
+    const int32_t n = refs.back()->GetObjNumber();
+    refs.pop_back();
+    if (!seen.insert(n).second) continue;
+    if (seen.size() > kMaxKept) return;
+    fresh.erase(n);
+    const TgtPDBaseObject* o = Base.FindLoaded(n);
+    if (o && !o->IsDict("Page") && !o->IsDict("Pages")) CollectRefs(o, refs);
+  }
+  refs.clear();
+  CollectRefs(Page.LookupRefObj("Contents"), refs);
+  CollectRefs(Page.LookupRefObj("Resources"), refs);
+  std::vector<int32_t> found;
+  while (!refs.empty()) {
+    const int32_t n = refs.back()->GetObjNumber();
+    refs.pop_back();
+    if (!fresh.erase(n)) continue;
+    if (const TgtPDBaseObject* o = Base.FindLoaded(n)) {
+      found.push_back(n);
+      CollectRefs(o, refs);
+    }
+  }
+  for (int32_t n : found) Base.Unload(n);
+}
+
+}  // namespace
+
+void TgtPDPage::AfterDisplay(const std::vector<int32_t>& Read) {
+  // Text being written keeps the fonts it uses until the page's Update.
+  if (Held() || FCurrentCS) return;
+  FreeDrawingViews();
+  // Objects stay where other views may point into them: contents another
+  // owner keeps, font lists shared over pages.
+  TgtPDDictionary* page = Dictionary();
+  TgtPDBaseDoc* base = page ? page->GetParentDoc() : nullptr;
+  if (Read.empty() || !base || DoNotFreeContents || Doc()->FontShelf()) return;
+  UnloadRead(*base, *page, Read);
+}
+
+void TgtPDPage::Release() {
+  if (FHolds > 0 && --FHolds == 0) AfterDisplay({});
 }
 
 TgtPDRect* TgtPDPage::DisplayFrame(TgtPDRect& Fallback) {

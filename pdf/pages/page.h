@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pdf/content/export_device.h"
 #include "pdf/pages/page_copy.h"
@@ -142,7 +143,10 @@ class TgtPDPage : public TgtPDElement {
                bool Printing, bool RenderAnnots);
   // Asks the device, adds the page's rotation to ARotate and displays the
   // contents in the area MakeBox gives, framed by the crop box (else the
-  // media box).
+  // media box). Afterwards, also when the display raises, a page nobody
+  // holds and nothing draws on (no current content stream) lets go of what
+  // the display read (FreeDrawingViews): a walk over every page then keeps
+  // one page's fonts and images at a time, not the whole file's.
   void DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI, int32_t ARotate, bool UseMediaBox,
                     bool Crop, double SliceX, double SliceY, double SliceW, double SliceH, bool Printing,
                     bool RenderAnnots);
@@ -168,6 +172,14 @@ class TgtPDPage : public TgtPDElement {
   // patterns, read again on next use. Annotation views stay, so pointers
   // handed out of the list remain valid.
   void FreeDrawingViews();
+
+  // A caller that displays the page again and again (a viewer showing it,
+  // a caller reading its fonts after a display) holds it: while held,
+  // displays keep their views; the last Release lets go of them as a
+  // display would. Holds nest; a Release without a Hold does nothing.
+  void Hold() { ++FHolds; }
+  void Release();
+  bool Held() const { return FHolds > 0; }
 
   // A deep copy of Source (an object of another document) into this page's
   // document, new objects numbered after its highest; nullptr for what
@@ -429,6 +441,11 @@ class TgtPDPage : public TgtPDElement {
   int32_t FPageNum = 0;
   bool FIsInheritedCropBox = false, FIsInheritedMediaBox = false;
   TgtPDInheritedProperty* FInheritedProp = nullptr;
+  int32_t FHolds = 0;
+  // Lets go of the drawing views after a display unless the page is held
+  // or being drawn on.
+  // Read: the objects the display read (which are freed again with them).
+  void AfterDisplay(const std::vector<int32_t>& Read);
   // Form fields: the page's field list and the count kept with it.
   friend class TgtPageFieldWriter;
   std::unique_ptr<TgtPDPageFormFields> FFormFields;
@@ -438,6 +455,22 @@ class TgtPDPage : public TgtPDElement {
   std::unique_ptr<TgtPDPageAnnots> FAnnotList;
   std::unique_ptr<TgtPDAction> FAdditionalAction;
   friend class TgtAnnotRenderer;
+};
+
+// Holds a page for the life of the scope (nullptr: nothing).
+class TgtPageHold {
+ public:
+  explicit TgtPageHold(TgtPDPage* APage) : FPage(APage) {
+    if (FPage) FPage->Hold();
+  }
+  ~TgtPageHold() {
+    if (FPage) FPage->Release();
+  }
+  TgtPageHold(const TgtPageHold&) = delete;
+  TgtPageHold& operator=(const TgtPageHold&) = delete;
+
+ private:
+  TgtPDPage* FPage;
 };
 
 }  // namespace pdf

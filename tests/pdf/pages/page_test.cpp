@@ -304,10 +304,6 @@ TEST(Page, DisplayFramesTheContentsAndClipsOnlyToASetCropBox) {
   // The inner save and restore are the content's own q and Q.
   EXPECT_EQ(dev.calls, (std::vector<std::string>{"CheckPageSlice", "StartPage 1 rot 100", "SaveState", "SaveState",
                                                  "RestoreState", "RestoreState", "EndPage"}));
-  ASSERT_EQ(page->Contents()->DisplayStreams().size(), 1u);
-  TgtPDStream* joined = page->Contents()->DisplayStreams()[0].get();
-  joined->Reset();
-  EXPECT_EQ(ReadWholeStream(*joined->GetStream()), "q 1 0 0 1 0 0 c m 0 0 l Q ");
 
   page->SetCropBox(0, 0, 200, 100);
   dev.calls.clear();
@@ -319,6 +315,62 @@ TEST(Page, DisplayFramesTheContentsAndClipsOnlyToASetCropBox) {
   dev.accept = false;
   page->Display(&dev, 72, 72, 0, false, false, false, false);
   EXPECT_EQ(dev.calls, (std::vector<std::string>{"CheckPageSlice"}));
+}
+
+// A display lets go of the fonts it read and of the objects it read for
+// them (also when it raises), unless a caller holds the page or text is
+// being written onto it; objects an annotation reaches stay, as its views
+// outlive the display. A display after a release reads them again.
+TEST(Page, DisplayKeepsWhatItReadOnlyWhileThePageIsHeld) {
+  struct FontsSeen : TgtPDExportDevice {
+    TgtPDPage* page = nullptr;
+    bool raise = false, loaded = false;
+    void EndPage() override {
+      loaded = page->Resource()->FontsLoaded();
+      if (raise) throw ExBadPage();
+    }
+  };
+  enum How { Plain, Raises, Held, DrawnOn, Annotated };
+  const struct Case {
+    How how;
+    bool viewsKept, fontObjectKept;
+  } cases[] = {{Plain, false, false},
+               {Raises, false, false},
+               {Held, true, true},
+               {DrawnOn, true, true},
+               {Annotated, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::vector<std::string> objects = OnePage("/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R" +
+                                               std::string(c.how == Annotated ? " /Annots [6 0 R]" : ""));
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    objects.push_back(pagefixture::Stream("", "BT /F1 12 Tf (Hi) Tj ET"));
+    objects.push_back("<< /Type /Annot /Subtype /FreeText /Rect [0 0 50 20] /F 4 /AP << /N 7 0 R >> >>");
+    objects.push_back(pagefixture::Stream("/Type /XObject /Subtype /Form /BBox [0 0 50 20] "
+                                          "/Resources << /Font << /F1 4 0 R >> >>",
+                                          "BT /F1 9 Tf (A) Tj ET"));
+    Doc d(objects);
+    TgtPDPage* page = d.tree->GetPage(1);
+    FontsSeen dev;
+    dev.page = page;
+    dev.raise = c.how == Raises;
+    if (c.how == DrawnOn) page->SetRenderMode(rmOverLay);
+    {
+      TgtPageHold hold(c.how == Held ? page : nullptr);
+      for (int pass = 0; pass < 2; ++pass) {
+        dev.loaded = false;
+        if (c.how == Raises)
+          EXPECT_THROW(page->Display(&dev, 72, 72, 0, false, false, true, true), ExBadPage);
+        else
+          page->Display(&dev, 72, 72, 0, false, false, true, true);
+        EXPECT_TRUE(dev.loaded);
+        EXPECT_EQ(d.doc.BaseDoc()->FindLoaded(4) != nullptr, c.fontObjectKept);
+        EXPECT_EQ(page->Resource()->FontsLoaded(), c.viewsKept);
+      }
+    }
+    // The last hold gone, the page keeps nothing of the display.
+    if (c.how == Held) EXPECT_FALSE(page->Resource()->FontsLoaded());
+  }
 }
 
 }  // namespace
