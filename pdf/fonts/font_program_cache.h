@@ -5,6 +5,7 @@
 // devices' glyph cache (one per document) carries it.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,14 +36,46 @@ class TgtFontProgramCache : public TgtObject {
     auto it = builtInEncodings_.find({ObjNum, Cff});
     return it == builtInEncodings_.end() ? nullptr : &it->second;
   }
+  // The entry added; it stays valid until the next Add or Adopt. The
+  // oldest entry goes once kMaxEncodings are kept: each costs some 8 kB,
+  // and a file joined from thousands of others holds as many programs, so
+  // an unbounded cache would grow with every page read.
   const BuiltInEncoding& AddBuiltInEncoding(int32_t ObjNum, bool Cff, BuiltInEncoding Encoding) {
-    return builtInEncodings_.insert_or_assign({ObjNum, Cff}, std::move(Encoding)).first->second;
+    const Key key{ObjNum, Cff};
+    auto [at, added] = builtInEncodings_.insert_or_assign(key, std::move(Encoding));
+    if (added) order_.push_back(key);
+    Trim(key);
+    return at->second;
   }
   // Takes over what another cache of the same document holds.
-  void Adopt(TgtFontProgramCache& Other) { builtInEncodings_.merge(Other.builtInEncodings_); }
+  void Adopt(TgtFontProgramCache& Other) {
+    for (const Key& key : Other.order_)
+      if (!builtInEncodings_.contains(key)) order_.push_back(key);
+    builtInEncodings_.merge(Other.builtInEncodings_);
+    Other.builtInEncodings_.clear();
+    Other.order_.clear();
+    Trim({-1, false});
+  }
+  static constexpr size_t kMaxEncodings = 256;
+  size_t EncodingCount() const { return builtInEncodings_.size(); }
 
  private:
-  std::map<std::pair<int32_t, bool>, BuiltInEncoding> builtInEncodings_;
+  using Key = std::pair<int32_t, bool>;
+  // Drops the oldest entries (never Keep) down to the bound.
+  void Trim(const Key& Keep) {
+    while (builtInEncodings_.size() > kMaxEncodings && !order_.empty()) {
+      const Key oldest = order_.front();
+      order_.pop_front();
+      if (oldest == Keep) {
+        order_.push_back(oldest);
+        continue;
+      }
+      builtInEncodings_.erase(oldest);
+    }
+  }
+
+  std::map<Key, BuiltInEncoding> builtInEncodings_;
+  std::deque<Key> order_;  // by age, the oldest first
 };
 
 }  // namespace pdf

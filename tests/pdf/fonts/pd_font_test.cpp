@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "pdf/fonts/font_program_cache.h"
 #include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/pages/page.h"
 #include "platform/rtl/exceptions.h"
@@ -448,6 +449,30 @@ TEST(PDResourceFonts, WithoutFontDictionary) {
   EXPECT_EQ(res->FontCount(), 0);
   EXPECT_EQ(res->FontList(), nullptr);
   EXPECT_EQ(res->LookUpFont("F1"), nullptr);
+}
+
+// The programs' encodings a document keeps are bounded: a file joined from
+// thousands of others would otherwise keep one per program it ever read.
+TEST(FontProgramCache, KeepsTheNewestEncodingsUpToItsBound) {
+  TgtFontProgramCache cache;
+  const int32_t n = static_cast<int32_t>(TgtFontProgramCache::kMaxEncodings) + 10;
+  for (int32_t i = 1; i <= n; ++i) {
+    TgtFontProgramCache::BuiltInEncoding e;
+    e.found = true;
+    e.names[65] = "A" + std::to_string(i);
+    EXPECT_EQ(cache.AddBuiltInEncoding(i, false, std::move(e)).names[65], "A" + std::to_string(i));
+  }
+  EXPECT_EQ(cache.EncodingCount(), TgtFontProgramCache::kMaxEncodings);
+  EXPECT_EQ(cache.FindBuiltInEncoding(10, false), nullptr);
+  ASSERT_NE(cache.FindBuiltInEncoding(11, false), nullptr);
+  EXPECT_EQ(cache.FindBuiltInEncoding(n, false)->names[65], "A" + std::to_string(n));
+
+  // Adopted entries count against the same bound.
+  TgtFontProgramCache other;
+  other.AddBuiltInEncoding(n + 1, true, {});
+  cache.Adopt(other);
+  EXPECT_EQ(cache.EncodingCount(), TgtFontProgramCache::kMaxEncodings);
+  EXPECT_NE(cache.FindBuiltInEncoding(n + 1, true), nullptr);
 }
 
 }  // namespace
