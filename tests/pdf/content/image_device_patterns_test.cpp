@@ -269,6 +269,8 @@ TEST(PdfPatternTiling, TextureOrCellsAt72Dpi) {
     OpenedPdf pdf(b.Build());
     rtl::MemoryStream out;
     TgtPDImageDevice device(&out, true, false, false);
+    // Held: the pattern view is read after the display.
+    const TgtPageHold hold(pdf.doc->GetPage(1));
     const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 72);
     auto* pattern = dynamic_cast<TgtPDTilingPattern*>(pdf.doc->GetPage(1)->Resource()->LookUpPattern("P", ptTiling));
     ASSERT_NE(pattern, nullptr);
@@ -326,6 +328,8 @@ TEST(PdfPatternTiling, AHugeBoxShrunkByItsMatrix) {
     OpenedPdf pdf(b.Build());
     rtl::MemoryStream out;
     TgtPDImageDevice device(&out, true, false, false);
+    // Held: the pattern view is read after the display.
+    const TgtPageHold hold(pdf.doc->GetPage(1));
     const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 150);
     auto* pattern = dynamic_cast<TgtPDTilingPattern*>(pdf.doc->GetPage(1)->Resource()->LookUpPattern("P", ptTiling));
     ASSERT_NE(pattern, nullptr);
@@ -378,6 +382,8 @@ TEST(PdfPatternTiling, CellsLandWhereTheirInkIs) {
     OpenedPdf pdf(b.Build());
     rtl::MemoryStream out;
     TgtPDImageDevice device(&out, true, false, false);
+    // Held: the pattern view is read after the display.
+    const TgtPageHold hold(pdf.doc->GetPage(1));
     const Ppm p = Render(device, out, *pdf.doc->GetPage(1), 150);
     for (const auto& at : c.painted) EXPECT_TRUE(Near(At(p, at[0], at[1]), c.colour)) << at[0] << "," << at[1];
     for (const auto& at : c.blank) EXPECT_TRUE(Near(At(p, at[0], at[1]), kWhite)) << at[0] << "," << at[1];

@@ -264,30 +264,35 @@ int32_t MarkResources(TgtPDPage& page) {
   return r->ColorSpaceCount();
 }
 
-TEST(DocumentRender, DisplayPageFreesTheViewsOfPagesWithoutInheritedAttributes) {
-  for (bool raise : {false, true}) {
-    OpenedPdf pdf(ThreePages());
-    TgtPDRect box;
-    box.SetValues(0, 0, 144, 288);
-    TgtPDPage* loose = pdf.doc->CreatePage(4, box);
-    ASSERT_NE(loose, nullptr);
-    ASSERT_EQ(loose->InheritedProp(), nullptr);
-    loose->Dictionary()->Add("Resources", std::make_unique<TgtPDDictionary>(pdf.doc->BaseDoc()));
-    TgtPDPage* tree = pdf.doc->GetPage(1);
-    ASSERT_NE(tree->InheritedProp(), nullptr);
-    const int32_t treeMarked = MarkResources(*tree), looseMarked = MarkResources(*loose);
+// Every page lets go of its drawing views after a display, also when it
+// raises, unless a caller holds it.
+TEST(DocumentRender, DisplayPageFreesTheViewsOfPagesNobodyHolds) {
+  for (bool raise : {false, true})
+    for (bool held : {false, true}) {
+      OpenedPdf pdf(ThreePages());
+      TgtPDRect box;
+      box.SetValues(0, 0, 144, 288);
+      TgtPDPage* loose = pdf.doc->CreatePage(4, box);
+      ASSERT_NE(loose, nullptr);
+      ASSERT_EQ(loose->InheritedProp(), nullptr);
+      loose->Dictionary()->Add("Resources", std::make_unique<TgtPDDictionary>(pdf.doc->BaseDoc()));
+      TgtPDPage* tree = pdf.doc->GetPage(1);
+      ASSERT_NE(tree->InheritedProp(), nullptr);
+      const int32_t treeMarked = MarkResources(*tree), looseMarked = MarkResources(*loose);
 
-    PageCounter device;
-    device.raise = raise;
-    for (int64_t n : {1, 4}) {
-      if (raise)
-        EXPECT_THROW(pdf.doc->DisplayPage(&device, n, 72, 72, 0, true, true, false, false), std::runtime_error);
-      else
-        pdf.doc->DisplayPage(&device, n, 72, 72, 0, true, true, false, false);
+      PageCounter device;
+      device.raise = raise;
+      TgtPageHold holdTree(held ? tree : nullptr), holdLoose(held ? loose : nullptr);
+      for (int64_t n : {1, 4}) {
+        if (raise)
+          EXPECT_THROW(pdf.doc->DisplayPage(&device, n, 72, 72, 0, true, true, false, false), std::runtime_error);
+        else
+          pdf.doc->DisplayPage(&device, n, 72, 72, 0, true, true, false, false);
+      }
+      SCOPED_TRACE(std::to_string(raise) + " held " + std::to_string(held));
+      EXPECT_EQ(tree->Resource()->ColorSpaceCount(), held ? treeMarked : treeMarked - 1);
+      EXPECT_EQ(loose->Resource()->ColorSpaceCount(), held ? looseMarked : looseMarked - 1);
     }
-    EXPECT_EQ(tree->Resource()->ColorSpaceCount(), treeMarked) << raise;
-    EXPECT_EQ(loose->Resource()->ColorSpaceCount(), looseMarked - 1) << raise;
-  }
 }
 
 TEST(DocumentRender, FontMapIsBuiltOnceInTheMappersOrder) {
