@@ -3,7 +3,9 @@
 // opens IN through the component and saves it in full to OUT, N times (3),
 // each in a child process, and prints the median wall time and peak memory;
 // with --peers (or --compare) also those of the peer on the same input
-// (`qpdf IN OUT`) and the ratios.
+// (`qpdf IN OUT`; `mutool clean` as the second peer) and the ratios. With --once, the work runs once in this
+// process and nothing else is measured, so that an outside timer sees the
+// start-up and one run, as it does for a peer's command.
 //   components watermark IN.pdf OUT.pdf
 // draws the text mark "DRAFT <page>/<pages>" (Arial 12 italic, centred) on
 // every page, then a 64 x 32 red picture at the bottom right of every page,
@@ -16,7 +18,7 @@
 //   components decrypt IN.pdf OUT.pdf --password P
 // encrypt: open, set the encryption, save (peer: qpdf --encrypt u o 128
 // --use-aes=n); decrypt: open with the password and copy every page into a
-// new plain file (peer: qpdf --decrypt).
+// new plain file (peers: qpdf --decrypt, mutool clean -D).
 //   components rotate IN.pdf OUT.pdf          every page 90 degrees clockwise
 //   components remove-odd IN.pdf OUT.pdf      pages 1, 3, 5, ... deleted
 //   components extract-half IN.pdf OUT.pdf    pages 1 to n/2 (rounded up) into a new file
@@ -24,7 +26,7 @@
 // --rotate=90:1-z, qpdf --pages . 1-z:even, qpdf --empty --pages IN 1-h).
 //   components merge OUT.pdf IN.pdf IN.pdf...
 // merges the files in the order given into a new document and saves it
-// (peer: qpdf --empty --pages IN... -- OUT).
+// (peers: qpdf --empty --pages IN... -- OUT, mutool merge).
 //   components elements IN.pdf OUTDIR
 // the image elements of every page (GetPageElements, pixels), each written
 // to OUTDIR/x-<page>-<n>.jpg or .bmp (peer: pdfimages -j IN OUTDIR/x).
@@ -71,6 +73,7 @@ struct Options {
   std::vector<std::string> args;  // the operation's own arguments
   std::string password;
   bool peers = false;
+  bool once = false;
   int runs = 3;
 };
 
@@ -124,6 +127,27 @@ std::string Encrypt(const Options& o) {
     e.SetUserPermissions({rtl::pdfsec::AllowCopy});
     doc.SaveToFile(rtl::FromUtf8(o.args[1]), false, false);
   });
+}
+
+// MuPDF's tool for the same work, reported beside qpdf.
+std::string MutoolClean(const Options& o, bool decrypt) {
+  std::string command = decrypt ? "mutool clean -D" : "mutool clean";
+  if (decrypt || !o.password.empty()) command += " -p " + bench::Quote(o.password);
+  command += " " + bench::Quote(o.args[0]);
+  command += " " + bench::Quote(o.args[1] + ".mutool.pdf");
+  return command;
+}
+
+std::string MutoolResave(const Options& o) { return MutoolClean(o, false); }
+std::string MutoolDecrypt(const Options& o) { return MutoolClean(o, true); }
+
+std::string MutoolMerge(const Options& o) {
+  std::string command = "mutool merge -o " + bench::Quote(o.args[0] + ".mutool.pdf");
+  for (size_t i = 1; i < o.args.size(); ++i) {
+    command += ' ';
+    command += bench::Quote(o.args[i]);
+  }
+  return command;
 }
 
 std::string QpdfEncrypt(const Options& o) {
@@ -437,9 +461,9 @@ std::string PdftocairoPdf(const Options& o) {
 }
 
 const Operation kOperations[] = {
-    {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave},
+    {"resave", "resave IN.pdf OUT.pdf [--password P]", 2, Resave, QpdfResave, MutoolResave},
     {"encrypt", "encrypt IN.pdf OUT.pdf [--password P]", 2, Encrypt, QpdfEncrypt},
-    {"decrypt", "decrypt IN.pdf OUT.pdf --password P", 2, Decrypt, QpdfDecrypt},
+    {"decrypt", "decrypt IN.pdf OUT.pdf --password P", 2, Decrypt, QpdfDecrypt, MutoolDecrypt},
     {"verify", "verify IN.pdf [--password P]", 1, Verify, PdfsigVerify},
     {"elements", "elements IN.pdf OUTDIR [--password P]", 2, Elements, PdfimagesElements},
     {"watermark", "watermark IN.pdf OUT.pdf [--password P]", 2, Watermark, QpdfOverlay},
@@ -449,12 +473,12 @@ const Operation kOperations[] = {
     {"extract-half", "extract-half IN.pdf OUT.pdf [--password P]", 2, ExtractHalf, QpdfExtractHalf},
     {"images", "images IN.pdf OUTDIR DPI jpeg|tiff [--password P]", 4, Images, PdftoppmImages, MutoolImages},
     // 0: the output and at least one input.
-    {"merge", "merge OUT.pdf IN.pdf... [--password P]", 0, Merge, QpdfMerge},
+    {"merge", "merge OUT.pdf IN.pdf... [--password P]", 0, Merge, QpdfMerge, MutoolMerge},
     {"print", "print IN.pdf OUTDIR [--password P]", 2, PrintPages, PdftocairoPdf, {}, PrintRasterPages},
 };
 
 int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s OPERATION ... [--compare|--peers] [--runs N]\n", program);
+  std::fprintf(stderr, "usage: %s OPERATION ... [--compare|--peers] [--runs N] [--once]\n", program);
   for (const Operation& op : kOperations) std::fprintf(stderr, "  %s\n", op.usage);
   return 2;
 }
@@ -477,7 +501,9 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 2; i < argc; ++i) {
     if (bench::CommonOption(argc, argv, i, o.peers, o.runs)) continue;
-    if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
+    if (!std::strcmp(argv[i], "--once"))
+      o.once = true;
+    else if (!std::strcmp(argv[i], "--password") && i + 1 < argc)
       o.password = argv[++i];
     else
       o.args.push_back(argv[i]);
@@ -492,6 +518,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
+  if (o.once) return 0;
   const bench::Figures ours =
       bench::Measure(o.runs, [&] { return bench::RunInChild([&] { return op->run(o).empty() ? 0 : 1; }); });
   Print("ours", ours, o.runs);
@@ -520,6 +547,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(peerSize), static_cast<double>(ourSize) / peerSize);
     }
     std::remove((output + ".peer.pdf").c_str());
+    std::remove((output + ".mutool.pdf").c_str());
   }
   bench::PrintOwnFigures(start);
   return 0;
