@@ -1,7 +1,7 @@
 // Decoding by magic bytes; TIFF through libtiff's RGBA reader.
+#include "platform/graphics/tiff_library.h"
 #include "platform/graphics/wic.h"
 
-#include <tiffio.h>
 
 #include <algorithm>
 #include <bit>
@@ -82,7 +82,7 @@ int TiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 struct TiffHandle {
   TIFF* tif = nullptr;
   ~TiffHandle() {
-    if (tif) TIFFClose(tif);
+    if (tif) Tiff().TIFFClose(tif);
   }
 };
 
@@ -125,34 +125,34 @@ WICImageFormat DetectImageFormat(const std::string& data) {
 
 void DecodeTiff(const std::string& data, Bitmap& out, int frame, int* frameCount) {
   TiffSource source{reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0, {}};
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = Tiff().TIFFOpenOptionsAlloc();
   if (!options) throw rtl::OutOfMemory(std::string_view("Out of memory"));
-  TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, &source);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTiffMaxAlloc);
+  Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
+  Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, &source);
+  Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options, kTiffMaxAlloc);
   TiffHandle h;
   // "m": no memory mapping, the reads come from our buffer.
-  h.tif = TIFFClientOpenExt("memory", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+  h.tif = Tiff().TIFFClientOpenExt("memory", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                             TiffMap, TiffUnmap, options);
-  TIFFOpenOptionsFree(options);
+  Tiff().TIFFOpenOptionsFree(options);
   if (!h.tif) TiffFail(source.error);
   // Counting walks the directory chain; libtiff stops at a loop.
-  const tdir_t count = TIFFNumberOfDirectories(h.tif);
+  const tdir_t count = Tiff().TIFFNumberOfDirectories(h.tif);
   if (frameCount) *frameCount = static_cast<int>(count);
   if (frame < 0 || static_cast<tdir_t>(frame) >= count) TiffFail("no such frame");
-  if (frame > 0 && !TIFFSetDirectory(h.tif, static_cast<tdir_t>(frame))) TiffFail(source.error);
+  if (frame > 0 && !Tiff().TIFFSetDirectory(h.tif, static_cast<tdir_t>(frame))) TiffFail(source.error);
 
   uint32_t width = 0, height = 0;
-  if (!TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &height) ||
+  if (!Tiff().TIFFGetField(h.tif, TIFFTAG_IMAGEWIDTH, &width) || !Tiff().TIFFGetField(h.tif, TIFFTAG_IMAGELENGTH, &height) ||
       width == 0 || height == 0)
     TiffFail("the picture has no size");
   CheckPictureSize(width, height);
   char message[1024] = {};
-  if (!TIFFRGBAImageOK(h.tif, message)) TiffFail(message);
+  if (!Tiff().TIFFRGBAImageOK(h.tif, message)) TiffFail(message);
 
   uint16_t extraCount = 0;
   uint16_t* extraTypes = nullptr;
-  TIFFGetFieldDefaulted(h.tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+  Tiff().TIFFGetFieldDefaulted(h.tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
   const bool alpha = extraCount > 0 && extraTypes &&
                      (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
 
@@ -162,7 +162,7 @@ void DecodeTiff(const std::string& data, Bitmap& out, int frame, int* frameCount
   // strip instead of returning a partly gray picture.
   Bitmap result(static_cast<int>(width), static_cast<int>(height), pf32bit);
   if (result.BytesPerLine() != static_cast<int>(width) * 4) TiffFail("unexpected row layout");
-  if (!TIFFReadRGBAImageOriented(h.tif, width, height, reinterpret_cast<uint32_t*>(result.Bits()),
+  if (!Tiff().TIFFReadRGBAImageOriented(h.tif, width, height, reinterpret_cast<uint32_t*>(result.Bits()),
                                  ORIENTATION_TOPLEFT, 1))
     TiffFail(source.error);
   static_assert(std::endian::native == std::endian::little, "the swap assumes R in the first byte");
@@ -173,8 +173,8 @@ void DecodeTiff(const std::string& data, Bitmap& out, int frame, int* frameCount
   // The frame's resolution, kept as a BMP would keep it.
   float xres = 0, yres = 0;
   uint16_t unit = RESUNIT_INCH;
-  TIFFGetFieldDefaulted(h.tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (TIFFGetField(h.tif, TIFFTAG_XRESOLUTION, &xres) && TIFFGetField(h.tif, TIFFTAG_YRESOLUTION, &yres) &&
+  Tiff().TIFFGetFieldDefaulted(h.tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (Tiff().TIFFGetField(h.tif, TIFFTAG_XRESOLUTION, &xres) && Tiff().TIFFGetField(h.tif, TIFFTAG_YRESOLUTION, &yres) &&
       xres > 0 && yres > 0 && xres < 1e6f && yres < 1e6f && unit != RESUNIT_NONE) {
     const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : 39.370079;
     result.SetPelsPerMeter(static_cast<int32_t>(xres * perMetre + 0.5), static_cast<int32_t>(yres * perMetre + 0.5));

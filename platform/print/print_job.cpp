@@ -4,7 +4,6 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <cups/cups.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "platform/print/cups_access.h"
+#include "platform/print/cups_library.h"
 #include "platform/rtl/unicode.h"
 
 namespace print {
@@ -211,28 +211,28 @@ bool PrintJob::Submit() {
   CupsConnection cups;
   if (!cups.Http()) return false;
   const std::string name = rtl::ToUtf8(caps_.name), title = rtl::ToUtf8(title_);
-  cups_dest_t* dest = cupsGetNamedDest(cups.Http(), name.c_str(), nullptr);
+  cups_dest_t* dest = Cups().cupsGetNamedDest(cups.Http(), name.c_str(), nullptr);
   if (!dest) return false;
-  cups_dinfo_t* info = cupsCopyDestInfo(cups.Http(), dest);
+  cups_dinfo_t* info = Cups().cupsCopyDestInfo(cups.Http(), dest);
   cups_option_t* options = nullptr;
   int count = 0;
-  for (const auto& [key, value] : CupsOptions(mode_)) count = cupsAddOption(key.c_str(), value.c_str(), count, &options);
+  for (const auto& [key, value] : CupsOptions(mode_)) count = Cups().cupsAddOption(key.c_str(), value.c_str(), count, &options);
   int jobId = 0;
-  bool ok = info && cupsCreateDestJob(cups.Http(), dest, info, &jobId, title.c_str(), count, options) <=
+  bool ok = info && Cups().cupsCreateDestJob(cups.Http(), dest, info, &jobId, title.c_str(), count, options) <=
                         IPP_STATUS_OK_CONFLICTING && jobId > 0;
   if (ok) {
-    ok = cupsStartDestDocument(cups.Http(), dest, info, jobId, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) ==
+    ok = Cups().cupsStartDestDocument(cups.Http(), dest, info, jobId, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) ==
          HTTP_STATUS_CONTINUE;
     for (size_t n; ok && (n = std::fread(chunk.data(), 1, chunk.size(), spool_)) > 0;)
-      ok = cupsWriteRequestData(cups.Http(), chunk.data(), n) == HTTP_STATUS_CONTINUE;
+      ok = Cups().cupsWriteRequestData(cups.Http(), chunk.data(), n) == HTTP_STATUS_CONTINUE;
     ok = ok && !std::ferror(spool_);
     // Finishing reads the server's answer; a broken upload is finished too, then cancelled.
-    ok = cupsFinishDestDocument(cups.Http(), dest, info) <= IPP_STATUS_OK_CONFLICTING && ok;
-    if (!ok) cupsCancelDestJob(cups.Http(), dest, jobId);
+    ok = Cups().cupsFinishDestDocument(cups.Http(), dest, info) <= IPP_STATUS_OK_CONFLICTING && ok;
+    if (!ok) Cups().cupsCancelDestJob(cups.Http(), dest, jobId);
   }
-  cupsFreeOptions(count, options);
-  if (info) cupsFreeDestInfo(info);
-  cupsFreeDests(1, dest);
+  Cups().cupsFreeOptions(count, options);
+  if (info) Cups().cupsFreeDestInfo(info);
+  Cups().cupsFreeDests(1, dest);
   if (ok) cancelled_ = false;
   return ok;
 }

@@ -1,7 +1,6 @@
 // The printer list, capabilities and the process-wide selection, read from
 // the CUPS server (CUPS_SERVER or the system's) over one short-lived
 // connection per question, or the file printers when QUIRELLE_PRINT_TO_DIR is set.
-#include <cups/cups.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <mutex>
 
 #include "platform/print/cups_access.h"
+#include "platform/print/cups_library.h"
 #include "platform/print/printers.h"
 #include "platform/rtl/unicode.h"
 
@@ -67,7 +67,7 @@ std::vector<PrinterInfo> FilePrinters() {
 }
 
 bool HasValue(ipp_attribute_t* a, const char* value) {
-  return a && ippContainsString(a, value);
+  return a && Cups().ippContainsString(a, value);
 }
 
 Paper FromCupsSize(const cups_size_t& s) {
@@ -78,40 +78,40 @@ PrinterCapabilities ReadCaps(http_t* http, cups_dest_t* dest, const std::string&
   PrinterCapabilities c;
   c.name = rtl::FromUtf8(name);
   c.defaultPaper = kFallbackPaper;
-  std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)> info(cupsCopyDestInfo(http, dest),
-                                                                   cupsFreeDestInfo);
+  std::unique_ptr<cups_dinfo_t, decltype(CupsLibrary::cupsFreeDestInfo)> info(Cups().cupsCopyDestInfo(http, dest),
+                                                                                Cups().cupsFreeDestInfo);
   if (!info) return c;
   cups_dinfo_t* di = info.get();
-  if (ipp_attribute_t* media = cupsFindDestSupported(http, dest, di, CUPS_MEDIA))
-    for (int i = 0; i < ippGetCount(media); ++i)
-      if (const char* v = ippGetString(media, i, nullptr)) c.paperNames.push_back(Cut(v, kPaperNameChars));
-  const int sizes = cupsGetDestMediaCount(http, dest, di, 0);
+  if (ipp_attribute_t* media = Cups().cupsFindDestSupported(http, dest, di, CUPS_MEDIA))
+    for (int i = 0; i < Cups().ippGetCount(media); ++i)
+      if (const char* v = Cups().ippGetString(media, i, nullptr)) c.paperNames.push_back(Cut(v, kPaperNameChars));
+  const int sizes = Cups().cupsGetDestMediaCount(http, dest, di, 0);
   for (int i = 0; i < sizes; ++i) {
     cups_size_t s{};
-    if (cupsGetDestMediaByIndex(http, dest, di, i, 0, &s)) c.papers.push_back(FromCupsSize(s));
+    if (Cups().cupsGetDestMediaByIndex(http, dest, di, i, 0, &s)) c.papers.push_back(FromCupsSize(s));
   }
-  if (ipp_attribute_t* src = cupsFindDestSupported(http, dest, di, CUPS_MEDIA_SOURCE))
-    for (int i = 0; i < ippGetCount(src); ++i)
-      if (const char* v = ippGetString(src, i, nullptr))
+  if (ipp_attribute_t* src = Cups().cupsFindDestSupported(http, dest, di, CUPS_MEDIA_SOURCE))
+    for (int i = 0; i < Cups().ippGetCount(src); ++i)
+      if (const char* v = Cups().ippGetString(src, i, nullptr))
         c.bins.push_back({Cut(v, kBinNameChars), static_cast<int16_t>(DMBIN_USER + i), v});
-  ipp_attribute_t* sides = cupsFindDestSupported(http, dest, di, CUPS_SIDES);
+  ipp_attribute_t* sides = Cups().cupsFindDestSupported(http, dest, di, CUPS_SIDES);
   c.duplex = HasValue(sides, CUPS_SIDES_TWO_SIDED_PORTRAIT) || HasValue(sides, CUPS_SIDES_TWO_SIDED_LANDSCAPE);
-  if (ipp_attribute_t* o = cupsFindDestSupported(http, dest, di, CUPS_ORIENTATION))
-    for (int i = 0; i < ippGetCount(o); ++i)
-      if (ippGetInteger(o, i) == IPP_ORIENT_LANDSCAPE) c.landscape = true;
+  if (ipp_attribute_t* o = Cups().cupsFindDestSupported(http, dest, di, CUPS_ORIENTATION))
+    for (int i = 0; i < Cups().ippGetCount(o); ++i)
+      if (Cups().ippGetInteger(o, i) == IPP_ORIENT_LANDSCAPE) c.landscape = true;
   // Colour is what the printer's default job asks for, not what it could do.
-  ipp_attribute_t* color = cupsFindDestDefault(http, dest, di, CUPS_PRINT_COLOR_MODE);
-  const char* colorMode = color ? ippGetString(color, 0, nullptr) : nullptr;
+  ipp_attribute_t* color = Cups().cupsFindDestDefault(http, dest, di, CUPS_PRINT_COLOR_MODE);
+  const char* colorMode = color ? Cups().ippGetString(color, 0, nullptr) : nullptr;
   c.color = colorMode && std::string(colorMode) == CUPS_PRINT_COLOR_MODE_COLOR;
-  if (ipp_attribute_t* res = cupsFindDestDefault(http, dest, di, "printer-resolution")) {
+  if (ipp_attribute_t* res = Cups().cupsFindDestDefault(http, dest, di, "printer-resolution")) {
     int y = 0;
     ipp_res_t units{};
-    int x = ippGetResolution(res, 0, &y, &units);
+    int x = Cups().ippGetResolution(res, 0, &y, &units);
     if (units == IPP_RES_PER_CM) x = static_cast<int>(x * 2.54 + 0.5);
     if (x > 0) c.dpi = std::min(x, kMaxDpi);
   }
   cups_size_t def{};
-  if (cupsGetDestMediaDefault(http, dest, di, 0, &def)) c.defaultPaper = FromCupsSize(def);
+  if (Cups().cupsGetDestMediaDefault(http, dest, di, 0, &def)) c.defaultPaper = FromCupsSize(def);
   else if (!c.papers.empty()) c.defaultPaper = c.papers.front();
   return c;
 }
@@ -156,15 +156,17 @@ const char* PrintToDir() {
   return dir && *dir ? dir : nullptr;
 }
 
-CupsConnection::CupsConnection()
-    : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         kConnectTimeoutMs, nullptr)) {
+CupsConnection::CupsConnection() : http_(nullptr) {
+  const CupsLibrary* cups = FindCups();
+  if (!cups) return;
+  http_ = cups->httpConnect2(cups->cupsServer(), cups->ippPort(), nullptr, AF_UNSPEC, cups->cupsEncryption(), 1,
+                             kConnectTimeoutMs, nullptr);
   // A server that stops answering ends the request instead of hanging it.
-  if (http_) httpSetTimeout(http_, kAnswerTimeoutS, nullptr, nullptr);
+  if (http_) cups->httpSetTimeout(http_, kAnswerTimeoutS, nullptr, nullptr);
 }
 
 CupsConnection::~CupsConnection() {
-  if (http_) httpClose(http_);
+  if (http_) Cups().httpClose(http_);
 }
 
 std::vector<PrinterInfo> Printers() {
@@ -172,11 +174,11 @@ std::vector<PrinterInfo> Printers() {
   CupsConnection cups;
   if (!cups.Http()) return {};
   cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests2(cups.Http(), &dests);
+  const int n = Cups().cupsGetDests2(cups.Http(), &dests);
   std::vector<PrinterInfo> list;
   for (int i = 0; i < n; ++i)
     if (!dests[i].instance) list.push_back({rtl::FromUtf8(dests[i].name), dests[i].is_default != 0});
-  cupsFreeDests(n, dests);
+  Cups().cupsFreeDests(n, dests);
   return list;
 }
 
@@ -198,14 +200,14 @@ std::optional<PrinterCapabilities> PrinterCaps(const std::u16string& name) {
   CupsConnection cups;
   if (!cups.Http()) return std::nullopt;
   const std::string utf8 = rtl::ToUtf8(name);
-  cups_dest_t* dest = cupsGetNamedDest(cups.Http(), utf8.c_str(), nullptr);
+  cups_dest_t* dest = Cups().cupsGetNamedDest(cups.Http(), utf8.c_str(), nullptr);
   if (!dest) return std::nullopt;
   if (utf8 != dest->name) {  // CUPS finds names whatever their case; ours are exact
-    cupsFreeDests(1, dest);
+    Cups().cupsFreeDests(1, dest);
     return std::nullopt;
   }
   PrinterCapabilities caps = ReadCaps(cups.Http(), dest, utf8);
-  cupsFreeDests(1, dest);
+  Cups().cupsFreeDests(1, dest);
   return caps;
 }
 

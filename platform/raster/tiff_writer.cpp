@@ -1,9 +1,9 @@
 // libtiff over an rtl::Stream through TIFFClientOpen. Stream errors are
 // caught in the callbacks (nothing may unwind through libtiff) and reported
 // once the call returns.
+#include "platform/graphics/tiff_library.h"
 #include "platform/raster/tiff_writer.h"
 
-#include <tiffio.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -101,19 +101,19 @@ void TiffWriter::Open() {
   } catch (const rtl::Exception&) {
     Fail(Status::Win32Error);
   }
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptions* options = graphics::Tiff().TIFFOpenOptionsAlloc();
   if (!options) Fail(Status::OutOfMemory);
-  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+  graphics::Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  graphics::Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
   // "m": no mapping; little-endian classic TIFF.
-  tif_ = TIFFClientOpenExt("stream", "wlm", io_.get(), IoRead, IoWrite, IoSeek, IoClose, IoSize, IoMap, IoUnmap,
+  tif_ = graphics::Tiff().TIFFClientOpenExt("stream", "wlm", io_.get(), IoRead, IoWrite, IoSeek, IoClose, IoSize, IoMap, IoUnmap,
                            options);
-  TIFFOpenOptionsFree(options);
+  graphics::Tiff().TIFFOpenOptionsFree(options);
   if (!tif_) Fail(io_->failed ? Status::Win32Error : Status::GenericError);
 }
 
 TiffWriter::~TiffWriter() {
-  if (tif_) TIFFClose(tif_);
+  if (tif_) graphics::Tiff().TIFFClose(tif_);
 }
 
 void TiffWriter::AddFrame(const Bitmap& bitmap, bool pageFrame) {
@@ -127,43 +127,43 @@ void TiffWriter::AddFrame(const Bitmap& bitmap, bool pageFrame) {
   else if (f == PixelFormat8bppIndexed) kind = IsGrayRamp(palette) ? Kind::Gray : Kind::Palette;
   else if (f == PixelFormat32bppARGB) kind = Kind::Rgba;
 
-  TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, w);
-  TIFFSetField(tif_, TIFFTAG_IMAGELENGTH, h);
-  TIFFSetField(tif_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-  TIFFSetField(tif_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  TIFFSetField(tif_, TIFFTAG_XRESOLUTION, bitmap.GetHorizontalResolution());
-  TIFFSetField(tif_, TIFFTAG_YRESOLUTION, bitmap.GetVerticalResolution());
-  if (pageFrame) TIFFSetField(tif_, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_IMAGEWIDTH, w);
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_IMAGELENGTH, h);
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_XRESOLUTION, bitmap.GetHorizontalResolution());
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_YRESOLUTION, bitmap.GetVerticalResolution());
+  if (pageFrame) graphics::Tiff().TIFFSetField(tif_, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
   // Sizes first: libtiff sizes the colour map by the bits per sample.
   const int samples = kind == Kind::Rgb ? 3 : kind == Kind::Rgba ? 4 : 1, bits = kind == Kind::Bilevel ? 1 : 8;
-  TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, bits);
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_SAMPLESPERPIXEL, samples);
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_BITSPERSAMPLE, bits);
   switch (kind) {
     case Kind::Bilevel:
-      TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-      TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+      graphics::Tiff().TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+      graphics::Tiff().TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
       break;
-    case Kind::Gray: TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK); break;
+    case Kind::Gray: graphics::Tiff().TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK); break;
     case Kind::Palette: {
-      TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+      graphics::Tiff().TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
       std::vector<uint16_t> r(256), g(256), b(256);
       for (size_t i = 0; i < palette.size() && i < 256; ++i)
         r[i] = palette[i].GetR() * 257, g[i] = palette[i].GetG() * 257, b[i] = palette[i].GetB() * 257;
-      TIFFSetField(tif_, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+      graphics::Tiff().TIFFSetField(tif_, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
       break;
     }
-    case Kind::Rgb: TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB); break;
+    case Kind::Rgb: graphics::Tiff().TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB); break;
     case Kind::Rgba: {
-      TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      graphics::Tiff().TIFFSetField(tif_, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
       const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-      TIFFSetField(tif_, TIFFTAG_EXTRASAMPLES, 1, &extra);
+      graphics::Tiff().TIFFSetField(tif_, TIFFTAG_EXTRASAMPLES, 1, &extra);
       break;
     }
   }
-  if (kind != Kind::Bilevel) TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  if (kind != Kind::Bilevel) graphics::Tiff().TIFFSetField(tif_, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   // One strip for G4 (its rows depend on the row above); about 8 KiB strips otherwise.
-  TIFFSetField(tif_, TIFFTAG_ROWSPERSTRIP, kind == Kind::Bilevel ? h : TIFFDefaultStripSize(tif_, 0));
+  graphics::Tiff().TIFFSetField(tif_, TIFFTAG_ROWSPERSTRIP, kind == Kind::Bilevel ? h : graphics::Tiff().TIFFDefaultStripSize(tif_, 0));
 
   cairo_surface_t* s = bitmap.Surface();
   cairo_surface_flush(s);
@@ -212,9 +212,9 @@ void TiffWriter::AddFrame(const Bitmap& bitmap, bool pageFrame) {
         }
       }
     }
-    if (TIFFWriteScanline(tif_, row.data(), y, 0) < 0) Fail(io_->failed ? Status::Win32Error : Status::GenericError);
+    if (graphics::Tiff().TIFFWriteScanline(tif_, row.data(), y, 0) < 0) Fail(io_->failed ? Status::Win32Error : Status::GenericError);
   }
-  if (!TIFFWriteDirectory(tif_)) Fail(io_->failed ? Status::Win32Error : Status::GenericError);
+  if (!graphics::Tiff().TIFFWriteDirectory(tif_)) Fail(io_->failed ? Status::Win32Error : Status::GenericError);
   if (io_->failed) Fail(Status::Win32Error);
 }
 
@@ -222,7 +222,7 @@ void TiffWriter::Close() {
   if (!tif_) return;
   TIFF* tif = tif_;
   tif_ = nullptr;
-  TIFFClose(tif);
+  graphics::Tiff().TIFFClose(tif);
   if (io_->failed) Fail(Status::Win32Error);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/shaping/shaping.h"
 
 #include <fribidi.h>
-#include <hb.h>
 
 #include <algorithm>
 #include <map>
@@ -11,6 +10,7 @@
 #include "platform/gdi/font_face.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
+#include "platform/shaping/harfbuzz_library.h"
 #include "platform/shaping/internal.h"
 
 namespace shaping {
@@ -23,7 +23,7 @@ struct HbFonts {
   std::mutex lock;
   std::map<const gdi::FaceData*, hb_font_t*> fonts;
   ~HbFonts() {
-    for (auto& [data, font] : fonts) hb_font_destroy(font);
+    for (auto& [data, font] : fonts) Hb().hb_font_destroy(font);
   }
 };
 
@@ -34,16 +34,16 @@ hb_font_t* HbFontOf(const gdi::FaceData& data) {
   if (slot) return slot;
   using Bytes = std::shared_ptr<const gdi::FontFileBytes>;
   auto* holder = new Bytes(data.file);
-  hb_blob_t* blob = hb_blob_create((*holder)->data(), static_cast<unsigned>((*holder)->size()),
+  hb_blob_t* blob = Hb().hb_blob_create((*holder)->data(), static_cast<unsigned>((*holder)->size()),
                                    HB_MEMORY_MODE_READONLY, holder,
                                    [](void* p) { delete static_cast<Bytes*>(p); });
-  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(data.index));
-  hb_blob_destroy(blob);
-  hb_font_t* font = hb_font_create(face);
-  hb_face_destroy(face);
+  hb_face_t* face = Hb().hb_face_create(blob, static_cast<unsigned>(data.index));
+  Hb().hb_blob_destroy(blob);
+  hb_font_t* font = Hb().hb_font_create(face);
+  Hb().hb_face_destroy(face);
   // Design units throughout: placement scales with gdi's own rounding.
-  hb_font_set_scale(font, data.unitsPerEm, data.unitsPerEm);
-  hb_font_make_immutable(font);
+  Hb().hb_font_set_scale(font, data.unitsPerEm, data.unitsPerEm);
+  Hb().hb_font_make_immutable(font);
   slot = font;
   return font;
 }
@@ -85,7 +85,7 @@ bool InComplexScript(char32_t c) {
       HB_SCRIPT_BATAK,       HB_SCRIPT_CHAM,       HB_SCRIPT_LEPCHA,      HB_SCRIPT_LIMBU,
       HB_SCRIPT_MEETEI_MAYEK, HB_SCRIPT_SYLOTI_NAGRI, HB_SCRIPT_SAURASHTRA, HB_SCRIPT_TAGALOG,
   };
-  const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), c);
+  const hb_script_t script = Hb().hb_unicode_script(Hb().hb_unicode_funcs_get_default(), c);
   return std::find(std::begin(kComplex), std::end(kComplex), script) != std::end(kComplex);
 }
 
@@ -94,11 +94,11 @@ bool IsBidiControl(char32_t c) {
 }
 
 bool IsNonSpacingMark(char32_t c) {
-  return hb_unicode_general_category(hb_unicode_funcs_get_default(), c) == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
+  return Hb().hb_unicode_general_category(Hb().hb_unicode_funcs_get_default(), c) == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
 }
 
 bool IsMark(char32_t c) {
-  const hb_unicode_general_category_t cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), c);
+  const hb_unicode_general_category_t cat = Hb().hb_unicode_general_category(Hb().hb_unicode_funcs_get_default(), c);
   return cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK || cat == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
          cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
 }
@@ -211,13 +211,13 @@ std::vector<Item> ItemsFromLevels(std::u16string_view text, const std::vector<ui
   // Script per code unit; characters of no script of their own take the
   // script before them, leading ones the first script after them.
   std::vector<hb_script_t> scripts(n, HB_SCRIPT_COMMON);
-  hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+  hb_unicode_funcs_t* funcs = Hb().hb_unicode_funcs_get_default();
   hb_script_t last = HB_SCRIPT_INVALID;
   size_t leading = 0;
   for (size_t i = 0; i < n;) {
     size_t units = 1;
     const char32_t cp = rtl::CodePointAt(text, i, &units);
-    hb_script_t s = hb_unicode_script(funcs, cp);
+    hb_script_t s = Hb().hb_unicode_script(funcs, cp);
     if (IsNeutralScript(s)) {
       if (last == HB_SCRIPT_INVALID) leading = i + units;
       s = last == HB_SCRIPT_INVALID ? HB_SCRIPT_COMMON : last;
@@ -255,38 +255,38 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
   if (font.GetFace().symbol) return ShapeSymbol(font, text, item.fRTL);
 
   hb_font_t* hbFont = HbFontOf(font.Data());
-  hb_buffer_t* buffer = hb_buffer_create();
-  hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size()), 0,
+  hb_buffer_t* buffer = Hb().hb_buffer_create();
+  Hb().hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size()), 0,
                       static_cast<int>(text.size()));
-  hb_buffer_set_direction(buffer, item.fRTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-  if (item.script) hb_buffer_set_script(buffer, static_cast<hb_script_t>(item.script));
-  hb_buffer_guess_segment_properties(buffer);
+  Hb().hb_buffer_set_direction(buffer, item.fRTL ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  if (item.script) Hb().hb_buffer_set_script(buffer, static_cast<hb_script_t>(item.script));
+  Hb().hb_buffer_guess_segment_properties(buffer);
   hb_feature_t features[4];
   unsigned featureCount = 0;
   if (!ligatures) {
-    hb_feature_from_string("-liga", -1, &features[featureCount++]);
-    hb_feature_from_string("-clig", -1, &features[featureCount++]);
+    Hb().hb_feature_from_string("-liga", -1, &features[featureCount++]);
+    Hb().hb_feature_from_string("-clig", -1, &features[featureCount++]);
   }
   if (font.GetFace().vertical) {
     // Text in a vertical face is set top to bottom by its caller, with the
     // glyphs the face offers for that (turned brackets, the comma moved to
     // the corner); advances stay the horizontal ones.
-    hb_feature_from_string("vert", -1, &features[featureCount++]);
-    hb_feature_from_string("vrt2", -1, &features[featureCount++]);
+    Hb().hb_feature_from_string("vert", -1, &features[featureCount++]);
+    Hb().hb_feature_from_string("vrt2", -1, &features[featureCount++]);
   }
-  hb_shape(hbFont, buffer, features, featureCount);
-  if (!hb_buffer_allocation_successful(buffer)) {
-    hb_buffer_destroy(buffer);
+  Hb().hb_shape(hbFont, buffer, features, featureCount);
+  if (!Hb().hb_buffer_allocation_successful(buffer)) {
+    Hb().hb_buffer_destroy(buffer);
     throw rtl::OutOfMemory("Out of memory while shaping text");
   }
 
   unsigned count = 0;
-  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_info_t* info = Hb().hb_buffer_get_glyph_infos(buffer, &count);
   if (count > 0xFFFF) {  // decompositions can give more glyphs than characters
-    hb_buffer_destroy(buffer);
+    Hb().hb_buffer_destroy(buffer);
     throw rtl::Exception("A run of text is too long to shape");
   }
-  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+  const hb_glyph_position_t* pos = Hb().hb_buffer_get_glyph_positions(buffer, nullptr);
 
   ShapedRun out;
   out.glyphs.resize(count);
@@ -315,7 +315,7 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
     if (firstGlyph[i] >= 0) current = firstGlyph[i];
     out.logClust[i] = static_cast<uint16_t>(current);
   }
-  hb_buffer_destroy(buffer);
+  Hb().hb_buffer_destroy(buffer);
   return out;
 }
 
