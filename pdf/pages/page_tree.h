@@ -99,8 +99,14 @@ class TgtPDPageTree : public TgtPDElement {
   void Renumber(size_t From);
   void TakeInheritedAttributes(TgtPDPage& Page);
   // The field names of the widgets of every page (the pages' field lists) into
-  // FFormFieldMappingList.
+  // FFormFieldMappingList; the second form takes one page's.
   void GatherFieldNames();
+  void GatherFieldNames(TgtPDPage& Page);
+  // The page list built; false when Page is null or AfterPage outside 0..Count.
+  bool CanInsertAt(int64_t AfterPage, const TgtPDPage* Page);
+  // InsertPage's copy once the names are gathered; false when the copy has
+  // no dictionary and nothing was inserted.
+  bool InsertGathered(int64_t AfterPage, TgtPDPage& Source, TgtObjNumberMapping& AOldObjNumberMappingList);
   // The page's own /MediaBox (Media) or /CropBox view; an inherited box is
   // first copied into the page. nullptr when there is none at all.
   static TgtPDRect* OwnBox(TgtPDPage& Page, bool Media);

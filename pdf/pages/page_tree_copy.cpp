@@ -7,26 +7,37 @@
 
 namespace pdf {
 
-void TgtPDPageTree::GatherFieldNames() {
-  for (auto& page : FPageList) {
-    for (int32_t i = 1; i <= page->GetFormFieldCount(); ++i) {
-      TgtPDFormField* field = page->GetFormField(i);
-      const std::u16string name = field ? field->FieldName() : std::u16string();
-      if (!name.empty()) FFormFieldMappingList.Add(name);
-    }
+void TgtPDPageTree::GatherFieldNames(TgtPDPage& Page) {
+  for (int32_t i = 1; i <= Page.GetFormFieldCount(); ++i) {
+    TgtPDFormField* field = Page.GetFormField(i);
+    const std::u16string name = field ? field->FieldName() : std::u16string();
+    if (!name.empty()) FFormFieldMappingList.Add(name);
   }
+}
+
+void TgtPDPageTree::GatherFieldNames() {
+  for (auto& page : FPageList) GatherFieldNames(*page);
+}
+
+bool TgtPDPageTree::CanInsertAt(int64_t AfterPage, const TgtPDPage* Page) {
+  BuildPageList();
+  return Page && AfterPage >= 0 && AfterPage <= static_cast<int64_t>(FPageList.size());
 }
 
 void TgtPDPageTree::InsertPage(int64_t AfterPage, TgtPDPage* Page, int32_t /*InserFlags*/,
                                TgtObjNumberMapping& AOldObjNumberMappingList) {
-  BuildPageList();
-  if (!Page || AfterPage < 0 || AfterPage > static_cast<int64_t>(FPageList.size())) return;
-  auto page = std::make_unique<TgtPDPage>(Doc(), this, nullptr);
+  if (!CanInsertAt(AfterPage, Page)) return;
   GatherFieldNames();
+  InsertGathered(AfterPage, *Page, AOldObjNumberMappingList);
+}
+
+bool TgtPDPageTree::InsertGathered(int64_t AfterPage, TgtPDPage& Source,
+                                   TgtObjNumberMapping& AOldObjNumberMappingList) {
+  auto page = std::make_unique<TgtPDPage>(Doc(), this, nullptr);
   const int32_t last = Doc() ? Doc()->LastObjectNumber() : 0;
-  page->Assign(*Page, AOldObjNumberMappingList, FFormFieldMappingList);
+  page->Assign(Source, AOldObjNumberMappingList, FFormFieldMappingList);
   TgtPDDictionary* dict = page->Dictionary();
-  if (!dict) return;
+  if (!dict) return false;
   // The map gave the copy of an earlier insertion: a page object listed
   // twice in /Kids would break the tree, so this page gets a dictionary of
   // its own that shares the earlier copy's contents and resources.
@@ -39,12 +50,13 @@ void TgtPDPageTree::InsertPage(int64_t AfterPage, TgtPDPage* Page, int32_t /*Ins
     Doc()->BaseDoc()->AddToCollection(std::move(twin));
     page->FBaseObject = dict;
   }
-  page->SetRotate(Page->Rotate());
+  page->SetRotate(Source.Rotate());
   const size_t at = static_cast<size_t>(AfterPage);
   FPageList.insert(FPageList.begin() + at, std::move(page));
   FPageRefs.insert(FPageRefs.begin() + at, std::make_unique<TgtPDIndirectRef>(dict->GetObjNumber(), 0));
   Renumber(at);
   FIsChanged = true;
+  return true;
 }
 
 void TgtPDPageTree::InsertPages(int64_t AfterPage, TgtPDPageTree* SourceDoc, int64_t SourceStartPage,
@@ -52,12 +64,25 @@ void TgtPDPageTree::InsertPages(int64_t AfterPage, TgtPDPageTree* SourceDoc, int
   if (!SourceDoc || AfterPage < 0 || AfterPage > Count() || NumOfPages <= 0) return;
   const int64_t sourceCount = SourceDoc->Count();
   if (SourceStartPage < 1 || SourceStartPage > sourceCount || SourceStartPage + NumOfPages - 1 > sourceCount) return;
+  // Each insertion needs the names of every field in the tree. They are
+  // gathered from all pages once, then from the page inserted last, just
+  // before the next insertion, which is when a full gathering would first
+  // see it (reading a page's fields may build their appearances): a full
+  // gathering per page made copying n pages with fields cost n^2.
+  bool gathered = false;
+  TgtPDPage* lastInserted = nullptr;
   for (int64_t i = 1; i <= NumOfPages; ++i) {
-    const size_t before = FPageList.size();
-    InsertPage(AfterPage + i - 1, SourceDoc->GetPage(SourceStartPage + i - 1), InsertFlags,
-               SourceDoc->FOldObjNumberMappingList);
+    const int64_t after = AfterPage + i - 1;
+    TgtPDPage* source = SourceDoc->GetPage(SourceStartPage + i - 1);
+    if (!CanInsertAt(after, source)) continue;
+    if (!gathered) GatherFieldNames();
+    if (lastInserted) GatherFieldNames(*lastInserted);
+    gathered = true;
+    lastInserted = nullptr;
     // A page whose dictionary could not be copied is not counted.
-    if (FPageList.size() > before) AdjustCount(+1);
+    if (!InsertGathered(after, *source, SourceDoc->FOldObjNumberMappingList)) continue;
+    AdjustCount(+1);
+    lastInserted = FPageList[static_cast<size_t>(after)].get();
   }
 }
 

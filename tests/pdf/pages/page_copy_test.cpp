@@ -398,6 +398,26 @@ TEST(PageCopy, ExtractedWidgetsKeepTheirDefaultAppearanceAndResources) {
   for (const char16_t* name : {u"a", u"b", u"c"}) EXPECT_EQ(FieldQ(target, widgets[name]), 1);
 }
 
+// Several pages in one call: each copy sees the names of the pages copied
+// before it in the same call as well as the target's own.
+TEST(PageCopy, PagesCopiedInOneCallGetDistinctFieldNames) {
+  Doc target(FieldPage("(Name)", true));
+  Doc source({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [6 0 R 7 0 R 8 0 R] >> >>",
+              "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 200] >>",
+              "<< /Type /Page /Parent 2 0 R /Annots [6 0 R] >>", "<< /Type /Page /Parent 2 0 R /Annots [7 0 R] >>",
+              "<< /Type /Page /Parent 2 0 R /Annots [8 0 R] >>",
+              "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [0 0 50 20] /T (Name) >>",
+              "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [0 0 50 20] /T (name) >>",
+              "<< /Type /Annot /Subtype /Widget /FT /Tx /Rect [0 0 50 20] /T (Other) >>"});
+  target.tree->InsertPages(1, source.tree.get(), 1, 3, 2);
+  EXPECT_EQ(FieldNames(target), (std::vector<std::u16string>{u"Name", u"Name_1", u"name_2", u"Other"}));
+  // A second call copies the same pages afresh once the map is cleared.
+  source.tree->OldObjNumberMappingList().Clear();
+  target.tree->InsertPages(4, source.tree.get(), 1, 3, 2);
+  EXPECT_EQ(FieldNames(target), (std::vector<std::u16string>{u"Name", u"Name_1", u"name_2", u"Other", u"Name_3",
+                                                              u"name_4", u"Other_1"}));
+}
+
 // A radio group "r" over three pages, one widget on each.
 std::vector<std::string> RadioGroup() {
   return {"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
