@@ -290,7 +290,8 @@ struct TgtFileStream::Shared {
     Block* victim = &blocks[0];
     for (Block& b : blocks)
       if (b.used < victim->used) victim = &b;
-    if (!victim->data) victim->data = std::make_unique<uint8_t[]>(kBlock);
+    // Not zeroed: only the first count bytes, read from the file, are looked at.
+    if (!victim->data) victim->data = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
     // Reading through the cache leaves the platform position where it was.
     const int64_t saved = file.Position();
     victim->start = -1;
@@ -362,7 +363,7 @@ bool TgtFileStream::Refill() {
   if (FLimited && (end <= FAbsPos || end <= FPosition + FBufferIndex)) return false;
   int64_t amount = kWindow;
   if (FLimited && FAbsPos + kWindow > end) amount = end - FAbsPos;
-  if (!FBuffer) FBuffer = std::make_unique<uint8_t[]>(kWindow);
+  if (!FBuffer) FBuffer = std::make_unique_for_overwrite<uint8_t[]>(kWindow);
   const int64_t c = shared_->ReadAt(FAbsPos, FBuffer.get(), amount);
   FPosition += FBufferIndex;
   FAbsPos += c;

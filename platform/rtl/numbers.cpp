@@ -291,8 +291,19 @@ std::string IntToHexBitsA(uint64_t value, int digits) { return HexText(value, di
 std::u16string IntToHexBits(uint64_t value, int digits) { return Widen(HexText(value, digits)); }
 
 std::string FormatXRefEntry(int64_t offset, int32_t generation, char kind) {
-  char row[32];
-  std::snprintf(row, sizeof row, "%010lld %05d %c", static_cast<long long>(offset), static_cast<int>(generation), kind);
+  // A table row per object: printf's format parsing cost more than the rest
+  // of a small file's save, so rows that fit the fixed widths are written
+  // digit by digit; anything else keeps printf's form.
+  if (offset < 0 || offset > 9999999999 || generation < 0 || generation > 99999) {
+    char row[40];
+    std::snprintf(row, sizeof row, "%010lld %05d %c", static_cast<long long>(offset), static_cast<int>(generation),
+                  kind);
+    return row;
+  }
+  std::string row = "0000000000 00000 ?";
+  for (int i = 9; offset > 0; --i, offset /= 10) row[i] = static_cast<char>('0' + offset % 10);
+  for (int i = 15; generation > 0; --i, generation /= 10) row[i] = static_cast<char>('0' + generation % 10);
+  row[17] = kind;
   return row;
 }
 

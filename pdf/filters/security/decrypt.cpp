@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "pdf/core/exceptions.h"
 #include "pdf/core/gt_methods.h"
@@ -184,6 +185,15 @@ std::string TgtDecrypt::Decrypt(std::string_view data, int32_t objNo, int32_t ge
   return out;
 }
 
+void TgtDecrypt::DecryptInPlace(std::string& data, int32_t objNo, int32_t genNo) const {
+  if (FLevel == elAES_128Bit) {
+    data = Decrypt(data, objNo, genNo);
+    return;
+  }
+  const std::string_view fileKey = std::string_view(FFileKey).substr(0, KeyLengthOf(FLevel));
+  rtl::Rc4(rtl::pdfsec::ObjectKey(fileKey, objNo, genNo), data);
+}
+
 void TgtDecrypt::DecryptBytes(const std::vector<uint8_t>& AInputBytes, std::vector<uint8_t>& AOutputBytes,
                               int32_t AObjNo, int32_t AGenNo) {
   const std::string out =
@@ -216,7 +226,8 @@ void TgtDecrypt::Reset() {
   } else {
     data = FString;
   }
-  FBuffer = Decrypt(data, FObjNum, FGenNum);
+  DecryptInPlace(data, FObjNum, FGenNum);
+  FBuffer = std::move(data);
   FPos = 0;
   decrypted_ = true;
 }

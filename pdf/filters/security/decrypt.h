@@ -59,6 +59,8 @@ class TgtDecrypt : public TgtDecode {
  private:
   void Take(TgtEncryptionSettings* settings, bool stream);
   std::string Decrypt(std::string_view data, int32_t objNo, int32_t genNo) const;
+  // The same, over data itself: RC4 needs no second copy of a stream.
+  void DecryptInPlace(std::string& data, int32_t objNo, int32_t genNo) const;
   void EnsureDecrypted();
 
   TgtEncryptionSettings* FSettings;  // the document's, for its key cache

@@ -68,6 +68,26 @@ TEST(Numbers, HexTextsAreUpperCaseHighNibbleFirst) {
 
 }  // namespace
 
+// Rows of the cross-reference table: fixed widths inside the range, printf's
+// widening form (sign, more digits) outside it.
+TEST(Numbers, XRefRowsAtTheEdgesOfTheirWidths) {
+  const struct {
+    int64_t offset;
+    int32_t generation;
+    char kind;
+    const char* row;
+  } cases[] = {
+      {0, 0, 'n', "0000000000 00000 n"},
+      {9, 7, 'n', "0000000009 00007 n"},
+      {9999999999, 99999, 'f', "9999999999 99999 f"},
+      {10000000000, 0, 'n', "10000000000 00000 n"},
+      {12, 100000, 'n', "0000000012 100000 n"},
+      {-1, 0, 'f', "-000000001 00000 f"},
+      {5, -1, 'n', "0000000005 -0001 n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatXRefEntry(c.offset, c.generation, c.kind), c.row) << c.row;
+}
+
 TEST(FloatText, GeneralFormTable) {
   struct Case {
     double value;
