@@ -1,8 +1,9 @@
 #include "platform/crypto/aes.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <climits>
 #include <memory>
 
@@ -53,8 +54,17 @@ bool Aes128CbcDecrypt(const uint8_t key[16], const uint8_t iv[16], const uint8_t
 }
 
 bool RandomBytes(void* out, size_t length) {
-  detail::ErrorQueueGuard guard;
-  return length <= INT_MAX && RAND_bytes(static_cast<uint8_t*>(out), static_cast<int>(length)) == 1;
+  // The kernel's generator: OpenSSL's sets itself up on first use, which
+  // cost opening a file with its user password more than the rest of the open.
+  auto* at = static_cast<uint8_t*>(out);
+  while (length > 0) {
+    const ssize_t n = getrandom(at, length, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace crypto

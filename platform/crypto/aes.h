@@ -1,6 +1,6 @@
 #pragma once
 // Raw AES-128 over whole 16-byte blocks (OpenSSL EVP, no padding) and
-// random bytes from OpenSSL's generator. The PDF security handler builds
+// random bytes from the kernel's generator (getrandom). The PDF security handler builds
 // its string and stream conventions on top.
 #include <cstddef>
 #include <cstdint>
