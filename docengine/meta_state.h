@@ -12,16 +12,20 @@
 namespace docengine {
 
 // A platform font plus the point size text items take (0: the pixel height
-// stands) and the escapement in tenths of a degree.
+// stands), the escapement in tenths of a degree and the height the font
+// record gave (for replays that size text again after a restore).
 class TgtFont : public graphics::Font {
  public:
-  // Copies the platform part and the escapement, never the point size.
+  // Copies the platform part, the escapement and the record's height, never
+  // the point size.
   void AssignFont(const TgtFont& other) {
     graphics::Font::operator=(other);
     FRotateFont = other.FRotateFont;
+    FActualHieght = other.FActualHieght;
   }
   double FSize = 0;
   int32_t FRotateFont = 0;
+  int32_t FActualHieght = 0;
 };
 
 // The head of a logical palette: version and count, then the first entry.

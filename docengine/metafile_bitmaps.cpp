@@ -314,12 +314,17 @@ void TgtMetafileProcessor::NoteXorSource(const graphics::Bitmap& bitmap, bool wi
 
 // --- records ---------------------------------------------------------------------------------
 
-void TgtMetafileProcessor::BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrBlt& rec) {
-  if (PlaceTurnedBitmap(r, rec)) {
+void TgtMetafileProcessor::BitmapRecord(uint32_t type, const gdi::EmrBlt& rec) {
+  if (type == gdi::EMR_ALPHABLEND) {
+    if (FProcessImage) PlaceAlphaBlend(rec);
+    return;
+  }
+  if (!PlacesBitmap(type, rec.dwRop)) return;
+  if (PlaceTurnedBitmap(type, rec)) {
     FImageItem.reset();
     return;
   }
-  switch (r.Type()) {
+  switch (type) {
     case gdi::EMR_BITBLT: PlaceBitBlt(rec); break;
     case gdi::EMR_STRETCHBLT: if (FProcessImage) PlaceStretchBlt(rec); break;
     case gdi::EMR_MASKBLT: if (FProcessImage) PlaceMaskBlt(rec); break;
@@ -330,8 +335,7 @@ void TgtMetafileProcessor::BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrB
   FImageItem.reset();  // an image not appended by now is not part of the page
 }
 
-bool TgtMetafileProcessor::PlaceTurnedBitmap(const gdi::EmfRecord& r, const gdi::EmrBlt& rec) {
-  const uint32_t type = r.Type();
+bool TgtMetafileProcessor::PlaceTurnedBitmap(uint32_t type, const gdi::EmrBlt& rec) {
   if (type == gdi::EMR_SETDIBITSTODEVICE || !MappingTurns()) return false;
   if (type != gdi::EMR_BITBLT && !FProcessImage) return true;
   // The destination's corners: its top edge gives the angle and the width.
@@ -386,6 +390,7 @@ bool TgtMetafileProcessor::PlaceTurnedBitmap(const gdi::EmfRecord& r, const gdi:
     const auto maskBmp = BuildBitmapStream(rec.mask.bmi, rec.mask.bits);
     mask = DecodeBitmap(*maskBmp);
   }
+  if (StorePlacedBitmap(type, rec.dwRop, *bmp)) return true;
   FBltMask = mask.get();
   FBltMaskOrigin = gdi::Point{rec.xMask, rec.yMask};
   if (mask && mirrored) {
@@ -429,6 +434,7 @@ void TgtMetafileProcessor::PlaceBitBlt(const gdi::EmrBlt& rec) {
   item.FY += FStartY;
 
   const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  if (StorePlacedBitmap(gdi::EMR_BITBLT, rec.dwRop, *bmp)) return;
   std::unique_ptr<graphics::Bitmap> bitmap = DecodeBitmap(*bmp);
   uint32_t rop = rec.dwRop;
   // A picture ORed in over an AND mask (the masked-icon form) is that
@@ -451,16 +457,7 @@ void TgtMetafileProcessor::PlaceStretchBlt(const gdi::EmrBlt& rec) {
   TgtImageItem& item = NewImageItem();
   const TgtRect bounds = BoundsRect(rec);
   const TgtRect B = MapRect(bounds);
-  {
-    // The bounds as device pixels: only origins and the resolution apply.
-    const double s = ScreenDpi();
-    const double rx = FEngine.FInputXRes > 0 ? s / FEngine.FInputXRes : 1.0;
-    const double ry = FEngine.FInputYRes > 0 ? s / FEngine.FInputYRes : 1.0;
-    FClipRect = TgtRect{rx * (bounds.Left - FWindowOrigin.x) + FViewPortOrigin.x,
-                        ry * (bounds.Top - FWindowOrigin.y) + FViewPortOrigin.y,
-                        rx * (bounds.Right - FWindowOrigin.x) + FViewPortOrigin.x,
-                        ry * (bounds.Bottom - FWindowOrigin.y) + FViewPortOrigin.y};
-  }
+  FClipRect = StretchBltClip(rec, bounds);
   const TgtPoint q = MapPoint(rec.xDest, rec.yDest), u = MapSize(rec.cxDest, rec.cyDest);
   item.FX = q.X;
   item.FY = q.Y;
@@ -481,6 +478,7 @@ void TgtMetafileProcessor::PlaceStretchBlt(const gdi::EmrBlt& rec) {
   item.FY += FStartY;
 
   const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  if (StorePlacedBitmap(gdi::EMR_STRETCHBLT, rec.dwRop, *bmp)) return;
   const int k = FindImageAtRect(item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight);
   if (k == -1) StoreImageResource(rec.dwRop, item.FIndexNo, *bmp);
   else if (rec.dwRop == kXor || rec.dwRop == kAnd) CombineMaskImage(rec.dwRop, k, *bmp);
@@ -514,6 +512,7 @@ void TgtMetafileProcessor::PlaceMaskBlt(const gdi::EmrBlt& rec) {
   item.FY += FStartY;
 
   const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  if (StorePlacedBitmap(gdi::EMR_MASKBLT, rec.dwRop, *bmp)) return;
   const int k = FindImageAtRect(item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight);
   // The record's mask chooses, pixel by pixel, between the foreground
   // operation (mask 1) and the background one in the top byte.
@@ -538,8 +537,7 @@ void TgtMetafileProcessor::PlaceStretchDIBits(const gdi::EmrBlt& rec) {
   const TgtRect B = MapRect(bounds);
   TgtImageItem& item = NewImageItem();
   const TgtPoint q = MapPoint(rec.xDest, rec.yDest);
-  const TgtPoint u = FStretchMode == 4 ? TgtPoint{static_cast<double>(rec.cxDest), static_cast<double>(rec.cyDest)}
-                                       : MapPoint(rec.cxDest, rec.cyDest);
+  const TgtPoint u = StretchDIBitsSize(rec);
   item.FX = q.X;
   item.FY = q.Y;
   item.FWidth = u.X;
@@ -548,9 +546,9 @@ void TgtMetafileProcessor::PlaceStretchDIBits(const gdi::EmrBlt& rec) {
   FClipRect = bounds;
   if (ClipRectSet()) {
     AdjustToClip(q, B);
-    const double s = ScreenDpi();
-    item.FWidth = (FClipRect.Right - FClipRect.Left) * (FEngine.FInputXRes > 0 ? s / FEngine.FInputXRes : 1.0);
-    item.FHeight = (FClipRect.Bottom - FClipRect.Top) * (FEngine.FInputYRes > 0 ? s / FEngine.FInputYRes : 1.0);
+    const TgtPoint size = StretchDIBitsClippedSize(rec, u);
+    item.FWidth = size.X;
+    item.FHeight = size.Y;
   } else {
     item.Settings().SetStretch(true);
   }
@@ -558,8 +556,94 @@ void TgtMetafileProcessor::PlaceStretchDIBits(const gdi::EmrBlt& rec) {
   item.FY += FStartY;
 
   const auto bmp = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  if (StorePlacedBitmap(gdi::EMR_STRETCHDIBITS, rec.dwRop, *bmp)) return;
   const int k = FindImageAtRect(item.FX, item.FY, item.FX + item.FWidth, item.FY + item.FHeight);
   StoreImageResource(rec.dwRop, k == -1 ? item.FIndexNo : k, *bmp);
+}
+
+double TgtMetafileProcessor::InputXRes() const {
+  return FEngine.FInputXRes > 0 ? FEngine.FInputXRes : ScreenDpi();
+}
+double TgtMetafileProcessor::InputYRes() const {
+  return FEngine.FInputYRes > 0 ? FEngine.FInputYRes : ScreenDpi();
+}
+
+bool TgtMetafileProcessor::ReuseIdenticalResource(rtl::MemoryStream& bmp) {
+  TgtImageItem& item = *FImageItem;
+  const auto& hashes = FEngine.FImageResourceHashList;
+  const size_t own = static_cast<size_t>(item.FIndexNo);
+  if (own >= hashes.size() || !hashes[own]) return false;
+  bmp.SetPosition(0);
+  const int found = FEngine.FindImageByHash(bmp, *hashes[own]);
+  if (found < 0 || found == item.FIndexNo) return false;  // none, or its own still empty entry
+  ReleaseReservedSlot();
+  item.FIndexNo = FEngine.MarkResourceReused(found);
+  return true;
+}
+
+TgtPoint TgtMetafileProcessor::StretchDIBitsSize(const gdi::EmrBlt& rec) const {
+  return FStretchMode == 4 ? TgtPoint{static_cast<double>(rec.cxDest), static_cast<double>(rec.cyDest)}
+                           : MapPoint(rec.cxDest, rec.cyDest);
+}
+
+TgtPoint TgtMetafileProcessor::StretchDIBitsClippedSize(const gdi::EmrBlt&, const TgtPoint&) const {
+  const double s = ScreenDpi();
+  return TgtPoint{(FClipRect.Right - FClipRect.Left) * (FEngine.FInputXRes > 0 ? s / FEngine.FInputXRes : 1.0),
+                  (FClipRect.Bottom - FClipRect.Top) * (FEngine.FInputYRes > 0 ? s / FEngine.FInputYRes : 1.0)};
+}
+
+// The bounds as device pixels: only origins and the resolution apply.
+TgtRect TgtMetafileProcessor::StretchBltClip(const gdi::EmrBlt&, const TgtRect& bounds) const {
+  const double s = ScreenDpi();
+  const double rx = FEngine.FInputXRes > 0 ? s / FEngine.FInputXRes : 1.0;
+  const double ry = FEngine.FInputYRes > 0 ? s / FEngine.FInputYRes : 1.0;
+  return TgtRect{rx * (bounds.Left - FWindowOrigin.x) + FViewPortOrigin.x,
+                 ry * (bounds.Top - FWindowOrigin.y) + FViewPortOrigin.y,
+                 rx * (bounds.Right - FWindowOrigin.x) + FViewPortOrigin.x,
+                 ry * (bounds.Bottom - FWindowOrigin.y) + FViewPortOrigin.y};
+}
+
+// The platform records pictures and fills with alpha this way; the page
+// cannot blend with what lies below, so the picture is shown as it would
+// look on white (as other raster operations are) and placed as a copy.
+void TgtMetafileProcessor::PlaceAlphaBlend(const gdi::EmrBlt& rec) {
+  const auto source = BuildBitmapStream(rec.src.bmi, rec.src.bits);
+  std::unique_ptr<graphics::Bitmap> bitmap = DecodeBitmap(*source);
+  const uint32_t constant = rec.dwRop >> 16 & 0xFF;
+  // AC_SRC_ALPHA: the colours carry their alpha premultiplied.
+  const bool perPixel = (rec.dwRop >> 24 & 0xFF) == 1 && bitmap->PixelFormat() == graphics::pf32bit;
+  const int w = bitmap->Width(), h = bitmap->Height();
+  graphics::Bitmap shown(w, h, graphics::pf24bit);
+  std::vector<uint32_t> row(static_cast<size_t>(std::max(w, 0)));
+  for (int y = 0; y < h; ++y) {
+    bitmap->GetRow(y, row.data());
+    for (uint32_t& px : row) {
+      const uint32_t a = perPixel ? (px >> 24) * constant / 255 : constant;
+      uint32_t out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = px >> shift & 0xFF;
+        const uint32_t src = perPixel ? c * constant / 255 : c;
+        const uint32_t blended = perPixel ? src + 255 * (255 - a) / 255 : (src * a + 255 * (255 - a)) / 255;
+        out |= std::min<uint32_t>(blended, 255) << shift;
+      }
+      px = out;
+    }
+    shown.SetRow(y, row.data());
+  }
+  rtl::MemoryStream file;
+  shown.SaveToStream(file);
+  // The composed picture as the record's bitmap: info header and bits.
+  const std::string_view data(file.Bytes());
+  if (data.size() < 54) return;
+  const uint32_t offBits = Le32(data, 10);
+  if (offBits <= 14 || offBits > data.size()) return;
+  gdi::EmrBlt copy = rec;
+  copy.dwRop = graphics::cmSrcCopy;
+  copy.src.bmi = data.substr(14, offBits - 14);
+  copy.src.bits = data.substr(offBits);
+  copy.src.cbBmi = static_cast<uint32_t>(copy.src.bmi.size());
+  copy.src.cbBits = static_cast<uint32_t>(copy.src.bits.size());
+  BitmapRecord(gdi::EMR_STRETCHBLT, copy);
 }
 
 void TgtMetafileProcessor::PlaceDIBitsBand(const gdi::EmrBlt& rec) {

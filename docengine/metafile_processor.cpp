@@ -231,7 +231,7 @@ void TgtMetafileProcessor::Execute(std::string_view emf, double x, double y) {
   } catch (const gdi::EmfError&) {
     // A damaged file ends the replay at the damage; what came before stays.
   }
-  ShowLoneRasterImages();
+  ReplayFinished();
 }
 
 // --- mapping ---------------------------------------------------------------------------------
@@ -327,7 +327,7 @@ double TgtMetafileProcessor::HeightToPointSize(double h) { return -h * 72.0 / Sc
 
 void TgtMetafileProcessor::ReplayEmfRecord(const gdi::EmfRecord& r) {
   const uint32_t type = r.Type();
-  if (type < 1 || (type > 98 && type != gdi::EMR_SMALLTEXTOUT)) return;
+  if (type < 1 || (type > 98 && type != gdi::EMR_SMALLTEXTOUT && type != gdi::EMR_ALPHABLEND)) return;
   switch (type) {
     case gdi::EMR_SETWINDOWEXTEX: case gdi::EMR_SETWINDOWORGEX: case gdi::EMR_SETVIEWPORTEXTEX:
     case gdi::EMR_SETVIEWPORTORGEX: case gdi::EMR_SETMAPMODE: case gdi::EMR_SETBKMODE:
@@ -382,7 +382,7 @@ void TgtMetafileProcessor::ReplayEmfRecord(const gdi::EmfRecord& r) {
       }
       break;
     case gdi::EMR_BITBLT: case gdi::EMR_STRETCHBLT: case gdi::EMR_MASKBLT: case gdi::EMR_SETDIBITSTODEVICE:
-    case gdi::EMR_STRETCHDIBITS:
+    case gdi::EMR_STRETCHDIBITS: case gdi::EMR_ALPHABLEND:
       BlitFill(r);
       break;
     default:
@@ -434,9 +434,13 @@ void TgtMetafileProcessor::StateRecord(const gdi::EmfRecord& r) {
       break;
     }
     case gdi::EMR_SAVEDC: SaveState(); break;
-    case gdi::EMR_RESTOREDC:
+    case gdi::EMR_RESTOREDC: {
+      const size_t saved = FMetaState.size();
       RestoreState(r.I32(8));
+      if (FMetaState.size() != saved) StateRestored();
       AppendClipReset();
+      break;
+    }
       break;
     case gdi::EMR_SETWORLDTRANSFORM:
       FXForm = r.XFormAt(8);
@@ -526,7 +530,7 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
       auto o = std::make_unique<TgtGDIOBJ>(goPen);
       // Width 0 is one pixel of whatever device shows the page; any other
       // width is in logical units and scales with the picture.
-      o->FPen.SetLineWidth(rec.lopn.lopnWidth.x == 0 ? 0 : std::fabs(ScalePenWidth(rec.lopn.lopnWidth.x)));
+      o->FPen.SetLineWidth(CreatedPenWidth(rec.lopn.lopnWidth.x, false));
       o->FPen.SetStyle(PenStyleOf(rec.lopn.lopnStyle));
       o->FPen.SetColor(ConvertColor(rec.lopn.lopnColor));
       StoreObject(rec.ihPen, std::move(o));
@@ -537,7 +541,7 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
       auto o = std::make_unique<TgtGDIOBJ>(goPen);
       // A cosmetic pen is one device pixel wide whatever its width field says.
       const bool geometric = (rec.elpPenStyle & gdi::PS_TYPE_MASK) == gdi::PS_GEOMETRIC;
-      o->FPen.SetLineWidth(geometric && rec.elpWidth != 0 ? std::fabs(ScalePenWidth(rec.elpWidth)) : 0);
+      o->FPen.SetLineWidth(CreatedPenWidth(rec.elpWidth, !geometric));
       o->FPen.SetStyle(PenStyleOf(rec.elpPenStyle & 0xF));
       o->FPen.SetColor(ConvertColor(rec.elpColor));
       if ((rec.elpPenStyle & gdi::PS_TYPE_MASK) == gdi::PS_GEOMETRIC) {
@@ -610,10 +614,10 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
         // is not upside down).
         const double ry = FEngine.FInputYRes > 0 ? static_cast<double>(ScreenDpi()) / FEngine.FInputYRes : 1.0;
         const double h = lf.lfHeight * std::fabs(FMapMYmul) * VerticalScale() * ry;
-        f.FSize = HeightToPointSize(h);
+        f.FSize = FontPointSize(h);
         f.SetHeight(RoundInt(h));
       } else if (FMapMode == 0) {
-        f.FSize = HeightToPointSize(lf.lfHeight * VerticalScale());
+        f.FSize = FontPointSize(lf.lfHeight * VerticalScale());
       } else {
         f.SetHeight(RoundInt(lf.lfHeight * VerticalScale()));
       }
@@ -622,6 +626,8 @@ void TgtMetafileProcessor::ObjectRecord(const gdi::EmfRecord& r) {
       if (!FPlaced && FMapMode != 7 && FMapMode != 8 && f.FSize > 100 && (FIsTransApplied || FIsWindowsExt))
         f.FSize /= 100;
       f.FRotateFont = lf.lfEscapement;
+      f.FActualHieght = lf.lfHeight;
+      FontCreated(f, lf);
       StoreObject(rec.ihFont, std::move(o));
       break;
     }
@@ -870,10 +876,7 @@ void TgtMetafileProcessor::ShapeRecord(const gdi::EmfRecord& r) {
       graphics::Pen pen;
       pen.SetStyle(graphics::psClear);
       item->SetPen(pen);
-      const uint32_t i = rec.ihBrush;
-      item->SetBrush(i != 0 && i <= FGDIOBJList.size() && FGDIOBJList[i - 1]->FGDIOBJType == goBrush
-                         ? FGDIOBJList[i - 1]->FBrush
-                         : FCurrentBrush);
+      item->SetBrush(RegionBrush(rec.ihBrush));
       Append(std::move(item));
       return;
     }
@@ -954,6 +957,7 @@ void TgtMetafileProcessor::PathOrClipRecord(const gdi::EmfRecord& r) {
     case gdi::EMR_INTERSECTCLIPRECT: {
       FIsClipRect = true;
       FClipRect = MapRect(r.RectL(8));
+      if (!ClipRectMakesItem()) break;
       auto clip = std::make_unique<TgtClipItem>();
       clip->SetRects(1);
       clip->FClipRects[0] = TRect{RoundInt(FClipRect.Left + FStartX), RoundInt(FClipRect.Top + FStartY),
@@ -1010,7 +1014,8 @@ void TgtMetafileProcessor::PathOrClipRecord(const gdi::EmfRecord& r) {
 
 void TgtMetafileProcessor::BlitFill(const gdi::EmfRecord& r) {
   const gdi::EmrBlt rec = gdi::ReadBlt(r);
-  if (rec.src.Present()) return BitmapRecord(r, rec);
+  if (rec.src.Present()) return BitmapRecord(r.Type(), rec);
+  if (r.Type() == gdi::EMR_ALPHABLEND) return;  // nothing to blend
   if (!FProcessShape) return;
   if (r.Type() == gdi::EMR_BITBLT) {
     if (!IsFillRop(rec.dwRop)) return;
@@ -1149,19 +1154,9 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
   // control codes of single-byte text, which have no glyph) are left out;
   // the advance the record gives them stays with the character before, so
   // that every character keeps its place.
-  std::u16string units;
-  if (n != 0) {
-    if (wideRecord) {
-      units = (rec.fOptions & gdi::ETO_GLYPH_INDEX) ? GlyphIndicesToText(rec.textW) : rec.textW;
-      if (!(rec.fOptions & gdi::ETO_GLYPH_INDEX))
-        for (char16_t& c : units) c = MapQuoteChar(c);
-    } else {
-      for (char c : rec.textA) units.push_back(c == 0 ? u'\0' : FromCp1252(static_cast<uint8_t>(c)));
-    }
-  }
+  if (n == 0 && !EmptyTextMakesItem()) return;
   bool wide = false;
-  if (FSymbolCharsetFontIdx == 1)
-    for (char16_t c : units) wide = wide || c > 255;
+  const std::u16string units = TextUnits(rec, wideRecord, wide);
   auto kept = [wide](char16_t c) {
     if (c == 0) return false;
     if (wide) return true;
@@ -1179,8 +1174,7 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
   item->SetIsWideString(wide);
 
   // 9. The font first: advances missing from the record come from it.
-  graphics::Font font = FCurrentFont;
-  if (FCurrentFont.FSize != 0) font.SetSize(RoundInt(FCurrentFont.FSize));
+  const graphics::Font font = TextItemFont(wide);
   item->SetFont(font);
   item->SetRotationAngle(RoundInt(PageAngle(FCurrentFont.FRotateFont / 10.0)));
   const double theta = item->RotationAngle() * kPi / 180.0;
@@ -1248,7 +1242,7 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
     FUpdatePathX += step * std::cos(theta);
     FUpdatePathY -= step * std::sin(theta);
   }
-  item->SetWidthOfTheText(width);
+  if (KeepsTextWidth()) item->SetWidthOfTheText(width);
 
   // 12.
   if (FTextAlignment.Has(TA_RTLREADING)) item->SetBiDiMode(bdRightToLeft);
@@ -1302,6 +1296,48 @@ void TgtMetafileProcessor::TextRecord(const gdi::EmfRecord& r) {
   // 16.
   item->Lines().Add(text);
   Append(std::move(item));
+  TextAppended();
+}
+
+std::u16string TgtMetafileProcessor::CodeUnitsOf(const gdi::EmrExtTextOut& rec, bool wideRecord) {
+  if (rec.nChars == 0) return {};
+  if (wideRecord) return rec.textW;
+  std::u16string units;
+  for (char c : rec.textA) units.push_back(c == 0 ? u'\0' : FromCp1252(static_cast<uint8_t>(c)));
+  return units;
+}
+
+std::u16string TgtMetafileProcessor::TextUnits(const gdi::EmrExtTextOut& rec, bool wideRecord, bool& wide) {
+  std::u16string units;
+  if (wideRecord && rec.nChars != 0) {
+    const bool glyphs = rec.fOptions & gdi::ETO_GLYPH_INDEX;
+    units = glyphs ? GlyphIndicesToText(rec.textW) : rec.textW;
+    if (!glyphs)
+      for (char16_t& c : units) c = MapQuoteChar(c);
+  } else {
+    units = CodeUnitsOf(rec, wideRecord);
+  }
+  wide = false;
+  if (FSymbolCharsetFontIdx == 1)
+    for (char16_t c : units) wide = wide || c > 255;
+  return units;
+}
+
+graphics::Font TgtMetafileProcessor::TextItemFont(bool /*wide*/) {
+  graphics::Font font = FCurrentFont;
+  if (FCurrentFont.FSize != 0) font.SetSize(RoundInt(FCurrentFont.FSize));
+  return font;
+}
+
+// Width 0 is one pixel of whatever device shows the page; any other width
+// is in logical units and scales with the picture.
+double TgtMetafileProcessor::CreatedPenWidth(double width, bool cosmetic) const {
+  return cosmetic || width == 0 ? 0 : std::fabs(ScalePenWidth(width));
+}
+
+graphics::Brush TgtMetafileProcessor::RegionBrush(uint32_t i) const {
+  return i != 0 && i <= FGDIOBJList.size() && FGDIOBJList[i - 1]->FGDIOBJType == goBrush ? FGDIOBJList[i - 1]->FBrush
+                                                                                          : FCurrentBrush;
 }
 
 }  // namespace docengine

@@ -16,6 +16,8 @@
 namespace gdi {
 class EmfRecord;
 struct EmrBlt;
+struct EmrExtTextOut;
+struct LogFont;
 }  // namespace gdi
 namespace graphics {
 class Bitmap;
@@ -166,6 +168,64 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   const graphics::Bitmap* FBltMask = nullptr;
   gdi::Point FBltMaskOrigin;
 
+ protected:
+  // --- where a replay under other rules differs (the defaults are this replay's) --------------
+  // The point size of a font height in pixels.
+  virtual double FontPointSize(double height) const { return HeightToPointSize(height); }
+  // The page width of a created pen; cosmetic pens are one device pixel.
+  virtual double CreatedPenWidth(double width, bool cosmetic) const;
+  // A created font, sized, before it goes into the object table.
+  virtual void FontCreated(TgtFont& /*font*/, const gdi::LogFont& /*lf*/) {}
+  // A RESTOREDC that brought back a saved state.
+  virtual void StateRestored() {}
+  // Whether INTERSECTCLIPRECT appends a clip item; otherwise it sets the
+  // clip state only.
+  virtual bool ClipRectMakesItem() const { return true; }
+  // The brush FILLRGN paints with.
+  virtual graphics::Brush RegionBrush(uint32_t ihBrush) const;
+  // The characters of a text record before control codes are left out;
+  // wide is set when they need more than one byte each.
+  virtual std::u16string TextUnits(const gdi::EmrExtTextOut& rec, bool wideRecord, bool& wide);
+  // Whether a text record without characters still makes a text item.
+  virtual bool EmptyTextMakesItem() const { return true; }
+  // The font of a text item (its colour is set afterwards).
+  virtual graphics::Font TextItemFont(bool wide);
+  // Whether text items carry the measured width of their text.
+  virtual bool KeepsTextWidth() const { return true; }
+  // After a text record appended its item.
+  virtual void TextAppended() {}
+  // Whether a bitmap record with a bitmap is placed at all.
+  virtual bool PlacesBitmap(uint32_t /*type*/, uint32_t /*rop*/) const { return true; }
+  // STRETCHBLT's clip rectangle, from its bounds (right and bottom
+  // included).
+  virtual TgtRect StretchBltClip(const gdi::EmrBlt& rec, const TgtRect& bounds) const;
+  // STRETCHDIBITS: the destination size, and the size under a clip.
+  virtual TgtPoint StretchDIBitsSize(const gdi::EmrBlt& rec) const;
+  virtual TgtPoint StretchDIBitsClippedSize(const gdi::EmrBlt& rec, const TgtPoint& size) const;
+  // Stores the bitmap of the image being placed and appends its item;
+  // false leaves it to this replay's resources and mask pairing.
+  virtual bool StorePlacedBitmap(uint32_t /*type*/, uint32_t /*rop*/, rtl::MemoryStream& /*bmp*/) {
+    return false;
+  }
+  // After the last record.
+  virtual void ReplayFinished() { ShowLoneRasterImages(); }
+
+  // --- services for those hooks --------------------------------------------------------------
+  TgtDocumentItem* Append(std::unique_ptr<TgtDocumentItem> item);
+  int FindImageAtRect(double left, double top, double right, double bottom) const;
+  graphics::Bitmap* SlotBitmap(int slot) const;
+  void SetSlotBitmap(int slot, std::unique_ptr<graphics::Bitmap> bitmap);
+  void ReleaseReservedSlot();
+  void FreeImageItem();
+  static std::u16string CodeUnitsOf(const gdi::EmrExtTextOut& rec, bool wideRecord);
+  // Pixels per inch of the records' pixels as the engine takes them (the
+  // screen's when it sets none).
+  double InputXRes() const;
+  double InputYRes() const;
+  // When the engine holds a resource identical to the bitmap file, the
+  // image being placed drops its own slot and draws that one: true.
+  bool ReuseIdenticalResource(rtl::MemoryStream& bmp);
+
  private:
   void ReplayEmfRecord(const gdi::EmfRecord& r);
   void StateRecord(const gdi::EmfRecord& r);
@@ -176,7 +236,9 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   void BlitFill(const gdi::EmfRecord& r);
 
   // Bitmap records and image resources.
-  void BitmapRecord(const gdi::EmfRecord& r, const gdi::EmrBlt& rec);
+  void BitmapRecord(uint32_t type, const gdi::EmrBlt& rec);
+  // ALPHABLEND: the bitmap composed over white, placed as STRETCHBLT copies.
+  void PlaceAlphaBlend(const gdi::EmrBlt& rec);
   void PlaceBitBlt(const gdi::EmrBlt& rec);
   void PlaceStretchBlt(const gdi::EmrBlt& rec);
   void PlaceMaskBlt(const gdi::EmrBlt& rec);
@@ -185,13 +247,9 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   TgtImageItem& NewImageItem();
   // An empty slot at the end of the resources, with its hash entry.
   int ReserveSlot();
-  // Drops the slot (and its hash entry) the current image reserved.
-  void ReleaseReservedSlot();
-  void FreeImageItem();
   TgtRect BoundsRect(const gdi::EmrBlt& rec) const;
   void AdjustToClip(const TgtPoint& q, const TgtRect& b);
   bool ClipRectSet() const;
-  int FindImageAtRect(double left, double top, double right, double bottom) const;
   bool IsClosingXor(uint32_t rop) const;
   void StoreImageResource(uint32_t rop, int slot, rtl::MemoryStream& bmp);
   void CombineMaskImage(uint32_t rop, int k, rtl::MemoryStream& bmp);
@@ -206,8 +264,6 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   };
   void ShowOnWhite(size_t at, std::map<int, ShownSlots>& shown);
   void NoteXorSource(const graphics::Bitmap& bitmap, bool withPosition);
-  graphics::Bitmap* SlotBitmap(int slot) const;
-  void SetSlotBitmap(int slot, std::unique_ptr<graphics::Bitmap> bitmap);
   bool AppendBitmapBand(TgtImageItem& last, std::unique_ptr<graphics::Bitmap> band, bool topDown);
   void TilePattern(const TgtPoint& a, const TgtPoint& b, const graphics::Bitmap& pattern);
 
@@ -234,8 +290,7 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   // A bitmap record under a turning mapping: placed turned by the angle of
   // its top edge (mirrored pictures flipped first). False when the record
   // is left to the axis-aligned placement.
-  bool PlaceTurnedBitmap(const gdi::EmfRecord& r, const gdi::EmrBlt& rec);
-  TgtDocumentItem* Append(std::unique_ptr<TgtDocumentItem> item);
+  bool PlaceTurnedBitmap(uint32_t type, const gdi::EmrBlt& rec);
   std::u16string GlyphIndicesToText(const std::u16string& glyphs);
 };
 
