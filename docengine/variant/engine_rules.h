@@ -11,7 +11,8 @@
 //   - bitmaps are encoded as JPEG or GIF; a picture stretched by the output
 //     is fitted into the page;
 //   - stream image resources go with each page that passes through
-//     RenderPage; "!" belongs to no web or mail address.
+//     RenderPage; "!" belongs to no web or mail address;
+//   - pictures replay under the second replay's rules (variant/metafile_processor.h).
 // Everything else is the main engine's.
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "docengine/settings.h"
 #include "docengine/utils.h"
 #include "docengine/variant/items.h"
+#include "docengine/variant/metafile_processor.h"
 #include "docengine/variant/utils.h"
 #include "docengine/wide_strings.h"
 #include "platform/graphics/bitmap.h"
@@ -156,6 +158,13 @@ class EngineRules : public Base {
   double WrappedLineLeft(double firstLineX) const override { return firstLineX; }
   double WrapWidthFactor() const override { return 1; }
   bool LinksTakeBang() const override { return false; }
+
+  // Pictures replay under this engine's rules, one processor a replay.
+  std::unique_ptr<docengine::TgtMetafileReplayer> CreateMetafileProcessor() override {
+    auto processor = std::make_unique<TgtMetafileProcessor>(*this);
+    processor->FCombineCharsToSentence = true;
+    return processor;
+  }
 
   // A picture that does not fit the page is stretched into the page's size
   // from the top-left corner of its bitmap.

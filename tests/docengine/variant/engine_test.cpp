@@ -47,6 +47,12 @@ class Engine : public EngineRules<RecordingEngine> {
   using EngineRules::FindHyperlink;
   using EngineRules::GetImageItemBitmap;
   using EngineRules::WrapText;
+
+ protected:
+  // These tests look at where recordings land, not at what they draw.
+  std::unique_ptr<docengine::TgtMetafileReplayer> CreateMetafileProcessor() override {
+    return RecordingEngine::CreateMetafileProcessor();
+  }
 };
 
 // "w0 w1 ... w<n-1> " as one text.

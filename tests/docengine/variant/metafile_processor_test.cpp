@@ -324,6 +324,62 @@ TEST_F(VariantReplay, FontsAreSizedAgainAfterARestore) {
   EXPECT_TRUE(proc->FIsRestoredDC);
 }
 
+// --- the framework's pages -------------------------------------------------------------------
+
+// A page as the conversion framework records it: a 96-dpi metafile canvas,
+// text, a line, a rectangle and a picture drawn through the raster
+// context; the engine replays it through its own processor.
+TEST(VariantPageReplay, FrameworkPageBecomesItemsAtItsPlaces) {
+  graphics::Metafile page;
+  page.SetWidth(400);
+  page.SetHeight(300);
+  {
+    gdi::MetafileCanvas c(page);
+    c.Font().SetName(u"Arial");
+    c.Font().SetSize(12);
+    c.TextOut(50, 40, u"Hello");
+    c.MoveTo(10, 100);
+    c.LineTo(200, 100);
+    c.Rectangle(20, 120, 120, 180);
+    raster::Bitmap picture(30, 20, raster::PixelFormat24bppRGB);
+    {
+      raster::Graphics g(picture);
+      g.Clear(raster::Color(255, 0, 0));
+    }
+    raster::Graphics g(c.Handle());
+    g.SetPageUnit(raster::Unit::Pixel);
+    g.DrawImage(picture, raster::RectF{200, 150, 60, 40});
+  }
+  ReplayEngine engine;
+  engine.SetMeasurementUnit(docengine::muPixels);
+  engine.BeginDoc();
+  engine.PlayMetafile(page);
+  EXPECT_TRUE(engine.Lines("Replay").empty());  // the real replay, not the trace's
+
+  const auto texts = engine.Items<TgtTextItem>();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(Line(*texts[0]), u"Hello");
+  EXPECT_EQ(texts[0]->FX, 50);
+  EXPECT_NEAR(texts[0]->FY, 40, 4);
+  EXPECT_EQ(texts[0]->Font().Size(), 12);
+
+  std::vector<std::vector<double>> shapes;
+  for (const TgtShapeItem* s : engine.Items<TgtShapeItem>()) {
+    const auto& p = s->GetPoints();
+    if (p.size() == 2) shapes.push_back({p[0].X, p[0].Y, p[1].X, p[1].Y});
+  }
+  EXPECT_NE(std::find(shapes.begin(), shapes.end(), std::vector<double>{10, 100, 200, 100}), shapes.end());
+  EXPECT_NE(std::find(shapes.begin(), shapes.end(), std::vector<double>{20, 120, 120, 180}), shapes.end());
+
+  const auto images = engine.Items<TgtImageItem>();
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_NEAR(images[0]->FX, 200, 1);
+  EXPECT_NEAR(images[0]->FY, 150, 1);
+  EXPECT_NEAR(images[0]->FWidth, 60, 1);
+  EXPECT_NEAR(images[0]->FHeight, 40, 1);
+  engine.EndDoc();
+}
+
 // --- damaged files ---------------------------------------------------------------------------
 
 // Each plays to its end (or the damage) without a crash, a hang or a leak.
