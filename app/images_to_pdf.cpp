@@ -1,6 +1,7 @@
 #include "app/images_to_pdf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/settings.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/emf_records.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/metafile.h"
@@ -157,6 +159,12 @@ struct PreparedPicture {
   // Pixels for the engine to draw, when it does not write JPEG (or, at 8
   // bits, writes palette indexes).
   std::unique_ptr<graphics::Bitmap> pixels;
+
+  // A metafile's frame in pixels, unrounded (0 when it has no usable
+  // frame): its page keeps the picture's true size, which rounding to whole
+  // pixels would stretch by up to a pixel.
+  double frameWidth = 0;
+  double frameHeight = 0;
 
   // The size of the page the picture fills, before any scaling.
   int PageWidth() const { return turn % 180 ? height : width; }
@@ -484,6 +492,7 @@ bool ImagesToPdfBranch::Load(PreparedPicture& prepared, RunContext& run) {
       CheckMetafile(picture);
       prepared.width = picture.Width();
       prepared.height = picture.Height();
+      FrameOf(picture, prepared);
     }
     return true;
   } catch (const rtl::Abort&) {
@@ -504,13 +513,54 @@ void ImagesToPdfBranch::CheckMetafile(const graphics::Picture& picture) {
   }
 }
 
+void ImagesToPdfBranch::FrameOf(const graphics::Picture& picture, PreparedPicture& prepared) {
+  prepared.frameWidth = prepared.frameHeight = 0;
+  const auto* metafile = dynamic_cast<const graphics::Metafile*>(picture.GetGraphic());
+  // A WMF without placeable header has no frame of its own, and a picture
+  // drawn only in EMF+ records is placed by its own player.
+  if (!metafile || !metafile->HoldsEmf() || gdi::IsEmfPlusOnly(metafile->Data())) return;
+  const double pixelsPerUnit = docengine::ScreenDpi() / 2540.0;
+  const double w = metafile->MMWidth() * pixelsPerUnit, h = metafile->MMHeight() * pixelsPerUnit;
+  // The rounded size is what the rest of the road was given; a frame that
+  // does not round to it is not used.
+  if (!(std::fabs(w - prepared.width) <= 1 && std::fabs(h - prepared.height) <= 1) || w < 1 || h < 1) return;
+  prepared.frameWidth = w;
+  prepared.frameHeight = h;
+}
+
+graphics::Metafile ImagesToPdfBranch::AtFrameSize(const graphics::Metafile& metafile,
+                                                  const PreparedPicture& prepared) {
+  // The picture is placed in whole pixels; a recording of it stretched by
+  // what rounding took off fills the frame exactly.
+  graphics::Metafile stretched;
+  stretched.SetMMWidth(metafile.MMWidth());
+  stretched.SetMMHeight(metafile.MMHeight());
+  {
+    gdi::MetafileCanvas canvas(stretched);
+    gdi::HDC dc = canvas.Handle();
+    gdi::SetGraphicsMode(dc, gdi::GM_ADVANCED);
+    gdi::XForm scale;
+    scale.eM11 = static_cast<float>(prepared.frameWidth / prepared.width);
+    scale.eM22 = static_cast<float>(prepared.frameHeight / prepared.height);
+    gdi::SetWorldTransform(dc, scale);
+    canvas.StretchDraw(gdi::Rect{0, 0, prepared.width, prepared.height}, metafile);
+    canvas.Finish();
+  }
+  return stretched;
+}
+
 void ImagesToPdfBranch::StartPage(const PreparedPicture& prepared, bool first) {
   docengine::TgtPageSettings& page = engine_.Page();
   page.SetPaperSize(docengine::TgtPaperSize::Custom);
   const int width = prepared.PageWidth(), height = prepared.PageHeight();
   const double scale = PageScale(width, height);
-  page.SetWidth(width * scale);
-  page.SetHeight(height * scale);
+  if (scale >= 1 && prepared.frameWidth > 0) {
+    page.SetWidth(prepared.frameWidth);
+    page.SetHeight(prepared.frameHeight);
+  } else {
+    page.SetWidth(width * scale);
+    page.SetHeight(height * scale);
+  }
   if (first) {
     engine_.BeginDoc();
   } else {
@@ -532,6 +582,8 @@ void ImagesToPdfBranch::Draw(PreparedPicture& prepared) {
   if (const auto* metafile = dynamic_cast<const graphics::Metafile*>(graphic)) {
     if (scale < 1) {
       engine_.PlayMetafile(page, *metafile);
+    } else if (prepared.frameWidth > 0) {
+      engine_.PlayMetafile(AtFrameSize(*metafile, prepared));
     } else {
       engine_.PlayMetafile(*metafile);
     }

@@ -17,6 +17,7 @@
 #include "app/operation_branch.h"
 
 namespace graphics {
+class Metafile;
 class Picture;
 }
 namespace pdfwriter {
@@ -66,6 +67,8 @@ class ImagesToPdfBranch : public OperationBranch {
   // and answers false.
   bool Load(PreparedPicture& prepared, RunContext& run);
   void CheckMetafile(const graphics::Picture& picture);
+  static void FrameOf(const graphics::Picture& picture, PreparedPicture& prepared);
+  static graphics::Metafile AtFrameSize(const graphics::Metafile& metafile, const PreparedPicture& prepared);
   // A page of the picture's size, within the largest page side: the first
   // begins the document.
   void StartPage(const PreparedPicture& prepared, bool first);

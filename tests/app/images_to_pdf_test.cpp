@@ -737,7 +737,9 @@ TEST_F(ImagesToPdfTest, MetafileSourceIsSizedByItsFrameAndPreviewed) {
   Convert(*w, {files_ / "shape.EMF"});
   const fs::path pdf = out_ / "new_converted.pdf";
   ASSERT_TRUE(QpdfChecks(pdf));
-  EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{"150 x 75"});
+  // The page is the frame (5292 x 2646 hundredths of a millimetre, as the
+  // recorder gives 200 x 100 pixels), not the frame rounded to pixels.
+  EXPECT_EQ(PageSizes(pdf), std::vector<std::string>{"150.009 x 75.0047"});
 
   w->SelectNavigation(app::TForm2::NavSources);
   w->PreviewSource(0);
@@ -780,7 +782,8 @@ TEST_F(ImagesToPdfTest, MetafileSourceBecomesVectorContent) {
   const std::string images = Capture("pdfimages -list " + Quoted(pdf));
   EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;  // the two heading lines only
   const Raster r = Render(pdf, 1);
-  ASSERT_EQ(r.width, 200);
+  // The frame is a hundredth of a pixel wider than 200 pixels.
+  ASSERT_EQ(r.width, 201);
   EXPECT_LE(Distance(r.At(70, 35), 0x0000FF), 3);
   EXPECT_LE(Distance(r.At(150, 80), 0xFFFFFF), 3);
 }
