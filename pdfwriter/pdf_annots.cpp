@@ -190,8 +190,9 @@ void AnnotationWriter::KindEntries(int32_t n, TgtPDFAnnot& a, std::string& t) {
 void AnnotationWriter::WriteEmbeddedFile(int32_t number, const std::u16string& fileName) {
   rtl::MemoryStream file;
   file.LoadFromFile(rtl::ToUtf8(fileName));  // a file gone since it was added stops the document
-  const bool compressed = e_.Compression().Enabled();
-  rtl::MemoryStream data(compressed ? CompressBytes(file.Bytes()) : file.TakeBytes());
+  const std::optional<int> level = e_.Compression().Enabled() ? e_.StreamDeflateLevel() : std::nullopt;
+  const bool compressed = level.has_value();
+  rtl::MemoryStream data(compressed ? CompressBytes(file.Bytes(), *level) : file.TakeBytes());
   std::string head = "/Length " + std::to_string(data.Size()) + kCRLF;
   if (compressed) head += "/Filter /FlateDecode" + std::string(kCRLF);
   e_.WriteObject(head, number, false);

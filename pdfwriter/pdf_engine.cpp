@@ -14,6 +14,7 @@
 #include "pdfwriter/settings.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/deflate.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
@@ -108,6 +109,10 @@ int TgtCustomPDFEngine::RunSetupDialog() {
 
 void TgtCustomPDFEngine::BeginDoc() {
   TgtCustomPlainSheetEngine::BeginDoc();
+  ResetAttachmentsAtBeginDoc();
+}
+
+void TgtCustomPDFEngine::ClearAttachments() {
   FAttachDocumemetFileList.clear();
   FAttachDocumemetDescriptionList.clear();
   FAttachFiles = false;
@@ -148,7 +153,7 @@ void TgtCustomPDFEngine::StartDocument() {
                                                      e.OwnerPassword(), e.UserPassword(), e.Level(),
                                                      e.UserPermissions());
   }
-  FWriter->WriteBytes(HeaderText(FVersion));
+  FWriter->WriteBytes(HeaderText(FVersion, BinaryMarker()));
 }
 
 void TgtCustomPDFEngine::CloseDocument() {
@@ -264,8 +269,11 @@ std::string TgtCustomPDFEngine::GetTrailerEntries() {
     const std::string id = BytesToHex(e->FileID());
     return entries + "/ID [<" + id + "><" + id + ">]/Encrypt " + ObjectReference(FEncryptionObjNo);
   }
-  const std::u16string time = rtl::FormatDateTime(u"hh:nn:ss", rtl::Now());
-  return entries + GetIdASstring(FileName(), time);
+  return entries + UnencryptedIdEntry();
+}
+
+std::string TgtCustomPDFEngine::UnencryptedIdEntry() {
+  return GetIdASstring(FileName(), rtl::FormatDateTime(u"hh:nn:ss", rtl::Now()));
 }
 
 // The identifier of an unencrypted file comes from the same handler, with
@@ -412,12 +420,12 @@ void TgtCustomPDFEngine::FinishPage() {
   if (FWriter && FLastStartedPage > 0 && FPageList[FLastStartedPage - 1]) {
     FinishPageThumbnail();
     WriteObject(GetPageEntries() + kCRLF, FPageList[FLastStartedPage - 1]->ObjNo, true);
-    WriteObject("/Length " + ObjectReference(FLengthObjNo) + "/Filter /FlateDecode" + kCRLF, FContentsObjNo, false);
+    WriteObject("/Length " + ObjectReference(FLengthObjNo) + FlateFilterEntry(true) + kCRLF, FContentsObjNo, false);
 
     // Clip levels still open would leave the page's graphics state unbalanced.
     FContentStream->WriteBytes(CloseOpenClipLevels());
-    rtl::MemoryStream compressed;
-    const int64_t length = CompressStream(*FContentStream, compressed);
+    rtl::MemoryStream compressed(DeflateStreamData(FContentStream->Bytes()));
+    const int64_t length = compressed.Size();
     EncryptObjectStream(compressed, length, 0, FContentsObjNo);
     FWriter->WriteStreamData(compressed.Bytes());
     WriteObject(std::to_string(compressed.Size()), FLengthObjNo, true);
@@ -429,6 +437,25 @@ void TgtCustomPDFEngine::FinishPage() {
     FImageStream->Clear();
   }
   TgtCustomPlainSheetEngine::FinishPage();
+}
+
+// --- stream compression -------------------------------------------------------------------
+
+std::optional<int> TgtCustomPDFEngine::StreamDeflateLevel() const { return rtl::kDeflateDefaultLevel; }
+
+std::string TgtCustomPDFEngine::DeflateStreamData(std::string_view data, bool inPieces) const {
+  const std::optional<int> level = StreamDeflateLevel();
+  if (!level) return std::string(data);
+  return inPieces ? CompressBytesInPieces(data, *level) : CompressBytes(data, *level);
+}
+
+std::string TgtCustomPDFEngine::FlateFilterEntry(bool spaced) const {
+  if (!StreamDeflateLevel()) return {};
+  return spaced ? "/Filter /FlateDecode" : "/Filter/FlateDecode";
+}
+
+std::string TgtCustomPDFEngine::ImageFilterEntry(TgtOutputImageFormat format) const {
+  return format == docengine::ifBMP ? FlateFilterEntry() : GetImageFilter(format);
 }
 
 // --- shared writing operations -----------------------------------------------------------

@@ -11,12 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "docengine/plain_sheet.h"
 #include "pdfwriter/common/enums.h"
 #include "pdfwriter/common/ext_gstate.h"
+#include "pdfwriter/common/object_writer.h"
 #include "pdfwriter/common/patterns.h"
 #include "pdfwriter/common/signature_hole.h"
 #include "pdfwriter/common/text_analysis.h"
@@ -255,6 +257,29 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   virtual std::string GetPageEntries();
   virtual void WriteEncryptDictionary();
   virtual std::string GetTrailerEntries();
+  // The trailer's "/ID [...]" entry of an unencrypted file (GetIdASstring
+  // of the file name and the time); an encrypted one names its own.
+  virtual std::string UnencryptedIdEntry();
+  // The bytes after "%" on the header's second line, which mark the file
+  // as binary.
+  virtual std::string_view BinaryMarker() const { return kMainBinaryMarker; }
+  // Attachments given before BeginDoc are forgotten by it; afterwards they
+  // belong to the document begun.
+  virtual void ResetAttachmentsAtBeginDoc() { ClearAttachments(); }
+  void ClearAttachments();
+
+  // --- stream compression -----------------------------------------------------------------
+  // The zlib level (0..9, or rtl::kDeflateDefaultLevel) at which every
+  // stream is deflated; none stores streams as they are, without a Flate
+  // filter entry. This engine deflates all of them at zlib's default level.
+  virtual std::optional<int> StreamDeflateLevel() const;
+  // The data deflated at StreamDeflateLevel (large data in pieces), or unchanged.
+  std::string DeflateStreamData(std::string_view data, bool inPieces = false) const;
+  // "/Filter/FlateDecode" ("/Filter /FlateDecode" when spaced) while
+  // streams are deflated, else empty.
+  std::string FlateFilterEntry(bool spaced = false) const;
+  // GetImageFilter of the format, without the Flate entry while streams are stored.
+  std::string ImageFilterEntry(docengine::TgtOutputImageFormat format) const;
 
   // Borrowed output of the open document; also the caller's user stream.
   rtl::Stream& Output() const;

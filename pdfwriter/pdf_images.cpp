@@ -174,11 +174,11 @@ void TgtCustomPDFEngine::RenderImageItem(TgtImageItem& item) {
         // A palette picture: JPEG cannot carry one, so its indexes are
         // deflated, as the bitmap format's samples are.
         const std::string samples = IndexSamples(*bitmap);
-        data = CompressBytesInPieces(samples);
-        entries = GetImageFilter(docengine::ifBMP) + "/ColorSpace" + IndexedColorSpace(bitmap->Palette(), samples);
+        data = DeflateStreamData(samples, true);
+        entries = ImageFilterEntry(docengine::ifBMP) + "/ColorSpace" + IndexedColorSpace(bitmap->Palette(), samples);
       } else if (format == docengine::ifBMP) {
-        data = CompressBytes(BitmapToRGBSamples(*bitmap)->Bytes());
-        entries = GetImageFilter(format) + "/ColorSpace/DeviceRGB";
+        data = DeflateStreamData(BitmapToRGBSamples(*bitmap)->Bytes());
+        entries = ImageFilterEntry(format) + "/ColorSpace/DeviceRGB";
       } else {
         data = EncodeBitmapAsImage(*bitmap, format, item.Settings().JPEGQuality())->TakeBytes();
         JpegSize(data, width, height);
@@ -292,9 +292,9 @@ void TgtCustomPDFEngine::WriteMaskedImage(TgtImageItem& item) {
   const int32_t objNo = NextObjectNumber();
   list.push_back(NewImageEntry(item, objNo));
   const std::string name = ImageNameSuffix(index, static_cast<int>(list.size()) - 1);
-  WriteImageObject(objNo, CompressBytes(BitmapToMonoSamples(*resourceBitmap)->Bytes()),
+  WriteImageObject(objNo, DeflateStreamData(BitmapToMonoSamples(*resourceBitmap)->Bytes()),
                    ImageDictionaryHead(objNo, name, resourceBitmap->Width(), resourceBitmap->Height(), 1) +
-                       "/ImageMask true/Filter/FlateDecode");
+                       "/ImageMask true" + FlateFilterEntry());
   if (FSourceMaskedImagetobeEncoded) writePending(objNo);
 }
 
@@ -459,8 +459,8 @@ std::string TgtCustomPDFEngine::BackgroundPicture(double width, double height) {
     std::string data;
     std::string filter;
     if (ImageSettings().OutputImageFormat() == docengine::ifBMP) {
-      data = CompressBytes(BitmapToRGBSamples(bitmap)->Bytes());
-      filter = GetImageFilter(docengine::ifBMP);
+      data = DeflateStreamData(BitmapToRGBSamples(bitmap)->Bytes());
+      filter = ImageFilterEntry(docengine::ifBMP);
     } else {
       // Every other format is written as JPEG, under the filter JPEG data needs.
       data = EncodeBitmapAsImage(bitmap, docengine::ifJPEG, ImageSettings().JPEGQuality())->TakeBytes();
@@ -513,7 +513,8 @@ void TgtCustomPDFEngine::WriteBackgroundPattern(int32_t number) {
                      "\r\nq\r\n" + w + " 0 0 " + h + " 0 0 cm\r\n/Img0 Do\r\nQ",
                      [this](rtl::MemoryStream& stream, int64_t count, int32_t objNo) {
                        EncryptObjectStream(stream, count, 0, objNo);
-                     });
+                     },
+                     StreamDeflateLevel());
 }
 
 }  // namespace pdfwriter

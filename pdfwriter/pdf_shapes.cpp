@@ -59,7 +59,8 @@ void TgtCustomPDFEngine::WritePatterns() {
     if (name == "PI") {
       WriteBackgroundPattern(number);
     } else {
-      WritePatternObject(*FWriter, number, HatchPatternDictionary(), HatchPatternContent(name), encrypt);
+      WritePatternObject(*FWriter, number, HatchPatternDictionary(), HatchPatternContent(name), encrypt,
+                         StreamDeflateLevel());
     }
   }
 }

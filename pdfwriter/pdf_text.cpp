@@ -399,11 +399,11 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
 
 void TgtCustomPDFEngine::WriteCompressedStream(const std::string& data, int32_t number, const std::string& header) {
   rtl::MemoryStream compressed;
-  compressed.WriteBytes(CompressBytes(data));
+  compressed.WriteBytes(DeflateStreamData(data));
   const int64_t length = compressed.Size();
   EncryptObjectStream(compressed, length, 0, number);
   const int32_t lengthObj = NextObjectNumber();
-  WriteObject(header + "/Length" + kCRLF + ObjectReference(lengthObj) + "/Filter/FlateDecode" + kCRLF, number,
+  WriteObject(header + "/Length" + kCRLF + ObjectReference(lengthObj) + FlateFilterEntry() + kCRLF, number,
               false);
   FWriter->WriteStreamData(compressed.Bytes());
   WriteObject(std::to_string(compressed.Size()), lengthObj, true);

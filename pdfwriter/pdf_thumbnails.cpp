@@ -92,7 +92,7 @@ bool TgtCustomPDFEngine::WriteThumbnailImage(const TgtPDFThumbnailItem& item, in
   }
   std::string data = item.OutputImageFormat == docengine::ifJPEG
                          ? EncodeBitmapAsImage(*bitmap, docengine::ifJPEG, item.JPEGQuality)->TakeBytes()
-                         : CompressBytes(BitmapToRGBSamples(*bitmap)->Bytes());
+                         : DeflateStreamData(BitmapToRGBSamples(*bitmap)->Bytes());
   int width = bitmap->Width(), height = bitmap->Height();
   // The encoder may enlarge a bitmap it cannot encode as it is.
   if (JpegHeaderInfo info; item.OutputImageFormat == docengine::ifJPEG && ReadJpegHeader(data, info)) {
@@ -105,7 +105,7 @@ bool TgtCustomPDFEngine::WriteThumbnailImage(const TgtPDFThumbnailItem& item, in
   FImageXRefList.emplace_back(FImageStream->Size(), number);
   FImageStream->WriteBytes(ObjectHeader(number) + "\r\n<<\r\n/Width " + std::to_string(width) + "/Height " +
                            std::to_string(height) + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
-                           std::to_string(length) + GetImageFilter(item.OutputImageFormat) + "\r\n>>\r\nstream\r\n");
+                           std::to_string(length) + ImageFilterEntry(item.OutputImageFormat) + "\r\n>>\r\nstream\r\n");
   FImageStream->WriteBytes(samples.Bytes());
   FImageStream->WriteBytes("\r\nendstream\r\nendobj\r\n");
   return true;

@@ -22,32 +22,32 @@ void Mapped(Compress&& compress) {
 }
 
 template <class Sink>
-void Deflate(std::string_view input, Sink&& sink) {
-  Mapped([&] { rtl::Deflate(input, rtl::kDeflateDefaultLevel, sink); });
+void Deflate(std::string_view input, int level, Sink&& sink) {
+  Mapped([&] { rtl::Deflate(input, level, sink); });
 }
 
 }  // namespace
 
-int64_t CompressStream(rtl::Stream& source, rtl::Stream& destination) {
+int64_t CompressStream(rtl::Stream& source, rtl::Stream& destination, int level) {
   source.SetPosition(0);
   const std::string input = source.ReadAll();
   int64_t written = 0;
-  Deflate(input, [&](const char* data, size_t count) {
+  Deflate(input, level, [&](const char* data, size_t count) {
     destination.WriteBuffer(data, static_cast<int64_t>(count));
     written += static_cast<int64_t>(count);
   });
   return written;
 }
 
-std::string CompressBytes(std::string_view bytes) {
+std::string CompressBytes(std::string_view bytes, int level) {
   std::string out;
-  Deflate(bytes, [&](const char* data, size_t count) { out.append(data, count); });
+  Deflate(bytes, level, [&](const char* data, size_t count) { out.append(data, count); });
   return out;
 }
 
-std::string CompressBytesInPieces(std::string_view bytes) {
+std::string CompressBytesInPieces(std::string_view bytes, int level) {
   std::string out;
-  Mapped([&] { out = rtl::DeflateInPieces(bytes, rtl::kDeflateDefaultLevel); });
+  Mapped([&] { out = rtl::DeflateInPieces(bytes, level); });
   return out;
 }
 

@@ -5,7 +5,7 @@
 
 namespace pdfwriter {
 
-std::string HeaderText(TgtPDFVersion version) {
+std::string HeaderText(TgtPDFVersion version, std::string_view binaryMarker) {
   const char* number = "1.7";
   switch (version) {
     case PDF_VER14: number = "1.4"; break;
@@ -13,7 +13,7 @@ std::string HeaderText(TgtPDFVersion version) {
     case PDF_VER16: number = "1.6"; break;
     default: break;
   }
-  return std::string("%PDF-") + number + "\r\n%\xE3\xA4\x8F\xD3\xA7\r\n";
+  return std::string("%PDF-") + number + "\r\n%" + std::string(binaryMarker) + "\r\n";
 }
 
 ObjectWriter::ObjectWriter(rtl::Stream& output) : output_(output) {}

@@ -15,9 +15,12 @@ class Stream;
 
 namespace pdfwriter {
 
-// "%PDF-1.x", CR LF, "%" and the bytes E3 A4 8F D3 A7, CR LF. The PDF/A
-// versions are written as 1.7.
-std::string HeaderText(TgtPDFVersion version);
+// The bytes after "%" on the main writer's second header line.
+inline constexpr std::string_view kMainBinaryMarker = "\xE3\xA4\x8F\xD3\xA7";
+
+// "%PDF-1.x", CR LF, "%" and the marker bytes, CR LF. The PDF/A versions
+// are written as 1.7.
+std::string HeaderText(TgtPDFVersion version, std::string_view binaryMarker = kMainBinaryMarker);
 
 class ObjectWriter {
  public:

@@ -13,13 +13,13 @@ std::string HatchPatternDictionary() {
 }
 
 void WritePatternObject(ObjectWriter& writer, int32_t number, const std::string& dictionary,
-                        const std::string& content, const StreamEncryptor& encrypt) {
+                        const std::string& content, const StreamEncryptor& encrypt, std::optional<int> deflateLevel) {
   const int32_t lengthObjNo = writer.NextObjectNumber();
-  writer.WriteObject(dictionary + "/Length\r\n" + ObjectReference(lengthObjNo) + "/Filter/FlateDecode", number,
-                     false);
-  rtl::MemoryStream source(content);
-  rtl::MemoryStream compressed;
-  const int64_t length = CompressStream(source, compressed);
+  writer.WriteObject(dictionary + "/Length\r\n" + ObjectReference(lengthObjNo) +
+                         (deflateLevel ? "/Filter/FlateDecode" : ""),
+                     number, false);
+  rtl::MemoryStream compressed(deflateLevel ? CompressBytes(content, *deflateLevel) : content);
+  const int64_t length = compressed.Size();
   if (encrypt) encrypt(compressed, length, number);
   writer.WriteStreamData(compressed.Bytes());
   writer.WriteObject(std::to_string(compressed.Size()), lengthObjNo, true);

@@ -3,6 +3,7 @@
 // pattern object) and the count of open graphics-state levels of a page.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,11 @@ using StreamEncryptor = std::function<void(rtl::MemoryStream& stream, int64_t co
 
 // A pattern object: the dictionary with "/Length" and a reference to a new
 // length object and "/Filter/FlateDecode", the deflated (then encrypted)
-// content, then the length object with the stream's byte count.
+// content, then the length object with the stream's byte count. Without a
+// deflate level the content is stored and the filter entry left out.
 void WritePatternObject(ObjectWriter& writer, int32_t number, const std::string& dictionary,
-                        const std::string& content, const StreamEncryptor& encrypt);
+                        const std::string& content, const StreamEncryptor& encrypt,
+                        std::optional<int> deflateLevel = -1);
 
 // Levels a page's content opened with "q" beyond its fixed frame: a "Q" is
 // written only for a level that is open, so the page's own opening level
