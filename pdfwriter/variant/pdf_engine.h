@@ -1,0 +1,74 @@
+#pragma once
+// The second PDF writer: the main writer under the second engine's rules,
+// with the differences of its own file format:
+//   - the header's second line is "%" and the bytes E2 E3 CF D3;
+//   - the header version comes from the preferences when a document starts;
+//   - streams follow the compression settings (off: stored, without a
+//     filter entry; the level by its position: zlib 0, 1 or the default);
+//   - an unencrypted file's trailer has no /ID;
+//   - attachments given before BeginDoc belong to the document it begins,
+//     and EndDoc starts a new, empty list;
+//   - the setup dialog is never shown: the document goes on as confirmed.
+// Everything else (lifecycle, objects, pages, resources, information,
+// cross-reference table) is the main writer's.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "docengine/variant/engine_rules.h"
+#include "pdfwriter/pdf_engine.h"
+#include "pdfwriter/variant/settings.h"
+#include "platform/rtl/md5.h"
+
+namespace variant {
+
+class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
+ public:
+  explicit TgtCustomPDFEngine(rtl::Component* owner = nullptr);
+
+  TgtPDFPreferences& Preferences() override {
+    return static_cast<TgtPDFPreferences&>(docengine::TgtCustomDocumentEngine::Preferences());
+  }
+  // The engine's own settings object, which keeps the owner rule.
+  TgtPDFEncryptionSettings& Encryption() const {
+    return static_cast<TgtPDFEncryptionSettings&>(pdfwriter::TgtExPDFEngine::Encryption());
+  }
+  // Takes the object over; a null one changes nothing.
+  void SetEncryption(std::unique_ptr<TgtPDFEncryptionSettings> value) {
+    pdfwriter::TgtExPDFEngine::SetEncryption(std::move(value));
+  }
+
+  void EndDoc() override;
+
+  // The MD5 digest of first's bytes followed by second's.
+  static rtl::Md5Digest MakeFileID(std::string_view first, std::string_view second);
+
+  std::u16string ClassName() const override { return u"TgtCustomPDFEngine"; }
+
+ protected:
+  void StartDocument() override;
+  int RunSetupDialog() override;
+  std::string UnencryptedIdEntry() override { return {}; }
+  std::string_view BinaryMarker() const override { return "\xE2\xE3\xCF\xD3"; }
+  void ResetAttachmentsAtBeginDoc() override {}
+  std::optional<int> StreamDeflateLevel() const override;
+};
+
+// Form fields, annotations and document actions come with the main
+// writer's extended engine, which this variant's chain already holds.
+class TgtExPDFEngine : public TgtCustomPDFEngine {
+ public:
+  using TgtCustomPDFEngine::TgtCustomPDFEngine;
+  std::u16string ClassName() const override { return u"TgtExPDFEngine"; }
+};
+
+// The engine the conversion framework creates for every PDF it saves.
+class TgtPDFEngine : public TgtExPDFEngine {
+ public:
+  using TgtExPDFEngine::TgtExPDFEngine;
+  std::u16string ClassName() const override { return u"TgtPDFEngine"; }
+};
+
+}  // namespace variant
+
+extern template class variant::EngineRules<pdfwriter::TgtExPDFEngine>;
