@@ -165,7 +165,8 @@ TEST_F(PdfToWordTest, EachResultCodeLogsItsOwnMessage) {
 TEST_F(PdfToWordTest, AConverterThatBreaksCostsOneFile) {
   InstallConverter();
   auto w = Start();
-  w->SetPdfToWordTimeLimit(std::chrono::milliseconds(500));
+  // Far above a sanitized stub's start on a busy machine, far below its one-minute sleep.
+  w->SetPdfToWordTimeLimit(std::chrono::seconds(5));
   for (const char* name : {"crash.pdf", "abc.pdf", "sleep.pdf", "fail.pdf", "a.pdf"}) Pdf(*w, name);
   const auto began = std::chrono::steady_clock::now();
   Run(*w);
