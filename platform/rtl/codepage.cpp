@@ -484,3 +484,35 @@ std::u16string DecodeText(std::string_view bytes) {
 }
 
 }  // namespace rtl
+
+namespace rtl {
+
+unsigned CharsetToCodePage(unsigned charset) {
+  switch (charset) {
+    case 0:
+    case 254: return 1252;
+    case 2: {
+      CPInfo info{};
+      return GetCPInfo(Acp(), info) && info.MaxCharSize > 1 ? 1252 : 0;
+    }
+    case 77: return 2;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 255: return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace rtl

@@ -123,6 +123,12 @@ bool GetStringTypeEx(unsigned infoType, std::u16string_view text, uint16_t* type
 // byte of UTF-16 becomes U+FFFD.
 std::u16string DecodeText(std::string_view bytes);
 
+// The code page of a Windows character set (an RTF \fcharset value): 0 (the
+// ANSI code page) for the default charset 1 and every unknown one, 1 (OEM)
+// for 255, 2 (Macintosh) for 77; 2 (symbol) means 0 unless Acp() is a
+// multi-byte code page.
+unsigned CharsetToCodePage(unsigned charset);
+
 // The platform this runs on counts as a current NT system.
 inline bool IsWindowsNT6OrLater() { return true; }
 inline bool PlatformIsConsumerWindows() { return false; }

@@ -1,0 +1,1183 @@
+#include "richtext/import/rtf_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtf_scan.h"
+#include "platform/rtl/streams.h"
+#include "richtext/import/rtf_keywords.h"
+
+namespace richtext {
+namespace {
+
+constexpr int kBufferSize = 4096;
+constexpr int64_t kProgressThreshold = 20480;
+constexpr int kProgressRefills = 500;
+
+enum class Brk { None, Line, Para };
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Half of a value, rounded to the nearest integer with halves to even.
+int32_t HalfToEven(int32_t v) {
+  int32_t q = v / 2;
+  if (v % 2 != 0 && (q & 1)) q += v > 0 ? 1 : -1;
+  return q;
+}
+
+bool IsHexDigit(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int HexValue(unsigned char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+std::u16string_view Trimmed(std::u16string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+// Byte runs in the OEM (charset 254) and Macintosh (charset 77) fonts reach
+// the consumer as Windows-1252 bytes of the same characters. Box drawing has
+// no 1252 form and is drawn with ASCII lines instead.
+struct HighByteTables {
+  std::array<unsigned char, 128> oem{}, mac{};
+};
+
+void FillTable(std::array<unsigned char, 128>& t, unsigned codePage) {
+  for (int i = 0; i < 128; ++i) {
+    std::string b(1, static_cast<char>(128 + i));
+    bool usedDefault = false;
+    std::string out = rtl::WideToMultiByte(1252, rtl::MultiByteToWide(codePage, b), &usedDefault);
+    t[static_cast<size_t>(i)] =
+        usedDefault || out.size() != 1 ? '?' : static_cast<unsigned char>(out[0]);
+  }
+}
+
+const HighByteTables& Tables() {
+  static const HighByteTables tables = [] {
+    HighByteTables t;
+    FillTable(t.oem, rtl::CP_OEMCP);
+    FillTable(t.mac, rtl::CP_MACCP);
+    for (int b = 0xB4; b <= 0xDA; ++b) t.oem[static_cast<size_t>(b - 128)] = '+';
+    auto set = [](std::array<unsigned char, 128>& a, int b, unsigned char v) { a[static_cast<size_t>(b - 128)] = v; };
+    set(t.oem, 0xB3, '|');
+    set(t.oem, 0xBA, '|');
+    set(t.oem, 0xC4, '-');
+    set(t.oem, 0xCD, '-');
+    set(t.oem, 0xE6, '?');
+    set(t.oem, 0xF9, 0xB7);
+    set(t.oem, 0xFC, 'n');
+    set(t.mac, 0xDA, '/');
+    set(t.mac, 0xF5, 'I');
+    set(t.mac, 0xFA, 0xB7);
+    set(t.mac, 0xFC, '?');
+    return t;
+  }();
+  return tables;
+}
+
+// The fixed highlight colours, as 0x00BBGGRR.
+TColor HighlightColor(int32_t n) {
+  static const TColor rgb[] = {0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
+                               0x800000, 0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
+  return n >= 1 && n <= 16 ? rgb[n - 1] : clNone;
+}
+
+}  // namespace
+
+struct TRVRTFReader::Impl {
+  explicit Impl(TRVRTFReader& reader) : r(reader) {}
+  TRVRTFReader& r;
+
+  // Input.
+  rtl::Stream* stream = nullptr;
+  int64_t size = 0, consumed = 0;
+  std::array<unsigned char, kBufferSize> buf{};
+  int idx = 0, len = 0;
+  unsigned char last = 0;
+  bool useLast = false;
+  bool callProgress = false;
+  int progress = 0, progressCounter = kProgressRefills;
+
+  // Parse state.
+  int cGroup = 0;
+  int64_t cbBin = 0;
+  int hexCount = 0, hexValue = 0;
+  bool skipDestIfUnk = false;
+  int32_t skipNext = 0;
+  std::vector<TRVRTFReaderState> saveList;
+
+  // Runs and positions.
+  std::string byteRun;
+  std::u16string uniRun;
+  TRVRTFPosition position = rtf_ts_NewPara;
+  bool forceEmpty = false;
+  int tableLevel = 0;
+  bool rowJustEnded = false;
+
+  // Collected names and texts, converted when their destination changes.
+  std::string collected;
+  std::u16string bmkName;
+  int32_t defFontNumber = 0;
+  int defFontIndex = -1;
+  std::array<bool, 7> hfRead{};
+  bool shppictInserted = false;
+
+  TRVRTFReaderState& S() { return r.state_; }
+
+  // --- input -------------------------------------------------------------
+  bool Refill() {
+    if (consumed >= size) return false;
+    if (callProgress && --progressCounter <= 0) {
+      progressCounter = kProgressRefills;
+      int pct = static_cast<int>(consumed * 100 / size);
+      if (pct != progress) {
+        progress = pct;
+        r.OnProgress(r, rvprtfprRunning, static_cast<uint8_t>(pct));
+      }
+    }
+    int64_t want = std::min<int64_t>(kBufferSize, size - consumed);
+    int64_t got = stream->Read(buf.data(), want);
+    if (got <= 0) {
+      size = consumed;  // the stream ended before its size said
+      return false;
+    }
+    consumed += got;
+    idx = 0;
+    len = static_cast<int>(got);
+    return true;
+  }
+  bool AtEnd() const { return !useLast && idx >= len && consumed >= size; }
+  bool Next(unsigned char& c) {
+    if (useLast) {
+      useLast = false;
+      c = last;
+      return true;
+    }
+    if (idx >= len && !Refill()) return false;
+    c = last = buf[static_cast<size_t>(idx++)];
+    return true;
+  }
+  void PutBack() { useLast = true; }
+
+  // --- helpers -------------------------------------------------------------
+  int DefFontIndex() {
+    if (defFontIndex < 0) defFontIndex = r.fonts_.GetFontIndex(defFontNumber, defFontNumber);
+    return defFontIndex;
+  }
+  bool ValidColor(int32_t n) const { return n >= 0 && n < static_cast<int32_t>(r.colors_.size()); }
+  bool Pending() const { return !byteRun.empty() || !uniRun.empty(); }
+
+  void UpdateMarker() {
+    if (!r.OnUpdateMarker) return;
+    TRVRTFParaProperties& pp = S().ParaProps;
+    if (pp.HasMarker()) pp.MarkerProps().UpdateFrom(S().CharProps);
+    r.OnUpdateMarker(r);
+  }
+
+  bool RaiseTable(TRVRTFTableEventKind kind) {
+    UpdateMarker();
+    bool processed = true;
+    if (r.OnTable) r.OnTable(r, kind, processed);
+    if (kind == rvf_tbl_TableEnd || kind == rvf_tbl_TableForcedEnd || kind == rvf_tbl_RowEnd) rowJustEnded = true;
+    return processed;
+  }
+
+  void SyncTable(bool closing) {
+    const TRVRTFParaProperties& pp = S().ParaProps;
+    int level = pp.InTable ? pp.NestingLevel : 0;
+    while (level > tableLevel) {
+      RaiseTable(rvf_tbl_TableStart);
+      ++tableLevel;
+    }
+    if (!closing || pp.NoTableEv) return;
+    while (level < tableLevel) {
+      if (!RaiseTable(rvf_tbl_TableEnd)) break;
+      --tableLevel;
+    }
+  }
+
+  void EndTablesForHeaderFooter() {
+    while (tableLevel > 0) {
+      bool ok = RaiseTable(rvf_tbl_TableEnd);
+      if (!ok || tableLevel == 1) break;
+      --tableLevel;
+    }
+    tableLevel = 0;
+  }
+
+  std::string ConvertHighBytes(std::string run) {
+    int fi = S().CharProps.FontIndex;
+    if (fi < 0 || fi >= r.fonts_.Count()) return run;
+    uint8_t charset = r.fonts_[fi].Charset;
+    const std::array<unsigned char, 128>* t =
+        charset == 254 ? &Tables().oem : charset == 77 ? &Tables().mac : nullptr;
+    if (t)
+      for (char& c : run)
+        if (static_cast<unsigned char>(c) >= 128) c = static_cast<char>((*t)[static_cast<unsigned char>(c) - 128]);
+    return run;
+  }
+
+  int Flush(Brk brk) {
+    if (!Pending() && (position == rtf_ts_ContinuePara || (brk == Brk::None && !forceEmpty))) {
+      // Nothing to report; a break still starts the next paragraph or line.
+      if (brk != Brk::None) position = brk == Brk::Para ? rtf_ts_NewPara : rtf_ts_NewLine;
+      return 0;
+    }
+    S().ParaProps.Finalize();
+    int rc = 0;
+    try {
+      if (!uniRun.empty()) {
+        if (r.OnNewUnicodeText) r.OnNewUnicodeText(r, uniRun, position);
+      } else if (r.OnNewText && (!byteRun.empty() || position != rtf_ts_ContinuePara)) {
+        r.OnNewText(r, ConvertHighBytes(byteRun), position);
+      }
+    } catch (...) {
+      rc = rtf_ec_Aborted;
+    }
+    byteRun.clear();
+    uniRun.clear();
+    rowJustEnded = false;
+    position = brk == Brk::Para ? rtf_ts_NewPara : brk == Brk::Line ? rtf_ts_NewLine : rtf_ts_ContinuePara;
+    return rc;
+  }
+
+  bool HiddenDropped() const { return r.state_.CharProps.Hidden && r.SkipHiddenText; }
+
+  // --- characters ------------------------------------------------------------
+  int MainTextByte(unsigned char c) {
+    if (HiddenDropped()) return 0;
+    if (c == 10 || c == 13) {
+      UpdateMarker();
+      SyncTable(true);
+      int rc = Flush(c == 10 ? Brk::Para : Brk::Line);
+      UpdateMarker();
+      return rc;
+    }
+    SyncTable(true);
+    if (!uniRun.empty())
+      if (int rc = Flush(Brk::None)) return rc;
+    if (c == 9 && r.TabAsSeparateChar) {
+      if (int rc = Flush(Brk::None)) return rc;
+      byteRun = "\t";
+      return Flush(Brk::None);
+    }
+    byteRun.push_back(static_cast<char>(c));
+    return 0;
+  }
+
+  int EnterByte(unsigned char c) {
+    TRVRTFReaderState& s = S();
+    switch (s.rds) {
+      case rdsNorm: return MainTextByte(c);
+      case rdsFontTable:
+        if (c != ';' && r.fonts_.Count() > 0) collected.push_back(static_cast<char>(c));
+        return 0;
+      case rdsColorTable:
+        if (c == ';') r.colors_.push_back(clWindowText);
+        return 0;
+      case rdsBmkStart:
+      case rdsAuthor:
+      case rdsTitle:
+      case rdsDocComm:
+      case rdsFldInst: collected.push_back(static_cast<char>(c)); return 0;
+      case rdsPNTextAfter:
+      case rdsPNTextBefore: {
+        TRVRTFMarkerProperties& m = Mutable(s.PNMarker);
+        (s.rds == rdsPNTextAfter ? m.TextAfter : m.TextBefore).push_back(static_cast<char>(c));
+        return 0;
+      }
+      default: return 0;
+    }
+  }
+
+  int EnterWide(char16_t ch) {
+    if (HiddenDropped()) return 0;
+    SyncTable(true);
+    if (!byteRun.empty())
+      if (int rc = Flush(Brk::None)) return rc;
+    if (ch != 0) uniRun.push_back(ch);
+    return 0;
+  }
+
+  // The collected bytes of a name or text destination go to their target.
+  void FlushCollected() {
+    if (collected.empty()) return;
+    std::u16string text = r.AnsiToUnicode(collected, r.GetCurrentCodePage());
+    collected.clear();
+    AppendToTarget(text);
+  }
+  void AppendToTarget(const std::u16string& text) {
+    TRVRTFReaderState& s = S();
+    switch (s.rds) {
+      case rdsFontTable:
+        if (r.fonts_.Count() > 0) r.fonts_[r.fonts_.Count() - 1].Name += text;
+        break;
+      case rdsBmkStart: bmkName += text; break;
+      case rdsAuthor: r.docProps_.Author += text; break;
+      case rdsTitle: r.docProps_.Title += text; break;
+      case rdsDocComm: r.docProps_.Comments += text; break;
+      case rdsFldInst: Mutable(s.FieldCodePtr) += text; break;
+      default: break;
+    }
+  }
+
+  int UnicodeChar(int32_t value) {
+    auto ch = static_cast<char16_t>(static_cast<uint32_t>(value) & 0xFFFF);
+    TRVRTFReaderState& s = S();
+    int32_t skip = s.CharProps.SkipAnsiCount;
+    switch (s.rds) {
+      case rdsNorm:
+        if (!r.OnNewUnicodeText) return 0;  // the fallback characters are read as text
+        skipNext = skip;
+        return EnterWide(ch);
+      case rdsFontTable:
+        if (r.fonts_.Count() == 0) return 0;
+        [[fallthrough]];
+      case rdsBmkStart:
+      case rdsAuthor:
+      case rdsTitle:
+      case rdsDocComm:
+      case rdsFldInst:
+        skipNext = skip;
+        FlushCollected();
+        AppendToTarget(std::u16string(1, ch));
+        return 0;
+      case rdsPNTextAfter:
+      case rdsPNTextBefore:
+        if (skip < 1) return 0;
+        skipNext = skip;
+        for (char b : r.UnicodeToAnsi(std::u16string(1, ch))) EnterByte(static_cast<unsigned char>(b));
+        return 0;
+      default: return 0;
+    }
+  }
+
+  // --- groups ------------------------------------------------------------------
+  int OpenGroup() {
+    if (saveList.size() >= static_cast<size_t>(kMaxDepth)) return rtf_ec_StackOverflow;
+    FlushCollected();
+    saveList.push_back(S());
+    S().ris = risNorm;
+    ++cGroup;
+    return 0;
+  }
+
+  int CloseGroup() {
+    if (saveList.empty()) return rtf_ec_StackUnderflow;
+    TRVRTFReaderState& s = S();
+    bool outermost = saveList.size() == 1;
+    if (outermost) {
+      UpdateMarker();
+      if (r.OnEndParsing) r.OnEndParsing(r);
+    }
+    FlushCollected();
+    TRVRTFReaderState& restore = saveList.back();
+    if (s.rds == rdsFldInst && Trimmed(s.FieldCode()).starts_with(u"HYPERLINK")) {
+      restore.FieldCodePtr = s.FieldCodePtr;
+      restore.FieldInserted = s.FieldInserted;
+    }
+    if (s.rds == rdsNorm)
+      if (int rc = Flush(outermost && r.ProcessFinalPar ? Brk::Line : Brk::None)) return rc;
+    if (s.rds != restore.rds)
+      if (int rc = EndDestination(s.rds)) return rc;
+    if (s.HFType != restore.HFType && s.HFType != rtf_hf_MainText && r.OnHeaderFooter) {
+      EndTablesForHeaderFooter();
+      bool supported = false;
+      r.OnHeaderFooter(r, s.HFType, false, supported);
+      position = rtf_ts_NewPara;  // the main text goes on in a paragraph of its own
+    }
+    if (s.rds == rdsPN && restore.rds != rdsPN && s.PNMarker) restore.ParaProps.MarkerPtr = s.PNMarker;
+    // Header and footer positions belong to the section, not to the group.
+    int32_t headerY = s.SectProps.HeaderYTw, footerY = s.SectProps.FooterYTw;
+    r.state_ = std::move(restore);
+    r.state_.SectProps.HeaderYTw = headerY;
+    r.state_.SectProps.FooterYTw = footerY;
+    saveList.pop_back();
+    --cGroup;
+    return 0;
+  }
+
+  int EndDestination(TRTFrds rds) {
+    switch (rds) {
+      case rdsFontTable: RemoveCharsetSuffixes(); return 0;
+      case rdsBmkStart:
+        if (r.OnBookmarkStart) r.OnBookmarkStart(r, bmkName);
+        bmkName.clear();
+        return 0;
+      default: return 0;
+    }
+  }
+
+  void RemoveCharsetSuffixes() {
+    static const struct {
+      uint8_t charset;
+      std::u16string_view suffix;
+    } suffixes[] = {{161, u" greek"}, {162, u" tur"}, {186, u" baltic"}, {204, u" cyr"}, {238, u" ce"}};
+    for (int i = 0; i < r.fonts_.Count(); ++i) {
+      TRVRTFFont& f = r.fonts_[i];
+      for (const auto& s : suffixes) {
+        if (f.Charset != s.charset || f.Name.size() <= s.suffix.size()) continue;
+        std::u16string_view tail = std::u16string_view(f.Name).substr(f.Name.size() - s.suffix.size());
+        if (rtl::SameText(tail, s.suffix)) f.Name.resize(f.Name.size() - s.suffix.size());
+      }
+    }
+  }
+
+  // --- destinations ------------------------------------------------------------
+  int ChangeDestination(int n) {
+    TRVRTFReaderState& s = S();
+    if (s.rds == rdsSkip) return 0;
+    if (s.rds == rdsUpr) {
+      if (n != 47) return 0;
+      for (size_t i = saveList.size(); i-- > 0;)
+        if (saveList[i].rds != rdsUpr) {
+          s.rds = saveList[i].rds;
+          break;
+        }
+      return 0;
+    }
+    FlushCollected();
+    switch (n) {
+      case 1: s.rds = rdsShpPict; break;
+      case 2: s.rds = shppictInserted ? rdsSkip : rdsNorm; break;
+      case 3: s.rds = rdsPict; break;  // picture data is read and dropped
+      case 5:
+        r.fonts_.Clear();
+        defFontIndex = -1;
+        s.rds = rdsFontTable;
+        break;
+      case 7:
+        r.colors_.assign(1, clWindowText);
+        s.rds = rdsColorTable;
+        break;
+      case 12:
+        SyncTable(true);
+        if (int rc = Flush(Brk::None)) return rc;
+        bmkName.clear();
+        collected.clear();
+        s.rds = rdsBmkStart;
+        break;
+      case 13: s.rds = rdsInfo; break;
+      case 14:
+      case 15:
+      case 16:
+        s.rds = s.rds != rdsInfo ? rdsSkip : n == 14 ? rdsAuthor : n == 15 ? rdsTitle : rdsDocComm;
+        break;
+      case 17:
+        SyncTable(true);
+        if (int rc = Flush(Brk::None)) return rc;
+        s.rds = rdsField;
+        break;
+      case 18:
+        if (s.rds == rdsField) {
+          s.rds = rdsFldInst;
+          s.FieldCodePtr.reset();
+          s.FieldInserted = false;
+        }
+        break;
+      case 19:
+        s.rds = s.FieldInserted ? rdsSkip : rdsNorm;
+        s.FieldInserted = false;
+        break;
+      case 20: s.rds = rdsNorm; break;
+      case 21: case 22: case 23: case 24: case 25: case 26: case 27: case 28: return HeaderFooter(n);
+      case 30:
+      case 31: s.rds = s.rds == rdsPN ? (n == 30 ? rdsPNTextAfter : rdsPNTextBefore) : rdsSkip; break;
+      case 32:
+        s.PNMarker = std::make_shared<TRVRTFMarkerProperties>();
+        s.rds = rdsPN;
+        break;
+      case 36: break;  // a list name outside a list changes nothing
+      case 43: s.rds = rdsNorm; break;  // objects are read as their result text
+      case 45: s.rds = rdsNorm; break;
+      case 46: s.rds = rdsUpr; break;
+      default: s.rds = rdsSkip; break;  // footnotes, style sheet, lists and the skipped groups
+    }
+    return 0;
+  }
+
+  int HeaderFooter(int n) {
+    static const TRVRTFHeaderFooterType kinds[] = {rtf_hf_Header,  rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL,
+                                                   rtf_hf_Header,  rtf_hf_Footer, rtf_hf_HeaderF, rtf_hf_FooterF};
+    TRVRTFHeaderFooterType kind = kinds[n - 21];
+    TRVRTFReaderState& s = S();
+    if (!r.OnHeaderFooter || hfRead[kind]) {
+      s.rds = rdsSkip;
+      return 0;
+    }
+    hfRead[kind] = true;
+    s.HFType = kind;
+    bool supported = false;
+    r.OnHeaderFooter(r, kind, true, supported);
+    if (supported) {
+      // Main text still pending is not the header's.
+      if (int rc = Flush(Brk::None)) return rc;
+      s.rds = rdsNorm;
+      position = rtf_ts_NewPara;
+    } else {
+      s.rds = rdsSkip;
+    }
+    return 0;
+  }
+
+  // --- properties ----------------------------------------------------------------
+  TRVRTFBorderSide* CurrentBorderSide() {
+    TRVRTFReaderState& s = S();
+    switch (s.CurrentBorderType) {
+      case rtf_bt_Para: return &s.ParaProps.Border().Side(s.ParaProps.CurBorderSide);
+      case rtf_bt_Row: {
+        TRVRTFRowProperties& row = s.MutableRowProps();
+        return &row.Border.Side(row.CurBorderSide);
+      }
+      case rtf_bt_Cell: {
+        TRVRTFCellProperties& cell = s.MutableRowProps().LastCell();
+        return &cell.Border.Side(cell.CurBorderSide);
+      }
+      default: return nullptr;
+    }
+  }
+
+  TRVRTFTab& CurrentTab() {
+    TRVRTFTabList& tabs = S().ParaProps.Tabs();
+    if (tabs.empty()) tabs.emplace_back();
+    return tabs.back();
+  }
+
+  void SetStyleBit(unsigned& set, unsigned bit, bool on) { set = on ? (set | bit) : (set & ~bit); }
+
+  void WidthKeyword(bool& invert, int32_t& width, int32_t unit) {
+    if (unit == 2) {
+      if (!invert) {
+        invert = true;
+        width = -width;
+      }
+    } else if (unit != 3) {
+      width = 0;
+    }
+  }
+
+  int ApplyProperty(int n, int32_t v) {
+    TRVRTFReaderState& s = S();
+    switch (s.rds) {
+      case rdsSkip:
+      case rdsUpr:
+      case rdsPict:
+      case rdsObject:
+      case rdsObjData:
+      case rdsPNSecLvl: return 0;
+      case rdsColorTable:
+        if (n >= 78 && n <= 80 && !r.colors_.empty()) {
+          TColor& c = r.colors_.back();
+          if (c == clWindowText) c = 0;
+          c |= static_cast<TColor>(v & 0xFF) << ((n - 78) * 8);
+        }
+        return 0;
+      case rdsPN: return NumberingProperty(n, v);
+      default: break;
+    }
+    if (n == 67) return UnicodeChar(v);
+    if (n >= 108 && n <= 121) return 0;  // numbering outside a {\pn} group
+    return GeneralProperty(n, v);
+  }
+
+  int NumberingProperty(int n, int32_t v) {
+    if (n < 108 || n > 121) return n == 67 ? UnicodeChar(v) : 0;
+    TRVRTFMarkerProperties& m = Mutable(S().PNMarker);
+    switch (n) {
+      case 108: m.Level = v; break;
+      case 109: m.Hanging = true; break;
+      case 110: m.ListType = static_cast<TRVRTFParaListType>(v); break;
+      case 111: SetStyleBit(m.FontStyle, fsBold, v != 0); break;
+      case 112: SetStyleBit(m.FontStyle, fsItalic, v != 0); break;
+      case 113: SetStyleBit(m.FontStyle, fsUnderline, v != 0); break;
+      case 114: SetStyleBit(m.FontStyle, fsStrikeOut, v != 0); break;
+      case 115:
+        if (ValidColor(v)) m.Color = r.colors_[static_cast<size_t>(v)];
+        m.FixedProperties |= rtfmp_Color;
+        break;
+      case 116:
+        m.FontIndex = r.fonts_.GetFontIndex(v, defFontNumber);
+        m.FixedProperties |= rtfmp_FontIndex;
+        break;
+      case 117:
+        m.FontSize = HalfToEven(v);
+        m.FixedProperties |= rtfmp_Size;
+        break;
+      case 118: m.IndentTw = v; break;
+      case 119: m.SpaceTw = v; break;
+      case 120: m.Alignment = static_cast<TRVRTFAlignment>(v); break;
+      case 121: m.Start = v; break;
+    }
+    return 0;
+  }
+
+  int GeneralProperty(int n, int32_t v) {
+    TRVRTFReaderState& s = S();
+    TRVRTFCharProperties& cp = s.CharProps;
+    TRVRTFParaProperties& pp = s.ParaProps;
+    TRVRTFDocProperties& doc = r.docProps_;
+    switch (n) {
+      case 0: SetStyleBit(cp.Style, fsBold, v != 0); break;
+      case 1: SetStyleBit(cp.Style, fsItalic, v != 0); break;
+      case 2: SetStyleBit(cp.Style, fsStrikeOut, v != 0); break;
+      case 3:
+        SetStyleBit(cp.Style, fsUnderline, v != 0);
+        cp.UnderlineType = 0;
+        break;
+      case 4:
+        SetStyleBit(cp.Style, fsUnderline, v != 0);
+        if (v > 0 && v <= 12) cp.UnderlineType = v;
+        break;
+      case 5: if (ValidColor(v)) cp.UnderlineColor = r.colors_[static_cast<size_t>(v)]; break;
+      case 6: cp.BiDiMode = static_cast<TRVRTFBiDiMode>(v); break;
+      case 7: cp.CharScaleX = v; break;
+      case 8: cp.CharSpacingTw = v; break;
+      case 9: cp.SScriptType = static_cast<TRVRTFSScriptType>(v); break;
+      case 10: cp.VShiftPt = v; break;
+      case 11: cp.VShiftPt = -v; break;
+      case 12: SetStyleBit(cp.StyleEx, rtf_fs_AllCaps, v != 0); break;
+      case 13: cp.SizeDouble = v; break;
+      case 14: if (ValidColor(v)) cp.Color = r.colors_[static_cast<size_t>(v)]; break;
+      case 15:
+        if (cp.Highlight < 0 && ValidColor(v)) cp.BackColor = r.colors_[static_cast<size_t>(v)];
+        if (cp.BackColor == clWindowText) cp.BackColor = clNone;
+        break;
+      case 16:
+        cp.Highlight = v;
+        if (r.ConvertHighlight == rtf_hl_FixedColors) cp.BackColor = HighlightColor(v);
+        else if (r.ConvertHighlight == rtf_hl_ColorTable && ValidColor(v)) {
+          cp.BackColor = r.colors_[static_cast<size_t>(v)];
+          if (cp.BackColor == clWindowText) cp.BackColor = clNone;
+        }
+        break;
+      case 17: cp.Language = v; break;
+      case 18: s.DefLanguage = v; break;
+      case 19:
+        pp.LineSpacing = v;
+        pp.LineSpacingMulti = false;
+        break;
+      case 20: pp.LineSpacingMulti = v != 0; break;
+      case 21: pp.PageBreakBefore = true; break;
+      case 22: pp.LeftIndentTw = v; break;
+      case 23: pp.RightIndentTw = v; break;
+      case 24: pp.FirstIndentTw = v; break;
+      case 25: s.SectProps.ColumnCount = v; break;
+      case 26: s.SectProps.PageNumberXTw = v; break;
+      case 27: s.SectProps.PageNumberYTw = v; break;
+      case 28: s.SectProps.HeaderYTw = v; break;
+      case 29: s.SectProps.FooterYTw = v; break;
+      case 30: r.widowOrphan_ = true; break;
+      case 31: s.SectProps.HasTitlePage = true; break;
+      case 32: doc.PaperWidthTw = v; break;
+      case 33: doc.PaperHeightTw = v; break;
+      case 34: doc.LeftMarginTw = v; break;
+      case 35: doc.RightMarginTw = v; break;
+      case 36: doc.TopMarginTw = v; break;
+      case 37: doc.BottomMarginTw = v; break;
+      case 38: doc.PageNumberStart = v; break;
+      case 39: s.SectProps.SectionBreakType = static_cast<TRVRTFSectionBreakType>(v); break;
+      case 40: s.SectProps.PageNumberFormat = static_cast<TRVRTFPageNumberFormat>(v); break;
+      case 41: doc.FacingPages = v != 0; break;
+      case 42: doc.MirrorMargins = v != 0; break;
+      case 43: doc.Landscape = v != 0; break;
+      case 44: doc.ViewScale = v; break;
+      case 45: doc.ZoomKind = v >= 0 && v <= 2 ? static_cast<TRVRTFZoomKind>(v) : rtf_zk_None; break;
+      case 46: pp.Alignment = static_cast<TRVRTFAlignment>(v); break;
+      case 47: pp.BiDiMode = static_cast<TRVRTFBiDiMode>(v); break;
+      case 48: pp.Reset(); break;
+      case 49: {
+        int32_t skip = cp.SkipAnsiCount;
+        cp.Reset(s.DefLanguage, DefFontIndex());
+        cp.SkipAnsiCount = skip;
+        break;
+      }
+      case 50: s.SectProps = TRVRTFSectionProperties{}; break;
+      case 51:
+        if (s.rds == rdsFontTable) {
+          FlushCollected();
+          r.fonts_.Add(v);
+          defFontIndex = -1;
+        } else if (s.rds == rdsNorm || s.rds == rdsBmkStart || s.rds == rdsFldInst) {
+          cp.FontIndex = r.fonts_.GetFontIndex(v, defFontNumber);
+        }
+        break;
+      case 53:
+        if (s.rds == rdsNorm) {
+          defFontNumber = v;
+          defFontIndex = -1;
+        }
+        break;
+      case 54: pp.SpaceBeforeTw = v; break;
+      case 55: pp.SpaceAfterTw = v; break;
+      case 56: s.CurrentBorderType = rtf_bt_Char; break;
+      case 57:
+        if (TRVRTFBorderSide* side = CurrentBorderSide(); side && side->BorderType == 0) {
+          side->BorderType = v;
+          if (v != 0 && side->WidthTw == 0) side->WidthTw = 10;
+        }
+        break;
+      case 58:
+        s.CurrentBorderType = rtf_bt_Para;
+        pp.CurBorderSide = static_cast<TRVRTFSide>(v);
+        break;
+      case 59: if (TRVRTFBorderSide* side = CurrentBorderSide()) side->WidthTw = v; break;
+      case 60:
+        if (TRVRTFBorderSide* side = CurrentBorderSide(); side && ValidColor(v))
+          side->Color = r.colors_[static_cast<size_t>(v)];
+        break;
+      case 61: pp.Border().Side(pp.CurBorderSide).SpaceTw = v; break;
+      case 62:
+        if (ValidColor(v)) pp.Color = r.colors_[static_cast<size_t>(v)];
+        if (pp.Color == clWindowText) pp.Color = clNone;
+        break;
+      case 63: if (ValidColor(v)) pp.ForeColor = r.colors_[static_cast<size_t>(v)]; break;
+      case 64: pp.Shading = v; break;
+      case 65: pp.OutlineLevel = Clamp32(int64_t{v} + 1); break;
+      case 66: r.codePage_ = static_cast<unsigned>(v); break;
+      case 68: cp.SkipAnsiCount = v; break;
+      case 69:
+        if (r.OnRequiredPageBreak) {
+          SyncTable(true);
+          if (int rc = Flush(Brk::None)) return rc;
+          r.OnRequiredPageBreak(r);
+        }
+        break;
+      case 70: return Hidden(v != 0);
+      case 71: pp.KeepLinesTogether = v != 0; break;
+      case 72: pp.KeepWithNext = v != 0; break;
+      case 73: pp.WidowOrphanControl = static_cast<TRVRTFParaWidowOrphanControl>(v); break;
+      case 74:
+        CurrentTab().PositionTW = v;
+        pp.Tabs().emplace_back();
+        break;
+      case 75: CurrentTab().Align = static_cast<TRVRTFTabAlign>(v); break;
+      case 76: CurrentTab().Leader = static_cast<TRVRTFTabLeader>(v); break;
+      case 77: CurrentTab().IsListTab = true; break;
+      case 81:
+        if (s.rds == rdsFontTable && r.fonts_.Count() > 0)
+          r.fonts_[r.fonts_.Count() - 1].Family = static_cast<uint8_t>(v);
+        break;
+      case 82:
+        if (s.rds == rdsFontTable && r.fonts_.Count() > 0)
+          r.fonts_[r.fonts_.Count() - 1].Charset = v >= 256 ? 77 : static_cast<uint8_t>(v);
+        break;
+      case 83: pp.StyleSheetIndex = -1; break;  // no style sheet is read
+      case 84: cp.StyleSheetIndex = -1; break;
+      case 137: pp.ListOverrideIndex = -1; break;  // no override table is read
+      case 139: pp.ListLevel = v; break;
+      case 142: doc.FootnotePageRestart = v != 0; break;
+      case 143: return RowEnd();
+      case 144: return CellEnd();
+      case 145:
+        pp.InTable = true;
+        if (pp.NestingLevel == 0) pp.NestingLevel = 1;
+        break;
+      case 146:
+        pp.NestingLevel = v;
+        if (v > 0) pp.InTable = true;
+        break;
+      case 186: pp.NoTableEv = true; break;
+      default:
+        if (n >= 147 && n <= 193) RowProperty(n, v);
+        break;
+    }
+    return 0;
+  }
+
+  void RowProperty(int n, int32_t v) {
+    TRVRTFReaderState& s = S();
+    if (n == 148) {
+      s.RowPropsPtr = std::make_shared<TRVRTFRowProperties>();
+      return;
+    }
+    if (n == 183 || n == 185) {
+      s.CurrentBorderType = n == 183 ? rtf_bt_Row : rtf_bt_Cell;
+      TRVRTFRowProperties& row = s.MutableRowProps();
+      if (n == 183) row.CurBorderSide = static_cast<TRVRTFSide>(v);
+      else row.LastCell().CurBorderSide = static_cast<TRVRTFSide>(v);
+      return;
+    }
+    if (n == 184) {
+      s.CurrentBorderType = rtf_bt_Other;
+      return;
+    }
+    TRVRTFRowProperties& row = s.MutableRowProps();
+    auto scaled = [](int32_t x) { return x >= 1 ? Clamp32(int64_t{x} * 15) : x; };
+    switch (n) {
+      case 147: row.LastRow = true; break;
+      case 149:
+        row.Alignment = static_cast<TRVRTFAlignment>(v);
+        row.AlignmentDefined = true;
+        break;
+      case 150: row.GapHTw = v; break;
+      case 151: row.LeftTw = v; break;
+      case 152: row.HeightTw = v < 0 ? -v : v; break;
+      case 153: row.Heading = true; break;
+      case 154: row.PaddingTw[rtf_side_Left] = v; break;
+      case 155: row.PaddingTw[rtf_side_Right] = v; break;
+      case 156: row.PaddingTw[rtf_side_Top] = v; break;
+      case 157: row.PaddingTw[rtf_side_Bottom] = v; break;
+      case 158: row.UsePadding[rtf_side_Left] = v == 3; break;
+      case 159: row.UsePadding[rtf_side_Right] = v == 3; break;
+      case 160: row.UsePadding[rtf_side_Top] = v == 3; break;
+      case 161: row.UsePadding[rtf_side_Bottom] = v == 3; break;
+      case 162: row.SpacingTw[rtf_side_Left] = v; break;
+      case 163: row.SpacingTw[rtf_side_Right] = v; break;
+      case 164: row.SpacingTw[rtf_side_Top] = v; break;
+      case 165: row.SpacingTw[rtf_side_Bottom] = v; break;
+      case 166: row.UseSpacing[rtf_side_Left] = v == 3; break;
+      case 167: row.UseSpacing[rtf_side_Right] = v == 3; break;
+      case 168: row.UseSpacing[rtf_side_Top] = v == 3; break;
+      case 169: row.UseSpacing[rtf_side_Bottom] = v == 3; break;
+      case 170: row.BestWidth = row.InvertWidth ? -v : v; break;
+      case 171: WidthKeyword(row.InvertWidth, row.BestWidth, v); break;
+      case 172: row.KeepTogether = true; break;
+      case 190:
+        row.BestWidth = scaled(v);
+        row.DuvoZareSpecial = true;
+        break;
+      case 193:
+        row.BestWidth = v;
+        row.DuvoZareSpecial = true;
+        break;
+      default: CellProperty(row, n, v); break;
+    }
+  }
+
+  void CellProperty(TRVRTFRowProperties& row, int n, int32_t v) {
+    if (n == 182) {
+      row.LastCell().RightBoundaryTw = v;
+      row.CellProps.push_back(std::make_shared<TRVRTFCellProperties>());
+      row.AssumedLastCell = true;
+      row.NewCellProps = true;
+      return;
+    }
+    TRVRTFCellProperties& cell = row.LastCell();
+    switch (n) {
+      case 173: if (cell.VMerge != rtf_cm_First) cell.VMerge = static_cast<TRVRTFCellMerge>(v); break;
+      case 174: if (cell.HMerge != rtf_cm_First) cell.HMerge = static_cast<TRVRTFCellMerge>(v); break;
+      case 175: cell.TextFlow = static_cast<TRVRTFCellTextFlow>(v); break;
+      case 176: cell.BestWidth = cell.InvertWidth ? -v : v; break;
+      case 177: WidthKeyword(cell.InvertWidth, cell.BestWidth, v); break;
+      case 178:
+        if (ValidColor(v)) cell.Color = r.colors_[static_cast<size_t>(v)];
+        if (cell.Color == clWindowText) cell.Color = clNone;
+        break;
+      case 179: if (ValidColor(v)) cell.ForeColor = r.colors_[static_cast<size_t>(v)]; break;
+      case 180: cell.Shading = v; break;
+      case 181: cell.VAlign = static_cast<TRVRTFVAlign>(v); break;
+      case 188:
+        cell.BestWidth = v >= 1 ? Clamp32(int64_t{v} * 15) : v;
+        row.DuvoZareSpecial = true;
+        break;
+      case 189:
+        cell.BestHeightTw = Clamp32(int64_t{v} * 15);
+        row.DuvoZareSpecial = true;
+        break;
+      case 191:
+        cell.BestWidth = v;
+        row.DuvoZareSpecial = true;
+        break;
+      case 192:
+        cell.BestHeightTw = v;
+        row.DuvoZareSpecial = true;
+        break;
+      default: break;
+    }
+  }
+
+  int Hidden(bool on) {
+    TRVRTFReaderState& s = S();
+    if (on != s.CharProps.Hidden && s.rds != rdsStyleSheetEntry) {
+      forceEmpty = on;
+      if (on && !Pending()) s.CharProps.Hidden = true;
+      int rc = rowJustEnded ? 0 : Flush(Brk::None);
+      forceEmpty = false;
+      if (rc) return rc;
+    }
+    s.CharProps.Hidden = on;
+    return 0;
+  }
+
+  int RowEnd() {
+    TRVRTFReaderState& s = S();
+    s.MutableRowProps().Complete();
+    SyncTable(true);
+    byteRun.clear();
+    uniRun.clear();
+    RaiseTable(rvf_tbl_RowEnd);
+    return 0;
+  }
+
+  int CellEnd() {
+    SyncTable(true);
+    r.endingCell_ = true;
+    int rc = Flush(Brk::Line);
+    r.endingCell_ = false;
+    if (rc) return rc;
+    position = rtf_ts_NewPara;
+    RaiseTable(rvf_tbl_CellEnd);
+    return 0;
+  }
+
+  // --- control words ---------------------------------------------------------------
+  int ControlWord() {
+    if (AtEnd()) return rtf_ec_EndOfFile;
+    unsigned char c = 0;
+    Next(c);
+    if (!rtl::IsRtfLetter(c)) {
+      char sym = static_cast<char>(c);
+      return Dispatch(std::string_view(&sym, 1), 0, false);
+    }
+    rtl::RtfControlWord word;
+    rtl::ScanRtfControlWord(*this, c, word);
+    return Dispatch(std::string_view(word.name, static_cast<size_t>(word.length)), word.value, word.hasParam);
+  }
+
+  int Dispatch(std::string_view keyword, int32_t param, bool hasParam) {
+    if (r.OnTranslateKeyword) {
+      std::string text;
+      bool doDefault = true;
+      r.OnTranslateKeyword(r, std::string(keyword), param, hasParam, text, doDefault);
+      for (char c : text)
+        if (int rc = EnterByte(static_cast<unsigned char>(c))) return rc;
+      if (!doDefault) return 0;
+    }
+    const TRVRTFsymbol* sym = FindKeyword(keyword);
+    TRVRTFReaderState& s = S();
+    if (!sym) {
+      if (skipDestIfUnk) s.rds = rdsSkip;
+      skipDestIfUnk = false;
+      return 0;
+    }
+    skipDestIfUnk = false;
+    switch (sym->Kwd) {
+      case rtf_kwd_Char:
+        if (skipNext > 0) {
+          --skipNext;
+          return 0;
+        }
+        return EnterByte(static_cast<unsigned char>(sym->Idx));
+      case rtf_kwd_WideChar:
+        if (skipNext > 0) {
+          --skipNext;
+          return 0;
+        }
+        if (s.rds == rdsNorm && r.OnNewUnicodeText) return EnterWide(static_cast<char16_t>(sym->DefValue));
+        return sym->Idx != 0 ? EnterByte(static_cast<unsigned char>(sym->Idx)) : 0;
+      case rtf_kwd_Dest: return ChangeDestination(sym->Idx);
+      case rtf_kwd_Prop: {
+        int32_t value = sym->UseDef || !hasParam ? sym->DefValue : param;
+        if (s.rds == rdsNorm && (sym->AffectTo == rtf_af_CharProp || sym->AffectTo == rtf_af_BothProp))
+          if (int rc = Flush(Brk::None)) return rc;
+        return ApplyProperty(sym->Idx, value);
+      }
+      case rtf_kwd_Spec:
+        if ((s.rds == rdsSkip || s.rds == rdsUpr) && sym->Idx != 0) return 0;
+        if (sym->Idx == 0) {
+          if (param > 0) {
+            s.ris = risBin;
+            cbBin = param;
+          }
+        } else if (sym->Idx == 1) {
+          s.ris = risHex;
+          hexCount = 0;
+          hexValue = 0;
+        } else {
+          skipDestIfUnk = true;
+        }
+        return 0;
+    }
+    return rtf_ec_BadTable;
+  }
+
+  // --- the loop -----------------------------------------------------------------------
+  int Finish() {
+    UpdateMarker();
+    for (int i = tableLevel; i > 0; --i) RaiseTable(rvf_tbl_TableForcedEnd);
+    if (!r.colors_.empty()) r.colors_.pop_back();  // opened by the table's final ";"
+    // A missing "}" still reports the text read up to the end.
+    int rc = Pending() ? Flush(Brk::None) : 0;
+    return cGroup > 0 ? rtf_ec_UnmatchedBrace : rc;
+  }
+
+  int Parse() {
+    for (;;) {
+      unsigned char c = 0;
+      if (!Next(c)) return Finish();
+      TRVRTFReaderState& s = S();
+      if (s.ris == risBin) {
+        int rc = EnterByte(c);
+        if (--cbBin <= 0) s.ris = risNorm;
+        if (rc) return rc;
+        continue;
+      }
+      switch (c) {
+        case '\r':
+        case '\n': continue;
+        case '\\':
+          if (int rc = ControlWord()) return rc;
+          continue;
+        case '{':
+          skipNext = 0;
+          if (int rc = OpenGroup()) return rc;
+          continue;
+        case '}':
+          skipNext = 0;
+          if (int rc = CloseGroup()) return rc;
+          if (cGroup == 0) return Finish();
+          continue;
+        default: break;
+      }
+      if (s.ris == risNorm) {
+        if (skipNext > 0) {
+          --skipNext;
+          continue;
+        }
+        if (s.rds == rdsNorm && !HiddenDropped() && c >= 0x20 && uniRun.empty() && Pending() &&
+            tableLevel == (s.ParaProps.InTable ? s.ParaProps.NestingLevel : 0) &&
+            !(c == 9 && r.TabAsSeparateChar)) {
+          byteRun.push_back(static_cast<char>(c));  // the common case: more of a pending run
+          continue;
+        }
+        if (int rc = EnterByte(c)) return rc;
+      } else if (s.ris == risHex) {
+        if (!IsHexDigit(c)) return rtf_ec_InvalidHex;
+        hexValue = hexValue * 16 + HexValue(c);
+        if (++hexCount == 2) {
+          s.ris = risNorm;
+          if (skipNext > 0) {
+            --skipNext;
+          } else if (int rc = EnterByte(static_cast<unsigned char>(hexValue))) {
+            return rc;
+          }
+        }
+      } else {
+        return rtf_ec_Assertion;
+      }
+    }
+  }
+
+  void Reset() {
+    cGroup = 0;
+    cbBin = 0;
+    hexCount = hexValue = 0;
+    skipDestIfUnk = false;
+    skipNext = 0;
+    saveList.clear();
+    byteRun.clear();
+    uniRun.clear();
+    position = rtf_ts_NewPara;
+    forceEmpty = false;
+    tableLevel = 0;
+    rowJustEnded = false;
+    collected.clear();
+    bmkName.clear();
+    defFontNumber = 0;
+    defFontIndex = -1;
+    hfRead = {};
+    shppictInserted = false;
+    useLast = false;
+    idx = len = 0;
+  }
+};
+
+TRVRTFReader::TRVRTFReader() : impl_(std::make_unique<Impl>(*this)) {}
+TRVRTFReader::~TRVRTFReader() = default;
+
+void TRVRTFReader::Clear() {
+  FindKeyword("");  // sorts the keyword table once per process
+  impl_->Reset();
+  fonts_.Clear();
+  colors_.clear();
+  docProps_ = TRVRTFDocProperties{};
+  state_ = TRVRTFReaderState{};
+  codePage_ = DefCodePage;
+  widowOrphan_ = false;
+  endingCell_ = false;
+}
+
+TRVRTFErrorCode TRVRTFReader::ReadFromFile(const std::string& fileName) {
+  std::unique_ptr<rtl::FileStream> file;
+  try {
+    file = std::make_unique<rtl::FileStream>(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  } catch (...) {
+    return rtf_ec_FileOpenError;
+  }
+  return ReadFromStream(*file);
+}
+
+TRVRTFErrorCode TRVRTFReader::ReadFromStream(rtl::Stream& stream) {
+  Impl& p = *impl_;
+  int rc = rtf_ec_OK;
+  try {
+    int64_t start = stream.Position();
+    Clear();
+    p.stream = &stream;
+    p.size = std::max<int64_t>(0, stream.Size() - start);
+    p.consumed = 0;
+    p.callProgress = p.size > kProgressThreshold && OnProgress != nullptr;
+    p.progress = 0;
+    p.progressCounter = kProgressRefills;
+    if (p.callProgress) OnProgress(*this, rvprtfprStarting, 0);
+    try {
+      rc = p.Parse();
+    } catch (...) {
+      rc = rtf_ec_Exception;
+    }
+    if (p.callProgress) OnProgress(*this, rvprtfprEnding, 0);
+  } catch (...) {
+    rc = rtf_ec_Exception;
+  }
+  p.stream = nullptr;
+  endingCell_ = false;
+  return static_cast<TRVRTFErrorCode>(rc);
+}
+
+std::u16string TRVRTFReader::AnsiToUnicode(std::string_view s, unsigned codePage) const {
+  if (s.empty()) return {};
+  try {
+    return rtl::MultiByteToWide(codePage, s);
+  } catch (const rtl::ConvertError&) {
+  }
+  if (codePage != 0) {
+    try {
+      return rtl::MultiByteToWide(rtl::CP_ACP, s);
+    } catch (const rtl::ConvertError&) {
+    }
+  }
+  return std::u16string(s.size(), u'?');
+}
+
+std::string TRVRTFReader::UnicodeToAnsi(std::u16string_view s) const {
+  try {
+    return rtl::WideToMultiByte(codePage_, s);
+  } catch (const rtl::ConvertError&) {
+  }
+  try {
+    return rtl::WideToMultiByte(rtl::CP_ACP, s);
+  } catch (const rtl::ConvertError&) {
+  }
+  return std::string(s.size(), '?');
+}
+
+unsigned TRVRTFReader::GetCurrentCodePage() const {
+  int fi = state_.CharProps.FontIndex;
+  if (fi < 0 || fi >= fonts_.Count()) return DefCodePage;
+  return rtl::CharsetToCodePage(fonts_[fi].Charset);
+}
+
+bool TRVRTFReader::GetWidowOrphanControl(const TRVRTFParaProperties& pp) const {
+  if (pp.WidowOrphanControl == rtf_woc_On) return true;
+  if (pp.WidowOrphanControl == rtf_woc_Off) return false;
+  return widowOrphan_;
+}
+
+}  // namespace richtext

@@ -1,0 +1,136 @@
+#pragma once
+// The RTF reader: reads an RTF file or stream once per call, keeps the
+// document tables it finds (fonts, colours, information) and reports the
+// document's text, breaks and tables through events. It never throws: every
+// outcome is a TRVRTFErrorCode.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "richtext/import/rtf_types.h"
+
+namespace rtl {
+class Stream;
+}
+
+namespace richtext {
+
+// Destinations, in the order the reader numbers them.
+enum TRTFrds {
+  rdsNorm, rdsSkip, rdsFontTable, rdsStyleSheet, rdsColorTable, rdsStyleSheetEntry, rdsPict, rdsShpPict,
+  rdsObject, rdsObjData, rdsBmkStart, rdsInfo, rdsAuthor, rdsTitle, rdsDocComm, rdsField, rdsFldInst, rdsPN,
+  rdsPNTextAfter, rdsPNTextBefore, rdsPNSecLvl, rdsListTable, rdsList, rdsListLevel, rdsListName,
+  rdsListLevelText, rdsListLevelNumbers, rdsLOTable, rdsLO, rdsLOLevel, rdsUpr
+};
+enum TRTFris { risNorm, risBin, risHex };
+
+// The formatting in effect; every "{" saves a copy and "}" restores it.
+struct TRVRTFReaderState {
+  int32_t DefLanguage = 0;
+  TRVRTFCharProperties CharProps;
+  TRVRTFParaProperties ParaProps;
+  TRVRTFSectionProperties SectProps;
+  std::shared_ptr<const TRVRTFRowProperties> RowPropsPtr;
+  bool InNote = false;
+  TRVRTFCurrentBorderType CurrentBorderType = rtf_bt_Para;
+  TRTFrds rds = rdsNorm;
+  TRTFris ris = risNorm;
+  std::shared_ptr<const std::u16string> FieldCodePtr;
+  bool FieldInserted = false;
+  TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
+  std::shared_ptr<const TRVRTFMarkerProperties> PNMarker;  // the {\pn} group's marker
+
+  const std::u16string& FieldCode() const;
+  const TRVRTFRowProperties& RowProps() const;
+  TRVRTFRowProperties& MutableRowProps() { return Mutable(RowPropsPtr); }
+};
+
+struct TRVRTFFont {
+  int32_t Number = 0;
+  std::u16string Name;
+  uint8_t Family = 0;
+  uint8_t Charset = 1;  // DEFAULT_CHARSET
+};
+
+class TRVRTFFontList {
+ public:
+  int Count() const { return static_cast<int>(fonts_.size()); }
+  const TRVRTFFont& operator[](int i) const { return fonts_[static_cast<size_t>(i)]; }
+  TRVRTFFont& operator[](int i) { return fonts_[static_cast<size_t>(i)]; }
+  // First font numbered `number`, else the first numbered `def`, else 0 (also
+  // for an empty list: check the index before use).
+  int GetFontIndex(int32_t number, int32_t def) const;
+  void Add(int32_t number);
+  void Clear() { fonts_.clear(); }
+
+ private:
+  std::vector<TRVRTFFont> fonts_;
+};
+
+class TRVRTFReader {
+ public:
+  TRVRTFReader();
+  ~TRVRTFReader();
+  TRVRTFReader(const TRVRTFReader&) = delete;
+  TRVRTFReader& operator=(const TRVRTFReader&) = delete;
+
+  TRVRTFErrorCode ReadFromFile(const std::string& fileName);
+  TRVRTFErrorCode ReadFromStream(rtl::Stream& stream);
+  void Clear();
+
+  // Settings.
+  unsigned DefCodePage = 0;
+  TRVRTFHighlightConvert ConvertHighlight = rtf_hl_FixedColors;
+  bool ProcessFinalPar = false;
+  bool SkipHiddenText = false;
+  bool TabAsSeparateChar = false;
+  std::string BasePath;
+
+  // Events.
+  std::function<void(TRVRTFReader&, const std::string& text, TRVRTFPosition)> OnNewText;
+  std::function<void(TRVRTFReader&, const std::u16string& text, TRVRTFPosition)> OnNewUnicodeText;
+  std::function<void(TRVRTFReader&, TRVRTFHeaderFooterType, bool starting, bool& supported)> OnHeaderFooter;
+  std::function<void(TRVRTFReader&, TRVRTFTableEventKind, bool& processed)> OnTable;
+  std::function<void(TRVRTFReader&)> OnUpdateMarker;
+  std::function<void(TRVRTFReader&)> OnRequiredPageBreak;
+  std::function<void(TRVRTFReader&, const std::u16string& name)> OnBookmarkStart;
+  std::function<void(TRVRTFReader&, const std::string& keyword, int32_t param, bool hasParam, std::string& text,
+                     bool& doDefault)>
+      OnTranslateKeyword;
+  std::function<void(TRVRTFReader&, TRVRTFProgressStage, uint8_t percent)> OnProgress;
+  std::function<void(TRVRTFReader&)> OnEndParsing;
+
+  // What the consumer reads, also from inside the events.
+  const TRVRTFReaderState& RTFState() const { return state_; }
+  const TRVRTFFontList& FontTable() const { return fonts_; }
+  const std::vector<TColor>& ColorTable() const { return colors_; }
+  const TRVRTFDocProperties& DocProps() const { return docProps_; }
+  unsigned CodePage() const { return codePage_; }
+  bool WidowOrphanControl() const { return widowOrphan_; }
+  bool EndingCell() const { return endingCell_; }
+
+  std::u16string AnsiToUnicode(std::string_view s, unsigned codePage) const;
+  std::string UnicodeToAnsi(std::u16string_view s) const;
+  unsigned GetCurrentCodePage() const;
+  bool GetWidowOrphanControl(const TRVRTFParaProperties& pp) const;
+  bool GetCurrentWidowOrphanControl() const { return GetWidowOrphanControl(state_.ParaProps); }
+
+  // Groups open at once before the reading stops with rtf_ec_StackOverflow.
+  static constexpr int kMaxDepth = 10000;
+
+ private:
+  struct Impl;
+  friend struct Impl;
+  std::unique_ptr<Impl> impl_;
+  TRVRTFReaderState state_;
+  TRVRTFFontList fonts_;
+  std::vector<TColor> colors_;
+  TRVRTFDocProperties docProps_;
+  unsigned codePage_ = 0;
+  bool widowOrphan_ = false;
+  bool endingCell_ = false;
+};
+
+}  // namespace richtext
