@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "../reader_trace.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/test_support.h"
+
+namespace richtext::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> CorpusRtf() {
+  std::vector<fs::path> files;
+  fs::path root = testsupport::CorpusDir();
+  if (root.empty()) return files;
+  for (const char* dir : {"word-pandoc", "rtf-rtfparserkit", "word-poi"}) {
+    if (!fs::is_directory(root / dir)) continue;
+    for (const auto& e : fs::directory_iterator(root / dir))
+      if (e.path().extension() == ".rtf") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The whole text of a file as the consumer would convert it: runs joined,
+// a paragraph start as "\n".
+struct FileText {
+  TRVRTFErrorCode code;
+  std::u16string text;
+};
+
+FileText ReadText(const fs::path& file) {
+  Trace t;
+  std::u16string text;
+  auto add = [&](const std::u16string& s, TRVRTFPosition p) {
+    if (p != rtf_ts_ContinuePara && !text.empty()) text += u'\n';
+    text += s;
+  };
+  t.reader.OnNewText = [&](TRVRTFReader& r, const std::string& s, TRVRTFPosition p) {
+    add(r.AnsiToUnicode(s, r.GetCurrentCodePage()), p);
+  };
+  t.reader.OnNewUnicodeText = [&](TRVRTFReader&, const std::u16string& s, TRVRTFPosition p) { add(s, p); };
+  TRVRTFErrorCode code = t.reader.ReadFromFile(file.string());
+  return {code, text};
+}
+
+TEST(RtfReaderCorpus, EveryFileEndsWithItsCode) {
+  std::vector<fs::path> files = CorpusRtf();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  // Files that end with another code than rtf_ec_OK, and why.
+  const std::map<std::string, TRVRTFErrorCode> known = {};
+  for (const auto& f : files) {
+    auto start = std::chrono::steady_clock::now();
+    FileText r = ReadText(f);
+    auto it = known.find(f.filename().string());
+    TRVRTFErrorCode expected = it == known.end() ? rtf_ec_OK : it->second;
+    EXPECT_EQ(r.code, expected) << f << " " << RTFErrorCodeName(r.code);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << f;
+  }
+}
+
+TEST(RtfReaderCorpus, KnownTexts) {
+  fs::path root = testsupport::CorpusDir();
+  if (root.empty()) GTEST_SKIP() << "no corpus";
+  struct Case {
+    const char* file;
+    std::vector<std::u16string> contains;
+    std::vector<std::u16string> lacks;
+  } cases[] = {
+      {"word-pandoc/accent.rtf", {u"le caf\u00E9 o\u00F9 on ne fume pas"}, {u"\\par"}},
+      {"word-pandoc/unicode.rtf", {u"\u201C", u"\u2018", u"\uF0B7", u"\u03B1", u"\u00E4"}, {u"\u00E8a"}},
+      {"rtf-rtfparserkit/testHex.rtf", {u"ABC"}, {}},
+      {"rtf-rtfparserkit/testGreekEncoding.rtf", {u"\u03A9"}, {}},
+      {"rtf-rtfparserkit/testMultiByteHex.rtf", {u"\u304A\u5143\u6C17\u3067\u3059\u304B\uFF1F"}, {}},
+      {"rtf-rtfparserkit/testSpecialChars.rtf", {u"\u2014", u"\u2013", u"\u201C", u"\u201D"}, {}},
+  };
+  for (const auto& c : cases) {
+    fs::path f = root / c.file;
+    if (!fs::exists(f)) continue;
+    FileText r = ReadText(f);
+    EXPECT_EQ(r.code, rtf_ec_OK) << c.file;
+    for (const auto& s : c.contains)
+      EXPECT_NE(r.text.find(s), std::u16string::npos) << c.file << " lacks " << rtl::ToUtf8(s) << "\n"
+                                                      << rtl::ToUtf8(r.text);
+    for (const auto& s : c.lacks)
+      EXPECT_EQ(r.text.find(s), std::u16string::npos) << c.file << " has " << rtl::ToUtf8(s);
+  }
+}
+
+// Every corpus file cut short at 1,000 points still ends with a code.
+TEST(RtfReaderCorpus, CutFilesEndWithACode) {
+  std::vector<fs::path> files = testsupport::CorpusRun(CorpusRtf());
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  for (const auto& f : files) {
+    rtl::MemoryStream whole;
+    whole.LoadFromFile(f.string());
+    const std::string& bytes = whole.Bytes();
+    size_t step = std::max<size_t>(1, bytes.size() / 1000);
+    for (size_t cut = 0; cut < bytes.size(); cut += step) {
+      TRVRTFReader r;
+      r.OnNewText = [](TRVRTFReader&, const std::string&, TRVRTFPosition) {};
+      r.OnNewUnicodeText = [](TRVRTFReader&, const std::u16string&, TRVRTFPosition) {};
+      rtl::MemoryStream s(bytes.substr(0, cut));
+      TRVRTFErrorCode code = r.ReadFromStream(s);
+      EXPECT_NE(code, rtf_ec_Exception) << f << " cut at " << cut;
+      EXPECT_NE(code, rtf_ec_Assertion) << f << " cut at " << cut;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace richtext::test

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reader_trace.h"
+
+namespace richtext::test {
+namespace {
+
+// Inputs built to exhaust the reader: each must end with a code, without
+// growing with a parameter or with the nesting depth.
+TEST(RtfReaderHostile, EndWithACode) {
+  std::string cells;
+  for (int i = 0; i < 5000; ++i) cells += "\\cellx" + std::to_string(i * 10);
+  std::string unknown;
+  for (int i = 0; i < 1000000; ++i) unknown += "\\zq ";
+  struct Case {
+    const char* name;
+    std::string rtf;
+    TRVRTFErrorCode code;
+  } cases[] = {
+      {"deep nesting", std::string(1000000, '{'), rtf_ec_StackOverflow},
+      {"cells then nesting", "{\\rtf1\\trowd" + cells + std::string(100000, '{'), rtf_ec_StackOverflow},
+      {"huge picture", R"({\pict\picw2147483647\pich2147483647\bin2147483647 x})", rtf_ec_UnmatchedBrace},
+      {"long word", "{\\rtf1 \\" + std::string(10 << 20, 'k') + "}", rtf_ec_OK},
+      {"unknown words", "{\\rtf1 " + unknown + "}", rtf_ec_OK},
+      {"huge skip count", R"({\rtf1\uc2147483647 \u945 abc})", rtf_ec_OK},
+  };
+  for (const auto& c : cases) {
+    Trace t;
+    EXPECT_EQ(t.Read(c.rtf), c.code) << c.name;
+  }
+}
+
+TEST(RtfReaderHostile, NestedGroupsShareRowDefinitions) {
+  // Opening a group copies no cell list: the reading ends at the depth limit
+  // having held 10,000 states of a 5,000-cell row.
+  std::string rtf = "{\\rtf1\\trowd";
+  for (int i = 0; i < 5000; ++i) rtf += "\\cellx" + std::to_string(i);
+  rtf += std::string(TRVRTFReader::kMaxDepth - 2, '{') + "\\intbl x" + std::string(TRVRTFReader::kMaxDepth - 1, '}');
+  Trace t;
+  EXPECT_EQ(t.Read(rtf), rtf_ec_OK);
+  EXPECT_EQ(t.Texts(), (std::vector<std::string>{"P:x"}));
+}
+
+}  // namespace
+}  // namespace richtext::test
