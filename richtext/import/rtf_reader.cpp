@@ -35,6 +35,9 @@ bool IsHexDigit(unsigned char c) {
 }
 int HexValue(unsigned char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
+// A byte that is text in every state of the main text but the binary one.
+bool IsPlainTextByte(unsigned char c) { return c >= 0x20 && c != '\\' && c != '{' && c != '}'; }
+
 std::u16string_view Trimmed(std::u16string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && s[b] <= u' ') ++b;
@@ -1044,7 +1047,12 @@ struct TRVRTFReader::Impl {
         if (s.rds == rdsNorm && !HiddenDropped() && c >= 0x20 && uniRun.empty() && Pending() &&
             tableLevel == (s.ParaProps.InTable ? s.ParaProps.NestingLevel : 0) &&
             !(c == 9 && r.TabAsSeparateChar)) {
-          byteRun.push_back(static_cast<char>(c));  // the common case: more of a pending run
+          // The common case: more of a pending run, taken from the buffer at once.
+          byteRun.push_back(static_cast<char>(c));
+          int end = idx;
+          while (end < len && IsPlainTextByte(buf[static_cast<size_t>(end)])) ++end;
+          byteRun.append(reinterpret_cast<const char*>(buf.data()) + idx, static_cast<size_t>(end - idx));
+          idx = end;
           continue;
         }
         if (int rc = EnterByte(c)) return rc;

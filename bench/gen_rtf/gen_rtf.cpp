@@ -1,0 +1,80 @@
+// gen_rtf text N | table P R C | hostile KIND N: writes an RTF file to
+// standard output. text: N paragraphs of 60 words; table: P such paragraphs,
+// then an R x C table whose first row is a heading row; hostile: nest (N "{"),
+// cells (N \cellx, then 100,000 "{"), word (a control word of N letters),
+// unknown (N unknown control words), bin (a \bin of N bytes announced in a
+// picture that holds one).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* const kWords[] = {"alpha", "river", "stone", "quiet", "garden", "paper", "window", "yellow",
+                              "market", "silver", "orange", "letter", "bridge", "winter", "castle", "forest"};
+
+std::string Paragraph(long i) {
+  std::string p = "\\pard\\plain\\f0\\fs22 ";
+  for (int w = 0; w < 60; ++w) {
+    if (w == 10) p += "{\\b ";
+    p += kWords[(i * 7 + w * 3) % 16];
+    if (w == 12) p += "}";
+    p += w == 59 ? "." : " ";
+  }
+  return p + "\\par\n";
+}
+
+const char* kHeader =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
+    "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\n";
+
+void Table(long rows, long cols) {
+  for (long r = 0; r < rows; ++r) {
+    std::string row = "\\trowd\\trgaph108";
+    if (r == 0) row += "\\trhdr";
+    for (long c = 0; c < cols; ++c) row += "\\cellx" + std::to_string((c + 1) * 1500);
+    for (long c = 0; c < cols; ++c) row += "\\pard\\intbl r" + std::to_string(r) + "c" + std::to_string(c) + "\\cell";
+    row += "\\row\n";
+    std::fputs(row.c_str(), stdout);
+  }
+  std::fputs("\\pard\\par\n", stdout);
+}
+
+int Usage() {
+  std::fputs("usage: gen_rtf text N | table P R C | hostile nest|cells|word|unknown|bin N\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  std::string mode = argv[1];
+  if (mode == "text" || mode == "table") {
+    if (mode == "table" && argc < 5) return Usage();
+    long n = std::atol(argv[2]);
+    std::fputs(kHeader, stdout);
+    for (long i = 0; i < n; ++i) std::fputs(Paragraph(i).c_str(), stdout);
+    if (mode == "table") Table(std::atol(argv[3]), std::atol(argv[4]));
+    std::fputs("}\n", stdout);
+    return 0;
+  }
+  if (mode != "hostile" || argc < 4) return Usage();
+  std::string kind = argv[2];
+  long n = std::atol(argv[3]);
+  std::string out;
+  if (kind == "nest") out = std::string(static_cast<size_t>(n), '{');
+  else if (kind == "cells") {
+    out = "{\\rtf1\\trowd";
+    for (long i = 0; i < n; ++i) out += "\\cellx" + std::to_string(i * 10);
+    out += std::string(100000, '{');
+  } else if (kind == "word") out = "{\\rtf1 \\" + std::string(static_cast<size_t>(n), 'k') + "}";
+  else if (kind == "unknown") {
+    out = "{\\rtf1 ";
+    for (long i = 0; i < n; ++i) out += "\\zq ";
+    out += "}";
+  } else if (kind == "bin") out = "{\\pict\\picw2147483647\\pich2147483647\\bin" + std::to_string(n) + " x}";
+  else return Usage();
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
