@@ -77,7 +77,9 @@ TEST(RtfReaderCorpus, KnownTexts) {
       {"rtf-rtfparserkit/testHex.rtf", {u"ABC"}, {}},
       {"rtf-rtfparserkit/testGreekEncoding.rtf", {u"\u03A9"}, {}},
       {"rtf-rtfparserkit/testMultiByteHex.rtf", {u"\u304A\u5143\u6C17\u3067\u3059\u304B\uFF1F"}, {}},
-      {"rtf-rtfparserkit/testSpecialChars.rtf", {u"\u2014", u"\u2013", u"\u201C", u"\u201D"}, {}},
+      {"rtf-rtfparserkit/testSpecialChars.rtf",
+       {u"CR A\nB", u"LF A\nB", u"\u2014", u"\u2013", u"\u2018", u"\u2019", u"\u201C", u"\u201D", u"\u2022"},
+       {}},
   };
   for (const auto& c : cases) {
     fs::path f = root / c.file;
