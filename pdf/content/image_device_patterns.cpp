@@ -325,6 +325,19 @@ void TgtPDImageDevice::ProcessShadingPatternRadial(TgtPDShadingPattern& S, const
   double sA = 0, sB = 1;
   if (extend[0]) sA = dr > 0 ? -r0 / dr : -kFar;
   if (extend[1]) sB = dr < 0 ? -r0 / dr : kFar;
+  // Rings past a million device units across are left out: over a page
+  // such a ring is straight to half a unit, as are all beyond it, and the
+  // raster layer's float coordinates lose their fraction there.
+  constexpr double kMaxRingRadius = 1e6;
+  const double scale = std::max(scaleX, scaleY);
+  if (dr != 0 && scale > 0) {
+    const double sLargest = (kMaxRingRadius / scale - r0) / dr;
+    if (dr > 0)
+      sB = std::min(sB, sLargest);
+    else
+      sA = std::max(sA, sLargest);
+  }
+  if (!(sB >= sA)) return;
   auto ringAt = [&](double s, double& x, double& y, double& rx, double& ry) {
     x = c0x + s * (c1x - c0x), y = c0y + s * (c1y - c0y);
     const double r = std::max(0.0, r0 + s * dr);
@@ -416,21 +429,30 @@ void TgtPDImageDevice::DrawRadialRings(TgtPDShadingPattern& S) {
     p.AddEllipse(raster::RectF{static_cast<float>(x - rx), static_cast<float>(y - ry), static_cast<float>(2 * rx),
                                static_cast<float>(2 * ry)});
   };
-  // Successive opaque rings of one colour on one centre, each overlapping
-  // the next, paint the band from the smallest one's inside to the largest
-  // one's outside: one fill stands for the run.
+  // Successive opaque rings of one colour, each lying around the one before
+  // (or each within it) and overlapping it, paint the band from the
+  // innermost one's inside to the outermost one's outside: one even-odd fill
+  // stands for the run. Extended ends are such runs, however many rings
+  // they take, and so are rings on one centre.
+  struct Ring {
+    double s = 0, x = 0, y = 0, rx = 0, ry = 0;
+  };
   struct Run {
     size_t count = 0;
     raster::Color colour;
-    double x = 0, y = 0, minX = 0, minY = 0, maxX = 0, maxY = 0, lastX = 0, lastY = 0;
+    Ring first, last;
+    int direction = 0;  // +1 growing, -1 shrinking, 0 not yet known
   } run;
   auto flush = [&] {
     if (run.count == 0) return;
-    if (run.count == 1 && (run.minX < 0.5 || run.minY < 0.5)) {
+    const bool growing = run.last.rx > run.first.rx || run.last.ry > run.first.ry;
+    const Ring& outer = growing ? run.last : run.first;
+    const Ring& inner = growing ? run.first : run.last;
+    if (run.count == 1 && (inner.rx < 0.5 || inner.ry < 0.5)) {
       // Too small for a hole: stroked with the pen itself.
       pen.SetColor(run.colour);
       raster::Path p;
-      ellipse(p, run.x, run.y, run.minX, run.minY);
+      ellipse(p, inner.x, inner.y, inner.rx, inner.ry);
       FGraphics->DrawPath(pen, p);
     } else {
       // The band a one-unit pen covers, filled as the even-odd area between
@@ -438,33 +460,48 @@ void TgtPDImageDevice::DrawRadialRings(TgtPDShadingPattern& S) {
       // without its stroker's outline work.
       brush.SetColor(run.colour);
       raster::Path p(raster::FillMode::Alternate);
-      ellipse(p, run.x, run.y, run.maxX + 0.5, run.maxY + 0.5);
-      if (run.minX >= 0.5 && run.minY >= 0.5) ellipse(p, run.x, run.y, run.minX - 0.5, run.minY - 0.5);
+      ellipse(p, outer.x, outer.y, outer.rx + 0.5, outer.ry + 0.5);
+      if (inner.rx >= 0.5 && inner.ry >= 0.5) ellipse(p, inner.x, inner.y, inner.rx - 0.5, inner.ry - 0.5);
       FGraphics->FillPath(brush, p);
     }
     run.count = 0;
   };
+  // Whether ring b lies around a (direction +1) or within it (-1), no more
+  // than the pen's width from it anywhere. Rings of a shading whose circles
+  // touch inside share a point: rounding gets a little slack. Within an
+  // extended end every circle has the end's colour and lies between its
+  // neighbours, so rings there join however far apart they are sampled.
+  auto nests = [](const Ring& a, const Ring& b, int direction) {
+    const double step = std::hypot(b.x - a.x, b.y - a.y);
+    const double grow = std::min(b.rx - a.rx, b.ry - a.ry), shrink = std::min(a.rx - b.rx, a.ry - b.ry);
+    const double apart = step + std::max(std::fabs(b.rx - a.rx), std::fabs(b.ry - a.ry));
+    const bool oneEnd = (a.s <= 0 && b.s <= 0) || (a.s >= 1 && b.s >= 1);
+    constexpr double kSlack = 1e-3;
+    if (!oneEnd && !(apart < 0.9)) return 2;
+    if (direction >= 0 && step <= grow + kSlack) return grow > 0 ? 1 : direction;
+    if (direction <= 0 && step <= shrink + kSlack) return shrink > 0 ? -1 : direction;
+    return 2;
+  };
   for (size_t i = 0; i < ring.size(); ++i) {
     const double s = ss[i];
-    const double rx = std::max(0.0, r[0] + s * (r[2] - r[0])), ry = std::max(0.0, r[1] + s * (r[3] - r[1]));
-    if (!RingTouches(ring[i].Fx, ring[i].Fy, rx, ry, area)) continue;
+    const Ring here{s, ring[i].Fx, ring[i].Fy, std::max(0.0, r[0] + s * (r[2] - r[0])),
+                    std::max(0.0, r[1] + s * (r[3] - r[1]))};
+    if (!RingTouches(here.x, here.y, here.rx, here.ry, area)) continue;
     const raster::Color colour = ColorOfRGB(&colors[3 * i], FFillOpacity);
-    const bool joins = run.count > 0 && colour.GetA() == 255 && colour.GetValue() == run.colour.GetValue() &&
-                       ring[i].Fx == run.x && ring[i].Fy == run.y && std::fabs(rx - run.lastX) < 0.9 &&
-                       std::fabs(ry - run.lastY) < 0.9;
-    if (joins) {
-      ++run.count;
-      run.minX = std::min(run.minX, rx), run.minY = std::min(run.minY, ry);
-      run.maxX = std::max(run.maxX, rx), run.maxY = std::max(run.maxY, ry);
-      run.lastX = rx, run.lastY = ry;
-      continue;
+    if (run.count > 0 && colour.GetA() == 255 && colour.GetValue() == run.colour.GetValue()) {
+      const int direction = nests(run.last, here, run.direction);
+      if (direction != 2) {
+        ++run.count;
+        run.direction = direction;
+        run.last = here;
+        continue;
+      }
     }
     flush();
     run.count = 1;
     run.colour = colour;
-    run.x = ring[i].Fx, run.y = ring[i].Fy;
-    run.minX = run.maxX = run.lastX = rx;
-    run.minY = run.maxY = run.lastY = ry;
+    run.first = run.last = here;
+    run.direction = 0;
   }
   flush();
 }

@@ -28,6 +28,37 @@ void FlattenCubic(PointF p0, PointF p1, PointF p2, PointF p3, float flatness, st
   FlattenCubic(m, e, c, p3, flatness, out, depth + 1);
 }
 
+// The extent of what FlattenCubic would add to out, added to the box
+// without making the points: a piece of a curve lies within its control
+// points (halving keeps each new point between the old ones), so a piece
+// whose control points the box already holds cannot widen it and is not
+// split. Only the pieces at the curve's extremes are split to the end, and a
+// ring of page size costs a few dozen steps instead of up to 65,536 points.
+struct Box {
+  float l = std::numeric_limits<float>::max(), t = l, r = -l, b = -l;
+  void Add(PointF p) { l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y); }
+  bool Holds(PointF p) const { return p.X >= l && p.X <= r && p.Y >= t && p.Y <= b; }
+};
+
+void CubicExtent(PointF p0, PointF p1, PointF p2, PointF p3, float flatness, Box& box, bool pruned, int depth = 0) {
+  if (pruned && box.Holds(p0) && box.Holds(p1) && box.Holds(p2) && box.Holds(p3)) return;
+  const auto distance = [&](PointF p) {
+    const double dx = p3.X - p0.X, dy = p3.Y - p0.Y, len = std::hypot(dx, dy);
+    if (len < 1e-9) return double(std::hypot(p.X - p0.X, p.Y - p0.Y));
+    return double(std::abs((p.X - p0.X) * dy - (p.Y - p0.Y) * dx) / len);
+  };
+  if (depth >= 16 || std::max(distance(p1), distance(p2)) <= flatness) {
+    box.Add(p3);
+    return;
+  }
+  const auto mid = [](PointF a, PointF b) { return PointF{(a.X + b.X) / 2, (a.Y + b.Y) / 2}; };
+  const PointF a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3), d = mid(a, b), e = mid(b, c), m = mid(d, e);
+  CubicExtent(p0, a, d, m, flatness, box, pruned, depth + 1);
+  CubicExtent(m, e, c, p3, flatness, box, pruned, depth + 1);
+}
+
+bool Finite(PointF p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
 }  // namespace
 
 void Path::Reset() {
@@ -166,12 +197,30 @@ void Path::AddPath(const Path& other, bool connect) {
 
 RectF Path::GetBounds(const Matrix* matrix, const Pen* pen) const {
   if (points_.empty()) return {};
-  Path flat(*this);
-  flat.Flatten(matrix);
-  float l = std::numeric_limits<float>::max(), t = l, r = -l, b = -l;
-  for (PointF p : flat.points_) {
-    l = std::min(l, p.X), t = std::min(t, p.Y), r = std::max(r, p.X), b = std::max(b, p.Y);
+  // The points Flatten keeps, their curves' extent added after all of them.
+  std::vector<PointF> pts(points_);
+  if (matrix) matrix->TransformPoints(pts.data(), pts.size());
+  Box box;
+  std::vector<size_t> curves;
+  bool started = false;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if ((types_[i] & PathPointTypeMask) == PathPointTypeBezier && i + 2 < pts.size() && started) {
+      curves.push_back(i);
+      box.Add(pts[i + 2]);
+      i += 2;
+      continue;
+    }
+    box.Add(pts[i]);
+    started = true;
   }
+  for (size_t i : curves) {
+    const PointF p0 = pts[i - 1], p1 = pts[i], p2 = pts[i + 1], p3 = pts[i + 2];
+    // A point beyond float's range spoils the box test: such a curve is
+    // followed piece by piece, as flattening would.
+    const bool finite = Finite(p0) && Finite(p1) && Finite(p2) && Finite(p3);
+    CubicExtent(p0, p1, p2, p3, 0.25f, box, finite);
+  }
+  float l = box.l, t = box.t, r = box.r, b = box.b;
   if (pen) {
     float half = pen->GetWidth() / 2;
     if (matrix) {

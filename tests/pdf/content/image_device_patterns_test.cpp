@@ -518,6 +518,14 @@ std::vector<MadePage> MadePages(PdfBuilder& b) {
                        "160 90] " + radialFunction +
                        " >> /R2 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [450 150 10 460 160 120] " +
                        radialFunction + " /Extend [true true] >> >>"});
+  // Rings that grow outward without end: circles touching inside (every
+  // ring passes through one point, reaching the page at any size) and one
+  // circle round the other, both ends extended.
+  pages.push_back({"radial sh whose extended rings grow without end",
+                   "q 0 0 612 400 re W n /T sh Q q 0 400 612 392 re W n /N sh Q",
+                   "/Shading << /T << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [306 200 0 316 200 10] " +
+                       radialFunction + " /Extend [true true] >> /N << /ShadingType 3 /ColorSpace /DeviceRGB "
+                       "/Coords [306 600 5 320 604 20] " + radialFunction + " /Extend [true true] >> >>"});
   pages.push_back({"coloured and uncoloured tiling with rotated matrices, a pattern inside another's cell",
                    "/Pattern cs /P scn 40 420 250 330 re f /C cs 0.2 0.5 0.9 /U scn 320 420 250 330 re f "
                    "/Pattern cs /O scn 40 60 530 330 re f",

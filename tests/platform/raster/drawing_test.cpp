@@ -161,6 +161,35 @@ TEST(Path, TakesFiguresOnlyAsTheBuildersMakeThem) {
   EXPECT_FALSE(Path().TakeFigures(points, types));  // sizes that differ
 }
 
+// Bounds are those of the flattened points, to the bit, without making
+// them: rings far larger than a page (whose curves flattening splits to its
+// limit) are no exception.
+TEST(Path, BoundsAreThoseOfTheFlattenedPoints) {
+  Path ring(FillMode::Alternate);
+  ring.AddEllipse(RectF{-1e6f, -1e6f, 2e6f + 637, 2e6f});
+  ring.AddEllipse(RectF{-999999.5f, -999999.5f, 1999999.f + 637, 1999999.f});
+  Path wave;
+  wave.AddBezier({0, 0}, {30, -40}, {60, 80}, {90, 3});
+  wave.AddBezier({90, 3}, {95, 9}, {70, 15}, {-7, 2});
+  Matrix turned;
+  turned.Rotate(33);
+  turned.Scale(3, 0.5);
+  for (const Path* p : {&ring, &wave}) {
+    for (const Matrix* m : {static_cast<const Matrix*>(nullptr), static_cast<const Matrix*>(&turned)}) {
+      Path flat(*p);
+      flat.Flatten(m);
+      float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+      for (PointF q : flat.GetPathPoints())
+        l = std::min(l, q.X), t = std::min(t, q.Y), r = std::max(r, q.X), b = std::max(b, q.Y);
+      const RectF got = p->GetBounds(m);
+      EXPECT_EQ(got.X, l);
+      EXPECT_EQ(got.Y, t);
+      EXPECT_EQ(got.Width, r - l);
+      EXPECT_EQ(got.Height, b - t);
+    }
+  }
+}
+
 TEST(Path, FiguresBoundsFlattenAndTransform) {
   Path p;
   p.AddLine({0, 0}, {10, 0});
