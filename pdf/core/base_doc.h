@@ -137,6 +137,11 @@ class TgtPDBaseDoc : public TgtObject {
   bool FileEncryptsStream(const TgtPDDictionary& Dict) const;
   std::string EncryptWithFileKey(std::string_view Data, int32_t ObjNum, int32_t GenNum) const;
   TgtPDSaveOptions GetSaveOptions() const { return FSaveOptions; }
+  // The version the opened file's header states ("1.7", "2.0"), empty when
+  // it states none. A complete save never writes a lower one: a PDF 2.0
+  // file stays PDF 2.0 whatever header the save options carry.
+  const std::string& SourceVersion() const { return FSourceVersion; }
+  void SetSourceVersion(std::string Value) { FSourceVersion = std::move(Value); }
   void SetSaveOptions(const std::string& Header, bool Incremental, bool Full, bool Copy, bool Linearize,
                       bool UniDirectional, bool UnCompressed, bool Compressed, bool KeepModDate);
 
@@ -240,6 +245,7 @@ class TgtPDBaseDoc : public TgtObject {
   // Revision 3 or later without /Length: 128 bits are tried before 40.
   bool FTryLongKey = false;
   TgtPDSaveOptions FSaveOptions;
+  std::string FSourceVersion;
   std::unique_ptr<TgtSignature> FSignature;
   int32_t FSignatureObjNum = 0;
 };

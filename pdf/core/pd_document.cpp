@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -149,6 +150,10 @@ void TgtPDDocument::ReadHeaderVersion() {
     // No header is that long: a file without delimiters is not read whole.
     if (token.size() > 1024) break;
   }
+  const size_t head = token.find("%PDF-");
+  if (head != std::string::npos && head + 7 < token.size() && std::isdigit(static_cast<uint8_t>(token[head + 5])) &&
+      token[head + 6] == '.' && std::isdigit(static_cast<uint8_t>(token[head + 7])))
+    FBaseDoc->SetSourceVersion(token.substr(head + 5, 3));
   const size_t at = token.find("%PDF-1.");
   if (at == std::string::npos || at + 7 >= token.size()) return;
   const char digit = token[at + 7];

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,22 @@
 namespace pdf {
 
 namespace {
+
+// The header with its version raised to Source ("2.0") where Source is the
+// higher: readers take the header's version as the features to expect, so
+// a file is never saved as older than it was opened. A header that states no
+// version of the "%PDF-M.m" form stays as it is.
+std::string HeaderAtLeast(const std::string& Header, const std::string& Source) {
+  auto version = [](const std::string& s, size_t at) {
+    return s.size() >= at + 3 && std::isdigit(static_cast<uint8_t>(s[at])) && s[at + 1] == '.' &&
+           std::isdigit(static_cast<uint8_t>(s[at + 2]));
+  };
+  if (Header.rfind("%PDF-", 0) != 0 || !version(Header, 5) || !version(Source, 0)) return Header;
+  if (Source.compare(0, 3, Header, 5, 3) <= 0) return Header;
+  std::string raised = Header;
+  raised.replace(5, 3, Source, 0, 3);
+  return raised;
+}
 
 bool OutputEncrypted(const TgtPDBaseDoc* doc) { return doc && doc->OutputEncrypted(); }
 
@@ -655,7 +672,7 @@ void TgtPDWriter::SaveDocument(rtl::Stream* Stream) {
   if (options.Incremental)
     CopySourceFile();
   else if (options.Full)
-    WriteHeader(options.Header);
+    WriteHeader(HeaderAtLeast(options.Header, doc->SourceVersion()));
 
   const bool onlyChanged = options.Incremental;
   {

@@ -130,15 +130,19 @@ TEST(PdDocument, PageCountOfTheReaderFixturesIsQpdfs) {
 }
 
 TEST(PdDocument, HeaderVersion) {
+  // A complete save states the document's version, or the source's where
+  // that is higher (2.0 has no TgtPDVersion of its own).
   struct Case {
     std::string header;
     TgtPDVersion expected;
+    std::string saved;
   } cases[] = {
-      {"%PDF-1.6", v16},
-      {"%PDF-1.0", v10},
-      {"%PDF-1.7", v17},
-      {"%PDF-1.9", v12},  // unchanged: the earlier value stays
-      {"%PDX-1.6", v12},  // no header at all
+      {"%PDF-1.6", v16, "%PDF-1.6\r\n"},
+      {"%PDF-1.0", v10, "%PDF-1.0\r\n"},
+      {"%PDF-1.7", v17, "%PDF-1.7\r\n"},
+      {"%PDF-1.9", v12, "%PDF-1.9\r\n"},  // the version stays, the header keeps 1.9
+      {"%PDX-1.6", v12, "%PDF-1.2\r\n"},  // no header at all
+      {"%PDF-2.0", v12, "%PDF-2.0\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
@@ -147,11 +151,10 @@ TEST(PdDocument, HeaderVersion) {
     const fs::path f = Write("version.pdf", Replace(Blank(), "%PDF-1.4", c.header));
     doc.LoadDocument(U(f));
     EXPECT_EQ(doc.Version(), c.expected);
-    if (c.expected != v16) continue;
     const fs::path out = testsupport::TempDir() / "version-saved.pdf";
     doc.SaveDocument(U(out), Full());
-    EXPECT_EQ(testsupport::ReadFile(out).substr(0, 10), "%PDF-1.6\r\n");
-    EXPECT_TRUE(QpdfChecks(out));
+    EXPECT_EQ(testsupport::ReadFile(out).substr(0, 10), c.saved);
+    if (c.header == "%PDF-1.6" || c.header == "%PDF-2.0") EXPECT_TRUE(QpdfChecks(out));
   }
 }
 
