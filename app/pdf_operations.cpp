@@ -9,6 +9,7 @@
 #include "app/pause.h"
 #include "app/run_context.h"
 #include "pdf/components/errors.h"
+#include "pdf/core/exceptions.h"
 #include "pdf/components/page_range.h"
 #include "pdf/components/pdf_document.h"
 #include "platform/graphics/bitmap.h"
@@ -442,6 +443,7 @@ void PdfOperationsBranch::ExtractText(const std::u16string& file, RunContext& ru
 
 void PdfOperationsBranch::ExtractImages(const std::u16string& file, int pageCount, RunContext& run) {
   const std::u16string base = run.Prefix() + WithoutLastFour(rtl::ExtractFileName(file)) + u"_";
+  std::string failed;
   for (int p = 1; p <= pageCount; ++p) {
     if (options_.onlyPages && !PageInRange(pageCount, p, options_.range)) continue;
     const auto elements = doc_.GetPageElements(p, pdf::ElementSet({pdf::etImage}), pdf::muPixels);
@@ -452,7 +454,12 @@ void PdfOperationsBranch::ExtractImages(const std::u16string& file, int pageCoun
       SaveElementImage(static_cast<pdf::TgtPDFImageElement&>(*element), run,
                        base + rtl::IntToStr(p) + u"_" + rtl::IntToStr(i + 1));
     }
+    for (const pdf::TgtPDFElementFailure& failure : elements->Failures())
+      failed += (failed.empty() ? "" : "; ") + failure.Describe();
   }
+  // The images that converted are kept; the file still ends in one error
+  // line that names those that did not.
+  if (!failed.empty()) throw pdf::EPDFProcessor(failed);
 }
 
 void MergeBranch::Run(const std::vector<std::u16string>& files, RunContext& run) {

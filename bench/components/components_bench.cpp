@@ -29,7 +29,10 @@
 // (peers: qpdf --empty --pages IN... -- OUT, mutool merge).
 //   components elements IN.pdf OUTDIR
 // the image elements of every page (GetPageElements, pixels), each written
-// to OUTDIR/x-<page>-<n>.jpg or .bmp (peer: pdfimages -j IN OUTDIR/x).
+// to OUTDIR/x-<page>-<n>.jpg or .bmp (peer: pdfimages -j IN OUTDIR/x); an
+// image that cannot be converted gets a line on standard error naming its
+// page, place and object, the others are still written, and the exit status
+// is then 1.
 //   components sign IN.pdf CERT.pfx PASSWORD OUT.pdf
 // the application's Sign: an invisible detached signature on page 1, then
 // a full save (peer: pdfsig -add-signature with the PFX imported into an
@@ -324,6 +327,7 @@ std::string Elements(const Options& o) {
     if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
       throw std::runtime_error("password refused");
     std::filesystem::create_directories(o.args[1]);
+    std::string failed;
     for (int32_t p = 1; p <= doc.PageCount(); ++p) {
       const auto list = doc.GetPageElements(p, pdf::ElementSet({pdf::etImage}), pdf::muPixels);
       for (int32_t i = 0; i < list->Count(); ++i) {
@@ -334,7 +338,12 @@ std::string Elements(const Options& o) {
         const std::string& bytes = image->Image().Bytes();
         f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
       }
+      for (const pdf::TgtPDFElementFailure& failure : list->Failures())
+        failed += (failed.empty() ? "" : "\n") + failure.Describe();
     }
+    // Every image that converts is written; the run still fails, one line
+    // per image that did not.
+    if (!failed.empty()) throw std::runtime_error(failed);
   });
 }
 

@@ -74,6 +74,7 @@ void TgtEnumElementsDev::StartPage(int32_t nPage, TgtPDState& State) {
   FMatrix.reset();
   FStateStack.clear();
   FTextList.clear();
+  FImageCount = 0;
   UpdateCTM(State, *State.CTM());
 }
 
@@ -151,6 +152,7 @@ void TgtEnumElementsDev::DrawFormXObject(TgtPDState& State, TgtPDForm* Form) {
 
 void TgtEnumElementsDev::DrawImage(TgtPDState& State, TgtPDImage* Image) {
   if (!Image || !HasElement(FElementTypes, etImage) || !FMatrix) return;
+  ++FImageCount;
   Image->SetState(&State);
   // The unit square of image space, placed on the page.
   const TgtAffine world = FMatrix->Then(PageMap());
@@ -173,8 +175,14 @@ void TgtEnumElementsDev::DrawImage(TgtPDState& State, TgtPDImage* Image) {
                     static_cast<int32_t>(std::lround(C(b.x1))), static_cast<int32_t>(std::lround(C(b.y1)))});
   try {
     SaveImage(*Image, *element);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     if (!FError) FError = std::current_exception();
+    TgtPDFElementFailure failure;
+    failure.PageNum = FPageNum;
+    failure.ImageNum = FImageCount;
+    if (!Image->IsInlineImage() && Image->BaseObject()) failure.ObjNum = Image->BaseObject()->GetObjNumber();
+    failure.Message = e.what();
+    FFailures.push_back(std::move(failure));
     return;
   }
   if (FCallBack) FCallBack(FSender, std::move(element), etImage, FPageNum);

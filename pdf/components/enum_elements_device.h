@@ -75,6 +75,8 @@ class TgtEnumElementsDev : public TgtPDExportDevice {
   TgtPDFTextType TextType() const { return FTextType; }
   // The first image error of the page; none when every image converted.
   std::exception_ptr Error() const { return FError; }
+  // Every image of the page that gave no element, with its error.
+  const std::vector<TgtPDFElementFailure>& Failures() const { return FFailures; }
 
  private:
   TgtAffine PageMap() const { return {1, 0, 0, -1, 0, FPageHeight}; }
@@ -98,6 +100,8 @@ class TgtEnumElementsDev : public TgtPDExportDevice {
   double FAscent = 0.8, FDescent = -0.2;
   std::vector<std::unique_ptr<TgtPDFTextElement>> FTextList;
   std::exception_ptr FError;
+  std::vector<TgtPDFElementFailure> FFailures;
+  int32_t FImageCount = 0;  // images met on the page so far
 };
 
 }  // namespace pdf

@@ -105,6 +105,8 @@ class TgtExProPDFDocument : public TgtExPDFDocument {
   void EnumPageElements(int32_t aPageNumber, TgtElementTypes aElementTypes, TgtMeasurementUnit aMUnit,
                         TgtPDFTextType TextType, const TgtEnumPageElementCallBack& CallBackEvent);
   // The elements of the page in the order reported; the caller owns the list.
+  // An image that cannot be converted is listed among the list's Failures
+  // instead of raising: the page's other elements are still there.
   std::unique_ptr<TgtPDFPageElementList> GetPageElements(int32_t APageNo, TgtElementTypes ElementTypes,
                                                          TgtMeasurementUnit MMUnit);
 

@@ -17,10 +17,15 @@ std::unique_ptr<TgtPDFPageElementList> TgtExProPDFDocument::GetPageElements(int3
                                                                             TgtElementTypes ElementTypes,
                                                                             TgtMeasurementUnit MMUnit) {
   auto list = std::make_unique<TgtPDFPageElementList>();
+  if (!FPDDoc) return list;
   TgtPDFPageElementList* into = list.get();
-  EnumPageElements(APageNo, ElementTypes, MMUnit, ttLine,
-                   [into](TgtCustomPDFDocument*, std::unique_ptr<TgtPDFPageElement> element, TgtPDFElementType,
-                          int32_t) { into->Add(std::move(element)); });
+  TgtEnumElementsDev device(ElementTypes, ttLine, MMUnit,
+                            [into](TgtCustomPDFDocument*, std::unique_ptr<TgtPDFPageElement> element,
+                                   TgtPDFElementType, int32_t) { into->Add(std::move(element)); },
+                            this);
+  device.SetFontList(&FPDDoc->ScreenFontList());
+  FPDDoc->DisplayPage(&device, APageNo, 72, 72, 0, false, false, false, false);
+  for (const TgtPDFElementFailure& failure : device.Failures()) list->AddFailure(failure);
   return list;
 }
 

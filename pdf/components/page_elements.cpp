@@ -16,6 +16,12 @@ void CheckIndex(int32_t Index, size_t Count) {
 
 }  // namespace
 
+std::string TgtPDFElementFailure::Describe() const {
+  std::string text = "page " + std::to_string(PageNum) + ", image " + std::to_string(ImageNum);
+  text += ObjNum >= 0 ? " (object " + std::to_string(ObjNum) + "): " : " (inline): ";
+  return text + Message;
+}
+
 TgtPDFPageElement* TgtPDFPageElementList::GetItem(int32_t Index) const {
   CheckIndex(Index, FItems.size());
   return FItems[static_cast<size_t>(Index)].get();

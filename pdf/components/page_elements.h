@@ -72,6 +72,16 @@ class TgtPDFImageElement : public TgtPDFPageElement {
   bool FIsJPEG = false;
 };
 
+// An image of the page that could not be converted: the others still are.
+struct TgtPDFElementFailure {
+  int32_t PageNum = 0;
+  int32_t ImageNum = 0;  // the image's place among the page's images, from 1
+  int32_t ObjNum = -1;   // its stream's object number; -1 for an inline image
+  std::string Message;
+  // "page 3, image 2 (object 45): " followed by the message, UTF-8.
+  std::string Describe() const;
+};
+
 // Owns its elements: one deleted, extracted or cleared is freed.
 class TgtPDFPageElementList {
  public:
@@ -83,10 +93,14 @@ class TgtPDFPageElementList {
   // Takes the element out of the list and frees it; nothing for an element
   // the list does not hold.
   void Extract(TgtPDFPageElement* Element);
-  void Clear() { FItems.clear(); }
+  void Clear() { FItems.clear(), FFailures.clear(); }
+  // The images that gave no element, in page order.
+  const std::vector<TgtPDFElementFailure>& Failures() const { return FFailures; }
+  void AddFailure(TgtPDFElementFailure Failure) { FFailures.push_back(std::move(Failure)); }
 
  private:
   std::vector<std::unique_ptr<TgtPDFPageElement>> FItems;
+  std::vector<TgtPDFElementFailure> FFailures;
 };
 
 }  // namespace pdf

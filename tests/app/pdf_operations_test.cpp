@@ -952,6 +952,32 @@ TEST_F(PdfSplitMergeTest, ExtractContentWritesTheTextAndThePictures) {
   EXPECT_EQ(w->OutputFileList()->Count(), 0);
 }
 
+// A picture that cannot be decoded between two that can: both of those are
+// written, and the file ends in one red line naming the bad one.
+TEST_F(PdfSplitMergeTest, ExtractImagesWritesTheOthersAndNamesTheBadOne) {
+  const std::string gray = "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                           "/BitsPerComponent 8";
+  const fs::path three = Source(
+      "three.pdf",
+      pagefixture::MakePdf(
+          {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /XObject << /A 5 0 R "
+           "/B 6 0 R /C 7 0 R >> >> >>",
+           pagefixture::Stream("", "q 9 0 0 9 0 0 cm /A Do Q q 9 0 0 9 20 0 cm /B Do Q q 9 0 0 9 40 0 cm /C Do Q"),
+           pagefixture::Stream(gray, std::string("\x00\xff\xff\x00", 4)),
+           pagefixture::Stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                               "/BitsPerComponent 1 /Filter /JBIG2Decode",
+                               std::string("\0\0\0\0\x33\0\0\0\0\0\0", 11)),
+           pagefixture::Stream(gray, std::string("\xff\x00\x00\xff", 4))}));
+  auto w = StartOn(app::TagExtractImages, {three});
+  w->Operations().Page(app::TagExtractImages)->ActionButton()->click();
+  EXPECT_TRUE(fs::exists(out_ / "new_three_1_1.bmp"));
+  EXPECT_TRUE(fs::exists(out_ / "new_three_1_2.bmp"));
+  EXPECT_EQ(ColorOf(*w, "page 1, image 2 (object 6): JBIG2 data holds no segment for page 1"), kRed)
+      << Log(*w).toStdString();
+  EXPECT_TRUE(Log(*w).endsWith("Process finished with errors.")) << Log(*w).toStdString();
+}
+
 TEST_F(PdfSplitMergeTest, BadRangesAndAMissingFolderGiveRedLines) {
   const fs::path a = Source("a.pdf", Pages(4));
   {

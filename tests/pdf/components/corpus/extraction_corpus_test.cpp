@@ -137,6 +137,8 @@ FileRun RunFile(const fs::path& file, const fs::path& tmp) {
         if (auto* image = dynamic_cast<TgtPDFImageElement*>(list->GetItem(i)))
           sizes.emplace_back(static_cast<int>(std::lround(image->Width())),
                              static_cast<int>(std::lround(image->Height())));
+      for (const TgtPDFElementFailure& failure : list->Failures())
+        error += (error.empty() ? "" : "; ") + failure.Describe();
     } catch (const std::exception& e) {
       error = e.what();
     }

@@ -373,18 +373,49 @@ TEST_F(Extraction, ContentCodedAsAnImageIsNotDecoded) {
   EXPECT_EQ(Lines(*lines), (std::vector<std::string>{"Before the picture", "After the picture"}));
 }
 
-TEST_F(Extraction, AHostileImageFailsItsPageOnly) {
-  testsupport::PdfBuilder b;
-  const int32_t huge = b.AddStream(
-      "/Type /XObject /Subtype /Image /Width 200000 /Height 200000 /ColorSpace /DeviceRGB /BitsPerComponent 8", "xyz");
-  b.AddPage("q 100 0 0 100 0 0 cm /Im1 Do Q", "/XObject << /Im1 " + std::to_string(huge) + " 0 R >>");
-  b.AddPage("BT /F1 12 Tf 72 700 Td (fine) Tj ET", kHelvetica);
-  const fs::path file = dir / "hostile.pdf";
-  b.Save(file);
-  TgtPDFDocument d;
-  ASSERT_TRUE(d.LoadFromFile(U(file), u""));
-  EXPECT_NE(ErrorOf([&] { d.GetPageElements(1, ElementSet({etImage}), muPixels); }), "");
-  EXPECT_EQ(d.GetPageElements(2, ElementSet({etImage, etText}), muPixels)->Count(), 1);
+// An image that cannot be converted, between two that can, is that image's
+// failure, named by page, place and object: the others are still elements,
+// and the next page is untouched.
+TEST_F(Extraction, ABadImageFailsItselfOnly) {
+  const struct {
+    const char* name;
+    std::string dict, data, message;
+  } cases[] = {
+      {"beyond the size caps",
+       "/Type /XObject /Subtype /Image /Width 200000 /Height 200000 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+       "xyz", ""},
+      // One end-of-file segment: no page information for page 1.
+      {"JBIG2 without a page",
+       "/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray /BitsPerComponent 1 "
+       "/Filter /JBIG2Decode",
+       std::string("\0\0\0\0\x33\0\0\0\0\0\0", 11), "JBIG2 data holds no segment for page 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::PdfBuilder b;
+    const std::string gray = "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+                             "/BitsPerComponent 8";
+    const int32_t first = b.AddStream(gray, "\x10\x80\xc0\xff");
+    const int32_t bad = b.AddStream(c.dict, c.data);
+    const int32_t last = b.AddStream(gray, "\xff\xc0\x80\x10");
+    b.AddPage("q 9 0 0 9 0 0 cm /A Do Q q 9 0 0 9 20 0 cm /B Do Q q 9 0 0 9 40 0 cm /C Do Q",
+              "/XObject << /A " + std::to_string(first) + " 0 R /B " + std::to_string(bad) + " 0 R /C " +
+                  std::to_string(last) + " 0 R >>");
+    b.AddPage("BT /F1 12 Tf 72 700 Td (fine) Tj ET", kHelvetica);
+    const fs::path file = dir / "bad-image.pdf";
+    b.Save(file);
+    TgtPDFDocument d;
+    ASSERT_TRUE(d.LoadFromFile(U(file), u""));
+    std::unique_ptr<TgtPDFPageElementList> list;
+    ASSERT_EQ(ErrorOf([&] { list = d.GetPageElements(1, ElementSet({etImage}), muPixels); }), "");
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_NEAR(list->GetItem(1)->X(), 40 * 96 / 72.0, 1e-6);  // the last image
+    ASSERT_EQ(list->Failures().size(), 1u);
+    const std::string line = list->Failures()[0].Describe();
+    EXPECT_EQ(line.rfind("page 1, image 2 (object " + std::to_string(bad) + "): ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.message), std::string::npos) << line;
+    EXPECT_EQ(d.GetPageElements(2, ElementSet({etImage, etText}), muPixels)->Count(), 1);
+  }
 }
 
 }  // namespace
