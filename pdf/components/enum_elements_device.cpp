@@ -8,7 +8,9 @@
 #include "pdf/components/custom_document.h"
 #include "pdf/content/content_stream.h"
 #include "pdf/core/streams.h"
+#include "pdf/fonts/builtin_font.h"
 #include "pdf/fonts/cmap_parser.h"
+#include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/fonts/pd_cid_font.h"
 #include "pdf/fonts/pd_font.h"
 #include "pdf/pages/image.h"
@@ -231,6 +233,11 @@ void TgtEnumElementsDev::RawTextOut(TgtPDState& State, double X, double Y, const
     // A composite font without a ToUnicode value: its collection's
     // character for the CID, as for predefined CJK CMaps.
     if (mapped <= 0 && composite) mapped = static_cast<const TgtPDCIDFont*>(font)->CollectionUnicode(std::string(raw));
+    // An embedded TrueType font gets its bytes as they stand, for its own
+    // character map: the character is what the encoding names the byte.
+    if (mapped <= 0 && !composite && name.empty())
+      if (const auto* simple = dynamic_cast<const TgtPD8bitFont*>(font); simple && simple->HasEncoding())
+        mapped = GlyphNameToUnicode(simple->GetGlyphName(static_cast<uint8_t>(raw[0])), false);
     int64_t c = mapped > 0 ? mapped : composite ? RawCode(raw) : code;
     if (c == 0 && !composite) c = static_cast<uint8_t>(raw[0]);
     if (c == 0) continue;

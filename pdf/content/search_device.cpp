@@ -6,6 +6,7 @@
 
 #include "pdf/content/content_stream.h"
 #include "pdf/core/pd_document.h"
+#include "pdf/fonts/builtin_font.h"
 #include "pdf/fonts/pd_8bit_font.h"
 #include "pdf/fonts/pd_cid_font.h"
 #include "pdf/fonts/pd_font.h"
@@ -422,7 +423,12 @@ void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double Dx,
     else if (State.CurCharCode().size() == 1 && !CharName.empty() && CharName != ".notdef")
       code = mapped = raw;
   } else {
-    const int64_t v = toUnicode ? toUnicode->LookUpCID(static_cast<uint32_t>(Code)) : -1;
+    // ToUnicode is keyed by the shown bytes, not by the code a simple font
+    // turned them into (the Unicode of a Differences name, say).
+    const bool simple = State.Font() && !State.Font()->IsCIDFont();
+    const uint32_t key =
+        simple && !State.CurCharCode().empty() ? RawCode(State.CurCharCode()) : static_cast<uint32_t>(Code);
+    const int64_t v = toUnicode ? toUnicode->LookUpCID(key) : -1;
     if (v >= 0) {
       mapped = v;
     } else if (State.Font() && State.Font()->IsCIDFont()) {
@@ -430,6 +436,11 @@ void TgtSearchDevice::DrawChar(TgtPDState& State, double X, double Y, double Dx,
       // the character of its CID (what predefined CJK CMaps rely on).
       const auto* composite = static_cast<const TgtPDCIDFont*>(State.Font());
       if (const int64_t u = composite->CollectionUnicode(State.CurCharCode()); u > 0) mapped = u;
+    } else if (CharName.empty() && State.CurCharCode().size() == 1) {
+      // An embedded TrueType font is handed its bytes as they stand, for
+      // its own character map; the text is what the encoding names them.
+      if (const auto* font = dynamic_cast<TgtPD8bitFont*>(State.Font()); font && font->HasEncoding())
+        if (const uint32_t u = GlyphNameToUnicode(font->GetGlyphName(key), false); u > 0) mapped = u;
     }
   }
   if (code == 0) return;

@@ -353,6 +353,26 @@ std::string GiantJbig2() {
 
 // Content coded as an image (a page's part or a form's stream) holds no
 // operators: text extraction reads past it without decoding its pixels.
+// An embedded TrueType font is drawn from its bytes as they stand; its
+// text elements carry what the encoding names them (quotes, not C1 controls).
+TEST_F(Extraction, TextElementsOfAnEmbeddedTrueTypeFontFollowItsEncoding) {
+  testsupport::PdfBuilder b;
+  const std::string program = testsupport::ReadFile("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
+  const int32_t file = b.AddStream("/Length1 " + std::to_string(program.size()), program);
+  const int32_t font = b.Add("<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSans /Encoding /WinAnsiEncoding "
+                             "/FontDescriptor << /Type /FontDescriptor /FontName /LiberationSans /Flags 32 /FontBBox "
+                             "[0 0 1000 1000] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 "
+                             "/FontFile2 " + std::to_string(file) + " 0 R >> >>");
+  b.AddPage("BT /F1 12 Tf 72 700 Td (\\223Bug\\224) Tj ET", "/Font << /F1 " + std::to_string(font) + " 0 R >>");
+  const fs::path path = dir / "quoted.pdf";
+  b.Save(path);
+  TgtPDFDocument d;
+  ASSERT_TRUE(d.LoadFromFile(U(path), u""));
+  const auto list = d.GetPageElements(1, ElementSet({etText}), muPoints);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(static_cast<TgtPDFTextElement*>(list->GetItem(0))->Text(), u"\u201CBug\u201D");
+}
+
 TEST_F(Extraction, ContentCodedAsAnImageIsNotDecoded) {
   testsupport::PdfBuilder b;
   const int32_t form = b.NextNumber();

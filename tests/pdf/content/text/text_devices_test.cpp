@@ -225,6 +225,31 @@ std::string EmbeddedSans(PdfBuilder& b, const std::string& extra = "") {
          "/Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(descriptor) + " 0 R" + extra + " >>";
 }
 
+// Codes come out as drawn, not as raw bytes: an embedded TrueType font
+// draws its bytes through its own character map, yet its text is what its
+// encoding names them (WinAnsi 0x93 and 0x94 are quotes, not C1 controls);
+// a ToUnicode map is keyed by the shown bytes even where Differences names
+// give the font other codes.
+TEST(SearchDevice, CodesMapThroughTheEncodingAndToUnicode) {
+  PdfBuilder embedded;
+  const std::string sans = EmbeddedSans(embedded);
+  const Page quoted = Show("BT /F1 12 Tf 100 700 Td (\\223Bug\\224) Tj ET", sans, false, false, &embedded);
+  ASSERT_EQ(quoted.list->Count(), 1);
+  EXPECT_EQ(quoted.list->Get(0), u"\u201CBug\u201D");
+
+  PdfBuilder b;
+  const int32_t map = b.AddStream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                      "1 begincodespacerange <41> <7A> endcodespacerange\n"
+                                      "4 beginbfchar <41> <0044> <42> <006F> <43> <0077> <44> <0020> endbfchar\n"
+                                      "endcmap end end\n");
+  EXPECT_EQ(Texts(Show("BT /F1 12 Tf 100 700 Td (ABC) Tj ET",
+                       "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /Encoding << /BaseEncoding "
+                       "/WinAnsiEncoding /Differences [65 /D /o /w /space] >> /ToUnicode " +
+                           std::to_string(map) + " 0 R >>",
+                       false, false, &b)),
+            Strings{"Dow"});
+}
+
 TEST(SearchDevice, EmbeddedGlyphBoxIsTheOutlineBoxPlacedOnThePage) {
   int em = 0;
   double advance = 0;
