@@ -14,7 +14,6 @@
 
 #include "app/run_context.h"
 #include "docengine/bitmap_ops.h"
-#include "docengine/plain_sheet.h"
 #include "docengine/settings.h"
 #include "docengine/utils.h"
 #include "pdfwriter/common/image_xobject.h"
@@ -53,48 +52,6 @@ double PageScale(int width, int height) {
 }
 
 std::filesystem::path PathOf(const std::u16string& name) { return std::filesystem::path(rtl::ToUtf8(name)); }
-
-// Replays a metafile the way the PDF engine does when the page is made and
-// keeps nothing: whatever the replay cannot do (an embedded bitmap that does
-// not decode, one too large, memory running out) fails here, while the
-// picture is loaded, and not half way through writing the document.
-class ReplayProbe : public docengine::TgtCustomPlainSheetEngine {
- public:
-  explicit ReplayProbe(const docengine::TgtCustomDocumentEngine& engine) {
-    SetCapabilities(engine.Capabilities());
-    SetItemsToRender(engine.ItemsToRender());
-    SetInputXRes(engine.InputXRes());
-    SetInputYRes(engine.InputYRes());
-    SetMeasurementUnit(docengine::muPixels);
-    Preferences().SetShowSetupDialog(false);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetProcessAfterEachPage(true);
-    // Nothing is rendered: no page has the number 0.
-    SetPagesToRender(u"0");
-  }
-
-  void Check(const graphics::Metafile& metafile, int width, int height) {
-    docengine::TgtPageSettings& page = Page();
-    page.SetPaperSize(docengine::TgtPaperSize::Custom);
-    page.SetWidth(width);
-    page.SetHeight(height);
-    BeginDoc();
-    try {
-      PlayMetafile(metafile);
-    } catch (...) {
-      Discard();
-      throw;
-    }
-    Discard();
-  }
-
- private:
-  void Discard() {
-    SetAbortCreation(true);
-    NewPage();
-    SetAbortCreation(false);
-  }
-};
 
 // The file a document is written to until it is complete: a hidden name
 // beside the output, renamed to the output at the end, so that a run that
@@ -145,8 +102,8 @@ struct PreparedPicture {
   std::u16string file;
   // What went wrong preparing it: the file's red line.
   std::exception_ptr error;
-  // A metafile: loaded and checked by the branch itself, which replays it
-  // with the engine.
+  // A metafile: loaded by the branch itself, and played by the engine once,
+  // when its page is drawn.
   bool metafile = false;
   std::unique_ptr<graphics::Picture> picture;
   // JPEG data for the page (the file's own, or the pixels compressed as
@@ -410,6 +367,7 @@ void ImagesToPdfBranch::OneFile(const std::vector<std::u16string>& files, RunCon
   std::vector<PreparedPicture> pictures = Sources(files);
   Preparer preparer(pictures, Recipe(), ThreadCount());
   bool begun = false;
+  int pages = 0;
   // The picture whose page is written next: with a page written when the
   // next one begins, a failure while writing belongs to the one before.
   std::u16string unwritten;
@@ -420,14 +378,21 @@ void ImagesToPdfBranch::OneFile(const std::vector<std::u16string>& files, RunCon
         StartPage(picture, !begun);
         begun = true;
         unwritten = picture.file;
-        Draw(picture);
+        if (Draw(picture, run)) {
+          ++pages;
+        } else {
+          // Its page was taken back: nothing of it is left to write.
+          unwritten.clear();
+        }
       }
       // Its pixels or data are the engine's now.
       picture = PreparedPicture{};
     }
-    if (begun) {
+    if (pages > 0) {
       engine_.EndDoc();
       output.Commit();
+    } else if (begun) {
+      engine_.AbandonDoc();
     }
     lent_.clear();
   } catch (const rtl::Abort&) {
@@ -457,11 +422,15 @@ void ImagesToPdfBranch::FilePerImage(const std::vector<std::u16string>& files, R
     PendingOutput output(engine_, folder, run.ConfirmOutputName(base + u".pdf", false));
     try {
       StartPage(picture, true);
-      Draw(picture);
+      const bool drawn = Draw(picture, run);
       picture = PreparedPicture{};
-      engine_.EndDoc();
+      if (drawn) {
+        engine_.EndDoc();
+      } else {
+        engine_.AbandonDoc();
+      }
       lent_.clear();
-      output.Commit();
+      if (drawn) output.Commit();
     } catch (const rtl::Abort&) {
       Abandon();
       throw;
@@ -489,7 +458,6 @@ bool ImagesToPdfBranch::Load(PreparedPicture& prepared, RunContext& run) {
       // A page needs a size; a metafile without one (a WMF without its
       // placeable header) cannot give it.
       if (picture.Width() <= 0 || picture.Height() <= 0) throw rtl::Exception(u"The picture has no size.");
-      CheckMetafile(picture);
       prepared.width = picture.Width();
       prepared.height = picture.Height();
       FrameOf(picture, prepared);
@@ -502,14 +470,6 @@ bool ImagesToPdfBranch::Load(PreparedPicture& prepared, RunContext& run) {
     run.Fail(run.Translate(u"Error: cannot load.") + u" " + rtl::ExtractFileName(prepared.file) + u": " +
              ExceptionMessage(e) + u"\r\n");
     return false;
-  }
-}
-
-void ImagesToPdfBranch::CheckMetafile(const graphics::Picture& picture) {
-  // Everything the page needs is decoded now, so that a damaged picture is
-  // reported here and not when the engine writes its page.
-  if (const auto* metafile = dynamic_cast<const graphics::Metafile*>(picture.GetGraphic())) {
-    ReplayProbe(engine_).Check(*metafile, picture.Width(), picture.Height());
   }
 }
 
@@ -570,31 +530,65 @@ void ImagesToPdfBranch::StartPage(const PreparedPicture& prepared, bool first) {
   if (lent_.size() > 1) lent_.erase(lent_.begin(), lent_.end() - 1);
 }
 
-void ImagesToPdfBranch::Draw(PreparedPicture& prepared) {
+bool ImagesToPdfBranch::Draw(PreparedPicture& prepared, RunContext& run) {
   if (!prepared.jpeg.empty()) {
     DrawJpegData(prepared);
-    return;
+    return true;
   }
-  const double scale = PageScale(prepared.PageWidth(), prepared.PageHeight());
-  // A page made smaller than its picture is filled by it.
-  const docengine::TgtRect page{0, 0, prepared.width * scale, prepared.height * scale};
   const graphics::Graphic* graphic = prepared.picture ? prepared.picture->GetGraphic() : nullptr;
   if (const auto* metafile = dynamic_cast<const graphics::Metafile*>(graphic)) {
-    if (scale < 1) {
-      engine_.PlayMetafile(page, *metafile);
-    } else if (prepared.frameWidth > 0) {
-      engine_.PlayMetafile(AtFrameSize(*metafile, prepared));
-    } else {
-      engine_.PlayMetafile(*metafile);
+    try {
+      DrawMetafile(*metafile, prepared);
+    } catch (const rtl::Abort&) {
+      throw;
+    } catch (const std::exception& e) {
+      engine_.DiscardPage();
+      run.LogTimeStamp();
+      run.Fail(run.Translate(u"Error: cannot load.") + u" " + rtl::ExtractFileName(prepared.file) + u": " +
+               ExceptionMessage(e) + u"\r\n");
+      return false;
     }
-    return;
+    return true;
   }
-  if (!prepared.pixels) return;
+  if (!prepared.pixels) return true;
+  const double scale = PageScale(prepared.PageWidth(), prepared.PageHeight());
   if (scale < 1) {
-    engine_.DrawImage(page, *prepared.pixels);
+    // A page made smaller than its picture is filled by it.
+    engine_.DrawImage(docengine::TgtRect{0, 0, prepared.width * scale, prepared.height * scale}, *prepared.pixels);
   } else {
     engine_.DrawImage(0, 0, *prepared.pixels);
   }
+  return true;
+}
+
+void ImagesToPdfBranch::DrawMetafile(const graphics::Metafile& metafile, const PreparedPicture& prepared) {
+  const double scale = PageScale(prepared.PageWidth(), prepared.PageHeight());
+  if (scale < 1) {
+    engine_.PlayMetafile(FittedToPage(metafile, docengine::TgtRect{0, 0, prepared.width * scale,
+                                                                   prepared.height * scale}));
+  } else if (prepared.frameWidth > 0) {
+    engine_.PlayMetafile(AtFrameSize(metafile, prepared));
+  } else {
+    engine_.PlayMetafile(metafile);
+  }
+}
+
+graphics::Metafile ImagesToPdfBranch::FittedToPage(const graphics::Metafile& metafile,
+                                                   const docengine::TgtRect& rect) const {
+  // Drawn as the page's own recording would draw it, but played now, so
+  // that a picture that cannot be drawn fails while its page can still be
+  // taken back.
+  const auto whole = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))); };
+  const docengine::TgtPageSettings& page = engine_.Page();
+  graphics::Metafile fitted;
+  fitted.SetWidth(whole(std::max(page.NativeWidth(), 0.0)));
+  fitted.SetHeight(whole(std::max(page.NativeHeight(), 0.0)));
+  {
+    gdi::MetafileCanvas canvas(fitted);
+    canvas.StretchDraw(gdi::Rect{whole(rect.Left), whole(rect.Top), whole(rect.Right), whole(rect.Bottom)}, metafile);
+    canvas.Finish();
+  }
+  return fitted;
 }
 
 void ImagesToPdfBranch::DrawJpegData(PreparedPicture& prepared) {

@@ -16,6 +16,9 @@
 
 #include "app/operation_branch.h"
 
+namespace docengine {
+struct TgtRect;
+}
 namespace graphics {
 class Metafile;
 class Picture;
@@ -62,17 +65,21 @@ class ImagesToPdfBranch : public OperationBranch {
   void SetUpEngine();
   void OneFile(const std::vector<std::u16string>& files, RunContext& run);
   void FilePerImage(const std::vector<std::u16string>& files, RunContext& run);
-  // Takes in a picture as a worker prepared it (a metafile is loaded and
-  // its page checked here); one that cannot be loaded is reported in red
-  // and answers false.
+  // Takes in a picture as a worker prepared it (a metafile is loaded
+  // here); one that cannot be loaded is reported in red and answers false.
   bool Load(PreparedPicture& prepared, RunContext& run);
-  void CheckMetafile(const graphics::Picture& picture);
   static void FrameOf(const graphics::Picture& picture, PreparedPicture& prepared);
   static graphics::Metafile AtFrameSize(const graphics::Metafile& metafile, const PreparedPicture& prepared);
+  graphics::Metafile FittedToPage(const graphics::Metafile& metafile, const docengine::TgtRect& rect) const;
   // A page of the picture's size, within the largest page side: the first
   // begins the document.
   void StartPage(const PreparedPicture& prepared, bool first);
-  void Draw(PreparedPicture& prepared);
+  // Fills the page begun for the picture. A metafile is played once, here:
+  // one whose drawing fails (a bitmap in it that does not decode, one too
+  // large) is reported in red like a picture that cannot be loaded, its
+  // page is taken back and false comes back.
+  bool Draw(PreparedPicture& prepared, RunContext& run);
+  void DrawMetafile(const graphics::Metafile& metafile, const PreparedPicture& prepared);
   // JPEG data placed on the page, turned as the picture asks.
   void DrawJpegData(PreparedPicture& prepared);
   PictureRecipe Recipe() const;

@@ -279,6 +279,7 @@ void TgtCustomDocumentEngine::InitDocument() {
   FEngineFileNames = std::make_unique<rtl::StringList>();
   FCurrentPage = 0;
   FPageCount = 0;
+  FPageDiscarded = false;
   RowsOnPage.clear();
   TableOnLastpage.clear();
 }
@@ -308,6 +309,7 @@ void TgtCustomDocumentEngine::NewPage() {
 
   ++FPageCount;
   FCurrentPage = FPageCount;
+  FPageDiscarded = false;
   auto page = std::make_unique<PageItem>(this);
   page->SetSettings(*FPage);
   FCurrentDocumentItemList = &page->FDocumentItems;
@@ -319,7 +321,7 @@ void TgtCustomDocumentEngine::NewPage() {
 }
 
 void TgtCustomDocumentEngine::EndDoc() {
-  if (!FIsDocumentStarted || !CurrentPageItem()) return;
+  if (!FIsDocumentStarted || (!CurrentPageItem() && !FPageDiscarded)) return;
   const bool afterEachPage = FPreferences->ProcessAfterEachPage();
   if (!afterEachPage) {
     FreeCanvas();
@@ -346,6 +348,27 @@ void TgtCustomDocumentEngine::EndDoc() {
 }
 
 void TgtCustomDocumentEngine::SetPageBorder(const TgtBorder& value) { FPageBorder->Assign(value); }
+
+void TgtCustomDocumentEngine::DiscardPage() {
+  if (!FIsDocumentStarted || FPageDiscarded || FCurrentPage != FPageCount || FPages.empty()) return;
+  TgtPageItem* page = CurrentPageItem();
+  if (!page) return;
+  // The page's recording goes unplayed.
+  FCanvas.reset();
+  if (FMetafile) FMetafile->Clear();
+  FreeItems(page->FTextItems);
+  FreeItems(page->FDocumentItems);
+  FPages.pop_back();
+  --FPageCount;
+  FCurrentPage = FPageCount;
+  FPageDiscarded = true;
+  FCurrentDocumentItemList = nullptr;
+  FCurrentTextItemList = nullptr;
+  // Pages kept for the end of the document carry on from where they were.
+  if (const TgtPageItem* before = CurrentPageItem()) FCurrentOffsetY = before->FOffsetY;
+  // Pictures only the taken-back page drew go now.
+  ReleaseFinishedResources();
+}
 
 void TgtCustomDocumentEngine::AbandonDoc() {
   if (!FIsDocumentStarted) return;

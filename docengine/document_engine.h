@@ -283,6 +283,12 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
   // esError. For a caller whose drawing failed halfway; nothing without a
   // document.
   virtual void AbandonDoc();
+  // Takes back the page being made, the last one begun: what was drawn on
+  // it is freed unwritten and its number is given back, so that the next
+  // NewPage begins a page in its place and EndDoc ends the document without
+  // it. For a caller whose drawing of one page failed and who goes on with
+  // the others; nothing else may be drawn until NewPage.
+  void DiscardPage();
   // Expires when the engine is destroyed: components that bind to an engine
   // they do not own keep it to find out.
   std::weak_ptr<void> LifeToken() const { return FLifeToken; }
@@ -619,6 +625,8 @@ class TgtCustomDocumentEngine : public TgtBaseComponent, public EngineHost, publ
   TgtRect FBandRect;
   int FCurrentPage = 0;
   int FPageCount = 0;
+  // The page last begun was taken back and none has begun since.
+  bool FPageDiscarded = false;
   int FDefaultState = 0;
   double FNativeConversionFactor = 1;
   std::unique_ptr<BandItem> FHeaderItem;

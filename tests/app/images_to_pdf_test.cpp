@@ -28,12 +28,16 @@
 #include "pdfwriter/pdf_engine.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/metafile_play.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/pen.h"
 #include "platform/graphics/png.h"
+#include "platform/raster/graphics.h"
+#include "platform/raster/metafile.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/failing_engine.h"
@@ -428,32 +432,78 @@ TEST_F(ImagesToPdfTest, PictureThatCannotBeLoadedIsReportedAndSkipped) {
   }
 }
 
-TEST_F(ImagesToPdfTest, PictureWhosePageCannotBeMadeIsReportedAtLoadAndTheOthersAreWritten) {
+TEST_F(ImagesToPdfTest, PictureWhosePageCannotBeMadeIsReportedAndTheOthersAreWritten) {
   SaveJpeg(files_ / "first.jpg", Solid(64, 48, 0x3366CC));
   SaveEmfWithBrokenBitmap(files_ / "broken.emf");
   Solid(48, 64, 0x00A000).SaveToFile((files_ / "last.bmp").string());
-  for (bool separate : {false, true}) {
-    SCOPED_TRACE(separate ? "separate files" : "one file");
-    auto w = Start();
-    Page(*w).separateFiles->setChecked(separate);
-    Convert(*w, {files_ / "first.jpg", files_ / "broken.emf", files_ / "last.bmp"});
-    const QString log = Log(*w);
-    EXPECT_EQ(log.count("Error:"), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains(QRegularExpression(" - Error: cannot load\\. broken\\.emf: .+\\n"))) << log.toStdString();
-    EXPECT_EQ(ColorOf(*w, "Error: cannot load. broken.emf"), kRed);
-    EXPECT_TRUE(log.endsWith(" - Process finished with errors.")) << log.toStdString();
-    if (separate) {
-      EXPECT_EQ(OutputNames(), (std::vector<std::string>{"first.pdf", "last.pdf"}));
-      EXPECT_TRUE(QpdfChecks(out_ / "first.pdf"));
-      EXPECT_EQ(PageSizes(out_ / "last.pdf"), std::vector<std::string>{"36 x 48"});
-    } else {
-      EXPECT_EQ(OutputNames(), std::vector<std::string>{"new_converted.pdf"});
-      EXPECT_TRUE(QpdfChecks(out_ / "new_converted.pdf"));
-      EXPECT_EQ(PageSizes(out_ / "new_converted.pdf"), (std::vector<std::string>{"48 x 36", "36 x 48"}));
+  const fs::path first = files_ / "first.jpg", broken = files_ / "broken.emf", last = files_ / "last.bmp";
+  // The broken picture's page is taken back wherever it comes: first, between
+  // the others, last, or alone (no file then).
+  struct Case {
+    std::vector<fs::path> order;
+    std::vector<std::string> oneFile;  // page sizes; none: no file
+  };
+  const std::vector<Case> cases = {
+      {{first, broken, last}, {"48 x 36", "36 x 48"}},
+      {{broken, first, last}, {"48 x 36", "36 x 48"}},
+      {{first, last, broken}, {"48 x 36", "36 x 48"}},
+      {{broken}, {}},
+  };
+  for (const Case& c : cases) {
+    for (bool separate : {false, true}) {
+      SCOPED_TRACE(std::string(separate ? "separate files, " : "one file, ") + std::to_string(c.order.size()) +
+                   " pictures, broken at " +
+                   std::to_string(std::find(c.order.begin(), c.order.end(), broken) - c.order.begin()));
+      auto w = Start();
+      Page(*w).separateFiles->setChecked(separate);
+      Convert(*w, c.order);
+      const QString log = Log(*w);
+      EXPECT_EQ(log.count("Error:"), 1) << log.toStdString();
+      EXPECT_TRUE(log.contains(QRegularExpression(" - Error: cannot load\\. broken\\.emf: .+\\n"))) << log.toStdString();
+      EXPECT_EQ(ColorOf(*w, "Error: cannot load. broken.emf"), kRed);
+      EXPECT_TRUE(log.endsWith(" - Process finished with errors.")) << log.toStdString();
+      if (c.oneFile.empty()) {
+        EXPECT_EQ(OutputNames(), std::vector<std::string>{});
+      } else if (separate) {
+        EXPECT_EQ(OutputNames(), (std::vector<std::string>{"first.pdf", "last.pdf"}));
+        EXPECT_TRUE(QpdfChecks(out_ / "first.pdf"));
+        EXPECT_EQ(PageSizes(out_ / "last.pdf"), std::vector<std::string>{"36 x 48"});
+      } else {
+        EXPECT_EQ(OutputNames(), std::vector<std::string>{"new_converted.pdf"});
+        EXPECT_TRUE(QpdfChecks(out_ / "new_converted.pdf"));
+        EXPECT_EQ(PageSizes(out_ / "new_converted.pdf"), c.oneFile);
+      }
+      fs::remove_all(out_);
+      fs::create_directories(out_);
     }
-    fs::remove_all(out_);
-    fs::create_directories(out_);
   }
+}
+
+// A metafile is played once per page made: pictures drawn only in EMF+
+// records go through the installed player, which counts here.
+int emfPlusPlays = 0;
+
+TEST_F(ImagesToPdfTest, EachMetafileIsPlayedOnce) {
+  rtl::MemoryStream out;
+  {
+    const raster::RectF frame{0, 0, 96, 48};
+    raster::Metafile m(out, nullptr, &frame, raster::MetafileFrameUnit::Pixel, raster::EmfType::EmfPlusOnly);
+    raster::Graphics g(m);
+    g.FillRectangle(raster::SolidBrush(raster::Color(255, 0, 0)), {10, 10, 40, 20});
+  }
+  testsupport::WriteFile(files_ / "plus.emf", out.Bytes());
+  gdi::SetEmfPlusPlayer([](gdi::HDC, std::string_view, const gdi::Rect&) {
+    ++emfPlusPlays;
+    return true;
+  });
+  auto w = Start();
+  w->AddSourceFile(U16(files_ / "plus.emf"));
+  emfPlusPlays = 0;
+  w->btnConvertClick();
+  gdi::SetEmfPlusPlayer(nullptr);
+  EXPECT_EQ(emfPlusPlays, 1);
+  EXPECT_TRUE(Log(*w).endsWith(" - Successfully complete.")) << Log(*w).toStdString();
+  EXPECT_TRUE(QpdfChecks(out_ / "new_converted.pdf"));
 }
 
 TEST_F(ImagesToPdfTest, MissingOutputFolderEndsTheRunWithTheEngineError) {

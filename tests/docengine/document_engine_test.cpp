@@ -360,6 +360,36 @@ TEST(DocumentEngine, PagesToRenderSelectsPagesButAllAreBegunAndFreed) {
   }
 }
 
+// A page taken back is never written, its number goes to the next page, and
+// the document ends without it, in both modes and also when it was the last.
+TEST(DocumentEngine, DiscardedPageIsNeitherWrittenNorCounted) {
+  for (bool afterEachPage : {false, true}) {
+    for (bool discardLast : {false, true}) {
+      SCOPED_TRACE(std::string(afterEachPage ? "after each page" : "at the end") + (discardLast ? ", last" : ""));
+      Engine e;
+      e.SetAfterEachPage(afterEachPage);
+      e.BeginDoc();
+      e.AddText(0, 0, u"one <%Pg#%>");
+      e.NewPage();
+      e.AddText(0, 0, u"taken back");
+      e.DiscardPage();
+      e.DiscardPage();  // once only: page one stays
+      EXPECT_EQ(e.PageCount(), 1);
+      if (!discardLast) {
+        e.NewPage();
+        e.AddText(0, 0, u"two <%Pg#%>");
+      }
+      e.EndDoc();
+      EXPECT_EQ(e.Lines("StartPage"), discardLast ? Lines{"StartPage p1"} : (Lines{"StartPage p1", "StartPage p2"}));
+      const auto text = e.Lines("Text");
+      EXPECT_EQ(text.size(), discardLast ? 1u : 2u);
+      for (const auto& line : text) EXPECT_EQ(line.find("taken back"), std::string::npos) << line;
+      EXPECT_EQ(e.Lines("FinishDocument").size(), 1u);
+      EXPECT_FALSE(e.IsDocumentStarted());
+    }
+  }
+}
+
 TEST(DocumentEngine, IsPageToRenderParsesTheList) {
   struct Case {
     std::u16string list;
