@@ -141,8 +141,15 @@ uint32_t FindCollectionMember(std::string_view collection, std::u16string_view f
       if (Be16(name, rec + 6) != 6) continue;
       const uint64_t at = uint64_t{strings} + Be16(name, rec + 10), length = Be16(name, rec + 8);
       if (at + length > name.size()) break;
+      // Unicode and Windows records hold UTF-16BE; read byte by byte their
+      // names would never match a face name.
+      const uint16_t platform = Be16(name, rec);
+      const bool wide = platform == 0 || platform == 3;
       std::u16string text;
-      for (char c : name.substr(at, length)) text.push_back(c == '-' ? u' ' : static_cast<char16_t>(static_cast<uint8_t>(c)));
+      for (uint64_t k = 0; k < length; k += wide ? 2 : 1) {
+        const char16_t c = wide ? static_cast<char16_t>(Be16(name, at + k)) : static_cast<uint8_t>(name[at + k]);
+        text.push_back(c == u'-' ? u' ' : c);
+      }
       if (text == faceName) return member;
       break;  // only the first PostScript name record counts
     }

@@ -30,9 +30,10 @@ std::string_view FindTable(std::string_view font, uint32_t directoryOffset, std:
 uint32_t TableChecksum(std::string_view data);
 
 // Inside a collection ("ttcf" data): the directory offset of the first member
-// whose PostScript name, read one byte per character with "-" turned into a
-// blank, equals `faceName`; 0 when no member matches or the data is no
-// collection.
+// whose PostScript name (its first name record of id 6: UTF-16BE for the
+// Unicode and Windows platforms, one byte per character otherwise), with "-"
+// turned into a blank, equals `faceName`; 0 when no member matches or the
+// data is no collection.
 uint32_t FindCollectionMember(std::string_view collection, std::u16string_view faceName);
 
 // Inside a collection: the directory offset of member `index` (from 0); 0

@@ -51,6 +51,11 @@ TEST(GlyphTable, DamagedTablesYieldNoReadsOutside) {
   const std::string cmap = SmallCmap();
   for (size_t cut = 0; cut < cmap.size(); ++cut) EXPECT_NO_THROW(ReadGlyphTable(cmap.substr(0, cut)));
   EXPECT_TRUE(ReadGlyphTable(cmap.substr(0, 30)).empty());
+  // The a..b segment's range offset (at byte 48) sent far past its array:
+  // that segment maps nothing, the others still do.
+  std::string wild = cmap;
+  wild.replace(48, 2, "\xFF\xF0", 2);
+  EXPECT_EQ(ReadGlyphTable(wild), (std::map<uint16_t, char16_t>{{10, u'A'}, {11, u'B'}, {12, u'C'}}));
 }
 
 }  // namespace

@@ -128,9 +128,31 @@ TEST(TrueType, DamagedDataGivesNoSubsetAndNoCrash) {
     if (r.tag == "maxp") badLoca.replace(r.offset + 4, 2, "\xFF\xFF", 2);
   std::string badDirectory = font;  // table offsets beyond the end of the data
   for (size_t i = 0; i < records.size(); ++i) badDirectory.replace(12 + i * 16 + 8, 4, "\x7F\xFF\xFF\xFF", 4);
-  for (const std::string& data : {std::string(), std::string("garbage"), font.substr(0, 200), badLoca, badDirectory})
+  for (const std::string& data : {std::string(), std::string("garbage"), font.substr(0, 200),
+                                   font.substr(0, font.size() / 2), badLoca, badDirectory})
     EXPECT_TRUE(BuildTrueTypeSubset(data, 0, {1, 2, 3}).empty());
   EXPECT_TRUE(BuildTrueTypeSubset(font, 0x7FFFFFF0u, {1}).empty());  // directory outside the data
+}
+
+TEST_F(TrueTypeSubset, LocaOffsetsPastTheEndLeaveThoseGlyphsEmpty) {
+  const std::string font = testsupport::ReadFile(kSans);
+  Face original(lib_, font);
+  ASSERT_TRUE(original.ok());
+  const FT_UInt a = FT_Get_Char_Index(original.get(), 'A'), b = FT_Get_Char_Index(original.get(), 'B'),
+                c = FT_Get_Char_Index(original.get(), 'Z');
+  std::string bad = font;  // A's outline ends, B's starts and ends far past glyf
+  for (const auto& r : ReadTableDirectory(font, 0)) {
+    if (r.tag != "loca") continue;
+    for (FT_UInt entry : {a + 1, b, b + 1}) bad.replace(r.offset + entry * 4, 4, "\x7F\xFF\xFF\xF0", 4);
+  }
+  const std::string subset = BuildTrueTypeSubset(bad, 0, {static_cast<uint16_t>(a), static_cast<uint16_t>(b), static_cast<uint16_t>(c)});
+  ASSERT_FALSE(subset.empty());
+  Face sub(lib_, subset);
+  ASSERT_TRUE(sub.ok());
+  EXPECT_LE(sub.Points(a), 0);
+  EXPECT_LE(sub.Points(b), 0);
+  EXPECT_GT(original.Points(c), 0);
+  EXPECT_EQ(sub.Points(c), original.Points(c));
 }
 
 // A collection of two members, each a directory with only a name table whose
@@ -202,6 +224,65 @@ TEST(TrueType, ExtractsACollectionMemberAsAFontOfItsOwn) {
   EXPECT_TRUE(ExtractCollectionMember(ttc, 2).empty());                       // no such member
   EXPECT_TRUE(ExtractCollectionMember(testsupport::ReadFile(kSans), 0).empty());  // no collection
   EXPECT_TRUE(ExtractCollectionMember(ttc.substr(0, 40), 1).empty());          // its directory cut
+}
+
+// Whole font files as the members of one collection: each file placed as it
+// is, its directory's offsets moved by where the file now starts.
+std::string CollectionOf(const std::vector<std::string>& fonts, std::vector<uint32_t>& members) {
+  auto put32 = [](std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  std::string out = "ttcf";
+  out.resize(12 + 4 * fonts.size(), '\0');
+  put32(out, 4, 0x00010000);
+  put32(out, 8, static_cast<uint32_t>(fonts.size()));
+  members.clear();
+  for (size_t m = 0; m < fonts.size(); ++m) {
+    const uint32_t base = static_cast<uint32_t>(out.size());
+    members.push_back(base);
+    put32(out, 12 + 4 * m, base);
+    std::string font = fonts[m];
+    const size_t tables = static_cast<uint8_t>(font[4]) << 8 | static_cast<uint8_t>(font[5]);
+    for (const auto& r : ReadTableDirectory(fonts[m], 0)) {
+      for (size_t i = 0; i < tables; ++i)
+        if (font.compare(12 + i * 16, 4, r.tag) == 0) put32(font, 12 + i * 16 + 8, r.offset + base);
+    }
+    out += font;
+    out.resize((out.size() + 3) & ~size_t{3}, '\0');
+  }
+  return out;
+}
+
+TEST_F(TrueTypeSubset, CollectionOfRealFacesFindsAndExtractsItsMembers) {
+  const std::string sans = testsupport::ReadFile(kSans);
+  const std::string monoBold = testsupport::ReadFile("/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf");
+  // Its first PostScript name record is a Windows one, in UTF-16BE.
+  const std::string droid = testsupport::ReadFile("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
+  std::vector<uint32_t> members;
+  const std::string ttc = CollectionOf({sans, monoBold, droid}, members);
+
+  struct Case { std::u16string face; uint32_t offset; };
+  for (const Case& c : {Case{u"LiberationSans", members[0]}, Case{u"LiberationMono Bold", members[1]},
+                        Case{u"DroidSansFallback", members[2]}, Case{u"Liberation Mono Bold", 0},
+                        Case{u"LiberationMono-Bold", 0}, Case{u"liberationsans", 0}})
+    EXPECT_EQ(FindCollectionMember(ttc, c.face), c.offset) << std::string(c.face.begin(), c.face.end());
+
+  // Full embedding of a member takes that member alone.
+  const std::string member = ExtractCollectionMember(ttc, 1);
+  ASSERT_FALSE(member.empty());
+  EXPECT_LT(member.size(), monoBold.size() + 64);
+  EXPECT_EQ(TableChecksum(member), 0xB1B0AFBAu);
+  for (const auto& r : ReadTableDirectory(monoBold, 0)) {
+    if (r.tag == "head") continue;  // its checksum adjustment is the new file's
+    EXPECT_EQ(FindTable(member, 0, r.tag), FindTable(monoBold, 0, r.tag)) << r.tag;
+  }
+  Face face(lib_, member);
+  ASSERT_TRUE(face.ok());
+  EXPECT_STREQ(face.get()->family_name, "Liberation Mono");
+  EXPECT_STREQ(face.get()->style_name, "Bold");
+  const FT_UInt w = FT_Get_Char_Index(face.get(), 'W');
+  Face original(lib_, monoBold);
+  EXPECT_EQ(face.Points(w), original.Points(w));
 }
 
 }  // namespace
