@@ -326,15 +326,32 @@ TEST(VariantFonts, EmbeddedFontsReadBackInTheTools) {
                            pdfwriter::test_helpers::ObjectHolding(pdf, "/Type /FontDescriptor/");
     const int program = Reference(Dictionary(pdf, descriptor), "/FontFile2");
     ASSERT_GT(program, 0);
+    const bool composite = c.text != u"Hello";
+    const std::string described = Dictionary(pdf, descriptor);
+    EXPECT_NE(described.find(composite ? "/FontBBox [" : "/FontBBox["), std::string::npos) << described;
+    if (!composite) {
+      EXPECT_NE(described.find("/StemH 78/StemV 78/"), std::string::npos) << described;
+      // 224 widths of codes 32 to 255 in points, unrounded: Arial's blank is 370 px at 1000 pt.
+      const std::string font = Dictionary(pdf, pdfwriter::test_helpers::ObjectHolding(pdf, "/Subtype /TrueType"));
+      const size_t from = font.find("/FirstChar 32/LastChar 255/Widths [") + 35;
+      const std::string widths = font.substr(from, font.find(']', from) - from);
+      EXPECT_EQ(widths.substr(0, 6), "277.5 ");
+      EXPECT_EQ(std::count(widths.begin(), widths.end(), ' '), 223);
+    }
+
+    // Stored, the dictionary is the compressed one's less its filter entry.
     const std::string head = Dictionary(pdf, program);
-    EXPECT_EQ(head.find("/Filter") != std::string::npos, c.compress) << head;
+    const std::string data = StreamData(pdf, program);
+    const std::string tail = c.compress ? " 0 R/Filter/FlateDecode\r\n>>\r\n" : " 0 R\r\n>>\r\n";
+    EXPECT_EQ(head.substr(std::min(head.size(), head.find(" 0 R"))), tail) << head;
     if (!c.compress) {
       EXPECT_EQ(pdf.find("/Filter"), std::string::npos);
-      const std::string data = StreamData(pdf, program);
-      EXPECT_NE(head.find("/Length1 " + std::to_string(data.size()) + "/Length"), std::string::npos) << head;
-      if (!c.encrypt) {
-        EXPECT_EQ(data.substr(0, 4), std::string("\0\1\0\0", 4));
-      }
+    }
+    if (!c.encrypt) {
+      const std::string bytes = c.compress ? Inflate(data) : data;
+      EXPECT_EQ(bytes.substr(0, 4), std::string("\0\1\0\0", 4));
+      const std::string start = "<<\r\n/Length1 " + std::to_string(bytes.size()) + "/Length\r\n";
+      EXPECT_EQ(head.substr(0, start.size()), start) << head;
     }
     if (c.encrypt) {
       const std::string descendant = pdf.substr(pdf.find("/Subtype/CIDFontType2"), 300);
