@@ -14,9 +14,9 @@ class TgtPDFImageSettings : public docengine::TgtImageSettings {
  public:
   // Whether the object recorded here can stand for a drawing with the given
   // item settings and item size (engine pixels) of a picture of the given
-  // pixel size.
-  bool IsEqual(const docengine::TgtImageSettings& item, double itemWidth, double itemHeight, double originalWidth,
-               double originalHeight) const;
+  // pixel size. Each writer variant has its own rules.
+  virtual bool IsEqual(const docengine::TgtImageSettings& item, double itemWidth, double itemHeight,
+                       double originalWidth, double originalHeight) const;
 
   std::u16string ClassName() const override { return u"TgtPDFImageSettings"; }
 

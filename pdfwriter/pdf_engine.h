@@ -49,6 +49,15 @@ class TgtViewerPreferences;
 struct TgtMaskedImagetobeEncoded;
 struct TgtPageInfo;
 
+// The background picture's painted rectangle, in points from the page's
+// bottom left.
+struct TgtBackgroundPlacement {
+  double Left = 0;
+  double Top = 0;
+  double Width = 0;
+  double Height = 0;
+};
+
 class TgtPDFPreferences : public docengine::TgtPlainSheetPreferences {
  public:
   explicit TgtPDFPreferences(rtl::Object* parent = nullptr) : TgtPlainSheetPreferences(parent) {}
@@ -169,6 +178,10 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // geometry; a width or height of 0 becomes 1 on the item.
   std::string PlaceImage(const std::string& nameSuffix, docengine::TgtImageItem& item);
   std::string DrawImageFrame(const docengine::TgtImageItem& item);
+  // Where the background picture, pictureWidth x pictureHeight points and
+  // placed at (x, y) by its display type, is painted on the page (points).
+  virtual TgtBackgroundPlacement PaintedBackground(double pageWidth, double pageHeight, double pictureWidth,
+                                                   double pictureHeight, double x, double y) const;
 
   std::u16string ClassName() const override { return u"TgtCustomPDFEngine"; }
 
@@ -208,6 +221,12 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // One image object into the image stream: its cross-reference entry, the
   // dictionary from `dictionaryHead` on, and the encrypted data.
   void WriteImageObject(int32_t objNo, std::string data, const std::string& dictionaryHead);
+  // The record kept of each image object written, whose IsEqual decides
+  // which later drawings it serves.
+  virtual std::unique_ptr<TgtPDFImageSettings> CreateImageSettingsEntry() const;
+  std::unique_ptr<TgtPDFImageSettings> NewImageEntry(const docengine::TgtImageItem& item, int32_t objNo) const;
+  // The fill under a framed picture's outline, from the item's brush.
+  virtual std::string ImageFrameBackground(const docengine::TgtImageItem& item, const std::string& outline);
 
   // --- shapes, paths and clipping (pdf_shapes.cpp) ---------------------------------------
  public:
@@ -364,7 +383,9 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // number, 0 outside the PDF/A versions.
   int32_t WriteColourSpace();
   // The XMP packet, dated with the given text.
-  std::string XmpPacket(const std::string& date);
+  virtual std::string XmpPacket(const std::string& date);
+  // Element text of the packet: UTF-8, with "&", "<" and ">" escaped.
+  static std::string XmpText(std::u16string_view text);
   // Further descriptions for the packet's RDF element, each ending in CR LF.
   virtual std::string CustomXmpDescriptions() { return {}; }
   // The conformance level of an attached "ZUGFeRD-invoice.xml" ("BASIC", ...),

@@ -100,8 +100,12 @@ std::string IndexedColorSpace(std::vector<graphics::Color> palette, std::string_
 
 }  // namespace
 
-static std::unique_ptr<TgtPDFImageSettings> NewImageEntry(const TgtImageItem& item, int32_t objNo) {
-  auto entry = std::make_unique<TgtPDFImageSettings>();
+std::unique_ptr<TgtPDFImageSettings> TgtCustomPDFEngine::CreateImageSettingsEntry() const {
+  return std::make_unique<TgtPDFImageSettings>();
+}
+
+std::unique_ptr<TgtPDFImageSettings> TgtCustomPDFEngine::NewImageEntry(const TgtImageItem& item, int32_t objNo) const {
+  std::unique_ptr<TgtPDFImageSettings> entry = CreateImageSettingsEntry();
   entry->Assign(item.Settings());
   entry->ObjNo = objNo;
   entry->ImageWidth = item.FWidth;
@@ -397,15 +401,7 @@ std::string TgtCustomPDFEngine::DrawImageFrame(const TgtImageItem& item) {
   const std::string outline =
       point(0) + " m " + point(3) + " l " + point(2) + " l " + point(1) + " l " + point(0) + " l ";
 
-  std::string text;
-  const std::string hatch = GetHatchPatternName(item.FBrush.Style());
-  if (item.FBrush.Style() == graphics::bsSolid) {
-    text += "\r\nq\r\n" + GetCSForFill(Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor()))) + "\r\n" + outline +
-            "\r\nf\r\nQ";
-  } else if (!hatch.empty()) {
-    text += "\r\nq\r\n/CSP cs " + Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor())) + " /" + hatch +
-            " scn\r\nn\r\n" + outline + "\r\nh\r\nf\r\nQ";
-  }
+  std::string text = ImageFrameBackground(item, outline);
   const graphics::Pen& pen = item.FPen;
   if (item.Settings().IsFrame() && pen.Style() != graphics::psClear) {
     text += "\r\nq\r\n" + GetLineStyle(pen.Style()) + FormatNumber(pen.Width() * FPixelToPointMultiplier) + " w\r" +
@@ -422,6 +418,17 @@ std::string TgtCustomPDFEngine::DrawImageFrame(const TgtImageItem& item) {
     }
   }
   return text;
+}
+
+std::string TgtCustomPDFEngine::ImageFrameBackground(const TgtImageItem& item, const std::string& outline) {
+  const std::string hatch = GetHatchPatternName(item.FBrush.Style());
+  if (item.FBrush.Style() == graphics::bsSolid)
+    return "\r\nq\r\n" + GetCSForFill(Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor()))) + "\r\n" + outline +
+           "\r\nf\r\nQ";
+  if (!hatch.empty())
+    return "\r\nq\r\n/CSP cs " + Ansi(docengine::ColorToPDFRGB(item.FBrush.GetColor())) + " /" + hatch +
+           " scn\r\nn\r\n" + outline + "\r\nh\r\nf\r\nQ";
+  return {};
 }
 
 // --- background picture ------------------------------------------------------------------------
@@ -481,6 +488,17 @@ std::string TgtCustomPDFEngine::BackgroundPicture(double width, double height) {
     FImageStream->WriteBytes(ImageObjectEnd());
   }
 
+  const TgtBackgroundPlacement placed = PaintedBackground(width, height, iw, ih, x, y);
+  FBackgroundImageWidth = placed.Width;
+  FBackgroundImageHeight = placed.Height;
+  FBackgroundImageLeft = placed.Left;
+  FBackgroundImageTop = placed.Top;
+  return "/CSP cs /PI scn n " + FormatNumber(FBackgroundImageLeft) + " " + FormatNumber(FBackgroundImageTop) + " " +
+         FormatNumber(FBackgroundImageWidth) + " " + FormatNumber(FBackgroundImageHeight) + " re f";
+}
+
+TgtBackgroundPlacement TgtCustomPDFEngine::PaintedBackground(double width, double height, double iw, double ih,
+                                                             double x, double y) const {
   double drawnWidth = iw, drawnHeight = ih;
   const double left = std::max(x, 0.0), bottom = std::max(y, 0.0);
   const bool fitsWidth = left + iw <= width, fitsHeight = bottom + ih <= height;
@@ -495,12 +513,7 @@ std::string TgtCustomPDFEngine::BackgroundPicture(double width, double height) {
     drawnHeight = ih * scale;
     BackgroundOffsets(BackgroundImageDisplayType(), width, height, drawnWidth, drawnHeight, x, y);
   }
-  FBackgroundImageWidth = drawnWidth;
-  FBackgroundImageHeight = drawnHeight;
-  FBackgroundImageLeft = std::max(x, 0.0);
-  FBackgroundImageTop = std::max(y, 0.0);
-  return "/CSP cs /PI scn n " + FormatNumber(FBackgroundImageLeft) + " " + FormatNumber(FBackgroundImageTop) + " " +
-         FormatNumber(drawnWidth) + " " + FormatNumber(drawnHeight) + " re f";
+  return {std::max(x, 0.0), std::max(y, 0.0), drawnWidth, drawnHeight};
 }
 
 void TgtCustomPDFEngine::WriteBackgroundPattern(int32_t number) {

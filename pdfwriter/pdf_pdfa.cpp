@@ -80,6 +80,8 @@ std::string TgtCustomPDFEngine::GetCSForStroke(const std::string& rgb) const {
   return IsPDFAVersion(FVersion) ? "/CS0 CS " + rgb + " SCN" : rgb + " RG";
 }
 
+std::string TgtCustomPDFEngine::XmpText(std::u16string_view text) { return XmlText(text); }
+
 std::string TgtCustomPDFEngine::GetDestinationProfileObjStr() {
   FDetinatonPosition = NextObjectNumber();
   WriteProfileStream(*FWriter, FDetinatonPosition, [this](rtl::MemoryStream& stream, int64_t count, int32_t number) {

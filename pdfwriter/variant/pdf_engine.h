@@ -52,6 +52,13 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
   std::string_view BinaryMarker() const override { return "\xE2\xE3\xCF\xD3"; }
   void ResetAttachmentsAtBeginDoc() override {}
   std::optional<int> StreamDeflateLevel() const override;
+
+  // --- pictures, background, PDF/A packet (images.cpp) ----------------------------------
+  std::unique_ptr<pdfwriter::TgtPDFImageSettings> CreateImageSettingsEntry() const override;
+  pdfwriter::TgtBackgroundPlacement PaintedBackground(double pageWidth, double pageHeight, double pictureWidth,
+                                                      double pictureHeight, double x, double y) const override;
+  std::string ImageFrameBackground(const docengine::TgtImageItem& item, const std::string& outline) override;
+  std::string XmpPacket(const std::string& date) override;
 };
 
 // Form fields, annotations and document actions come with the main
