@@ -45,6 +45,13 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
 
   std::u16string ClassName() const override { return u"TgtCustomPDFEngine"; }
 
+  // JPEG data placed unchanged, in this writer's argument order.
+  using EngineRules::DrawJPEGDirect;
+  void DrawJPEGDirect(const docengine::TgtRect& rect, int imagePixelWidth, rtl::Stream& stream,
+                      int imagePixelHeight) {
+    EngineRules::DrawJPEGDirect(rect, imagePixelWidth, imagePixelHeight, stream);
+  }
+
  protected:
   void StartDocument() override;
   int RunSetupDialog() override;

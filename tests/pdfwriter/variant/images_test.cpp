@@ -138,7 +138,7 @@ TEST(PDFEngineVariantImages, WrittenObjectsServeEqualDrawingsAndStreamsNeverDo) 
     e.ImageSettings().SetOutputImageFormat(docengine::ifBMP);
     e.DrawImage(0, 0, picture);  // the first object again
     e.DrawJPEGDirect(docengine::TgtRect{0, 200, 16, 208}, 16, 8, first);
-    e.DrawJPEGDirect(docengine::TgtRect{0, 300, 16, 308}, 16, 8, second);  // the same data: an object of its own
+    e.DrawJPEGDirect(docengine::TgtRect{0, 300, 16, 308}, 16, second, 8);  // the same data: an object of its own
   });
 
   EXPECT_EQ(Count(pdf, "/Subtype/Image"), 4u);
