@@ -549,7 +549,7 @@ TEST(PDFEngineVariantImages, PdfaPacketProfilesAndColourSpace) {
   const fs::path dir = testsupport::MakeTempDir("variant-pdfa");
   Engine engine;
   engine.Preferences().SetVersion(sPDFA_VER2B);
-  engine.DocInfo().SetAuthor(u"Zo\u00eb");
+  engine.DocInfo().SetAuthor(u"Zo\u00eb <A & B>");
   engine.DocInfo().SetCreator(u"A & <B>");
   engine.DocInfo().SetKeywords(u"k1, k2");
   engine.SetProducer(u"Quirelle");
@@ -598,7 +598,7 @@ TEST(PDFEngineVariantImages, PdfaPacketProfilesAndColourSpace) {
       "</xmp:ModifyDate><xmp:MetadataDate>" + date +
       "</xmp:MetadataDate></rdf:Description>"
       "<rdf:Description rdf:about=\"\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"><pdf:Producer>Quirelle</pdf:Producer>"
-      "<pdf:Author>Zo\xC3\xAB</pdf:Author><pdf:Keywords>k1, k2</pdf:Keywords></rdf:Description>\r\n"
+      "<pdf:Author>Zo\xC3\xAB &lt;A &amp; B&gt;</pdf:Author><pdf:Keywords>k1, k2</pdf:Keywords></rdf:Description>\r\n"
       "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\">\r\n"
       "<pdfaid:part>2</pdfaid:part>\r\n"
       "<pdfaid:conformance>B</pdfaid:conformance>\r\n"
@@ -607,7 +607,7 @@ TEST(PDFEngineVariantImages, PdfaPacketProfilesAndColourSpace) {
       "<?xpacket end=\"w\"?>";
   EXPECT_EQ(packet, expected);
   // Readers find the packet and take it as XML.
-  EXPECT_NE(pdfwriter::test_helpers::XmpPacket(file).find("<pdf:Author>Zo\xC3\xAB</pdf:Author>"), std::string::npos);
+  EXPECT_NE(pdfwriter::test_helpers::XmpPacket(file).find("<pdf:Author>Zo\xC3\xAB &lt;A &amp; B&gt;</pdf:Author>"), std::string::npos);
 }
 
 TEST(PDFEngineVariantImages, PdfaPartNumbers) {
