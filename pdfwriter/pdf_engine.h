@@ -171,6 +171,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   std::string GetLineStyle(graphics::PenStyle style) const;
   // Writes an opacity state and returns its tag followed by " gs".
   std::string AddOpacityState(int opacityPercent);
+  // The " w" operand of a pen: its width in points; width 0 is a hairline.
+  virtual std::string LineWidthText(const graphics::Pen& pen) const;
   std::string GetWidgetColors() const;
 
   // --- pictures (pdf_images.cpp) ---------------------------------------------------------
@@ -262,8 +264,19 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // point, counter-clockwise on the page, after the pen's stroke setup.
   std::string ArcPath(const graphics::Pen& pen, const docengine::TgtPoint& p1, const docengine::TgtPoint& p2,
                       const docengine::TgtPoint& p3, const docengine::TgtPoint& p4);
+  // A rectangle's corner and size in points before they are written: to
+  // whole points here.
+  virtual double RectangleNumber(double points) const;
+  // What follows the dash, join and cap of a rounded rectangle's pen: the
+  // width operator, then the stroke colour operators of "r g b".
+  virtual std::string RoundRectStrokeSetup(const std::string& width, const std::string& rgb) const;
+  // The stroke operator of a chord or pie its brush filled: "b" closes the
+  // outline, so the straight edges are drawn too.
+  virtual std::string FilledArcStroke(bool hatch) const;
   // One object for each pattern the document used.
   void WritePatterns();
+  // What ends a pattern's dictionary after its last entry.
+  virtual std::string_view PatternDictionaryEnd() const { return {}; }
   // What closes every clip level still open when the page ends.
   std::string CloseOpenClipLevels();
   // Set while a shape is written when a hatch brush filled it: the outline

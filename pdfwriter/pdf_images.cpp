@@ -527,7 +527,7 @@ void TgtCustomPDFEngine::WriteBackgroundPattern(int32_t number) {
                      [this](rtl::MemoryStream& stream, int64_t count, int32_t objNo) {
                        EncryptObjectStream(stream, count, 0, objNo);
                      },
-                     StreamDeflateLevel());
+                     StreamDeflateLevel(), PatternDictionaryEnd());
 }
 
 }  // namespace pdfwriter

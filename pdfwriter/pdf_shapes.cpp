@@ -41,6 +41,18 @@ double RoundEven(double v) { return std::nearbyint(v); }
 
 }  // namespace
 
+std::string TgtCustomPDFEngine::LineWidthText(const graphics::Pen& pen) const {
+  return PenWidthText(pen.LineWidth(), FPixelToPointMultiplier);
+}
+
+double TgtCustomPDFEngine::RectangleNumber(double points) const { return RoundEven(points); }
+
+std::string TgtCustomPDFEngine::RoundRectStrokeSetup(const std::string& width, const std::string& rgb) const {
+  return width + " w " + GetCSForStroke(rgb);
+}
+
+std::string TgtCustomPDFEngine::FilledArcStroke(bool) const { return " b"; }
+
 std::string TgtCustomPDFEngine::GetHatchPatternName(graphics::BrushStyle style) {
   std::string name = HatchPatternName(style);
   if (name.empty()) return name;
@@ -60,7 +72,7 @@ void TgtCustomPDFEngine::WritePatterns() {
       WriteBackgroundPattern(number);
     } else {
       WritePatternObject(*FWriter, number, HatchPatternDictionary(), HatchPatternContent(name), encrypt,
-                         StreamDeflateLevel());
+                         StreamDeflateLevel(), PatternDictionaryEnd());
     }
   }
 }
@@ -70,14 +82,14 @@ namespace {
 // The pieces every renderer shares, bound to the engine's state.
 class Painter {
  public:
-  Painter(TgtCustomPDFEngine& engine, double pixelToPoint, int page) : e_(engine), k_(pixelToPoint), page_(page) {}
+  Painter(TgtCustomPDFEngine& engine, int page) : e_(engine), page_(page) {}
 
   double X(double v) const { return e_.ToPageX(v); }
   double Y(double v) const { return e_.ToPageY(page_, v); }
   std::string P(double x, double y) const { return N(X(x)) + " " + N(Y(y)); }
   std::string P(const TgtPoint& p) const { return P(p.X, p.Y); }
 
-  std::string Width(const graphics::Pen& pen) const { return PenWidthText(pen.LineWidth(), k_); }
+  std::string Width(const graphics::Pen& pen) const { return e_.LineWidthText(pen); }
   // Dash, join and cap, the width and the stroke colour.
   std::string Stroke(const graphics::Pen& pen) const {
     return e_.GetLineStyle(pen.Style()) + Width(pen) + " w " + StrokeColor(e_, pen.GetColor());
@@ -96,7 +108,6 @@ class Painter {
 
  private:
   TgtCustomPDFEngine& e_;
-  double k_;
   int page_;
 };
 
@@ -115,7 +126,7 @@ void AppendShape(rtl::MemoryStream& content, bool inClip, const std::string& tex
 }  // namespace
 
 void TgtCustomPDFEngine::RenderLine(const graphics::Pen& pen, double x1, double y1, double x2, double y2) {
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   if (FPathStatus == psPathBegins) {
     if (FFirstPoint) {
       FPath += p.P(x1, y1) + " m ";
@@ -131,15 +142,15 @@ void TgtCustomPDFEngine::RenderLine(const graphics::Pen& pen, double x1, double 
 
 void TgtCustomPDFEngine::RenderRectangle(const graphics::Pen& pen, const graphics::Brush* brush, double x1,
                                          double y1, double x2, double y2) {
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   const double fx = FPixelToPointMultiplier * InputXRes() / ScreenResolution();
   const double fy = FPixelToPointMultiplier * InputYRes() / ScreenResolution();
   if (FPathStatus == psPathBegins) {
     FPath += N(p.X(x1)) + " " + N(p.Y(y2)) + " " + N((x2 - x1) * fx) + " " + N((y2 - y1) * fy) + " re ";
     return;
   }
-  const std::string outline = N(RoundEven(p.X(x1))) + " " + N(RoundEven(p.Y(y2))) + " " +
-                              N(RoundEven(x2 - x1) * fx) + " " + N(RoundEven(y2 - y1) * fy) + " re";
+  const std::string outline = N(RectangleNumber(p.X(x1))) + " " + N(RectangleNumber(p.Y(y2))) + " " +
+                              N(RectangleNumber(x2 - x1) * fx) + " " + N(RectangleNumber(y2 - y1) * fy) + " re";
   if (!PenVisible(&pen) && !BrushVisible(brush)) return;
   std::string text = OpacityText(*this, LineArtSettings().Opacity()) + p.Fill(brush, outline);
   FPattern_Hatcy = IsHatch(brush);
@@ -182,7 +193,7 @@ struct EllipseCurves {
 
 void TgtCustomPDFEngine::RenderEllipse(const graphics::Pen& pen, const graphics::Brush* brush, double x1,
                                        double y1, double x2, double y2) {
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   if (FPathStatus == psPathBegins) {
     // Control values in engine pixels, each point converted on its own.
     const EllipseCurves e(GetEllipsePoints(x1, y1, x2, y2));
@@ -216,7 +227,7 @@ void TgtCustomPDFEngine::RenderRoundRect(const graphics::Pen& pen, const graphic
                                          double y1, double x2, double y2, double cornerWidth,
                                          double cornerHeight) {
   if (!PenVisible(&pen) && !BrushVisible(brush)) return;
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   double c = cornerHeight, d = cornerWidth;
   if (c > std::abs(y2 - y1)) c = std::abs(y2 - y1) + 1;
   if (d > std::abs(x2 - x1)) d = std::abs(x2 - x1) + 1;
@@ -235,7 +246,7 @@ void TgtCustomPDFEngine::RenderRoundRect(const graphics::Pen& pen, const graphic
   std::string text = OpacityText(*this, LineArtSettings().Opacity()) + p.Fill(brush, outline);
   FPattern_Hatcy = IsHatch(brush);
   if (PenVisible(&pen))
-    text += GetLineStyle(pen.Style()) + p.Width(pen) + " w " + StrokeColor(*this, pen.GetColor()) + " " + outline +
+    text += GetLineStyle(pen.Style()) + RoundRectStrokeSetup(p.Width(pen), Rgb(pen.GetColor())) + " " + outline +
             (FPattern_Hatcy ? " B" : " s");
   FPattern_Hatcy = false;
   AppendShape(ContentStream(), FIsClipState, text, "Q");
@@ -244,7 +255,7 @@ void TgtCustomPDFEngine::RenderRoundRect(const graphics::Pen& pen, const graphic
 void TgtCustomPDFEngine::RenderPolygon(const TgtPoint* points, int count, const graphics::Brush* brush,
                                        const graphics::Pen& pen, bool closed) {
   if (count <= 0) return;
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   if (FPathStatus == psPathBegins) {
     if (FFirstPoint) {
       FPath += p.P(points[0]) + " m ";
@@ -279,7 +290,7 @@ void TgtCustomPDFEngine::RenderPolygon(const TgtPoint* points, int count, const 
 
 std::string TgtCustomPDFEngine::ArcPath(const graphics::Pen& pen, const TgtPoint& p1, const TgtPoint& p2,
                                         const TgtPoint& p3, const TgtPoint& p4) {
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   const double x1 = p.X(p1.X), y1 = p.Y(p1.Y), x2 = p.X(p2.X), y2 = p.Y(p2.Y);
   const double x3 = p.X(p3.X), y3 = p.Y(p3.Y), x4 = p.X(p4.X), y4 = p.Y(p4.Y);
   const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
@@ -311,7 +322,7 @@ std::string TgtCustomPDFEngine::ArcPath(const graphics::Pen& pen, const TgtPoint
 void TgtCustomPDFEngine::RenderArc(const graphics::Pen& pen, const TgtPoint& p1, const TgtPoint& p2,
                                    const TgtPoint& p3, const TgtPoint& p4) {
   if (!PenVisible(&pen)) return;
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   const std::string text =
       OpacityText(*this, LineArtSettings().Opacity()) + p.Stroke(pen) + " " + ArcPath(pen, p1, p2, p3, p4) + " S";
   AppendShape(ContentStream(), FIsClipState, text, "Q");
@@ -323,11 +334,11 @@ namespace {
 // filled outline is stroked with "b", which closes it first: the straight
 // edges back to the start are part of the shape.
 std::string ClosedArcShape(TgtCustomPDFEngine& engine, const Painter& p, int opacity, const graphics::Pen& pen,
-                           const graphics::Brush* brush, const std::string& outline) {
+                           const graphics::Brush* brush, const std::string& outline, const std::string& filledStroke) {
   if (!PenVisible(&pen) && !BrushVisible(brush)) return {};
   std::string text = OpacityText(engine, opacity) + p.Fill(brush, outline);
   const bool filled = brush && (brush->Style() == graphics::bsSolid || IsHatch(brush));
-  if (PenVisible(&pen)) text += p.Stroke(pen) + " " + outline + (filled ? " b" : " s");
+  if (PenVisible(&pen)) text += p.Stroke(pen) + " " + outline + (filled ? filledStroke : " s");
   return text;
 }
 
@@ -335,24 +346,26 @@ std::string ClosedArcShape(TgtCustomPDFEngine& engine, const Painter& p, int opa
 
 void TgtCustomPDFEngine::RenderChord(const graphics::Pen& pen, const graphics::Brush* brush, const TgtPoint& p1,
                                      const TgtPoint& p2, const TgtPoint& p3, const TgtPoint& p4) {
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   const std::string outline = ArcPath(pen, p1, p2, p3, p4);
   AppendShape(ContentStream(), FIsClipState,
-              ClosedArcShape(*this, p, LineArtSettings().Opacity(), pen, brush, outline), "Q");
+              ClosedArcShape(*this, p, LineArtSettings().Opacity(), pen, brush, outline, FilledArcStroke(IsHatch(brush))),
+              "Q");
 }
 
 void TgtCustomPDFEngine::RenderPie(const graphics::Pen& pen, const graphics::Brush* brush, const TgtPoint& p1,
                                    const TgtPoint& p2, const TgtPoint& p3, const TgtPoint& p4) {
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   const std::string outline = ArcPath(pen, p1, p2, p3, p4) + " " + N((p.X(p1.X) + p.X(p2.X)) / 2) + " " +
                               N((p.Y(p1.Y) + p.Y(p2.Y)) / 2) + " l";
   AppendShape(ContentStream(), FIsClipState,
-              ClosedArcShape(*this, p, LineArtSettings().Opacity(), pen, brush, outline), "Q");
+              ClosedArcShape(*this, p, LineArtSettings().Opacity(), pen, brush, outline, FilledArcStroke(IsHatch(brush))),
+              "Q");
 }
 
 void TgtCustomPDFEngine::RenderPolyBezier(const TgtPoint* points, int count, const graphics::Pen& pen) {
   if (count <= 0) return;
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   std::string segments;
   for (int i = 1; i <= 3 * ((count - 1) / 3); i += 3)
     segments += p.P(points[i]) + " " + p.P(points[i + 1]) + " " + p.P(points[i + 2]) + " c ";
@@ -376,7 +389,7 @@ void TgtCustomPDFEngine::RenderPolyShape(docengine::TgtPolyShapeItem& item, bool
   const graphics::Pen& pen = first.FPen;
   const graphics::Brush* brush = first.Brush();
   if (!PenVisible(&pen) && !(closed && BrushVisible(brush))) return;
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   std::string outline;
   for (const auto& shape : item.FShapes) {
     if (!shape || shape->FPoints.empty()) continue;
@@ -401,7 +414,7 @@ void TgtCustomPDFEngine::RenderPolyPolygonItem(docengine::TgtPolyPolygonItem& it
   const graphics::Pen& pen = item.FPen;
   const graphics::Brush* brush = &item.FBrush;
   if (!PenVisible(&pen) && !BrushVisible(brush)) return;
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   // Figure starts from the counts; counts that claim more points than there
   // are end at the last point.
   std::vector<bool> starts(item.FPoints.size(), false);
@@ -428,7 +441,7 @@ void TgtCustomPDFEngine::RenderPolyPolygonItem(docengine::TgtPolyPolygonItem& it
 
 void TgtCustomPDFEngine::RenderPolyDrawItem(docengine::TgtPolyDrawItem& item) {
   if (FPathStatus != psPathBegins) return;
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   const size_t n = std::min({static_cast<size_t>(std::max(item.FNoPoints, 0)), item.FPoints.size(),
                              item.FOperations.size()});
   for (size_t i = 0; i < n;) {
@@ -458,7 +471,7 @@ void TgtCustomPDFEngine::RenderPolyDrawItem(docengine::TgtPolyDrawItem& item) {
 }
 
 void TgtCustomPDFEngine::RenderPathItem(docengine::TgtPathItem& item) {
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   const graphics::Pen* pen = item.Pen();
   const graphics::Brush* brush = item.Brush();
   const bool stroke = PenVisible(pen), fill = BrushVisible(brush);
@@ -538,7 +551,7 @@ std::string RectanglePath(const Painter& p, const docengine::TRect& r) {
 }  // namespace
 
 void TgtCustomPDFEngine::RenderClipItem(docengine::TgtClipItem& item) {
-  const Painter p(*this, FPixelToPointMultiplier, FCurrentPage);
+  const Painter p(*this, FCurrentPage);
   std::string text;
   if (item.FFromInsert) {
     if (item.FRestore) {

@@ -13,10 +13,11 @@ std::string HatchPatternDictionary() {
 }
 
 void WritePatternObject(ObjectWriter& writer, int32_t number, const std::string& dictionary,
-                        const std::string& content, const StreamEncryptor& encrypt, std::optional<int> deflateLevel) {
+                        const std::string& content, const StreamEncryptor& encrypt, std::optional<int> deflateLevel,
+                        std::string_view dictionaryEnd) {
   const int32_t lengthObjNo = writer.NextObjectNumber();
   writer.WriteObject(dictionary + "/Length\r\n" + ObjectReference(lengthObjNo) +
-                         (deflateLevel ? "/Filter/FlateDecode" : ""),
+                         (deflateLevel ? "/Filter/FlateDecode" : "") + std::string(dictionaryEnd),
                      number, false);
   rtl::MemoryStream compressed(deflateLevel ? CompressBytes(content, *deflateLevel) : content);
   const int64_t length = compressed.Size();

@@ -32,9 +32,10 @@ using StreamEncryptor = std::function<void(rtl::MemoryStream& stream, int64_t co
 // length object and "/Filter/FlateDecode", the deflated (then encrypted)
 // content, then the length object with the stream's byte count. Without a
 // deflate level the content is stored and the filter entry left out.
+// `dictionaryEnd` follows the dictionary's last entry.
 void WritePatternObject(ObjectWriter& writer, int32_t number, const std::string& dictionary,
                         const std::string& content, const StreamEncryptor& encrypt,
-                        std::optional<int> deflateLevel = -1);
+                        std::optional<int> deflateLevel = -1, std::string_view dictionaryEnd = {});
 
 // Levels a page's content opened with "q" beyond its fixed frame: a "Q" is
 // written only for a level that is open, so the page's own opening level
