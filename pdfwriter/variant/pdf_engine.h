@@ -66,6 +66,33 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
                                                       double pictureHeight, double x, double y) const override;
   std::string ImageFrameBackground(const docengine::TgtImageItem& item, const std::string& outline) override;
   std::string XmpPacket(const std::string& date) override;
+
+  // --- page graphics (shapes.cpp) ----------------------------------------------------------
+  // The main writer's shapes, paths and clips, except: shape numbers are
+  // not rounded, a pen of width 0 is written 0.001 wide, a rounded
+  // rectangle's width sits inside its stroke colour text, a solidly filled
+  // chord or pie is stroked with "s", open poly-shapes are never filled, and
+  // a path selected as clip clips the page.
+ public:
+  std::string LineWidthText(const graphics::Pen& pen) const override;
+
+ protected:
+  void RenderLine(const graphics::Pen& pen, double x1, double y1, double x2, double y2) override;
+  void RenderEllipse(const graphics::Pen& pen, const graphics::Brush* brush, double x1, double y1, double x2,
+                     double y2) override;
+  void RenderPolygon(const docengine::TgtPoint* points, int count, const graphics::Brush* brush,
+                     const graphics::Pen& pen, bool closed) override;
+  void RenderPolyBezier(const docengine::TgtPoint* points, int count, const graphics::Pen& pen) override;
+  void RenderPolyShape(docengine::TgtPolyShapeItem& item, bool closed) override;
+  void RenderPathItem(docengine::TgtPathItem& item) override;
+  double RectangleNumber(double points) const override { return points; }
+  std::string RoundRectStrokeSetup(const std::string& width, const std::string& rgb) const override;
+  std::string FilledArcStroke(bool hatch) const override { return hatch ? " b" : " s"; }
+  std::string_view PatternDictionaryEnd() const override { return "\r\n"; }
+  // Where the current figure of the path began (engine pixels): a closed
+  // figure selected as clip is closed back to it. None until a shape starts
+  // a figure of the path begun last.
+  std::optional<docengine::TgtPoint> FInitialPos;
 };
 
 // Form fields, annotations and document actions come with the main
