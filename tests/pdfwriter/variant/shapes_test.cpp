@@ -549,6 +549,52 @@ TEST(VariantShapes, BrokenItemsWriteOnlyWhatTheyHold) {
   EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(path)), 0);
 }
 
+// Every shape with every kind of brush and pen, one brush a page: each
+// operator stands apart from the next, whatever pen state precedes it.
+TEST(VariantShapes, EveryShapeBrushAndPenIsReadable) {
+  using namespace docengine;
+  const std::optional<graphics::BrushStyle> brushes[] = {graphics::bsSolid, graphics::bsClear, graphics::bsDiagCross,
+                                                         std::nullopt};
+  const graphics::PenStyle pens[] = {graphics::psSolid, graphics::psDashDot, graphics::psInsideFrame, graphics::psClear};
+  Engine engine;
+  const std::string pdf = engine.Write([&](Engine& e) {
+    e.LineArtSettings().SetOpacity(70);
+    bool first = true;
+    for (const auto& brush : brushes) {
+      if (!first) e.NewPage();
+      first = false;
+      double y = 10;
+      for (graphics::PenStyle style : pens) {
+        const graphics::Pen pen = MakePen(style, 2);
+        for (TgtShapeType type : {stLine, stRectangle, stEllipse, stPolygon, stPolyLine, stPolyBezier})
+          e.AddDocumentItem(Shape(type, {{10, y}, {60, y + 20}, {30, y + 40}, {70, y + 10}}, pen, brush));
+        e.AddDocumentItem(Shape(stRoundRect, {{80, y}, {130, y + 40}, {10, 10}}, pen, brush));
+        for (TgtShapeType type : {stArc, stChord, stPie})
+          e.AddDocumentItem(Shape(type, {{140, y}, {190, y + 40}, {190, y}, {140, y + 40}}, pen, brush));
+        for (TgtShapeType type : {stPolygon, stPolyLine}) {
+          auto item = std::make_unique<TgtPolyShapeItem>();
+          for (double dx : {200.0, 240.0}) item->FShapes.push_back(Shape(type, {{dx, y}, {dx + 30, y}, {dx + 15, y + 40}}, pen, brush));
+          e.AddDocumentItem(std::move(item));
+        }
+        auto polygons = std::make_unique<TgtPolyPolygonItem>();
+        polygons->FNoPoly = 2;
+        polygons->FNoPoints = {6, 3, 3};
+        polygons->FPoints = {{290, y}, {320, y}, {305, y + 40}, {330, y}, {360, y}, {345, y + 40}};
+        polygons->FPen = pen;
+        if (brush) polygons->FBrush = MakeBrush(*brush);
+        e.AddDocumentItem(std::move(polygons));
+        y += 60;
+      }
+    }
+  });
+  for (const std::string& page : Pages(pdf)) EXPECT_EQ(QBalance(page), "") << page;
+  const fs::path path = testsupport::MakeTempDir() / "every.pdf";
+  testsupport::WriteFile(path, pdf);
+  EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(path)), 0);
+  EXPECT_EQ(RunTool("timeout 60 mutool draw -o /dev/null " + Q(path) + " 2>&1 | grep -qiE 'error|syntax|unknown|stack'"), 1)
+      << "mutool reports errors";
+}
+
 // A red rectangle, a blue ellipse outline and a hatched polygon cut by a
 // clip rectangle, as a reader draws them (96 dpi: one engine pixel a pixel;
 // colours 0x00BBGGRR).
