@@ -84,7 +84,8 @@ void TgtCustomPDFEngine::RenderPolyShape(docengine::TgtPolyShapeItem& item, bool
   if (outline.empty()) return;
   std::string text;
   if (first.LineArtSettings().Opacity() < 100) text = AddOpacityState(first.LineArtSettings().Opacity()) + kCRLF;
-  if (stroke) text += GetLineStyle(pen.Style()) + LineWidthText(pen) + " w " + GetCSForStroke(Rgb(pen.GetColor())) + " ";
+  if (stroke)
+    text += GetLineStyle(pen.Style()) + LineWidthText(pen) + " w " + GetCSForStroke(Rgb(pen.GetColor())) + " ";
   // The fill operator ends its line: the stroked outline that may follow
   // starts with a number.
   const std::string fill = std::string(item.FFillAlternate ? "f*" : "f") + kCRLF;
@@ -110,7 +111,8 @@ void TgtCustomPDFEngine::RenderPathItem(docengine::TgtPathItem& item) {
   if (!FPath.empty()) {
     // A start another path left behind would add a stray edge.
     if (FIsPathClosed && FInitialPos)
-      FPath += FormatNumber(ToPageX(FInitialPos->X)) + " " + FormatNumber(ToPageY(FCurrentPage, FInitialPos->Y)) + " l ";
+      FPath +=
+          FormatNumber(ToPageX(FInitialPos->X)) + " " + FormatNumber(ToPageY(FCurrentPage, FInitialPos->Y)) + " l ";
     if (item.FMode == 5 || (item.FMode == 1 && FIsClipPath)) {
       text = "\r\n q \r\n" + FPath + (item.FMode == 5 ? " W* n " : " W n ") + kCRLF;
       FClipDepth.Open();

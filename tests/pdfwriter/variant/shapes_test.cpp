@@ -181,11 +181,17 @@ TEST(VariantShapes, OperatorTexts) {
     std::function<void(Engine&)> setup;
   } cases[] = {
       {"rectangle: corner and size as they are, a blank after the width",
-       [](Engine& e) { e.AddDocumentItem(Shape(stRectangle, {{10, 20}, {110, 70}})); },
-       "\r\nq\r\n[]0 d 0.7500 w  " + blue + " " + rect + " s\r\nQ", {}},
+       [](Engine& e) {
+         e.AddDocumentItem(Shape(stRectangle, {{10, 20}, {110, 70}}));
+       },
+       "\r\nq\r\n[]0 d 0.7500 w  " + blue + " " + rect + " s\r\nQ",
+       {}},
       {"pen of width 0",
-       [](Engine& e) { e.AddDocumentItem(Shape(stLine, {{10, 20}, {110, 20}}, MakePen(graphics::psSolid, 0))); },
-       "\r\nq []0 d 0.0010 w " + blue + " 7.5000 282.0000 m 82.5000 282.0000 l S\r\nQ", {}},
+       [](Engine& e) {
+         e.AddDocumentItem(Shape(stLine, {{10, 20}, {110, 20}}, MakePen(graphics::psSolid, 0)));
+       },
+       "\r\nq []0 d 0.0010 w " + blue + " 7.5000 282.0000 m 82.5000 282.0000 l S\r\nQ",
+       {}},
       {"dash, round join, flat cap before the width",
        [](Engine& e) {
          auto line = Shape(stLine, {{10, 20}, {110, 20}}, MakePen(graphics::psDash));
@@ -193,12 +199,15 @@ TEST(VariantShapes, OperatorTexts) {
          line->FPenCapStyle = pcsFlat;
          e.AddDocumentItem(std::move(line));
        },
-       "\r\nq [16 8]0 d 1 j 0 J 0.7500 w " + blue + " 7.5000 282.0000 m 82.5000 282.0000 l S\r\nQ", {}},
+       "\r\nq [16 8]0 d 1 j 0 J 0.7500 w " + blue + " 7.5000 282.0000 m 82.5000 282.0000 l S\r\nQ",
+       {}},
       {"orange brush, clear pen",
        [](Engine& e) {
-         e.AddDocumentItem(Shape(stRectangle, {{10, 20}, {110, 70}}, MakePen(graphics::psClear), graphics::bsSolid, kOrange));
+         e.AddDocumentItem(
+             Shape(stRectangle, {{10, 20}, {110, 70}}, MakePen(graphics::psClear), graphics::bsSolid, kOrange));
        },
-       "\r\nq\r\n1.0000 0.5020 0.0000 rg " + rect + " f \r\nQ", {}},
+       "\r\nq\r\n1.0000 0.5020 0.0000 rg " + rect + " f \r\nQ",
+       {}},
       {"PDF/A colours",
        [](Engine& e) {
          e.AddDocumentItem(Shape(stRectangle, {{10, 20}, {110, 70}}, MakePen(), graphics::bsSolid, kOrange));
@@ -207,24 +216,32 @@ TEST(VariantShapes, OperatorTexts) {
            rect + " s\r\nQ",
        pdfa},
       {"PDF/A rounded rectangle: the width inside the stroke colour",
-       [](Engine& e) { e.AddDocumentItem(Shape(stRoundRect, {{10, 20}, {110, 70}, {20, 20}})); },
+       [](Engine& e) {
+         e.AddDocumentItem(Shape(stRoundRect, {{10, 20}, {110, 70}, {20, 20}}));
+       },
        "\r\nq\r\n[]0 d /CS0 CS 0.7500 w 0.0000 0.0000 1.0000 SCN 15.0000 282.0000 m ", pdfa},
       {"hatch fill, then the outline refilled with B",
-       [](Engine& e) { e.AddDocumentItem(Shape(stRectangle, {{10, 20}, {110, 70}}, MakePen(), graphics::bsHorizontal)); },
-       "\r\nq\r\n/CSP cs 1.0000 0.0000 0.0000 /PH scn n " + rect + " f []0 d 0.7500 w  " + blue + " " + rect + " B\r\nQ", {}},
+       [](Engine& e) {
+         e.AddDocumentItem(Shape(stRectangle, {{10, 20}, {110, 70}}, MakePen(), graphics::bsHorizontal));
+       },
+       "\r\nq\r\n/CSP cs 1.0000 0.0000 0.0000 /PH scn n " + rect + " f []0 d 0.7500 w  " + blue + " " + rect +
+           " B\r\nQ",
+       {}},
       {"polyline: no opacity, S and Q with a blank",
        [](Engine& e) {
          e.LineArtSettings().SetOpacity(50);
          e.AddDocumentItem(Polyline());
        },
-       "\r\nq\r\n[]0 d 0.7500 w " + blue + " " + kPolylinePath + " S \r\nQ ", {}},
+       "\r\nq\r\n[]0 d 0.7500 w " + blue + " " + kPolylinePath + " S \r\nQ ",
+       {}},
       {"open poly-shape with a hatch brush: stroked, not filled",
        [](Engine& e) {
          auto item = std::make_unique<TgtPolyShapeItem>();
          item->FShapes.push_back(Shape(stPolyLine, {{0, 0}, {40, 0}}, MakePen(), graphics::bsCross));
          e.AddDocumentItem(std::move(item));
        },
-       "\r\nq\r\n[]0 d 0.7500 w " + blue + " 0.0000 297.0000 m 30.0000 297.0000 l S\r\nQ", {}},
+       "\r\nq\r\n[]0 d 0.7500 w " + blue + " 0.0000 297.0000 m 30.0000 297.0000 l S\r\nQ",
+       {}},
       {"closed poly-shape, solid brush, clear pen: filled only",
        [](Engine& e) {
          auto item = std::make_unique<TgtPolyShapeItem>();
@@ -233,7 +250,8 @@ TEST(VariantShapes, OperatorTexts) {
          e.AddDocumentItem(std::move(item));
        },
        "\r\nq\r\n1.0000 0.0000 0.0000 rg\r\n0.0000 297.0000 m 30.0000 297.0000 l 15.0000 267.0000 l "
-       "0.0000 297.0000 l \r\nf\r\n\r\nQ", {}},
+       "0.0000 297.0000 l \r\nf\r\n\r\nQ",
+       {}},
   };
   for (const auto& c : cases) {
     const std::string text = ItemsText(c.fill, c.setup);
@@ -256,7 +274,8 @@ TEST(VariantShapes, ChordsAndPies) {
   } cases[] = {
       {"chord, clear brush: stroked only", stChord, graphics::bsClear, " 7.5000 252.0000 c s\r\nQ"},
       {"chord without a brush", stChord, std::nullopt, " 7.5000 252.0000 c s\r\nQ"},
-      {"pie, clear brush: the centre closes it", stPie, graphics::bsClear, " 7.5000 252.0000 c 45.0000 252.0000 l s\r\nQ"},
+      {"pie, clear brush: the centre closes it", stPie, graphics::bsClear,
+       " 7.5000 252.0000 c 45.0000 252.0000 l s\r\nQ"},
       {"solid pie: filled, then stroked with s", stPie, graphics::bsSolid, " c 45.0000 252.0000 l s\r\nQ"},
       {"hatched chord: b closes the outline for the stroke", stChord, graphics::bsCross, " 7.5000 252.0000 c b\r\nQ"},
   };
@@ -311,7 +330,8 @@ TEST(VariantShapes, LineArtOpacity) {
   Engine engine;
   const std::string pdf = engine.Write([](Engine& e) {
     e.LineArtSettings().SetOpacity(50);
-    e.AddDocumentItem(Shape(docengine::stEllipse, {{10, 20}, {110, 70}}, MakePen(graphics::psClear), graphics::bsSolid));
+    e.AddDocumentItem(
+        Shape(docengine::stEllipse, {{10, 20}, {110, 70}}, MakePen(graphics::psClear), graphics::bsSolid));
   });
   const std::string text = Pages(pdf).at(0).substr(std::string(kOpening).size());
   ASSERT_EQ(text.rfind("\r\nq\r\n/GS", 0), 0u) << text;
@@ -343,9 +363,10 @@ TEST(VariantShapes, HatchPatternWrittenOncePerDocument) {
     ASSERT_NE(at, std::string::npos) << resources;
     const int number = std::stoi(resources.substr(at + 15));
     const std::string dictionary = Dictionary(pdf, number);
-    EXPECT_EQ(dictionary.find("<<\r\n/Type /Pattern\r\n/Resources << /ProcSet [/PDF ] >>\r\n/PatternType 1\r\n"
-                              "/PaintType 2\r\n/TilingType 1\r\n/BBox [0 0 5 5]\r\n/XStep 5\r\n/YStep 5\r\n/Length\r\n"),
-              0u)
+    EXPECT_EQ(
+        dictionary.find("<<\r\n/Type /Pattern\r\n/Resources << /ProcSet [/PDF ] >>\r\n/PatternType 1\r\n"
+                        "/PaintType 2\r\n/TilingType 1\r\n/BBox [0 0 5 5]\r\n/XStep 5\r\n/YStep 5\r\n/Length\r\n"),
+        0u)
         << dictionary;
     EXPECT_TRUE(EndsWith(dictionary, compressed ? " 0 R/Filter/FlateDecode\r\n>>\r\n" : " 0 R\r\n>>\r\n"))
         << dictionary;
@@ -375,8 +396,8 @@ TEST(VariantShapes, PathsReachThePageWhenPaintedOrSelected) {
        {[] { return PathOp(poEndPath); }, [] { return PathOp(poFillPath); }},
        " 1.0000 0.0000 0.0000 rg\r\n" + kPolylinePath + "h f\r\n"},
       {"closed figure as copy clip: closed back to its start, a level of its own",
-       {[] { return PathOp(poCloseFigure); }, [] { return PathOp(poEndPath); }, [] { return PathOp(poSelectClipPath, 5); },
-        [] { return Restore(); }},
+       {[] { return PathOp(poCloseFigure); }, [] { return PathOp(poEndPath); },
+        [] { return PathOp(poSelectClipPath, 5); }, [] { return Restore(); }},
        "\r\n q \r\n" + kPolylinePath + "7.5000 282.0000 l  W* n \r\n Q \r\n"},
       {"first intersect clip of the page: no level, nothing to restore",
        {[] { return PathOp(poEndPath); }, [] { return PathOp(poSelectClipPath, 1); }, [] { return Restore(); }},
@@ -397,21 +418,22 @@ TEST(VariantShapes, PathsReachThePageWhenPaintedOrSelected) {
   }
   // A poly-draw figure closed by its last line has no start of its own: the
   // clip is not closed back to where the previous path began.
-  EXPECT_EQ(ItemsText([](Engine& e) {
-              e.AddDocumentItem(PathOp(poBeginPath));
-              e.AddDocumentItem(Polyline());
-              e.AddDocumentItem(PathOp(poFillPath));
-              e.AddDocumentItem(PathOp(poBeginPath));
-              auto draw = std::make_unique<TgtPolyDrawItem>();
-              draw->FNoPoints = 3;
-              draw->FOperations = {6, 2, 3};
-              draw->FPoints = {{0, 0}, {40, 0}, {40, 40}};
-              e.AddDocumentItem(std::move(draw));
-              e.AddDocumentItem(PathOp(poSelectClipPath, 5));
-              e.AddDocumentItem(Restore());
-            }),
-            " 1.0000 0.0000 0.0000 rg\r\n" + kPolylinePath +
-                "h f\r\n\r\n q \r\n0.0000 297.0000 m \r\n30.0000 297.0000 l \r\n30.0000 267.0000 l \r\n W* n \r\n Q \r\n");
+  EXPECT_EQ(
+      ItemsText([](Engine& e) {
+        e.AddDocumentItem(PathOp(poBeginPath));
+        e.AddDocumentItem(Polyline());
+        e.AddDocumentItem(PathOp(poFillPath));
+        e.AddDocumentItem(PathOp(poBeginPath));
+        auto draw = std::make_unique<TgtPolyDrawItem>();
+        draw->FNoPoints = 3;
+        draw->FOperations = {6, 2, 3};
+        draw->FPoints = {{0, 0}, {40, 0}, {40, 40}};
+        e.AddDocumentItem(std::move(draw));
+        e.AddDocumentItem(PathOp(poSelectClipPath, 5));
+        e.AddDocumentItem(Restore());
+      }),
+      " 1.0000 0.0000 0.0000 rg\r\n" + kPolylinePath +
+          "h f\r\n\r\n q \r\n0.0000 297.0000 m \r\n30.0000 297.0000 l \r\n30.0000 267.0000 l \r\n W* n \r\n Q \r\n");
   // An intersect clip after a copy clip nests in it (nonzero rule); the
   // restore closes both; shapes in between keep the clip.
   EXPECT_EQ(ItemsText([](Engine& e) {
@@ -426,7 +448,8 @@ TEST(VariantShapes, PathsReachThePageWhenPaintedOrSelected) {
               e.AddDocumentItem(Restore());
             }),
             "\r\n q \r\n" + kPolylinePath + " W* n \r\n\r\n q \r\n" + kPolylinePath +
-                " W n \r\n\r\n[]0 d 0.7500 w 0.0000 0.0000 1.0000 RG 0.0000 297.0000 m 30.0000 297.0000 l S\r\n Q \r\n Q \r\n");
+                " W n \r\n\r\n[]0 d 0.7500 w 0.0000 0.0000 1.0000 RG 0.0000 297.0000 m 30.0000 297.0000 l S\r\n Q \r\n "
+                "Q \r\n");
 }
 
 TEST(VariantShapes, ClipLevelsStayBalanced) {
@@ -471,7 +494,8 @@ TEST(VariantShapes, ClipLevelsStayBalanced) {
          }
          e.AddDocumentItem(Shape(stRectangle, {{10, 20}, {110, 70}}));
        }},
-      {"restores with nothing open", [](Engine& e) {
+      {"restores with nothing open",
+       [](Engine& e) {
          e.AddDocumentItem(Restore());
          e.AddDocumentItem(EndOfPicture());
        }},
@@ -503,8 +527,8 @@ TEST(VariantShapes, BrokenItemsWriteOnlyWhatTheyHold) {
   Engine engine;
   std::string polyPolygon, polyDraw;
   const std::string pdf = engine.Write([&](Engine& e) {
-    for (TgtShapeType type : {stLine, stRectangle, stRoundRect, stEllipse, stPolygon, stPolyLine, stArc, stChord, stPie,
-                              stPolyBezier})
+    for (TgtShapeType type :
+         {stLine, stRectangle, stRoundRect, stEllipse, stPolygon, stPolyLine, stArc, stChord, stPie, stPolyBezier})
       e.AddDocumentItem(Shape(type, {}, MakePen(), graphics::bsSolid));
     auto shapes = std::make_unique<TgtPolyShapeItem>();
     shapes->FShapes.push_back(Shape(stPolygon, {}, MakePen(), graphics::bsSolid));
@@ -555,7 +579,8 @@ TEST(VariantShapes, EveryShapeBrushAndPenIsReadable) {
   using namespace docengine;
   const std::optional<graphics::BrushStyle> brushes[] = {graphics::bsSolid, graphics::bsClear, graphics::bsDiagCross,
                                                          std::nullopt};
-  const graphics::PenStyle pens[] = {graphics::psSolid, graphics::psDashDot, graphics::psInsideFrame, graphics::psClear};
+  const graphics::PenStyle pens[] = {graphics::psSolid, graphics::psDashDot, graphics::psInsideFrame,
+                                     graphics::psClear};
   Engine engine;
   const std::string pdf = engine.Write([&](Engine& e) {
     e.LineArtSettings().SetOpacity(70);
@@ -573,7 +598,8 @@ TEST(VariantShapes, EveryShapeBrushAndPenIsReadable) {
           e.AddDocumentItem(Shape(type, {{140, y}, {190, y + 40}, {190, y}, {140, y + 40}}, pen, brush));
         for (TgtShapeType type : {stPolygon, stPolyLine}) {
           auto item = std::make_unique<TgtPolyShapeItem>();
-          for (double dx : {200.0, 240.0}) item->FShapes.push_back(Shape(type, {{dx, y}, {dx + 30, y}, {dx + 15, y + 40}}, pen, brush));
+          for (double dx : {200.0, 240.0})
+            item->FShapes.push_back(Shape(type, {{dx, y}, {dx + 30, y}, {dx + 15, y + 40}}, pen, brush));
           e.AddDocumentItem(std::move(item));
         }
         auto polygons = std::make_unique<TgtPolyPolygonItem>();
@@ -591,7 +617,8 @@ TEST(VariantShapes, EveryShapeBrushAndPenIsReadable) {
   const fs::path path = testsupport::MakeTempDir() / "every.pdf";
   testsupport::WriteFile(path, pdf);
   EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(path)), 0);
-  EXPECT_EQ(RunTool("timeout 60 mutool draw -o /dev/null " + Q(path) + " 2>&1 | grep -qiE 'error|syntax|unknown|stack'"), 1)
+  EXPECT_EQ(
+      RunTool("timeout 60 mutool draw -o /dev/null " + Q(path) + " 2>&1 | grep -qiE 'error|syntax|unknown|stack'"), 1)
       << "mutool reports errors";
 }
 
@@ -605,8 +632,8 @@ TEST(VariantShapes, PageAsDrawn) {
     e.AddDocumentItem(Shape(stRectangle, {{20, 20}, {120, 80}}, MakePen(graphics::psClear), graphics::bsSolid));
     e.AddDocumentItem(Shape(stEllipse, {{160, 20}, {300, 120}}, MakePen(graphics::psSolid, 4)));
     e.AddDocumentItem(Clip(1, {{20, 150, 200, 300}}));
-    e.AddDocumentItem(Shape(stPolygon, {{0, 140}, {390, 140}, {200, 390}}, MakePen(graphics::psClear), graphics::bsCross,
-                            graphics::clBlack));
+    e.AddDocumentItem(Shape(stPolygon, {{0, 140}, {390, 140}, {200, 390}}, MakePen(graphics::psClear),
+                            graphics::bsCross, graphics::clBlack));
     e.AddDocumentItem(Restore());
   });
   const fs::path path = testsupport::MakeTempDir() / "page.pdf";
@@ -618,7 +645,7 @@ TEST(VariantShapes, PageAsDrawn) {
     int x, y;
     uint32_t colour;
   } samples[] = {
-      {70, 50, 0x0000FF},   {22, 22, 0x0000FF},   {118, 78, 0x0000FF},  // red inside the rectangle
+      {70, 50, 0x0000FF},   {22, 22, 0x0000FF},   {118, 78, 0x0000FF},   // red inside the rectangle
       {160, 70, 0xFF0000},  {300, 70, 0xFF0000},  {230, 120, 0xFF0000},  // blue on the ellipse outline
       {230, 70, 0xFFFFFF},  {130, 50, 0xFFFFFF},                         // white beside them
       {300, 160, 0xFFFFFF}, {200, 320, 0xFFFFFF}, {10, 145, 0xFFFFFF},   // white outside the clip
