@@ -361,7 +361,9 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   const TgtPDFEncryption* ActiveEncryption() const;
 
   // --- outlines and attachments (pdf_outlines.cpp) -------------------------------------------
-  // The attachments' objects; answers the names dictionary's number.
+  // The attachments' objects; answers the names dictionary's number. A
+  // file that cannot be read is left out, and reported to OnErrorMessage
+  // when one is assigned.
   int32_t WriteAttachments();
   // The outline items and the root (FOutlines).
   void WriteOutlines();

@@ -1,11 +1,14 @@
 // Document outlines from the table-of-contents items, and embedded files.
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "pdfwriter/common/object_writer.h"
 #include "pdfwriter/common/syntax.h"
 #include "pdfwriter/common/texts.h"
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/settings.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/hex.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -44,10 +47,11 @@ void TgtCustomPDFEngine::AttachFile(const std::u16string& folder, const std::u16
 int32_t TgtCustomPDFEngine::WriteAttachments() {
   const int32_t names = NextObjectNumber();
   const int32_t tree = NextObjectNumber();
-  auto literal = [&](const std::u16string& text, int32_t objNo) {
-    return "(" + EscapeLiteralBytes(EncryptObjectString(TextStringBytes(text), objNo, 0)) + ")";
+  auto literal = [&](const std::string& bytes, int32_t objNo) {
+    return "(" + EscapeLiteralBytes(EncryptObjectString(bytes, objNo, 0)) + ")";
   };
-  std::string entries;
+  // Name-tree keys with their file specifications.
+  std::vector<std::pair<std::string, int32_t>> keys;
   int count = 0;
   for (const auto& [name, folder] : FAttachDocumemetFileList) {
     ++count;
@@ -56,30 +60,38 @@ int32_t TgtCustomPDFEngine::WriteAttachments() {
     rtl::MemoryStream data;
     try {
       data.LoadFromFile(rtl::ToUtf8(folder + u"/" + name));
+    } catch (rtl::Exception& error) {
+      if (OnErrorMessage) OnErrorMessage(this, error);
+      continue;
     } catch (const std::exception&) {
       continue;
     }
     const int32_t fileSpecNo = NextObjectNumber();
     const int32_t file = NextObjectNumber();
     const std::string size = std::to_string(data.Size());
-    FWriter->WriteObject("/Type /EmbeddedFile/Length " + size + "/Params <</ModDate (" +
-                             CurrentCreationDateText() + ")/Size " + size + ">>" + kCRLF,
+    FWriter->WriteObject("/Type /EmbeddedFile/Length " + size + "/Params <</ModDate " +
+                             literal(CurrentCreationDateText(), file) + "/Size " + size + ">>" + kCRLF,
                          file, false);
     EncryptObjectStream(data, data.Size(), 0, file);
     FWriter->WriteStreamData(data.Bytes());
 
-    std::string body = "/F" + literal(name, fileSpecNo) + "/Type/Filespec/EF<</F " + std::to_string(file) + " 0 R/UF " +
-                       std::to_string(file) + " 0 R>>" + kCRLF + "/AFRelationship/Alternative/UF" +
-                       literal(name, fileSpecNo);
+    const std::string fileName = TextStringBytes(name);
+    std::string body = "/F" + literal(fileName, fileSpecNo) + "/Type/Filespec/EF<</F " + std::to_string(file) +
+                       " 0 R/UF " + std::to_string(file) + " 0 R>>" + kCRLF + "/AFRelationship/Alternative/UF" +
+                       literal(fileName, fileSpecNo);
     for (const auto& [described, description] : FAttachDocumemetDescriptionList) {
       if (described != name) continue;
-      body += " /Desc" + literal(description, fileSpecNo);
+      body += " /Desc" + literal(TextStringBytes(description), fileSpecNo);
       break;
     }
     FWriter->WriteObject(body + kCRLF, fileSpecNo, true);
-    entries += literal(u"Untitled Object" + rtl::FromUtf8(std::to_string(count)), tree) + " " +
-               ObjectReference(fileSpecNo);
+    keys.emplace_back(TextStringBytes(u"Untitled Object" + rtl::FromUtf8(std::to_string(count))), fileSpecNo);
   }
+  // A name tree's keys must be in byte order ("...Object10" before
+  // "...Object2"), or readers miss the files past the ninth.
+  std::sort(keys.begin(), keys.end());
+  std::string entries;
+  for (const auto& [key, fileSpecNo] : keys) entries += literal(key, tree) + " " + ObjectReference(fileSpecNo);
   FWriter->WriteObject("<</Names[" + entries + "]>>", tree, true);
   FWriter->WriteObject("<</EmbeddedFiles " + ObjectReference(tree) + ">>", names, true);
   return names;

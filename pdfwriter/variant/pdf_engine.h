@@ -40,6 +40,12 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
 
   void EndDoc() override;
 
+  // A file to embed under its name (the path as the main writer takes it);
+  // this writer keeps no descriptions.
+  void AttachFile(const std::u16string& path, const std::u16string& name) {
+    EngineRules::AttachFile(path, name);
+  }
+
   // The MD5 digest of first's bytes followed by second's.
   static rtl::Md5Digest MakeFileID(std::string_view first, std::string_view second);
 

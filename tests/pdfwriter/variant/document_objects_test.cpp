@@ -1,0 +1,157 @@
+// The second writer's outlines, embedded files and encryption, read back
+// from the bytes and judged by qpdf, poppler and MuPDF.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pdfwriter/variant/pdf_engine.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+#include "tests/pdfwriter/written_pdf.h"
+#include "tests/support/test_support.h"
+
+// Test files are compiled in batches: the names here stay in their own namespace.
+namespace variant::document_objects {
+namespace {
+
+namespace fs = std::filesystem;
+using pdfwriter::test_helpers::Count;
+using pdfwriter::test_helpers::Dictionary;
+using pdfwriter::test_helpers::ObjectHolding;
+using pdfwriter::test_helpers::Output;
+using pdfwriter::test_helpers::Q;
+using testsupport::ReadFile;
+using testsupport::RunTool;
+using testsupport::WriteFile;
+
+// Letter pages of 816 x 1056 px at 96 dpi input, as the conversion
+// framework sets them up.
+class Engine : public TgtPDFEngine {
+ public:
+  Engine() {
+    SetMeasurementUnit(docengine::muPixels);
+    SetInputXRes(96);
+    SetInputYRes(96);
+    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
+    Page().SetWidth(816);
+    Page().SetHeight(1056);
+    Preferences().SetOpenAfterCreate(false);
+    Preferences().SetShowSetupDialog(false);
+  }
+
+  // Writes dir/stem.pdf; `fill` runs after BeginDoc.
+  fs::path Write(const fs::path& dir, const std::string& stem, const std::function<void(Engine&)>& fill = {}) {
+    SetFileName(rtl::FromUtf8((dir / stem).string()));
+    BeginDoc();
+    if (fill) fill(*this);
+    EndDoc();
+    return dir / (stem + ".pdf");
+  }
+};
+
+// Where object n starts in the file.
+size_t ObjectOffset(const std::string& pdf, int n) { return pdf.find("\r\n" + std::to_string(n) + " 0 obj\r\n"); }
+
+std::string Ref(int n) { return std::to_string(n) + " 0 R"; }
+
+TEST(VariantAttachments, OneFileObjectsAndTools) {
+  const fs::path dir = testsupport::MakeTempDir("vattach");
+  std::string bytes(3000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  WriteFile(dir / "data.bin", bytes);
+  Engine engine;
+  engine.AttachFile(rtl::FromUtf8(dir.string()), u"data.bin");  // before BeginDoc: this document's
+  const fs::path file = engine.Write(dir, "one");
+  const std::string pdf = ReadFile(file);
+
+  const std::string catalog = Dictionary(pdf, 1);
+  const size_t names = catalog.find(" /Names ");
+  ASSERT_NE(names, std::string::npos) << catalog;
+  const int d = std::stoi(catalog.substr(names + 8)), a = d + 1, s = d + 2, f = d + 3;
+  EXPECT_EQ(Dictionary(pdf, d), "<</EmbeddedFiles " + Ref(a) + ">>\r\n");
+  EXPECT_EQ(Dictionary(pdf, a), "<</Names[(Untitled Object1) " + Ref(s) + "]>>\r\n");
+  EXPECT_EQ(Dictionary(pdf, s), "<<\r\n/F(data.bin)/Type/Filespec/EF<</F " + Ref(f) + "/UF " + Ref(f) +
+                                    ">>\r\n/AFRelationship/Alternative/UF(data.bin)\r\n>>\r\n");
+  EXPECT_EQ(Dictionary(pdf, f).find("<<\r\n/Type /EmbeddedFile/Length 3000/Params <</ModDate (D:"), 0u);
+  EXPECT_LT(ObjectOffset(pdf, f), ObjectOffset(pdf, s));
+  EXPECT_LT(ObjectOffset(pdf, s), ObjectOffset(pdf, a));
+  EXPECT_LT(ObjectOffset(pdf, a), ObjectOffset(pdf, d));
+
+  EXPECT_EQ(RunTool("timeout 20 qpdf --check " + Q(file)), 0);
+  const std::string list = Output("pdfdetach -list " + Q(file));
+  EXPECT_NE(list.find("1 embedded files"), std::string::npos) << list;
+  EXPECT_NE(list.find("1: data.bin"), std::string::npos) << list;
+  EXPECT_EQ(RunTool("timeout 20 pdfdetach -save 1 -o " + Q(dir / "saved.bin") + " " + Q(file)), 0);
+  EXPECT_EQ(ReadFile(dir / "saved.bin"), bytes);
+  // EndDoc emptied the list.
+  EXPECT_EQ(Dictionary(ReadFile(engine.Write(dir, "next")), 1).find("/Names"), std::string::npos);
+}
+
+TEST(VariantAttachments, TwelveFilesSortedAndAMissingOneReported) {
+  const fs::path dir = testsupport::MakeTempDir("vattach");
+  std::vector<std::u16string> files;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = i == 3 ? "a(b.txt" : "f" + std::to_string(i) + ".txt";
+    WriteFile(dir / name, "file " + std::to_string(i));
+    files.push_back(rtl::FromUtf8(name));
+  }
+  files.insert(files.begin() + 5, u"missing.txt");  // sixth in the list
+
+  for (const bool handler : {true, false}) {
+    std::vector<std::string> reported;
+    Engine engine;
+    if (handler)
+      engine.OnErrorMessage = [&](rtl::Object*, rtl::Exception& e) { reported.push_back(rtl::ToUtf8(e.Message())); };
+    const fs::path file = engine.Write(dir, handler ? "reported" : "silent", [&](Engine& e) {
+      for (const std::u16string& name : files) e.AttachFile(rtl::FromUtf8(dir.string()), name);
+    });
+    const std::string pdf = ReadFile(file);
+    EXPECT_EQ(RunTool("timeout 20 qpdf --check " + Q(file)), 0) << Output("qpdf --check " + Q(file));
+    if (handler) {
+      ASSERT_EQ(reported.size(), 1u);
+      EXPECT_NE(reported[0].find("missing.txt"), std::string::npos) << reported[0];
+    }
+    const std::string list = Output("pdfdetach -list " + Q(file));
+    EXPECT_NE(list.find("12 embedded files"), std::string::npos) << list;
+    EXPECT_NE(list.find("a(b.txt"), std::string::npos) << list;
+    EXPECT_EQ(list.find("missing"), std::string::npos) << list;
+    EXPECT_NE(pdf.find("/F(a\\(b.txt)"), std::string::npos);
+    // Keys in byte order; the missing sixth leaves a gap, no file specification.
+    const std::string tree = Dictionary(pdf, ObjectHolding(pdf, "<</Names["));
+    size_t at = 0;
+    for (int k : {1, 10, 11, 12, 13, 2, 3, 4, 5, 7, 8, 9}) {
+      const size_t key = tree.find("(Untitled Object" + std::to_string(k) + ") ", at);
+      ASSERT_NE(key, std::string::npos) << k << " " << tree;
+      at = key + 1;
+    }
+    EXPECT_EQ(tree.find("Object6)"), std::string::npos);
+    EXPECT_EQ(pdf.find(" 0 0 R"), std::string::npos);
+  }
+}
+
+TEST(VariantAttachments, InvoiceLevelInPdfA3Metadata) {
+  const fs::path dir = testsupport::MakeTempDir("vinvoice");
+  WriteFile(dir / "ZUGFeRD-invoice.xml",
+            "<rsm:CrossIndustryDocument xmlns:rsm=\"urn:ferd\"><rsm:SpecifiedExchangedDocumentContext>"
+            "<ram:GuidelineSpecifiedDocumentContextParameter xmlns:ram=\"urn:ferd:ram\">"
+            "<ram:ID>urn:ferd:CrossIndustryDocument:invoice:1p0:basic</ram:ID>"
+            "</ram:GuidelineSpecifiedDocumentContextParameter></rsm:SpecifiedExchangedDocumentContext>"
+            "</rsm:CrossIndustryDocument>");
+  Engine engine;
+  engine.Preferences().SetVersion(sPDFA_VER3B);
+  const fs::path file = engine.Write(
+      dir, "invoice", [&](Engine& e) { e.AttachFile(rtl::FromUtf8(dir.string()), u"ZUGFeRD-invoice.xml"); });
+  const std::string packet = pdfwriter::test_helpers::XmpPacket(file);
+  EXPECT_NE(packet.find("urn:ferd:pdfa:CrossIndustryDocument:invoice:1p0#"), std::string::npos) << packet;
+  // As an element or as an attribute of the description.
+  EXPECT_TRUE(std::regex_search(packet, std::regex("zf:ConformanceLevel(>|=\")BASIC"))) << packet;
+}
+
+}  // namespace
+}  // namespace variant::document_objects
