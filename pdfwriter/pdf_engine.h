@@ -366,7 +366,12 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   // when one is assigned.
   int32_t WriteAttachments();
   // The outline items and the root (FOutlines).
-  void WriteOutlines();
+  virtual void WriteOutlines();
+  // An outline item's title and target, for the item written as objNo.
+  std::string OutlineItemEntries(const docengine::TgtTOCItem& item, int32_t objNo);
+  // Outlines deeper than this are not followed: each level is written by a
+  // nested call, and a caller's list cannot be allowed to exhaust the stack.
+  static constexpr int kMaxOutlineDepth = 512;
   int32_t FOutlines = 0;
   bool FAttachFiles = false;
   // name -> folder, name -> description, in the order given.

@@ -17,10 +17,6 @@ namespace pdfwriter {
 
 namespace {
 
-// Outlines deeper than this are not followed: each level is written by a
-// nested call, and a caller's list cannot be allowed to exhaust the stack.
-constexpr int kMaxOutlineDepth = 512;
-
 std::u16string Trimmed(const std::u16string& text) {
   size_t first = 0, last = text.size();
   while (first < last && text[first] <= u' ') ++first;
@@ -97,6 +93,19 @@ int32_t TgtCustomPDFEngine::WriteAttachments() {
   return names;
 }
 
+std::string TgtCustomPDFEngine::OutlineItemEntries(const docengine::TgtTOCItem& item, int32_t objNo) {
+  std::string body = "/Title <" + EncodeTextString(item.Title(), objNo) + ">";
+  const std::u16string url = Trimmed(item.URL());
+  if (!url.empty()) {
+    body += "/A <</S /URI /URI<" + rtl::BytesToHex(EncryptObjectString(rtl::ToUtf8(url), objNo, 0)) + "> >>";
+  } else if (item.PageNumber() >= 1 && item.PageNumber() <= static_cast<int>(FPageList.size()) &&
+             FPageList[item.PageNumber() - 1]) {
+    body += "/Dest [" + ObjectReference(FPageList[item.PageNumber() - 1]->ObjNo) + " /XYZ " +
+            FormatNumber(ToPageX(item.X())) + " " + FormatNumber(ToPageY(item.PageNumber(), item.Y())) + " null]";
+  }
+  return body;
+}
+
 void TgtCustomPDFEngine::WriteOutlines() {
   const docengine::TgtTOCItemList& items = *TOCItemList();
   const int n = static_cast<int>(items.size());
@@ -116,16 +125,7 @@ void TgtCustomPDFEngine::WriteOutlines() {
         firstNo = currentNo;
         while (current >= 0) {
           const docengine::TgtTOCItem& item = *items[current];
-          std::string body = "/Title <" + EncodeTextString(item.Title(), currentNo) + ">";
-          const std::u16string url = Trimmed(item.URL());
-          if (!url.empty()) {
-            body += "/A <</S /URI /URI<" + rtl::BytesToHex(EncryptObjectString(rtl::ToUtf8(url), currentNo, 0)) + "> >>";
-          } else if (item.PageNumber() >= 1 && item.PageNumber() <= static_cast<int>(FPageList.size()) &&
-                     FPageList[item.PageNumber() - 1]) {
-            body += "/Dest [" + ObjectReference(FPageList[item.PageNumber() - 1]->ObjNo) + " /XYZ " +
-                    FormatNumber(ToPageX(item.X())) + " " + FormatNumber(ToPageY(item.PageNumber(), item.Y())) +
-                    " null]";
-          }
+          std::string body = OutlineItemEntries(item, currentNo);
           body += "/Parent " + ObjectReference(parentNo);
           if (prevNo > 0) body += "/Prev " + ObjectReference(prevNo);
           const int next = nextWithParent(current, items[current]->ParentNode());

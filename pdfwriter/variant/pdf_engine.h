@@ -8,7 +8,8 @@
 //   - an unencrypted file's trailer has no /ID;
 //   - attachments given before BeginDoc belong to the document it begins,
 //     and EndDoc starts a new, empty list;
-//   - the setup dialog is never shown: the document goes on as confirmed.
+//   - the setup dialog is never shown: the document goes on as confirmed;
+//   - outline items are numbered level by level (outlines.cpp).
 // Everything else (lifecycle, objects, pages, resources, information,
 // cross-reference table) is the main writer's.
 #include <memory>
@@ -99,6 +100,9 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
   // figure selected as clip is closed back to it. None until a shape starts
   // a figure of the path begun last.
   std::optional<docengine::TgtPoint> FInitialPos;
+
+  // Numbered level by level (outlines.cpp).
+  void WriteOutlines() override;
 };
 
 // Form fields, annotations and document actions come with the main

@@ -60,6 +60,95 @@ size_t ObjectOffset(const std::string& pdf, int n) { return pdf.find("\r\n" + st
 
 std::string Ref(int n) { return std::to_string(n) + " 0 R"; }
 
+// The number of the outline item with this (ASCII) title.
+int Item(const std::string& pdf, const std::string& title) {
+  std::string hex = "/Title <FEFF";
+  for (char c : title) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned char>(c));
+    hex += digits;
+  }
+  return ObjectHolding(pdf, hex + ">");
+}
+
+TEST(VariantOutlines, LevelsAreNumberedBeforeTheirSubtrees) {
+  const fs::path dir = testsupport::MakeTempDir("voutlines");
+  Engine engine;
+  engine.SetPagesToRender(u"1");
+  const fs::path file = engine.Write(dir, "out", [](Engine& e) {
+    e.NewPage();
+    e.NewPage();  // pages 2 and 3: recorded, never rendered
+    const int a = e.AddTOCItem(u"A", -1, 1, 100);
+    const int a1 = e.AddTOCItem(u"A1", a, 2, 50);
+    e.AddTOCItem(u"B", -1, 3, 0);
+    e.AddTOCItem(u"A1a", a1, 1, 10);
+    e.AddTOCItem(u"A2", a, u"  https://example.org/a2  ");
+    e.AddTOCItem(u"C", -1, 1, 0);
+  });
+  const std::string pdf = ReadFile(file);
+  EXPECT_EQ(RunTool("timeout 20 qpdf --check " + Q(file)), 0) << Output("qpdf --check " + Q(file));
+
+  // The top level, then the subtrees from the last item's to the first's.
+  const std::vector<std::string> numbered = {"A", "B", "C", "A1", "A2", "A1a"};
+  std::vector<int> n;
+  for (const std::string& title : numbered) n.push_back(Item(pdf, title));
+  const int root = n[0] - 1;
+  for (size_t i = 0; i < n.size(); ++i) EXPECT_EQ(n[i], root + 1 + static_cast<int>(i)) << numbered[i];
+  EXPECT_NE(Dictionary(pdf, 1).find("/Outlines " + Ref(root)), std::string::npos);
+  // Written deepest first, the root last.
+  const std::vector<int> written = {n[2], n[1], n[4], n[5], n[3], n[0], root};
+  for (size_t i = 1; i < written.size(); ++i)
+    EXPECT_LT(ObjectOffset(pdf, written[i - 1]), ObjectOffset(pdf, written[i])) << i;
+
+  EXPECT_EQ(Dictionary(pdf, root), "<<\r\n/First " + Ref(n[0]) + "/Last " + Ref(n[2]) + "/Count 3\r\n>>\r\n");
+  const std::string a = Dictionary(pdf, n[0]);
+  EXPECT_NE(a.find("/Dest [6 0 R /XYZ 0.0000 717.0000 null]/Parent " + Ref(root) + "/Next " + Ref(n[1]) +
+                   "/First " + Ref(n[3]) + "/Last " + Ref(n[4]) + "/Count 2\r\n"),
+            std::string::npos)
+      << a;
+  EXPECT_NE(Dictionary(pdf, n[3]).find("/Next " + Ref(n[4]) + "/First " + Ref(n[5]) + "/Last " + Ref(n[5]) +
+                                       "/Count -1\r\n"),
+            std::string::npos)
+      << Dictionary(pdf, n[3]);
+  // A link item has its action and no destination; an item of a page never
+  // started (A1 on page 2, B on page 3) has neither.
+  const std::string a2 = Dictionary(pdf, n[4]);
+  EXPECT_NE(a2.find("/A <</S /URI /URI<68747470733A2F2F6578616D706C652E6F72672F6132> >>/Parent " + Ref(n[0]) +
+                    "/Prev " + Ref(n[3]) + "\r\n"),
+            std::string::npos)
+      << a2;
+  for (int target : {n[1], n[3], n[4]}) EXPECT_EQ(Dictionary(pdf, target).find("/Dest"), std::string::npos);
+  EXPECT_EQ(Dictionary(pdf, n[1]), "<<\r\n/Title <FEFF0042>/Parent " + Ref(root) + "/Prev " + Ref(n[0]) + "/Next " +
+                                       Ref(n[2]) + "\r\n>>\r\n");
+  EXPECT_EQ(Count(pdf, "/XYZ"), 3u);
+
+  const std::string tree = Output("mutool show " + Q(file) + " outline");
+  size_t at = 0;
+  for (const char* title : {"\"A\"", "\"A1\"", "\"A1a\"", "\"A2\"", "\"B\"", "\"C\""}) {
+    const size_t found = tree.find(title, at);
+    ASSERT_NE(found, std::string::npos) << title << "\n" << tree;
+    at = found + 1;
+  }
+}
+
+TEST(VariantOutlines, DeepAndLongListsStayBounded) {
+  const fs::path dir = testsupport::MakeTempDir("voutlines");
+  constexpr int kDepth = 600, kSiblings = 20000;
+  Engine engine;
+  const fs::path file = engine.Write(dir, "deep", [](Engine& e) {
+    int parent = e.AddTOCItem(u"x) \\ (y", -1, 1, 0);
+    for (int i = 1; i < kDepth; ++i) parent = e.AddTOCItem(u"d" + rtl::FromUtf8(std::to_string(i)), parent, 1, 0);
+    for (int i = 1; i < kSiblings; ++i) e.AddTOCItem(u"s", -1, 1, 0);
+  });
+  const std::string pdf = ReadFile(file);
+  EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(file)), 0) << Output("qpdf --check " + Q(file));
+  EXPECT_NE(pdf.find("/Count " + std::to_string(kSiblings) + "\r\n>>"), std::string::npos);
+  // Levels past 512 below the top are not followed.
+  EXPECT_NE(Item(pdf, "d512"), 0);
+  EXPECT_EQ(Item(pdf, "d513"), 0);
+  EXPECT_EQ(Count(pdf, "/Title <"), static_cast<size_t>(kSiblings + 512));
+}
+
 TEST(VariantAttachments, OneFileObjectsAndTools) {
   const fs::path dir = testsupport::MakeTempDir("vattach");
   std::string bytes(3000, '\0');
