@@ -5,7 +5,8 @@
 //   - the header version comes from the preferences when a document starts;
 //   - streams follow the compression settings (off: stored, without a
 //     filter entry; the level by its position: zlib 0, 1 or the default);
-//   - an unencrypted file's trailer has no /ID;
+//   - an unencrypted file's trailer has no /ID; an encrypted one names the
+//     identifier its keys were derived from, as the main writer's does;
 //   - attachments given before BeginDoc belong to the document it begins,
 //     and EndDoc starts a new, empty list;
 //   - the setup dialog is never shown: the document goes on as confirmed;
@@ -18,6 +19,7 @@
 
 #include "docengine/variant/engine_rules.h"
 #include "pdfwriter/pdf_engine.h"
+#include "pdfwriter/variant/pdf_crypt.h"
 #include "pdfwriter/variant/settings.h"
 #include "platform/rtl/md5.h"
 

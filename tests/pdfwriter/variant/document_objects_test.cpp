@@ -242,5 +242,90 @@ TEST(VariantAttachments, InvoiceLevelInPdfA3Metadata) {
   EXPECT_TRUE(std::regex_search(packet, std::regex("zf:ConformanceLevel(>|=\")BASIC"))) << packet;
 }
 
+struct Protection {
+  TgtPDFEncryptionLevel level;
+  TgtUserPermissions permissions;
+  int p;
+};
+
+Engine& Protect(Engine& engine, const Protection& c) {
+  TgtPDFEncryptionSettings& e = engine.Encryption();
+  e.SetEnabled(true);
+  e.SetLevel(c.level);
+  e.SetOwnerPassword("owner");
+  e.SetUserPassword("user");
+  e.SetUserPermissions(c.permissions);
+  return engine;
+}
+
+TEST(VariantEncryption, DictionaryAndTrailerByLevelAndPermissions) {
+  const fs::path dir = testsupport::MakeTempDir("vcrypt");
+  const Protection cases[] = {
+      {e40bit, TgtUserPermissions::All(), -4},
+      {e128bit, TgtUserPermissions::All(), -4},
+      {e40bit, {}, -64},
+      {e128bit, {}, -3904},
+      {e128bit, TgtUserPermissions{AllowPrint, AllowHighResPrint}, -1852},
+      {e128bit, TgtUserPermissions{AllowHighResPrint}, -3904},
+  };
+  for (const Protection& c : cases) {
+    Engine engine;
+    const std::string pdf = ReadFile(Protect(engine, c).Write(dir, "p"));
+    const size_t encrypt = pdf.find("/Encrypt ");
+    ASSERT_NE(encrypt, std::string::npos);
+    const int number = std::stoi(pdf.substr(encrypt + 9));
+    const std::string p = "/P " + std::to_string(c.p);
+    const std::string head = c.level == e40bit ? "/V 1/R 2" + p + "/Filter/Standard/O <"
+                                               : "/V 2/R 3" + p + "/Length 128/Filter/Standard/O <";
+    EXPECT_EQ(Dictionary(pdf, number).substr(0, 4 + head.size()), "<<\r\n" + head) << c.p;
+    // The identifier the keys were derived from, written twice.
+    const size_t id = pdf.find("/ID [<", pdf.rfind("trailer"));
+    ASSERT_NE(id, std::string::npos);
+    EXPECT_EQ(pdf.substr(id + 6 + 32, 2), "><");
+    EXPECT_EQ(pdf.substr(id + 6, 32), pdf.substr(id + 6 + 34, 32));
+    EXPECT_EQ(pdf.substr(id + 6 + 66, 11), ">]/Encrypt ");
+  }
+}
+
+TEST(VariantEncryption, ReadersOpenWithThePasswordOnly) {
+  const fs::path dir = testsupport::MakeTempDir("vcrypt");
+  WriteFile(dir / "a(b).txt", "attached text");
+  const auto fill = [&](Engine& e) {
+    e.Font().SetName(u"Arial");
+    e.Font().SetSize(14);
+    e.TextOut(50, 50, u"Encrypted words stay readable");
+    e.AddTOCItem(u"Chapter (one) \\", -1, 1, 0);
+    e.AddTOCItem(u"Web", -1, u"https://example.org/");
+    e.AttachFile(rtl::FromUtf8(dir.string()), u"a(b).txt");
+  };
+  Engine plainEngine;
+  const fs::path plain = plainEngine.Write(dir, "plain", fill);
+  const std::string expected = Output("pdftotext " + Q(plain) + " -");
+  ASSERT_NE(expected.find("Encrypted words stay readable"), std::string::npos) << expected;
+
+  for (const TgtPDFEncryptionLevel level : {e40bit, e128bit}) {
+    Engine engine;
+    const std::string stem = level == e40bit ? "rc4-40" : "rc4-128";
+    const fs::path file = Protect(engine, {level, TgtUserPermissions::All(), -4}).Write(dir, stem, fill);
+    const std::string pdf = ReadFile(file);
+    EXPECT_EQ(pdf.find("Untitled"), std::string::npos);  // names are encrypted too
+    EXPECT_EQ(pdf.find("attached text"), std::string::npos);
+
+    EXPECT_EQ(RunTool("timeout 20 qpdf --check --password=user " + Q(file)), 0)
+        << Output("qpdf --check --password=user " + Q(file));
+    EXPECT_NE(RunTool("timeout 20 qpdf --check --password=wrong " + Q(file)), 0);
+    const fs::path open = dir / (stem + "-open.pdf");
+    ASSERT_EQ(RunTool("timeout 20 qpdf --decrypt --password=user " + Q(file) + " " + Q(open)), 0);
+    EXPECT_EQ(Output("pdftotext " + Q(open) + " -"), expected) << stem;
+    const std::string decrypted = ReadFile(open);
+    EXPECT_NE(decrypted.find("(Untitled Object1)"), std::string::npos) << stem;
+    EXPECT_NE(decrypted.find("/ModDate (D:"), std::string::npos) << stem;
+    EXPECT_NE(Output("pdfdetach -list " + Q(open)).find("1: a(b).txt"), std::string::npos) << stem;
+    const std::string outline = Output("mutool show " + Q(open) + " outline");
+    EXPECT_NE(outline.find("Chapter (one) \\"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("Web"), std::string::npos) << outline;
+  }
+}
+
 }  // namespace
 }  // namespace variant::document_objects
