@@ -21,6 +21,7 @@
 #include "pdfwriter/common/object_writer.h"
 #include "pdfwriter/common/patterns.h"
 #include "pdfwriter/common/signature_hole.h"
+#include "pdfwriter/common/signature_text.h"
 #include "pdfwriter/common/text_analysis.h"
 #include "pdfwriter/common/thumbnail_reuse.h"
 #include "pdfwriter/image_settings.h"
@@ -438,6 +439,24 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   int64_t FTmpSigOffset2 = 0;
   size_t FSigHoleDigits = kSignatureHoleDigits;
   size_t FSigDictionaryBlanks = kSignatureDictionaryBlanks;
+  // The field's rectangle (engine pixels) and page; the field's placement
+  // sets them when the document starts.
+  void SetSignatureRect(const docengine::TgtRect& rect, int32_t pageNumber);
+  // Where the second writer's signature differs; the defaults are this
+  // one's. The appearance's lines: each shown text that is not empty, with
+  // its label when labels are on; the date only when a password is given.
+  virtual std::vector<std::u16string> SignatureAppearanceLines(const TgtSignature& signature);
+  struct SignatureAppearanceRules {
+    // The font shrinks by 2, once, when the lines overflow the box.
+    bool shrinkFontToFit = true;
+    SignatureWrapRules wrap;
+  };
+  virtual SignatureAppearanceRules AppearanceRules() const { return {}; }
+  // The dictionary's /M date text; none here.
+  virtual std::u16string SignatureDictionaryDate(const TgtSignature&) const { return {}; }
+  // Whether the value is made without a password: here an empty password
+  // leaves the hole blank.
+  virtual bool SignsWithoutPassword() const { return false; }
 
  private:
   void OpenOutput();

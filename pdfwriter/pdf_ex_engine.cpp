@@ -92,8 +92,7 @@ void TgtExPDFEngine::SetSignatureField(const std::u16string& Author, const std::
 
 void TgtExPDFEngine::ApplySigFieldPosition() {
   if (!FSigFormField) return;
-  FRect = FSigFormField->Rect();
-  FSigPageNumber = FSigFormField->PageNo();
+  SetSignatureRect(FSigFormField->Rect(), FSigFormField->PageNo());
 }
 
 void TgtExPDFEngine::SetDocEventJSAction(std::unique_ptr<TgtDocEventJSAction> value) {

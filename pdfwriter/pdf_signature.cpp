@@ -1,6 +1,5 @@
 // Signing the generated file: the signature field's objects on its page, and
 // the signature over the finished file.
-#include <charconv>
 #include <cmath>
 
 #include "docengine/utils.h"
@@ -14,36 +13,20 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
 
 namespace pdfwriter {
 
 namespace {
 
-// Shortest locale-free text of a number ("150", "40.5").
-std::string General(double value) {
-  if (!std::isfinite(value)) value = 0;
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
+// "150", "40.5": fifteen significant digits, never an exponent at the
+// sizes a field can have.
+std::string General(double value) { return rtl::FloatToTextDotA(std::isfinite(value) ? value : 0); }
 
-std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+}  // namespace
 
-// "D:2026/12/14 T:09:05:03"; a date without a time of day takes the
-// current one.
-std::u16string SignatureDateText(rtl::TDateTime dateTime) {
-  int year, month, day, hour, minute, second, msec;
-  rtl::DecodeDate(dateTime, year, month, day);
-  rtl::DecodeTime(dateTime, hour, minute, second, msec);
-  if (hour == 0) rtl::DecodeTime(rtl::Now(), hour, minute, second, msec);
-  std::string text = "D:" + std::to_string(year) + "/" + TwoDigits(month) + "/" + TwoDigits(day);
-  if (hour != 0) text += " T:" + TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
-  return std::u16string(text.begin(), text.end());
-}
-
-// Lines of the appearance from the signature settings.
-std::vector<std::u16string> SignatureLines(const TgtSignature& signature) {
+std::vector<std::u16string> TgtCustomPDFEngine::SignatureAppearanceLines(const TgtSignature& signature) {
   const TgtSigFieldAppearenceOptions options = signature.SigFieldAppearenceOptions();
   const bool labels = options.Has(sfaoShowLabels);
   std::vector<std::u16string> lines;
@@ -53,34 +36,21 @@ std::vector<std::u16string> SignatureLines(const TgtSignature& signature) {
   add(sfaoShowName, u"Digitally signed by: ", signature.Author());
   add(sfaoShowReason, u"Reason: ", signature.Reason());
   add(sfaoShowLocation, u"Location: ", signature.Location());
-  if (!signature.CertPassword().empty() && options.Has(sfaoShowDate) && signature.DateTime() != 0)
-    lines.push_back((labels ? u"Date: " : u"") + SignatureDateText(signature.DateTime()));
+  if (!signature.CertPassword().empty())
+    add(sfaoShowDate, u"Date: ", AppearanceDateText(signature.DateTime(), rtl::Now()));
   return lines;
 }
 
-// Words of a line, split at blanks and commas (both dropped).
-std::vector<std::u16string> Words(const std::u16string& line) {
-  std::vector<std::u16string> words;
-  std::u16string word;
-  for (char16_t c : line) {
-    if (c == u' ' || c == u',') {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
+void TgtCustomPDFEngine::SetSignatureRect(const docengine::TgtRect& rect, int32_t pageNumber) {
+  FRect = rect;
+  FSigPageNumber = pageNumber;
 }
-
-}  // namespace
 
 void TgtCustomPDFEngine::WriteSignatureFieldObjects() {
   const TgtSignature& signature = *FSignature;
   // The hole is sized from a trial message of this signer, so a large key
   // or a long certificate still fits; the default size stays the least.
-  if (!signature.CertFileName().empty() && !signature.CertPassword().empty()) {
+  if (!signature.CertFileName().empty() && (!signature.CertPassword().empty() || SignsWithoutPassword())) {
     try {
       const auto cert = TgtPKCS7::GetPFXCertWithPvtKey(signature.CertFileName(), signature.CertPassword());
       const std::string trial = TgtPKCS7::SignMessage(cert, std::string(20, '\0'), false);
@@ -136,23 +106,15 @@ void TgtCustomPDFEngine::WriteSignatureAppearance(int32_t number) {
   auto widthOf = [&](const std::u16string& text) { return std::lround(GetTextSize(text, font).cx * toPoints); };
   auto heightOf = [&](const std::u16string& text) { return std::lround(GetTextSize(text, font).cy * toPoints); };
 
-  std::vector<std::u16string> lines = SignatureLines(*FSignature);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (widthOf(lines[i]) <= wi - 4) continue;
-    const std::vector<std::u16string> words = Words(lines[i]);
-    if (words.empty()) continue;
-    std::u16string line = words[0] + u" ";
-    size_t next = 1;
-    while (next < words.size() && widthOf(line + words[next]) < wi - 4) line += words[next++] + u" ";
-    std::u16string rest;
-    for (size_t k = next; k < words.size(); ++k) rest += (k > next ? u" " : u"") + words[k];
-    lines[i] = line;
-    if (!rest.empty()) lines.insert(lines.begin() + static_cast<ptrdiff_t>(i) + 1, rest);
-  }
-  long total = 0;
-  for (const auto& line : lines) total += heightOf(line);
+  const SignatureAppearanceRules rules = AppearanceRules();
+  std::vector<std::u16string> lines;
+  WrapSignatureLines(SignatureAppearanceLines(*FSignature), widthOf, lines, wi - 4, rules.wrap);
   int size = font.Size();
-  if (!lines.empty() && total + size * static_cast<long>(lines.size() - 1) > hi - 4) size -= 2;
+  if (rules.shrinkFontToFit) {
+    long total = 0;
+    for (const auto& line : lines) total += heightOf(line);
+    if (!lines.empty() && total + size * static_cast<long>(lines.size() - 1) > hi - 4) size -= 2;
+  }
 
   // The appearance draws with a simple font of the field's face; the shared
   // resources list it.
@@ -165,12 +127,10 @@ void TgtCustomPDFEngine::WriteSignatureAppearance(int32_t number) {
   content += " BT /F" + std::to_string(fontIndex) + " " + std::to_string(size) + " Tf " +
              rtl::WideToAnsi(docengine::ColorToPDFRGB(font.GetColor())) + " rg  1 0 0 1 1 " +
              std::to_string(hi - 2) + " Tm 0 -" + std::to_string(size) + " TD";
-  bool first = true;
-  for (const auto& line : lines) {
-    if (line.empty()) continue;
-    if (!first) content += std::string("T*") + kCRLF;
-    first = false;
-    content += "(" + EscapeLiteralBytes(rtl::WideToAnsi(line)) + ") Tj" + kCRLF;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    content += "(" + EscapeLiteralBytes(rtl::WideToAnsi(lines[i])) + ") Tj" + kCRLF;
+    if (i + 1 < lines.size()) content += std::string("T*") + kCRLF;
   }
   content += "ET Q";
 
@@ -199,6 +159,8 @@ void TgtCustomPDFEngine::CompleteSignature() {
   if (!signature.Reason().empty()) entries += " /Reason " + literal(signature.Reason());
   if (!signature.Location().empty()) entries += " /Location " + literal(signature.Location());
   if (!signature.ContactInfo().empty()) entries += " /ContactInfo " + literal(signature.ContactInfo());
+  const std::u16string date = SignatureDictionaryDate(signature);
+  if (!date.empty()) entries += " /M " + literal(date);
   const SignatureLayout layout = LayOutSignatureDictionary(entries, FTmpSigOffset1, FTmpSigOffset2, FSigHoleDigits);
   // Written over the reserved blanks only: a longer dictionary would break
   // the file, so it is refused and the file stays unsigned.
@@ -209,7 +171,7 @@ void TgtCustomPDFEngine::CompleteSignature() {
   out.WriteBytes(layout.text);
 
   const TgtSignature& settings = FDigitalSignature->SignatureProperties();
-  if (settings.CertFileName().empty() || settings.CertPassword().empty()) return;
+  if (!SignsWithoutPassword() && (settings.CertFileName().empty() || settings.CertPassword().empty())) return;
 
   signature.FOffset1 = 0;
   signature.FOffset2 = layout.p1;
