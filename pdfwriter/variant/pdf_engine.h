@@ -16,11 +16,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docengine/variant/engine_rules.h"
 #include "pdfwriter/pdf_engine.h"
 #include "pdfwriter/variant/pdf_crypt.h"
 #include "pdfwriter/variant/settings.h"
+#include "pdfwriter/variant/signing.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/md5.h"
 
 namespace variant {
@@ -51,6 +54,11 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
 
   // The MD5 digest of first's bytes followed by second's.
   static rtl::Md5Digest MakeFileID(std::string_view first, std::string_view second);
+
+  // The lines of the visible signature: one per option shown, each with its
+  // label when labels are on, an empty text giving the label alone (or an
+  // empty line); a signing time at midnight shows the time of `now`.
+  static std::vector<std::u16string> AppearanceLines(const TgtSignature& signature, rtl::TDateTime now);
 
   std::u16string ClassName() const override { return u"TgtCustomPDFEngine"; }
 
@@ -105,6 +113,16 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
 
   // Numbered level by level (outlines.cpp).
   void WriteOutlines() override;
+
+  // Signing (signature.cpp): the main writer's field objects and signature,
+  // with this writer's lines, no font fitting, quoted words kept together,
+  // a signing time in the dictionary, and a value made whatever the password.
+  std::vector<std::u16string> SignatureAppearanceLines(const TgtSignature& signature) override;
+  SignatureAppearanceRules AppearanceRules() const override;
+  std::u16string SignatureDictionaryDate(const TgtSignature& signature) const override;
+  bool SignsWithoutPassword() const override { return true; }
+  void WriteSignatureWidget() { WriteSignatureFieldObjects(); }
+  void SignDocument() { CompleteSignature(); }
 };
 
 // Form fields, annotations and document actions come with the main

@@ -73,18 +73,23 @@ crypto::Certificate Signer() {
 // order is built with the library.
 std::string CaFirstPfx(const char* password) {
   const Pki& pki = Pki::Get();
+  return CaFirstPfx(pki.caCert, pki.signerCert, pki.signerKey, password);
+}
+
+std::string CaFirstPfx(const fs::path& caCert, const fs::path& signerCert, const fs::path& signerKey,
+                       const char* password) {
   auto readCert = [](const fs::path& p) {
     FILE* f = fopen(p.c_str(), "r");
     X509* c = PEM_read_X509(f, nullptr, nullptr, nullptr);
     fclose(f);
     return c;
   };
-  FILE* f = fopen(pki.signerKey.c_str(), "r");
+  FILE* f = fopen(signerKey.c_str(), "r");
   EVP_PKEY* key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
   fclose(f);
   STACK_OF(X509)* certs = sk_X509_new_null();
-  sk_X509_push(certs, readCert(pki.caCert));
-  sk_X509_push(certs, readCert(pki.signerCert));
+  sk_X509_push(certs, readCert(caCert));
+  sk_X509_push(certs, readCert(signerCert));
   PKCS12* p12 = PKCS12_create(password, nullptr, key, nullptr, certs, 0, 0, 0, 0, 0);
   unsigned char* der = nullptr;
   const int n = p12 ? i2d_PKCS12(p12, &der) : 0;

@@ -32,6 +32,9 @@ fs::path ExportPfx(const std::string& name, const std::string& options, const st
 // A PFX of the CA certificate followed by the signer's certificate and the
 // signer's key.
 std::string CaFirstPfx(const char* password);
+// The same for other files.
+std::string CaFirstPfx(const fs::path& caCert, const fs::path& signerCert, const fs::path& signerKey,
+                       const char* password);
 
 // The certificate with its key, imported from a PFX of the signer files.
 crypto::Certificate Signer();
