@@ -301,6 +301,9 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   virtual void ResetAttachmentsAtBeginDoc() { ClearAttachments(); }
   void ClearAttachments();
 
+  // The font mapper the engine keeps from its first text on.
+  virtual std::unique_ptr<TgtMapFont> CreateMapFont() const { return std::make_unique<TgtMapFont>(); }
+
   // --- stream compression -----------------------------------------------------------------
   // The zlib level (0..9, or rtl::kDeflateDefaultLevel) at which every
   // stream is deflated; none stores streams as they are, without a Flate

@@ -96,7 +96,7 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
     }
     font.SetName(std::u16string(gdi::SymbolStandInFamily()));
   }
-  if (!FMapFont) FMapFont = std::make_unique<TgtMapFont>();
+  if (!FMapFont) FMapFont = CreateMapFont();
   for (const std::u16string& family : FMapFont->SysFontList())
     if (rtl::SameText(family, font.Name())) {
       font.SetName(family);

@@ -73,7 +73,6 @@ TgtMapFont::TgtMapFont(std::vector<std::u16string> installedFamilies) : FSysFont
 }
 
 graphics::Font& TgtMapFont::GetTrueTypeFont(const std::u16string& AText, graphics::Font& AFont) {
-  (void)AText;
   const std::u16string key = Upper(AFont.Name());
   if (const auto found = FMappedFonts.find(key); found != FMappedFonts.end()) {
     AFont.SetName(found->second);
@@ -91,15 +90,16 @@ graphics::Font& TgtMapFont::GetTrueTypeFont(const std::u16string& AText, graphic
   if (trueType) {
     FMappedFonts[key] = AFont.Name();
   } else {
-    FMappedFonts[key] = u"Arial";
-    AFont.SetName(u"Arial");
+    std::u16string found = GetMappedFont(AText, AFont).Name();
+    FMappedFonts[key] = found;
+    AFont.SetName(std::move(found));
   }
   return AFont;
 }
 
 bool TgtMapFont::IsLatinUnicodeRangePresent(const graphics::Font& AFont) {
   if (const auto found = FUnicodeSubRangeInfo.find(AFont.Name()); found != FUnicodeSubRangeInfo.end())
-    return found->second;
+    return found->second.LatinCharRange();
   gdi::HDC dc = gdi::GetDC();
   gdi::HFONT font = gdi::CreateFontIndirect(gdi::LogFontFromFont(AFont));
   gdi::HFONT previous = gdi::SelectObject(dc, font);
@@ -109,15 +109,22 @@ bool TgtMapFont::IsLatinUnicodeRangePresent(const graphics::Font& AFont) {
   gdi::DeleteObject(font);
   gdi::ReleaseDC(dc);
   const bool latin = (signature.fsUsb[0] & 1) != 0;
-  FUnicodeSubRangeInfo[AFont.Name()] = latin;
+  FUnicodeSubRangeInfo[AFont.Name()].FLatinCharRange = latin;
   return latin;
 }
 
-graphics::Font TgtMapFont::GetMappedFont(const std::u16string& AText, const graphics::Font& AFont) const {
+graphics::Font TgtMapFont::GetMappedFont(const std::u16string& AText, const graphics::Font& AFont) {
   (void)AText;
   graphics::Font out(AFont);
   out.SetName(u"Arial");
   return out;
+}
+
+std::optional<graphics::Font> TgtMapFont::GetNextFallbackFont(const std::u16string& ARunText,
+                                                              const graphics::Font& AFont, TgtFallbackCursor& ACursor) {
+  (void)ARunText;
+  if (auto used = GetNextFontFromUsedList(AFont, ACursor.UsedFontIndex)) return used;
+  return GetNextInstalledFont(AFont, ACursor.InstalledFontIndex);
 }
 
 std::optional<graphics::Font> TgtMapFont::GetNextFontFromUsedList(const graphics::Font& AFont,
@@ -184,10 +191,9 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
     if (first && !first->run.MissesGlyphs()) {
       shaped = std::move(first);
     } else {
-      int used = 0, installed = 0;
+      TgtFallbackCursor cursor;
       while (true) {
-        std::optional<graphics::Font> candidate = FMapFont->GetNextFontFromUsedList(AFont, used);
-        if (!candidate) candidate = FMapFont->GetNextInstalledFont(AFont, installed);
+        std::optional<graphics::Font> candidate = FMapFont->GetNextFallbackFont(text, AFont, cursor);
         if (!candidate) break;
         std::optional<Shaped> attempt = ShapeWith(*candidate, text, item);
         if (attempt && !attempt->run.MissesGlyphs()) {
@@ -211,6 +217,7 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
     if (item.fRTL) info.GlyphType |= gdRTL;
     if (info.GlyphType != 0) shapingNeeded = true;
     if (!run.MissesGlyphs()) FMapFont->AddUsedFont(face);
+    if (!latinFace && !complex && IsLatin1(text)) FMapFont->AddUnicodeRangeMappedFont(AFont.Name(), face);
 
     const shaping::Placement placement = shaping::Place(*shaped->font, run);
     for (size_t k = 0; k < run.glyphs.size(); ++k) {

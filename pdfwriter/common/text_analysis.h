@@ -74,21 +74,52 @@ using TgtScriptRunCallback =
     std::function<void(const std::u16string& AText, int ARunIndex, int ARunCount, TgtGlyphInfoList& AGlyphInfoList,
                        const TgtRunInfo& AGlyphDetail, const TgtWordArray& ALogClust)>;
 
+// Whether a face covers Basic Latin (its first Unicode subrange bit).
+struct TgtFontUnicodeSubRangeInfo {
+  bool FLatinCharRange = true;
+  bool LatinCharRange() const { return FLatinCharRange; }
+};
+
+// Where the search for a face that has all of a run's glyphs stands; one per
+// run, starting at the first candidate.
+struct TgtFallbackCursor {
+  int UsedFontIndex = 0;
+  int InstalledFontIndex = 0;
+  bool MappedFontTried = false;
+};
+
 // Which faces text is written with, and the order of faces tried when one
-// lacks glyphs.
+// lacks glyphs. The virtual members are where a writer with other rules
+// for substitutes and fallback changes them.
 class TgtMapFont {
  public:
   // Takes the installed families; the first "Arial Unicode MS" goes last.
   TgtMapFont();
   explicit TgtMapFont(std::vector<std::u16string> installedFamilies);
+  virtual ~TgtMapFont() = default;
+  TgtMapFont(const TgtMapFont&) = delete;
+  TgtMapFont& operator=(const TgtMapFont&) = delete;
 
   // Puts an embeddable face name into AFont: installed TrueType families
-  // keep theirs, anything else becomes "Arial". Decided once per name.
+  // keep theirs, anything else takes the face GetMappedFont finds for the
+  // text. Decided once per name.
   graphics::Font& GetTrueTypeFont(const std::u16string& AText, graphics::Font& AFont);
   // Whether the face covers Basic Latin; cached by face name.
   bool IsLatinUnicodeRangePresent(const graphics::Font& AFont);
-  // A copy of AFont named "Arial".
-  graphics::Font GetMappedFont(const std::u16string& AText, const graphics::Font& AFont) const;
+  // The substitute for a face that cannot be embedded: here a copy of AFont
+  // named "Arial".
+  virtual graphics::Font GetMappedFont(const std::u16string& AText, const graphics::Font& AFont);
+  // The next face to shape ARunText with after AFont lacked glyphs: here the
+  // used faces, then the installed ones. Nothing once the candidates are
+  // used up; every source is walked at most once per cursor.
+  virtual std::optional<graphics::Font> GetNextFallbackFont(const std::u16string& ARunText,
+                                                            const graphics::Font& AFont, TgtFallbackCursor& ACursor);
+  // Told when a Latin-1 run of a face without Basic Latin was shaped in
+  // `selected`; nothing is kept here.
+  virtual void AddUnicodeRangeMappedFont(const std::u16string& requested, const std::u16string& selected) {
+    (void)requested;
+    (void)selected;
+  }
   // Fallback candidates, in regular style with AFont's size and character
   // set: the faces that shaped earlier runs, most recent first, then the
   // installed faces not among them (the last one included). Nothing once a
@@ -106,7 +137,7 @@ class TgtMapFont {
   std::vector<std::u16string> FAllUsedFonts;
   // Keys in upper case: names compare without regard to case.
   std::map<std::u16string, std::u16string> FMappedFonts;
-  std::map<std::u16string, bool> FUnicodeSubRangeInfo;
+  std::map<std::u16string, TgtFontUnicodeSubRangeInfo> FUnicodeSubRangeInfo;
 };
 
 class TgtStringAnalyzer {
