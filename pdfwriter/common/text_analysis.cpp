@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_mapper.h"
@@ -45,11 +46,34 @@ struct Shaped {
   shaping::ShapedRun run;
 };
 
+// The sized faces of one line. A long line of many runs asks for the same
+// few faces over and over; resolving each anew cost most of its time.
+class SizedFonts {
+ public:
+  // Null when the face cannot be loaded.
+  std::shared_ptr<const gdi::SizedFont> Get(const graphics::Font& font) {
+    for (const auto& [known, sized] : fonts_)
+      if (known == font) return sized;
+    std::shared_ptr<const gdi::SizedFont> sized;
+    try {
+      sized = std::make_shared<const gdi::SizedFont>(gdi::LogFontFromFont(font));
+    } catch (const rtl::Exception&) {
+    }
+    fonts_.emplace_back(font, sized);
+    return sized;
+  }
+
+ private:
+  std::vector<std::pair<graphics::Font, std::shared_ptr<const gdi::SizedFont>>> fonts_;
+};
+
 // The run shaped with the face; nothing when the face cannot be loaded or
 // the run cannot be shaped.
-std::optional<Shaped> ShapeWith(const graphics::Font& font, std::u16string_view text, const shaping::Item& item) {
+std::optional<Shaped> ShapeWith(SizedFonts& fonts, const graphics::Font& font, std::u16string_view text,
+                                const shaping::Item& item) {
+  std::shared_ptr<const gdi::SizedFont> sized = fonts.Get(font);
+  if (!sized) return std::nullopt;
   try {
-    auto sized = std::make_shared<const gdi::SizedFont>(gdi::LogFontFromFont(font));
     shaping::ShapedRun run = shaping::Shape(*sized, text, item);
     return Shaped{std::move(sized), std::move(run)};
   } catch (const rtl::Exception&) {
@@ -166,6 +190,7 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
   const bool latinFace = FMapFont->IsLatinUnicodeRangePresent(AFont);
   int32_t glyphCount = 0;
   bool shapingNeeded = false;
+  SizedFonts sizedFonts;
   for (size_t r = 0; r < runCount; ++r) {
     const shaping::Item& item = items[order[r]];
     const int32_t start = item.position;
@@ -185,7 +210,7 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
     }
 
     // The requested face first, then the fallback candidates.
-    std::optional<Shaped> first = ShapeWith(AFont, text, item);
+    std::optional<Shaped> first = ShapeWith(sizedFonts, AFont, text, item);
     std::optional<Shaped> shaped;
     std::u16string face = AFont.Name();
     if (first && !first->run.MissesGlyphs()) {
@@ -195,7 +220,7 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
       while (true) {
         std::optional<graphics::Font> candidate = FMapFont->GetNextFallbackFont(text, AFont, cursor);
         if (!candidate) break;
-        std::optional<Shaped> attempt = ShapeWith(*candidate, text, item);
+        std::optional<Shaped> attempt = ShapeWith(sizedFonts, *candidate, text, item);
         if (attempt && !attempt->run.MissesGlyphs()) {
           shaped = std::move(attempt);
           face = candidate->Name();
