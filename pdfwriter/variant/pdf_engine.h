@@ -123,6 +123,9 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
   bool SignsWithoutPassword() const override { return true; }
   void WriteSignatureWidget() { WriteSignatureFieldObjects(); }
   void SignDocument() { CompleteSignature(); }
+
+  // Substitutes and fallback faces come from the font link (text_analysis.h).
+  std::unique_ptr<pdfwriter::TgtMapFont> CreateMapFont() const override;
 };
 
 // Form fields, annotations and document actions come with the main
