@@ -53,7 +53,8 @@ std::optional<graphics::Font> TgtMapFont::GetNextFallbackFont(const std::u16stri
 }
 
 void TgtMapFont::AddUnicodeRangeMappedFont(const std::u16string& requested, const std::u16string& selected) {
-  FUnicodeRangeMappedFonts.insert_or_assign(requested, TgtMappedFont(selected));
+  // The first face recorded for a name is the one kept.
+  FUnicodeRangeMappedFonts.try_emplace(requested, selected);
 }
 
 const TgtMappedFont* TgtMapFont::UnicodeRangeMappedFont(const std::u16string& face) const {
