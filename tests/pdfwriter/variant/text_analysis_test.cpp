@@ -4,16 +4,16 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "pdfwriter/variant/pdf_engine.h"
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_mapper.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
-#include "pdfwriter/variant/pdf_engine.h"
 
 namespace variant {
 namespace {
