@@ -94,6 +94,22 @@ TEST(RtfReaderCorpus, KnownTexts) {
   }
 }
 
+// The font table stands twice, in the \upr group and in its \ud part: only
+// the second is read, so the fonts are there once and the text finds its font.
+TEST(RtfReaderCorpus, UprReadsItsUnicodePart) {
+  fs::path f = testsupport::CorpusDir() / "rtf-rtfparserkit/testUpr.rtf";
+  if (!fs::exists(f)) GTEST_SKIP() << "no corpus";
+  Trace t;
+  std::vector<std::string> fontsOfTest;
+  t.reader.OnNewText = [&](TRVRTFReader& r, const std::string& s, TRVRTFPosition) {
+    int fi = r.RTFState().CharProps.FontIndex;
+    if (s == "TEST" && fi < r.FontTable().Count()) fontsOfTest.push_back(Utf8(r.FontTable()[fi].Name));
+  };
+  ASSERT_EQ(t.reader.ReadFromFile(f.string()), rtf_ec_OK);
+  EXPECT_EQ(t.reader.FontTable().Count(), 13);
+  EXPECT_EQ(fontsOfTest, (std::vector<std::string>{"Lucida Grande", "Lucida Grande"}));
+}
+
 // Every corpus file cut short at 1,000 points still ends with a code.
 TEST(RtfReaderCorpus, CutFilesEndWithACode) {
   std::vector<fs::path> files = testsupport::CorpusRun(CorpusRtf());
