@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
@@ -285,6 +286,16 @@ struct TRVRTFReader::Impl {
       case rdsColorTable:
         if (c == ';') r.colors_.push_back(clWindowText);
         return 0;
+      case rdsStyleSheetEntry:
+        if (c != ';') collected.push_back(static_cast<char>(c));
+        return 0;
+      case rdsListName:
+        if (r.listTable_.Count() > 0) r.listTable_[r.listTable_.Count() - 1].Name.push_back(static_cast<char>(c));
+        return 0;
+      case rdsListLevelNumbers:
+        if (TRVRTFListLevel97* level = CurrentLevel()) level->Numbers.push_back(static_cast<char>(c));
+        return 0;
+      case rdsListLevelText:
       case rdsBmkStart:
       case rdsAuthor:
       case rdsTitle:
@@ -327,6 +338,12 @@ struct TRVRTFReader::Impl {
       case rdsTitle: r.docProps_.Title += text; break;
       case rdsDocComm: r.docProps_.Comments += text; break;
       case rdsFldInst: Mutable(s.FieldCodePtr) += text; break;
+      case rdsStyleSheetEntry:
+        if (r.styleSheet_.Count() > 0) r.styleSheet_[r.styleSheet_.Count() - 1].Name += text;
+        break;
+      case rdsListLevelText:
+        if (TRVRTFListLevel97* level = CurrentLevel()) level->Text += text;
+        break;
       default: break;
     }
   }
@@ -343,6 +360,8 @@ struct TRVRTFReader::Impl {
       case rdsFontTable:
         if (r.fonts_.Count() == 0) return 0;
         [[fallthrough]];
+      case rdsStyleSheetEntry:
+      case rdsListLevelText:
       case rdsBmkStart:
       case rdsAuthor:
       case rdsTitle:
@@ -354,6 +373,8 @@ struct TRVRTFReader::Impl {
         return 0;
       case rdsPNTextAfter:
       case rdsPNTextBefore:
+      case rdsListName:
+      case rdsListLevelNumbers:
         if (skip < 1) return 0;
         skipNext = skip;
         for (char b : r.UnicodeToAnsi(std::u16string(1, ch))) EnterByte(static_cast<unsigned char>(b));
@@ -369,6 +390,12 @@ struct TRVRTFReader::Impl {
     saveList.push_back(S());
     S().ris = risNorm;
     ++cGroup;
+    if (S().rds == rdsStyleSheet) {
+      // Each group directly inside the style sheet is one style.
+      r.styleSheet_.Add();
+      S().rds = rdsStyleSheetEntry;
+      collected.clear();
+    }
     return 0;
   }
 
@@ -386,8 +413,19 @@ struct TRVRTFReader::Impl {
       restore.FieldCodePtr = s.FieldCodePtr;
       restore.FieldInserted = s.FieldInserted;
     }
-    if (s.rds == rdsNorm)
-      if (int rc = Flush(outermost && r.ProcessFinalPar ? Brk::Line : Brk::None)) return rc;
+    if (s.rds == rdsStyleSheetEntry && restore.rds == rdsStyleSheet && r.styleSheet_.Count() > 0) {
+      TRVRTFStyleSheetEntry& entry = r.styleSheet_[r.styleSheet_.Count() - 1];
+      entry.ParaProps = s.ParaProps;
+      entry.CharProps.Assign(s.CharProps);
+    }
+    bool leavingNote = s.InNote && !restore.InNote;
+    if (s.rds == rdsNorm) {
+      // A note's last paragraph ends with the note; the text it was called
+      // from goes on where it stopped.
+      bool asLine = leavingNote || (outermost && r.ProcessFinalPar);
+      if (int rc = Flush(asLine ? Brk::Line : Brk::None)) return rc;
+      if (leavingNote) position = rtf_ts_ContinuePara;
+    }
     if (s.rds != restore.rds)
       if (int rc = EndDestination(s.rds)) return rc;
     if (s.HFType != restore.HFType && s.HFType != rtf_hf_MainText && r.OnHeaderFooter) {
@@ -404,7 +442,45 @@ struct TRVRTFReader::Impl {
     r.state_.SectProps.FooterYTw = footerY;
     saveList.pop_back();
     --cGroup;
+    if (leavingNote) EndNote();
     return 0;
+  }
+
+  void EndNote() {
+    const TRVRTFParaProperties& pp = S().ParaProps;
+    int level = pp.InTable ? pp.NestingLevel : 0;
+    while (tableLevel > level && RaiseTable(rvf_tbl_TableEnd)) --tableLevel;
+    tableLevel = level;
+    if (r.OnNote) r.OnNote(r, rtf_ne_End, position);
+  }
+
+  void StartNote() {
+    TRVRTFReaderState& s = S();
+    r.OnNote(r, rtf_ne_Start, position);
+    position = rtf_ts_NewPara;
+    s.rds = rdsNorm;
+    s.FieldCodePtr.reset();
+    s.ParaProps.InTable = false;
+    s.ParaProps.NestingLevel = 0;
+    s.InNote = true;
+    tableLevel = 0;
+  }
+
+  TRVRTFListLevel97* CurrentLevel() {
+    if (r.listTable_.Count() == 0) return nullptr;
+    TRVRTFList97& list = r.listTable_[r.listTable_.Count() - 1];
+    return list.Count() > 0 ? &list.Items(list.Count() - 1) : nullptr;
+  }
+  TRVRTFListOverride97* CurrentOverride() {
+    return r.loTable_.Count() > 0 ? &r.loTable_[r.loTable_.Count() - 1] : nullptr;
+  }
+
+  // A level text or level-number list keeps its count and that many after it.
+  template <class Text>
+  static void CutToCount(Text& t) {
+    if (t.empty()) return;
+    size_t keep = 1 + static_cast<size_t>(static_cast<std::make_unsigned_t<typename Text::value_type>>(t[0]));
+    if (t.size() > keep) t.resize(keep);
   }
 
   int EndDestination(TRTFrds rds) {
@@ -413,6 +489,16 @@ struct TRVRTFReader::Impl {
       case rdsBmkStart:
         if (r.OnBookmarkStart) r.OnBookmarkStart(r, bmkName);
         bmkName.clear();
+        return 0;
+      case rdsStyleSheet:
+        r.styleSheet_.CalculateLinks();
+        if (r.OnStyleSheet) r.OnStyleSheet(r);
+        return 0;
+      case rdsListLevelText:
+        if (TRVRTFListLevel97* level = CurrentLevel()) CutToCount(level->Text);
+        return 0;
+      case rdsListLevelNumbers:
+        if (TRVRTFListLevel97* level = CurrentLevel()) CutToCount(level->Numbers);
         return 0;
       default: return 0;
     }
@@ -456,6 +542,10 @@ struct TRVRTFReader::Impl {
         defFontIndex = -1;
         s.rds = rdsFontTable;
         break;
+      case 6:
+        r.styleSheet_.Clear();
+        s.rds = r.OnStyleSheet ? rdsStyleSheet : rdsSkip;
+        break;
       case 7:
         r.colors_.assign(1, clWindowText);
         s.rds = rdsColorTable;
@@ -497,11 +587,65 @@ struct TRVRTFReader::Impl {
         s.PNMarker = std::make_shared<TRVRTFMarkerProperties>();
         s.rds = rdsPN;
         break;
-      case 36: break;  // a list name outside a list changes nothing
+      case 29:
+        if (!r.OnNote || s.InNote || s.HFType != rtf_hf_MainText) {
+          s.rds = rdsSkip;
+          break;
+        }
+        if (int rc = Flush(Brk::None)) return rc;
+        StartNote();
+        break;
+      case 34:
+        r.listTable_.Clear();
+        s.rds = rdsListTable;
+        break;
+      case 35:
+        if (s.rds != rdsListTable) {
+          s.rds = rdsSkip;
+          break;
+        }
+        r.listTable_.Add();
+        s.rds = rdsList;
+        break;
+      case 36:
+        if (s.rds == rdsList) s.rds = rdsListName;  // elsewhere a list name changes nothing
+        break;
+      case 37:
+        if (s.rds != rdsList || r.listTable_.Count() == 0) {
+          s.rds = rdsSkip;
+          break;
+        }
+        r.listTable_[r.listTable_.Count() - 1].AddLevel();
+        s.rds = rdsListLevel;
+        break;
+      case 38:
+      case 39:
+        s.rds = s.rds != rdsListLevel ? rdsSkip : n == 38 ? rdsListLevelText : rdsListLevelNumbers;
+        break;
+      case 40:
+        r.loTable_.Clear();
+        s.rds = rdsLOTable;
+        break;
+      case 41:
+        if (s.rds != rdsLOTable) {
+          s.rds = rdsSkip;
+          break;
+        }
+        r.loTable_.Add();
+        s.rds = rdsLO;
+        break;
+      case 42:
+        if (s.rds != rdsLO || r.loTable_.Count() == 0) {
+          s.rds = rdsSkip;
+          break;
+        }
+        r.loTable_[r.loTable_.Count() - 1].AddNew();
+        s.rds = rdsLOLevel;
+        break;
       case 43: s.rds = rdsNorm; break;  // objects are read as their result text
       case 45: s.rds = rdsNorm; break;
       case 46: s.rds = rdsUpr; break;
-      default: s.rds = rdsSkip; break;  // footnotes, style sheet, lists and the skipped groups
+      default: s.rds = rdsSkip; break;  // the skipped groups
     }
     return 0;
   }
@@ -568,6 +712,7 @@ struct TRVRTFReader::Impl {
 
   int ApplyProperty(int n, int32_t v) {
     TRVRTFReaderState& s = S();
+    if (s.rds == rdsStyleSheetEntry && StyleEntryProperty(n, v)) return 0;
     switch (s.rds) {
       case rdsSkip:
       case rdsUpr:
@@ -583,11 +728,96 @@ struct TRVRTFReader::Impl {
         }
         return 0;
       case rdsPN: return NumberingProperty(n, v);
+      case rdsList:
+        if (r.listTable_.Count() == 0) return 0;
+        if (n == 123) r.listTable_.SetId(r.listTable_.Count() - 1, v);
+        if (n == 125) r.listTable_[r.listTable_.Count() - 1].Simple = v != 0;
+        return 0;
+      case rdsListLevel:
+        if (TRVRTFListLevel97* level = CurrentLevel()) LevelProperty(*level, n, v);
+        return 0;
+      case rdsLO:
+        if (TRVRTFListOverride97* o = CurrentOverride()) {
+          if (n == 123) o->ListIndex = r.listTable_.FindList(v);
+          if (n == 136) o->OverrideCount = v;
+          if (n == 137) r.loTable_.SetNumber(r.loTable_.Count() - 1, v);
+        }
+        return 0;
+      case rdsLOLevel:
+        if (TRVRTFListOverride97* o = CurrentOverride(); o && o->GetLastLevel()) {
+          if (n == 127) o->GetLastLevel()->Start = v;
+          if (n == 138) o->GetLastLevel()->UseStart = v != 0;
+        }
+        return 0;
       default: break;
     }
     if (n == 67) return UnicodeChar(v);
     if (n >= 108 && n <= 121) return 0;  // numbering outside a {\pn} group
     return GeneralProperty(n, v);
+  }
+
+  // The keywords that describe a style rather than format it.
+  bool StyleEntryProperty(int n, int32_t v) {
+    if (n < 83 || n > 92) return false;
+    int last = r.styleSheet_.Count() - 1;
+    if (last < 0) return true;
+    TRVRTFStyleSheetEntry& e = r.styleSheet_[last];
+    switch (n) {
+      case 83: case 84: case 85: case 86: {
+        static const TRVRTFStyleSheetType types[] = {rtf_sst_Par, rtf_sst_Char, rtf_sst_Table, rtf_sst_Sect};
+        r.styleSheet_.SetNumber(last, v);
+        e.StyleType = types[n - 83];
+        collected.clear();
+        break;
+      }
+      case 87: e.BasedOnNumber = v; break;
+      case 88: e.LinkNumber = v; break;
+      case 89: e.NextNumber = v; break;
+      case 90: e.Additive = true; break;
+      case 91: e.Hidden = true; break;
+      case 92: e.QuickAccess = true; break;
+    }
+    return true;
+  }
+
+  void LevelProperty(TRVRTFListLevel97& l, int n, int32_t v) {
+    switch (n) {
+      case 127: l.Start = v; break;
+      case 128:
+        l.ListType = v == 1    ? rtf_pn_UpperRoman
+                     : v == 2  ? rtf_pn_LowerRoman
+                     : v == 3  ? rtf_pn_UpperLetter
+                     : v == 4  ? rtf_pn_LowerLetter
+                     : v == 23 ? rtf_pn_Bullet
+                               : rtf_pn_Decimal;
+        break;
+      case 129:
+        if (v >= 0 && v <= 2) l.Alignment = v == 0 ? rtf_al_Left : v == 1 ? rtf_al_Center : rtf_al_Right;
+        break;
+      case 130: l.OldStyle = v != 0; break;
+      case 131: l.IndentTw = v; break;
+      case 132: l.SpaceTw = v; break;
+      case 133:
+        if (v >= rtf_lf_Tab && v <= rtf_lf_None) l.Follow = static_cast<TRVRTFLevelFollow97>(v);
+        break;
+      case 134: l.Legal = v != 0; break;
+      case 135: l.NoRestart = v != 0; break;
+      case 22: l.LeftIndentTw = v; break;
+      case 24: l.FirstIndentTw = v; break;
+      case 74: l.TabPosTw = v; break;
+      case 13:
+        l.FontSize = HalfToEven(v);
+        l.FontSizeDefined = true;
+        break;
+      case 14: if (ValidColor(v)) l.Color = r.colors_[static_cast<size_t>(v)]; break;
+      case 51: l.FontIndex = r.fonts_.GetFontIndex(v, defFontNumber); break;
+      case 52: if (l.FontIndex == -1) l.FontIndex = r.fonts_.GetFontIndex(v, defFontNumber); break;
+      case 0: SetStyleBit(l.FontStyle, fsBold, v != 0); break;
+      case 1: SetStyleBit(l.FontStyle, fsItalic, v != 0); break;
+      case 2: SetStyleBit(l.FontStyle, fsStrikeOut, v != 0); break;
+      case 3: SetStyleBit(l.FontStyle, fsUnderline, v != 0); break;
+      default: break;
+    }
   }
 
   int NumberingProperty(int n, int32_t v) {
@@ -707,7 +937,8 @@ struct TRVRTFReader::Impl {
           FlushCollected();
           r.fonts_.Add(v);
           defFontIndex = -1;
-        } else if (s.rds == rdsNorm || s.rds == rdsBmkStart || s.rds == rdsFldInst) {
+        } else if (s.rds == rdsNorm || s.rds == rdsStyleSheetEntry || s.rds == rdsBmkStart || s.rds == rdsFldInst ||
+                   s.rds == rdsListLevelText) {
           cp.FontIndex = r.fonts_.GetFontIndex(v, defFontNumber);
         }
         break;
@@ -771,9 +1002,20 @@ struct TRVRTFReader::Impl {
         if (s.rds == rdsFontTable && r.fonts_.Count() > 0)
           r.fonts_[r.fonts_.Count() - 1].Charset = v >= 256 ? 77 : static_cast<uint8_t>(v);
         break;
-      case 83: pp.StyleSheetIndex = -1; break;  // no style sheet is read
-      case 84: cp.StyleSheetIndex = -1; break;
-      case 137: pp.ListOverrideIndex = -1; break;  // no override table is read
+      case 83: pp.StyleSheetIndex = r.styleSheet_.GetParaEntry(v); break;
+      case 84: cp.StyleSheetIndex = r.styleSheet_.GetCharEntry(v); break;
+      case 137: pp.ListOverrideIndex = r.loTable_.FindListOverride(v); break;
+      case 140:
+        if (s.InNote && r.OnNote) r.OnNote(r, rtf_ne_EndNote, position);
+        break;
+      case 141:
+        if (r.OnNote) {
+          if (int rc = Flush(Brk::None)) return rc;
+          pp.Finalize();
+          r.OnNote(r, rtf_ne_Character, position);
+          position = rtf_ts_ContinuePara;
+        }
+        break;
       case 139: pp.ListLevel = v; break;
       case 142: doc.FootnotePageRestart = v != 0; break;
       case 143: return RowEnd();
@@ -1105,6 +1347,9 @@ void TRVRTFReader::Clear() {
   impl_->Reset();
   fonts_.Clear();
   colors_.clear();
+  styleSheet_.Clear();
+  listTable_.Clear();
+  loTable_.Clear();
   docProps_ = TRVRTFDocProperties{};
   state_ = TRVRTFReaderState{};
   codePage_ = DefCodePage;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "richtext/import/rtf_tables.h"
 #include "richtext/import/rtf_types.h"
 
 namespace rtl {
@@ -100,12 +101,19 @@ class TRVRTFReader {
                      bool& doDefault)>
       OnTranslateKeyword;
   std::function<void(TRVRTFReader&, TRVRTFProgressStage, uint8_t percent)> OnProgress;
+  // Assigning it switches style-sheet reading on; raised when the sheet ends.
+  std::function<void(TRVRTFReader&)> OnStyleSheet;
+  // Assigning it switches footnote reading on.
+  std::function<void(TRVRTFReader&, TRVRTFNoteEventType, TRVRTFPosition)> OnNote;
   std::function<void(TRVRTFReader&)> OnEndParsing;
 
   // What the consumer reads, also from inside the events.
   const TRVRTFReaderState& RTFState() const { return state_; }
   const TRVRTFFontList& FontTable() const { return fonts_; }
   const std::vector<TColor>& ColorTable() const { return colors_; }
+  TRVRTFStyleSheet& StyleSheet() { return styleSheet_; }
+  TRVRTFListTable97& ListTable() { return listTable_; }
+  TRVRTFListOverrideTable97& ListOverrideTable() { return loTable_; }
   const TRVRTFDocProperties& DocProps() const { return docProps_; }
   unsigned CodePage() const { return codePage_; }
   bool WidowOrphanControl() const { return widowOrphan_; }
@@ -127,6 +135,9 @@ class TRVRTFReader {
   TRVRTFReaderState state_;
   TRVRTFFontList fonts_;
   std::vector<TColor> colors_;
+  TRVRTFStyleSheet styleSheet_;
+  TRVRTFListTable97 listTable_;
+  TRVRTFListOverrideTable97 loTable_;
   TRVRTFDocProperties docProps_;
   unsigned codePage_ = 0;
   bool widowOrphan_ = false;

@@ -33,7 +33,7 @@ void TRVRTFParaBorder::Reset() {
     if (s) *s = TRVRTFBorderSide{};
 }
 
-void TRVRTFMarkerProperties::UpdateFrom(const TRVRTFCharProperties& cp) {
+void TRVRTFCustomMarkerProperties::UpdateFrom(const TRVRTFCharProperties& cp) {
   if (!(FixedProperties & rtfmp_Color)) Color = cp.Color;
   if (!(FixedProperties & rtfmp_FontIndex)) FontIndex = cp.FontIndex;
   if (!(FixedProperties & rtfmp_Size)) FontSize = cp.SizeDouble / 2;

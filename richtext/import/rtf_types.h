@@ -40,6 +40,7 @@ enum TRVRTFTableEventKind {
   rvf_tbl_TableStart, rvf_tbl_TableEnd, rvf_tbl_TableForcedEnd, rvf_tbl_TableLastRowEnd, rvf_tbl_RowEnd,
   rvf_tbl_CellEnd
 };
+enum TRVRTFNoteEventType { rtf_ne_Character, rtf_ne_Start, rtf_ne_EndNote, rtf_ne_End };
 enum TRVRTFProgressStage { rvprtfprStarting, rvprtfprRunning, rvprtfprEnding };
 enum TRVRTFHighlightConvert { rtf_hl_Ignore, rtf_hl_FixedColors, rtf_hl_ColorTable };
 
@@ -118,7 +119,9 @@ struct TRVRTFTab {
 };
 using TRVRTFTabList = std::vector<TRVRTFTab>;
 
-struct TRVRTFMarkerProperties {
+// What a list marker looks like: the numbering of a \pn group and the levels
+// of the list table share it.
+struct TRVRTFCustomMarkerProperties {
   TRVRTFParaListType ListType = rtf_pn_Default;
   int32_t FontIndex = -1;
   int32_t IndentTw = 0, SpaceTw = 0, Start = 0;
@@ -127,10 +130,13 @@ struct TRVRTFMarkerProperties {
   TRVRTFAlignment Alignment = rtf_al_Left;
   unsigned FixedProperties = 0;
   int32_t FontSize = 12;
+  void UpdateFrom(const TRVRTFCharProperties& cp);
+};
+
+struct TRVRTFMarkerProperties : TRVRTFCustomMarkerProperties {
   int32_t Level = 0;
   bool Hanging = false;
   std::string TextAfter, TextBefore;
-  void UpdateFrom(const TRVRTFCharProperties& cp);
 };
 
 // Records that most groups share unchanged sit behind shared pointers and
