@@ -132,6 +132,7 @@ struct TRVRTFReader::Impl {
   int defFontIndex = -1;
   std::array<bool, 7> hfRead{};
   bool shppictInserted = false;
+  int listLevels = 0;  // in the whole list table
 
   TRVRTFReaderState& S() { return r.state_; }
 
@@ -392,6 +393,10 @@ struct TRVRTFReader::Impl {
     ++cGroup;
     if (S().rds == rdsStyleSheet) {
       // Each group directly inside the style sheet is one style.
+      if (r.styleSheet_.Count() >= kMaxTableEntries) {
+        S().rds = rdsSkip;
+        return 0;
+      }
       r.styleSheet_.Add();
       S().rds = rdsStyleSheetEntry;
       collected.clear();
@@ -597,10 +602,11 @@ struct TRVRTFReader::Impl {
         break;
       case 34:
         r.listTable_.Clear();
+        listLevels = 0;
         s.rds = rdsListTable;
         break;
       case 35:
-        if (s.rds != rdsListTable) {
+        if (s.rds != rdsListTable || r.listTable_.Count() >= kMaxTableEntries) {
           s.rds = rdsSkip;
           break;
         }
@@ -611,11 +617,12 @@ struct TRVRTFReader::Impl {
         if (s.rds == rdsList) s.rds = rdsListName;  // elsewhere a list name changes nothing
         break;
       case 37:
-        if (s.rds != rdsList || r.listTable_.Count() == 0) {
+        if (s.rds != rdsList || r.listTable_.Count() == 0 || listLevels >= kMaxTableEntries) {
           s.rds = rdsSkip;
           break;
         }
         r.listTable_[r.listTable_.Count() - 1].AddLevel();
+        ++listLevels;
         s.rds = rdsListLevel;
         break;
       case 38:
@@ -935,6 +942,10 @@ struct TRVRTFReader::Impl {
       case 51:
         if (s.rds == rdsFontTable) {
           FlushCollected();
+          if (r.fonts_.Count() >= kMaxTableEntries) {
+            s.rds = rdsSkip;
+            break;
+          }
           r.fonts_.Add(v);
           defFontIndex = -1;
         } else if (s.rds == rdsNorm || s.rds == rdsStyleSheetEntry || s.rds == rdsBmkStart || s.rds == rdsFldInst ||
@@ -1334,6 +1345,7 @@ struct TRVRTFReader::Impl {
     defFontIndex = -1;
     hfRead = {};
     shppictInserted = false;
+    listLevels = 0;
     useLast = false;
     idx = len = 0;
   }

@@ -127,6 +127,10 @@ class TRVRTFReader {
 
   // Groups open at once before the reading stops with rtf_ec_StackOverflow.
   static constexpr int kMaxDepth = 10000;
+  // Fonts, styles, lists and list levels one reading keeps; a group that
+  // would define more is skipped, so a file of empty definitions cannot make
+  // the tables many times its size.
+  static constexpr int kMaxTableEntries = 32768;
 
  private:
   struct Impl;

@@ -32,6 +32,28 @@ TEST(RtfReaderHostile, EndWithACode) {
   }
 }
 
+// Megabytes of empty definitions: the tables stop growing at their limit
+// instead of becoming many times the file's size.
+TEST(RtfReaderHostile, EmptyDefinitionsStopAtTheTableLimit) {
+  auto repeat = [](const std::string& unit) {
+    std::string out;
+    while (out.size() < (2u << 20)) out += unit;
+    return out;
+  };
+  Trace t;
+  t.reader.OnStyleSheet = [](TRVRTFReader&) {};
+  const std::string rtf = "{\\rtf1{\\fonttbl" + repeat("{\\f1}") + "}{\\stylesheet" + repeat("{}") +
+                          "}{\\*\\listtable" + repeat("{\\list{\\listlevel}{\\listlevel}}") + "}x}";
+  EXPECT_EQ(t.Read(rtf), rtf_ec_OK);
+  EXPECT_EQ(t.reader.FontTable().Count(), TRVRTFReader::kMaxTableEntries);
+  EXPECT_EQ(t.reader.StyleSheet().Count(), TRVRTFReader::kMaxTableEntries);
+  int levels = 0;
+  for (int i = 0; i < t.reader.ListTable().Count(); ++i) levels += t.reader.ListTable()[i].Count();
+  EXPECT_EQ(t.reader.ListTable().Count(), TRVRTFReader::kMaxTableEntries);
+  EXPECT_EQ(levels, TRVRTFReader::kMaxTableEntries);
+  EXPECT_EQ(t.Texts(), (std::vector<std::string>{"P:x"}));
+}
+
 TEST(RtfReaderHostile, NestedGroupsShareRowDefinitions) {
   // Opening a group copies no cell list: the reading ends at the depth limit
   // having held 10,000 states of a 5,000-cell row.
