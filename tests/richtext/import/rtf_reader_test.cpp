@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reader_trace.h"
+#include "richtext/import/base_lists.h"
 
 namespace richtext::test {
 namespace {
@@ -252,6 +253,17 @@ TEST(RtfReaderCodes, ProgressOnlyAboveTwentyKilobytes) {
     if (size == 3'000'000) expected = {rvprtfprStarting, rvprtfprRunning, rvprtfprEnding};
     EXPECT_EQ(stages, expected) << size;
   }
+}
+
+// Reading starts at the stream's position; the engine's own memory stream
+// serves as input like any other.
+TEST(RtfReaderCodes, ReadsFromTheStreamsPosition) {
+  TRVMemoryStream s;
+  s.WriteBytes("garbage}{\\rtf1 abc}");
+  s.SetPosition(8);
+  Trace t;
+  EXPECT_EQ(t.reader.ReadFromStream(s), rtf_ec_OK);
+  EXPECT_EQ(t.Texts(), (std::vector<std::string>{"P:abc"}));
 }
 
 }  // namespace
