@@ -1109,6 +1109,7 @@ struct TRVRTFReader::Impl {
 
   void CellProperty(TRVRTFRowProperties& row, int n, int32_t v) {
     if (n == 182) {
+      if (row.CellProps.size() > static_cast<size_t>(kMaxRowCells)) return;
       row.LastCell().RightBoundaryTw = v;
       row.CellProps.push_back(std::make_shared<TRVRTFCellProperties>());
       row.AssumedLastCell = true;

@@ -131,6 +131,10 @@ class TRVRTFReader {
   // would define more is skipped, so a file of empty definitions cannot make
   // the tables many times its size.
   static constexpr int kMaxTableEntries = 32768;
+  // Cells one row definition keeps (more than any word processor writes);
+  // further \cellx are ignored. A group that changes a cell copies the row's
+  // cell list, so its length bounds what each such group costs.
+  static constexpr int kMaxRowCells = 256;
 
  private:
   struct Impl;

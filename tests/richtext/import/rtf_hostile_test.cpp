@@ -54,6 +54,25 @@ TEST(RtfReaderHostile, EmptyDefinitionsStopAtTheTableLimit) {
   EXPECT_EQ(t.Texts(), (std::vector<std::string>{"P:x"}));
 }
 
+// A group that changes a cell copies the row's cell list, so the list stays
+// short however many \cellx a row has.
+TEST(RtfReaderHostile, RowDefinitionsStopAtTheCellLimit) {
+  std::string rtf = "{\\rtf1\\trowd";
+  for (int i = 1; i <= 5000; ++i) rtf += "\\cellx" + std::to_string(i);
+  rtf += "\\intbl x\\cell\\row}";
+  Trace t;
+  size_t cells = 0;
+  int32_t lastBoundary = 0;
+  t.reader.OnTable = [&](TRVRTFReader& r, TRVRTFTableEventKind k, bool&) {
+    if (k != rvf_tbl_RowEnd) return;
+    cells = r.RTFState().RowProps().CellProps.size();
+    lastBoundary = r.RTFState().RowProps().CellProps.back()->RightBoundaryTw;
+  };
+  EXPECT_EQ(t.Read(rtf), rtf_ec_OK);
+  EXPECT_EQ(cells, static_cast<size_t>(TRVRTFReader::kMaxRowCells));
+  EXPECT_EQ(lastBoundary, TRVRTFReader::kMaxRowCells);
+}
+
 TEST(RtfReaderHostile, NestedGroupsShareRowDefinitions) {
   // Opening a group copies no cell list: the reading ends at the depth limit
   // having held 10,000 states of a 5,000-cell row.
