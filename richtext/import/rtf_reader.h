@@ -134,7 +134,7 @@ class TRVRTFReader {
   // Cells one row definition keeps (more than any word processor writes);
   // further \cellx are ignored. A group that changes a cell copies the row's
   // cell list, so its length bounds what each such group costs.
-  static constexpr int kMaxRowCells = 256;
+  static constexpr int kMaxRowCells = 128;
 
  private:
   struct Impl;
