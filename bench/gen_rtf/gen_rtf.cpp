@@ -3,7 +3,9 @@
 // then an R x C table whose first row is a heading row; hostile: nest (N "{"),
 // cells (N \cellx, then 100,000 "{"), word (a control word of N letters),
 // unknown (N unknown control words), bin (a \bin of N bytes announced in a
-// picture that holds one).
+// picture that holds one), cellgroups (5,000 \cellx, then N groups that each
+// change a cell), definitions (N empty fonts, N empty styles, N empty lists of
+// one level).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,7 +43,7 @@ void Table(long rows, long cols) {
 }
 
 int Usage() {
-  std::fputs("usage: gen_rtf text N | table P R C | hostile nest|cells|word|unknown|bin N\n", stderr);
+  std::fputs("usage: gen_rtf text N | table P R C | hostile nest|cells|word|unknown|bin|cellgroups|definitions N\n", stderr);
   return 2;
 }
 
@@ -74,7 +76,20 @@ int main(int argc, char** argv) {
     for (long i = 0; i < n; ++i) out += "\\zq ";
     out += "}";
   } else if (kind == "bin") out = "{\\pict\\picw2147483647\\pich2147483647\\bin" + std::to_string(n) + " x}";
-  else return Usage();
+  else if (kind == "cellgroups") {
+    out = "{\\rtf1\\trowd";
+    for (long i = 0; i < 5000; ++i) out += "\\cellx" + std::to_string(i * 10);
+    for (long i = 0; i < n; ++i) out += "{\\clvmgf}";
+    out += "}";
+  } else if (kind == "definitions") {
+    auto repeat = [n](const char* unit) {
+      std::string r;
+      for (long i = 0; i < n; ++i) r += unit;
+      return r;
+    };
+    out = "{\\rtf1{\\fonttbl" + repeat("{\\f1}") + "}{\\stylesheet" + repeat("{}") + "}{\\*\\listtable" +
+          repeat("{\\list{\\listlevel}}") + "}x}";
+  } else return Usage();
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

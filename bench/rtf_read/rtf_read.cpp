@@ -31,6 +31,7 @@ int ReadOnce(const std::string& bytes, std::u16string* text) {
     add(rd.AnsiToUnicode(s, rd.GetCurrentCodePage()), p);
   };
   r.OnNewUnicodeText = [&](TRVRTFReader&, const std::u16string& s, TRVRTFPosition p) { add(s, p); };
+  r.OnStyleSheet = [](TRVRTFReader&) {};  // read the style sheet, as an import does
   rtl::MemoryStream s(bytes);
   return r.ReadFromStream(s);
 }
