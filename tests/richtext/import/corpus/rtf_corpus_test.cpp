@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -110,6 +111,36 @@ TEST(RtfReaderCorpus, UprReadsItsUnicodePart) {
   EXPECT_EQ(fontsOfTest, (std::vector<std::string>{"Lucida Grande", "Lucida Grande"}));
 }
 
+TEST(RtfReaderCorpus, ListsAndNotesOfWordFiles) {
+  fs::path root = testsupport::CorpusDir() / "word-pandoc";
+  if (!fs::exists(root / "list_simple.rtf") || !fs::exists(root / "footnote.rtf")) GTEST_SKIP() << "no corpus";
+  Trace lists;
+  ASSERT_EQ(lists.reader.ReadFromFile((root / "list_simple.rtf").string()), rtf_ec_OK);
+  TRVRTFListTable97& table = lists.reader.ListTable();
+  ASSERT_EQ(table.Count(), 2);
+  EXPECT_EQ(table[0].Id, 1);
+  ASSERT_EQ(table[0].Count(), 2);
+  EXPECT_EQ(table[0].Level(0).ListType, rtf_pn_Bullet);
+  EXPECT_EQ(table[0].Level(0).Text, u"\u0001\u2022");
+  EXPECT_EQ(table[0].Level(1).LeftIndentTw, 1440);
+  TRVRTFListOverrideTable97& overrides = lists.reader.ListOverrideTable();
+  ASSERT_EQ(overrides.Count(), 2);
+  EXPECT_EQ(overrides[1].ListIndex, 1);
+  EXPECT_EQ(overrides[1].Number, 2);
+
+  // Each note's text arrives between its start and end, after its mark; the
+  // main text goes on in the same paragraph. (Lines cut to 12 bytes.)
+  Trace notes;
+  notes.reader.OnNote = [&](TRVRTFReader&, TRVRTFNoteEventType k, TRVRTFPosition) {
+    notes.lines.push_back("Note" + std::to_string(k));
+  };
+  ASSERT_EQ(notes.reader.ReadFromFile((root / "footnote.rtf").string()), rtf_ec_OK);
+  std::string joined;
+  for (const auto& l : notes.lines) joined += l.substr(0, 12) + "|";
+  EXPECT_NE(joined.find("Note1|Note0|C:See Sahlin|Note3|C: It was he|"), std::string::npos) << joined;
+  EXPECT_NE(joined.find("Note1|Note0|C:A complete|Note3|C: this peri|"), std::string::npos) << joined;
+}
+
 // Every corpus file cut short at 1,000 points still ends with a code.
 TEST(RtfReaderCorpus, CutFilesEndWithACode) {
   std::vector<fs::path> files = testsupport::CorpusRun(CorpusRtf());
@@ -123,6 +154,9 @@ TEST(RtfReaderCorpus, CutFilesEndWithACode) {
       TRVRTFReader r;
       r.OnNewText = [](TRVRTFReader&, const std::string&, TRVRTFPosition) {};
       r.OnNewUnicodeText = [](TRVRTFReader&, const std::u16string&, TRVRTFPosition) {};
+      r.OnStyleSheet = [](TRVRTFReader&) {};
+      r.OnNote = [](TRVRTFReader&, TRVRTFNoteEventType, TRVRTFPosition) {};
+      r.OnHeaderFooter = [](TRVRTFReader&, TRVRTFHeaderFooterType, bool, bool& supported) { supported = true; };
       rtl::MemoryStream s(bytes.substr(0, cut));
       TRVRTFErrorCode code = r.ReadFromStream(s);
       EXPECT_NE(code, rtf_ec_Exception) << f << " cut at " << cut;
