@@ -238,8 +238,7 @@ TEST(VariantAttachments, InvoiceLevelInPdfA3Metadata) {
       dir, "invoice", [&](Engine& e) { e.AttachFile(rtl::FromUtf8(dir.string()), u"ZUGFeRD-invoice.xml"); });
   const std::string packet = pdfwriter::test_helpers::XmpPacket(file);
   EXPECT_NE(packet.find("urn:ferd:pdfa:CrossIndustryDocument:invoice:1p0#"), std::string::npos) << packet;
-  // As an element or as an attribute of the description.
-  EXPECT_TRUE(std::regex_search(packet, std::regex("zf:ConformanceLevel(>|=\")BASIC"))) << packet;
+  EXPECT_NE(packet.find("<zf:ConformanceLevel>BASIC</zf:ConformanceLevel>"), std::string::npos) << packet;
 }
 
 struct Protection {
