@@ -26,6 +26,6 @@ for dir in "$@"; do
       echo "not converted: $file" >&2
       failed=$((failed + 1))
     fi
-  done < <(find "$dir" -maxdepth 1 -type f \( -iname '*.doc' -o -iname '*.docx' -o -iname '*.rtf' \) -print0 | sort -z)
+  done < <(find -L "$dir" -maxdepth 1 -type f \( -iname '*.doc' -o -iname '*.docx' -o -iname '*.rtf' \) -print0 | sort -z)
 done
 echo "lo_texts: $converted converted, $failed not converted, texts in $out"
