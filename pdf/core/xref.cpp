@@ -206,8 +206,9 @@ bool TgtPDXRef::Grow(int64_t First, int64_t Count) {
   const int64_t need = First + Count;
   if (need > MaxEntries()) return false;
   if (need <= GetSize()) return true;
-  int64_t size = GetSize() == 0 ? 1024 : int64_t{GetSize()} * 2;
-  while (size < need) size *= 2;
+  // A first section gets its size exactly (most files have one); later
+  // ones at least double the table, so many small sections stay linear.
+  const int64_t size = std::max<int64_t>(need, int64_t{GetSize()} * 2);
   AddDefaultEntries(static_cast<int32_t>(std::min(size, MaxEntries())));
   return true;
 }

@@ -16,29 +16,32 @@ class TgtBaseStream;
 
 enum TgtPDXRefEntrytype : uint8_t { xeFree, xeUnCompressed, xeCompressed };
 
-// A small value: the table holds its entries in one vector.
+// A small value: the table holds its entries in one vector, eight bytes
+// each (a joined file has hundreds of thousands).
 class TgtPDXRefEntry {
  public:
   // The default entry: free, offset all bits set (not yet filled), 65535.
   TgtPDXRefEntry() = default;
   TgtPDXRefEntry(uint32_t AOffset, uint32_t AGenNum, TgtPDXRefEntrytype AEntryType)
-      : FOffset(AOffset), FGenNum(AGenNum), FEntryType(AEntryType) {}
+      : FOffset(AOffset), FGenNum(Clamp(AGenNum)), FEntryType(AEntryType) {}
 
   // For an entry in an object stream: that stream's object number.
   uint32_t GetOffset() const { return FOffset; }
   void SetOffset(uint32_t Value) { FOffset = Value; }
   // At most 65535. For an entry in an object stream: the index inside it.
-  uint32_t GetGenNum() const { return FGenNum < 65535 ? FGenNum : 65535; }
-  void SetGenNum(uint32_t Value) { FGenNum = Value; }
+  uint32_t GetGenNum() const { return FGenNum; }
+  void SetGenNum(uint32_t Value) { FGenNum = Clamp(Value); }
   TgtPDXRefEntrytype GetEntryType() const { return FEntryType; }
   void SetEntryType(TgtPDXRefEntrytype Value) { FEntryType = Value; }
   bool IsFilled() const { return FOffset != 0xFFFFFFFFu; }
 
  private:
+  static uint16_t Clamp(uint32_t Value) { return static_cast<uint16_t>(Value < 65535 ? Value : 65535); }
   uint32_t FOffset = 0xFFFFFFFFu;
-  uint32_t FGenNum = 65535;
+  uint16_t FGenNum = 65535;
   TgtPDXRefEntrytype FEntryType = xeFree;
 };
+static_assert(sizeof(TgtPDXRefEntry) == 8);
 
 class TgtPDDictionary;
 class TgtPDFFaultTolerance;

@@ -198,7 +198,7 @@ TEST(PdfObjects, XRefEntryStore) {
   EXPECT_EQ(xref.GetEntry(10)->GetOffset(), 99u);
   EXPECT_FALSE(xref.IsEntryFree(1));
   EXPECT_TRUE(xref.Changed());
-  EXPECT_EQ(sizeof(TgtPDXRefEntry), 12u);
+  EXPECT_EQ(sizeof(TgtPDXRefEntry), 8u);
 }
 
 }  // namespace
