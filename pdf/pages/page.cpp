@@ -410,19 +410,21 @@ void CollectRefs(const TgtPDBaseObject* Value, std::vector<TgtPDIndirectRef*>& R
     CollectRefs(static_cast<const TgtPDStream*>(Value)->GetDict(), Refs);
 }
 
-// Frees again the objects of the page's contents and resources that the
-// display read: with the views over them gone nothing points into them,
-// and a walk over every page would otherwise keep the whole file parsed.
-// Only objects read by this display are followed, so what other views
-// hold (read before) stays.
-void UnloadRead(TgtPDBaseDoc& Base, const TgtPDDictionary& Page, const std::vector<int32_t>& Read) {
+// Frees again the objects of the page's contents, resources and
+// annotations that the display read: with the views over them gone nothing
+// points into them, and a walk over every page would otherwise keep the
+// whole file parsed. Only objects read by this display are followed, so
+// what other views hold (read before) stays.
+// AnnotsViewed: the page has annotation or form-field views, which outlive
+// the display and may share fonts and forms with the page: whatever its
+// annotations reach then stays.
+void UnloadRead(TgtPDBaseDoc& Base, const TgtPDDictionary& Page, const std::vector<int32_t>& Read,
+                bool AnnotsViewed) {
   std::unordered_set<int32_t> fresh(Read.begin(), Read.end());
   std::vector<TgtPDIndirectRef*> refs;
-  // Annotation and form-field views outlive the display and may share
-  // fonts and forms with the page: whatever they reach stays.
   // The walk stops at pages and page-tree nodes (an annotation's /P), and
   // one that grows past a bound frees nothing.
-  CollectRefs(Page.LookupRefObj("Annots"), refs);
+  if (AnnotsViewed) CollectRefs(Page.LookupRefObj("Annots"), refs);
   const TgtPDBaseObject* form = nullptr;
   try {
     form = Base.GetDocRoot()->LookUp("AcroForm");
@@ -443,15 +445,17 @@ void UnloadRead(TgtPDBaseDoc& Base, const TgtPDDictionary& Page, const std::vect
   refs.clear();
   CollectRefs(Page.LookupRefObj("Contents"), refs);
   CollectRefs(Page.LookupRefObj("Resources"), refs);
+  if (!AnnotsViewed) CollectRefs(Page.LookupRefObj("Annots"), refs);
   std::vector<int32_t> found;
   while (!refs.empty()) {
     const int32_t n = refs.back()->GetObjNumber();
     refs.pop_back();
     if (!fresh.erase(n)) continue;
-    if (const TgtPDBaseObject* o = Base.FindLoaded(n)) {
-      found.push_back(n);
-      CollectRefs(o, refs);
-    }
+    const TgtPDBaseObject* o = Base.FindLoaded(n);
+    // The page list and the catalog view the tree's dictionaries.
+    if (!o || o->IsDict("Page") || o->IsDict("Pages") || o->IsDict("Catalog")) continue;
+    found.push_back(n);
+    CollectRefs(o, refs);
   }
   for (int32_t n : found) Base.Unload(n);
 }
@@ -467,7 +471,7 @@ void TgtPDPage::AfterDisplay(const std::vector<int32_t>& Read) {
   TgtPDDictionary* page = Dictionary();
   TgtPDBaseDoc* base = page ? page->GetParentDoc() : nullptr;
   if (Read.empty() || !base || DoNotFreeContents || Doc()->FontShelf()) return;
-  UnloadRead(*base, *page, Read);
+  UnloadRead(*base, *page, Read, FAnnotList || FFormFields);
 }
 
 void TgtPDPage::Release() {

@@ -6,6 +6,7 @@
 
 #include "pdf/core/exceptions.h"
 #include "pdf/filters/filter_stream.h"
+#include "pdf/pages/interactive/page_annots.h"
 #include "tests/pdf/pages/page_fixture.h"
 
 namespace {
@@ -318,9 +319,10 @@ TEST(Page, DisplayFramesTheContentsAndClipsOnlyToASetCropBox) {
 }
 
 // A display lets go of the fonts it read and of the objects it read for
-// them (also when it raises), unless a caller holds the page or text is
-// being written onto it; objects an annotation reaches stay, as its views
-// outlive the display. A display after a release reads them again.
+// them and for the annotations it drew (also when it raises), unless a
+// caller holds the page or text is being written onto it; while the page
+// has annotation views, which outlive the display, what its annotations
+// reach stays. A display after a release reads them again.
 TEST(Page, DisplayKeepsWhatItReadOnlyWhileThePageIsHeld) {
   struct FontsSeen : TgtPDExportDevice {
     TgtPDPage* page = nullptr;
@@ -330,19 +332,16 @@ TEST(Page, DisplayKeepsWhatItReadOnlyWhileThePageIsHeld) {
       if (raise) throw ExBadPage();
     }
   };
-  enum How { Plain, Raises, Held, DrawnOn, Annotated };
+  enum How { Plain, Raises, Held, DrawnOn, Annotated, AnnotViewed };
   const struct Case {
     How how;
     bool viewsKept, fontObjectKept;
-  } cases[] = {{Plain, false, false},
-               {Raises, false, false},
-               {Held, true, true},
-               {DrawnOn, true, true},
-               {Annotated, false, true}};
+  } cases[] = {{Plain, false, false},  {Raises, false, false},    {Held, true, true},
+               {DrawnOn, true, true},  {Annotated, false, false}, {AnnotViewed, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     std::vector<std::string> objects = OnePage("/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R" +
-                                               std::string(c.how == Annotated ? " /Annots [6 0 R]" : ""));
+                                               std::string(c.how >= Annotated ? " /Annots [6 0 R]" : ""));
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     objects.push_back(pagefixture::Stream("", "BT /F1 12 Tf (Hi) Tj ET"));
     objects.push_back("<< /Type /Annot /Subtype /FreeText /Rect [0 0 50 20] /F 4 /AP << /N 7 0 R >> >>");
@@ -355,6 +354,9 @@ TEST(Page, DisplayKeepsWhatItReadOnlyWhileThePageIsHeld) {
     dev.page = page;
     dev.raise = c.how == Raises;
     if (c.how == DrawnOn) page->SetRenderMode(rmOverLay);
+    if (c.how == AnnotViewed) {
+      ASSERT_EQ(page->GetAnnots()->Count(), 1);
+    }
     {
       TgtPageHold hold(c.how == Held ? page : nullptr);
       for (int pass = 0; pass < 2; ++pass) {
@@ -365,6 +367,10 @@ TEST(Page, DisplayKeepsWhatItReadOnlyWhileThePageIsHeld) {
           page->Display(&dev, 72, 72, 0, false, false, true, true);
         EXPECT_TRUE(dev.loaded);
         EXPECT_EQ(d.doc.BaseDoc()->FindLoaded(4) != nullptr, c.fontObjectKept);
+        // The annotation and its appearance, once drawn, go with the font.
+        if (c.how >= Annotated) {
+          EXPECT_EQ(d.doc.BaseDoc()->FindLoaded(7) != nullptr, c.fontObjectKept);
+        }
         EXPECT_EQ(page->Resource()->FontsLoaded(), c.viewsKept);
       }
     }
