@@ -2,19 +2,26 @@
 
 namespace pdfwriter {
 
-bool TgtPDFImageSettings::IsEqual(const docengine::TgtImageSettings& item, double itemWidth, double itemHeight,
-                                  double originalWidth, double originalHeight) const {
+std::optional<bool> TgtPDFImageSettings::FormatAndStretchVerdict(const docengine::TgtImageSettings& item,
+                                                                 double itemWidth, double itemHeight,
+                                                                 double originalWidth, double originalHeight) const {
   if (item.OutputImageFormat() != OutputImageFormat() || item.ImagePixelFormat() != ImagePixelFormat() ||
       item.SourceDPI() != SourceDPI() || item.AutoSize() != AutoSize())
     return false;
   if (OutputImageFormat() == docengine::ifJPEG && item.JPEGQuality() != JPEGQuality()) return false;
-
   if (item.Stretch() != Stretch()) {
     if (Stretch()) return originalWidth == itemWidth || originalHeight == itemHeight;
     return originalWidth == ImageWidth || originalHeight == ImageHeight;
   }
   if (Stretch()) return true;
+  return std::nullopt;
+}
 
+bool TgtPDFImageSettings::IsEqual(const docengine::TgtImageSettings& item, double itemWidth, double itemHeight,
+                                  double originalWidth, double originalHeight) const {
+  if (const std::optional<bool> verdict =
+          FormatAndStretchVerdict(item, itemWidth, itemHeight, originalWidth, originalHeight))
+    return *verdict;
   const bool sizeMatchesItem = ImageWidth == itemWidth && ImageHeight == itemHeight;
   if (item.Center() != Center())
     return sizeMatchesItem && ImageWidth == originalWidth && ImageHeight == originalHeight;

@@ -2,6 +2,7 @@
 // Records of written image objects and thumbnails, and the rules by which a
 // later drawing may reuse them.
 #include <cstdint>
+#include <optional>
 
 #include "docengine/settings.h"
 #include "docengine/types.h"
@@ -19,6 +20,15 @@ class TgtPDFImageSettings : public docengine::TgtImageSettings {
                        double originalWidth, double originalHeight) const;
 
   std::u16string ClassName() const override { return u"TgtPDFImageSettings"; }
+
+ protected:
+  // The steps every variant shares: formats that differ never match, and a
+  // stretch on one side only or on both decides at once. Empty when neither
+  // is stretched and the variant's own size and centring rules decide.
+  std::optional<bool> FormatAndStretchVerdict(const docengine::TgtImageSettings& item, double itemWidth,
+                                              double itemHeight, double originalWidth, double originalHeight) const;
+
+ public:
 
   int32_t ObjNo = 0;
   double ImageWidth = 0;  // pixel size of the samples written

@@ -18,15 +18,9 @@ namespace variant {
 
 bool TgtPDFImageSettings::IsEqual(const docengine::TgtImageSettings& item, double itemWidth, double itemHeight,
                                   double originalWidth, double originalHeight) const {
-  if (item.OutputImageFormat() != OutputImageFormat() || item.ImagePixelFormat() != ImagePixelFormat() ||
-      item.SourceDPI() != SourceDPI() || item.AutoSize() != AutoSize())
-    return false;
-  if (OutputImageFormat() == docengine::ifJPEG && item.JPEGQuality() != JPEGQuality()) return false;
-  if (item.Stretch() != Stretch()) {
-    if (Stretch()) return originalWidth == itemWidth || originalHeight == itemHeight;
-    return originalWidth == ImageWidth || originalHeight == ImageHeight;
-  }
-  if (Stretch()) return true;
+  if (const std::optional<bool> verdict =
+          FormatAndStretchVerdict(item, itemWidth, itemHeight, originalWidth, originalHeight))
+    return *verdict;
   if (ImageWidth != itemWidth || ImageHeight != itemHeight) return false;
   return item.Center() == Center() || (originalWidth == ImageWidth && originalHeight == ImageHeight);
 }
