@@ -43,6 +43,7 @@ class TgtDigitalSignature;
 class TgtPDFEncryption;
 class TgtPDFEncryptionSettings;
 class TgtPDFFont;
+struct TgtPDFFontInfo;
 class TgtPDFImageSettings;
 class TgtSignature;
 struct TgtRunStore;
@@ -215,6 +216,21 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   double StoreWidth(const TgtRunStore& store, double spacing);
   // Link annotations for the web, mail and file links of a line drawn at (x, y).
   void WriteLinks(const std::u16string& line, double x, double y);
+  // Where writers differ in their text output; the defaults are this writer's.
+  // The fill colour operators of a run's text and background, from "r g b".
+  virtual std::string RunFillOperators(const std::string& rgb) const { return rgb + " rg"; }
+  // Whether a face is written without metafile spacing even when asked for:
+  // this writer leaves Greek "Arial Unicode MS" text at its natural advances.
+  virtual bool IgnoresMetafileSpacing(const graphics::Font& font) const;
+  // Whether each run closes an intersect clip that a shape left open.
+  virtual bool ClosesInsertClipAfterRun() const { return true; }
+  // The item's font once its face is chosen, before the line is analysed.
+  virtual void SettleTextFont(graphics::Font& /*font*/) {}
+  // Screen pixels from a run's top to its baseline at `size` points: this
+  // writer puts the baseline a whole em below the top.
+  virtual double RunAscentPixels(const TgtPDFFontInfo& /*info*/, double size) const {
+    return size * ScreenResolution() / 72;
+  }
   void RenderImageStreamItem(docengine::TgtImageStream& item) override { RenderImageStream(item); }
   void RenderImageStream(docengine::TgtImageStream& item);
   // One half of a masked pair: the exclusive-or colour image waits, the
@@ -343,6 +359,8 @@ class TgtCustomPDFEngine : public docengine::TgtCustomPlainSheetEngine {
   double FRunTextX = 0;
   double FRunTextY = 0;
   graphics::Font FRunFont;
+  // Characters of the item's line, kept so that runs need not copy it.
+  size_t FRunLineLength = 0;
   std::vector<std::unique_ptr<TgtRunStore>> FRunStoreList;
   std::unique_ptr<TgtRunStore> FRunStore;
   // Lives with the engine: faces chosen for one document are kept for the next.

@@ -64,6 +64,10 @@ int TgtCustomPDFEngine::FindOrAddFont(const graphics::Font& font, bool composite
   return static_cast<int>(FFontTable.size() - 1);
 }
 
+bool TgtCustomPDFEngine::IgnoresMetafileSpacing(const graphics::Font& font) const {
+  return font.Name() == u"Arial Unicode MS" && font.Charset() == 161;
+}
+
 void TgtCustomPDFEngine::SetFontEmbedExcludeList(const rtl::StringList& names) {
   if (&names == FFontEmbedExcludeList.get()) return;
   FFontEmbedExcludeList->Clear();
@@ -104,6 +108,7 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
     }
   FMapFont->GetTrueTypeFont(line, font);
   if (vertical) font.SetName(u"@" + font.Name());
+  SettleTextFont(font);
   item.SetFont(font);
 
   FCurrentTextObj = &item;
@@ -122,6 +127,7 @@ void TgtCustomPDFEngine::RenderTextItem(docengine::TgtTextItem& item) {
   };
   try {
     item.Lines().PutString(0, line);
+    FRunLineLength = line.size();
     TgtStringAnalyzer().StringAnalyze(line, item.BiDiMode() != docengine::bdLeftToRight, analysis, callback,
                                       *FMapFont);
     // Stores left when the line's last run brought nothing to write.
@@ -198,7 +204,7 @@ double TgtCustomPDFEngine::StoreWidth(const TgtRunStore& store, double spacing) 
     for (char16_t c : store.RunText)
       if (c < 256) width += docengine::PointsToPixels(info.FfiWidths[c]) * size / 1000;
   }
-  const size_t n = FCurrentTextObj->Lines().GetString(0).size();
+  const size_t n = FRunLineLength;
   if (n > 1) width += static_cast<double>(n - 1) * spacing;
   return width;
 }
@@ -282,7 +288,7 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
   const docengine::TSize extent = GetWideTextSize(text, font);
   const double x0 = ToPageX(FRunTextX);
   const double ytop = ToPageY(FCurrentPage, FRunTextY);
-  const double l = size * (screen / 72) * (screen / InputXRes());
+  const double l = RunAscentPixels(info, size) * (screen / InputXRes());
   const double h = ytop - ToPageY(FCurrentPage, FRunTextY + l);
   const RunGeometry g = ComputeRunGeometry(x0, ytop, h, extent.cx * FPixelToPointMultiplier,
                                            extent.cy * FPixelToPointMultiplier, angle);
@@ -294,7 +300,7 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
   if (brush.GetColor() != graphics::clWhite) {
     const std::string colour = Ansi(docengine::ColorToPDFRGB(brush.GetColor()));
     if (brush.Style() == graphics::bsSolid) {
-      background = "\r\nq\r\n" + colour + " rg " + RunOutlineText(g) + " f\r\nQ";
+      background = "\r\nq\r\n" + RunFillOperators(colour) + " " + RunOutlineText(g) + " f\r\nQ";
     } else if (const std::string hatch = GetHatchPatternName(brush.Style()); !hatch.empty()) {
       background = "\r\nq\r\n/CSP cs " + colour + " /" + hatch + " scn n " + RunOutlineText(g) + " f\r\nQ";
     }
@@ -311,7 +317,7 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
     const size_t s = store.RunInfo.StartPos > 0 ? static_cast<size_t>(store.RunInfo.StartPos) : 0;
     const bool adjust = Preferences().ApplyEmfCharSpacing() && item.IsFromMetafile() &&
                         dx.size() >= s + text.size() && dx.size() >= store.GlyphInfoList.size() &&
-                        !(font.Name() == u"Arial Unicode MS" && font.Charset() == 161) && size > 0;
+                        !IgnoresMetafileSpacing(font) && size > 0;
     std::vector<uint16_t> ids;
     for (const TgtGlyphInfo& glyph : store.GlyphInfoList) ids.push_back(glyph.ID());
     if (adjust) {
@@ -367,9 +373,9 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
                      : effects.TextRenderMode() == docengine::trmFillStroke ? 2
                                                                             : 0;
     const std::string opacity = effects.Opacity() < 100 ? AddOpacityState(effects.Opacity()) : std::string();
-    FContentStream->WriteBytes(TextObjectPrefix(clip, RenderModeText(mode, rise, font.Size()),
-                                                Ansi(docengine::ColorToPDFRGB(font.GetColor())), k,
-                                                static_cast<int>(size), opacity) +
+    FContentStream->WriteBytes(TextObjectPrefixWithFill(clip, RenderModeText(mode, rise, font.Size()),
+                                                        RunFillOperators(Ansi(docengine::ColorToPDFRGB(font.GetColor()))),
+                                                        k, static_cast<int>(size), opacity) +
                                TextPositionText(angle, g.origin, show));
   }
 
@@ -389,7 +395,7 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
   if (font.Style().Has(graphics::FontStyle::fsStrikeOut)) addLine(info.FfiStrikeoutSize, info.FfiStrikeoutPosition);
   if (!lines.empty()) FContentStream->WriteBytes(lines + kCRLF);
 
-  if (FIsInsertClipState) {
+  if (FIsInsertClipState && ClosesInsertClipAfterRun()) {
     FContentStream->WriteBytes(" Q \r\n");
     FIsInsertClipState = false;
   }

@@ -35,13 +35,19 @@ std::string RenderModeText(int renderMode, TextRise rise, double size) {
 
 std::string TextObjectPrefix(std::string_view clipText, std::string_view renderText, std::string_view colorText,
                              int fontIndex, int size, std::string_view opacityText) {
+  return TextObjectPrefixWithFill(clipText, renderText, std::string(colorText) + " rg", fontIndex, size, opacityText);
+}
+
+std::string TextObjectPrefixWithFill(std::string_view clipText, std::string_view renderText,
+                                     std::string_view fillText, int fontIndex, int size,
+                                     std::string_view opacityText) {
   std::string out = "\r\n q ";
   out += clipText;
   out += "BT\r\n";
   out += renderText;
   out += "\r\n";
-  out += colorText;
-  out += " rg\r\n/F" + std::to_string(fontIndex) + " " + std::to_string(size) + " Tf\r\n";
+  out += fillText;
+  out += "\r\n/F" + std::to_string(fontIndex) + " " + std::to_string(size) + " Tf\r\n";
   if (!opacityText.empty()) {
     out += opacityText;
     out += "\r\n";

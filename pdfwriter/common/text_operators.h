@@ -22,6 +22,11 @@ std::string RenderModeText(int renderMode, TextRise rise, double size);
 // then the opacity state's text and CR LF when it is not empty.
 std::string TextObjectPrefix(std::string_view clipText, std::string_view renderText, std::string_view colorText,
                              int fontIndex, int size, std::string_view opacityText);
+// The same with the fill colour's whole operator text ("r g b rg", or a
+// colour space and "scn") in place of the colour.
+std::string TextObjectPrefixWithFill(std::string_view clipText, std::string_view renderText,
+                                     std::string_view fillText, int fontIndex, int size,
+                                     std::string_view opacityText);
 
 // "(<escaped>) Tj": the bytes must already be escaped for a literal string.
 std::string ShowTextTj(std::string_view escapedBytes);

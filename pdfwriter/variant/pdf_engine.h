@@ -126,6 +126,17 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
 
   // Substitutes and fallback faces come from the font link (text_analysis.h).
   std::unique_ptr<pdfwriter::TgtMapFont> CreateMapFont() const override;
+
+  // Text (text.cpp): the main writer's runs, stores, fonts, links and
+  // decorations, except: text and background colours go through the PDF/A
+  // colour space, every face keeps its metafile spacing, a run leaves an
+  // intersect clip open for its restore, the baseline lies at the face's
+  // ascent below the top, and a size given by cell height becomes points.
+  std::string RunFillOperators(const std::string& rgb) const override { return GetCSForFill(rgb); }
+  bool IgnoresMetafileSpacing(const graphics::Font&) const override { return false; }
+  bool ClosesInsertClipAfterRun() const override { return false; }
+  void SettleTextFont(graphics::Font& font) override;
+  double RunAscentPixels(const pdfwriter::TgtPDFFontInfo& info, double size) const override;
 };
 
 // Form fields, annotations and document actions come with the main
