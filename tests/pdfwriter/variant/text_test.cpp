@@ -389,6 +389,11 @@ TEST(VariantText, BadLinesWriteWhatTheyCan) {
     e.AddDocumentItem(Item(10, 70, u"\U000F0000x"));  // a private character no face has
   });
   const std::string content = Content(pdf);
+  // The character no face has stays in the asked face as its glyph 0,
+  // which keeps that glyph's width.
+  EXPECT_NE(content.find(" Td <0000"), std::string::npos) << content;
+  EXPECT_NE(pdf.find("/BaseFont/QRLSUB+Arial/Encoding/Identity-H"), std::string::npos);
+  EXPECT_NE(pdf.find("/W [0[750]"), std::string::npos);
   EXPECT_NE(Shell("qpdf --check '" + engine.path.string() + "'").find("No syntax or stream encoding errors"),
             std::string::npos)
       << content;
