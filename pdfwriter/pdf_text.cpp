@@ -373,9 +373,9 @@ void TgtCustomPDFEngine::WriteTextRun(const TgtRunStore& store, double spacing, 
                      : effects.TextRenderMode() == docengine::trmFillStroke ? 2
                                                                             : 0;
     const std::string opacity = effects.Opacity() < 100 ? AddOpacityState(effects.Opacity()) : std::string();
-    FContentStream->WriteBytes(TextObjectPrefixWithFill(clip, RenderModeText(mode, rise, font.Size()),
-                                                        RunFillOperators(Ansi(docengine::ColorToPDFRGB(font.GetColor()))),
-                                                        k, static_cast<int>(size), opacity) +
+    const std::string fill = RunFillOperators(Ansi(docengine::ColorToPDFRGB(font.GetColor())));
+    FContentStream->WriteBytes(TextObjectPrefixWithFill(clip, RenderModeText(mode, rise, font.Size()), fill, k,
+                                                        static_cast<int>(size), opacity) +
                                TextPositionText(angle, g.origin, show));
   }
 
