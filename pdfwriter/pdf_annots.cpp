@@ -27,6 +27,11 @@ const char* Pick(const char* const (&table)[N], uint8_t index) {
   return index < N ? table[index] : table[0];  // an index past the table names its first entry
 }
 
+template <size_t N>
+const char* Pick(const std::array<const char*, N>& table, uint8_t index) {
+  return index < N ? table[index] : table[0];
+}
+
 constexpr const char* kTextIcons[] = {"Comment", "Key", "Note", "Help", "NewParagraph", "Paragraph", "Insert"};
 constexpr const char* kHighlightModes[] = {"/N", "/I", "/O", "/P"};
 constexpr const char* kLineEndings[] = {"None",      "Butt",        "Square",     "Circle",      "Diamond",
@@ -37,7 +42,6 @@ constexpr const char* kIntensities[] = {"0", "1", "2"};
 constexpr const char* kMarkupTypes[] = {"/Highlight", "/Underline", "/Squiggly", "/StrikeOut"};
 constexpr const char* kCaretSymbols[] = {"/P", "/None"};
 constexpr const char* kAlignments[] = {"left", "right", "center"};
-constexpr const char* kAttachmentIcons[] = {"/Graph", "/Paperclip", "/PushPin", "/Tag"};
 constexpr const char* kStampNames[] = {"/Approved", "/Experimental",        "/NotApproved",  "/AsIs",
                                        "/Expired",  "/NotForPublicRelease", "/Confidential", "/Final",
                                        "/Sold",     "/Departmental",        "/ForComment",   "/TopSecret",
@@ -181,7 +185,7 @@ void AnnotationWriter::KindEntries(int32_t n, TgtPDFAnnot& a, std::string& t) {
   } else if (auto* k = dynamic_cast<TgtAnnotFileAttachment*>(&a)) {
     const int32_t file = e_.NextObjectNumber();
     WriteEmbeddedFile(file, k->FFileName);
-    t += "/Subtype /FileAttachment/Name " + std::string(Pick(kAttachmentIcons, k->FIcon)) + C(a) + Subj(a, n) +
+    t += "/Subtype /FileAttachment/Name " + std::string(Pick(e_.ExWriterRules().AttachmentIcons, k->FIcon)) + C(a) + Subj(a, n) +
          Contents(a, n) + T(a, n) + M(n) + "/FS << /F <" + e_.HexBytes(FileNamePart(k->FFileName), n) + ">/EF<< /F " +
          std::to_string(file) + " 0 R>>/Type /Filespec >>";
   }
@@ -208,7 +212,8 @@ void AnnotationWriter::Write(int32_t n, TgtPDFAnnot& a) {
   const bool ownBorder = text.find("/BS << ") != std::string::npos;
   if (a.FBrush && !ownBorder) text += GetBorderStyle(a.FBrush->Width(), a.FBrush->Style());
   if (a.FAction) text += e_.GetAnnotActionText(*a.FAction, n);
-  text += "/F " + std::to_string(a.FPreferences & 0x3FFu) + kCRLF;
+  if (e_.ExWriterRules().AnnotFlags) text += "/F " + std::to_string(a.FPreferences & 0x3FFu);
+  text += kCRLF;
   e_.WriteObject(text, n, true);
 }
 

@@ -30,7 +30,8 @@ void TgtExPDFEngine::StartDocument() {
 }
 
 void TgtExPDFEngine::PrepareSignature() {
-  const TgtFieldProperties& field = DigitalSignature().FieldProperties();
+  TgtFieldProperties& field = DigitalSignature().FieldProperties();
+  if (ExWriterRules().SignatureShowsAll) field.SetFieldAppearenceOptions(TgtSigFieldAppearenceOptions::All());
   const TgtSignature& signature = DigitalSignature().SignatureProperties();
   const TgtSigFieldBounds& bounds = field.FieldBounds();
   docengine::TgtRect rect{bounds.LLeft(), bounds.LTop(), bounds.LRight(), bounds.LBotom()};

@@ -1,6 +1,8 @@
 #pragma once
 // The engine with the interactive and encoding additions on top of the
 // file-writing engine, and the component class the application creates.
+#include <array>
+
 #include "pdfwriter/common/enums.h"
 #include "pdfwriter/pdf_engine.h"
 #include "platform/rtl/datetime.h"
@@ -63,7 +65,7 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
   // the path's parent when the path ends with the name, else the whole path.
   void AttachFile(const std::u16string& AAttachmentFilepath, const std::u16string& AAttachmentName,
                   const std::u16string& ADescription);
-  void AttachFile(const std::u16string& AAttachmentFilepath, const std::u16string& AAttachmentName);
+  virtual void AttachFile(const std::u16string& AAttachmentFilepath, const std::u16string& AAttachmentName);
 
   // The action as an annotation's "/A << ... >> " entry for annotation
   // object n; empty when there is nothing to write.
@@ -84,7 +86,20 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
 
   std::u16string ClassName() const override { return u"TgtExPDFEngine"; }
 
+  // The few bytes in which the conversion framework's writer differs from
+  // this one; the defaults are this writer's.
+  struct TgtExWriterRules {
+    bool FieldWidgetFlags = true;      // "/F " on field dictionaries (radio items always carry "/F 4")
+    bool SpacedRadioItemRect = true;   // "/Rect [ ... ]" on radio items, else "/Rect [...]"
+    bool SigFlagsInAcroForm = true;    // "/SigFlags 3" in a signed document's AcroForm
+    bool SignatureShowsAll = false;    // the signature field's options all set before they are copied
+    bool AppearanceColourSpace = false;  // push buttons and normal check boxes colour through GetCSFor...
+    bool AnnotFlags = true;            // "/F " on annotations
+    std::array<const char*, 4> AttachmentIcons{"/Graph", "/Paperclip", "/PushPin", "/Tag"};
+  };
+
  protected:
+  virtual TgtExWriterRules ExWriterRules() const { return {}; }
   void StartDocument() override;
   void FinishDocument() override;
   void FinishPage() override;

@@ -89,6 +89,14 @@ class FormFieldWriter {
   std::string Fonts(const TgtPDFFormField& f) const {
     return "/Font << /F" + Fi(f) + " " + ObjectReference(FontOf(f).FontInfo().FfiFontObjRef);
   }
+  // Colours of the push button and normal check-box appearances: through the
+  // engine's colour space where the writer's rules ask for it.
+  std::string FillColour(const std::string& rgb) const {
+    return e_.ExWriterRules().AppearanceColourSpace ? e_.GetCSForFill(rgb) : rgb + " rg";
+  }
+  std::string StrokeColour(const std::string& rgb) const {
+    return e_.ExWriterRules().AppearanceColourSpace ? e_.GetCSForStroke(rgb) : rgb + " RG";
+  }
   // Hex digits of the text in the ANSI code page, encrypted for the object.
   std::string Hex(std::u16string_view text, int32_t objNo) {
     return docengine::AnsiToHex(e_.EncryptObjectString(Ansi(text), objNo, 0));
@@ -128,7 +136,7 @@ class FormFieldWriter {
   }
   std::string Ending(const TgtPDFFormField& f, bool widgetFlags, bool fieldFlags, uint32_t kindBits) const {
     std::string text;
-    if (widgetFlags) text += "/F " + std::to_string(WidgetFlags(f.FPreferences));
+    if (widgetFlags && e_.ExWriterRules().FieldWidgetFlags) text += "/F " + std::to_string(WidgetFlags(f.FPreferences));
     if (fieldFlags) text += "/Ff " + std::to_string(FieldFlags(f.FPreferences) + kindBits);
     return text + kCRLF;
   }
@@ -265,6 +273,7 @@ bool FormFieldWriter::WriteRadioGroup(int32_t key, TgtPDFFormRadioGroupField& f,
   }
   text += "/T <" + HexName(f, "RBtn", position, key) + "> " + DAEntry(DA(f), key) + "/FT /Btn/Kids [";
   const char16_t symbol = CheckSymbolCharacter(f.FCheckSymbol);
+  const bool spacedRect = e_.ExWriterRules().SpacedRadioItemRect;
   for (size_t i = 0; i < f.FItems.size(); ++i) {
     const TgtRadioItem& item = f.FItems[i];
     // Dropped when added, or never numbered (its page has not ended).
@@ -272,8 +281,8 @@ bool FormFieldWriter::WriteRadioGroup(int32_t key, TgtPDFFormRadioGroupField& f,
     const TgtPDFFormField& button = *item.Field;
     text += " " + std::to_string(item.ObjNo) + " 0 R";
     const std::string state = NameToken(button.FValue);
-    std::string itemText = "/Type /Annot/Subtype /Widget/P " + ObjectReference(pageObj) + "/Rect [ " +
-                           FourNumbers(button.Rect(), f.FPageNo) + " ] /Parent " + std::to_string(key) +
+    std::string itemText = "/Type /Annot/Subtype /Widget/P " + ObjectReference(pageObj) + (spacedRect ? "/Rect [ " : "/Rect [") +
+                           FourNumbers(button.Rect(), f.FPageNo) + (spacedRect ? " ] /Parent " : "] /Parent ") + std::to_string(key) +
                            " 0 R /MK <</BG [" + Rgb(button.FBackgroundColor) + "]/BC [" + Rgb(button.FBorderColor) +
                            "]/CA <" + Hex(std::u16string(1, symbol), item.ObjNo) + ">>>" +
                            (selected && i == static_cast<size_t>(f.FSelectedIndex) ? "/AS /" + state : "/AS /Off") +
@@ -359,13 +368,13 @@ void FormFieldWriter::PushButtonAppearance(int32_t number, const TgtPDFFormField
   const double tx = W / 2 - e_.GetTextSize(caption, measured).cx * e_.FPixelToPointMultiplier / 2;
   const double ty = std::floor((H - measured.Size()) / 2);
   const std::string content =
-      Rgb(f.FBackgroundColor) + " rg 0 0 " + Num(W) + " " + Num(H) + " re f " + Rgb(f.FBorderColor) +
-      " RG 2 w 1 1 " + Num(W - 2) + " " + Num(H - 2) + (pressed ? " re s 0.502 g 2 2 m 2 " : " re s 1 g 2 2 m 2 ") +
+      FillColour(Rgb(f.FBackgroundColor)) + " 0 0 " + Num(W) + " " + Num(H) + " re f " +
+      StrokeColour(Rgb(f.FBorderColor)) + " 2 w 1 1 " + Num(W - 2) + " " + Num(H - 2) + (pressed ? " re s 0.502 g 2 2 m 2 " : " re s 1 g 2 2 m 2 ") +
       Num(H - 2) + " l " + Num(W - 2) + " " + Num(H - 2) + " l " + Num(W - 4) + " " + Num(H - 4) + " l 4 " +
       Num(H - 4) + (pressed ? " l 4 4 l f 1 g " : " l 4 4 l f 0.502 g ") + Num(W - 2) + " " + Num(H - 2) + " m " +
       Num(W - 2) + " 2 l 2 2 l 4 4 l " + Num(W - 4) + " 4 l " + Num(W - 4) + " " + Num(H - 4) + " l f q 4 4 " +
       Num(W - 8) + " " + Num(H - 8) + (pressed ? " re W n 1 0 0 1 2 -2 cm BT /F" : " re W n BT /F") + Fi(f) + " " +
-      Size(f) + " Tf " + Fc(f) + " rg  1 0 0 1 " + Num(tx) + " " + Num(ty) + " Tm (" + Shown(f, caption) +
+      Size(f) + " Tf " + FillColour(Fc(f)) + "  1 0 0 1 " + Num(tx) + " " + Num(ty) + " Tm (" + Shown(f, caption) +
       ") Tj ET Q";
   WriteStream(number,
               "/Subtype/Form /BBox [ 0 0 " + Num(W) + " " + Num(H) + " ] /Resources << /ProcSet [ /PDF /Text ] " +
@@ -377,20 +386,21 @@ void FormFieldWriter::CheckAppearances(const int32_t numbers[4], const TgtPDFFor
                                        const TgtPDFFormField& font, Box b, char16_t symbol) {
   const double W = b.W, H = b.H;
   const std::string bg = Rgb(colours.FBackgroundColor), bc = Rgb(colours.FBorderColor);
-  const std::string mark = " q 1 1 " + Num(W - 2) + " " + Num(H - 2) + " re W n BT /F" + Fi(font) + " " +
-                           Size(font) + " Tf " + Fc(font) + " rg  1 0 0 1 0.77 1.405 Tm (" +
-                           Literal(std::u16string(1, symbol)) + ") Tj ET Q";
-  const std::string normal = bg + " rg 0 w 0.6 0.6 " + Num(W - 2) + " " + Num(H - 2) + " re f " + bc +
-                             " RG 1 w 0.5 0.5 " + Num(W - 1) + " " + Num(H - 1) + " re s";
+  auto mark = [&](const std::string& fontColour) {
+    return " q 1 1 " + Num(W - 2) + " " + Num(H - 2) + " re W n BT /F" + Fi(font) + " " + Size(font) + " Tf " +
+           fontColour + "  1 0 0 1 0.77 1.405 Tm (" + Literal(std::u16string(1, symbol)) + ") Tj ET Q";
+  };
+  const std::string normal = FillColour(bg) + " 0 w 0.6 0.6 " + Num(W - 2) + " " + Num(H - 2) + " re f " +
+                             StrokeColour(bc) + " 1 w 0.5 0.5 " + Num(W - 1) + " " + Num(H - 1) + " re s";
   const std::string down = bg + " rg 0 w 0.6 0.6 " + Num(W - 1) + " " + Num(H - 1) + " re f " + bc + " RG 0 0 " +
                            Num(W) + " " + Num(H) + " re f 0 G 1 w 0.5 0.5 " + Num(W - 1) + " " + Num(H - 1) +
                            " re s";
   const std::string head = "/Subtype /Form /BBox [ 0 0 " + Num(W) + " " + Num(H) + " ] ";
   WriteStream(numbers[0], head + "/Resources << /ProcSet [ /PDF /Text ] " + Fonts(font) + " >>  >>" + kCRLF,
-              normal + mark);
+              normal + mark(FillColour(Fc(font))));
   WriteStream(numbers[1], head + "/Resources << /ProcSet [ /PDF ]>>" + kCRLF, normal);
   WriteStream(numbers[2], head + "/Resources <</ProcSet [ /PDF /Text ]" + Fonts(font) + " >> >>" + kCRLF,
-              down + mark);
+              down + mark(Fc(font) + " rg"));
   WriteStream(numbers[3], head + "/Resources << /ProcSet [ /PDF ]>>" + kCRLF, down);
 }
 
@@ -541,7 +551,7 @@ void TgtExPDFEngine::WriteAcroForm() {
   FAcroForms = NextObjectNumber();
   if (FPDFFormFields.empty()) {
     WriteObject("/Fields [" + std::to_string(FSigObjNumber) + " 0 R ] /NeedAppearances false /Resources " +
-                    ObjectReference(5) + "/SigFlags 3" + kCRLF,
+                    ObjectReference(5) + (ExWriterRules().SigFlagsInAcroForm ? "/SigFlags 3" : "") + kCRLF,
                 FAcroForms, true);
     return;
   }
@@ -563,7 +573,7 @@ void TgtExPDFEngine::WriteAcroForm() {
   const std::string da = "/F" + std::to_string(FPDFFormFields.front().Field->FFontIndex) + " 12 Tf 0 g";
   WriteObject("/Fields [" + fields + "]/NeedAppearances false/DA <" +
                   docengine::AnsiToHex(EncryptObjectString(da, FAcroForms, 0)) + ">/DR << /Font <<" + fonts +
-                  ">> >>" + (FSignDoc ? "/SigFlags 3" : "") + kCRLF,
+                  ">> >>" + (FSignDoc && ExWriterRules().SigFlagsInAcroForm ? "/SigFlags 3" : "") + kCRLF,
               FAcroForms, true);
 }
 

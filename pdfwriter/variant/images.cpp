@@ -97,6 +97,8 @@ std::string TgtCustomPDFEngine::XmpPacket(const std::string& date) {
   p += std::string("<pdfaid:part>") + part + "</pdfaid:part>" + crlf;
   p += "<pdfaid:conformance>B</pdfaid:conformance>" + crlf;
   p += "</rdf:Description>" + crlf;
+  // Custom information joins the one packet of a PDF/A file.
+  p += CustomXmpDescriptions();
   p += crlf + "</rdf:RDF>" + crlf + "</x:xmpmeta>" + crlf;
   p += "<?xpacket end=\"w\"?>";
   return p;

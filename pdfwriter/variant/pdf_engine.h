@@ -47,8 +47,9 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
   void EndDoc() override;
 
   // A file to embed under its name (the path as the main writer takes it);
-  // this writer keeps no descriptions.
-  void AttachFile(const std::u16string& path, const std::u16string& name) {
+  // this writer keeps no descriptions. It overrides the main writer's, so a
+  // caller holding the base class gets the same path rule.
+  void AttachFile(const std::u16string& path, const std::u16string& name) override {
     EngineRules::AttachFile(path, name);
   }
 
@@ -139,12 +140,29 @@ class TgtCustomPDFEngine : public EngineRules<pdfwriter::TgtExPDFEngine> {
   double RunAscentPixels(const pdfwriter::TgtPDFFontInfo& info, double size) const override;
 };
 
-// Form fields, annotations and document actions come with the main
-// writer's extended engine, which this variant's chain already holds.
+// Form fields, annotations, actions, custom information and fax coding come
+// with the main writer's extended engine, which this variant's chain already
+// holds; only the bytes of ExWriterRules differ:
+//   - field dictionaries carry no widget flags ("/F "), so only the
+//     read-only, required and no-export preferences count; radio items keep
+//     "/F 4" and write their rectangle without blanks inside the brackets;
+//   - a signed document's AcroForm has no "/SigFlags";
+//   - the signature field shows every option, whatever the settings said;
+//   - push buttons and normal check boxes colour through the colour space
+//     of a PDF/A file;
+//   - annotations carry no flags, and the attachment icons are numbered
+//     Graph, PushPin, Paperclip, Tag.
+// Custom information gets no PDF/A identification of its own: a file that is
+// not PDF/A must not claim to be, and a PDF/A file's one packet has it.
+// The screen resolution other writers of this family refresh on the way is
+// the fixed reference screen's here, so there is nothing to refresh.
 class TgtExPDFEngine : public TgtCustomPDFEngine {
  public:
   using TgtCustomPDFEngine::TgtCustomPDFEngine;
   std::u16string ClassName() const override { return u"TgtExPDFEngine"; }
+
+ protected:
+  TgtExWriterRules ExWriterRules() const override;
 };
 
 // The engine the conversion framework creates for every PDF it saves.
