@@ -344,8 +344,11 @@ TEST(PDFEngineVariantImages, FaxCodedPictures) {
     EXPECT_NE(list.find("image      40    24  gray    1   1  ccitt"), std::string::npos) << list;
     const testsupport::PageRaster page = testsupport::RenderPage(file, 1);
     ASSERT_GT(page.width, 0);
-    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{7, 2}, std::pair{2, 8}, std::pair{37, 21}})
-      EXPECT_LE(testsupport::ColorDistance(page.At(x, y), stripes.Pixel(x, y)), 8) << x << "," << y;
+    // Pixel for pixel: one image pixel is one device pixel at 96 dpi.
+    int wrong = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 40; ++x) wrong += testsupport::ColorDistance(page.At(x, y), stripes.Pixel(x, y)) > 8;
+    EXPECT_EQ(wrong, 0);
   }
 }
 

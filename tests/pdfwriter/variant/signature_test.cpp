@@ -205,9 +205,19 @@ TEST(VariantEnvelope, PicksTheSignerAndEnclosesTheDigest) {
 TEST(VariantSignedFile, ValidOverTheWholeFileWithItsDate) {
   const Keys& k = TestKeys();
   const graphics::Color fill = 0x0000C0FF;  // orange: R FF, G C0, B 00
-  const Signed w = WriteSigned("signed", k.caFirst, u"secret",
-                               [&](TgtDigitalSignature& ds, SigningEngine&) { ds.FieldProperties().SetFillColor(fill); });
+  const Signed w = WriteSigned("signed", k.caFirst, u"secret", [&](TgtDigitalSignature& ds, SigningEngine&) {
+    ds.FieldProperties().SetFillColor(fill);
+    // This writer's field shows every option, whatever was chosen.
+    ds.FieldProperties().SetFieldAppearenceOptions(TgtSigFieldAppearenceOptions::FromBits(1u << sfaoShowReason));
+  });
   ASSERT_TRUE(w.error.empty()) << rtl::ToUtf8(w.error);
+  const std::string content = Appearance(w.pdf);
+  for (const char* line : {"(Digitally signed by: Jane Signer) Tj", "(Location: Berlin) Tj", "(Date: "})
+    EXPECT_NE(content.find(line), std::string::npos) << line << "\n" << content;
+  // Its form has no /SigFlags, which does not keep pdfsig from validating.
+  const std::string form = Dictionary(w.pdf, ObjectHolding(w.pdf, "/NeedAppearances"));
+  EXPECT_EQ(form.find("/SigFlags"), std::string::npos) << form;
+  EXPECT_NE(form.find("/Resources 5 0 R\r\n"), std::string::npos) << form;
 
   // Before signing the reserved object held blanks only.
   EXPECT_EQ(w.placeholder, "<<" + std::string(3501, ' ') + ">>");
