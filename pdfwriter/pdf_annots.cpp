@@ -185,7 +185,8 @@ void AnnotationWriter::KindEntries(int32_t n, TgtPDFAnnot& a, std::string& t) {
   } else if (auto* k = dynamic_cast<TgtAnnotFileAttachment*>(&a)) {
     const int32_t file = e_.NextObjectNumber();
     WriteEmbeddedFile(file, k->FFileName);
-    t += "/Subtype /FileAttachment/Name " + std::string(Pick(e_.ExWriterRules().AttachmentIcons, k->FIcon)) + C(a) + Subj(a, n) +
+    const char* icon = Pick(e_.ExWriterRules().AttachmentIcons, k->FIcon);
+    t += "/Subtype /FileAttachment/Name " + std::string(icon) + C(a) + Subj(a, n) +
          Contents(a, n) + T(a, n) + M(n) + "/FS << /F <" + e_.HexBytes(FileNamePart(k->FFileName), n) + ">/EF<< /F " +
          std::to_string(file) + " 0 R>>/Type /Filespec >>";
   }

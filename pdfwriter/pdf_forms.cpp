@@ -136,7 +136,8 @@ class FormFieldWriter {
   }
   std::string Ending(const TgtPDFFormField& f, bool widgetFlags, bool fieldFlags, uint32_t kindBits) const {
     std::string text;
-    if (widgetFlags && e_.ExWriterRules().FieldWidgetFlags) text += "/F " + std::to_string(WidgetFlags(f.FPreferences));
+    if (widgetFlags && e_.ExWriterRules().FieldWidgetFlags)
+      text += "/F " + std::to_string(WidgetFlags(f.FPreferences));
     if (fieldFlags) text += "/Ff " + std::to_string(FieldFlags(f.FPreferences) + kindBits);
     return text + kCRLF;
   }
@@ -273,7 +274,8 @@ bool FormFieldWriter::WriteRadioGroup(int32_t key, TgtPDFFormRadioGroupField& f,
   }
   text += "/T <" + HexName(f, "RBtn", position, key) + "> " + DAEntry(DA(f), key) + "/FT /Btn/Kids [";
   const char16_t symbol = CheckSymbolCharacter(f.FCheckSymbol);
-  const bool spacedRect = e_.ExWriterRules().SpacedRadioItemRect;
+  const bool spaced = e_.ExWriterRules().SpacedRadioItemRect;
+  const std::string rectOpen = spaced ? "/Rect [ " : "/Rect [", rectClose = spaced ? " ] /Parent " : "] /Parent ";
   for (size_t i = 0; i < f.FItems.size(); ++i) {
     const TgtRadioItem& item = f.FItems[i];
     // Dropped when added, or never numbered (its page has not ended).
@@ -281,8 +283,8 @@ bool FormFieldWriter::WriteRadioGroup(int32_t key, TgtPDFFormRadioGroupField& f,
     const TgtPDFFormField& button = *item.Field;
     text += " " + std::to_string(item.ObjNo) + " 0 R";
     const std::string state = NameToken(button.FValue);
-    std::string itemText = "/Type /Annot/Subtype /Widget/P " + ObjectReference(pageObj) + (spacedRect ? "/Rect [ " : "/Rect [") +
-                           FourNumbers(button.Rect(), f.FPageNo) + (spacedRect ? " ] /Parent " : "] /Parent ") + std::to_string(key) +
+    std::string itemText = "/Type /Annot/Subtype /Widget/P " + ObjectReference(pageObj) + rectOpen +
+                           FourNumbers(button.Rect(), f.FPageNo) + rectClose + std::to_string(key) +
                            " 0 R /MK <</BG [" + Rgb(button.FBackgroundColor) + "]/BC [" + Rgb(button.FBorderColor) +
                            "]/CA <" + Hex(std::u16string(1, symbol), item.ObjNo) + ">>>" +
                            (selected && i == static_cast<size_t>(f.FSelectedIndex) ? "/AS /" + state : "/AS /Off") +
@@ -369,8 +371,9 @@ void FormFieldWriter::PushButtonAppearance(int32_t number, const TgtPDFFormField
   const double ty = std::floor((H - measured.Size()) / 2);
   const std::string content =
       FillColour(Rgb(f.FBackgroundColor)) + " 0 0 " + Num(W) + " " + Num(H) + " re f " +
-      StrokeColour(Rgb(f.FBorderColor)) + " 2 w 1 1 " + Num(W - 2) + " " + Num(H - 2) + (pressed ? " re s 0.502 g 2 2 m 2 " : " re s 1 g 2 2 m 2 ") +
-      Num(H - 2) + " l " + Num(W - 2) + " " + Num(H - 2) + " l " + Num(W - 4) + " " + Num(H - 4) + " l 4 " +
+      StrokeColour(Rgb(f.FBorderColor)) + " 2 w 1 1 " + Num(W - 2) + " " + Num(H - 2) +
+      (pressed ? " re s 0.502 g 2 2 m 2 " : " re s 1 g 2 2 m 2 ") + Num(H - 2) + " l " + Num(W - 2) + " " +
+      Num(H - 2) + " l " + Num(W - 4) + " " + Num(H - 4) + " l 4 " +
       Num(H - 4) + (pressed ? " l 4 4 l f 1 g " : " l 4 4 l f 0.502 g ") + Num(W - 2) + " " + Num(H - 2) + " m " +
       Num(W - 2) + " 2 l 2 2 l 4 4 l " + Num(W - 4) + " 4 l " + Num(W - 4) + " " + Num(H - 4) + " l f q 4 4 " +
       Num(W - 8) + " " + Num(H - 8) + (pressed ? " re W n 1 0 0 1 2 -2 cm BT /F" : " re W n BT /F") + Fi(f) + " " +

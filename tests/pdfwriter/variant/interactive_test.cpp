@@ -294,7 +294,9 @@ TEST(VariantInteractive, AttachingByPathThroughTheBaseClass) {
                {dir / "anna" / "a", "a", "anna's a\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Write<TgtPDFEngine>(dir, "attached", [&](Base& e) { e.AttachFile(rtl::FromUtf8(c.path.string()), rtl::FromUtf8(c.name)); });
+    // Through the base class, as the conversion framework's callers hold it.
+    Write<TgtPDFEngine>(dir, "attached",
+                        [&](Base& e) { e.AttachFile(rtl::FromUtf8(c.path.string()), rtl::FromUtf8(c.name)); });
     const fs::path file = dir / "attached.pdf";
     EXPECT_EQ(RunTool("timeout 60 qpdf --check " + Q(file)), 0);
     EXPECT_NE(Output("pdfdetach -list " + Q(file)).find(std::string("1: ") + c.name), std::string::npos);
@@ -314,9 +316,11 @@ TEST(VariantInteractive, RefusedElementsLeaveNoTrace) {
     const char* name;
     std::function<void(Base&)> add;
   } cases[] = {
-      {"field outside the band", [](Base& e) { e.AddFormItem(Field<TgtPDFFormTextBoxField>(u"Far", 40, 5000, 90, 5030)); }},
+      {"field outside the band",
+       [](Base& e) { e.AddFormItem(Field<TgtPDFFormTextBoxField>(u"Far", 40, 5000, 90, 5030)); }},
       {"annotation outside the band", [](Base& e) { e.AddAnnotItem(Annot<TgtAnnotText>(-500, 10, -480, 30)); }},
-      {"radio group without items", [](Base& e) { e.AddFormItem(Field<TgtPDFFormRadioGroupField>(u"R", 0, 0, 0, 0)); }},
+      {"radio group without items",
+       [](Base& e) { e.AddFormItem(Field<TgtPDFFormRadioGroupField>(u"R", 0, 0, 0, 0)); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
