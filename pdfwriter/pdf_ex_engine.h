@@ -89,12 +89,12 @@ class TgtExPDFEngine : public TgtCustomPDFEngine {
   // The few bytes in which the conversion framework's writer differs from
   // this one; the defaults are this writer's.
   struct TgtExWriterRules {
-    bool FieldWidgetFlags = true;      // "/F " on field dictionaries (radio items always carry "/F 4")
-    bool SpacedRadioItemRect = true;   // "/Rect [ ... ]" on radio items, else "/Rect [...]"
-    bool SigFlagsInAcroForm = true;    // "/SigFlags 3" in a signed document's AcroForm
-    bool SignatureShowsAll = false;    // the signature field's options all set before they are copied
+    bool FieldWidgetFlags = true;        // "/F " on field dictionaries (radio items always carry "/F 4")
+    bool SpacedRadioItemRect = true;     // "/Rect [ ... ]" on radio items, else "/Rect [...]"
+    bool SigFlagsInAcroForm = true;      // "/SigFlags 3" in a signed document's AcroForm
+    bool SignatureShowsAll = false;      // the signature field's options all set before they are copied
     bool AppearanceColourSpace = false;  // push buttons and normal check boxes colour through GetCSFor...
-    bool AnnotFlags = true;            // "/F " on annotations
+    bool AnnotFlags = true;              // "/F " on annotations
     std::array<const char*, 4> AttachmentIcons{"/Graph", "/Paperclip", "/PushPin", "/Tag"};
   };
 
