@@ -152,6 +152,12 @@ std::vector<Object> Objects(const std::string& pdf) {
   return objects;
 }
 
+// The object without its modification date: the two files may be written
+// in different seconds.
+std::string Undated(const std::string& text) {
+  return std::regex_replace(text, std::regex("/M\\(D:[^)]*\\)"), "/M()");
+}
+
 // Annotations, fields, the form and the appearance streams.
 bool Interactive(const std::string& text) {
   return text.find("/Type /Annot") != std::string::npos || text.find("/FT /") != std::string::npos ||
@@ -231,7 +237,7 @@ TEST(VariantInteractive, DiffersFromTheMainWriterOnlyWhereListed) {
   ASSERT_GT(a.size(), 15u);
   for (size_t i = 0; i < a.size(); ++i) {
     EXPECT_EQ(a[i].number, b[i].number);
-    EXPECT_EQ(AsVariant(a[i].text), b[i].text) << "main object " << a[i].number;
+    EXPECT_EQ(Undated(AsVariant(a[i].text)), Undated(b[i].text)) << "main object " << a[i].number;
   }
 }
 
