@@ -108,7 +108,7 @@ class TgtPDSampledFunction : public TgtPDFunction {
   double GetDecodingMax(int32_t Index) const { return Index >= 0 && Index < FN ? FDecode[Index][1] : 0; }
   // The samples the data held, each scaled to 0..1; the ones the data lacked
   // (up to FNSamples) read as 0 and are not stored.
-  const TgtArrayOfDouble& GetSamples() const { return FSamples; }
+  TgtArrayOfDouble GetSamples() const;
   int64_t GetNSamples() const { return FNSamples; }
 
   // The widths PDF allows.
@@ -117,13 +117,27 @@ class TgtPDSampledFunction : public TgtPDFunction {
  private:
   bool Build(TgtPDBaseObject* AFunctObj, const TgtPDDictionary* ADict, TgtPDFunctionBudget& ABudget);
   void ReadSamples(TgtPDStream& AStream, int32_t bps);
-  double Sample(int64_t i) const { return i < static_cast<int64_t>(FSamples.size()) ? FSamples[i] : 0; }
+  double Sample(int64_t i) const {
+    if (i >= FHave) return 0;
+    const auto k = static_cast<size_t>(i);
+    const uint32_t v = FBytes == 1 ? FSamples8[k] : FBytes == 2 ? FSamples16[k] : FSamples32[k];
+    return static_cast<double>(v) * FScale;
+  }
 
   std::array<int32_t, 32> FSampleSize{};
   Pairs FEncode{};
   Pairs FDecode{};
   std::array<int64_t, 32> FIdxMul{};
-  TgtArrayOfDouble FSamples;
+  // Kept as read, in the narrowest of the three that holds the width, and
+  // scaled on use (the same doubles as scaling up front): a table of bytes
+  // takes an eighth of the memory of doubles, and a page of shadings reads
+  // tens of them.
+  std::vector<uint8_t> FSamples8;
+  std::vector<uint16_t> FSamples16;
+  std::vector<uint32_t> FSamples32;
+  int64_t FHave = 0;
+  int32_t FBytes = 1;
+  double FScale = 0;
   int64_t FNSamples = 0;
   bool FOk = false;
 };

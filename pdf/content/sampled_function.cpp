@@ -94,11 +94,16 @@ bool TgtPDSampledFunction::Build(TgtPDBaseObject* AFunctObj, const TgtPDDictiona
 }
 
 void TgtPDSampledFunction::ReadSamples(TgtPDStream& AStream, int32_t bps) {
-  const double scale = 1.0 / (std::ldexp(1.0, bps) - 1.0);
-  FSamples.clear();
+  FScale = 1.0 / (std::ldexp(1.0, bps) - 1.0);
+  FBytes = bps <= 8 ? 1 : bps <= 16 ? 2 : 4;
+  FSamples8.clear(), FSamples16.clear(), FSamples32.clear();
+  FHave = 0;
   // Reserved as the data comes, so a short stream claiming a large table
   // costs only what it holds.
-  FSamples.reserve(static_cast<size_t>(std::min<int64_t>(FNSamples, 1 << 16)));
+  const auto first = static_cast<size_t>(std::min<int64_t>(FNSamples, 1 << 16));
+  if (FBytes == 1) FSamples8.reserve(first);
+  else if (FBytes == 2) FSamples16.reserve(first);
+  else FSamples32.reserve(first);
   try {
     AStream.Reset();
     uint8_t buf[4096];
@@ -114,7 +119,7 @@ void TgtPDSampledFunction::ReadSamples(TgtPDStream& AStream, int32_t bps) {
     uint64_t bits = 0;
     int held = 0;
     const int bytes = bps % 8 == 0 ? bps / 8 : 0;
-    while (static_cast<int64_t>(FSamples.size()) < FNSamples) {
+    while (FHave < FNSamples) {
       uint64_t v = 0;
       if (bytes == 1 || bytes == 2 || bytes == 4) {
         // Whole bytes, high first.
@@ -134,7 +139,10 @@ void TgtPDSampledFunction::ReadSamples(TgtPDStream& AStream, int32_t bps) {
         v = bits >> held & ((uint64_t{1} << bps) - 1);
         bits &= (uint64_t{1} << held) - 1;
       }
-      FSamples.push_back(static_cast<double>(v) * scale);
+      if (FBytes == 1) FSamples8.push_back(static_cast<uint8_t>(v));
+      else if (FBytes == 2) FSamples16.push_back(static_cast<uint16_t>(v));
+      else FSamples32.push_back(static_cast<uint32_t>(v));
+      ++FHave;
     }
   } catch (const std::exception&) {
     // Data that fails to decode ends the table there; the rest reads as 0.
@@ -146,6 +154,12 @@ void TgtPDSampledFunction::ReadSamples(TgtPDStream& AStream, int32_t bps) {
     AStream.Close();
   } catch (const std::exception&) {
   }
+}
+
+TgtArrayOfDouble TgtPDSampledFunction::GetSamples() const {
+  TgtArrayOfDouble out(static_cast<size_t>(FHave));
+  for (int64_t i = 0; i < FHave; ++i) out[static_cast<size_t>(i)] = Sample(i);
+  return out;
 }
 
 void TgtPDSampledFunction::Transform(const TgtDoubleArray& AInput, TgtDoubleArray& AOutput) const {
