@@ -139,6 +139,9 @@ std::string ReadAll(TgtStream* s) {
   // would zero a whole block for each of them.
   constexpr uint32_t kBlock = 64 * 1024;
   thread_local const std::unique_ptr<uint8_t[]> block = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+  // A decrypted stream is already whole in its decryptor: taken over, it is
+  // neither copied nor held twice while the copy grows.
+  if (s->GetType() == stCrypt) return static_cast<TgtCryptStream*>(s)->Decryptor().TakeRest();
   std::string out;
   while (const uint32_t n = s->Read(block.get(), kBlock)) out.append(reinterpret_cast<const char*>(block.get()), n);
   return out;

@@ -262,4 +262,16 @@ uint32_t TgtDecrypt::Read(uint8_t* Buffer, uint32_t Count) {
   return static_cast<uint32_t>(n);
 }
 
+std::string TgtDecrypt::TakeRest() {
+  EnsureDecrypted();
+  std::string rest;
+  if (FPos == 0)
+    rest.swap(FBuffer);
+  else
+    rest.assign(FBuffer, std::min(FPos, FBuffer.size()));
+  std::string().swap(FBuffer);
+  FPos = 0;
+  return rest;
+}
+
 }  // namespace pdf

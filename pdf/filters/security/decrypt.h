@@ -44,6 +44,10 @@ class TgtDecrypt : public TgtDecode {
   int LookChar() override;
   int GetChar() override;
   uint32_t Read(uint8_t* Buffer, uint32_t Count) override;
+  // The plain bytes not yet read, handed over rather than copied: a caller
+  // that wants the whole stream would otherwise hold them twice. Reading
+  // then finds the end; Reset decrypts again.
+  std::string TakeRest();
 
   TgtPDFEncryptionLevel Level() const { return FLevel; }
   const std::string& FileID() const { return FFileID; }

@@ -99,6 +99,15 @@ TEST(SecurityHandler, WrittenValuesOpenWithBothPasswords) {
     reader.SetStreamOwned(true);
     ASSERT_TRUE(reader.CheckPassword(nullptr, "usr"));
     EXPECT_EQ(filtertest::Decode(reader), "Hello, world");
+    // A writer takes the plain bytes over from where the reader stands;
+    // after that the reader is at its end until Reset decrypts again.
+    reader.Reset();
+    uint8_t head[7];
+    ASSERT_EQ(reader.Read(head, 7), 7u);
+    EXPECT_EQ(reader.Decryptor().TakeRest(), "world");
+    EXPECT_EQ(reader.Read(head, 7), 0u);
+    reader.Reset();
+    EXPECT_EQ(reader.Decryptor().TakeRest(), "Hello, world");
   }
 }
 
