@@ -229,6 +229,9 @@ class TgtFileStream final : public TgtBaseStream {
   TgtBaseStream* MakeSubStream(int64_t AStart, int64_t ALength, bool ALimited) override;
   int64_t GetStart() override { return FStart; }
   void MoveStart(int64_t Delta) override;
+  // The length of a limited range (-1 when unlimited), as given: a caller
+  // sizing a buffer by it also bounds it by the file.
+  int64_t RangeLength() const { return FLimited ? FLength : -1; }
   // Shows another range of the same platform stream, read from its start
   // after the next Reset.
   void SetRange(int64_t AStart, int64_t ALength, bool ALimited);

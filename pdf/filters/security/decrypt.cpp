@@ -41,10 +41,17 @@ std::string NewOwnerPassword() {
 }
 
 // The whole source: most objects are small, so the buffer starts small and
-// doubles, within the cap of one whole-stream read.
+// doubles, within the cap of one whole-stream read. A stream's range in the
+// file (bounded by the file's size) is read in one block of that size
+// instead, so that a large stream does not leave its plain bytes in a
+// buffer of up to twice their size.
 std::string ReadSource(TgtStream& source) {
   std::string data;
   size_t block = 4096;
+  if (auto* file = dynamic_cast<TgtFileStream*>(&source)) {
+    const int64_t range = std::min(file->RangeLength(), file->GetSize() - file->GetStart());
+    if (range > 0) block = static_cast<size_t>(std::min<int64_t>(range, kMaxWholeStream)) + 1;
+  }
   for (;;) {
     const size_t used = data.size();
     const size_t want = std::min(block, kMaxWholeStream + 1 - used);
