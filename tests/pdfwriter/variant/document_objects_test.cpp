@@ -14,6 +14,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdfwriter/written_pdf.h"
+#include "tests/pdfwriter/variant/test_engine.h"
 #include "tests/support/test_support.h"
 
 // Test files are compiled in batches: the names here stay in their own namespace.
@@ -35,14 +36,7 @@ using testsupport::WriteFile;
 class Engine : public TgtPDFEngine {
  public:
   Engine() {
-    SetMeasurementUnit(docengine::muPixels);
-    SetInputXRes(96);
-    SetInputYRes(96);
-    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetShowSetupDialog(false);
+    test_engine::UseTestPage(*this, 816, 1056);
   }
 
   // Writes dir/stem.pdf; `fill` runs after BeginDoc.

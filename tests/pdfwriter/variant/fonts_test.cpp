@@ -15,6 +15,7 @@
 #include "platform/gdi/truetype.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdfwriter/written_pdf.h"
+#include "tests/pdfwriter/variant/test_engine.h"
 #include "tests/support/test_support.h"
 
 // A namespace of their own: the suites of this folder compile as one unit.
@@ -96,14 +97,7 @@ class Engine : public TgtPDFEngine {
   using pdfwriter::TgtCustomPDFEngine::FindOrAddFont;
 
   explicit Engine(const std::filesystem::path& dir) : path_(dir / "fonts.pdf") {
-    SetMeasurementUnit(docengine::muPixels);
-    SetInputXRes(96);
-    SetInputYRes(96);
-    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetShowSetupDialog(false);
+    test_engine::UseTestPage(*this, 816, 1056);
     SetFileName(rtl::FromUtf8((dir / "fonts").string()));
   }
   TgtPDFFont& FontAt(int k) { return *FFontTable.at(k); }

@@ -19,6 +19,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdfwriter/written_pdf.h"
+#include "tests/pdfwriter/variant/test_engine.h"
 #include "tests/support/test_support.h"
 
 namespace variant {
@@ -46,26 +47,12 @@ class Engine : public TgtPDFEngine {
   using TgtCustomPDFEngine::PlaceImage;
 
   Engine() {
-    SetMeasurementUnit(docengine::muPixels);
-    SetInputXRes(96);
-    SetInputYRes(96);
-    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetShowSetupDialog(false);
+    test_engine::UseTestPage(*this, 816, 1056);
     Preferences().SetUseImagesAsResources(true);
   }
 
   std::string ToMemory(const std::function<void(Engine&)>& fill) {
-    rtl::MemoryStream out;
-    Preferences().SetOutputToUserStream(true);
-    SetUserStream(&out);
-    BeginDoc();
-    fill(*this);
-    EndDoc();
-    SetUserStream(nullptr);
-    return out.Bytes();
+    return test_engine::WriteToMemory(*this, fill);
   }
 
   fs::path ToFile(const fs::path& dir, const std::function<void(Engine&)>& fill) {

@@ -17,6 +17,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdfwriter/written_pdf.h"
+#include "tests/pdfwriter/variant/test_engine.h"
 #include "tests/support/test_support.h"
 
 namespace variant {
@@ -39,14 +40,7 @@ class Engine : public TgtPDFEngine {
   using TgtCustomPDFEngine::AddOpacityState;
 
   Engine() {
-    SetMeasurementUnit(docengine::muPixels);
-    SetInputXRes(96);
-    SetInputYRes(96);
-    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetShowSetupDialog(false);
+    test_engine::UseTestPage(*this, 816, 1056);
   }
 
   std::string WriteToMemory(const std::function<void(Engine&)>& fill = {}) {

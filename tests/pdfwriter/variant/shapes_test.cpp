@@ -18,6 +18,7 @@
 #include "pdfwriter/variant/pdf_engine.h"
 #include "platform/rtl/streams.h"
 #include "tests/pdfwriter/written_pdf.h"
+#include "tests/pdfwriter/variant/test_engine.h"
 #include "tests/support/test_support.h"
 
 namespace variant::shapes_test {
@@ -42,26 +43,12 @@ class Engine : public TgtPDFEngine {
   using TgtCustomPDFEngine::RenderClipItem;
 
   Engine() {
-    SetMeasurementUnit(docengine::muPixels);
-    SetInputXRes(96);
-    SetInputYRes(96);
-    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-    Page().SetWidth(400);
-    Page().SetHeight(396);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetShowSetupDialog(false);
+    test_engine::UseTestPage(*this, 400, 396);
     SetBackgroundColor(graphics::clNone);
   }
 
   std::string Write(const std::function<void(Engine&)>& fill) {
-    rtl::MemoryStream out;
-    Preferences().SetOutputToUserStream(true);
-    SetUserStream(&out);
-    BeginDoc();
-    fill(*this);
-    EndDoc();
-    SetUserStream(nullptr);
-    return out.Bytes();
+    return test_engine::WriteToMemory(*this, fill);
   }
 };
 

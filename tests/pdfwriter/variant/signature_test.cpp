@@ -17,6 +17,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdfwriter/written_pdf.h"
+#include "tests/pdfwriter/variant/test_engine.h"
 #include "tests/support/test_support.h"
 
 namespace variant {
@@ -77,14 +78,7 @@ const Keys& TestKeys() {
 class SigningEngine : public TgtPDFEngine {
  public:
   SigningEngine() {
-    SetMeasurementUnit(docengine::muPixels);
-    SetInputXRes(96);
-    SetInputYRes(96);
-    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-    Page().SetWidth(816);
-    Page().SetHeight(1056);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetShowSetupDialog(false);
+    test_engine::UseTestPage(*this, 816, 1056);
   }
   using TgtPDFEngine::AppearanceRules;
   std::string placeholder;  // from "<<" to ">>" of the reserved object

@@ -21,6 +21,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdfwriter/written_pdf.h"
+#include "tests/pdfwriter/variant/test_engine.h"
 #include "tests/support/test_support.h"
 
 namespace variant::text_test {
@@ -47,29 +48,16 @@ class Engine : public TgtPDFEngine {
   using TgtCustomDocumentEngine::AddDocumentItem;
 
   Engine() {
-    SetMeasurementUnit(docengine::muPixels);
-    SetInputXRes(96);
-    SetInputYRes(96);
-    Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-    Page().SetWidth(400);
-    Page().SetHeight(396);
-    Preferences().SetOpenAfterCreate(false);
-    Preferences().SetShowSetupDialog(false);
+    test_engine::UseTestPage(*this, 400, 396);
     Preferences().SetApplyEmfCharSpacing(false);
     SetBackgroundColor(graphics::clNone);
   }
 
   // The document's bytes, also left in a file for the outside tools.
   std::string Write(const std::function<void(Engine&)>& fill) {
-    rtl::MemoryStream out;
-    Preferences().SetOutputToUserStream(true);
-    SetUserStream(&out);
-    BeginDoc();
-    fill(*this);
-    EndDoc();
-    SetUserStream(nullptr);
-    testsupport::WriteFile(path, out.Bytes());
-    return out.Bytes();
+    std::string bytes = test_engine::WriteToMemory(*this, fill);
+    testsupport::WriteFile(path, bytes);
+    return bytes;
   }
 
   fs::path path = testsupport::MakeTempDir() / "text.pdf";
