@@ -2,7 +2,8 @@
 // reader and prints its bytes, time, MB/s and result code. --text writes the
 // runs, converted with the reader's current code page, to DIR/<name>.txt
 // (UTF-8, a line per paragraph); --peers times `unrtf --text` on the same
-// file beside ours (median of 5, alternating).
+// file beside ours (median of 5, alternating; ours in a child that reads the
+// file from disk as the peer does).
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,20 +21,31 @@ namespace {
 using richtext::TRVRTFPosition;
 using richtext::TRVRTFReader;
 
-int ReadOnce(const std::string& bytes, std::u16string* text) {
-  TRVRTFReader r;
+void Attach(TRVRTFReader& r, std::u16string* text) {
   auto add = [text](const std::u16string& s, TRVRTFPosition p) {
     if (!text) return;
     if (p != richtext::rtf_ts_ContinuePara && !text->empty()) *text += u'\n';
     *text += s;
   };
-  r.OnNewText = [&](TRVRTFReader& rd, const std::string& s, TRVRTFPosition p) {
+  r.OnNewText = [add](TRVRTFReader& rd, const std::string& s, TRVRTFPosition p) {
     add(rd.AnsiToUnicode(s, rd.GetCurrentCodePage()), p);
   };
-  r.OnNewUnicodeText = [&](TRVRTFReader&, const std::u16string& s, TRVRTFPosition p) { add(s, p); };
+  r.OnNewUnicodeText = [add](TRVRTFReader&, const std::u16string& s, TRVRTFPosition p) { add(s, p); };
   r.OnStyleSheet = [](TRVRTFReader&) {};  // read the style sheet, as an import does
+}
+
+int ReadOnce(const std::string& bytes, std::u16string* text) {
+  TRVRTFReader r;
+  Attach(r, text);
   rtl::MemoryStream s(bytes);
   return r.ReadFromStream(s);
+}
+
+// What a peer tool does: open the file and read it from disk.
+int ReadFile(const std::string& path) {
+  TRVRTFReader r;
+  Attach(r, nullptr);
+  return r.ReadFromFile(path);
 }
 
 }  // namespace
@@ -85,7 +97,7 @@ int main(int argc, char** argv) {
     }
     if (unrtf) {
       auto [ours, peer] = bench::MeasureInterleaved(
-          5, [&] { return bench::RunInChild([&] { return ReadOnce(bytes, nullptr) == 0 ? 0 : 1; }); },
+          5, [&] { return bench::RunInChild([&] { return ReadFile(f) == 0 ? 0 : 1; }); },
           [&] { return bench::RunCommand("timeout 60 unrtf --text " + bench::Quote(f)); });
       std::printf("  ours %.1f ms, unrtf %.1f ms, ratio %.2f\n", ours.seconds * 1000, peer.seconds * 1000,
                   peer.seconds / std::max(ours.seconds, 1e-9));

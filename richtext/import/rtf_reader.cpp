@@ -277,6 +277,27 @@ struct TRVRTFReader::Impl {
     return 0;
   }
 
+  // Destinations whose plain bytes EnterByte keeps; every other one drops them.
+  static bool KeepsBytes(TRTFrds rds) {
+    switch (rds) {
+      case rdsNorm:
+      case rdsFontTable:
+      case rdsColorTable:
+      case rdsStyleSheetEntry:
+      case rdsListName:
+      case rdsListLevelNumbers:
+      case rdsListLevelText:
+      case rdsBmkStart:
+      case rdsAuthor:
+      case rdsTitle:
+      case rdsDocComm:
+      case rdsFldInst:
+      case rdsPNTextAfter:
+      case rdsPNTextBefore: return true;
+      default: return false;
+    }
+  }
+
   int EnterByte(unsigned char c) {
     TRVRTFReaderState& s = S();
     switch (s.rds) {
@@ -1307,6 +1328,14 @@ struct TRVRTFReader::Impl {
           while (end < len && IsPlainTextByte(buf[static_cast<size_t>(end)])) ++end;
           byteRun.append(reinterpret_cast<const char*>(buf.data()) + idx, static_cast<size_t>(end - idx));
           idx = end;
+          continue;
+        }
+        if (!KeepsBytes(s.rds)) {
+          // Picture data and skipped groups: their bytes up to the next
+          // control character are dropped at once, not one by one.
+          while (idx < len && buf[static_cast<size_t>(idx)] != '\\' && buf[static_cast<size_t>(idx)] != '{' &&
+                 buf[static_cast<size_t>(idx)] != '}')
+            ++idx;
           continue;
         }
         if (int rc = EnterByte(c)) return rc;

@@ -37,6 +37,8 @@ TEST(RtfReaderTrace, RunsPositionsAndSkipping) {
       {"hidden skipped", R"({\rtf1 a{\v hidden}b})", {"P:a", "End", "C:b"}, false, true},
       {"hidden kept", R"({\rtf1 a{\v h}b})", {"P:a", "C:h", "End", "C:b"}},
       {"unknown after star skips the group", R"({\rtf1 a{\*\zzunknown hidden}b})", {"End", "P:ab"}},
+      {"picture data over several lines", "{\\rtf1 a{\\pict\\pngblip 8950\n4e47\r\n0d0a}b}", {"End", "P:ab"}},
+      {"skip count inside a skipped group", R"({\rtf1 a{\*\zz\uc1\u945?hidden}b})", {"End", "P:ab"}},
       {"unknown without star is ignored", R"({\rtf1 a{\zzunknown shown}b})", {"P:ashown", "End", "C:b"}},
       {"blank delimiter consumed, other put back", R"({\rtf1 \b0 x\b0;y})", {"P:x", "End", "C:;y"}},
       {"minus without digits consumed", R"({\rtf1 \b-x})", {"End", "P:x"}},
