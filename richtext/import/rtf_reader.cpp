@@ -395,6 +395,12 @@ struct TRVRTFReader::Impl {
         return 0;
       case rdsPNTextAfter:
       case rdsPNTextBefore:
+        // A Symbol-font marker keeps its private-use characters as the font's bytes.
+        if (ch >= 0xF000 && ch <= 0xF0FF && MarkerFontIsSymbol()) {
+          skipNext = skip;
+          return EnterByte(static_cast<unsigned char>(ch & 0xFF));
+        }
+        [[fallthrough]];
       case rdsListName:
       case rdsListLevelNumbers:
         if (skip < 1) return 0;
@@ -403,6 +409,12 @@ struct TRVRTFReader::Impl {
         return 0;
       default: return 0;
     }
+  }
+
+  bool MarkerFontIsSymbol() {
+    const TRVRTFReaderState& s = S();
+    int fi = s.PNMarker ? s.PNMarker->FontIndex : -1;
+    return fi >= 0 && fi < r.fonts_.Count() && rtl::SameText(r.fonts_[fi].Name, u"Symbol");
   }
 
   // --- groups ------------------------------------------------------------------
@@ -461,11 +473,16 @@ struct TRVRTFReader::Impl {
       position = rtf_ts_NewPara;  // the main text goes on in a paragraph of its own
     }
     if (s.rds == rdsPN && restore.rds != rdsPN && s.PNMarker) restore.ParaProps.MarkerPtr = s.PNMarker;
-    // Header and footer positions belong to the section, not to the group.
+    // A group inside {\pn} ({\pntxta}, {\pntxtb}) describes the same marker.
+    if (restore.rds == rdsPN) restore.PNMarker = s.PNMarker;
+    // Header and footer positions and the default numbering levels belong to
+    // the section, not to the group: each {\*\pnseclvlN} group adds a level.
     int32_t headerY = s.SectProps.HeaderYTw, footerY = s.SectProps.FooterYTw;
+    auto defaultMarkers = std::move(s.SectProps.DefaultMarkersPtr);
     r.state_ = std::move(restore);
     r.state_.SectProps.HeaderYTw = headerY;
     r.state_.SectProps.FooterYTw = footerY;
+    r.state_.SectProps.DefaultMarkersPtr = std::move(defaultMarkers);
     saveList.pop_back();
     --cGroup;
     if (leavingNote) EndNote();
@@ -746,8 +763,12 @@ struct TRVRTFReader::Impl {
       case rdsUpr:
       case rdsPict:
       case rdsObject:
-      case rdsObjData:
-      case rdsPNSecLvl: return 0;
+      case rdsObjData: return 0;
+      case rdsPNSecLvl: {
+        if (n < 108 || n > 121) return 0;
+        if (s.PNSecLevel < 1 || s.PNSecLevel > 11) return rtf_ec_Exception;
+        return NumberingProperty(s.SectProps.DefaultMarkers()[static_cast<size_t>(s.PNSecLevel - 1)], n, v);
+      }
       case rdsColorTable:
         if (n >= 78 && n <= 80 && !r.colors_.empty()) {
           TColor& c = r.colors_.back();
@@ -755,7 +776,9 @@ struct TRVRTFReader::Impl {
           c |= static_cast<TColor>(v & 0xFF) << ((n - 78) * 8);
         }
         return 0;
-      case rdsPN: return NumberingProperty(n, v);
+      case rdsPN:
+        if (n < 108 || n > 121) return n == 67 ? UnicodeChar(v) : 0;
+        return NumberingProperty(Mutable(s.PNMarker), n, v);
       case rdsList:
         if (r.listTable_.Count() == 0) return 0;
         if (n == 123) r.listTable_.SetId(r.listTable_.Count() - 1, v);
@@ -848,11 +871,15 @@ struct TRVRTFReader::Impl {
     }
   }
 
-  int NumberingProperty(int n, int32_t v) {
-    if (n < 108 || n > 121) return n == 67 ? UnicodeChar(v) : 0;
-    TRVRTFMarkerProperties& m = Mutable(S().PNMarker);
+  int NumberingProperty(TRVRTFMarkerProperties& m, int n, int32_t v) {
     switch (n) {
-      case 108: m.Level = v; break;
+      case 108:
+        if (const TRVRTFSectionProperties& sect = S().SectProps; sect.HasDefaultMarkers()) {
+          if (v < 1 || v > 11) return rtf_ec_Exception;
+          m.AssignFromDefaults((*sect.DefaultMarkersPtr)[static_cast<size_t>(v - 1)]);
+        }
+        m.Level = v;
+        break;
       case 109: m.Hanging = true; break;
       case 110: m.ListType = static_cast<TRVRTFParaListType>(v); break;
       case 111: SetStyleBit(m.FontStyle, fsBold, v != 0); break;
@@ -885,6 +912,10 @@ struct TRVRTFReader::Impl {
     TRVRTFParaProperties& pp = s.ParaProps;
     TRVRTFDocProperties& doc = r.docProps_;
     switch (n) {
+      case 122:
+        s.rds = rdsPNSecLvl;
+        s.PNSecLevel = v;
+        break;
       case 0: SetStyleBit(cp.Style, fsBold, v != 0); break;
       case 1: SetStyleBit(cp.Style, fsItalic, v != 0); break;
       case 2: SetStyleBit(cp.Style, fsStrikeOut, v != 0); break;

@@ -42,6 +42,7 @@ struct TRVRTFReaderState {
   bool FieldInserted = false;
   TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
   std::shared_ptr<const TRVRTFMarkerProperties> PNMarker;  // the {\pn} group's marker
+  int32_t PNSecLevel = 0;  // the level a \pnseclvl group describes
 
   const std::u16string& FieldCode() const;
   const TRVRTFRowProperties& RowProps() const;

@@ -45,6 +45,28 @@ void TRVRTFCustomMarkerProperties::UpdateFrom(const TRVRTFCharProperties& cp) {
   take(rtfmp_StrikeOut, fsStrikeOut);
 }
 
+void TRVRTFMarkerProperties::AssignFromDefaults(const TRVRTFMarkerProperties& def) {
+  ListType = def.ListType;
+  Alignment = def.Alignment;
+  IndentTw = def.IndentTw;
+  SpaceTw = def.SpaceTw;
+  Start = def.Start;
+  TextAfter = def.TextAfter;
+  TextBefore = def.TextBefore;
+  Hanging = def.Hanging;
+  FixedProperties = def.FixedProperties;
+  if (!(FixedProperties & rtfmp_Color)) Color = def.Color;
+  if (!(FixedProperties & rtfmp_FontIndex)) FontIndex = def.FontIndex;
+  if (!(FixedProperties & rtfmp_Size)) FontSize = def.FontSize;
+  auto take = [&](unsigned fixed, unsigned style) {
+    if (!(FixedProperties & fixed)) FontStyle = (FontStyle & ~style) | (def.FontStyle & style);
+  };
+  take(rtfmp_Bold, fsBold);
+  take(rtfmp_Italic, fsItalic);
+  take(rtfmp_Underline, fsUnderline);
+  take(rtfmp_StrikeOut, fsStrikeOut);
+}
+
 void TRVRTFParaProperties::Reset() {
   bool keepLevel = NoResetLev;
   int32_t level = NestingLevel;

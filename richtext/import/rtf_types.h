@@ -137,7 +137,13 @@ struct TRVRTFMarkerProperties : TRVRTFCustomMarkerProperties {
   int32_t Level = 0;
   bool Hanging = false;
   std::string TextAfter, TextBefore;
+  // Takes a section's default for a level: colour, font, size and the four
+  // styles only where the default does not mark them fixed; never the level.
+  void AssignFromDefaults(const TRVRTFMarkerProperties& def);
 };
+
+// The section's default numbering, one marker per \pnseclvl level (1 to 11).
+using TRVRTFDefaultMarkers = std::array<TRVRTFMarkerProperties, 11>;
 
 // Records that most groups share unchanged sit behind shared pointers and
 // are copied only when a group changes them, so opening a group costs the
@@ -193,6 +199,10 @@ struct TRVRTFSectionProperties {
   TRVRTFPageNumberFormat PageNumberFormat = rtf_pg_Decimal;
   int32_t HeaderYTw = 720, FooterYTw = 720;
   bool HasTitlePage = false;
+  std::shared_ptr<const TRVRTFDefaultMarkers> DefaultMarkersPtr;  // made on first use
+
+  bool HasDefaultMarkers() const { return DefaultMarkersPtr != nullptr; }
+  TRVRTFDefaultMarkers& DefaultMarkers() { return Mutable(DefaultMarkersPtr); }
 };
 
 struct TRVRTFDocProperties {

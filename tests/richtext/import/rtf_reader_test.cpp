@@ -135,6 +135,32 @@ TEST(RtfReaderTrace, PropertyValues) {
       {R"(\outlinelevel2147483647 x)", [](const auto& s) { return s.ParaProps.OutlineLevel; }, INT32_MAX},
       {R"({\b\plain\uc3 x})", [](const auto& s) { return int32_t(s.CharProps.Style * 10 + s.CharProps.SkipAnsiCount); }, 3},
       {R"(\uc3{\b\plain x})", [](const auto& s) { return int32_t(s.CharProps.SkipAnsiCount); }, 3},
+      // Section default numbering: a \pnlvl takes its level's default, which
+      // outlives the group that defined it and ends with \sectd.
+      {R"({\*\pnseclvl1\pnucrm}{\pn\pnlvl1}x)",
+       [](const auto& s) { return s.ParaProps.MarkerPtr->ListType * 100 + s.ParaProps.MarkerPtr->Level; }, 501},
+      {R"({\*\pnseclvl1\pnucrm}{\*\pnseclvl2\pndec{\pntxta .}}{\pn\pnlvl1}x)",
+       [](const auto& s) { return s.ParaProps.MarkerPtr->ListType; }, 5},
+      {R"({\*\pnseclvl1\pnucrm}{\*\pnseclvl2\pndec}{\pn\pnlvl2}x)",
+       [](const auto& s) { return s.ParaProps.MarkerPtr->ListType; }, 1},
+      {R"({\*\pnseclvl1\pnucrm}\sectd{\pn\pnlvl1}x)", [](const auto& s) { return s.ParaProps.MarkerPtr->ListType; }, 0},
+      {R"({\colortbl;\red255\green0\blue0;}{\*\pnseclvl2\pncf1\pnb}{\pn\pnlvl2}x)",
+       [](const auto& s) {
+         const auto& m = *s.ParaProps.MarkerPtr;
+         return int32_t((m.Color == clWindowText) * 10 + ((m.FontStyle & fsBold) != 0));
+       },
+       11},
+      // Marker text: a Symbol font keeps private-use characters as its bytes,
+      // other fonts take the character's code-page byte; both skip the fallback.
+      {R"({\fonttbl{\f0 Arial;}{\f1 Symbol;}}{\pn\pnf1{\pntxtb\u61623?}}x)",
+       [](const auto& s) { return int32_t(s.ParaProps.MarkerPtr->TextBefore.size() * 1000 + uint8_t(s.ParaProps.MarkerPtr->TextBefore[0])); },
+       1183},
+      {R"({\pn\pnlvlbody{\pntxtb (}{\pntxta )}}x)",
+       [](const auto& s) { return int32_t(s.ParaProps.MarkerPtr->TextBefore[0] * 1000 + s.ParaProps.MarkerPtr->TextAfter[0]); },
+       '(' * 1000 + ')'},
+      {R"({\fonttbl{\f0 Arial;}{\f1 Symbol;}}{\pn\pnf0{\pntxtb\u8226?}}x)",
+       [](const auto& s) { return int32_t(s.ParaProps.MarkerPtr->TextBefore.size() * 1000 + uint8_t(s.ParaProps.MarkerPtr->TextBefore[0])); },
+       1149},
       {R"(\tx100\tqc\tx200\jclisttab\tx300 x)",
        [](const auto& s) { return int32_t(s.ParaProps.TabsPtr->size() * 10000 + s.ParaProps.MarkerTabTw); }, 20300},
   };
@@ -222,6 +248,9 @@ TEST(RtfReaderCodes, ErrorsEndTheReadingAfterWhatWasReported) {
       {"close first", R"(}a)", rtf_ec_StackUnderflow, {}},
       {"final backslash", "{\\rtf1 a\\", rtf_ec_EndOfFile, {}},
       {"bad hex", R"({\rtf1 a\'zz})", rtf_ec_InvalidHex, {}},
+      {"section numbering level 12", R"({\rtf1 a\par{\*\pnseclvl12\pnucrm}b})", rtf_ec_Exception, {"P:a"}},
+      {"marker level 12 beside section defaults", R"({\rtf1 {\*\pnseclvl1\pndec}{\pn\pnlvl12}b})",
+       rtf_ec_Exception, {}},
   };
   for (const auto& c : cases) {
     Trace t;
