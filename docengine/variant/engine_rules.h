@@ -167,9 +167,12 @@ class EngineRules : public Base {
   }
 
   // A picture that does not fit the page is stretched into the page's size
-  // from the top-left corner of its bitmap.
+  // from the top-left corner of its bitmap. The page is the one being
+  // rendered: pages are rendered at the end of the document, when the
+  // current settings are the last page's.
   bool StretchIntoPage(const docengine::TgtImageItem& item, int& width, int& height) const override {
-    const docengine::TgtPageSettings& page = *this->FPage;
+    const auto* rendered = this->GetPageItem(this->CurrentPage() - 1);
+    const docengine::TgtPageSettings& page = rendered ? rendered->Settings() : *this->FPage;
     const double pw = page.NativeWidth(), ph = page.NativeHeight();
     const docengine::TgtRect& d = item.FDisplayRect;
     if (pw >= item.FWidth && ph >= item.FHeight) return false;
