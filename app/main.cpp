@@ -6,14 +6,14 @@
 #include "app/program.h"
 #include "app/qt_prompts.h"
 #include "app/shell.h"
-#include "docs/framework/registry.h"
+#include "docs/readers/document_classes.h"
 #include "platform/raster/emfplus.h"
 #include "platform/rtl/paths.h"
 
 int main(int argc, char** argv) {
   app::KeepLargeBlocksForReuse();
   raster::InstallEmfPlusPlayer();  // pictures drawn only in EMF+ records show in previews
-  framework::RegisterFrameworkClasses();  // before any window: conversions find their document classes
+  readers::RegisterDocumentClasses();  // before any window: conversions find their document classes
   auto application = app::CreateApplication(argc, argv);
   app::InstallPDFSettingsDialog();
   const app::ProductConfiguration config = app::ShippedConfiguration();

@@ -144,9 +144,13 @@ TgtXDOCFramework& XDOCFramework() {
 }
 
 void RegisterFrameworkClasses(TgtXDOCFramework& registry) {
-  RegisterCanvasClass(&MakeVCLCanvas);
-  // The plain-text document registers before these once it exists.
+  RegisterFrameworkLeadingClasses(registry);
   RegisterImageDocuments(registry);
+}
+
+void RegisterFrameworkLeadingClasses([[maybe_unused]] TgtXDOCFramework& registry) {
+  RegisterCanvasClass(&MakeVCLCanvas);
+  // The plain-text document registers here once it exists.
 }
 
 std::unique_ptr<TgtBaseDocument> TgtDocumentManager::LoadDocument(const std::u16string& FileName) {

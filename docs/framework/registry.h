@@ -80,6 +80,10 @@ TgtXDOCFramework& XDOCFramework();
 // program's one start-up function, which calls every library's rows in the
 // order the dialog filters list them.
 void RegisterFrameworkClasses(TgtXDOCFramework& registry = XDOCFramework());
+// The part of those rows that the dialog filters list before the readers'
+// first row (".pdf"), with the canvas class; RegisterImageDocuments gives
+// the rest.
+void RegisterFrameworkLeadingClasses(TgtXDOCFramework& registry = XDOCFramework());
 
 // Creates and loads documents through the process-wide registry.
 class TgtDocumentManager : public rtl::Component {
