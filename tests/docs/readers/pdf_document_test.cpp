@@ -272,6 +272,21 @@ TEST(PdfOutputDocument, SaveFailuresWriteNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+TEST(PdfOutputDocument, TruncatedPictureGivesItsDecoderErrorAndNoPage) {
+  const fs::path jpg = testsupport::MakeTempDir() / "cut.jpg";
+  const std::string whole = Jpeg(Quadrants(64, 48));
+  testsupport::WriteFile(jpg, whole.substr(0, whole.size() / 2));
+  TgtxPDFDocument out;
+  const std::u16string error = ErrorOf([&] {
+    TgtJPEGHandler picture;
+    picture.LoadFromFile(rtl::FromUtf8(jpg.string()), u"");
+    out.Assign(picture, u"");
+  });
+  EXPECT_NE(error, u"(none)");
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(out.GetPageCount(), 0);
+}
+
 // The file-size limit of the process, lowered for one scope: writing past it
 // fails as a full disk does.
 struct FileSizeLimit {
