@@ -1,9 +1,7 @@
 #include "docs/readers/pdf_document.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -22,6 +20,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "tests/docs/readers/file_size_limit.h"
 #include "tests/docs/readers/pdf_judges.h"
 #include "tests/support/pagediff.h"
 #include "tests/support/test_support.h"
@@ -287,24 +286,6 @@ TEST(PdfOutputDocument, TruncatedPictureGivesItsDecoderErrorAndNoPage) {
   EXPECT_EQ(out.GetPageCount(), 0);
 }
 
-// The file-size limit of the process, lowered for one scope: writing past it
-// fails as a full disk does.
-struct FileSizeLimit {
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old);
-    previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lower = old;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-  }
-  rlimit old{};
-  void (*previous)(int) = nullptr;
-};
-
 TEST(PdfOutputDocument, SaveThatFailsPartWayRemovesItsFile) {
   ScriptedDocument source;
   for (int i = 0; i < 4; ++i)
@@ -317,7 +298,7 @@ TEST(PdfOutputDocument, SaveThatFailsPartWayRemovesItsFile) {
   const fs::path pdf = testsupport::MakeTempDir() / "half.pdf";
   std::u16string error;
   {
-    FileSizeLimit limit(16 * 1024);
+    testsupport::FileSizeLimit limit(16 * 1024);
     error = ErrorOf([&] { SaveTo(out, pdf); });
   }
   EXPECT_NE(error, u"(none)");
