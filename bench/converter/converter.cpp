@@ -47,13 +47,16 @@ int Convert(const fs::path& outDir, const rtl::StringList& files) {
   }
 }
 
-// The bytes of the page metafiles an output document holds for the files.
-double MetafileBytesPerPage(const rtl::StringList& files) {
+// The bytes of the page metafiles an output document holds for the files,
+// and the seconds that loading and recording them took.
+double MetafileBytesPerPage(const rtl::StringList& files, double& recordSeconds) {
+  const auto start = std::chrono::steady_clock::now();
   readers::TgtxPDFDocument out;
   framework::TgtDocumentManager manager;
   for (int i = 0; i < files.Count(); ++i)
     if (std::unique_ptr<framework::TgtBaseDocument> input = manager.LoadDocument(files.Strings(i)))
       out.Assign(*input, u"");
+  recordSeconds = bench::Seconds(start);
   double bytes = 0;
   for (int i = 1; i <= out.GetPageCount(); ++i)
     bytes += static_cast<double>(static_cast<readers::TgtxPDFPage*>(out.GetPage(i))->Metafile().Data().size());
@@ -98,8 +101,11 @@ int Run(int argc, char** argv) {
   const double bytes = static_cast<double>(fs::file_size(outDir / "out.pdf", ec));
   std::printf("converter: %d files, %d pages, wall %.3f s, cpu %.3f s, peak RSS %.1f MB\n", files.Count(), pages,
               ours.seconds, ours.cpuSeconds, ours.peakMB);
+  double recordSeconds = 0;
+  const double held = MetafileBytesPerPage(files, recordSeconds);
   std::printf("out.pdf: %.0f bytes, %.0f bytes per page; page metafiles held until saving: %.0f bytes per page\n",
-              bytes, pages ? bytes / pages : 0, MetafileBytesPerPage(files));
+              bytes, pages ? bytes / pages : 0, held);
+  std::printf("loading and recording the pages alone: %.3f s\n", recordSeconds);
 
   if (peers) {
     const fs::path theirs = outDir / "out.img2pdf.pdf";
