@@ -41,6 +41,9 @@ void TgtBaseDocumentHandler::RequestOutput(TgtOutputItem OutputItem, int32_t Pag
     TgtNeedOutputFileNameEventArgs args(OutputItem, PageNumber, PageCount);
     OnNeedOutputFileName(this, args);
     FOutFilePath = args.FileName;
+    // A stream answered for an earlier save is not this save's output.
+    FOutStream = nullptr;
+    FStreamOutput = false;
   } else if (OnNeedOutputStream) {
     TgtNeedOutputStreamEventArgs args(OutputItem, PageNumber, PageCount);
     OnNeedOutputStream(this, args);

@@ -114,6 +114,11 @@ TEST(DocumentHandler, OutputRequestPrefersTheFileNameEvent) {
   EXPECT_EQ(fired[0].item, oiDocument);
   EXPECT_TRUE(streamed.StreamOutput());
   EXPECT_EQ(streamed.OutStream(), &sink);
+  // A later save answered with a name writes there, not into the earlier stream.
+  streamed.OnNeedOutputFileName = onName;
+  streamed.Save();
+  EXPECT_FALSE(streamed.StreamOutput());
+  EXPECT_EQ(streamed.OutStream(), nullptr);
 
   // Neither event: the name already held is used.
   PagedDocument plain;
