@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/allocator.h"
 #include "bench/common/bench_util.h"
 #include "docs/framework/converter.h"
 #include "docs/framework/registry.h"
@@ -84,8 +85,10 @@ int Run(int argc, char** argv) {
     files.Add(rtl::FromUtf8(fs::absolute(args[i]).string()));
   }
 
+  // As the program does at start-up.
+  app::KeepLargeBlocksForReuse();
   readers::RegisterDocumentClasses();
-  raster::InstallEmfPlusPlayer();  // as the program does
+  raster::InstallEmfPlusPlayer();
 
   int pages = 0;
   const bench::Figures ours = bench::Measure(runs, [&] {
