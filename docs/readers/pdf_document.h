@@ -31,8 +31,9 @@ class TgtxPDFPage : public framework::TgtBasePage {
   // The size in the owning document's unit: with pixels, the size the page
   // was recorded from.
   framework::TgtPageSize GetPageSize() override;
-  // Plays the recording stretched over (0, 0, AWidth, AHeight); only quarter
-  // turns are not offered (an output page is never turned).
+  // Plays the recording stretched over (0, 0, AWidth, AHeight). The
+  // resolutions and the angle are not used: output pages are never drawn
+  // turned.
   void Draw(gdi::Canvas& ACanvas, int32_t AWidth, int32_t AHeight, int32_t AxDPI, int32_t AyDPI,
             int32_t ARotation) override;
 
