@@ -63,6 +63,8 @@ void TgtParagraph::Add(std::unique_ptr<TgtDocItem> AItem) {
   if (!AItem) return;
   if (auto* paragraph = dynamic_cast<TgtParagraph*>(AItem.get())) {
     for (auto& child : paragraph->Clear()) TgtCompositeDocItem::Add(std::move(child));
+    // Text items among those children may draw with properties it kept.
+    for (auto& kept : paragraph->FKeptRunProperties) FKeptRunProperties.push_back(std::move(kept));
     return;
   }
   auto* run = dynamic_cast<TgtRun*>(AItem.get());

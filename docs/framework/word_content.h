@@ -1,6 +1,6 @@
 #pragma once
-// The content items of the Word model: paragraphs of runs, runs of text
-// items, breaks, pictures and text boxes. Each item copies as its own
+// The content items of the Word model: paragraphs of runs, pictures and
+// text boxes, runs of text items and breaks. Each item copies as its own
 // class with its own rules, also when reached as a plain item (a header's
 // elements are copied for every page).
 #include <cstdint>

@@ -52,7 +52,7 @@ std::string Shape(const TgtCompositeDocItem& c) {
 }
 
 TEST(WordParagraph, AddTakesRunsWithTextBoxesApartAndParagraphsIntoTheirChildren) {
-  // 't' a text item, 'b' a text box; a lone 'P' gives a paragraph of two runs.
+  // 't' a text item, 'b' a text box; a lone 'P' adds a paragraph of runs.
   struct Case {
     const char* run;
     const char* expected;
@@ -62,17 +62,20 @@ TEST(WordParagraph, AddTakesRunsWithTextBoxesApartAndParagraphsIntoTheirChildren
       {"bb", "B B"},
       {"ttbt", "R(t0,t1) B R(t3)"},
       {"tt", "R(t0,t1)"},
-      {"P", "R(x) R(y)"},
+      {"P", "R(x) B R(y)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.run);
     TgtParagraph paragraph;
     const std::string spec = c.run;
     if (spec == "P") {
+      // Its first run was taken apart on the way in.
       auto inner = std::make_unique<TgtParagraph>();
       for (const char16_t* s : {u"x", u"y"}) {
         auto run = std::make_unique<TgtRun>();
-        run->Add(Text(s));
+        run->RunProperties()->SetFontName(u"Courier New");
+        run->Add(Text(s, run->FinalRunProperties()));
+        if (*s == u'x') run->Add(std::make_unique<TgtTextBox>());
         inner->Add(std::move(run));
       }
       paragraph.Add(std::move(inner));
