@@ -30,9 +30,11 @@ class TgtParagraph : public TgtCompositeDocItem {
   void Assign(const TgtDocItem& ASource, TgtDocItem& ADest) const override;
 
   // A run holding text boxes is taken apart so that each box becomes a
-  // child of the paragraph, the rest going into new runs between them; a
-  // paragraph gives its children, not itself; anything else is appended.
-  // A null item is ignored.
+  // child of the paragraph, the rest going into new runs of default
+  // properties between them; its text items go on drawing with the old
+  // run's properties, which the paragraph keeps for as long as it lives. A
+  // paragraph gives its children (and what it kept), not itself; anything
+  // else is appended. A null item is ignored.
   void Add(std::unique_ptr<TgtDocItem> AItem);
   // Appends the run as it is.
   void AddTextRun(std::unique_ptr<TgtDocItem> ARun);
@@ -80,7 +82,8 @@ class TgtRun : public TgtCompositeDocItem {
   // A text box marks the run as holding one. A null item is ignored.
   void Add(std::unique_ptr<TgtDocItem> AItem);
 
-  // Direct properties; present from creation. Owned.
+  // Direct properties; present from creation. Owned: setting others frees
+  // them, so text items drawing with them must be given others.
   TgtRunProperties* RunProperties() const { return FRunProperties.get(); }
   void SetRunProperties(std::unique_ptr<TgtRunProperties> value);
   // The computed properties once the updater has set them, the direct ones
