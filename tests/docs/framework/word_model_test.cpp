@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -449,6 +450,26 @@ TEST(WordItems, CopiesTakeEachClassStateWithThem) {
   ASSERT_EQ(p.PathItems().size(), 1u);
   EXPECT_NE(p.PathItems()[0].get(), path.PathItems()[0].get());
   EXPECT_EQ(p.PathItems()[0]->BoundingRect(), (gdi::Rect{0, 0, 10, 10}));
+}
+
+TEST(WordItems, LinesFromPointsRoundHalvesToEvenAndShiftWithTheirEnds) {
+  struct Case {
+    long double x1, y1, x2, y2;
+    std::vector<int32_t> expected;
+  } cases[] = {
+      {10.5L, 11.5L, -0.5L, 2.4L, {10, 12, 0, 2}},
+      {1e12L, -1e12L, std::numeric_limits<long double>::quiet_NaN(), 3.6L, {2147483647, INT32_MIN, 0, 4}},
+  };
+  for (const auto& c : cases) {
+    const TgtLine line(TgtPoint(c.x1, c.y1), TgtPoint(c.x2, c.y2));
+    EXPECT_EQ((std::vector<int32_t>{line.StartX(), line.startY(), line.EndX(), line.endY()}), c.expected);
+  }
+  TgtLine line(10, 20, 110, 20);
+  line.SetX(10);
+  line.SetY(19);
+  line.ShiftByOffset(5, -4);
+  EXPECT_EQ((std::vector<int32_t>{line.StartX(), line.startY(), line.EndX(), line.endY(), line.X(), line.Y()}),
+            (std::vector<int32_t>{15, 16, 115, 16, 15, 15}));
 }
 
 TEST(WordItems, ParagraphCopyIsDeepAndOutlivesItsSource) {
