@@ -68,8 +68,8 @@ TEST(WordParagraph, AddTakesRunsWithTextBoxesApartAndParagraphsIntoTheirChildren
   for (const auto& c : cases) {
     SCOPED_TRACE(c.run);
     TgtParagraph paragraph;
-    const std::string spec = c.run;
-    if (spec == "P") {
+    const std::string kinds = c.run;
+    if (kinds == "P") {
       // Its first run was taken apart on the way in.
       auto inner = std::make_unique<TgtParagraph>();
       for (const char16_t* s : {u"x", u"y"}) {
@@ -83,11 +83,11 @@ TEST(WordParagraph, AddTakesRunsWithTextBoxesApartAndParagraphsIntoTheirChildren
     } else {
       auto run = std::make_unique<TgtRun>();
       run->RunProperties()->SetFontName(u"Courier New");
-      for (size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] == 'b') run->Add(std::make_unique<TgtTextBox>());
+      for (size_t i = 0; i < kinds.size(); ++i) {
+        if (kinds[i] == 'b') run->Add(std::make_unique<TgtTextBox>());
         else run->Add(Text(u"t" + std::u16string(1, char16_t(u'0' + i)), run->FinalRunProperties()));
       }
-      EXPECT_EQ(run->ContainsTextBox(), spec.find('b') != std::string::npos);
+      EXPECT_EQ(run->ContainsTextBox(), kinds.find('b') != std::string::npos);
       paragraph.Add(std::move(run));
     }
     EXPECT_EQ(Shape(paragraph), c.expected);
