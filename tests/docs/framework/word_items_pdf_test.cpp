@@ -170,12 +170,10 @@ TEST_F(WordItemsPdf, ScriptTextIsTwoThirdsTheSizeAndMovedByItsGap) {
       if (line.rfind(c + " ", 0) == 0) return std::stod(line.substr(line.rfind(' ') + 1));
     return 0;
   };
-  // Whole pixels of cell height, turned back into points, give sizes
-  // within a quarter point of those asked for.
-  EXPECT_NEAR(sizeOf("H"), 11, 0.5);
-  EXPECT_NEAR(sizeOf("2"), 7, 0.5);
-  EXPECT_NEAR(sizeOf("O"), 11, 0.5);
-  EXPECT_NEAR(sizeOf("9"), 6, 0.5);
+  EXPECT_NEAR(sizeOf("H"), 11, 0.05);
+  EXPECT_NEAR(sizeOf("2"), 7, 0.05);
+  EXPECT_NEAR(sizeOf("O"), 11, 0.05);
+  EXPECT_NEAR(sizeOf("9"), 6, 0.05);
   // The subscript's left edge: (X + 1) * 0.75 points.
   const std::string bbox = Tool({"pdftotext", "-f", "1", "-l", "1", "-bbox", pdf->string(), "-"});
   const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="[0-9.]+" yMax="[0-9.]+">2</word>)re");
@@ -188,7 +186,7 @@ TEST_F(WordItemsPdf, ItemWithoutAFontDrawsInArial10AndKeepsIt) {
   for (const std::string& line : CharFonts(*pdf))
     if (line.rfind("P ", 0) == 0) {
       EXPECT_NE(line.find("Arial"), std::string::npos) << line;
-      EXPECT_NEAR(std::stod(line.substr(line.rfind(' ') + 1)), 10, 0.5) << line;
+      EXPECT_NEAR(std::stod(line.substr(line.rfind(' ') + 1)), 10, 0.05) << line;
     }
   ASSERT_NE(noFont->Font(), nullptr);
   EXPECT_EQ(noFont->Font()->Name, u"Arial");
