@@ -11,7 +11,7 @@
 namespace framework::test {
 
 struct DrawCall {
-  std::string kind;  // "text", "line", "rect"
+  std::string kind;  // "text", "line", "rect", "image"
   std::u16string text;
   gdi::Rect where{0, 0, 0, 0};  // a line's end points as left/top and right/bottom
   bool highlighted = false, fill = false, stroke = false;
@@ -19,6 +19,7 @@ struct DrawCall {
   TgtPen pen;
   TgtBrush brush;
   TgtFont font;
+  rtl::Stream* stream = nullptr;  // an image's
 };
 
 class RecordingCanvas : public TgtBaseCanvas {
@@ -33,7 +34,11 @@ class RecordingCanvas : public TgtBaseCanvas {
     c.where = {x, y, x, y};
     c.highlighted = highlighted;
   }
-  void DrawImage(rtl::Stream*, const gdi::Rect&) override { Record("image"); }
+  void DrawImage(rtl::Stream* s, const gdi::Rect& r) override {
+    DrawCall& c = Record("image");
+    c.where = r;
+    c.stream = s;
+  }
   void DrawLine(const gdi::Point& a, const gdi::Point& b) override { Record("line").where = {a.x, a.y, b.x, b.y}; }
   void DrawRect(const gdi::Rect& r, bool fill, bool stroke) override {
     DrawCall& c = Record("rect");
