@@ -284,8 +284,10 @@ void TgtTextBox::Assign(const TgtDocItem& ASource, TgtDocItem& ADest) const {
   dest->FDistR = source->FDistR;
   dest->FDistB = source->FDistB;
   dest->FDistT = source->FDistT;
-  dest->SetPositionX(source->FPositionX);
-  dest->SetPositionY(source->FPositionY);
+  // The item part placed the copy where the source is, which the layout
+  // may have moved away from its offsets.
+  dest->FPositionX = source->FPositionX;
+  dest->FPositionY = source->FPositionY;
   dest->FShapeProperties = source->FShapeProperties ? source->FShapeProperties->Clone() : nullptr;
   dest->FBodyProperties = source->FBodyProperties ? source->FBodyProperties->Clone() : nullptr;
   // The copied content is not laid out yet.
