@@ -47,6 +47,8 @@ class TgtResource {
  protected:
   // The stream held, without fetching.
   rtl::Stream* HeldStream() const { return FResStream.get(); }
+  // For a subclass whose data is a stream it fetches only when asked.
+  void SetResourceLocation(TgtResourceLoc value) { FResourceLocation = value; }
 
  private:
   std::u16string FResFile;

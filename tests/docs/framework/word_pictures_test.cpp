@@ -134,7 +134,7 @@ TEST(Resource, LocationFollowsTheLastDataSetAndEmptyStreamsAreFreed) {
 // A resource that fetches its stream on the first request, as a picture
 // kept in a package does.
 struct FetchingResource : TgtImageResource {
-  using TgtImageResource::TgtImageResource;
+  explicit FetchingResource(const std::u16string& name) : TgtImageResource(name) { SetResourceLocation(rlStream); }
   rtl::Stream* ResourceStream() override {
     ++requests;
     if (!HeldStream()) SetResourceStream(std::make_unique<rtl::MemoryStream>(std::string("fetched")));
@@ -151,7 +151,6 @@ TEST(DocImage, FindsItsDataByNameFirstThenById) {
   inFile->SetResourceFile(u"/pictures/a.png");
   inFile->SetImageFormat(ifTIFF);
   auto fetching = std::make_unique<FetchingResource>(u"pkg");
-  fetching->SetResourceStream(nullptr);  // a stream resource, not fetched yet
   const int32_t idOfId = byId->ResourceId();
   FetchingResource* pkg = fetching.get();
   c.AddResource(std::move(byName));
