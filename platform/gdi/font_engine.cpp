@@ -196,7 +196,7 @@ int64_t SizedFont::Extent(std::u16string_view text, int32_t extra, std::vector<i
   for (size_t i = 0; i < text.size();) {
     size_t units = 1;
     const char32_t cp = rtl::CodePointAt(text, i, &units);
-    total += Advance(GlyphFor(cp)) + int64_t{extra};
+    if (!rtl::IsDefaultIgnorableFormat(cp)) total += Advance(GlyphFor(cp)) + int64_t{extra};
     if (edges)
       for (size_t k = 0; k < units; ++k) edges->push_back(total);
     i += units;

@@ -14,6 +14,7 @@
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/glyph_outline.h"
 #include "platform/gdi/raster.h"
+#include "platform/rtl/unicode.h"
 
 namespace gdi {
 
@@ -134,7 +135,7 @@ void ForEachGlyph(const DC& dc, const TextPlace& place, std::u16string_view text
   const bool bold = font->GetFace().simulateBold;
   for (size_t i = 0; i < text.size() && i < place.edges.size(); ++i) {
     const uint16_t glyph = glyphIndices ? text[i] : font->GlyphFor(text[i]);
-    if (!glyphIndices && (text[i] == u' ' || text[i] == u'\t')) continue;
+    if (!glyphIndices && (text[i] == u' ' || text[i] == u'\t' || rtl::IsDefaultIgnorableFormat(text[i]))) continue;
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
     const FT_GlyphSlot g = face->glyph;
     if (g->format != FT_GLYPH_FORMAT_OUTLINE) continue;

@@ -15,12 +15,15 @@
 #include <set>
 #include <vector>
 
+#include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/font_mapper.h"
 #include "platform/gdi/gdi.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
+#include "platform/rtl/unicode.h"
 #include "tests/support/test_support.h"
 
 namespace gdi {
@@ -216,6 +219,25 @@ TEST(FontsMetrics, ExtentsAddCharacterExtraAndReportEdgesAndFit) {
   ASSERT_TRUE(GetTextExtentExPointA(s.dc(), "Hello", dx[2], &fit, adx, size));
   EXPECT_EQ(fit, 3);
   EXPECT_TRUE(std::equal(adx, adx + 5, dx));
+}
+
+TEST(FontsMetrics, FormatCharactersTakeNoRoomAndNoInk) {
+  const Selected s(MakeLogFont(u"Arial", -13));
+  SetTextCharacterExtra(s.dc(), 3);
+  const int ab = s.Width(u"ab");
+  for (const char16_t* text : {u"a\u200Bb", u"a\u200Eb", u"a\u202Ab", u"a\u2060b", u"a\uFEFFb"})
+    EXPECT_EQ(s.Width(text), ab) << rtl::ToUtf8(text);
+
+  graphics::Bitmap page(60, 30);
+  {
+    std::unique_ptr<Canvas> c = BitmapCanvas(page);
+    c->Font().SetName(u"Arial");
+    c->Font().SetHeight(-20);
+    c->Brush().SetStyle(graphics::bsClear);
+    c->TextOut(5, 5, u"\u200B\u2060\uFEFF\u200F");
+  }
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x) ASSERT_EQ(page.Pixel(x, y), graphics::clWhite) << x << "," << y;
 }
 
 TEST(FontsMetrics, ByteStringsDecodeWithTheCodePageOfTheFontCharset) {
