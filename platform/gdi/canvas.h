@@ -89,6 +89,20 @@ class Canvas {
   void Draw(int x, int y, const graphics::Graphic& graphic);
   void StretchDraw(const Rect& rect, const graphics::Graphic& graphic);
 
+  // The context with the canvas's font, pen and brush selected, for callers
+  // that make context calls of their own.
+  HDC ObjectsHandle() {
+    RequireFont();
+    RequirePen();
+    RequireBrush();
+    return dc_;
+  }
+  // The same with only the font selected (measuring leaves the other objects alone).
+  HDC FontHandle() {
+    RequireFont();
+    return dc_;
+  }
+
   // Serialises drawing from several threads.
   void Lock();
   void Unlock();
