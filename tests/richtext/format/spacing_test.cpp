@@ -191,5 +191,53 @@ TEST_F(ClipFixture, TextRangeCoordsMergeTouchingCellsAndSplitAcrossDirections) {
   EXPECT_EQ(coords.PNext, nullptr);
 }
 
+TEST_F(ClipFixture, TransformsOriginsAndBorrowedFonts) {
+  // Compatible mode moves the window origin the other way; advanced mode
+  // puts a translation before the transform.
+  gi.MoveWindowOrgAdvanced(*canvas, 5, 7);
+  gdi::Point origin;
+  gi.GetWindowOrgEx(*canvas, origin);
+  EXPECT_EQ(origin, (gdi::Point{-5, -7}));
+  TRVCanvasStoreTransformParams saved;
+  gi.ScaleCanvasTransform(*canvas, saved, 10);
+  gi.GetWindowOrgEx(*canvas, origin);
+  EXPECT_EQ(origin, (gdi::Point{-50, -70}));
+  gi.RestoreCanvasTransform(*canvas, saved);
+  gi.GetWindowOrgEx(*canvas, origin);
+  EXPECT_EQ(origin, (gdi::Point{-5, -7}));
+
+  EXPECT_FALSE(gi.SetGraphicsMode(*canvas, true));
+  gi.SetWorldTransform(*canvas, gdi::XForm{2, 0, 0, 2, 1, 1});
+  gi.MoveWindowOrgAdvanced(*canvas, 3, 4);
+  gdi::XForm x;
+  gi.GetWorldTransform(*canvas, x);
+  EXPECT_EQ(x, (gdi::XForm{2, 0, 0, 2, 7, 9}));
+  gi.ScaleCanvasTransform(*canvas, saved, 4);
+  gi.GetWorldTransform(*canvas, x);
+  EXPECT_EQ(x, (gdi::XForm{0.5, 0, 0, 0.5, 7, 9}));
+  gi.RestoreCanvasTransform(*canvas, saved);
+  // Leaving advanced mode drops the transform.
+  EXPECT_TRUE(gi.SetGraphicsMode(*canvas, false));
+  EXPECT_TRUE(gi.SetGraphicsMode(*canvas, true) == false);
+  gi.GetWorldTransform(*canvas, x);
+  EXPECT_EQ(x, gdi::XForm{});
+
+  // A canvas that borrows another's font measures with it until it gives it back.
+  auto other = gi.CreateCompatibleCanvas(*canvas);
+  canvas->Font().SetName(u"Arial");
+  canvas->Font().SetHeight(-30);
+  gi.SetTextCharacterExtra(*canvas, 3);
+  other->Font().SetName(u"Arial");
+  other->Font().SetHeight(-10);
+  const int small = gi.TextWidth(*other, u"Hello"), large = gi.TextWidth(*canvas, u"Hello");
+  TRVCanvasStoreFontParams old;
+  gi.CopyCanvasFont(*canvas, *other, old);
+  EXPECT_EQ(gi.TextWidth(*other, u"Hello"), large);
+  gi.FinalizeCopyCanvasFont(*canvas, *other, old);
+  gi.SetTextCharacterExtra(*other, 0);
+  EXPECT_EQ(gi.TextWidth(*other, u"Hello"), small);
+  gi.DestroyCompatibleCanvas(std::move(other));
+}
+
 }  // namespace
 }  // namespace richtext

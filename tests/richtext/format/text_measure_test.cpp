@@ -189,15 +189,15 @@ std::vector<gdi::EmrExtTextOut> Texts(const std::vector<std::pair<uint32_t, std:
 
 TEST(Metafile, TextIsRecordedAsCharactersWithAdvances) {
   Interfaces gi;
-  const std::u16string latin = u"a b c", hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2";
+  const std::u16string latin = u"a b c", hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2 \u05D1";
   for (auto [name, i] : gi.both())
     for (const std::u16string& s : {latin, hebrew}) {
-      const bool bidi = &s == &hebrew;
+      const bool bidi = s == hebrew;
       int size = 0, spacedSize = 0;
       const auto records = Record([&](gdi::Canvas& c) {
         size = i->TextSize(c, s.data(), int(s.size()), true, bidi).cx;
         i->TextOut(c, 10, 10, s.data(), int(s.size()), true, true);
-        auto data = i->GetGlyphDX(c, s.data(), int(s.size()), 1, 10, true, bidi, true, false, -1, -1);
+        auto data = i->GetGlyphDX(c, s.data(), int(s.size()), 2, 10, true, bidi, true, false, -1, -1);
         spacedSize = size + 10;
         i->TextOutWithDX(c, 10, 40, s.data(), int(s.size()), true, true, *data);
       });

@@ -119,15 +119,20 @@ TEST(SharedFuncs, RotationTransformAndTurnedBitmaps) {
       EXPECT_EQ(t.Pixel(i % c.width, i / c.width), c.pixels[size_t(i)]) << c.rotation << " " << i;
   }
   // Bitmaps too small for a border turn whole.
-  graphics::Bitmap one(1, 1), two(2, 1);
+  graphics::Bitmap one(1, 1), wide(2, 1), square(2, 2);
   one.SetPixel(0, 0, graphics::clRed);
-  two.SetPixel(0, 0, graphics::clRed);
+  wide.SetPixel(0, 0, graphics::clRed);
+  square.SetPixel(1, 0, graphics::clRed);
   RotateBitmap(one, 1, gi);
-  RotateBitmap(two, 3, gi);
+  RotateBitmap(wide, 3, gi);
+  RotateBitmap(square, 2, gi);
   EXPECT_EQ(one.Pixel(0, 0), graphics::clRed);
-  ASSERT_EQ(two.Width(), 1);
-  ASSERT_EQ(two.Height(), 2);
-  EXPECT_EQ(two.Pixel(0, 0), graphics::clRed);
+  ASSERT_EQ(wide.Width(), 1);
+  ASSERT_EQ(wide.Height(), 2);
+  EXPECT_EQ(wide.Pixel(0, 0), graphics::clRed);
+  ASSERT_EQ(square.Width(), 2);
+  EXPECT_EQ(square.Pixel(0, 1), graphics::clRed);
+  EXPECT_EQ(square.Pixel(1, 0), graphics::clWhite);
 }
 
 // The coloured runs of row y, as (start, length).
