@@ -137,7 +137,7 @@ TEST(GuideLines, CaretAndTableResizeDots) {
   EXPECT_EQ(ys, (std::vector<int>{0, 2, 4, 8, 10, 12}));
 }
 
-class ClipFixture : public ::testing::Test {
+class OnBitmap : public ::testing::Test {
  protected:
   graphics::Bitmap bitmap{200, 40};
   std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(bitmap);
@@ -150,7 +150,7 @@ class ClipFixture : public ::testing::Test {
   }
 };
 
-TEST_F(ClipFixture, TextRangeRegion) {
+TEST_F(OnBitmap, TextRangeRegion) {
   canvas->Font().SetName(u"Arial");
   canvas->Font().SetHeight(-13);
   const std::u16string s = u"abcd";
@@ -171,7 +171,7 @@ TEST_F(ClipFixture, TextRangeRegion) {
   EXPECT_EQ(ClipBox(), (gdi::Rect{4, 5, 10 + a, 25}));
 }
 
-TEST_F(ClipFixture, TextRangeCoordsMergeTouchingCellsAndSplitAcrossDirections) {
+TEST_F(OnBitmap, TextRangeCoordsMergeTouchingCellsAndSplitAcrossDirections) {
   canvas->Font().SetName(u"Arial");
   canvas->Font().SetHeight(-13);
   TRVCoordRangeRecord coords;
@@ -191,7 +191,7 @@ TEST_F(ClipFixture, TextRangeCoordsMergeTouchingCellsAndSplitAcrossDirections) {
   EXPECT_EQ(coords.PNext, nullptr);
 }
 
-TEST_F(ClipFixture, TransformsOriginsAndBorrowedFonts) {
+TEST_F(OnBitmap, TransformsOriginsAndBorrowedFonts) {
   // Compatible mode moves the window origin the other way; advanced mode
   // puts a translation before the transform.
   gi.MoveWindowOrgAdvanced(*canvas, 5, 7);
