@@ -8,6 +8,10 @@ namespace rtl {
 // Ill-formed input never throws: bad sequences become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+// Whether the bytes are well-formed UTF-8 throughout: no stray or missing
+// continuation byte, no overlong form, no surrogate, nothing past U+10FFFF.
+// Plain ASCII is.
+bool IsValidUtf8(std::string_view bytes);
 
 // Code points outside the BMP become surrogate pairs.
 void AppendCodePoint(std::u16string& out, char32_t cp);

@@ -16,6 +16,29 @@ TEST(Unicode, RoundTripsAllPlanesAndReplacesBadBytes) {
   EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+TEST(Unicode, TellsWellFormedUtf8FromOtherBytes) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain ASCII, long enough to take the eight-byte steps", true},
+      {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", true},
+      {"\xF4\x8F\xBF\xBF", true},              // U+10FFFF
+      {"caf\xE9", false},                         // Windows-1252 e acute
+      {"\x80", false},                            // continuation byte alone
+      {"\xC3", false},                            // cut short at the end
+      {"\xE2\x82" "abcdefgh", false},            // cut short inside
+      {"\xC0\xAF", false},                       // overlong "/"
+      {"\xE0\x80\xAF", false},                  // overlong, three bytes
+      {"\xED\xA0\x80", false},                  // a surrogate
+      {"\xF4\x90\x80\x80", false},             // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"12345678\xE9\x80", false},               // 1252 "e acute, euro" after a block
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}
+
 TEST(Exceptions, CarryUtf16MessageAndUtf8What) {
   try {
     throw FileOpenError(u"Cannot open file \"ä\"");
