@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "docs/framework/image_documents.h"
+#include "docs/framework/text_document.h"
 #include "docs/framework/vcl_canvas.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
@@ -148,9 +149,9 @@ void RegisterFrameworkClasses(TgtXDOCFramework& registry) {
   RegisterImageDocuments(registry);
 }
 
-void RegisterFrameworkLeadingClasses([[maybe_unused]] TgtXDOCFramework& registry) {
+void RegisterFrameworkLeadingClasses(TgtXDOCFramework& registry) {
   RegisterCanvasClass(&MakeVCLCanvas);
-  // The plain-text document registers here once it exists.
+  RegisterTextDocument(registry);
 }
 
 std::unique_ptr<TgtBaseDocument> TgtDocumentManager::LoadDocument(const std::u16string& FileName) {

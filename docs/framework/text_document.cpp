@@ -1,0 +1,148 @@
+#include "docs/framework/text_document.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "docs/framework/registry.h"
+#include "docs/framework/utils.h"
+#include "platform/gdi/canvas.h"
+#include "platform/rtl/lists.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+
+namespace framework {
+
+namespace {
+
+// An A4 sheet in points: the least a text page measures.
+constexpr double kMinHeight = 842;
+constexpr double kMinWidth = 595;
+// The blank left of the lines and above the first one.
+constexpr int32_t kMargin = 10;
+
+TgtFont TextFont() {
+  TgtFont font;
+  font.Name = u"Arial";
+  font.Size = 10;
+  return font;
+}
+
+bool HasByteOrderMark(const std::string& bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+}  // namespace
+
+TgtTextPage::TgtTextPage(TgtTextDocument* ADocument) : FDocument(ADocument), FPageSize{kMinHeight, kMinWidth} {
+  const rtl::StringList* lines = FDocument ? FDocument->Lines() : nullptr;
+  std::unique_ptr<TgtBaseCanvas> canvas = CreateRegisteredCanvas();
+  if (!lines || !canvas) return;
+  TgtFont font = TextFont();
+  canvas->SetFont(&font);
+  double height = 0;
+  int32_t widest = 0;
+  for (int i = 0; i < lines->Count(); ++i) {
+    const gdi::Size size = canvas->Measure(lines->Strings(i));
+    height += size.cy;
+    widest = std::max(widest, size.cx);
+  }
+  // Lines are not wrapped: the page widens so that the longest one stays on
+  // it, with the same blank on the right as on the left.
+  FPageSize = {std::max(kMinHeight, height), std::max(kMinWidth, 2.0 * kMargin + widest)};
+}
+
+TgtTextPage::~TgtTextPage() = default;
+
+bool TgtTextPage::Add(std::unique_ptr<TgtDocItem> AItem) {
+  FItems.push_back(std::move(AItem));
+  return true;
+}
+
+std::vector<TgtDocItem*> TgtTextPage::GetPageElements() {
+  std::vector<TgtDocItem*> out;
+  for (auto& item : FItems) out.push_back(item.get());
+  return out;
+}
+
+TgtPageSize TgtTextPage::GetPageSize() {
+  const TgtMeasurementUnit unit = FDocument ? FDocument->MeasurementUnit() : muPixels;
+  return {PointsToUnit(unit, FPageSize.Height), PointsToUnit(unit, FPageSize.Width)};
+}
+
+void TgtTextPage::Draw(gdi::Canvas& ACanvas, int32_t AWidth, int32_t AHeight, int32_t, int32_t, int32_t) {
+  std::unique_ptr<TgtBaseCanvas> canvas = CreateRegisteredCanvas(&ACanvas);
+  ACanvas.Brush().SetStyle(graphics::bsSolid);
+  ACanvas.Brush().SetColor(graphics::clWhite);
+  ACanvas.FillRect({0, 0, AWidth, AHeight});
+  const rtl::StringList* lines = FDocument ? FDocument->Lines() : nullptr;
+  if (!lines || !canvas) return;
+  TgtFont font = TextFont();
+  TgtPen pen;
+  pen.Color = {0, 0, 0};
+  TgtBrush brush;
+  brush.Color = {255, 255, 255};
+  canvas->SetFont(&font);
+  canvas->SetPen(&pen);
+  canvas->SetBrush(&brush);
+  int64_t y = kMargin;
+  for (int i = 0; i < lines->Count(); ++i) {
+    // Past the coordinate range nothing more can be placed.
+    if (y > std::numeric_limits<int32_t>::max()) break;
+    const std::u16string& line = lines->Strings(i);
+    canvas->DrawString(line, kMargin, static_cast<int32_t>(y), false);
+    y += canvas->Measure(line).cy;
+  }
+}
+
+TgtTextDocument::TgtTextDocument() = default;
+TgtTextDocument::~TgtTextDocument() = default;
+
+TgtPage* TgtTextDocument::GetPage(int32_t) {
+  if (!FIsLoaded) return nullptr;
+  if (!FPage) {
+    FPage = std::make_unique<TgtTextPage>(this);
+    FPage->SetPageNumber(1);
+  }
+  return FPage.get();
+}
+
+void TgtTextDocument::LoadFromFile(const std::u16string& FileName, const std::u16string&) {
+  auto source = std::make_unique<rtl::MemoryStream>();
+  source->LoadFromFile(FileName);
+  FFileName = FileName;
+  FOwnedStream = std::move(source);
+  FStream = FOwnedStream.get();
+  FStream->Seek(0, rtl::SeekOrigin::Beginning);
+  LoadFromStream(*FStream, u"");
+}
+
+void TgtTextDocument::LoadFromStream(rtl::Stream& Stream, const std::u16string&) {
+  FPage.reset();
+  auto lines = std::make_unique<rtl::StringList>();
+  std::string bytes = Stream.ReadAll();
+  if (!HasByteOrderMark(bytes) && rtl::IsValidUtf8(bytes)) {
+    // Text files on Linux are UTF-8 without a mark; read as the ANSI code
+    // page they would turn into mojibake. ASCII reads the same either way.
+    lines->SetText(rtl::FromUtf8(bytes));
+    lines->SetEncoding(rtl::TextEncoding::Utf8);
+  } else {
+    rtl::MemoryStream text(std::move(bytes));
+    lines->LoadFromStream(text);
+  }
+  FLines = std::move(lines);
+  FIsLoaded = true;
+}
+
+std::u16string TgtTextDocument::Text() const {
+  std::u16string out;
+  if (!FLines) return out;
+  for (int i = 0; i < FLines->Count(); ++i) out += FLines->Strings(i);
+  return out;
+}
+
+void RegisterTextDocument(TgtXDOCFramework& registry) {
+  registry.RegisterDocument(DocumentClassOf<TgtTextDocument>(), u".txt", u"Plain Text File");
+}
+
+}  // namespace framework
