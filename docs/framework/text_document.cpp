@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "docs/framework/registry.h"
 #include "docs/framework/utils.h"
@@ -28,7 +29,7 @@ TgtFont TextFont() {
   return font;
 }
 
-bool HasByteOrderMark(const std::string& bytes) {
+bool HasByteOrderMark(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
@@ -120,14 +121,26 @@ void TgtTextDocument::LoadFromFile(const std::u16string& FileName, const std::u1
 void TgtTextDocument::LoadFromStream(rtl::Stream& Stream, const std::u16string&) {
   FPage.reset();
   auto lines = std::make_unique<rtl::StringList>();
-  std::string bytes = Stream.ReadAll();
+  // A memory stream (the file as LoadFromFile read it) is read in place.
+  std::string copy;
+  std::string_view bytes;
+  if (auto* memory = dynamic_cast<rtl::MemoryStream*>(&Stream)) {
+    const int64_t at = std::clamp<int64_t>(memory->Position(), 0, memory->Size());
+    bytes = std::string_view(memory->Bytes()).substr(static_cast<size_t>(at));
+    memory->Seek(0, rtl::SeekOrigin::End);
+  } else {
+    copy = Stream.ReadAll();
+    bytes = copy;
+  }
   if (!HasByteOrderMark(bytes) && rtl::IsValidUtf8(bytes)) {
     // Text files on Linux are UTF-8 without a mark; read as the ANSI code
     // page they would turn into mojibake. ASCII reads the same either way.
     lines->SetText(rtl::FromUtf8(bytes));
     lines->SetEncoding(rtl::TextEncoding::Utf8);
   } else {
-    rtl::MemoryStream text(std::move(bytes));
+    rtl::MemoryStream text{std::string(bytes)};
+    copy.clear();
+    copy.shrink_to_fit();
     lines->LoadFromStream(text);
   }
   FLines = std::move(lines);

@@ -205,6 +205,11 @@ TEST(TextDocument, MissingFileRaisesTheOpenErrorWithItsPath) {
   doc.LoadFromFile(rtl::FromUtf8(file.string()), u"");
   EXPECT_EQ(LinesOf(doc), (std::vector<std::u16string>{u"first", u"second"}));
   EXPECT_EQ(doc.FileName(), rtl::FromUtf8(file.string()));
+  // Any other stream is read from its position to its end.
+  rtl::FileStream stream(file.string(), rtl::fmOpenRead);
+  stream.Seek(6, rtl::SeekOrigin::Beginning);
+  doc.LoadFromStream(stream, u"");
+  EXPECT_EQ(LinesOf(doc), (std::vector<std::u16string>{u"second"}));
 }
 
 TEST(TextDocument, RegistersFirstForTxtInAnyCase) {
