@@ -1,0 +1,212 @@
+// Plain-text files written as PDF, judged by the outside tools.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "docengine/settings.h"
+#include "docs/framework/registry.h"
+#include "docs/framework/text_document.h"
+#include "pdfwriter/settings.h"
+#include "pdfwriter/variant/pdf_engine.h"
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/metafile.h"
+#include "platform/rtl/unicode.h"
+#include "tests/support/spawn.h"
+#include "tests/support/test_support.h"
+
+using namespace framework;
+namespace fs = std::filesystem;
+
+namespace text_pdf_test {
+
+// One line of Arial 10 is 15 pixels, taken as points by the page size and
+// drawn as 11.25 points.
+constexpr double kLineHeight = 15;
+
+// The text's page as the PDF output writes it: drawn into a metafile at
+// 96 dpi and replayed into the second writer on a page of its size.
+fs::path ToPdf(const std::string& bytes, const std::string& name = "t") {
+  RegisterFrameworkClasses();
+  const fs::path dir = testsupport::MakeTempDir("text");
+  const fs::path source = dir / (name + ".txt"), out = dir / (name + ".pdf");
+  testsupport::WriteFile(source, bytes);
+  TgtTextDocument doc;
+  doc.LoadFromFile(rtl::FromUtf8(source.string()), u"");
+  auto* page = static_cast<TgtTextPage*>(doc.GetPage(1));
+  const TgtPageSize size = page->GetPageSize();
+  graphics::Metafile picture;
+  {
+    gdi::MetafileCanvas canvas(picture);
+    page->Draw(canvas, static_cast<int>(std::lround(size.Width)), static_cast<int>(std::lround(size.Height)), 96, 96,
+               0);
+  }
+  variant::TgtPDFEngine engine;
+  engine.SetMeasurementUnit(docengine::muPixels);
+  engine.SetInputXRes(96);
+  engine.SetInputYRes(96);
+  engine.Preferences().SetShowSetupDialog(false);
+  engine.Preferences().SetOpenAfterCreate(false);
+  engine.Preferences().SetEmbedTrueTypeFonts(pdfwriter::etfSubset);
+  engine.SetFileName(rtl::FromUtf8(out.string()));
+  engine.Page().SetPaperSize(docengine::TgtPaperSize::Custom);
+  engine.Page().SetHeight(size.Height);
+  engine.Page().SetWidth(size.Width);
+  engine.BeginDoc();
+  engine.PlayMetafile(picture);
+  engine.EndDoc();
+  return out;
+}
+
+std::string Output(std::vector<std::string> argv) { return testsupport::RunProgram(argv, 60).out; }
+
+// What the outside tools say of a written file.
+struct Judged {
+  explicit Judged(const fs::path& pdf) : path(pdf.string()) {}
+  bool Clean() const { return testsupport::RunProgram({"qpdf", "--check", path}, 60).code == 0; }
+  std::string Text(bool layout = true) const {
+    return layout ? Output({"pdftotext", "-layout", path, "-"}) : Output({"pdftotext", path, "-"});
+  }
+  // Page 1's size in points, as pdfinfo prints it.
+  std::pair<double, double> Size() const {
+    std::smatch m;
+    const std::string info = Output({"pdfinfo", path});
+    if (!std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) return {0, 0};
+    return {std::stod(m[1]), std::stod(m[2])};
+  }
+  int Pages() const {
+    std::smatch m;
+    const std::string info = Output({"pdfinfo", path});
+    return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : 0;
+  }
+  // Each word's text and box (xMin, yMin, xMax, yMax) in points.
+  struct Word {
+    std::string text;
+    double x0, y0, x1, y1;
+  };
+  std::vector<Word> Words() const {
+    std::vector<Word> out;
+    const std::string xml = Output({"pdftotext", "-bbox", path, "-"});
+    const std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
+      out.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return out;
+  }
+  std::string path;
+};
+
+std::vector<std::string> NonEmptyLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+    while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+    if (!line.empty()) out.push_back(line);
+    at = end + 1;
+  }
+  return out;
+}
+
+TEST(TextPdf, ShortTextIsOneA4PageInAnEmbeddedArialSubsetOfSize10) {
+  const Judged pdf(ToPdf("First line\r\nSecond line\r\nThird line\r\n"));
+  EXPECT_TRUE(pdf.Clean());
+  EXPECT_EQ(pdf.Pages(), 1);
+  EXPECT_EQ(pdf.Size(), (std::pair<double, double>{595, 842}));
+  EXPECT_EQ(NonEmptyLines(pdf.Text()), (std::vector<std::string>{"First line", "Second line", "Third line"}));
+  // One embedded subset of the Liberation twin, under Arial's name or its own.
+  const std::string fonts = Output({"pdffonts", pdf.path});
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+\S*(Arial|Liberation)\S*\s.*yes\s+yes)"))) << fonts;
+  const std::string stext = Output({"mutool", "draw", "-F", "stext", "-o", "-", pdf.path});
+  EXPECT_NE(stext.find("size=\"10\""), std::string::npos) << stext.substr(0, 2000);
+}
+
+TEST(TextPdf, EmptyTextIsOneWhiteA4Page) {
+  const Judged pdf(ToPdf(""));
+  EXPECT_TRUE(pdf.Clean());
+  EXPECT_EQ(pdf.Size(), (std::pair<double, double>{595, 842}));
+  EXPECT_TRUE(NonEmptyLines(pdf.Text()).empty());
+  const testsupport::PageRaster page = testsupport::RenderPage(pdf.path, 1);
+  ASSERT_GT(page.width, 0);
+  for (int y = 0; y < page.height; y += 7)
+    for (int x = 0; x < page.width; x += 7) ASSERT_EQ(page.At(x, y), 0xFFFFFFu) << x << "," << y;
+}
+
+TEST(TextPdf, ALongTextIsOnePageAsTallAsItsLinesWithEveryLineInOrder) {
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 100; ++i) {
+    lines.push_back("line " + std::to_string(i) + " of the long text");
+    text += lines.back() + "\n";
+  }
+  const Judged pdf(ToPdf(text));
+  EXPECT_TRUE(pdf.Clean());
+  EXPECT_EQ(pdf.Pages(), 1);
+  EXPECT_EQ(pdf.Size(), (std::pair<double, double>{595, 100 * kLineHeight}));
+  EXPECT_EQ(NonEmptyLines(pdf.Text()), lines);
+}
+
+TEST(TextPdf, BlankLinesKeepTheirHeightAndControlCharactersDrawAsBlanks) {
+  // "b" two lines below "a"; the form-feed line draws nothing but keeps its
+  // height; BEL and VT become blanks; a tab is not replaced and the words
+  // beside it stay.
+  const Judged pdf(ToPdf("a\r\n\r\nb\r\n\f\r\nbell\x07here vt\x0Bthere\r\ntab\tkept\r\nlast"));
+  EXPECT_TRUE(pdf.Clean());
+  std::map<std::string, double> top;
+  for (const auto& w : pdf.Words()) top.emplace(w.text, w.y0);
+  ASSERT_TRUE(top.contains("a") && top.contains("b") && top.contains("bell") && top.contains("last")) << pdf.Text();
+  const double line = kLineHeight * 0.75;
+  EXPECT_NEAR(top["b"] - top["a"], 2 * line, 0.01);
+  EXPECT_NEAR(top["bell"] - top["b"], 2 * line, 0.01);
+  EXPECT_NEAR(top["last"] - top["bell"], 2 * line, 0.01);
+  for (const char* word : {"here", "vt", "there", "tab", "kept"}) EXPECT_TRUE(top.contains(word)) << word;
+}
+
+TEST(TextPdf, EveryEncodingComesBackAsWritten) {
+  const auto utf16 = [](const std::u16string& text, bool le) {
+    std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t c : text) {
+      out += static_cast<char>(le ? c & 0xFF : c >> 8);
+      out += static_cast<char>(le ? c >> 8 : c & 0xFF);
+    }
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"utf16le", utf16(u"Grüße € Ωμέγα", true), "Grüße € Ωμέγα"},
+      {"utf16be", utf16(u"Grüße € Ωμέγα", false), "Grüße € Ωμέγα"},
+      {"utf8bom", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Grüße €"},
+      {"utf8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Grüße €"},
+      {"cp1252", "caf\xE9 \x80 5", "café € 5"},
+  };
+  for (const auto& c : cases) {
+    const Judged pdf(ToPdf(c.bytes, c.name));
+    EXPECT_TRUE(pdf.Clean()) << c.name;
+    EXPECT_EQ(NonEmptyLines(pdf.Text()), std::vector<std::string>{c.shown}) << c.name;
+  }
+}
+
+TEST(TextPdf, ALongLineLiesWhollyOnAWiderPage) {
+  std::string line;
+  for (int i = 0; line.size() < 400; ++i) line += "word" + std::to_string(i % 10) + " ";
+  line.resize(400);
+  while (line.back() == ' ') line.pop_back();
+  const Judged pdf(ToPdf("short\n" + line + "\n"));
+  EXPECT_TRUE(pdf.Clean());
+  const auto [width, height] = pdf.Size();
+  EXPECT_GT(width, 595);
+  EXPECT_EQ(height, 842);
+  EXPECT_EQ(NonEmptyLines(pdf.Text(false)), (std::vector<std::string>{"short", line}));
+  for (const auto& w : pdf.Words()) EXPECT_LT(w.x1, width) << w.text;
+}
+
+}  // namespace text_pdf_test
