@@ -1,20 +1,15 @@
 // Plain-text files written as PDF, judged by the outside tools.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "docengine/settings.h"
-#include "docs/framework/registry.h"
 #include "docs/framework/text_document.h"
-#include "pdfwriter/settings.h"
-#include "pdfwriter/variant/pdf_engine.h"
-#include "platform/gdi/canvas.h"
-#include "platform/graphics/metafile.h"
+#include "docs/readers/document_classes.h"
+#include "docs/readers/pdf_document.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
@@ -28,37 +23,21 @@ namespace text_pdf_test {
 // drawn as 11.25 points.
 constexpr double kLineHeight = 15;
 
-// The text's page as the PDF output writes it: drawn into a metafile at
-// 96 dpi and replayed into the second writer on a page of its size.
+// The text file written as PDF by the output document, as Word to PDF
+// writes it.
 fs::path ToPdf(const std::string& bytes, const std::string& name = "t") {
-  RegisterFrameworkClasses();
+  readers::RegisterDocumentClasses();
   const fs::path dir = testsupport::MakeTempDir("text");
   const fs::path source = dir / (name + ".txt"), out = dir / (name + ".pdf");
   testsupport::WriteFile(source, bytes);
-  TgtTextDocument doc;
-  doc.LoadFromFile(rtl::FromUtf8(source.string()), u"");
-  auto* page = static_cast<TgtTextPage*>(doc.GetPage(1));
-  const TgtPageSize size = page->GetPageSize();
-  graphics::Metafile picture;
-  {
-    gdi::MetafileCanvas canvas(picture);
-    page->Draw(canvas, static_cast<int>(std::lround(size.Width)), static_cast<int>(std::lround(size.Height)), 96, 96,
-               0);
-  }
-  variant::TgtPDFEngine engine;
-  engine.SetMeasurementUnit(docengine::muPixels);
-  engine.SetInputXRes(96);
-  engine.SetInputYRes(96);
-  engine.Preferences().SetShowSetupDialog(false);
-  engine.Preferences().SetOpenAfterCreate(false);
-  engine.Preferences().SetEmbedTrueTypeFonts(pdfwriter::etfSubset);
-  engine.SetFileName(rtl::FromUtf8(out.string()));
-  engine.Page().SetPaperSize(docengine::TgtPaperSize::Custom);
-  engine.Page().SetHeight(size.Height);
-  engine.Page().SetWidth(size.Width);
-  engine.BeginDoc();
-  engine.PlayMetafile(picture);
-  engine.EndDoc();
+  TgtTextDocument text;
+  text.LoadFromFile(rtl::FromUtf8(source.string()), u"");
+  readers::TgtxPDFDocument pdf;
+  pdf.Assign(text, u"");
+  pdf.OnNeedOutputFileName = [out](rtl::Object*, TgtNeedOutputFileNameEventArgs& a) {
+    a.FileName = rtl::FromUtf8(out.string());
+  };
+  pdf.Save();
   return out;
 }
 
