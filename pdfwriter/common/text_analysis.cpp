@@ -156,7 +156,7 @@ std::optional<graphics::Font> TgtMapFont::GetNextFontFromUsedList(const graphics
   const int count = static_cast<int>(FAllUsedFonts.size());
   while (AUsedFontIndex >= 0 && AUsedFontIndex < count) {
     const std::u16string& name = FAllUsedFonts[count - 1 - AUsedFontIndex++];
-    if (name != AFont.Name()) return Candidate(AFont, name);
+    if (name != AFont.Name() && !gdi::IsSymbolFaceName(name)) return Candidate(AFont, name);
   }
   return std::nullopt;
 }
@@ -165,6 +165,10 @@ std::optional<graphics::Font> TgtMapFont::GetNextInstalledFont(const graphics::F
   const int count = static_cast<int>(FSysFontList.size());
   while (AIndex >= 0 && AIndex < count) {
     const std::u16string& name = FSysFontList[AIndex++];
+    // A symbol face shows every byte code as a picture, so it "has" any
+    // character: as a stand-in it would turn a tab and the letters after it
+    // into pictures. It only ever draws text that asks for it.
+    if (gdi::IsSymbolFaceName(name)) continue;
     if (std::find(FAllUsedFonts.begin(), FAllUsedFonts.end(), name) == FAllUsedFonts.end())
       return Candidate(AFont, name);
   }

@@ -135,7 +135,7 @@ TEST(TextPdf, BlankLinesKeepTheirHeightAndControlCharactersDrawAsBlanks) {
   // "b" two lines below "a"; the form-feed line draws nothing but keeps its
   // height; BEL and VT become blanks; a tab is not replaced and the words
   // beside it stay.
-  const Judged pdf(ToPdf("a\r\n\r\nb\r\n\f\r\nbell\x07here vt\x0Bthere\r\ntab\tkept\r\nlast"));
+  const Judged pdf(ToPdf("a\r\n\r\nb\r\n\f\r\nbell\x07here vt\x0Bthere\r\ntab\tkept\tSOFTWARE.\r\nlast"));
   EXPECT_TRUE(pdf.Clean());
   std::map<std::string, double> top;
   for (const auto& w : pdf.Words()) top.emplace(w.text, w.y0);
@@ -144,7 +144,7 @@ TEST(TextPdf, BlankLinesKeepTheirHeightAndControlCharactersDrawAsBlanks) {
   EXPECT_NEAR(top["b"] - top["a"], 2 * line, 0.01);
   EXPECT_NEAR(top["bell"] - top["b"], 2 * line, 0.01);
   EXPECT_NEAR(top["last"] - top["bell"], 2 * line, 0.01);
-  for (const char* word : {"here", "vt", "there", "tab", "kept"}) EXPECT_TRUE(top.contains(word)) << word;
+  for (const char* word : {"here", "vt", "there", "tab", "kept", "SOFTWARE."}) EXPECT_TRUE(top.contains(word)) << word;
 }
 
 TEST(TextPdf, EveryEncodingComesBackAsWritten) {

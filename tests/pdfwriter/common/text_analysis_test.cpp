@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/font_mapper.h"
 #include "platform/rtl/unicode.h"
 
 namespace pdfwriter {
@@ -74,6 +75,19 @@ TEST(MapFont, FallbackCandidatesInOrder) {
   const std::vector<std::u16string> expected{u"DejaVu Sans", u"Vertical", u"Times New Roman", u"Arial Unicode MS"};
   EXPECT_EQ(names, expected);
   EXPECT_FALSE(map.GetNextInstalledFont(bold, installed));
+}
+
+TEST(MapFont, SymbolFacesStandInForNoOtherFace) {
+  // No text face has a tab; a symbol face maps every code to a picture and
+  // would take the letters after the tab with it.
+  TgtMapFont map({u"Marlett", u"Symbol", u"Wingdings"});
+  map.AddUsedFont(u"Wingdings");
+  int used = 0, installed = 0;
+  EXPECT_FALSE(map.GetNextFontFromUsedList(MakeFont(u"Arial"), used));
+  EXPECT_FALSE(map.GetNextInstalledFont(MakeFont(u"Arial"), installed));
+  TgtMapFont all;
+  for (const AnalysedRun& run : Analyze(u"\tSOFTWARE.", false, MakeFont(u"Arial"), all))
+    EXPECT_FALSE(gdi::IsSymbolFaceName(run.info.MappedFontName)) << rtl::ToUtf8(run.info.MappedFontName);
 }
 
 TEST(StringAnalyzer, LatinLineIsOneUnshapedRun) {
