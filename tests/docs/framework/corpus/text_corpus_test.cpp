@@ -1,0 +1,63 @@
+// Runs over the plain-text files of the shared corpus: each becomes a PDF
+// that qpdf accepts, and pdftotext gives back every word of the file, in
+// order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "docs/framework/text_document.h"
+#include "docs/readers/document_classes.h"
+#include "docs/readers/pdf_document.h"
+#include "platform/rtl/unicode.h"
+#include "tests/docs/readers/pdf_judges.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+fs::path ToPdf(const fs::path& source, const fs::path& dir) {
+  framework::TgtTextDocument text;
+  text.LoadFromFile(rtl::FromUtf8(source.string()), u"");
+  readers::TgtxPDFDocument pdf;
+  pdf.Assign(text, u"");
+  const fs::path out = dir / (source.stem().string() + ".pdf");
+  pdf.OnNeedOutputFileName = [out](rtl::Object*, framework::TgtNeedOutputFileNameEventArgs& a) {
+    a.FileName = rtl::FromUtf8(out.string());
+  };
+  pdf.Save();
+  return out;
+}
+
+TEST(TextCorpus, EveryTextFileGivesItsWordsBackInOrder) {
+  const fs::path corpus = testsupport::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  readers::RegisterDocumentClasses();
+  // A handful of small files (the licences): every run takes them all.
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus))
+    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& file : files) {
+    const std::string name = fs::relative(file, corpus).string();
+    SCOPED_TRACE(name);
+    const fs::path pdf = ToPdf(file, testsupport::MakeTempDir("corpus"));
+    EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+    EXPECT_EQ(pdfjudges::PageSizes(pdf).size(), 1u);
+    EXPECT_EQ(Words(pdfjudges::Text(pdf)), Words(testsupport::ReadFile(file)));
+  }
+}
+
+}  // namespace
