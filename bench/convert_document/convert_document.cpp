@@ -1,0 +1,168 @@
+// Word to PDF and HTML to PDF sources to PDF files, without the window.
+//   convert_document [--out DIR] [--peers] FILE...
+// Each file takes the road the main window's operation takes for its type,
+// with that operation's default settings (all pages): ".doc", ".docx",
+// ".txt" and an RTF extension written in any other letter case than exactly
+// ".rtf" go through the document converter to DIR/<file name without its
+// extension>.pdf (DIR: the current folder by default). A file that fails
+// gets one line on standard error naming it, and the others still convert;
+// so does a file of a road this tool does not take yet, and a file of no
+// road at all. Each written file gets a line on standard output.
+// With --peers, LibreOffice converts the same files into DIR/peers in one
+// call (after a discarded call that builds its profile in a temporary
+// folder), and its wall time and peak memory are printed beside ours.
+// Our wall time and peak memory come last. Exit status 1 when any file was
+// not converted, 2 for a bad command line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/common/bench_util.h"
+#include "docs/readers/document_classes.h"
+#include "docs/readers/pdf_document.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Road { Converter, RichText, Html, None };
+
+// The extension as written decides, as in the program: only an all
+// lower-case ".rtf" takes the rich-text road.
+Road RoadOf(const fs::path& file) {
+  const std::string written = file.extension().string();
+  std::string lower = written;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (written == ".rtf") return Road::RichText;
+  if (lower == ".doc" || lower == ".docx" || lower == ".txt" || lower == ".rtf") return Road::Converter;
+  if (lower == ".htm" || lower == ".html") return Road::Html;
+  return Road::None;
+}
+
+void Fail(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
+}
+
+// The written files; the converter's errors pass as they are.
+std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir);
+
+// The files on the converter's road, converted in this process; false when
+// any failed.
+bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
+  bool ok = true;
+  for (const std::string& file : files) {
+    const char* missing = nullptr;
+    switch (RoadOf(file)) {
+      case Road::Converter: break;
+      case Road::RichText: missing = "the rich-text road (exactly \".rtf\") is not built yet"; break;
+      case Road::Html: missing = "the HTML to PDF road is not built yet"; break;
+      case Road::None: missing = "not a Word to PDF or HTML to PDF source"; break;
+    }
+    if (missing) {
+      Fail(file, missing);
+      ok = false;
+      continue;
+    }
+    try {
+      const std::vector<std::u16string> written = Convert(file, dir);
+      if (written.empty()) {
+        Fail(file, "no output written");
+        ok = false;
+      }
+      for (const std::u16string& out : written) std::printf("%s -> %s\n", file.c_str(), rtl::ToUtf8(out).c_str());
+    } catch (const rtl::Exception& e) {
+      Fail(file, rtl::ToUtf8(e.Message()));
+      ok = false;
+    } catch (const std::exception& e) {
+      Fail(file, e.what());
+      ok = false;
+    }
+    std::fflush(stdout);
+  }
+  return ok;
+}
+
+// LibreOffice over all files in one call, after one that builds its profile
+// (not measured); its figures, or a status other than 0 when it failed.
+bench::ChildRun Peers(const std::vector<std::string>& files, const fs::path& dir) {
+  char pattern[] = "/tmp/convert_document_profile_XXXXXX";
+  const char* profile = mkdtemp(pattern);
+  if (!profile) return {};
+  std::string soffice = "timeout 1800 soffice -env:UserInstallation=file://";
+  soffice.append(profile).append(" --headless");
+  bench::RunCommand(soffice + " --terminate_after_init");
+  std::string command = soffice;
+  command.append(" --convert-to pdf --outdir ").append(bench::Quote((dir / "peers").string()));
+  for (const std::string& file : files) command.append(" ").append(bench::Quote(file));
+  const bench::ChildRun run = bench::RunCommand(command);
+  std::error_code ignored;
+  fs::remove_all(profile, ignored);
+  return run;
+}
+
+std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir) {
+  framework::TgtDocumentManager manager(nullptr);
+  std::unique_ptr<framework::TgtBaseDocument> source = manager.LoadDocument(rtl::FromUtf8(file));
+  if (!source) throw rtl::Exception(std::u16string(u"no document class for this file"));
+  readers::TgtxPDFDocument pdf;
+  pdf.Assign(*source, u"");
+  const std::u16string out = rtl::FromUtf8((dir / (fs::path(file).stem().string() + ".pdf")).string());
+  pdf.OnNeedOutputFileName = [out](rtl::Object*, framework::TgtNeedOutputFileNameEventArgs& a) { a.FileName = out; };
+  pdf.Save();
+  return {out};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool peers = false;
+  int runs = 1;
+  fs::path dir = ".";
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (bench::CommonOption(argc, argv, i, peers, runs)) continue;
+    if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
+      dir = argv[++i];
+    } else if (argv[i][0] == '-' && argv[i][1] == '-') {
+      std::fprintf(stderr, "unknown option %s\n", argv[i]);
+      return 2;
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: convert_document [--out DIR] [--peers] FILE...\n");
+    return 2;
+  }
+  // LibreOffice runs first, while this process is small: a child forked
+  // later would be charged with our pages until its exec.
+  bench::ChildRun peer;
+  if (peers) peer = Peers(files, dir);
+  const auto ours = std::chrono::steady_clock::now();
+  std::error_code made;
+  fs::create_directories(dir, made);
+  readers::RegisterDocumentClasses();
+  const bool ok = ConvertAll(files, dir);
+  const double seconds = bench::Seconds(ours);
+  if (peers) {
+    if (peer.status != 0) std::printf("soffice: failed (status %d)\n", peer.status);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("soffice: wall time %.3f s, peak memory %.1f MB; ours / soffice: time x%.2f, memory x%.2f\n",
+                peer.seconds, peer.peakMB, seconds / std::max(peer.seconds, 1e-6),
+                usage.ru_maxrss / 1024.0 / std::max(peer.peakMB, 1e-6));
+  }
+  bench::PrintOwnFigures(ours);
+  return ok ? 0 : 1;
+}
