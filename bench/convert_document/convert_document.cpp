@@ -4,10 +4,11 @@
 // with that operation's default settings (all pages): ".doc", ".docx",
 // ".txt" and an RTF extension written in any other letter case than exactly
 // ".rtf" go through the document converter to DIR/<file name without its
-// extension>.pdf (DIR: the current folder by default). A file that fails
-// gets one line on standard error naming it, and the others still convert;
-// so does a file of a road this tool does not take yet, and a file of no
-// road at all. Each written file gets a line on standard output.
+// extension>.pdf (DIR: the current folder by default, made when missing). A
+// file that fails (an error, or no file written) gets one line on standard
+// error naming it, and the others still convert; so does a file of a road
+// this tool does not take yet, and a file of no road at all. Each written
+// file gets a line on standard output.
 // With --peers, LibreOffice converts the same files into DIR/peers in one
 // call (after a discarded call that builds its profile in a temporary
 // folder), and its wall time and peak memory are printed beside ours.
@@ -22,13 +23,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/common/bench_util.h"
+#include "docs/framework/converter.h"
 #include "docs/readers/document_classes.h"
-#include "docs/readers/pdf_document.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 
@@ -54,8 +55,17 @@ void Fail(const std::string& file, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
 }
 
-// The written files; the converter's errors pass as they are.
-std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir);
+// The written files, through the converter as the operation calls it; its
+// errors pass as they are.
+std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir) {
+  framework::TgtDocumentConverter converter;
+  const framework::TgtOutputFileList written =
+      converter.ConvertToFile(rtl::FromUtf8(file), u".pdf", rtl::FromUtf8(dir.string()),
+                              rtl::FromUtf8(fs::path(file).stem().string()), u"", nullptr);
+  std::vector<std::u16string> out;
+  for (int i = 0; written && i < written->Count(); ++i) out.push_back(written->Strings(i));
+  return out;
+}
 
 // The files on the converter's road, converted in this process; false when
 // any failed.
@@ -77,7 +87,7 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
     try {
       const std::vector<std::u16string> written = Convert(file, dir);
       if (written.empty()) {
-        Fail(file, "no output written");
+        Fail(file, "nothing written (an empty output list)");
         ok = false;
       }
       for (const std::u16string& out : written) std::printf("%s -> %s\n", file.c_str(), rtl::ToUtf8(out).c_str());
@@ -111,18 +121,6 @@ bench::ChildRun Peers(const std::vector<std::string>& files, const fs::path& dir
   return run;
 }
 
-std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir) {
-  framework::TgtDocumentManager manager(nullptr);
-  std::unique_ptr<framework::TgtBaseDocument> source = manager.LoadDocument(rtl::FromUtf8(file));
-  if (!source) throw rtl::Exception(std::u16string(u"no document class for this file"));
-  readers::TgtxPDFDocument pdf;
-  pdf.Assign(*source, u"");
-  const std::u16string out = rtl::FromUtf8((dir / (fs::path(file).stem().string() + ".pdf")).string());
-  pdf.OnNeedOutputFileName = [out](rtl::Object*, framework::TgtNeedOutputFileNameEventArgs& a) { a.FileName = out; };
-  pdf.Save();
-  return {out};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,8 +148,6 @@ int main(int argc, char** argv) {
   bench::ChildRun peer;
   if (peers) peer = Peers(files, dir);
   const auto ours = std::chrono::steady_clock::now();
-  std::error_code made;
-  fs::create_directories(dir, made);
   readers::RegisterDocumentClasses();
   const bool ok = ConvertAll(files, dir);
   const double seconds = bench::Seconds(ours);
