@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "docs/framework/text_document.h"
+#include "docs/framework/converter.h"
 #include "docs/readers/document_classes.h"
-#include "docs/readers/pdf_document.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/pdf_judges.h"
 #include "tests/support/test_support.h"
@@ -27,17 +27,13 @@ std::vector<std::string> Words(const std::string& text) {
   return out;
 }
 
+// Through the converter, as Word to PDF converts a text.
 fs::path ToPdf(const fs::path& source, const fs::path& dir) {
-  framework::TgtTextDocument text;
-  text.LoadFromFile(rtl::FromUtf8(source.string()), u"");
-  readers::TgtxPDFDocument pdf;
-  pdf.Assign(text, u"");
-  const fs::path out = dir / (source.stem().string() + ".pdf");
-  pdf.OnNeedOutputFileName = [out](rtl::Object*, framework::TgtNeedOutputFileNameEventArgs& a) {
-    a.FileName = rtl::FromUtf8(out.string());
-  };
-  pdf.Save();
-  return out;
+  framework::TgtDocumentConverter converter;
+  const framework::TgtOutputFileList written = converter.ConvertToFile(
+      rtl::FromUtf8(source.string()), u".pdf", rtl::FromUtf8(dir.string()), rtl::FromUtf8(source.stem().string()), u"");
+  EXPECT_TRUE(written && written->Count() == 1);
+  return dir / (source.stem().string() + ".pdf");
 }
 
 TEST(TextCorpus, EveryTextFileGivesItsWordsBackInOrder) {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "docs/framework/text_document.h"
+#include "docs/framework/converter.h"
 #include "docs/readers/document_classes.h"
-#include "docs/readers/pdf_document.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/unicode.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
@@ -23,22 +24,17 @@ namespace text_pdf_test {
 // drawn as 11.25 points.
 constexpr double kLineHeight = 15;
 
-// The text file written as PDF by the output document, as Word to PDF
-// writes it.
+// The text file converted to PDF as Word to PDF converts it: all pages,
+// into its folder under its own name.
 fs::path ToPdf(const std::string& bytes, const std::string& name = "t") {
   readers::RegisterDocumentClasses();
   const fs::path dir = testsupport::MakeTempDir("text");
-  const fs::path source = dir / (name + ".txt"), out = dir / (name + ".pdf");
-  testsupport::WriteFile(source, bytes);
-  TgtTextDocument text;
-  text.LoadFromFile(rtl::FromUtf8(source.string()), u"");
-  readers::TgtxPDFDocument pdf;
-  pdf.Assign(text, u"");
-  pdf.OnNeedOutputFileName = [out](rtl::Object*, TgtNeedOutputFileNameEventArgs& a) {
-    a.FileName = rtl::FromUtf8(out.string());
-  };
-  pdf.Save();
-  return out;
+  testsupport::WriteFile(dir / (name + ".txt"), bytes);
+  TgtDocumentConverter converter;
+  const TgtOutputFileList written = converter.ConvertToFile(rtl::FromUtf8((dir / (name + ".txt")).string()), u".pdf",
+                                                           rtl::FromUtf8(dir.string()), rtl::FromUtf8(name), u"");
+  EXPECT_TRUE(written && written->Count() == 1);
+  return dir / (name + ".pdf");
 }
 
 std::string Output(std::vector<std::string> argv) { return testsupport::RunProgram(argv, 60).out; }
@@ -186,6 +182,40 @@ TEST(TextPdf, ALongLineLiesWhollyOnAWiderPage) {
   EXPECT_EQ(height, 842);
   EXPECT_EQ(NonEmptyLines(pdf.Text(false)), (std::vector<std::string>{"short", line}));
   for (const auto& w : pdf.Words()) EXPECT_LT(w.x1, width) << w.text;
+}
+
+TEST(TextPdf, BadInputRaisesAndWritesNothingButAnyBytesConvert) {
+  readers::RegisterDocumentClasses();
+  const fs::path dir = testsupport::MakeTempDir("bad");
+  testsupport::WriteFile(dir / "one.txt", "one page\n");
+  const struct {
+    const char* name;
+    std::string input;
+    std::u16string range;
+    std::string error;  // a part of the message
+  } cases[] = {
+      {"missing file", "gone.txt", u"", "Cannot open file \"" + (dir / "gone.txt").string() + "\""},
+      // A text has one page.
+      {"page 2", "one.txt", u"2", "Invalid page range"},
+  };
+  for (const auto& c : cases) {
+    const fs::path out = dir / c.name;
+    TgtDocumentConverter converter;
+    try {
+      converter.ConvertToFile(rtl::FromUtf8((dir / c.input).string()), u".pdf", rtl::FromUtf8(out.string()), u"x",
+                              c.range);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const rtl::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.name << ": " << e.what();
+    }
+    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out)) << c.name;
+  }
+  // Bytes of no text at all still make a page.
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919 + 13) % 251 + 1);
+  const Judged pdf(ToPdf(binary, "binary"));
+  EXPECT_TRUE(pdf.Clean());
+  EXPECT_EQ(pdf.Pages(), 1);
 }
 
 }  // namespace text_pdf_test
