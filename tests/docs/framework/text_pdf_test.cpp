@@ -218,4 +218,47 @@ TEST(TextPdf, BadInputRaisesAndWritesNothingButAnyBytesConvert) {
   EXPECT_EQ(pdf.Pages(), 1);
 }
 
+
+
+// The fixed tool over a good text and four files it cannot convert: one
+// PDF, one error line for each of the others, status 1, nothing else in the
+// output folder.
+TEST(ConvertDocumentTool, ConvertsWhatItCanAndNamesEachFailure) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  const fs::path in = testsupport::MakeTempDir("in"), out = testsupport::MakeTempDir("out");
+  std::string garbage;
+  for (int i = 0; i < 2048; ++i) garbage += static_cast<char>(i * 131 % 256);
+  testsupport::WriteFile(in / "good.txt", "one line\n");
+  testsupport::WriteFile(in / "garbage.docx", garbage);
+  testsupport::WriteFile(in / "garbage.doc", garbage);
+  testsupport::WriteFile(in / "picture.jpg", garbage);
+  const std::vector<std::string> bad{(in / "garbage.docx").string(), (in / "garbage.doc").string(),
+                                     (in / "missing.txt").string(), (in / "picture.jpg").string()};
+  std::vector<std::string> argv{tool.string(), "--out", out.string(), (in / "good.txt").string()};
+  argv.insert(argv.end(), bad.begin(), bad.end());
+  const fs::path errors = in / "errors.txt";
+  const int status = testsupport::RunShell(
+      [&] {
+        std::string line;
+        for (const std::string& a : argv) line += "'" + a + "' ";
+        return line + ">/dev/null 2>'" + errors.string() + "'";
+      }(),
+      120);
+  EXPECT_EQ(status, 1);
+  const std::string stderrText = testsupport::ReadFile(errors);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; at < stderrText.size(); at = end + 1) {
+    end = stderrText.find('\n', at);
+    if (end == std::string::npos) end = stderrText.size();
+    lines.push_back(stderrText.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), bad.size()) << stderrText;
+  for (size_t i = 0; i < bad.size(); ++i) EXPECT_TRUE(lines[i].starts_with(bad[i] + ": ")) << lines[i];
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(out)) written.push_back(entry.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"good.pdf"});
+  EXPECT_TRUE(Judged(out / "good.pdf").Clean());
+}
+
 }  // namespace text_pdf_test
