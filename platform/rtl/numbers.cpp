@@ -165,8 +165,15 @@ FloatDecimal FloatToDecimal(long double value, int precision, int decimals) {
   // 18 significant digits first, then the requested rounding on that
   // decimal text: halves of the text round away from zero.
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                           kMaxPrecision - 1);
+  // The same digits either way (both are the exact value correctly
+  // rounded); the double form is several times faster, and the writers
+  // format every coordinate through here.
+  const double narrow = static_cast<double>(value);
+  auto res = static_cast<long double>(narrow) == value
+                 ? std::to_chars(buf, buf + sizeof buf, std::fabs(narrow), std::chars_format::scientific,
+                                 kMaxPrecision - 1)
+                 : std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                 kMaxPrecision - 1);
   std::string_view text(buf, res.ptr - buf);  // d.ddddde[+-]xx
   size_t e = text.find('e');
   d.digits += text[0];
