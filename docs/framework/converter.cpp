@@ -338,6 +338,17 @@ void TgtDocumentConverter::SaveOutput(TgtBaseDocument& document) {
   };
   try {
     document.Save();
+  } catch (const rtl::FileCreateError& e) {
+    // The caller knows the file by its final name, not by the temporary one.
+    std::u16string message = e.Message();
+    for (const PendingFile& p : FPendingFiles) {
+      for (size_t at = message.find(p.temporary); at != std::u16string::npos;
+           at = message.find(p.temporary, at + p.final.size()))
+        message.replace(at, p.temporary.size(), p.final);
+      drop(p);
+    }
+    FPendingFiles.clear();
+    throw rtl::FileCreateError(message);
   } catch (...) {
     for (const PendingFile& p : FPendingFiles) drop(p);
     FPendingFiles.clear();

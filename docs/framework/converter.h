@@ -147,7 +147,9 @@ using TgtOutputReadyEvent = std::function<void(rtl::Object* Sender, TgtOutputRea
 // a class writes nothing. Load errors, "Invalid page range" and output
 // errors propagate; the documents of the call are freed on every path. Files
 // are written under a temporary name beside the final one and renamed when
-// the output document has saved, so a failed save leaves no file behind.
+// the output document has saved, so a failed save leaves no file behind;
+// an output file that cannot be made is named by its final name in the
+// error.
 //
 // A Cancel set by any event handler is kept for the converter's life: every
 // later call returns at its first check. The program makes a converter per
