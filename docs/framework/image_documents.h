@@ -3,7 +3,10 @@
 // draws itself onto a canvas on white, straight or by quarter turns. A
 // little-endian TIFF gives a page per frame, each made and decoded when
 // first asked for; any other picture gives one page with its first frame.
+// As conversion outputs, the documents take the pages of any document as
+// bitmaps and write one picture file (or stream) per page.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +16,7 @@
 #include "platform/raster/startup.h"
 
 namespace graphics {
+class Bitmap;
 class Metafile;
 }
 namespace raster {
@@ -93,8 +97,13 @@ class TgtImageHandler : public TgtBaseDocument {
   void LoadFromFile(const std::u16string& FileName, const std::u16string& Password) override;
   // Reads the picture from the stream's start; the stream is borrowed.
   void LoadFromStream(rtl::Stream& Stream, const std::u16string& Password) override;
-  // Copying pages in comes with saving.
-  void Assign(TgtBaseDocument&, const std::u16string&) override {}
+  // Appends the pages of SourceDocument that PageRange selects, in its
+  // order: each is drawn onto a new 24-bit bitmap of 4/3 its size (at
+  // resolution 72, unturned), which becomes a page under the next number.
+  // A bad range raises "Invalid page range" before any page is drawn; a
+  // page whose drawing fails passes its error on, keeping the pages added
+  // before it.
+  void Assign(TgtBaseDocument& SourceDocument, const std::u16string& PageRange) override;
 
   // Decodes the TIFF frame of a page (1-based) into a page picture; a frame
   // already selected is not decoded again.
@@ -103,6 +112,15 @@ class TgtImageHandler : public TgtBaseDocument {
  protected:
   // Drops the pages and the multi-frame picture of an earlier load.
   void Reset();
+  // Writes every page in turn: asks for its output (oiDocument for a
+  // one-page document unless perPage, else oiPage), encodes it completely
+  // in memory and then writes it to the answered stream or file. Encoder
+  // errors pass on before anything is written; a file whose writing fails
+  // is removed. "No output for the document" when no output is given.
+  bool SavePages(bool perPage, const std::function<void(TgtImagePage& page, rtl::Stream& out)>& encode);
+  // The page's picture as a bitmap: a TIFF frame is decoded first, a page
+  // without a raster picture (a metafile) is drawn at its pixel size.
+  graphics::Bitmap PageBitmap(TgtImagePage& page);
   void StorePage(int32_t Index, std::unique_ptr<TgtImagePage> APage);
 
   std::map<int32_t, std::unique_ptr<TgtImagePage>> FPageCollection;
@@ -112,15 +130,38 @@ class TgtImageHandler : public TgtBaseDocument {
   raster::StartupToken GDIPlusToken = 0;
 };
 
-class TgtTIFFHandler : public TgtImageHandler {};
-class TgtJPEGHandler : public TgtImageHandler {};
-class TgtPNGHandler : public TgtImageHandler {};
-class TgtBitmapHandler : public TgtImageHandler {};
+// The handlers of the writable formats save every page as one file of
+// their format; TgtImageHandler itself (".ico", ".gif", ".cur") saves
+// nothing. Each returns true after writing.
+
+// One single-frame TIFF per page, always asked for as a page output.
+class TgtTIFFHandler : public TgtImageHandler {
+ public:
+  bool Save() override;
+};
+// JPEG at the codec's default quality (90).
+class TgtJPEGHandler : public TgtImageHandler {
+ public:
+  bool Save() override;
+};
+class TgtPNGHandler : public TgtImageHandler {
+ public:
+  bool Save() override;
+};
+class TgtBitmapHandler : public TgtImageHandler {
+ public:
+  bool Save() override;
+};
 
 // EMF and WMF files (placeable or not), by their content, not by prediction.
+// Saving sets the unit to pixels and writes per page an enhanced metafile
+// of the page's size with the picture drawn at (0, 0): a bitmap page gives
+// one bitmap record. A ".wmf" name gets these enhanced-metafile bytes too;
+// readers tell the kinds apart by content.
 class TgtMetaFileHandler : public TgtImageHandler {
  public:
   void LoadFromStream(rtl::Stream& Stream, const std::u16string& Password) override;
+  bool Save() override;
 };
 
 // The twelve picture extensions, in the registry's order.
