@@ -38,6 +38,8 @@ QUIRELLE_RTL_EXCEPTION(ListError, Exception)
 QUIRELLE_RTL_EXCEPTION(ConvertError, Exception)
 QUIRELLE_RTL_EXCEPTION(InvalidCast, Exception)
 QUIRELLE_RTL_EXCEPTION(OutOfMemory, Exception)
+// A file that cannot be found, opened or read as a document source.
+QUIRELLE_RTL_EXCEPTION(InOutError, Exception)
 
 #undef QUIRELLE_RTL_EXCEPTION
 

@@ -1,0 +1,477 @@
+#include <algorithm>
+
+#include "html/document.h"
+#include "platform/gdi/canvas.h"
+
+namespace html {
+
+// --- construction
+
+TBlock::TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell)
+    : TSectionBase(master), MyCell(std::make_unique<TBlockCell>(master)), OwnerCell(anOwnerCell) {
+  MyCell->OwnersTag = prop.PropTag;
+  MyCell->Owner = this;
+  prop.GetVMarginArray(MargArrayO);
+  ClearAttrType clr;
+  if (prop.GetClear(clr)) ClearAttr = clr;
+  AlignmentType fl;
+  FloatLR = prop.GetFloat(fl) ? fl : ANone;
+  BorderStyle = prop.GetBorderStyle();
+  if (IsInt(prop.Props[Color_])) FGColor = std::get<int32_t>(prop.Props[Color_]);
+  EmSize = prop.EmSize;
+  ExSize = prop.ExSize;
+  DisplayNone = prop.DisplayNone();
+  BlockTitle = prop.PropTitle;
+  Positioning = prop.GetPosition();
+  if (Positioning == posAbsolute) FloatLR = ANone;
+  Visibility = prop.GetVisibility();
+  prop.GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
+  if (Positioning != posStatic) {
+    const PropValue& z = prop.Props[html::ZIndex];
+    int zi = IsInt(z) ? std::get<int32_t>(z) : 0;
+    if (const std::u16string* t = AsText(z)) zi = CssLengthToPixels(*t, false, 0, 0, 0, 0);
+    ZIndex = static_cast<int>(std::clamp<long long>(10LL * zi, -1'000'000, 1'000'000));
+    if (Positioning == posAbsolute) {
+      if (ZIndex == 0) ZIndex = 1;
+      ownIMgr_ = std::make_unique<IndentManager>();
+      MyCell->IMgr = ownIMgr_.get();
+    }
+  }
+  if (FloatLR != ANone && ZIndex == 0) ZIndex = 1;
+  TagClass = prop.PropTag + u"." + prop.PropClass;
+  CollapseMargins();
+  HideOverflow = prop.IsOverflowHidden();
+  const std::u16string align = prop.Text(TextAlign);
+  Justify = align == u"right" ? Right : align == u"center" ? Centered : Left;
+}
+
+TBlock::TBlock(TSectionList* master, const TBlock& t2)
+    : TSectionBase(master, t2),
+      MargArray(t2.MargArray),
+      MyCell(std::make_unique<TBlockCell>(master)),
+      EmSize(t2.EmSize),
+      ExSize(t2.ExSize),
+      FGColor(t2.FGColor),
+      BorderStyle(t2.BorderStyle),
+      FloatLR(t2.FloatLR),
+      ClearAttr(t2.ClearAttr),
+      Positioning(t2.Positioning),
+      Visibility(t2.Visibility),
+      BottomAuto(t2.BottomAuto),
+      BreakBefore(t2.BreakBefore),
+      BreakAfter(t2.BreakAfter),
+      KeepIntact(t2.KeepIntact),
+      DisplayNone(t2.DisplayNone),
+      HideOverflow(t2.HideOverflow),
+      Justify(t2.Justify),
+      MargArrayO(t2.MargArrayO),
+      TagClass(t2.TagClass) {
+  MyCell->OwnersTag = t2.MyCell->OwnersTag;
+  MyCell->Owner = this;
+  for (const auto& item : t2.MyCell->Items) {
+    std::unique_ptr<TSectionBase> copy = item->CreateCopy(master);
+    copy->ParentSectionList = master;
+    MyCell->Items.push_back(std::move(copy));
+  }
+  if (Positioning == posAbsolute) {
+    ownIMgr_ = std::make_unique<IndentManager>();
+    MyCell->IMgr = ownIMgr_.get();
+  }
+}
+
+std::unique_ptr<TSectionBase> TBlock::CreateCopy(TSectionList* master) const {
+  return std::make_unique<TBlock>(master, *this);
+}
+
+void TBlock::CollapseMargins() {
+  bool topAuto = false;
+  ResolveVerticalMargins(MargArrayO, 400, EmSize, ExSize, MargArray, topAuto, BottomAuto);
+  int& mt = MargArray[MarginTop];
+  if (Positioning == posAbsolute) {
+    if (topAuto) mt = 0;
+    return;
+  }
+  if (FloatLR == ALeft || FloatLR == ARight) return;
+  if (!OwnerCell) return;
+  TSectionBase* p = nullptr;
+  for (auto it = OwnerCell->Items.rbegin(); it != OwnerCell->Items.rend(); ++it) {
+    auto* b = dynamic_cast<TBlock*>(it->get());
+    if (b && b->Positioning == posAbsolute) continue;
+    p = it->get();
+    break;
+  }
+  const std::u16string& tag = OwnerCell->OwnersTag;
+  if (!p) {
+    if (topAuto) mt = 0;
+    else if ((tag == u"default" || tag == u"body") && OwnerCell->Owner)
+      mt = std::max(0, mt - OwnerCell->Owner->MargArray[MarginTop]);
+  } else if (auto* pb = dynamic_cast<TBlock*>(p)) {
+    const int lm = pb->MargArray[MarginBottom];
+    pb->MargArray[MarginBottom] = 0;
+    const int negatives = (lm < 0) + (mt < 0);
+    if (negatives == 0) mt = std::max(mt, lm);
+    else if (negatives == 1) mt = mt + lm;
+    else mt = std::min(mt, lm);
+  } else if (tag == u"li" && topAuto && (TagClass.starts_with(u"ul.") || TagClass.starts_with(u"ol."))) {
+    mt = 0;
+  }
+}
+
+// --- widths
+
+void TBlock::MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) {
+  if (DisplayNone || Positioning == posAbsolute) {
+    min = max = 0;
+    return;
+  }
+  int autoCount = 0;
+  ResolveBoxValues(MargArrayO, 0, 400, MargArray, autoCount, EmSize, ExSize);
+  int w = MargArray[Width];
+  HideOverflow = HideOverflow && w != AutoValue && w > 20;
+  int cMin, cMax;
+  if (HideOverflow) cMin = cMax = w;
+  else MyCell->MinMaxWidth(canvas, cMin, cMax);
+  int ml = MargArray[MarginLeft], mr = MargArray[MarginRight];
+  if (ml == AutoValue) ml = 0;
+  if (mr == AutoValue) mr = 0;
+  if (w == AutoValue) w = 0;
+  const int hz = MargArray[PaddingLeft] + MargArray[PaddingRight] + MargArray[BorderLeftWidth] +
+                 MargArray[BorderRightWidth];
+  min = ml + mr + hz + std::max(cMin, w);
+  max = w > 0 ? min : ml + mr + hz + std::max(cMax, w);
+}
+
+int TBlock::FindWidth(gdi::Canvas& canvas, int aWidth, int, int autoCount) {
+  int cMin, cMax;
+  MyCell->MinMaxWidth(canvas, cMin, cMax);
+  int& w = MargArray[Width];
+  int& ml = MargArray[MarginLeft];
+  int& mr = MargArray[MarginRight];
+  HideOverflow = HideOverflow && w != AutoValue && w > 20;
+  const int hz = MargArray[PaddingLeft] + MargArray[PaddingRight] + MargArray[BorderLeftWidth] +
+                 MargArray[BorderRightWidth];
+  const bool floated = FloatLR == ALeft || FloatLR == ARight;
+  auto fillW = [&] {
+    if (Positioning == posAbsolute) w = std::max(cMin, aWidth - hz - ml - mr - LeftP);
+    else if (!floated) w = std::max(cMin, aWidth - hz - ml - mr);
+    else w = std::min(cMax, aWidth - hz - ml - mr);
+  };
+  auto fillML = [&] { ml = std::max(0, aWidth - hz - mr - w); };
+  auto fillMR = [&] { mr = std::max(0, aWidth - hz - ml - w); };
+  switch (autoCount) {
+    case 0:
+      if (!HideOverflow) w = std::max(cMin, w);
+      if ((Justify == Centered || Justify == Right) && Positioning == posStatic && !floated && ml == 0 && mr == 0) {
+        const int d = std::max(0, aWidth - w - hz);
+        if (Justify == Centered) ml = mr = d / 2;
+        else ml = d;
+      }
+      break;
+    case 1:
+      if (w == AutoValue) {
+        fillW();
+      } else {
+        if (!HideOverflow) w = std::max(w, cMin);
+        if (mr != AutoValue) fillML();
+        else if (!floated) fillMR();
+        else mr = 0;
+      }
+      break;
+    case 2:
+      if (w == AutoValue) {
+        if (ml == AutoValue) ml = 0;
+        else mr = 0;
+        fillW();
+      } else {
+        if (!HideOverflow) w = std::max(w, cMin);
+        const int d = std::max(0, aWidth - w - hz);
+        ml = mr = d / 2;
+      }
+      break;
+    default:
+      ml = mr = 0;
+      fillW();
+      break;
+  }
+  return w;
+}
+
+// --- layout
+
+int TBlock::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                      IndentManager& iMgr, int& maxWidth, int& curs) {
+  if (DisplayNone) {
+    SectionHeight = DrawHeight = ContentBot = DrawBot = maxWidth = 0;
+    return 0;
+  }
+  YDraw = y;
+  int cl, cr;
+  iMgr.GetClearY(cl, cr);
+  if (ClearAttr == clLeft) ClearAddon = std::max(0, cl - y - 1);
+  else if (ClearAttr == clRight) ClearAddon = std::max(0, cr - y - 1);
+  else if (ClearAttr == clAll) ClearAddon = std::max({0, cl - y - 1, cr - y - 1});
+  else ClearAddon = 0;
+  StartCurs = curs;
+  maxWidth = aWidth;
+  const int x0 = x;
+  int autoCount = 0;
+  ResolveBoxValues(MargArrayO, aWidth, aHeight, MargArray, autoCount, EmSize, ExSize);
+  TopP = MargArray[TopPos];
+  LeftP = MargArray[LeftPos];
+  const int ml = MargArray[MarginLeft], mr = MargArray[MarginRight];
+  const int pl = MargArray[PaddingLeft], pr = MargArray[PaddingRight];
+  const int bl = MargArray[BorderLeftWidth], br = MargArray[BorderRightWidth];
+  if (Positioning == posRelative) {
+    if (TopP == AutoValue) TopP = 0;
+    if (LeftP == AutoValue) LeftP = 0;
+  } else if (Positioning == posAbsolute) {
+    if (TopP == AutoValue) TopP = 0;
+    if (LeftP == AutoValue) {
+      const int w = MargArray[Width];
+      LeftP = MargArray[RightPos] == AutoValue || autoCount != 0
+                  ? 0
+                  : aWidth - MargArray[RightPos] - w - mr - ml - pl - pr - bl - br;
+    }
+    x = LeftP;
+    y = yRef + TopP;
+  }
+  NewWidth = FindWidth(canvas, aWidth, aHeight, autoCount);
+  const int mlNow = MargArray[MarginLeft] == AutoValue ? 0 : MargArray[MarginLeft];
+  const int mrNow = MargArray[MarginRight] == AutoValue ? 0 : MargArray[MarginRight];
+  IndentManager* cellMgr = &iMgr;
+  if (Positioning == posAbsolute) {
+    RefIMgr = &iMgr;
+    cellMgr = ownIMgr_.get();
+    cellMgr->Clear();
+    cellMgr->Reset(0, NewWidth);
+    cellMgr->Width = NewWidth;
+  }
+  MyCell->IMgr = cellMgr;
+  const void* savedId = cellMgr->CurrentID;
+  cellMgr->CurrentID = this;
+  const int mt = MargArray[MarginTop], pt = MargArray[PaddingTop], bt = MargArray[BorderTopWidth];
+  const int y1 = y + ClearAddon;
+  DrawTop = mt <= 0 ? y1 + mt : y1;
+  if (FloatLR == ALeft) Indent = std::max(x, iMgr.LeftIndent(y1)) + mlNow + pl + bl - x;
+  else if (FloatLR == ARight) Indent = std::min(aWidth, iMgr.RightSide(y1)) - mrNow - pr - br - NewWidth;
+  else Indent = mlNow + pl + bl;
+  ContentTop = y1 + mt + pt + bt;
+  x += Indent;
+  ContentLeft = x;
+  const int lfIndex = cellMgr->SetLeftIndent(x, ContentTop);
+  const int rtIndex = cellMgr->SetRightIndent(x + NewWidth, ContentTop);
+  const int h = MargArray[Height];
+  const int ah = h;
+  const int bh = h > 0 ? h : aHeight > 0 ? aHeight : blHt;
+  int scrollWidth = 0;
+  if (Positioning == posRelative)
+    MyCell->DoLogicX(canvas, x, ContentTop + TopP, xRef, ContentTop + TopP, NewWidth, ah, bh, scrollWidth, curs);
+  else if (Positioning == posAbsolute)
+    MyCell->DoLogicX(canvas, x, ContentTop, xRef + LeftP + mlNow + bl, yRef + TopP + mt + bt, NewWidth, ah, bh,
+                     scrollWidth, curs);
+  else
+    MyCell->DoLogicX(canvas, x, ContentTop, xRef, yRef, NewWidth, ah, bh, scrollWidth, curs);
+  Len = curs - StartCurs;
+  if (Positioning != posStatic) maxWidth = scrollWidth + mlNow + pl + bl + pr + br + LeftP - x0;
+  else maxWidth = scrollWidth + mrNow + pr + br + Indent;
+  int b = MyCell->tcContentBot;
+  if (Positioning == posRelative) b -= TopP;
+  ClientContentBot = std::max(ContentTop, b);
+  if ((HideOverflow && h > 3) || ClientContentBot - ContentTop < h) ClientContentBot = ContentTop + h;
+  if (Positioning == posAbsolute) ClientContentBot = std::max(ClientContentBot, cellMgr->ImageBottom());
+  const int pb = MargArray[PaddingBottom], bb = MargArray[BorderBottomWidth], mb = MargArray[MarginBottom];
+  ContentBot = ClientContentBot + pb + bb + mb;
+  DrawBot = std::max(ClientContentBot, MyCell->tcDrawBot) + pb + bb;
+  int r = ContentBot - y;
+  SectionHeight = r;
+  cellMgr->FreeLeftIndentRec(lfIndex);
+  cellMgr->FreeRightIndentRec(rtIndex);
+  if (FloatLR == ALeft || FloatLR == ARight || Positioning == posAbsolute) {
+    DrawHeight = Positioning == posAbsolute ? 0 : r;
+    if (FloatLR == ALeft) iMgr.UpdateBlock(y, x + NewWidth + mrNow + pr + br, ALeft, DrawBot - y);
+    else if (FloatLR == ARight) iMgr.UpdateBlock(y, mlNow + pl + bl + mrNow + pr + br + NewWidth, ARight, DrawBot - y);
+    SectionHeight = 0;
+    r = 0;
+  } else {
+    DrawHeight = std::max(iMgr.ImageBottom() - y, SectionHeight);
+  }
+  cellMgr->CurrentID = savedId;
+  if (DrawList.empty()) DrawSort();
+  return r;
+}
+
+void TBlock::DrawSort() {
+  DrawList.clear();
+  for (const auto& item : MyCell->Items) {
+    item->MyBlock = this;
+    // Before the first item whose z-index is strictly greater: equal ones
+    // keep document order.
+    auto it = std::find_if(DrawList.begin(), DrawList.end(),
+                           [&](const TSectionBase* s) { return s->ZIndex > item->ZIndex; });
+    DrawList.insert(it, item.get());
+  }
+}
+
+// --- painting
+
+int TBlock::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) {
+  if (DisplayNone) return 0;
+  const int result = YDraw + SectionHeight;
+  TSectionList& list = *ParentSectionList;
+  if (list.SkipDraw) {
+    list.SkipDraw = false;
+    return result;
+  }
+  int y = YDraw;
+  if (list.Printing && Positioning != posAbsolute) {
+    const int yo = y - list.YOff;
+    const int pageH = aRect.bottom - aRect.top;
+    const int mt = MargArray[MarginTop];
+    auto endPage = [&](int v) {
+      if (v < list.PageBottom) list.PageBottom = v;
+    };
+    if (BreakBefore && !list.FirstPageItem) {
+      if (aRect.top + list.YOff < y + mt) {
+        endPage(y + mt);
+        list.SkipDraw = true;
+        return result;
+      }
+    } else if (KeepIntact) {
+      if (aRect.top < yo && y + DrawHeight > list.PageBottom && pageH > DrawHeight - mt) {
+        endPage(y + mt);
+        return result;
+      }
+    } else if (BreakAfter) {
+      if (aRect.top + list.YOff < result && result < list.PageBottom) list.PageBottom = result;
+    }
+  }
+  if (Visibility == viHidden) return result;
+  if (Positioning == posRelative) {
+    y += TopP;
+    x += LeftP;
+  } else if (Positioning == posAbsolute) {
+    y = yRef + TopP;
+    x = xRef + LeftP;
+  }
+  DrawBlock(canvas, aRect, iMgr, x, y, xRef, yRef);
+  return result;
+}
+
+void TBlock::DrawBlock(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int y, int xRef,
+                       int yRef) {
+  TSectionList& list = *ParentSectionList;
+  const int ml = MargArray[MarginLeft] == AutoValue ? 0 : MargArray[MarginLeft];
+  const int mt = MargArray[MarginTop], mb = MargArray[MarginBottom];
+  const int pl = MargArray[PaddingLeft], pr = MargArray[PaddingRight], pt = MargArray[PaddingTop];
+  const int bl = MargArray[BorderLeftWidth], br = MargArray[BorderRightWidth], bt = MargArray[BorderTopWidth],
+            bb = MargArray[BorderBottomWidth];
+  const bool floated = FloatLR == ALeft || FloatLR == ARight;
+  const int xl = floated ? x + Indent - ml - pl - bl : x;
+  gdi::Rect border{xl + ml, y + ClearAddon + mt - list.YOff, xl + ml + bl + pl + NewWidth + pr + br, 0};
+  if (Positioning == posRelative) border.bottom = ContentBot + TopP - list.YOff - mb;
+  else if (floated) border.bottom = DrawBot - list.YOff;
+  else border.bottom = ContentBot - list.YOff - mb;
+  const gdi::Rect padding{border.left + bl, border.top + bt, border.right - br, border.bottom - bb};
+  MyRect = border;
+  const Color bg = MargArray[BackgroundColor];
+  if (aRect.bottom >= border.top && border.bottom >= aRect.top && bg != clNone &&
+      (!list.Printing || list.PrintTableBackground)) {
+    const int vt = std::max(padding.top, aRect.top - 2);
+    const int vh = std::min(padding.bottom - vt, aRect.bottom - vt);
+    if (vh > 0) {
+      canvas.Brush().SetColor(bg | PaletteRelativeFlag);
+      canvas.Brush().SetStyle(graphics::bsSolid);
+      canvas.FillRect({padding.left, vt, padding.right, vt + vh});
+    }
+  }
+  IndentManager& cellMgr = MyCell->IMgr ? *MyCell->IMgr : iMgr;
+  const void* savedId = cellMgr.CurrentID;
+  cellMgr.CurrentID = this;
+  x += Indent;
+  if (Positioning == posRelative) DrawTheList(canvas, aRect, NewWidth, x, xl + ml + bl + pl, y + mt + bt + pt);
+  else if (Positioning == posAbsolute) DrawTheList(canvas, aRect, NewWidth, x, xl + ml + bl, y + mt + bt);
+  else DrawTheList(canvas, aRect, NewWidth, x, xRef, yRef);
+  cellMgr.CurrentID = savedId;
+  PaintBoxBorder(canvas, border, padding);
+}
+
+void TBlock::DrawTheList(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int xRef, int yRef) {
+  if (!MyCell->IMgr) return;
+  IndentManager& mgr = *MyCell->IMgr;
+  if (Positioning == posAbsolute && RefIMgr) {
+    const void* id = mgr.CurrentID;
+    mgr.Reset(RefIMgr->LfEdge, RefIMgr->LfEdge + mgr.Width);
+    mgr.CurrentID = id;
+  }
+  mgr.ClipWidth = clipWidth;
+  for (TSectionBase* item : DrawList) item->Draw1(canvas, aRect, mgr, x, xRef, yRef);
+}
+
+// Border lines belong to the borders' own painter; the plain-text road has
+// none.
+void TBlock::PaintBoxBorder(gdi::Canvas&, const gdi::Rect&, const gdi::Rect&) {}
+
+// --- the body
+
+TBodyBlock::TBodyBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell)
+    : TBlock(master, prop, anOwnerCell) {
+  Positioning = posStatic;
+  if (IsInt(prop.Props[BackgroundColor]) && std::get<int32_t>(prop.Props[BackgroundColor]) != clNone &&
+      std::get<int32_t>(prop.Props[BackgroundColor]) != NoValue)
+    master->SetBackground(std::get<int32_t>(prop.Props[BackgroundColor]) | PaletteRelativeFlag);
+}
+
+std::unique_ptr<TSectionBase> TBodyBlock::CreateCopy(TSectionList* master) const {
+  return std::make_unique<TBodyBlock>(master, *this);
+}
+
+int TBodyBlock::DrawLogic(gdi::Canvas& canvas, int, int y, int, int, int aWidth, int aHeight, int blHt,
+                          IndentManager& iMgr, int& maxWidth, int& curs) {
+  YDraw = y;
+  StartCurs = curs;
+  int autoCount = 0;
+  ResolveBoxValues(MargArrayO, aWidth, aHeight, MargArray, autoCount, EmSize, ExSize);
+  const int ml = MargArray[MarginLeft] == AutoValue ? 0 : MargArray[MarginLeft];
+  const int mr = MargArray[MarginRight] == AutoValue ? 0 : MargArray[MarginRight];
+  const int mt = MargArray[MarginTop], mb = MargArray[MarginBottom];
+  const int ls = ml + MargArray[PaddingLeft] + MargArray[BorderLeftWidth];
+  NewWidth = iMgr.Width - ls - mr - MargArray[PaddingRight] - MargArray[BorderRightWidth];
+  DrawTop = mt;
+  MyCell->IMgr = &iMgr;
+  const void* savedId = iMgr.CurrentID;
+  iMgr.CurrentID = this;
+  const int lfIndex = iMgr.SetLeftIndent(ls, y);
+  const int rtIndex = iMgr.SetRightIndent(ls + NewWidth, y);
+  ContentTop = y + mt + MargArray[PaddingTop] + MargArray[BorderTopWidth];
+  ContentLeft = ls;
+  int scrollWidth = 0;
+  MyCell->DoLogicX(canvas, ls, ContentTop, 0, 0, NewWidth, aHeight - mt - mb, blHt, scrollWidth, curs);
+  Len = curs - StartCurs;
+  const int cb = std::max(ContentTop, MyCell->tcContentBot);
+  ContentBot = cb + MargArray[PaddingBottom] + MargArray[BorderBottomWidth] + mb;
+  DrawBot = std::max(cb, MyCell->tcDrawBot) + MargArray[PaddingBottom] + MargArray[BorderBottomWidth];
+  MyCell->tcDrawTop = 0;
+  MyCell->tcContentBot = 999000;
+  SectionHeight = DrawBot + mb - y;
+  iMgr.FreeLeftIndentRec(lfIndex);
+  iMgr.FreeRightIndentRec(rtIndex);
+  DrawHeight = std::max(iMgr.ImageBottom() - y, SectionHeight);
+  // The width the content needs, not the width it was given: a narrow
+  // document reports a narrow full display size.
+  maxWidth = scrollWidth + ls + mr + MargArray[PaddingRight] + MargArray[BorderRightWidth];
+  iMgr.CurrentID = savedId;
+  if (DrawList.empty()) DrawSort();
+  return SectionHeight;
+}
+
+int TBodyBlock::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int, int, int) {
+  const void* savedId = iMgr.CurrentID;
+  iMgr.CurrentID = this;
+  const int ml = MargArray[MarginLeft] == AutoValue ? 0 : MargArray[MarginLeft];
+  DrawTheList(canvas, aRect, NewWidth, iMgr.LfEdge + ml + MargArray[BorderLeftWidth] + MargArray[PaddingLeft],
+              iMgr.LfEdge, 0);
+  iMgr.CurrentID = savedId;
+  return YDraw + SectionHeight;
+}
+
+}  // namespace html

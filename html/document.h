@@ -1,0 +1,314 @@
+#pragma once
+// The document model of the HTML renderer: sections, the cells that hold
+// them, blocks, text sections and the section list at the root, with their
+// layout (DrawLogic / DoLogic) and their painting band by band (Draw1 / Draw).
+// Coordinates are pixels of the layout canvas, Y from the document's top.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/styles.h"
+#include "html/types.h"
+#include "html/utils.h"
+#include "html/values.h"
+#include "platform/gdi/gdi.h"
+#include "platform/rtl/exceptions.h"
+
+namespace gdi {
+class Canvas;
+}
+
+namespace html {
+
+class TSectionList;
+class TBlock;
+class TCellBasic;
+
+// A layout error of one section: the section is reported and dropped.
+class EProcessError : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+};
+
+// What the section list asks of the viewer that owns it.
+class TSectionListOwner {
+ public:
+  virtual ~TSectionListOwner() = default;
+  virtual void htProgress(int percent) = 0;
+  virtual void ReportLayoutError(const std::u16string& message) = 0;
+  virtual void BackgroundChanged() = 0;
+};
+
+class TSectionBase {
+ public:
+  explicit TSectionBase(TSectionList* master) : ParentSectionList(master) {}
+  // Copy for another section list.
+  TSectionBase(TSectionList* master, const TSectionBase& t);
+  virtual ~TSectionBase() = default;
+  TSectionBase(const TSectionBase&) = delete;
+  TSectionBase& operator=(const TSectionBase&) = delete;
+
+  virtual std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const = 0;
+  virtual int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                        IndentManager& iMgr, int& maxWidth, int& curs);
+  virtual int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef);
+  virtual void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max);
+  int YPosition() const { return ContentTop; }
+
+  TBlock* MyBlock = nullptr;
+  TSectionList* ParentSectionList;
+  int SectionHeight = 0, DrawHeight = 0, StartCurs = 0, Len = 0, ZIndex = 0;
+  int ContentTop = 999999999, ContentBot = 0, ContentLeft = 0, DrawTop = 0, DrawBot = 0, YDraw = 0;
+};
+
+// A list of sections that owns them.
+class TCellBasic {
+ public:
+  explicit TCellBasic(TSectionList* master) : MasterList(master) {}
+  TCellBasic(TSectionList* master, const TCellBasic& t2);
+  virtual ~TCellBasic();
+  TCellBasic(const TCellBasic&) = delete;
+  TCellBasic& operator=(const TCellBasic&) = delete;
+
+  // Finishes a text section still being filled; drops an empty one.
+  void Add(std::unique_ptr<TSectionBase> item, int tagIndex);
+  bool CheckLastBottomMargin();
+  virtual int DoLogic(gdi::Canvas& canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs);
+  virtual void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max);
+  virtual int Draw(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int y, int xRef, int yRef);
+  int Count() const { return static_cast<int>(Items.size()); }
+
+  std::vector<std::unique_ptr<TSectionBase>> Items;
+  TSectionList* MasterList;
+  int YValue = 0;
+  IndentManager* IMgr = nullptr;
+  int StartCurs = 0, Len = 0;
+  bool BkGnd = false;
+  Color BkColor = clNone;
+  int tcContentBot = 0, tcDrawTop = 0, tcDrawBot = 0;
+  std::u16string OwnersTag;
+  TBlock* Owner = nullptr;
+};
+
+// A cell with an indent manager of its own; the root derives from it.
+class TCell : public TCellBasic {
+ public:
+  explicit TCell(TSectionList* master);
+  TCell(TSectionList* master, const TCell& t);
+  ~TCell() override;
+  int DoLogic(gdi::Canvas& canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) override;
+  int Draw(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int y, int xRef, int yRef) override;
+  int DrawYY = 0;
+
+ private:
+  std::unique_ptr<IndentManager> own_;
+};
+
+// The content cell of a block.
+class TBlockCell : public TCellBasic {
+ public:
+  using TCellBasic::TCellBasic;
+  int DoLogicX(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int width, int aHeight, int blHt,
+               int& scrollWidth, int& curs);
+  int CellHeight = 0;
+};
+
+// One run of text in one font.
+class TFontObj {
+ public:
+  TFontObj(std::unique_ptr<TMyFont> f, int position);
+  TFontObj(const TFontObj& t);
+  void FontChanged();
+  void ReplaceFont(std::unique_ptr<TMyFont> f);
+
+  std::u16string Title;
+  int Pos;
+  std::unique_ptr<TMyFont> TheFont;
+  int FontHeight = 0, tmHeight = 0, tmMaxCharWidth = 0, Overhang = 0, Descent = 0;
+  AlignmentType SScript = ANone;
+};
+
+class TFontList {
+ public:
+  TFontList() = default;
+  TFontList(const TFontList& t);
+  TFontObj* GetFontObjAt(int posn, int& index) const;
+  TMyFont* GetFontAt(int posn, int& oHang) const;
+  int GetFontCountAt(int posn, int leng) const;
+  void Decrement(int n);
+  std::vector<std::unique_ptr<TFontObj>> Items;
+};
+
+struct LineRec {
+  int Start = 0;  // index of the line's first character in the section's text
+  int SpaceBefore = 0, SpaceAfter = 0, LineHt = 0, LineImgHt = 0, Ln = 0, Descent = 0, LineIndent = 0;
+  int DrawXX = 0, DrawWidth = 0, DrawY = 0, Spaces = 0, Extra = 0;
+  bool Shy = false;
+};
+
+// Placeholder characters of the text buffer.
+constexpr char16_t FmCtl = 2, ImgPan = 4, BrkCh = 8;
+
+// A run of inline content broken into lines.
+class TSection : public TSectionBase {
+ public:
+  TSection(TSectionList* master, TProperties& prop, TCellBasic* cell, bool firstItem);
+  TSection(TSectionList* master, const TSection& t);
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+
+  void AddTokenObj(const TokenObj& t, bool noBreak);
+  void ChangeFont(TProperties& prop);
+  virtual void ProcessText(int tagIndex);
+  void Finish();
+  bool Filling() const { return filling_; }
+  virtual bool IsPreformatted() const { return false; }
+
+  int FindCountThatFits1(gdi::Canvas& canvas, int start, int max, int x, int y, IndentManager& iMgr, int& imgHt);
+  int FindTextWidth(gdi::Canvas& canvas, int start, int n, bool removeSpaces);
+  void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) override;
+  int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                IndentManager& iMgr, int& maxWidth, int& curs) override;
+  int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
+
+  int SectionNumber = 0, ThisCycle = 0;
+  std::u16string BuffS;
+  std::u16string Brk;
+  std::vector<int32_t> XP;
+  TFontList Fonts;
+  struct IndexObj {
+    int Pos, Index;
+  };
+  std::vector<IndexObj> SIndexList;
+  std::vector<LineRec> Lines;
+  JustifyType Justify = Left;
+  ClearAttrType ClearAttr = clrNone;
+  int LineHeight = -1, DrawWidth = 0;
+  std::u16string AnchorName;
+  int StoredMin = 0, StoredMax = 0;
+  int FirstLineIndent = 0, FLPercent = 0;
+  bool BreakWord = false;
+
+ protected:
+  void DeleteChar(int i);
+  // Lays the lines out from the start pointer on.
+  int LayoutLines(gdi::Canvas& canvas, int x, int y, int aWidth, IndentManager& iMgr, int& maxWidth, bool oneLine);
+  void FinishLine(gdi::Canvas& canvas, int start, int n, int x, int& y, IndentManager& iMgr, bool first, bool last,
+                  int imgHt, int& lowest);
+  void DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManager& iMgr, int x, int y);
+  bool filling_ = true;
+};
+
+// Pre-formatted text: lines end only at line ends.
+class TPreFormated : public TSection {
+ public:
+  using TSection::TSection;
+  TPreFormated(TSectionList* master, const TPreFormated& t) : TSection(master, t) {}
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  bool IsPreformatted() const override { return true; }
+  void ProcessText(int tagIndex) override;
+  void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) override;
+  int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                IndentManager& iMgr, int& maxWidth, int& curs) override;
+};
+
+// A CSS box around a cell of sections.
+class TBlock : public TSectionBase {
+ public:
+  TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell);
+  TBlock(TSectionList* master, const TBlock& t2);
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+
+  void CollapseMargins();
+  void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) override;
+  virtual int FindWidth(gdi::Canvas& canvas, int aWidth, int aHeight, int autoCount);
+  int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                IndentManager& iMgr, int& maxWidth, int& curs) override;
+  void DrawSort();
+  int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
+  void DrawBlock(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int y, int xRef, int yRef);
+  void DrawTheList(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int xRef, int yRef);
+  virtual void PaintBoxBorder(gdi::Canvas& canvas, const gdi::Rect& oRect, const gdi::Rect& iRect);
+  virtual bool IsBody() const { return false; }
+
+  TMarginArray MargArray{};
+  std::unique_ptr<TBlockCell> MyCell;
+  int EmSize = 0, ExSize = 0;
+  Color FGColor = 0;
+  BorderStyleType BorderStyle = bssNone;
+  AlignmentType FloatLR = ANone;
+  ClearAttrType ClearAttr = clrNone;
+  PositionType Positioning = posStatic;
+  VisibilityType Visibility = viVisible;
+  bool BottomAuto = false, BreakBefore = false, BreakAfter = false, KeepIntact = false, DisplayNone = false;
+  bool HideOverflow = false;
+  JustifyType Justify = Left;
+  TVMarginArray MargArrayO;
+  TCellBasic* OwnerCell = nullptr;
+  std::u16string TagClass;
+  int NewWidth = 0, ClearAddon = 0, Indent = 0, TopP = 0, LeftP = 0, ClientContentBot = 0;
+  std::vector<TSectionBase*> DrawList;
+  gdi::Rect MyRect{};
+  std::u16string BlockTitle;
+  IndentManager* RefIMgr = nullptr;
+
+ protected:
+  std::unique_ptr<IndentManager> ownIMgr_;
+};
+
+// The BODY element's block: spans the whole layout width.
+class TBodyBlock : public TBlock {
+ public:
+  TBodyBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell);
+  TBodyBlock(TSectionList* master, const TBodyBlock& t2) : TBlock(master, t2) {}
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                IndentManager& iMgr, int& maxWidth, int& curs) override;
+  int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
+  bool IsBody() const override { return true; }
+};
+
+// The root of one laid-out document.
+class TSectionList : public TCell {
+ public:
+  explicit TSectionList(TSectionListOwner* owner);
+  // The copy for measuring and paging; shares nothing it must outlive but
+  // the owner.
+  explicit TSectionList(const TSectionList& t);
+  ~TSectionList() override;
+
+  void Clear();
+  void SetFonts(const std::u16string& name, const std::u16string& preName, int aSize, Color aColor, Color aHotSpot,
+                Color aVisitedColor, Color aActiveColor, Color aBackground, bool lnksActive, bool linkUnderLine,
+                uint8_t aCharSet, int marginHeight, int marginWidth);
+  void SetBackground(Color aBackground);
+  int DoLogic(gdi::Canvas& canvas, int y, int width, int aHeight, int blHt, int& scrollWidth, int& curs) override;
+  int Draw(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int y, int xRef, int yRef) override;
+  void SetYOffset(int y);
+  void ReportLayoutError(const std::u16string& message);
+  void Progress(int percent);
+
+  bool ShowImages = true, Printing = false;
+  int YOff = 0;
+  bool YOffChange = false, NoPartialLine = false;
+  int SelB = 0, SelE = 0;
+  std::u16string PreFontName;
+  Color LinkVisitedColor = 0, LinkActiveColor = 0, HotSpotColor = 0;
+  bool PrintTableBackground = false, PrintBackground = false, PrintMonoBlack = false;
+  TSectionListOwner* TheOwner;
+  Color BackGround = 0;
+  int PageBottom = 0;
+  bool PageShortened = false;
+  bool LinksActive = false, ShowDummyCaret = false;
+  std::unique_ptr<TStyleList> Styles;
+  int* FirstLineHtPtr = nullptr;
+  int SectionCount = 0, CycleNumber = 0, ProgressStart = 0;
+  bool IsCopy = false, NoOutput = false;
+  bool FirstPageItem = false, StopTab = false;
+  int TableNestLevel = 0;
+  bool InLogic2 = false;
+  int LinkPage = 0;
+  double ScaleX = 1.0, ScaleY = 1.0;
+  bool SkipDraw = false;
+};
+
+}  // namespace html

@@ -1,0 +1,597 @@
+#include <algorithm>
+
+#include "html/document.h"
+#include "platform/gdi/canvas.h"
+
+namespace html {
+
+namespace {
+
+bool IsBreakChar(char16_t c) { return c == FmCtl || c == ImgPan || c == BrkCh || c == u' ' || c == u'-' || c == u'?'; }
+bool IsWide(char16_t c) { return c > 0x2FFF; }
+
+}  // namespace
+
+// --- font runs
+
+TFontObj::TFontObj(std::unique_ptr<TMyFont> f, int position) : Pos(position), TheFont(std::move(f)) { FontChanged(); }
+
+TFontObj::TFontObj(const TFontObj& t)
+    : Title(t.Title), Pos(t.Pos), TheFont(std::make_unique<TMyFont>(*t.TheFont)), SScript(t.SScript) {
+  FontChanged();
+}
+
+void TFontObj::FontChanged() {
+  tmHeight = TheFont->tmHeight;
+  tmMaxCharWidth = TheFont->tmMaxCharWidth;
+  FontHeight = TheFont->tmHeight + TheFont->tmExternalLeading;
+  Descent = TheFont->tmDescent;
+  Overhang = TheFont->Style().Has(graphics::FontStyle::fsItalic) ? TheFont->tmHeight / 10 : 0;
+  TheFont->SetCharset(TheFont->tmCharset);
+}
+
+void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> f) {
+  TheFont = std::move(f);
+  FontChanged();
+}
+
+TFontList::TFontList(const TFontList& t) {
+  Items.reserve(t.Items.size());
+  for (const auto& f : t.Items) Items.push_back(std::make_unique<TFontObj>(*f));
+}
+
+TFontObj* TFontList::GetFontObjAt(int posn, int& index) const {
+  index = -1;
+  // Runs ascend by position: the last one at or before posn.
+  auto it = std::upper_bound(Items.begin(), Items.end(), posn,
+                             [](int p, const std::unique_ptr<TFontObj>& f) { return p < f->Pos; });
+  if (it == Items.begin()) return Items.empty() ? nullptr : Items.front().get();
+  index = static_cast<int>(it - Items.begin()) - 1;
+  return Items[static_cast<size_t>(index)].get();
+}
+
+TMyFont* TFontList::GetFontAt(int posn, int& oHang) const {
+  int index;
+  TFontObj* f = GetFontObjAt(posn, index);
+  oHang = f ? f->Overhang : 0;
+  return f ? f->TheFont.get() : nullptr;
+}
+
+int TFontList::GetFontCountAt(int posn, int leng) const {
+  auto it = std::upper_bound(Items.begin(), Items.end(), posn,
+                             [](int p, const std::unique_ptr<TFontObj>& f) { return p < f->Pos; });
+  return it == Items.end() ? leng - posn : (*it)->Pos - posn;
+}
+
+void TFontList::Decrement(int n) {
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (Items[i]->Pos > n) --Items[i]->Pos;
+    if (i > 0 && Items[i]->Pos == Items[i - 1]->Pos) {
+      Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i) - 1);
+      --i;
+    }
+  }
+}
+
+// --- filling
+
+TSection::TSection(TSectionList* master, TProperties& prop, TCellBasic*, bool firstItem) : TSectionBase(master) {
+  auto font = std::make_unique<TFontObj>(prop.GetFont(), 0);
+  font->Title = prop.PropTitle;
+  LineHeight = prop.GetLineHeight(font->tmHeight);
+  Fonts.Items.push_back(std::move(font));
+  if (firstItem) {
+    bool percent = false;
+    FirstLineIndent = prop.GetTextIndent(percent);
+    if (percent) FLPercent = std::min(FirstLineIndent, 90);
+  }
+  ClearAttrType clr;
+  if (prop.GetClear(clr)) ClearAttr = clr;
+  const std::u16string align = prop.Text(TextAlign);
+  Justify = align == u"right" ? Right : align == u"center" ? Centered : align == u"justify" ? FullJustify : Left;
+  BreakWord = prop.Text(WordWrap) == u"break-word";
+}
+
+TSection::TSection(TSectionList* master, const TSection& t)
+    : TSectionBase(master, t),
+      BuffS(t.BuffS),
+      Brk(t.Brk),
+      Fonts(t.Fonts),
+      Justify(t.Justify),
+      ClearAttr(t.ClearAttr),
+      LineHeight(t.LineHeight),
+      FirstLineIndent(t.FirstLineIndent),
+      FLPercent(t.FLPercent),
+      BreakWord(t.BreakWord),
+      filling_(false) {
+  Len = t.Len;
+  SectionNumber = t.SectionNumber;
+}
+
+std::unique_ptr<TSectionBase> TSection::CreateCopy(TSectionList* master) const {
+  return std::make_unique<TSection>(master, *this);
+}
+
+void TSection::AddTokenObj(const TokenObj& t, bool noBreak) {
+  if (t.Leng() == 0) return;
+  BuffS += t.C;
+  XP.insert(XP.end(), t.I.begin(), t.I.end());
+  Brk.append(static_cast<size_t>(t.Leng()), noBreak || IsPreformatted() ? u'n' : u'y');
+}
+
+void TSection::ChangeFont(TProperties& prop) {
+  const int at = static_cast<int>(BuffS.size());
+  auto font = prop.GetFont();
+  if (!Fonts.Items.empty() && Fonts.Items.back()->Pos == at) {
+    Fonts.Items.back()->ReplaceFont(std::move(font));
+    Fonts.Items.back()->Title = prop.PropTitle;
+  } else {
+    auto run = std::make_unique<TFontObj>(std::move(font), at);
+    run->Title = prop.PropTitle;
+    Fonts.Items.push_back(std::move(run));
+  }
+}
+
+void TSection::DeleteChar(int i) {
+  BuffS.erase(static_cast<size_t>(i), 1);
+  Brk.erase(static_cast<size_t>(i), 1);
+  if (static_cast<size_t>(i) < XP.size()) XP.erase(XP.begin() + i);
+  Fonts.Decrement(i);
+}
+
+void TSection::ProcessText(int tagIndex) {
+  while (!BuffS.empty() && BuffS[0] == u' ') DeleteChar(0);
+  for (int i = static_cast<int>(BuffS.size()) - 1; i >= 0; --i)
+    if (BuffS[static_cast<size_t>(i)] == 0xAD) {
+      if (i > 0 && Brk[static_cast<size_t>(i) - 1] != u'n') Brk[static_cast<size_t>(i) - 1] = u's';
+      DeleteChar(i);
+    }
+  for (int i = static_cast<int>(BuffS.size()) - 2; i >= 0; --i)
+    if (BuffS[static_cast<size_t>(i)] == u' ' && BuffS[static_cast<size_t>(i) + 1] == u' ')
+      DeleteChar(Brk[static_cast<size_t>(i)] != u'n' ? i + 1 : i);
+  for (int i = static_cast<int>(BuffS.size()) - 1; i >= 0; --i) {
+    const size_t u = static_cast<size_t>(i);
+    if (BuffS[u] != BrkCh) continue;
+    if (u + 1 < BuffS.size() && BuffS[u + 1] == u' ') DeleteChar(i + 1);
+    if (i > 0 && BuffS[u - 1] == u' ') DeleteChar(i - 1);
+  }
+  if (BuffS.size() > 1 && BuffS.back() == BrkCh) DeleteChar(static_cast<int>(BuffS.size()) - 1);
+  if (BuffS.size() > 1 && BuffS.back() == u' ') DeleteChar(static_cast<int>(BuffS.size()) - 1);
+  if (!BuffS.empty() && BuffS != std::u16string(1, BrkCh) && BuffS.back() != u' ') {
+    const int old = static_cast<int>(BuffS.size());
+    BuffS.push_back(u' ');
+    Brk.push_back(u'y');
+    XP.push_back(tagIndex);
+    if (Fonts.Items.back()->Pos == old) Fonts.Items.back()->Pos = old + 1;
+  }
+  Finish();
+}
+
+void TSection::Finish() {
+  filling_ = false;
+  Len = static_cast<int>(BuffS.size());
+  if (Len > 0) {
+    Brk.push_back(u'y');
+    for (int i = 0; i < Len && static_cast<size_t>(i) < XP.size(); ++i)
+      if (i == 0 || XP[static_cast<size_t>(i)] != XP[static_cast<size_t>(i) - 1] + 1)
+        SIndexList.push_back({i, XP[static_cast<size_t>(i)]});
+    SectionNumber = ++ParentSectionList->SectionCount;
+  }
+  XP.clear();
+  XP.shrink_to_fit();
+}
+
+void TPreFormated::ProcessText(int) {
+  // An empty line stays empty: it is laid out as one line of its font.
+  if (!BuffS.empty()) {
+    const int old = static_cast<int>(BuffS.size());
+    if (Fonts.Items.back()->Pos == old) Fonts.Items.back()->Pos = old + 1;
+    BuffS.push_back(u' ');
+    Brk.push_back(u'n');
+    XP.push_back(XP.empty() ? 0 : XP.back() + 1);
+  }
+  Finish();
+}
+
+std::unique_ptr<TSectionBase> TPreFormated::CreateCopy(TSectionList* master) const {
+  return std::make_unique<TPreFormated>(master, *this);
+}
+
+// --- measuring
+
+int TSection::FindTextWidth(gdi::Canvas& canvas, int start, int n, bool removeSpaces) {
+  if (removeSpaces)
+    while (n > 0 && (BuffS[static_cast<size_t>(start + n - 1)] == u' ' ||
+                     BuffS[static_cast<size_t>(start + n - 1)] == BrkCh))
+      --n;
+  int width = 0;
+  while (n > 0) {
+    int oHang;
+    TMyFont* font = Fonts.GetFontAt(start, oHang);
+    const int run = std::min(n, Fonts.GetFontCountAt(start, Len));
+    canvas.SetFont(*font);
+    width += MeasureTextWidth(canvas, BuffS.data() + start, run) + oHang;
+    start += run;
+    n -= run;
+  }
+  return width;
+}
+
+int TSection::FindCountThatFits1(gdi::Canvas& canvas, int start, int max, int x, int y, IndentManager& iMgr,
+                                 int& imgHt) {
+  imgHt = 0;
+  int count = max;
+  bool brFound = false;
+  for (int i = 0; i < max; ++i)
+    if (BuffS[static_cast<size_t>(start + i)] == BrkCh) {
+      count = i;
+      brFound = true;
+      break;
+    }
+  if (brFound && count == 0) return 1;
+  int width = iMgr.RightSide(y) - iMgr.LeftIndent(y);
+  if (start == 0) width += FirstLineIndent;
+  (void)x;
+  if (start == 0 && !Fonts.Items.empty() &&
+      static_cast<long long>(width) >= static_cast<long long>(count) * Fonts.Items.front()->tmMaxCharWidth &&
+      Fonts.Items.size() == 1)
+    return brFound ? count + 1 : count;
+  int fitted = 0, p = start, left = count;
+  while (left > 0) {
+    int oHang;
+    TMyFont* font = Fonts.GetFontAt(p, oHang);
+    const int run = std::min(left, Fonts.GetFontCountAt(p, Len));
+    canvas.SetFont(*font);
+    int extent = 0;
+    int fit = FitTextCount(canvas, BuffS.data() + p, run, width, extent);
+    if (fit > 0 && fit < static_cast<int>(Brk.size()) - p && Brk[static_cast<size_t>(p + fit - 1)] == u's') {
+      const int hyphen = MeasureTextWidth(canvas, u"-", 1);
+      if (extent + hyphen > width) --fit;
+    }
+    fitted += fit;
+    if (fit < run) return fitted;
+    width -= extent + oHang;
+    p += run;
+    left -= run;
+  }
+  return brFound ? fitted + 1 : fitted;
+}
+
+void TSection::MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) {
+  if (StoredMin >= 1) {
+    min = StoredMin;
+    max = StoredMax;
+    return;
+  }
+  min = max = 0;
+  if (Len == 0) return;
+  auto firstLine = [&](int start, int w) {
+    if (start != 0) return w;
+    if (FLPercent != 0) return static_cast<int>(static_cast<long long>(w) * 100 / (100 - FLPercent));
+    return w + FirstLineIndent;
+  };
+  int segStart = 0;
+  for (int i = 0; i <= Len; ++i)
+    if (i == Len || BuffS[static_cast<size_t>(i)] == BrkCh) {
+      const bool last = i == Len;
+      max = std::max(max, firstLine(segStart, FindTextWidth(canvas, segStart, i - segStart, last)));
+      segStart = i + 1;
+    }
+  if (BreakWord) {
+    for (int i = 0; i < Len; ++i) min = std::max(min, FindTextWidth(canvas, i, 1, false));
+  } else {
+    int i = 0;
+    while (i < Len) {
+      while (i < Len && (BuffS[static_cast<size_t>(i)] == u' ' || BuffS[static_cast<size_t>(i)] == BrkCh ||
+                         BuffS[static_cast<size_t>(i)] == FmCtl || BuffS[static_cast<size_t>(i)] == ImgPan))
+        ++i;
+      if (i >= Len) break;
+      const int start = i;
+      for (;;) {
+        const char16_t c = BuffS[static_cast<size_t>(i)];
+        const char16_t b = Brk[static_cast<size_t>(i)];
+        ++i;
+        if (i >= Len) break;
+        if (IsWide(c) && b == u'y') break;
+        if (b == u'a' || b == u's') break;
+        const char16_t d = BuffS[static_cast<size_t>(i)];
+        if ((IsBreakChar(d) || IsWide(d)) && Brk[static_cast<size_t>(i)] == u'y' && d != u'-' && d != u'?') break;
+      }
+      int w = FindTextWidth(canvas, start, i - start, false);
+      if (Brk[static_cast<size_t>(i) - 1] == u's') w += MeasureTextWidth(canvas, u"-", 1);
+      min = std::max(min, firstLine(start, w));
+    }
+  }
+  min = std::max(min, 0);
+  StoredMin = std::max(min, 1);
+  StoredMax = max;
+}
+
+void TPreFormated::MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) {
+  if (BreakWord) {
+    TSection::MinMaxWidth(canvas, min, max);
+    return;
+  }
+  if (Len == 0) {
+    min = max = 0;
+    return;
+  }
+  if (StoredMax == 0) StoredMax = std::max(1, FindTextWidth(canvas, 0, Len, false));
+  max = StoredMax;
+  min = std::min(6000, max);
+}
+
+// --- layout
+
+void TSection::FinishLine(gdi::Canvas& canvas, int start, int n, int x, int& y, IndentManager& iMgr, bool first,
+                          bool last, int imgHt, int& lowest) {
+  LineRec lr;
+  bool hasText = n == 1 && BuffS[static_cast<size_t>(start)] == BrkCh;
+  for (int i = start; i < start + n && !hasText; ++i) {
+    const char16_t c = BuffS[static_cast<size_t>(i)];
+    if (c != FmCtl && c != ImgPan && c != BrkCh && !(c == u' ' && i == Len - 1)) hasText = true;
+  }
+  if (hasText) {
+    for (int p = start; p < start + n;) {
+      int index;
+      TFontObj* f = Fonts.GetFontObjAt(p, index);
+      lr.LineHt = std::max(lr.LineHt, f->FontHeight);
+      lr.Descent = std::max(lr.Descent, f->Descent);
+      p += std::max(1, Fonts.GetFontCountAt(p, Len));
+    }
+  }
+  int sb = 0, sa = 0;
+  if (LineHeight >= 0) {
+    const int d = LineHeight - lr.LineHt;
+    sb = d / 2;
+    sa = d - d / 2;
+  }
+  lr.Start = start;
+  lr.Ln = n;
+  lr.Shy = n > 0 && Brk[static_cast<size_t>(start + n - 1)] == u's';
+  const int r = iMgr.RightSide(y);
+  const int lf = iMgr.LeftIndent(y) + (first ? FirstLineIndent : 0);
+  if (Justify == Left) {
+    lr.LineIndent = lf - x;
+  } else {
+    int tw = FindTextWidth(canvas, start, n, true);
+    if (lr.Shy) tw += MeasureTextWidth(canvas, u"-", 1);
+    if (Justify == Centered) lr.LineIndent = (r + lf - tw) / 2 - x;
+    else if (Justify == Right) lr.LineIndent = r - x - tw;
+    else {
+      lr.LineIndent = lf - x;
+      if (!last) {
+        lr.Extra = r - lf - tw;
+        for (int i = start; i < start + n - 1; ++i)
+          if (BuffS[static_cast<size_t>(i)] == u' ' || BuffS[static_cast<size_t>(i)] == 0xA0) ++lr.Spaces;
+      }
+    }
+  }
+  lr.DrawWidth = r - lf;
+  lr.SpaceBefore = sb;
+  lr.SpaceAfter = sa;
+  lr.LineImgHt = std::max(lr.LineHt + sa + sb, imgHt);
+  lowest = std::max(lowest, y + lr.LineImgHt);
+  SectionHeight += lr.LineHt + sa + sb;
+  y += lr.LineHt + sa + sb;
+  Lines.push_back(lr);
+}
+
+int TSection::LayoutLines(gdi::Canvas& canvas, int x, int y, int aWidth, IndentManager& iMgr, int& maxWidth,
+                          bool oneLine) {
+  int p = 0, lowest = y;
+  while (p < Len) {
+    const int n = Len - p;
+    int imgHt = 0, take;
+    if (oneLine) {
+      take = n;
+    } else {
+      const int f = std::max(1, FindCountThatFits1(canvas, p, n, x, y, iMgr, imgHt));
+      if (f >= n) {
+        take = n;
+      } else {
+        const int cIdx = p + f - 1;
+        const char16_t c = BuffS[static_cast<size_t>(cIdx)];
+        const char16_t cb = Brk[static_cast<size_t>(cIdx)];
+        const char16_t d = BuffS[static_cast<size_t>(cIdx) + 1];
+        auto spacesAfter = [&](int from) {
+          while (from < Len && BuffS[static_cast<size_t>(from)] == u' ') ++from;
+          return from;
+        };
+        if (((c == FmCtl || c == ImgPan || c == u' ' || IsWide(c)) && cb != u'n') || c == BrkCh) {
+          take = spacesAfter(cIdx + 1) - p;
+        } else if (d == u' ' && Brk[static_cast<size_t>(cIdx) + 1] != u'n') {
+          take = spacesAfter(cIdx + 1) - p;
+        } else if ((d == FmCtl || d == ImgPan) && cb != u'n') {
+          take = f;
+        } else {
+          int k = cIdx;
+          for (; k >= p; --k) {
+            const char16_t ch = BuffS[static_cast<size_t>(k)];
+            const char16_t b = Brk[static_cast<size_t>(k)];
+            const bool nextWide = k + 1 < Len && IsWide(BuffS[static_cast<size_t>(k) + 1]);
+            if (((IsBreakChar(ch) || IsWide(ch) || nextWide) && b != u'n') || b == u'a' || b == u's') break;
+          }
+          if (k > p) {
+            take = spacesAfter(k + 1) - p;
+          } else if (BreakWord) {
+            take = f;
+          } else {
+            int e = cIdx;
+            for (; e < Len - 1; ++e) {
+              const char16_t ch = BuffS[static_cast<size_t>(e)];
+              const char16_t b = Brk[static_cast<size_t>(e)];
+              const char16_t nx = BuffS[static_cast<size_t>(e) + 1];
+              const bool candidate = ch == u'-' || ch == u'?' || b == u'a' || b == u's' || nx == FmCtl ||
+                                     nx == ImgPan || nx == BrkCh || nx == u' ' || IsWide(nx);
+              if (candidate && Brk[static_cast<size_t>(e) + 1] != u'n') break;
+            }
+            int end = spacesAfter(e + 1);
+            if (end < Len && BuffS[static_cast<size_t>(end)] == BrkCh) ++end;
+            take = std::min(end, Len) - p;
+            maxWidth = std::max(maxWidth, FindTextWidth(canvas, p, take, true));
+          }
+        }
+      }
+    }
+    take = std::clamp(take, 1, n);
+    FinishLine(canvas, p, take, x, y, iMgr, p == 0, p + take >= Len, imgHt, lowest);
+    p += take;
+  }
+  (void)aWidth;
+  return lowest;
+}
+
+int TSection::DrawLogic(gdi::Canvas& canvas, int x, int y, int, int, int aWidth, int, int, IndentManager& iMgr,
+                        int& maxWidth, int& curs) {
+  YDraw = ContentTop = DrawTop = y;
+  StartCurs = curs;
+  SectionHeight = 0;
+  Lines.clear();
+  if (Len == 0) {
+    int cl, cr;
+    iMgr.GetClearY(cl, cr);
+    int h = 0;
+    if (ClearAttr == clLeft) h = std::max(0, cl - y - 1);
+    else if (ClearAttr == clRight) h = std::max(0, cr - y - 1);
+    else if (ClearAttr == clAll) h = std::max({0, cl - y - 1, cr - y - 1});
+    DrawHeight = SectionHeight = h;
+    maxWidth = DrawWidth = 0;
+    ContentBot = DrawBot = y + h;
+    return h;
+  }
+  if (FLPercent != 0) FirstLineIndent = static_cast<int>(static_cast<long long>(aWidth) * FLPercent / 100);
+  DrawWidth = iMgr.RightSide(y) - x;
+  const int w = std::min(iMgr.RightSide(y) - iMgr.LeftIndent(y), aWidth);
+  maxWidth = w;
+  const int lowest = LayoutLines(canvas, x, y, aWidth, iMgr, maxWidth, IsPreformatted() && !BreakWord);
+  curs = StartCurs + Len;
+  if (ParentSectionList->FirstLineHtPtr && *ParentSectionList->FirstLineHtPtr == 0 && !Lines.empty())
+    *ParentSectionList->FirstLineHtPtr = YDraw + Lines[0].SpaceBefore + Lines[0].LineHt - Lines[0].Descent;
+  DrawHeight = std::max(lowest - YDraw, SectionHeight);
+  ContentBot = YDraw + SectionHeight;
+  DrawBot = YDraw + DrawHeight;
+  TSectionList* list = ParentSectionList;
+  if (!list->IsCopy && SectionNumber % 50 == 0 && ThisCycle != list->CycleNumber && list->SectionCount > 0)
+    list->Progress(list->ProgressStart + SectionNumber * (100 - list->ProgressStart) / list->SectionCount);
+  ThisCycle = list->CycleNumber;
+  return SectionHeight;
+}
+
+int TPreFormated::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight,
+                            int blHt, IndentManager& iMgr, int& maxWidth, int& curs) {
+  if (Len == 0) {
+    const int h = Fonts.Items.empty() ? 0 : Fonts.Items.front()->FontHeight;
+    StartCurs = curs;
+    Lines.clear();
+    ContentTop = DrawTop = YDraw = y;
+    SectionHeight = DrawHeight = h;
+    ContentBot = DrawBot = y + h;
+    maxWidth = 0;
+    return h;
+  }
+  if (BreakWord) return TSection::DrawLogic(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+  const int savedWidth = iMgr.Width;
+  iMgr.Width = 32000;
+  const int result = TSection::DrawLogic(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+  iMgr.Width = savedWidth;
+  int min = 0, max = 0;
+  MinMaxWidth(canvas, min, max);
+  maxWidth = max;
+  return result;
+}
+
+// --- painting
+
+void TSection::DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManager& iMgr, int x, int y) {
+  TSectionList& list = *ParentSectionList;
+  LineRec& lr = const_cast<LineRec&>(line);
+  lr.DrawY = y - line.LineHt;
+  int x1 = x + line.LineIndent;
+  lr.DrawXX = x1;
+  int n = line.Ln;
+  // No trailing space or line break at the line's end.
+  while (n > 0 && (BuffS[static_cast<size_t>(line.Start + n - 1)] == u' ' ||
+                   BuffS[static_cast<size_t>(line.Start + n - 1)] == BrkCh))
+    --n;
+  const gdi::HDC dc = canvas.Handle();
+  gdi::SetBkMode(dc, gdi::TRANSPARENT);
+  if (line.Spaces > 0 && line.Extra > 0) gdi::SetTextJustification(dc, line.Extra, line.Spaces);
+  const bool clipped = IsPreformatted() && !(MyBlock && MyBlock->HideOverflow);
+  const int clipRight = x + std::max(0, iMgr.ClipWidth);
+  for (int p = line.Start; p < line.Start + n;) {
+    int index;
+    TFontObj* f = Fonts.GetFontObjAt(p, index);
+    int run = std::min(line.Start + n - p, std::max(1, Fonts.GetFontCountAt(p, Len)));
+    TMyFont font = *f->TheFont;
+    if (list.Printing && !list.PrintTableBackground && (font.GetColor() & 0xE0E0) == 0xE0E0 && font.GetColor() >= 0)
+      font.SetColor(0xA0A0A0);
+    canvas.SetFont(font);
+    int yOffset = 0;
+    if (f->SScript == ASuper) yOffset = -(f->FontHeight / 3);
+    else if (f->SScript == ASub) yOffset = f->Descent / 2 + 1;
+    const int baseline = y + yOffset - line.Descent - list.YOff;
+    const bool shyEnd = line.Shy && p + run == line.Start + n;
+    std::u16string_view text(BuffS.data() + p, static_cast<size_t>(run));
+    std::u16string withHyphen;
+    if (shyEnd) {
+      withHyphen = std::u16string(text) + u"-";
+      text = withHyphen;
+    }
+    if (!list.NoOutput) {
+      canvas.TextWidth(u"");  // selects the font and its colour
+      if (clipped) {
+        // Characters that start right of the clip are never seen.
+        int extent = 0;
+        const int visible = clipRight - x1;
+        int keep = visible <= 0 ? 0 : FitTextCount(canvas, text.data(), static_cast<int>(text.size()), visible, extent);
+        keep = std::min(static_cast<int>(text.size()), keep + 1);
+        const gdi::Rect clip{iMgr.LfEdge, lr.DrawY - list.YOff - line.SpaceBefore,
+                             clipRight, y - list.YOff + line.SpaceAfter};
+        if (keep > 0) gdi::ExtTextOutW(dc, x1, baseline, gdi::ETO_CLIPPED, &clip, text.substr(0, keep), nullptr);
+      } else {
+        gdi::ExtTextOutW(dc, x1, baseline, 0, nullptr, text, nullptr);
+      }
+    }
+    x1 += MeasureTextWidth(canvas, BuffS.data() + p, run);
+    p += run;
+  }
+  gdi::SetTextJustification(dc, 0, 0);
+}
+
+int TSection::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int, int) {
+  const int result = YDraw + SectionHeight;
+  TSectionList& list = *ParentSectionList;
+  const int top = YDraw - list.YOff, bottom = YDraw + DrawHeight - list.YOff;
+  if (Len == 0 || top > aRect.bottom + 40 || bottom < aRect.top - 40) return result;
+  gdi::SetTextAlign(canvas.Handle(), gdi::TA_BASELINE);
+  const int pageH = aRect.bottom - aRect.top;
+  const bool absolute = MyBlock && MyBlock->Positioning == posAbsolute;
+  int y = YDraw;
+  for (const LineRec& line : Lines) {
+    const int full = line.SpaceBefore + line.LineHt + line.SpaceAfter;
+    bool draw;
+    if (list.Printing) {
+      const int lineBottom = y + line.LineImgHt;
+      if (lineBottom > list.PageBottom) {
+        draw = line.LineImgHt >= pageH || list.PageShortened || absolute;
+        if (!draw && y < list.PageBottom) list.PageBottom = y;
+      } else {
+        draw = aRect.top + list.YOff < lineBottom - 1;
+      }
+    } else {
+      draw = !(y - list.YOff > aRect.bottom + 40 || y + full - list.YOff < aRect.top - 40);
+    }
+    if (!draw) {
+      y += full;
+      continue;
+    }
+    y += line.SpaceBefore + line.LineHt;
+    DrawTheText(canvas, line, iMgr, x, y);
+    y += line.SpaceAfter;
+    list.FirstPageItem = false;
+  }
+  return result;
+}
+
+}  // namespace html

@@ -1,0 +1,413 @@
+#include "html/viewer.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "html/parser.h"
+#include "platform/gdi/canvas.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+
+namespace html {
+
+namespace {
+
+constexpr int crHourGlass = -11;
+
+// Layout and pages measure on one canvas kind, so that line breaks and the
+// advances recorded with the text agree.
+struct LayoutCanvas {
+  graphics::Metafile metafile;
+  std::unique_ptr<gdi::MetafileCanvas> canvas;
+  LayoutCanvas() {
+    metafile.SetWidth(16);
+    metafile.SetHeight(16);
+    canvas = std::make_unique<gdi::MetafileCanvas>(metafile);
+  }
+};
+
+void FillBand(gdi::Canvas& canvas, const gdi::Rect& r, graphics::Color color) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  canvas.Brush().SetColor(color);
+  canvas.Brush().SetStyle(graphics::bsSolid);
+  canvas.FillRect(r);
+}
+
+// The split at the first "#": file name and anchor.
+std::u16string FileNamePart(const std::u16string& name) { return name.substr(0, name.find(u'#')); }
+
+std::u16string FullPath(const std::u16string& name) {
+  if (name.empty()) return name;
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(rtl::ToUtf8(name), ec);
+  return ec ? name : rtl::FromUtf8(p.lexically_normal().string());
+}
+
+}  // namespace
+
+RARIDAzuvav::RARIDAzuvav(std::shared_ptr<ViewerHost> host)
+    : host_(host ? std::move(host) : std::make_shared<ViewerHost>()),
+      FSectionList(std::make_unique<TSectionList>(this)) {
+  sbWidth = host_->ScrollBarWidth();
+  width_ = host_->ClientWidth();
+  height_ = host_->ClientHeight();
+  FSectionList->ShowImages = true;
+  SethtOptions(20);
+  // The defaults reach the style sheet at the first load or Clear.
+}
+
+RARIDAzuvav::~RARIDAzuvav() = default;
+
+void RARIDAzuvav::SetDefPreFontName(const std::u16string& v) {
+  auto lower = [](std::u16string s) {
+    for (char16_t& c : s)
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+    return s;
+  };
+  if (lower(v) != lower(FSectionList->PreFontName)) {
+    FPreFontName = v;
+    FSectionList->PreFontName = v;
+  }
+}
+
+void RARIDAzuvav::SetDefBackground(graphics::Color color) {
+  if (FProcessing) return;
+  FBackGround = color;
+  FSectionList->SetBackground(color);
+  host_->Invalidate();
+}
+
+void RARIDAzuvav::SethtOptions(uint16_t options) {
+  FOptions = options;
+  auto has = [&](htOptionEnum o) { return (options >> o) & 1; };
+  FSectionList->LinksActive = has(htOverLinksActive);
+  FSectionList->PrintTableBackground = has(htPrintTableBackground) || has(htPrintBackground);
+  FSectionList->PrintBackground = has(htPrintBackground);
+  FSectionList->PrintMonoBlack = has(htPrintMonochromeBlack);
+  FSectionList->ShowDummyCaret = has(htShowDummyCaret);
+}
+
+void RARIDAzuvav::ChangeProcessing(bool on) {
+  if (FProcessing == on) return;
+  FProcessing = on;
+  if (OnProcessing) OnProcessing(this, on);
+}
+
+void RARIDAzuvav::htProgressInit() {
+  if (OnProgress) OnProgress(this, psStarting, 0);
+}
+
+void RARIDAzuvav::htProgress(int percent) {
+  if (OnProgress) OnProgress(this, psRunning, percent);
+}
+
+void RARIDAzuvav::htProgressEnd() {
+  if (OnProgress) OnProgress(this, psEnding, 100);
+}
+
+void RARIDAzuvav::ReportLayoutError(const std::u16string& message) {
+  host_->ReportError(message);
+  host_->Note(u"Section dropped by a layout error: " + message);
+}
+
+// --- loading
+
+void RARIDAzuvav::LoadFromFile(const std::u16string& fileName) { LoadFile(fileName, HTMLType); }
+
+void RARIDAzuvav::LoadTextFile(const std::u16string& fileName) { LoadFile(fileName, TextType); }
+
+void RARIDAzuvav::LoadFile(const std::u16string& fileName, ThtmlFileType ft) {
+  if (FProcessing || fileName.empty()) return;
+  LoadFileOfType(fileName, ft);
+}
+
+// Only a regular file is read, and only up to the size limit: a folder, a
+// device or a FIFO would read forever or block.
+std::u16string RARIDAzuvav::ReadSourceFile(const std::u16string& fileName) {
+  rtl::FileStream stream(fileName, rtl::fmOpenRead);
+  const int64_t size = stream.Seek(0, rtl::SeekOrigin::End);
+  if (size > kMaxFileSize) throw rtl::InOutError(u"The file is larger than 64 MiB: " + fileName);
+  stream.Seek(0, rtl::SeekOrigin::Beginning);
+  std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
+  int64_t got = 0;
+  while (got < size) {
+    const int64_t n = stream.Read(bytes.data() + got, size - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  bytes.resize(static_cast<size_t>(got));
+  return rtl::AnsiToWide(bytes);
+}
+
+void RARIDAzuvav::LoadFileOfType(const std::u16string& fileName, ThtmlFileType ft) {
+  const int savedCursor = host_->Cursor();
+  host_->SetCursor(crHourGlass);
+  const std::u16string name = FileNamePart(fileName);
+  ChangeProcessing(true);
+  auto restore = [&] {
+    host_->SetCursor(savedCursor);
+    htProgressEnd();
+    ChangeProcessing(false);
+  };
+  struct stat st {};
+  const std::string path = rtl::ToUtf8(name);
+  if (ft != ImgType) {
+    // The checks run before anything is cleared, so the previous document stays.
+    std::u16string message;
+    if (::stat(path.c_str(), &st) != 0) {
+      message = u"Can't locate file: " + name;
+    } else if (!S_ISREG(st.st_mode)) {
+      message = u"Not a regular file: " + name;
+    } else if (st.st_size > kMaxFileSize) {
+      message = u"The file is larger than 64 MiB: " + name;
+    }
+    if (!message.empty()) {
+      host_->SetCursor(savedCursor);
+      ChangeProcessing(false);
+      throw rtl::InOutError(message);
+    }
+  } else if (::stat(path.c_str(), &st) != 0) {
+    host_->SetCursor(savedCursor);
+    ChangeProcessing(false);
+    throw rtl::InOutError(u"Can't locate file: " + name);
+  }
+  FSectionList->ProgressStart = 75;
+  htProgressInit();
+  DontDraw = true;
+  try {
+    PrepareForLoad();
+    const std::u16string oldFile = FCurrentFile;
+    try {
+      FCurrentFile = FullPath(name);
+      FCurrentFileType = ft;
+      FDocumentSource = ft == ImgType ? std::u16string() : ReadSourceFile(name);
+      if (OnParseBegin) OnParseBegin(this, FDocumentSource);
+      THtmlParser parser(*FSectionList);
+      if (ft == TextType) parser.ParsePlainText(FDocumentSource);
+      // HTML markup and pictures are read by the markup parser, which this
+      // version does not have yet.
+      else throw docengine::EHtmlUnavailable();
+    } catch (...) {
+      FinishLoad();
+      DontDraw = false;
+      host_->Invalidate();
+      throw;
+    }
+    FinishLoad();
+    DontDraw = false;
+    host_->Invalidate();
+  } catch (...) {
+    DontDraw = false;
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void RARIDAzuvav::LoadTextStrings(const rtl::StringList& strings) { LoadDocumentText(strings.Text(), TextType); }
+
+void RARIDAzuvav::LoadTextFromString(const std::u16string& s) { LoadDocumentText(s, TextType); }
+
+void RARIDAzuvav::LoadDocumentText(const std::u16string& text, ThtmlFileType ft) {
+  if (FProcessing) return;
+  ChangeProcessing(true);
+  DontDraw = true;
+  try {
+    FCurrentFile.clear();
+    FCurrentFileType = ft;
+    FSectionList->ProgressStart = 75;
+    htProgressInit();
+    PrepareForLoad();
+    FDocumentSource = text;
+    if (OnParseBegin) OnParseBegin(this, FDocumentSource);
+    THtmlParser parser(*FSectionList);
+    if (ft == TextType) parser.ParsePlainText(FDocumentSource);
+    else throw docengine::EHtmlUnavailable();
+    FinishLoad();
+    host_->Invalidate();
+  } catch (...) {
+    htProgressEnd();
+    ChangeProcessing(false);
+    DontDraw = false;
+    throw;
+  }
+  htProgressEnd();
+  ChangeProcessing(false);
+  DontDraw = false;
+}
+
+void RARIDAzuvav::PrepareForLoad() {
+  FSectionList->Clear();
+  auto has = [&](htOptionEnum o) { return ((FOptions >> o) & 1) != 0; };
+  FSectionList->SetFonts(FFontName, FPreFontName, FFontSize, FFontColor, FHotSpotColor, FVisitedColor, FOverColor,
+                         FBackGround, has(htOverLinksActive), !has(htNoLinkUnderline), FCharset, FMarginHeight,
+                         FMarginWidth);
+}
+
+void RARIDAzuvav::FinishLoad() {
+  FTitle.clear();
+  FBase = FBaseEx;
+  FBaseTarget.clear();
+  if (OnParseEnd) OnParseEnd(this);
+  DontDraw = true;
+  try {
+    LayoutForWindow();
+  } catch (...) {
+    DontDraw = false;
+    throw;
+  }
+  DontDraw = false;
+}
+
+void RARIDAzuvav::LayoutForWindow() {
+  const int border = FBorderStyle == htNone ? 0 : 2;
+  const int w = width_ - border;
+  LayoutCanvas lc;
+  auto layout = [&](int width) {
+    ScrollWidth = 0;
+    int curs = 0;
+    FMaxVertical = FSectionList->DoLogic(*lc.canvas, 0, width, height_ - border, 0, ScrollWidth, curs);
+  };
+  auto needsVerticalBar = [&] {
+    if (height_ - border < FMaxVertical) return true;
+    return (FScrollBars == ssHorizontal || FScrollBars == ssBoth) && height_ - border - sbWidth <= FMaxVertical &&
+           width_ - sbWidth - border < ScrollWidth;
+  };
+  const bool showV = ((FOptions >> htShowVScroll) & 1) != 0;
+  if (FScrollBars == ssNone || FScrollBars == ssHorizontal) {
+    layout(w);
+  } else if (!showV && FDocumentSource.size() < 10000) {
+    layout(w);
+    if (needsVerticalBar()) {
+      layout(w - sbWidth);
+      if (!needsVerticalBar()) layout(w);
+    }
+  } else {
+    layout(w - sbWidth);
+  }
+}
+
+void RARIDAzuvav::Clear() {
+  if (FProcessing) return;
+  host_->StopTimer();
+  FSectionList->Clear();
+  auto has = [&](htOptionEnum o) { return ((FOptions >> o) & 1) != 0; };
+  FSectionList->SetFonts(FFontName, FPreFontName, FFontSize, FFontColor, FHotSpotColor, FVisitedColor, FOverColor,
+                         FBackGround, has(htOverLinksActive), !has(htNoLinkUnderline), FCharset, FMarginHeight,
+                         FMarginWidth);
+  FBase.clear();
+  FBaseEx.clear();
+  FBaseTarget.clear();
+  FTitle.clear();
+  FMaxVertical = 0;
+  host_->Invalidate();
+}
+
+// --- rendering
+
+docengine::TSize RARIDAzuvav::FullDisplaySize(int formatWidth) {
+  docengine::TSize size{0, 0};
+  if (formatWidth < 1) return size;
+  TSectionList copy(*FSectionList);
+  LayoutCanvas lc;
+  int cx = 0, curs = 0;
+  size.cy = copy.DoLogic(*lc.canvas, 0, formatWidth, 300, 0, cx, curs);
+  size.cx = std::min(cx, kMaxPageWidth);
+  return size;
+}
+
+std::unique_ptr<docengine::TgtMetafileList> RARIDAzuvav::MakePagedMetaFiles(int width, int height) {
+  if (FProcessing || FSectionList->Items.empty()) return nullptr;
+  width = std::clamp(width, 1, kMaxPageWidth);
+  height = std::max(height, 1);
+  TSectionList copy(*FSectionList);
+  copy.NoOutput = false;
+  copy.Printing = true;
+  auto result = std::make_unique<docengine::TgtMetafileList>();
+  int pageTop = 0, lastPageTop = 0, docHeight = 0;
+  const gdi::Rect pageRect{0, 0, width, height};
+  for (;;) {
+    if (static_cast<int>(result->size()) >= kMaxPages)
+      throw EExcessiveSizeError(u"The document needs more than 10,000 pages");
+    auto metafile = std::make_unique<graphics::Metafile>();
+    metafile->SetWidth(width);
+    metafile->SetHeight(height);
+    {
+      gdi::MetafileCanvas canvas(*metafile);
+      if (pageTop == 0) {
+        int scroll = 0, curs = 0;
+        docHeight = copy.DoLogic(canvas, 0, width, height, 0, scroll, curs);
+        // Every page ends at most one page height below its start.
+        if (static_cast<long long>(docHeight) > static_cast<long long>(kMaxPages) * height)
+          throw EExcessiveSizeError(u"The document needs more than 10,000 pages");
+      }
+      copy.SetYOffset(pageTop);
+      FillBand(canvas, {0, 0, width + 1, height}, copy.BackGround);
+      copy.Draw(canvas, pageRect, width, 0, 0, 0, 0);
+      // A page that made no progress is cut at its bottom rather than
+      // ending the document there.
+      if (copy.PageBottom <= pageTop) copy.PageBottom = pageTop + height;
+      FillBand(canvas, {0, copy.PageBottom - pageTop, width + 1, height + 1}, copy.BackGround);
+      canvas.Finish();
+    }
+    result->push_back(std::move(metafile));
+    pageTop = copy.PageBottom;
+    ++copy.LinkPage;
+    host_->ProcessPendingMessages();
+    if (pageTop >= docHeight || pageTop <= lastPageTop) break;
+    lastPageTop = pageTop;
+  }
+  return result;
+}
+
+std::unique_ptr<graphics::Metafile> RARIDAzuvav::MakeMetaFile(int yTop, int formatWidth, int width, int height) {
+  if (FProcessing || FSectionList->Items.empty()) return nullptr;
+  if (height > 4000) throw EExcessiveSizeError(u"Vertical Height exceeds 4000");
+  try {
+    TSectionList copy(*FSectionList);
+    auto metafile = std::make_unique<graphics::Metafile>();
+    metafile->SetWidth(width);
+    metafile->SetHeight(height);
+    {
+      gdi::MetafileCanvas canvas(*metafile);
+      int scroll = 0, curs = 0;
+      copy.DoLogic(canvas, 0, formatWidth, height, 0, scroll, curs);
+      FillBand(canvas, {0, 0, width, height}, copy.BackGround);
+      copy.SetYOffset(std::max(0, yTop));
+      copy.Draw(canvas, {0, 0, width, height}, 6000, 0, 0, 0, 0);
+      canvas.Finish();
+    }
+    return metafile;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<graphics::Bitmap> RARIDAzuvav::MakeBitmap(int yTop, int formatWidth, int width, int height) {
+  if (FProcessing || FSectionList->Items.empty()) return nullptr;
+  if (height > 4000) throw EExcessiveSizeError(u"Vertical Height exceeds 4000");
+  try {
+    TSectionList copy(*FSectionList);
+    auto bitmap = std::make_unique<graphics::Bitmap>(width, height, graphics::pf24bit);
+    {
+      std::unique_ptr<gdi::Canvas> canvas = gdi::BitmapCanvas(*bitmap);
+      int scroll = 0, curs = 0;
+      copy.DoLogic(*canvas, 0, formatWidth, height, 300, scroll, curs);
+      FillBand(*canvas, {0, 0, width, height}, copy.BackGround);
+      copy.SetYOffset(std::max(0, yTop));
+      copy.Draw(*canvas, {0, 0, width, height}, 6000, 0, 0, 0, 0);
+    }
+    return bitmap;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void InstallViewerFactory() {
+  docengine::SetPagedMetafileSourceFactory([] { return std::make_unique<RARIDAzuvav>(); });
+}
+
+}  // namespace html
