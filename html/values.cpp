@@ -226,7 +226,10 @@ bool ColorFromText(std::u16string_view text, bool needPound, Color& color) {
   if (text.empty()) return false;
   const std::u16string s = Lower(Trimmed(text));
   ColorCache& cache = Cache();
-  if (cache.valid && s == cache.text) {
+  // A bare hexadecimal text is no colour where a "#" is needed, whatever
+  // the cache holds from a caller that needed none.
+  const bool bareHex = needPound && s.find(u'#') == std::u16string::npos;
+  if (cache.valid && s == cache.text && !bareHex) {
     color = cache.color;
     return true;
   }
