@@ -6,8 +6,99 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/exceptions.h"
 
 namespace html {
+
+void TokenObj::Remove(int n) {
+  if (n < 1 || n > Leng()) return;
+  C.erase(static_cast<size_t>(n) - 1, 1);
+  I.erase(I.begin() + (n - 1));
+}
+
+void TokenObj::Replace(int n, char16_t ch) {
+  if (n < 1 || n > Leng()) return;
+  C[static_cast<size_t>(n) - 1] = ch;
+}
+
+void TokenObj::AddString(const TCharCollection& s, unsigned codePage) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(s.Size()));
+  for (char16_t c : s.AsString()) bytes.push_back(static_cast<char>(c & 0xFF));
+  const std::u16string wide = BytesToWide(codePage, bytes);
+  const std::vector<int32_t>& indices = s.Indices();
+  if (wide.size() == bytes.size()) {
+    for (size_t k = 0; k < wide.size(); ++k) AddUnicodeChar(wide[k], indices[k]);
+    return;
+  }
+  size_t at = 0;
+  for (char16_t ch : wide) {
+    if (at >= bytes.size()) break;
+    AddUnicodeChar(ch, indices[at]);
+    const int len = CharByteLength(codePage, bytes, at);
+    if (len == 0) break;
+    at += static_cast<size_t>(len);
+  }
+}
+
+std::u16string BytesToWide(unsigned codePage, std::string_view bytes) {
+  std::u16string wide;
+  try {
+    wide = rtl::MultiByteToWide(codePage, bytes);
+  } catch (const rtl::ConvertError&) {
+  }
+  if (wide.empty() && !bytes.empty()) wide = rtl::AnsiToWide(bytes);
+  return wide;
+}
+
+std::string WideToBytes(unsigned codePage, std::u16string_view text) {
+  std::string bytes;
+  try {
+    bytes = rtl::WideToMultiByte(codePage, text);
+  } catch (const rtl::ConvertError&) {
+  }
+  if (bytes.empty() && !text.empty()) bytes = rtl::WideToAnsi(text);
+  return bytes;
+}
+
+int CharByteLength(unsigned codePage, std::string_view bytes, size_t at) {
+  if (at >= bytes.size() || bytes[at] == 0) return 0;
+  const unsigned char b = static_cast<unsigned char>(bytes[at]);
+  int len = 1;
+  if (codePage == rtl::CP_UTF8) {
+    if (b >= 0xC0 && b <= 0xDF) len = 2;
+    else if (b >= 0xE0 && b <= 0xEF) len = 3;
+    else if (b >= 0xF0 && b <= 0xF7) len = 4;
+  } else if (rtl::IsDBCSLeadByteEx(codePage, b) && at + 1 < bytes.size()) {
+    len = 2;
+  }
+  return static_cast<int>(std::min<size_t>(static_cast<size_t>(len), bytes.size() - at));
+}
+
+size_t FindWideSubstring(std::u16string_view s, std::u16string_view sub) {
+  if (sub.empty() || sub.size() > s.size()) return std::u16string_view::npos;
+  return s.find(sub);
+}
+
+int WidePos(std::u16string_view sub, std::u16string_view s) {
+  const size_t p = FindWideSubstring(s, sub);
+  return p == std::u16string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+int PosFrom(std::u16string_view sub, std::u16string_view s, int index) {
+  if (index <= 1) return WidePos(sub, s);
+  if (static_cast<size_t>(index) > s.size()) return 0;
+  const int p = WidePos(sub, s.substr(static_cast<size_t>(index) - 1));
+  return p == 0 ? 0 : p + index - 1;
+}
+
+std::u16string TrimWide(std::u16string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] < 33) ++a;
+  while (b > a && s[b - 1] < 33) --b;
+  return std::u16string(s.substr(a, b - a));
+}
 
 namespace {
 

@@ -3,6 +3,7 @@
 // measuring routines the layouts share.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gdi {
@@ -33,6 +34,12 @@ class TokenObj {
     I.clear();
   }
   const std::u16string& S() const { return C; }
+  // The n-th character (1-based); nothing past the end.
+  void Remove(int n);
+  void Replace(int n, char16_t ch);
+  // The bytes converted from the code page; each character keeps the source
+  // index of its first byte.
+  void AddString(const class TCharCollection& s, unsigned codePage);
 };
 
 // Raw source bytes (one character code 0..255 each) before their code page
@@ -55,6 +62,19 @@ class TCharCollection {
   std::u16string chars_;
   std::vector<int32_t> indices_;
 };
+
+// Code page conversions; an unknown code page or an empty result falls back
+// to the ANSI code page.
+std::u16string BytesToWide(unsigned codePage, std::string_view bytes);
+std::string WideToBytes(unsigned codePage, std::u16string_view text);
+// Bytes of the character starting at `at`; 0 at the end or at a zero byte.
+int CharByteLength(unsigned codePage, std::string_view bytes, size_t at);
+
+// Text routines. Positions from WidePos and PosFrom are 1-based, 0 when absent.
+size_t FindWideSubstring(std::u16string_view s, std::u16string_view sub);  // npos when absent
+int WidePos(std::u16string_view sub, std::u16string_view s);
+int PosFrom(std::u16string_view sub, std::u16string_view s, int index);
+std::u16string TrimWide(std::u16string_view s);
 
 struct IndentRec {
   int32_t X = 0, YT = 0, YB = 0;

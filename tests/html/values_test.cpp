@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "html/utils.h"
 #include "html/values.h"
 
 namespace {
@@ -113,6 +114,50 @@ TEST(HtmlValues, BoxValues) {
   EXPECT_EQ(m[MarginTop], 14);
   EXPECT_TRUE(topAuto);
   EXPECT_FALSE(bottomAuto);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlTokens, CodePageTextKeepsTheIndexOfEachCharactersFirstByte) {
+  struct Case {
+    unsigned codePage;
+    std::string bytes;
+    std::u16string text;
+    std::vector<int32_t> indices;
+  } cases[] = {
+      {1252, "a\x96z", u"a\u2013z", {10, 11, 12}},
+      {65001, "a\xC3\xA9\xE2\x82\xACz", u"a\u00E9\u20ACz", {10, 11, 13, 16}},
+      {932, "\x82\xA0x", u"\u3042x", {10, 12}},
+      {12345, "ab", u"ab", {10, 11}},  // unknown code page: the ANSI one
+  };
+  for (const Case& c : cases) {
+    html::TCharCollection bytes;
+    for (size_t i = 0; i < c.bytes.size(); ++i)
+      bytes.Add(static_cast<unsigned char>(c.bytes[i]), static_cast<int32_t>(10 + i));
+    html::TokenObj token;
+    token.AddString(bytes, c.codePage);
+    EXPECT_EQ(token.S(), c.text) << c.codePage;
+    EXPECT_EQ(token.I, c.indices) << c.codePage;
+  }
+}
+
+TEST(HtmlTokens, TextRoutines) {
+  EXPECT_EQ(html::WidePos(u"cd", u"abcdcd"), 3);
+  EXPECT_EQ(html::PosFrom(u"cd", u"abcdcd", 4), 5);
+  EXPECT_EQ(html::PosFrom(u"cd", u"abcdcd", 9), 0);
+  EXPECT_EQ(html::WidePos(u"", u"abc"), 0);
+  EXPECT_EQ(html::WidePos(u"abcd", u"abc"), 0);
+  EXPECT_EQ(html::TrimWide(u"\t x y \r\n"), u"x y");
+  html::TokenObj t;
+  t.AddUnicodeChar(u'a', 1);
+  t.AddUnicodeChar(u'b', 2);
+  t.Remove(3);
+  t.Replace(2, u'c');
+  t.Remove(1);
+  EXPECT_EQ(t.S(), u"c");
+  EXPECT_EQ(t.I, std::vector<int32_t>{2});
 }
 
 }  // namespace
