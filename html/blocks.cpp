@@ -297,6 +297,7 @@ int TBlock::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int
   }
   cellMgr->CurrentID = savedId;
   if (DrawList.empty()) DrawSort();
+  CheckFlowOrder();
   return r;
 }
 
@@ -306,8 +307,9 @@ void TBlock::DrawSort() {
     item->MyBlock = this;
     // Before the first item whose z-index is strictly greater: equal ones
     // keep document order.
-    auto it = std::find_if(DrawList.begin(), DrawList.end(),
-                           [&](const TSectionBase* s) { return s->ZIndex > item->ZIndex; });
+    // The list is sorted by z-index, so a binary search finds that place.
+    auto it = std::upper_bound(DrawList.begin(), DrawList.end(), item->ZIndex,
+                               [](int z, const TSectionBase* s) { return z < s->ZIndex; });
     DrawList.insert(it, item.get());
   }
 }
@@ -384,6 +386,13 @@ void TBlock::DrawBlock(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManage
       canvas.FillRect({padding.left, vt, padding.right, vt + vh});
     }
   }
+  // Hidden overflow: the content is clipped to the content box.
+  int savedDc = 0;
+  if (HideOverflow) {
+    savedDc = gdi::SaveDC(canvas.Handle());
+    gdi::IntersectClipRect(canvas.Handle(), padding.left + pl, padding.top + pt, padding.right - pr,
+                           padding.bottom - MargArray[PaddingBottom]);
+  }
   IndentManager& cellMgr = MyCell->IMgr ? *MyCell->IMgr : iMgr;
   const void* savedId = cellMgr.CurrentID;
   cellMgr.CurrentID = this;
@@ -392,6 +401,7 @@ void TBlock::DrawBlock(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManage
   else if (Positioning == posAbsolute) DrawTheList(canvas, aRect, NewWidth, x, xl + ml + bl, y + mt + bt);
   else DrawTheList(canvas, aRect, NewWidth, x, xRef, yRef);
   cellMgr.CurrentID = savedId;
+  if (savedDc) gdi::RestoreDC(canvas.Handle(), savedDc);
   PaintBoxBorder(canvas, border, padding);
 }
 
@@ -404,7 +414,30 @@ void TBlock::DrawTheList(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWi
     mgr.CurrentID = id;
   }
   mgr.ClipWidth = clipWidth;
-  for (TSectionBase* item : DrawList) item->Draw1(canvas, aRect, mgr, x, xRef, yRef);
+  auto begin = DrawList.begin(), end = DrawList.end();
+  if (flowOrdered_) {
+    // Sections wholly above or below the band neither paint nor move the
+    // page end: a long document is not walked whole for every page.
+    const TSectionList& list = *ParentSectionList;
+    const int top = list.YOff + aRect.top - 40, bottom = list.YOff + aRect.bottom + 40;
+    begin = std::lower_bound(begin, end, top, [](const TSectionBase* s, int y) { return s->DrawBot < y; });
+    end = std::upper_bound(begin, end, bottom, [](int y, const TSectionBase* s) { return y < s->YDraw; });
+  }
+  for (auto it = begin; it != end; ++it) (*it)->Draw1(canvas, aRect, mgr, x, xRef, yRef);
+}
+
+void TBlock::CheckFlowOrder() {
+  flowOrdered_ = true;
+  const TSectionBase* last = nullptr;
+  for (const TSectionBase* item : DrawList) {
+    const auto* block = dynamic_cast<const TBlock*>(item);
+    if (item->ZIndex != 0 || (block && (block->Positioning != posStatic || block->FloatLR != ANone)) ||
+        (last && (item->YDraw < last->YDraw || item->DrawBot < last->DrawBot))) {
+      flowOrdered_ = false;
+      return;
+    }
+    last = item;
+  }
 }
 
 // Border lines belong to the borders' own painter; the plain-text road has
@@ -461,6 +494,7 @@ int TBodyBlock::DrawLogic(gdi::Canvas& canvas, int, int y, int, int, int aWidth,
   maxWidth = scrollWidth + ls + mr + MargArray[PaddingRight] + MargArray[BorderRightWidth];
   iMgr.CurrentID = savedId;
   if (DrawList.empty()) DrawSort();
+  CheckFlowOrder();
   return SectionHeight;
 }
 

@@ -252,7 +252,11 @@ class TBlock : public TSectionBase {
   IndentManager* RefIMgr = nullptr;
 
  protected:
+  // After a layout: whether the paint order is the flow order, every section
+  // below the one before it.
+  void CheckFlowOrder();
   std::unique_ptr<IndentManager> ownIMgr_;
+  bool flowOrdered_ = false;
 };
 
 // The BODY element's block: spans the whole layout width.

@@ -6,7 +6,7 @@ THtmlParser::THtmlParser(TSectionList& sectionList) : sectionList_(sectionList) 
 
 THtmlParser::~THtmlParser() = default;
 
-int32_t THtmlParser::CodePage() const { return propStack_.empty() ? 1252 : propStack_.front()->CodePage; }
+int32_t THtmlParser::CodePage() const { return codePage_; }
 
 void THtmlParser::ResetParser() {
   currentCell_ = &sectionList_;
@@ -34,6 +34,7 @@ void THtmlParser::ResetParser() {
     sourceIndex_ = 2;
     utf8_ = true;
   }
+  codePage_ = propStack_.front()->CodePage;
   readPos_ = 0;
   lineEnd_ = LineEnd::None;
   auto body = std::make_unique<TBodyBlock>(&sectionList_, *propStack_.front(), currentCell_);

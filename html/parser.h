@@ -47,6 +47,7 @@ class THtmlParser {
   char16_t LCh = 0, Ch = 0;
   bool inScript_ = false;
   bool utf8_ = false;
+  int32_t codePage_ = 1252;
   std::vector<std::unique_ptr<TProperties>> propStack_;
   TCellBasic* currentCell_ = nullptr;
   std::unique_ptr<TSection> section_;

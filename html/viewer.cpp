@@ -186,7 +186,10 @@ void RARIDAzuvav::LoadFileOfType(const std::u16string& fileName, ThtmlFileType f
       FDocumentSource = ft == ImgType ? std::u16string() : ReadSourceFile(name);
       if (OnParseBegin) OnParseBegin(this, FDocumentSource);
       THtmlParser parser(*FSectionList);
-      if (ft == TextType) parser.ParsePlainText(FDocumentSource);
+      if (ft == TextType) {
+        parser.ParsePlainText(FDocumentSource);
+        FCodePage = parser.CodePage();
+      }
       // HTML markup and pictures are read by the markup parser, which this
       // version does not have yet.
       else throw docengine::EHtmlUnavailable();
@@ -224,8 +227,9 @@ void RARIDAzuvav::LoadDocumentText(const std::u16string& text, ThtmlFileType ft)
     FDocumentSource = text;
     if (OnParseBegin) OnParseBegin(this, FDocumentSource);
     THtmlParser parser(*FSectionList);
-    if (ft == TextType) parser.ParsePlainText(FDocumentSource);
-    else throw docengine::EHtmlUnavailable();
+    if (ft != TextType) throw docengine::EHtmlUnavailable();
+    parser.ParsePlainText(FDocumentSource);
+    FCodePage = parser.CodePage();
     FinishLoad();
     host_->Invalidate();
   } catch (...) {

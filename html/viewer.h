@@ -112,6 +112,7 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   ThtmlFileType CurrentFileType() const { return FCurrentFileType; }
   const std::u16string& DocumentTitle() const { return FTitle; }
   int MaxVertical() const { return FMaxVertical; }
+  int CodePage() const { return FCodePage; }
   TSectionList& SectionList() { return *FSectionList; }
   ViewerHost& Host() { return *host_; }
   int Width() const { return width_; }

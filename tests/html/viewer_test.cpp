@@ -209,6 +209,12 @@ TEST(HtmlViewer, NulsBecomeSpacesUpToAHundredThenEndTheText) {
   EXPECT_EQ(texts[0].text, u"AB");  // the hundred spaces trail and are not drawn
   EXPECT_EQ(viewer.CurrentFile(), U(file));
   EXPECT_EQ(viewer.CurrentFileType(), html::TextType);
+  EXPECT_EQ(viewer.CodePage(), 0);  // the system code page
+  // A UTF-8 byte-order mark sets the document's code page; plain text is
+  // still shown byte by byte.
+  testsupport::WriteFile(file, "\xEF\xBB\xBFtext");
+  viewer.LoadTextFile(U(file));
+  EXPECT_EQ(viewer.CodePage(), 65001);
 }
 
 TEST(HtmlViewer, LoadingReportsProgressAndProcessing) {
