@@ -1,5 +1,5 @@
 // Word to PDF and HTML to PDF sources to PDF files, without the window.
-//   convert_document [--out DIR] [--peers] FILE...
+//   convert_document [--out DIR] [--peers] [--html-text] FILE...
 // Each file takes the road the main window's operation takes for its type,
 // with that operation's default settings (all pages): ".doc", ".docx",
 // ".txt" and an RTF extension written in any other letter case than exactly
@@ -9,6 +9,9 @@
 // error naming it, and the others still convert; so does a file of a road
 // this tool does not take yet, and a file of no road at all. Each written
 // file gets a line on standard output.
+// With --html-text, ".txt" files take the HTML viewer's plain-text road
+// instead: the viewer loads the text and the HTML render interface plays its
+// pages into the PDF writer with the engine's default page.
 // With --peers, LibreOffice converts the same files into DIR/peers in one
 // call (after a discarded call that builds its profile in a temporary
 // folder), and its wall time and peak memory are printed beside ours.
@@ -29,6 +32,9 @@
 #include "bench/common/bench_util.h"
 #include "docs/framework/converter.h"
 #include "docs/readers/document_classes.h"
+#include "docengine/render_interfaces.h"
+#include "html/viewer.h"
+#include "pdfwriter/pdf_engine.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
@@ -37,7 +43,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Road { Converter, RichText, Html, None };
+enum class Road { Converter, RichText, Html, HtmlText, None };
+
+bool g_htmlText = false;
 
 // The extension as written decides, as in the program: only an all
 // lower-case ".rtf" takes the rich-text road.
@@ -46,6 +54,7 @@ Road RoadOf(const fs::path& file) {
   std::string lower = written;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (written == ".rtf") return Road::RichText;
+  if (g_htmlText && lower == ".txt") return Road::HtmlText;
   if (lower == ".doc" || lower == ".docx" || lower == ".txt" || lower == ".rtf") return Road::Converter;
   if (lower == ".htm" || lower == ".html") return Road::Html;
   return Road::None;
@@ -67,6 +76,24 @@ std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir
   return out;
 }
 
+// A text through the HTML viewer into DIR/<name>.pdf; the file written, or
+// none.
+std::vector<std::u16string> ConvertHtmlText(const std::string& file, const fs::path& dir) {
+  html::RARIDAzuvav viewer;
+  viewer.LoadTextFile(rtl::FromUtf8(file));
+  fs::create_directories(dir);
+  const fs::path out = dir / (fs::path(file).stem().string() + ".pdf");
+  {
+    pdfwriter::TgtPDFEngine engine;
+    engine.SetFileName(rtl::FromUtf8(out.string()));
+    docengine::TgtHtmlViewInterface render;
+    render.SetEngine(&engine);
+    render.RenderDocument(viewer);
+  }
+  if (!fs::exists(out)) return {};
+  return {rtl::FromUtf8(out.string())};
+}
+
 // The files on the converter's road, converted in this process; false when
 // any failed.
 bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
@@ -75,6 +102,7 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
     const char* missing = nullptr;
     switch (RoadOf(file)) {
       case Road::Converter: break;
+      case Road::HtmlText: break;
       case Road::RichText: missing = "the rich-text road (exactly \".rtf\") is not built yet"; break;
       case Road::Html: missing = "the HTML to PDF road is not built yet"; break;
       case Road::None: missing = "not a Word to PDF or HTML to PDF source"; break;
@@ -85,7 +113,8 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
       continue;
     }
     try {
-      const std::vector<std::u16string> written = Convert(file, dir);
+      const std::vector<std::u16string> written =
+          RoadOf(file) == Road::HtmlText ? ConvertHtmlText(file, dir) : Convert(file, dir);
       if (written.empty()) {
         Fail(file, "nothing written (an empty output list)");
         ok = false;
@@ -132,6 +161,8 @@ int main(int argc, char** argv) {
     if (bench::CommonOption(argc, argv, i, peers, runs)) continue;
     if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
       dir = argv[++i];
+    } else if (!std::strcmp(argv[i], "--html-text")) {
+      g_htmlText = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
@@ -140,7 +171,7 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: convert_document [--out DIR] [--peers] FILE...\n");
+    std::fprintf(stderr, "usage: convert_document [--out DIR] [--peers] [--html-text] FILE...\n");
     return 2;
   }
   // LibreOffice runs first, while this process is small: a child forked

@@ -1,5 +1,5 @@
-// End to end: a text file converted by the driver in a confined process,
-// judged by qpdf, pdfinfo and pdftotext.
+// End to end: a text file converted by bench/convert_document in a confined
+// process, judged by qpdf, pdfinfo and pdftotext.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 using testsupport::RunProgram;
 
 TEST(HtmlConversion, AThreeThousandLineTextBecomesAPdfWithEveryLineInOrder) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
   const fs::path dir = testsupport::MakeTempDir("e2e");
   std::string text;
   for (int i = 1; i <= 3000; ++i) text += "row " + std::to_string(i) + " of the text\n";
@@ -22,8 +24,7 @@ TEST(HtmlConversion, AThreeThousandLineTextBecomesAPdfWithEveryLineInOrder) {
   const fs::path pdf = dir / "lines.pdf";
 
   const testsupport::ConfinedRun run = testsupport::RunConfined(
-      {(testsupport::BinaryDir() / "tests/html/html_text_to_pdf").string(), (dir / "lines.txt").string(), pdf.string()},
-      300, dir);
+      {tool.string(), "--html-text", "--out", dir.string(), (dir / "lines.txt").string()}, 300, dir);
   ASSERT_EQ(run.run.code, 0) << run.run.out;
   EXPECT_TRUE(run.traced);
   EXPECT_FALSE(run.OpenedInternetSocket()) << run.trace;

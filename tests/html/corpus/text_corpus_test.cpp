@@ -26,13 +26,16 @@ std::vector<fs::path> CorpusTexts() {
 TEST(HtmlTextCorpus, EveryTextFileConverts) {
   const std::vector<fs::path> files = CorpusTexts();
   if (files.empty()) GTEST_SKIP() << "no corpus";
-  const fs::path dir = testsupport::MakeTempDir("corpus");
-  const fs::path driver = testsupport::BinaryDir() / "tests/html/html_text_to_pdf";
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
   std::vector<double> recalls;
   int n = 0;
   for (const fs::path& file : files) {
-    const fs::path pdf = dir / (std::to_string(n++) + ".pdf");
-    const testsupport::ConfinedRun run = testsupport::RunConfined({driver.string(), file.string(), pdf.string()}, 300, dir);
+    // A folder of its own: the corpus has several files named LICENSE.txt.
+    const fs::path dir = testsupport::MakeTempDir("corpus" + std::to_string(n++));
+    const fs::path pdf = dir / (file.stem().string() + ".pdf");
+    const testsupport::ConfinedRun run =
+        testsupport::RunConfined({tool.string(), "--html-text", "--out", dir.string(), file.string()}, 300, dir);
     EXPECT_EQ(run.run.code, 0) << file << run.run.out;
     EXPECT_FALSE(run.OpenedInternetSocket()) << file;
     EXPECT_FALSE(run.sanitizerReport) << file << run.run.out;
