@@ -98,7 +98,25 @@ void THtmlParser::Cleanup() {
   token_.Clear();
 }
 
+namespace {
+
+// Line ends as the reader counts them: CR LF and LF CR once.
+long long CountLines(const std::u16string& text) {
+  long long lines = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == 0) break;
+    if (c != u'\r' && c != u'\n') continue;
+    ++lines;
+    if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n') && text[i + 1] != c) ++i;
+  }
+  return lines;
+}
+
+}  // namespace
+
 void THtmlParser::ParsePlainText(const std::u16string& source) {
+  if (CountLines(source) > kMaxTextLines) throw rtl::Exception(u"The text has more than 1,000,000 lines");
   source_ = source;
   try {
     ResetParser();

@@ -28,6 +28,10 @@ class THtmlParser {
 
   // NULs become spaces, at most this many; the next one ends the text.
   static constexpr int kMaxNulsReplaced = 100;
+  // A text of more lines is refused before any is built: each line is a
+  // section of its own, and more than this cannot fit in the pages a
+  // conversion accepts at any usual page size.
+  static constexpr int kMaxTextLines = 1'000'000;
 
  private:
   void ResetParser();

@@ -55,6 +55,7 @@ RARIDAzuvav::RARIDAzuvav(std::shared_ptr<ViewerHost> host)
   width_ = host_->ClientWidth();
   height_ = host_->ClientHeight();
   FSectionList->ShowImages = true;
+  FSectionList->BackGround = FBackGround;
   SethtOptions(20);
   // The defaults reach the style sheet at the first load or Clear.
 }

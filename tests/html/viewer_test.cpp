@@ -217,6 +217,17 @@ TEST(HtmlViewer, NulsBecomeSpacesUpToAHundredThenEndTheText) {
   EXPECT_EQ(viewer.CodePage(), 65001);
 }
 
+TEST(HtmlViewer, ATextOfMoreThanAMillionLinesIsRefusedBeforeItIsBuilt) {
+  RARIDAzuvav viewer;
+  EXPECT_THROW(viewer.LoadTextFromString(std::u16string(1'000'000, u'\n')), rtl::Exception);
+  EXPECT_FALSE(viewer.Processing());
+  EXPECT_FALSE(viewer.MakePagedMetaFiles(500, 500));
+  viewer.LoadTextFromString(u"a\r\nb\n\rc");  // three lines
+  auto pages = viewer.MakePagedMetaFiles(500, 500);
+  ASSERT_TRUE(pages);
+  EXPECT_EQ(TextsOf(*(*pages)[0]).size(), 3u);
+}
+
 TEST(HtmlViewer, LoadingReportsProgressAndProcessing) {
   RARIDAzuvav viewer;
   std::vector<int> stages, processing;
