@@ -204,17 +204,17 @@ int TSection::FindTextWidth(gdi::Canvas& canvas, int start, int n, bool removeSp
     while (n > 0 && (BuffS[static_cast<size_t>(start + n - 1)] == u' ' ||
                      BuffS[static_cast<size_t>(start + n - 1)] == BrkCh))
       --n;
-  int width = 0;
+  long long width = 0;
   while (n > 0) {
     int oHang;
     TMyFont* font = Fonts.GetFontAt(start, oHang);
-    const int run = std::min(n, Fonts.GetFontCountAt(start, Len));
+    const int run = std::max(1, std::min(n, Fonts.GetFontCountAt(start, Len)));
     canvas.SetFont(*font);
     width += MeasureTextWidth(canvas, BuffS.data() + start, run) + oHang;
     start += run;
     n -= run;
   }
-  return width;
+  return static_cast<int>(std::min<long long>(width, kMaxTextWidth));
 }
 
 int TSection::FindCountThatFits1(gdi::Canvas& canvas, int start, int max, int x, int y, IndentManager& iMgr,
@@ -553,7 +553,8 @@ void TSection::DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManag
         gdi::ExtTextOutW(dc, x1, baseline, 0, nullptr, text, nullptr);
       }
     }
-    x1 += MeasureTextWidth(canvas, BuffS.data() + p, run);
+    const long long advance = MeasureTextWidth(canvas, BuffS.data() + p, run);
+    x1 = static_cast<int>(std::min<long long>(x1 + advance, kMaxTextWidth));
     p += run;
   }
   gdi::SetTextJustification(dc, 0, 0);

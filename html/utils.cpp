@@ -223,9 +223,19 @@ int FitTextCount(gdi::Canvas& canvas, const char16_t* text, int count, int maxEx
 int MeasureTextWidth(gdi::Canvas& canvas, const char16_t* text, int count) {
   if (count <= 0) return 0;
   canvas.TextWidth(u"");
-  gdi::Size size;
-  gdi::GetTextExtentPoint32W(canvas.Handle(), std::u16string_view(text, count), size);
-  return size.cx;
+  // In pieces, summed wide and saturated: a line of millions of characters
+  // in a large font is wider than an int holds.
+  constexpr int kPiece = 65536;
+  long long width = 0;
+  for (int at = 0; at < count;) {
+    int n = std::min(kPiece, count - at);
+    if (at + n < count && text[at + n - 1] >= 0xD800 && text[at + n - 1] <= 0xDBFF) --n;  // keep a pair whole
+    gdi::Size size;
+    gdi::GetTextExtentPoint32W(canvas.Handle(), std::u16string_view(text + at, static_cast<size_t>(n)), size);
+    width += size.cx;
+    at += n;
+  }
+  return static_cast<int>(std::min<long long>(width, kMaxTextWidth));
 }
 
 }  // namespace html

@@ -109,6 +109,10 @@ class IndentManager : public IndentManagerBasic {
   void UpdateBlock(int32_t y, int32_t iw, uint8_t floatLR, int32_t height);
 };
 
+// Widths are kept below this many pixels, so that sums of a few of them
+// cannot overflow.
+constexpr int kMaxTextWidth = 100'000'000;
+
 // How many of the characters fit within maxExtent on the canvas's font,
 // and their extent.
 int FitTextCount(gdi::Canvas& canvas, const char16_t* text, int count, int maxExtent, int& extent);
