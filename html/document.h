@@ -116,14 +116,15 @@ class TBlockCell : public TCellBasic {
 // One run of text in one font.
 class TFontObj {
  public:
-  TFontObj(std::unique_ptr<TMyFont> f, int position);
+  TFontObj(std::shared_ptr<const TMyFont> f, int position);
   TFontObj(const TFontObj& t);
   void FontChanged();
-  void ReplaceFont(std::unique_ptr<TMyFont> f);
+  void ReplaceFont(std::shared_ptr<const TMyFont> f);
 
   std::u16string Title;
   int Pos;
-  std::unique_ptr<TMyFont> TheFont;
+  // Fonts never change once made, so runs and their copies share them.
+  std::shared_ptr<const TMyFont> TheFont;
   int FontHeight = 0, tmHeight = 0, tmMaxCharWidth = 0, Overhang = 0, Descent = 0;
   AlignmentType SScript = ANone;
 };
@@ -133,7 +134,7 @@ class TFontList {
   TFontList() = default;
   TFontList(const TFontList& t);
   TFontObj* GetFontObjAt(int posn, int& index) const;
-  TMyFont* GetFontAt(int posn, int& oHang) const;
+  const TMyFont* GetFontAt(int posn, int& oHang) const;
   int GetFontCountAt(int posn, int leng) const;
   void Decrement(int n);
   std::vector<std::unique_ptr<TFontObj>> Items;
@@ -172,7 +173,7 @@ class TSection : public TSectionBase {
 
   int SectionNumber = 0, ThisCycle = 0;
   std::u16string BuffS;
-  std::u16string Brk;
+  std::string Brk;  // one break class a position: y, n, a or s
   std::vector<int32_t> XP;
   TFontList Fonts;
   struct IndexObj {

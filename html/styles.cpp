@@ -173,9 +173,11 @@ std::u16string TProperties::Text(PropIndices i) const {
   return t ? *t : std::u16string();
 }
 
-std::unique_ptr<TMyFont> TProperties::GetFont() {
+std::unique_ptr<TMyFont> TProperties::GetFont() { return std::make_unique<TMyFont>(*GetSharedFont()); }
+
+std::shared_ptr<const TMyFont> TProperties::GetSharedFont() {
   if (!TheFont) {
-    auto font = std::make_unique<TMyFont>();
+    auto font = std::make_shared<TMyFont>();
     std::u16string name = FirstInstalledFamily(Text(FontFamily));
     if (name.empty()) name = DefFontname;
     font->SetName(name);
@@ -207,6 +209,7 @@ std::unique_ptr<TMyFont> TProperties::GetFont() {
       font->tmAveCharWidth = tm.tmAveCharWidth;
       font->tmMaxCharWidth = tm.tmMaxCharWidth;
       font->tmCharset = tm.tmCharSet;
+      font->SetCharset(tm.tmCharSet);
       EmSize = tm.tmHeight - tm.tmInternalLeading;
       ExSize = EmSize / 2;
     }
@@ -215,7 +218,7 @@ std::unique_ptr<TMyFont> TProperties::GetFont() {
       font->CharExtra = *t == u"normal" ? 0 : CssLengthToPixels(*t, false, EmSize, EmSize, ExSize, 0);
     TheFont = std::move(font);
   }
-  return std::make_unique<TMyFont>(*TheFont);
+  return TheFont;
 }
 
 void TProperties::GetVMarginArray(TVMarginArray& m) const {

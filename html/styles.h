@@ -20,7 +20,7 @@ class TProperties {
   TProperties(const TProperties&) = delete;
   TProperties& operator=(const TProperties&) = delete;
 
-  std::unique_ptr<TMyFont> TheFont;
+  std::shared_ptr<TMyFont> TheFont;
   bool InLink = false;
   std::u16string DefFontname;
   std::u16string PropTag, PropClass, PropID, PropPseudo, PropTitle;
@@ -45,6 +45,9 @@ class TProperties {
 
   // A new font equal to the element's (built and measured once).
   std::unique_ptr<TMyFont> GetFont();
+  // The element's font itself, shared by the runs that use it: a document
+  // of many lines in one font holds that font once.
+  std::shared_ptr<const TMyFont> GetSharedFont();
   void GetVMarginArray(TVMarginArray& m) const;
 
   bool GetFloat(AlignmentType& align) const;

@@ -14,10 +14,12 @@ bool IsWide(char16_t c) { return c > 0x2FFF; }
 
 // --- font runs
 
-TFontObj::TFontObj(std::unique_ptr<TMyFont> f, int position) : Pos(position), TheFont(std::move(f)) { FontChanged(); }
+TFontObj::TFontObj(std::shared_ptr<const TMyFont> f, int position) : Pos(position), TheFont(std::move(f)) {
+  FontChanged();
+}
 
 TFontObj::TFontObj(const TFontObj& t)
-    : Title(t.Title), Pos(t.Pos), TheFont(std::make_unique<TMyFont>(*t.TheFont)), SScript(t.SScript) {
+    : Title(t.Title), Pos(t.Pos), TheFont(t.TheFont), SScript(t.SScript) {
   FontChanged();
 }
 
@@ -27,10 +29,9 @@ void TFontObj::FontChanged() {
   FontHeight = TheFont->tmHeight + TheFont->tmExternalLeading;
   Descent = TheFont->tmDescent;
   Overhang = TheFont->Style().Has(graphics::FontStyle::fsItalic) ? TheFont->tmHeight / 10 : 0;
-  TheFont->SetCharset(TheFont->tmCharset);
 }
 
-void TFontObj::ReplaceFont(std::unique_ptr<TMyFont> f) {
+void TFontObj::ReplaceFont(std::shared_ptr<const TMyFont> f) {
   TheFont = std::move(f);
   FontChanged();
 }
@@ -50,7 +51,7 @@ TFontObj* TFontList::GetFontObjAt(int posn, int& index) const {
   return Items[static_cast<size_t>(index)].get();
 }
 
-TMyFont* TFontList::GetFontAt(int posn, int& oHang) const {
+const TMyFont* TFontList::GetFontAt(int posn, int& oHang) const {
   int index;
   TFontObj* f = GetFontObjAt(posn, index);
   oHang = f ? f->Overhang : 0;
@@ -76,7 +77,7 @@ void TFontList::Decrement(int n) {
 // --- filling
 
 TSection::TSection(TSectionList* master, TProperties& prop, TCellBasic*, bool firstItem) : TSectionBase(master) {
-  auto font = std::make_unique<TFontObj>(prop.GetFont(), 0);
+  auto font = std::make_unique<TFontObj>(prop.GetSharedFont(), 0);
   font->Title = prop.PropTitle;
   LineHeight = prop.GetLineHeight(font->tmHeight);
   Fonts.Items.push_back(std::move(font));
@@ -121,7 +122,7 @@ void TSection::AddTokenObj(const TokenObj& t, bool noBreak) {
 
 void TSection::ChangeFont(TProperties& prop) {
   const int at = static_cast<int>(BuffS.size());
-  auto font = prop.GetFont();
+  auto font = prop.GetSharedFont();
   if (!Fonts.Items.empty() && Fonts.Items.back()->Pos == at) {
     Fonts.Items.back()->ReplaceFont(std::move(font));
     Fonts.Items.back()->Title = prop.PropTitle;
@@ -207,7 +208,7 @@ int TSection::FindTextWidth(gdi::Canvas& canvas, int start, int n, bool removeSp
   long long width = 0;
   while (n > 0) {
     int oHang;
-    TMyFont* font = Fonts.GetFontAt(start, oHang);
+    const TMyFont* font = Fonts.GetFontAt(start, oHang);
     const int run = std::max(1, std::min(n, Fonts.GetFontCountAt(start, Len)));
     canvas.SetFont(*font);
     width += MeasureTextWidth(canvas, BuffS.data() + start, run) + oHang;
@@ -239,7 +240,7 @@ int TSection::FindCountThatFits1(gdi::Canvas& canvas, int start, int max, int x,
   int fitted = 0, p = start, left = count;
   while (left > 0) {
     int oHang;
-    TMyFont* font = Fonts.GetFontAt(p, oHang);
+    const TMyFont* font = Fonts.GetFontAt(p, oHang);
     const int run = std::min(left, Fonts.GetFontCountAt(p, Len));
     canvas.SetFont(*font);
     int extent = 0;
