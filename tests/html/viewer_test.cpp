@@ -228,6 +228,25 @@ TEST(HtmlViewer, ATextOfMoreThanAMillionLinesIsRefusedBeforeItIsBuilt) {
   EXPECT_EQ(TextsOf(*(*pages)[0]).size(), 3u);
 }
 
+TEST(HtmlViewer, ArbitraryBytesAndUnitsPageWithoutHarm) {
+  std::string bytes;
+  for (int i = 0; i < 64 * 1024; ++i) bytes += static_cast<char>((i * 7919) % 251);
+  const fs::path file = testsupport::MakeTempDir("bytes") / "bytes.txt";
+  testsupport::WriteFile(file, bytes);
+  std::u16string units;
+  for (int i = 0; i < 4096; ++i) units += static_cast<char16_t>(i % 3 ? 0xD800 + i : 0xDC00 + i);
+  const std::u16string sources[] = {u"", u"\r\r\r", units, std::u16string(5000, u'\t') + u"x"};
+  RARIDAzuvav viewer;
+  viewer.LoadTextFile(U(file));
+  ASSERT_TRUE(viewer.MakePagedMetaFiles(800, 1100));
+  for (const std::u16string& source : sources) {
+    viewer.LoadTextFromString(source);
+    viewer.FullDisplaySize(800);
+    viewer.MakePagedMetaFiles(800, 1100);
+    EXPECT_FALSE(viewer.Processing());
+  }
+}
+
 TEST(HtmlViewer, LoadingReportsProgressAndProcessing) {
   RARIDAzuvav viewer;
   std::vector<int> stages, processing;
