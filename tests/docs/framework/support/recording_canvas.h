@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docs/framework/classes.h"
+#include "platform/rtl/streams.h"
 
 namespace framework::test {
 
