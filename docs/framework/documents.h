@@ -107,6 +107,8 @@ using TgtDocItemActivityEvent = std::function<void(rtl::Object* Sender, TgtDocIt
 
 class TgtDocumentInfo {
  public:
+  // Word files' information extends the class.
+  virtual ~TgtDocumentInfo() = default;
   const std::u16string& Author() const { return FAuthor; }
   const std::u16string& Title() const { return FTitle; }
   const std::u16string& Creator() const { return FCreator; }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "docs/framework/word_mediator.h"
+
 namespace framework {
 
 TgtNumberLevel::TgtNumberLevel() = default;
@@ -38,6 +40,16 @@ std::shared_ptr<TgtNumberLevel> TgtNumber::RemoveNumberLevel(int32_t ALevel) {
   std::shared_ptr<TgtNumberLevel> level = std::move(it->second);
   FNumberingLevels.erase(it);
   return level;
+}
+
+std::unique_ptr<TgtNumber> TgtNumber::Clone(const TgtDocumentMediator& AMediator) const {
+  auto copy = std::make_unique<TgtNumber>(FNumberID);
+  copy->FDependentID = FDependentID;
+  copy->FNumberDefinitionType = FNumberDefinitionType;
+  copy->FNumberType = FNumberType;
+  if (FLinkedStyle) copy->FLinkedStyle = AMediator.WordStyles().Find(FLinkedStyle->StyleID());
+  copy->FNumberingLevels = FNumberingLevels;
+  return copy;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 namespace framework {
 
+class TgtDocumentMediator;
 class TgtStyle;
 
 class TgtNumberLevel {
@@ -84,6 +85,10 @@ class TgtNumber {
   TgtNumberLevel* GetNumberingLevel(int32_t ALevel) const;
   // Takes the level out and hands it over; null when absent.
   std::shared_ptr<TgtNumberLevel> RemoveNumberLevel(int32_t ALevel);
+  // A definition of the same id and kind that shares this one's levels,
+  // linked to the style of the same id in AMediator's style table (none
+  // when the table lacks it).
+  std::unique_ptr<TgtNumber> Clone(const TgtDocumentMediator& AMediator) const;
 
   TgtNumDefType NumberDefinitionType() const { return FNumberDefinitionType; }
   void SetNumberDefinitionType(TgtNumDefType value) { FNumberDefinitionType = value; }
