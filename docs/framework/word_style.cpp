@@ -65,6 +65,17 @@ std::unique_ptr<TgtStyle> TgtStyles::Remove(const std::u16string& AStyleID) {
   return style;
 }
 
+std::unique_ptr<TgtStyle> TgtStyles::Update(const std::u16string& AStyleID, std::unique_ptr<TgtStyle> AStyle) {
+  std::unique_ptr<TgtStyle> old;
+  auto it = FStyles.find(AStyleID);
+  if (it != FStyles.end()) {
+    old = std::move(it->second);
+    FStyles.erase(it);
+  }
+  if (AStyle) FStyles.emplace(AStyleID, std::move(AStyle));
+  return old;
+}
+
 TgtStyle* TgtStyles::Find(const std::u16string& AStyleID) const {
   auto it = FStyles.find(AStyleID);
   return it == FStyles.end() ? nullptr : it->second.get();
@@ -104,17 +115,43 @@ std::unique_ptr<TgtStyle> TgtWordStyles::Add(std::unique_ptr<TgtStyle> AStyle) {
   return nullptr;
 }
 
-std::unique_ptr<TgtStyle> TgtWordStyles::Remove(const std::u16string& AStyleID) {
-  auto it = FStyles.find(AStyleID);
-  if (it == FStyles.end()) return nullptr;
-  std::unique_ptr<TgtStyle> style = TgtStyles::Remove(AStyleID);
-  if (auto* map = TypeMap(style->StyleType())) {
-    auto typed = map->find(AStyleID);
-    if (typed != map->end() && typed->second == style.get()) map->erase(typed);
+void TgtWordStyles::Unmap(const TgtStyle& AStyle) {
+  if (auto* map = TypeMap(AStyle.StyleType())) {
+    auto typed = map->find(AStyle.StyleID());
+    if (typed != map->end() && typed->second == &AStyle) map->erase(typed);
   }
-  auto def = FDefaultStyles.find(style->StyleType());
-  if (def != FDefaultStyles.end() && def->second == style.get()) FDefaultStyles.erase(def);
+  auto def = FDefaultStyles.find(AStyle.StyleType());
+  if (def != FDefaultStyles.end() && def->second == &AStyle) FDefaultStyles.erase(def);
+}
+
+std::unique_ptr<TgtStyle> TgtWordStyles::Remove(const std::u16string& AStyleID) {
+  if (!FStyles.count(AStyleID)) return nullptr;
+  std::unique_ptr<TgtStyle> style = TgtStyles::Remove(AStyleID);
+  Unmap(*style);
   return style;
+}
+
+// No map keeps the replaced style, which goes back to the caller.
+std::unique_ptr<TgtStyle> TgtWordStyles::Update(const std::u16string& AStyleID, std::unique_ptr<TgtStyle> AStyle) {
+  TgtStyle* style = AStyle.get();
+  std::unique_ptr<TgtStyle> old = TgtStyles::Update(AStyleID, std::move(AStyle));
+  if (old) Unmap(*old);
+  if (!style) return old;
+  if (auto* map = TypeMap(style->StyleType())) (*map)[AStyleID] = style;
+  if (style->DefaultStyle()) FDefaultStyles[style->StyleType()] = style;
+  return old;
+}
+
+std::vector<std::unique_ptr<TgtStyle>> TgtWordStyles::ClearAllStyles() {
+  std::vector<std::unique_ptr<TgtStyle>> out;
+  for (auto& [id, style] : FStyles) out.push_back(std::move(style));
+  FStyles.clear();
+  FParagraphStyles.clear();
+  FCharStyles.clear();
+  FNumStyles.clear();
+  FTableStyles.clear();
+  FDefaultStyles.clear();
+  return out;
 }
 
 bool TgtWordStyles::StyleExists(const std::u16string& AStyleID) const {

@@ -146,6 +146,9 @@ class TgtStyles {
   // Takes the style out and hands it over; an absent id raises
   // rtl::ListError "Item not found" and changes nothing.
   virtual std::unique_ptr<TgtStyle> Remove(const std::u16string& AStyleID);
+  // Puts AStyle under AStyleID (a null style leaves the id out) and hands
+  // over the style that was there, or nullptr.
+  virtual std::unique_ptr<TgtStyle> Update(const std::u16string& AStyleID, std::unique_ptr<TgtStyle> AStyle);
   // The style under AStyleID, or nullptr.
   TgtStyle* Find(const std::u16string& AStyleID) const;
   // Every style, borrowed, in id order.
@@ -169,7 +172,14 @@ class TgtWordStyles : public TgtStyles {
   std::unique_ptr<TgtStyle> Add(std::unique_ptr<TgtStyle> AStyle) override;
   // Out of every map; nullptr for an absent id.
   std::unique_ptr<TgtStyle> Remove(const std::u16string& AStyleID) override;
+  // As the style map's; the replaced style leaves the type and default
+  // maps too, and a given style enters its type map and, as a default,
+  // its type's default.
+  std::unique_ptr<TgtStyle> Update(const std::u16string& AStyleID, std::unique_ptr<TgtStyle> AStyle) override;
   bool StyleExists(const std::u16string& AStyleID) const;
+  // Empties the style, type and default maps and hands the styles over;
+  // the name map and the document defaults stay.
+  std::vector<std::unique_ptr<TgtStyle>> ClearAllStyles();
   // An independent table: a copy of every style, the maps rebuilt over the
   // copies, copies of the document defaults and an updater of its own.
   std::unique_ptr<TgtWordStyles> Clone() const;
@@ -191,6 +201,8 @@ class TgtWordStyles : public TgtStyles {
 
  private:
   std::map<std::u16string, TgtStyle*>* TypeMap(TgtStyleType AType);
+  // Takes the style out of its type map and the default map.
+  void Unmap(const TgtStyle& AStyle);
   std::map<std::u16string, TgtStyle*> FParagraphStyles;
   std::map<std::u16string, TgtStyle*> FCharStyles;
   std::map<std::u16string, TgtStyle*> FNumStyles;

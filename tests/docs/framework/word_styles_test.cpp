@@ -68,6 +68,33 @@ TEST(WordStyles, TableKeepsTheFirstStyleOfAnIdAndTheFirstDefaultOfAType) {
   EXPECT_EQ(sheet.StylePropertyUpdater().ConstructTableStyle(u""), nullptr);
 }
 
+TEST(WordStyles, UpdateAndClearHandOverTheStylesTheyTakeOut) {
+  TgtWordStyles sheet;
+  auto normal = Para(u"Normal", u"");
+  normal->SetDefaultStyle(true);
+  normal->SetStyleName(u"Normal");
+  TgtStyle* first = normal.get();
+  sheet.Add(std::move(normal));
+  auto replacement = std::make_unique<TgtStyle>(u"Normal");
+  replacement->SetStyleType(stCharecter);
+  TgtStyle* second = replacement.get();
+  std::unique_ptr<TgtStyle> old = sheet.Update(u"Normal", std::move(replacement));
+  EXPECT_EQ(old.get(), first);
+  EXPECT_EQ(sheet.Find(u"Normal"), second);
+  EXPECT_TRUE(sheet.ParagraphStyles().empty());
+  EXPECT_TRUE(sheet.DefaultStyles().empty());
+  EXPECT_EQ(sheet.CharStyles().at(u"Normal"), second);
+  EXPECT_EQ(sheet.Update(u"Normal", nullptr).get(), second);
+  EXPECT_FALSE(sheet.StyleExists(u"Normal"));
+
+  sheet.Add(Para(u"A", u""));
+  sheet.Add(Para(u"B", u""));
+  EXPECT_EQ(sheet.ClearAllStyles().size(), 2u);
+  EXPECT_EQ(sheet.Count(), 0);
+  EXPECT_TRUE(sheet.ParagraphStyles().empty());
+  EXPECT_EQ(sheet.StyleNameToIDMapper().count(u"Normal"), 1u);
+}
+
 TEST(WordStyles, ConstructedStyleMergesItsChainRootFirst) {
   struct Case {
     const char* name;
