@@ -189,11 +189,19 @@ void TgtSection::Assign(const TgtDocItem& ASource, TgtDocItem& ADest) const {
 }
 
 void TgtSection::SetPageMargin(std::unique_ptr<TgtPageMargins> value) { SetIfGiven(FPageMargin, std::move(value)); }
-void TgtSection::SetFirstPageHeader(std::unique_ptr<TgtHeader> value) { SetIfGiven(FFirstPageHeader, std::move(value)); }
+void TgtSection::SetFirstPageHeader(std::unique_ptr<TgtHeader> value) {
+  SetIfGiven(FFirstPageHeader, std::move(value));
+}
 void TgtSection::SetEvenPageHeader(std::unique_ptr<TgtHeader> value) { SetIfGiven(FEvenPageHeader, std::move(value)); }
-void TgtSection::SetDefaultPageHeader(std::unique_ptr<TgtHeader> value) { SetIfGiven(FOddPageHeader, std::move(value)); }
-void TgtSection::SetFirstPageFooter(std::unique_ptr<TgtFooter> value) { SetIfGiven(FFirstPageFooter, std::move(value)); }
+void TgtSection::SetDefaultPageHeader(std::unique_ptr<TgtHeader> value) {
+  SetIfGiven(FOddPageHeader, std::move(value));
+}
+void TgtSection::SetFirstPageFooter(std::unique_ptr<TgtFooter> value) {
+  SetIfGiven(FFirstPageFooter, std::move(value));
+}
 void TgtSection::SetEvenPageFooter(std::unique_ptr<TgtFooter> value) { SetIfGiven(FEvenPageFooter, std::move(value)); }
-void TgtSection::SetDefaultPageFooter(std::unique_ptr<TgtFooter> value) { SetIfGiven(FOddPageFooter, std::move(value)); }
+void TgtSection::SetDefaultPageFooter(std::unique_ptr<TgtFooter> value) {
+  SetIfGiven(FOddPageFooter, std::move(value));
+}
 
 }  // namespace framework

@@ -118,7 +118,8 @@ TEST_F(WordSectionsPdf, HeaderTextStandsAtTheTopAndFooterTextAtTheBottom) {
   const std::string bbox =
       testsupport::RunProgram({"pdftotext", "-bbox", pdf->string(), "-"}, kToolSeconds, testsupport::Stderr::Merge)
           .out;
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)re");
   std::map<std::string, std::pair<double, double>> rows;
   for (std::sregex_iterator it(bbox.begin(), bbox.end(), word), end; it != end; ++it)
     rows[(*it)[4]] = {std::stod((*it)[2]), std::stod((*it)[3])};
