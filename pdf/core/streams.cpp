@@ -1,8 +1,8 @@
 #include "pdf/core/streams.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <typeinfo>
 #include <vector>
@@ -210,31 +210,147 @@ void TgtMemoryStream::MoveStart(int64_t Delta) {
 
 // ---- TgtFileStream ---------------------------------------------------------
 
-// What the streams over one platform stream share: the platform stream, a
-// read cache of aligned blocks and the buffered writes. Every access to the
-// platform stream other than a buffered write flushes first, so while writes
-// are pending the platform stream stands where they begin.
-struct TgtFileStream::Shared {
+namespace {
+
+// The read cache of all file streams in the process: aligned blocks of their
+// platform streams, bounded in bytes together, so that many documents open at
+// once (a merge of a hundred small files) share one budget instead of each
+// keeping blocks of its own. A block never changes once cached: a reader pins
+// it with its shared_ptr and copies from it outside the lock, and a write over
+// it only takes it out of the cache. The platform streams are read outside the
+// lock too, so a platform stream that itself reads a file stream cannot
+// deadlock. The buffers of dropped blocks are kept for the next blocks read:
+// freeing and allocating them anew would leave holes in the heap between
+// the small objects allocated meanwhile.
+class BlockCache {
+ public:
   static constexpr int64_t kBlock = 1 << 16;
-  static constexpr size_t kWriteBuffer = 1 << 16;
+  // A stream's own blocks at most, as a single document kept before the
+  // cache was shared, and the bytes of all blocks together.
+  static constexpr int kPerOwner = 4;
+  static constexpr size_t kMaxBlocks = 16;
 
   struct Block {
-    int64_t start = -1;
+    const void* owner = nullptr;
+    int64_t start = 0;
     int64_t count = 0;
-    uint64_t used = 0;
+    uint64_t used = 0;  // under the lock
     std::unique_ptr<uint8_t[]> data;
   };
 
+  // Never destroyed: a file stream in a static may outlive any other static.
+  static BlockCache& Instance() {
+    static BlockCache* cache = new BlockCache;
+    return *cache;
+  }
+
+  std::shared_ptr<Block> Find(const void* owner, int64_t start) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& b : blocks_)
+      if (b->owner == owner && b->start == start) {
+        b->used = ++clock_;
+        return b;
+      }
+    return nullptr;
+  }
+
+  // A buffer of kBlock bytes, not zeroed, for a block of owner: room for it
+  // is made first, so that the buffer of the block dropped serves again.
+  std::unique_ptr<uint8_t[]> TakeBuffer(const void* owner) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      Trim(owner, nullptr, 1);
+      if (!spare_.empty()) {
+        std::unique_ptr<uint8_t[]> buffer = std::move(spare_.back());
+        spare_.pop_back();
+        return buffer;
+      }
+    }
+    return std::make_unique_for_overwrite<uint8_t[]>(kBlock);
+  }
+
+  void Add(const std::shared_ptr<Block>& block) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    block->used = ++clock_;
+    blocks_.push_back(block);
+    Trim(block->owner, block.get(), 0);
+  }
+
+  // Drops the owner's blocks that overlap [from, from + count); count < 0:
+  // all of them.
+  void Forget(const void* owner, int64_t from, int64_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = blocks_.size(); i-- > 0;) {
+      const Block& b = *blocks_[i];
+      if (b.owner == owner && (count < 0 || (b.start < from + count && from < b.start + kBlock))) Drop(i);
+    }
+    // Kept buffers go with the last file stream.
+    if (blocks_.empty()) spare_.clear();
+  }
+
+  int64_t Bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<int64_t>(blocks_.size() + spare_.size()) * kBlock;
+  }
+
+ private:
+  // Drops least recently used blocks other than keep until owner has room
+  // for `room` more blocks, and so has the cache.
+  void Trim(const void* owner, const Block* keep, size_t room) {
+    size_t own = 0;
+    for (const auto& b : blocks_) own += b->owner == owner;
+    for (; own + room > kPerOwner && own > 0; --own) Evict(owner, keep);
+    while (blocks_.size() + room > kMaxBlocks && Evict(nullptr, keep)) {
+    }
+  }
+
+  // Drops the least recently used block, of owner only when given, never keep.
+  bool Evict(const void* owner, const Block* keep) {
+    auto victim = blocks_.end();
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+      if (it->get() == keep || (owner && (*it)->owner != owner)) continue;
+      if (victim == blocks_.end() || (*it)->used < (*victim)->used) victim = it;
+    }
+    if (victim == blocks_.end()) return false;
+    Drop(static_cast<size_t>(victim - blocks_.begin()));
+    return true;
+  }
+
+  // Takes block i out; its buffer is kept unless a reader still copies from it.
+  void Drop(size_t i) {
+    std::shared_ptr<Block> b = std::move(blocks_[i]);
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (b.use_count() == 1 && blocks_.size() + spare_.size() < kMaxBlocks) spare_.push_back(std::move(b->data));
+  }
+
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Block>> blocks_;
+  std::vector<std::unique_ptr<uint8_t[]>> spare_;
+  uint64_t clock_ = 0;
+};
+
+}  // namespace
+
+// What the streams over one platform stream share: the platform stream, its
+// blocks in the read cache and the buffered writes. Every access to the
+// platform stream other than a buffered write flushes first, so while writes
+// are pending the platform stream stands where they begin.
+struct TgtFileStream::Shared {
+  static constexpr int64_t kBlock = BlockCache::kBlock;
+  static constexpr size_t kWriteBuffer = 1 << 16;
+  using Block = BlockCache::Block;
+
   explicit Shared(rtl::Stream& f)
       : file(f), memory(typeid(f) == typeid(rtl::MemoryStream) ? static_cast<rtl::MemoryStream*>(&f) : nullptr) {}
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+  ~Shared() { BlockCache::Instance().Forget(this, 0, -1); }
 
   rtl::Stream& file;
   // Set when the platform stream is a plain memory stream: reads copy from
   // its bytes, which a block cache would only duplicate. (A class derived
   // from it may read differently, so it goes through the cache.)
   rtl::MemoryStream* memory;
-  std::array<Block, 4> blocks;
-  uint64_t clock = 0;
   std::string pending;
   int64_t pendingStart = 0;
   // The platform stream's size as last asked, -1 once anything may have
@@ -276,32 +392,28 @@ struct TgtFileStream::Shared {
 
   // Drops the cached blocks that a write over [from, from + count) touches.
   void Forget(int64_t from, int64_t count) {
-    for (Block& b : blocks)
-      if (b.start >= 0 && b.start < from + count && from < b.start + kBlock) b.start = -1;
+    BlockCache::Instance().Forget(this, from, count);
   }
 
-  Block& Load(int64_t blockStart) {
-    for (Block& b : blocks)
-      if (b.start == blockStart) {
-        b.used = ++clock;
-        return b;
-      }
-    Flush();
-    Block* victim = &blocks[0];
-    for (Block& b : blocks)
-      if (b.used < victim->used) victim = &b;
-    // Not zeroed: only the first count bytes, read from the file, are looked at.
-    if (!victim->data) victim->data = std::make_unique_for_overwrite<uint8_t[]>(kBlock);
-    // Reading through the cache leaves the platform position where it was.
-    const int64_t saved = file.Position();
-    victim->start = -1;
-    victim->count = file.Seek(blockStart, rtl::SeekOrigin::Beginning) == blockStart
-                        ? std::max<int64_t>(file.Read(victim->data.get(), kBlock), 0)
-                        : 0;
-    file.Seek(saved, rtl::SeekOrigin::Beginning);
-    victim->start = blockStart;
-    victim->used = ++clock;
-    return *victim;
+  std::shared_ptr<Block> Load(int64_t blockStart) {
+    BlockCache& cache = BlockCache::Instance();
+    std::shared_ptr<Block> b = cache.Find(this, blockStart);
+    if (!b) {
+      Flush();
+      b = std::make_shared<Block>();
+      b->owner = this;
+      b->start = blockStart;
+      // Only the first count bytes, read from the file, are looked at.
+      b->data = cache.TakeBuffer(this);
+      // Reading through the cache leaves the platform position where it was.
+      const int64_t saved = file.Position();
+      b->count = file.Seek(blockStart, rtl::SeekOrigin::Beginning) == blockStart
+                     ? std::clamp<int64_t>(file.Read(b->data.get(), kBlock), 0, kBlock)
+                     : 0;
+      file.Seek(saved, rtl::SeekOrigin::Beginning);
+      cache.Add(b);
+    }
+    return b;
   }
 
   // Up to count bytes at pos; fewer only at the end of the platform stream.
@@ -316,17 +428,19 @@ struct TgtFileStream::Shared {
     int64_t done = 0;
     while (done < count && pos >= 0) {
       const int64_t blockStart = pos - pos % kBlock;
-      Block& b = Load(blockStart);
+      const std::shared_ptr<Block> b = Load(blockStart);
       const int64_t offset = pos - blockStart;
-      const int64_t n = std::min(b.count - offset, count - done);
+      const int64_t n = std::min(b->count - offset, count - done);
       if (n <= 0) break;
-      std::memcpy(out + done, b.data.get() + offset, static_cast<size_t>(n));
+      std::memcpy(out + done, b->data.get() + offset, static_cast<size_t>(n));
       done += n;
       pos += n;
     }
     return done;
   }
 };
+
+int64_t TgtFileStream::CachedBytes() { return BlockCache::Instance().Bytes(); }
 
 TgtFileStream::TgtFileStream(rtl::Stream& FileStream, int64_t AStart, int64_t ALength, bool ALimited)
     : TgtFileStream(std::make_shared<Shared>(FileStream), AStart, ALength, ALimited) {}

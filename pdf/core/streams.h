@@ -186,8 +186,9 @@ class TgtMemoryStream : public TgtBaseStream {
 };
 
 // A 256-byte window over any platform stream, which it never frees and which
-// must outlive it and its sub-streams. Refills come from a read cache of a
-// few 64 KiB blocks shared by all sub-streams of one stream; writes are
+// must outlive it and its sub-streams. Refills come from a read cache of
+// 64 KiB blocks (a few per stream, 1 MiB for all streams of the process
+// together) shared by all sub-streams of one stream; writes are
 // buffered and reach the platform stream before anything reads or seeks it,
 // on Close, Flush and GetTStream. The destructor flushes too but swallows a
 // failure, so a writer calls Close or Flush itself.
@@ -241,6 +242,8 @@ class TgtFileStream final : public TgtBaseStream {
   void Flush();
 
   static constexpr int kWindow = 256;
+  // The bytes the read cache holds for all file streams of the process.
+  static int64_t CachedBytes();
 
  private:
   struct Shared;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "pdf/core/exceptions.h"
@@ -108,6 +110,51 @@ TEST(ByteStreams, SubStreamsKeepTheirOwnWindowsAndShareOneCache) {
   TgtFileStream whole(platform, 0, 0, false);
   EXPECT_EQ(ReadAllChars(whole), data);
   EXPECT_LE(platform.reads, 6);
+}
+
+// The read cache is one for the process: many files open at once (a merge
+// of many small ones) hold at most its 1 MiB of blocks together, threads
+// reading their own files at once each get their own bytes, and the last
+// stream closed takes every block with it.
+TEST(ByteStreams, OpenFileStreamsShareOneBoundedReadCache) {
+  constexpr int64_t kBudget = 16 << 16;
+  struct Source {
+    std::string data;
+    std::unique_ptr<CountingStream> platform;
+    std::unique_ptr<TgtFileStream> stream;
+  };
+  std::vector<Source> sources(40);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    Source& s = sources[i];
+    s.data = Pattern(70000 + i * 1000);
+    s.data[0] = static_cast<char>(i);
+    s.platform = std::make_unique<CountingStream>(s.data);
+    s.stream = std::make_unique<TgtFileStream>(*s.platform, 0, 0, false);
+  }
+  for (Source& s : sources) {
+    ASSERT_EQ(ReadAllChars(*s.stream), s.data);
+    EXPECT_LE(TgtFileStream::CachedBytes(), kBudget);
+  }
+  // Read again, also at once from four threads: blocks let go of before are
+  // read again, and a block dropped under one reader stays whole for it.
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (size_t i = static_cast<size_t>(t); i < sources.size(); i += 4) {
+        Source& s = sources[i];
+        s.stream->Reset();
+        std::string got(s.data.size(), '\0');
+        if (s.stream->Read(reinterpret_cast<uint8_t*>(got.data()), static_cast<uint32_t>(got.size())) != got.size() ||
+            got != s.data)
+          ++wrong[static_cast<size_t>(t)];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+  EXPECT_LE(TgtFileStream::CachedBytes(), kBudget);
+  sources.clear();
+  EXPECT_EQ(TgtFileStream::CachedBytes(), 0);
 }
 
 TEST(ByteStreams, FileStreamBuffersWritesAndCountsThem) {
