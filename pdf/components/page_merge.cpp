@@ -10,6 +10,7 @@
 #include "pdf/core/bookmark.h"
 #include "pdf/core/catalog.h"
 #include "pdf/core/exceptions.h"
+#include "pdf/pages/page.h"
 #include "pdf/pages/page_tree.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/lists.h"
@@ -144,8 +145,11 @@ void TgtCustomPDFDocument::MergeDocs(const rtl::StringList& DocList) {
     source.OnPassword = OnPassword;
     RequireLoaded(source.LoadFromFile(DocList[i], u""));
     const int32_t before = PageCount();
-    FPDDoc->InsertPages(before, source.FPDDoc.get(), 1, source.PageCount(), InsertAll);
-    ClearCopyMap(*source.FPDDoc);
+    // A merge of many files does not keep every source parsed until the save.
+    TgtPDPage::CopyAndForget(*source.FPDDoc, [&] {
+      FPDDoc->InsertPages(before, source.FPDDoc.get(), 1, source.PageCount(), InsertAll);
+      ClearCopyMap(*source.FPDDoc);
+    });
     MergeOutlinesOf(source, before);
     progress(i + 1);
   }

@@ -410,21 +410,28 @@ void CollectRefs(const TgtPDBaseObject* Value, std::vector<TgtPDIndirectRef*>& R
     CollectRefs(static_cast<const TgtPDStream*>(Value)->GetDict(), Refs);
 }
 
-// Frees again the objects of the page's contents, resources and
-// annotations that the display read: with the views over them gone nothing
-// points into them, and a walk over every page would otherwise keep the
-// whole file parsed. Only objects read by this display are followed, so
-// what other views hold (read before) stays.
-// AnnotsViewed: the page has annotation or form-field views, which outlive
+// A page whose reads are freed again, and whether it has annotation or
+// form-field views.
+struct ReadPage {
+  const TgtPDDictionary* dict;
+  bool annotsViewed;
+};
+
+// Frees again the objects of the pages' contents, resources and
+// annotations that a display or copy read: with the views over them gone
+// nothing points into them, and a walk over every page would otherwise keep
+// the whole file parsed. Only objects read since the noting began are
+// followed, so what other views hold (read before) stays.
+// annotsViewed: the page has annotation or form-field views, which outlive
 // the display and may share fonts and forms with the page: whatever its
 // annotations reach then stays.
-void UnloadRead(TgtPDBaseDoc& Base, const TgtPDDictionary& Page, const std::vector<int32_t>& Read,
-                bool AnnotsViewed) {
+void UnloadRead(TgtPDBaseDoc& Base, const std::vector<ReadPage>& Pages, const std::vector<int32_t>& Read) {
   std::unordered_set<int32_t> fresh(Read.begin(), Read.end());
   std::vector<TgtPDIndirectRef*> refs;
   // The walk stops at pages and page-tree nodes (an annotation's /P), and
   // one that grows past a bound frees nothing.
-  if (AnnotsViewed) CollectRefs(Page.LookupRefObj("Annots"), refs);
+  for (const ReadPage& p : Pages)
+    if (p.annotsViewed) CollectRefs(p.dict->LookupRefObj("Annots"), refs);
   const TgtPDBaseObject* form = nullptr;
   try {
     form = Base.GetDocRoot()->LookUp("AcroForm");
@@ -443,9 +450,11 @@ void UnloadRead(TgtPDBaseDoc& Base, const TgtPDDictionary& Page, const std::vect
     if (o && !o->IsDict("Page") && !o->IsDict("Pages")) CollectRefs(o, refs);
   }
   refs.clear();
-  CollectRefs(Page.LookupRefObj("Contents"), refs);
-  CollectRefs(Page.LookupRefObj("Resources"), refs);
-  if (!AnnotsViewed) CollectRefs(Page.LookupRefObj("Annots"), refs);
+  for (const ReadPage& p : Pages) {
+    CollectRefs(p.dict->LookupRefObj("Contents"), refs);
+    CollectRefs(p.dict->LookupRefObj("Resources"), refs);
+    if (!p.annotsViewed) CollectRefs(p.dict->LookupRefObj("Annots"), refs);
+  }
   std::vector<int32_t> found;
   while (!refs.empty()) {
     const int32_t n = refs.back()->GetObjNumber();
@@ -471,7 +480,37 @@ void TgtPDPage::AfterDisplay(const std::vector<int32_t>& Read) {
   TgtPDDictionary* page = Dictionary();
   TgtPDBaseDoc* base = page ? page->GetParentDoc() : nullptr;
   if (Read.empty() || !base || DoNotFreeContents || Doc()->FontShelf()) return;
-  UnloadRead(*base, *page, Read, FAnnotList || FFormFields);
+  UnloadRead(*base, {{page, FAnnotList || FFormFields}}, Read);
+}
+
+void TgtPDPage::CopyAndForget(TgtPDDocument& Source, const std::function<void()>& Copy) {
+  TgtPDBaseDoc* base = Source.BaseDoc();
+  // An outer noting (a display under way) frees what it noted itself.
+  if (!base || base->ReadJournal()) return Copy();
+  std::vector<int32_t> read;
+  base->SetReadJournal(&read);
+  try {
+    Copy();
+  } catch (...) {
+    base->SetReadJournal(nullptr);
+    ForgetRead(Source, read);
+    throw;
+  }
+  base->SetReadJournal(nullptr);
+  ForgetRead(Source, read);
+}
+
+void TgtPDPage::ForgetRead(TgtPDDocument& Doc, const std::vector<int32_t>& Read) {
+  TgtPDBaseDoc* base = Doc.BaseDoc();
+  if (Read.empty() || !base || Doc.FontShelf()) return;
+  std::vector<ReadPage> pages;
+  for (int64_t i = 1; i <= Doc.PageCount(); ++i) {
+    TgtPDPage* page = Doc.GetPage(i);
+    if (!page || page->Held() || page->FCurrentCS || page->DoNotFreeContents) return;
+    page->FreeDrawingViews();
+    if (TgtPDDictionary* dict = page->Dictionary()) pages.push_back({dict, page->FAnnotList || page->FFormFields});
+  }
+  UnloadRead(*base, pages, Read);
 }
 
 void TgtPDPage::Release() {

@@ -5,6 +5,7 @@
 // Views are read on first use and kept; edits reach the dictionary at once
 // and the file at the next save.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,17 @@ class TgtPDPage : public TgtPDElement {
   // patterns, read again on next use. Annotation views stay, so pointers
   // handed out of the list remain valid.
   void FreeDrawingViews();
+  // Lets go of what was read (Read: the numbers a read journal noted) for
+  // Doc's pages, as a display does afterwards, for all pages at once: their
+  // drawing views, and the objects read that their contents, resources and
+  // annotations without views reach. Nothing is freed when a page is held
+  // or drawn on.
+  static void ForgetRead(TgtPDDocument& Doc, const std::vector<int32_t>& Read);
+  // Runs Copy (pages copied out of Source) and then lets Source go of what
+  // Copy read as ForgetRead does, also when Copy raises: the copies share
+  // only stream data with what they were made from, so a copy of many pages
+  // or files does not keep the sources parsed.
+  static void CopyAndForget(TgtPDDocument& Source, const std::function<void()>& Copy);
 
   // A caller that displays the page again and again (a viewer showing it,
   // a caller reading its fonts after a display) holds it: while held,

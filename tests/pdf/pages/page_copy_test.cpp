@@ -8,6 +8,8 @@
 
 #include "pdf/core/gt_methods.h"
 #include "pdf/core/pd_stream.h"
+#include "pdf/filters/filter_stream.h"
+#include "pdf/pages/interactive/page_annots.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/pages/page_fixture.h"
 
@@ -639,6 +641,61 @@ TEST(PageStitch, InheritedBoxBecomesThePagesOwnAndTheNodeKeepsItsSize) {
   // A page without /Contents takes the stitched content all the same.
   d.tree->StitchPages(3, 2);
   EXPECT_EQ(StreamTexts(*d.tree->GetPage(3)), (std::vector<std::string>{"0 0 m"}));
+}
+
+// After a copy, the source lets go of the page objects the copy read, as a
+// display does: the copy keeps the stream data it shares, the form's default
+// resources stay, and so does what annotation views or a hold still need.
+TEST(PageCopy, ForgettingACopysReadsFreesTheSourcesPageObjectsOnly) {
+  enum How { Plain, AnnotViewed, Held };
+  const struct Case {
+    How how;
+    bool fontFreed, annotFreed;
+  } cases[] = {{Plain, true, true}, {AnnotViewed, true, false}, {Held, false, false}};
+  const std::string content = "BT /F1 12 Tf (Hi) Tj ET";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    // 4 the page's font, 5 its contents, 6 an annotation with appearance 7,
+    // 8 a font of the form's default resources.
+    rtl::MemoryStream data(pagefixture::MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [] /DR << /Font << /F2 8 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 400] >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R /F2 8 0 R >> >> /Contents 5 0 R"
+        " /Annots [6 0 R] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", pagefixture::Stream("", content),
+        "<< /Type /Annot /Subtype /FreeText /Rect [0 0 50 20] /AP << /N 7 0 R >> >>",
+        pagefixture::Stream("/Type /XObject /Subtype /Form /BBox [0 0 50 20]", "0 0 50 20 re f"),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}));
+    TgtPDDocument source;
+    source.LoadDocument(&data, false, false);
+    TgtPDPage* page = source.GetPage(1);
+    ASSERT_NE(page, nullptr);
+    if (c.how == AnnotViewed) {
+      ASSERT_EQ(page->GetAnnots()->Count(), 1);
+    }
+    TgtPageHold hold(c.how == Held ? page : nullptr);
+    TgtPDDocument target;
+    target.NewDocument(TgtPDRect(0, 0, 612, 792));
+    TgtPDBaseDoc& base = *source.BaseDoc();
+    std::vector<int32_t> read;
+    base.SetReadJournal(&read);
+    target.InsertPages(0, &source, 1, 1);
+    base.SetReadJournal(nullptr);
+    TgtPDPage::ForgetRead(source, read);
+
+    EXPECT_EQ(base.FindLoaded(4) == nullptr, c.fontFreed);
+    EXPECT_EQ(base.FindLoaded(5) == nullptr, c.fontFreed);
+    EXPECT_EQ(base.FindLoaded(7) == nullptr, c.annotFreed);
+    EXPECT_NE(base.FindLoaded(8), nullptr);
+    EXPECT_NE(base.FindLoaded(3), nullptr);
+    // The copy's contents still read the source's bytes.
+    const TgtPDBaseObject* copied = target.GetPage(1)->Dictionary()->LookUp("Contents");
+    ASSERT_TRUE(copied && copied->IsStream());
+    TgtStream* bytes = static_cast<const TgtPDStream*>(copied)->GetStream();
+    ASSERT_NE(bytes, nullptr);
+    bytes->Reset();
+    EXPECT_EQ(ReadWholeStream(*bytes), content);
+  }
 }
 
 }  // namespace
