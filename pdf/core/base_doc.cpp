@@ -317,7 +317,7 @@ std::string TgtPDBaseDoc::EncryptWithFileKey(std::string_view Data, int32_t ObjN
 TgtStream* TgtPDBaseDoc::DecryptingStream(TgtStream* Data, const TgtPDDictionary& Dict, int32_t ObjNum,
                                           int32_t GenNum) {
   if (!Data || !FileEncryptsStream(Dict)) return Data;
-  auto* crypt = new TgtCryptStream(Data, {}, FEncryptSettings.get(), cryptRC4, 0, ObjNum, GenNum);
+  TgtCryptStream* crypt = TgtCryptStream::Decrypting(Data, FEncryptSettings.get(), ObjNum, GenNum);
   crypt->SetStreamOwned(true);
   // The check finds the document's file key in the settings' cache: the
   // password is not tried again for every object.

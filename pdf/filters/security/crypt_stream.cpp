@@ -25,6 +25,14 @@ TgtCryptStream::TgtCryptStream(std::string AString, std::string_view ACreateDate
                                           AObjNum, AGenNum);
 }
 
+TgtCryptStream* TgtCryptStream::Decrypting(TgtStream* AStream, TgtEncryptionSettings* AEncryptSetings,
+                                           int32_t AObjNum, int32_t AGenNum) {
+  auto* crypt = new TgtCryptStream(AStream);
+  crypt->FDecoder = std::make_unique<TgtDecrypt>(AStream, std::string_view(), AEncryptSetings, cryptRC4, 0, AObjNum,
+                                                 AGenNum);
+  return crypt;
+}
+
 void TgtCryptStream::RC4Init(TgtRC4State& state, const void* key, size_t length) {
   if (length < 1 || length > rtl::kRc4MaxKey) throw ExInvalidKeyLen();
   rtl::Rc4Init(state, key, length);

@@ -33,11 +33,17 @@ class TgtCryptStream : public TgtFilterStream {
   TgtCryptStream(std::string AString, std::string_view ACreateDate, TgtEncryptionSettings* AEncryptSetings,
                  TgtCryptAlgorithm AEncryptAlg, int32_t AKeyLength, int32_t AObjNum, int32_t AGenNum);
 
+  // Only decrypts: a stream of a file being read is never written, and an
+  // encryptor per object would copy the settings for nothing. Writing to it
+  // stores nothing and answers 0.
+  static TgtCryptStream* Decrypting(TgtStream* AStream, TgtEncryptionSettings* AEncryptSetings, int32_t AObjNum,
+                                    int32_t AGenNum);
   TgtStreamType GetType() override { return stCrypt; }
   // The decrypted bytes are the object's data as its filters have it.
   TgtStream* GetUndecodedStream() override { return this; }
   void SetStreamOwned(bool owned) { FStreamOwned = owned; }
   TgtDecrypt& Decryptor() const { return static_cast<TgtDecrypt&>(*FDecoder); }
+  // Not for a stream made by Decrypting.
   TgtEncrypt& Encryptor() const { return static_cast<TgtEncrypt&>(*FEncoder); }
 
   static void MD5Init(TgtMD5Context& context) { rtl::Md5Init(context); }
@@ -53,6 +59,9 @@ class TgtCryptStream : public TgtFilterStream {
   }
   // The password's first 32 bytes filled up to 32 with the padding string.
   static std::string PasswordPadding(std::string_view password);
+
+ private:
+  explicit TgtCryptStream(TgtStream* AStream) : TgtFilterStream(AStream, false) {}
 };
 
 }  // namespace pdf
