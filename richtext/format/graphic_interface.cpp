@@ -505,7 +505,9 @@ void TRVGraphicInterface::ApplyCharSpacingToDX(const void* Str, int Length, int 
   if (CharExtra == 0 || !PDX || Length <= 0) return;
   const std::vector<bool> starts = RVClusterStarts(Str, Length, Unicode);
   for (int i = 0; i < Length; ++i)
-    if (starts[size_t(i)]) PDX[i] += SpacingChange(PDX[i], CharExtra);
+    if (starts[size_t(i)])
+      PDX[i] = static_cast<int>(std::clamp<int64_t>(int64_t{PDX[i]} + SpacingChange(PDX[i], CharExtra), INT32_MIN,
+                                                    INT32_MAX));
 }
 
 int TRVGraphicInterface::GetCharSpacingWidthDelta(const void* Str, int Length, int CharExtra, const int* PDX,

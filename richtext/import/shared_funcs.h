@@ -40,7 +40,7 @@ extern int32_t ScreenPixelsPerInch;
 extern std::function<bool(const std::u16string&)> CustomURLCheck;
 
 enum TRVUnits { rvuInches, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints };
-enum TRVColorMode { rvcmColor, rvcmPrinterColor, rvcmGrayScale, rvcmBlackAndWhite };
+enum TRVColorMode { rvcmColor, rvcmPrinterColor, rvcmGrayScale, rvcmBlackAndWhite, rvcmBlackOnWhite };
 
 // System colours (high byte 0xFF, the low bytes their index).
 constexpr TColor clScrollBar = 0xFF000000;

@@ -1,0 +1,819 @@
+#include "richtext/model/rv_style.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/screen.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/numbers.h"
+#include "richtext/format/win_graphic_interface.h"
+
+namespace richtext {
+
+int CustomPixelsPerInch = 0;
+bool CompareStyleNames = false;
+
+namespace {
+
+// Nearest integer, halves to even, clamped to 32 bits so that hostile
+// lengths saturate instead of wrapping.
+int Nearest(double x) {
+  if (!(x > -2147483648.0)) return std::numeric_limits<int>::min();
+  if (!(x < 2147483647.0)) return std::numeric_limits<int>::max();
+  return static_cast<int>(std::nearbyint(x));
+}
+
+int NeverZero(int r, int value) {
+  if (r == 0 && value != 0) return value > 0 ? 1 : -1;
+  return r;
+}
+
+// Font heights stay within what the font engine measures (2^22 px), so the
+// 32-bit products below never overflow.
+constexpr int32_t kMaxSizeDouble = 1 << 22;
+int32_t ClampSizeDouble(int32_t v) { return std::clamp(v, -kMaxSizeDouble, kMaxSizeDouble); }
+
+bool Bit(uint64_t set, int bit) { return (set >> bit) & 1; }
+
+}  // namespace
+
+int ScaleToFormatCanvas(int Value, bool Flag) {
+  return Flag ? Nearest(double(Value) * FormatCanvasFactor) : Value;
+}
+int ScaleFromFormatCanvas(int Value, bool Flag) {
+  return Flag ? Nearest(double(Value) / FormatCanvasFactor) : Value;
+}
+
+// ---------------------------------------------------------------- text styles
+
+void TFontInfo::Assign(const TFontInfo& Source) {
+  if (&Source == this) return;
+  TRVStyle* owner = Owner;
+  *this = Source;
+  Owner = owner;
+}
+
+void TFontInfo::Reset() {
+  TFontInfo fresh;
+  fresh.StyleName = StyleName;
+  fresh.ParaStyleTemplateId = ParaStyleTemplateId;
+  fresh.Owner = Owner;
+  fresh.Unicode = Unicode;
+  fresh.Standard = Standard;
+  fresh.StyleTemplateId = StyleTemplateId;
+  *this = fresh;
+}
+
+bool TFontInfo::IsEqual(const TFontInfo& v, TRVFontInfoProperties ig) const {
+  using graphics::FontStyle;
+  auto need = [&](TRVFontInfoProperty p) { return !Bit(ig, p); };
+  auto sameStyle = [&](FontStyle s) { return Style.Has(s) == v.Style.Has(s); };
+  auto sameOpt = [&](int bit) { return ((Options >> bit) & 1) == ((v.Options >> bit) & 1); };
+  if (need(rvfiFontName) && !rtl::SameText(FontName, v.FontName)) return false;
+  if (need(rvfiSize) && SizeDouble != v.SizeDouble) return false;
+  if (need(rvfiCharset) && Charset != v.Charset) return false;
+  if (need(rvfiBold) && !sameStyle(FontStyle::fsBold)) return false;
+  if (need(rvfiItalic) && !sameStyle(FontStyle::fsItalic)) return false;
+  if (need(rvfiUnderline) && !sameStyle(FontStyle::fsUnderline)) return false;
+  if (need(rvfiStrikeout) && !sameStyle(FontStyle::fsStrikeOut)) return false;
+  if (need(rvfiOverline) && Overline != v.Overline) return false;
+  if (need(rvfiAllCaps) && AllCaps != v.AllCaps) return false;
+  if (need(rvfiSubSuperScriptType) && SubSuperScriptType != v.SubSuperScriptType) return false;
+  if (need(rvfiVShift) && VShift != v.VShift) return false;
+  if (need(rvfiColor) && Color != v.Color) return false;
+  if (need(rvfiBackColor) && BackColor != v.BackColor) return false;
+  if (need(rvfiHoverBackColor) && HoverBackColor != v.HoverBackColor) return false;
+  if (need(rvfiHoverColor) && HoverColor != v.HoverColor) return false;
+  if (need(rvfiHoverUnderline) && HoverUnderline != v.HoverUnderline) return false;
+  if (need(rvfiJumpCursor) && JumpCursor != v.JumpCursor) return false;
+  if (need(rvfiProtection) && Protection != v.Protection) return false;
+  if (need(rvfiCharScale) && CharScale != v.CharScale) return false;
+  if (need(rvfiBaseStyleNo) && BaseStyleNo != v.BaseStyleNo) return false;
+  if (need(rvfiBiDiMode) && BiDiMode != v.BiDiMode) return false;
+  if (need(rvfiCharSpacing) && CharSpacing != v.CharSpacing) return false;
+  if (need(rvfiHTMLCode) && !sameOpt(0)) return false;
+  if (need(rvfiRTFCode) && !sameOpt(1)) return false;
+  if (need(rvfiDocXCode) && (!sameOpt(2) || !sameOpt(3))) return false;
+  if (need(rvfiHidden) && !sameOpt(4)) return false;
+  if (need(rvfiUnderlineType) && UnderlineType != v.UnderlineType) return false;
+  if (need(rvfiUnderlineColor) && UnderlineColor != v.UnderlineColor) return false;
+  if (need(rvfiHoverUnderlineColor) && HoverUnderlineColor != v.HoverUnderlineColor) return false;
+  if (CompareStyleNames && StyleName != v.StyleName) return false;
+  if (need(rvfiJump) && Jump != v.Jump) return false;
+  if (need(rvfiUnicode) && Unicode != v.Unicode) return false;
+  if (need(rvfiNextStyleNo) && NextStyleNo != v.NextStyleNo) return false;
+  return StyleTemplateId == v.StyleTemplateId && ParaStyleTemplateId == v.ParaStyleTemplateId;
+}
+
+bool TFontInfo::IsSymbolCharset() const {
+  return Charset == 2 || FontName == u"Symbol" || FontName == u"Wingdings";
+}
+
+bool TFontInfo::UsesSimplePath(bool CanUseFontQuality, const TRVStyle& RVStyle) const {
+  return CharScale == 100 && !(CanUseFontQuality && RVStyle.FontQuality != graphics::FontQuality::fqDefault);
+}
+
+namespace {
+int FontResolution(const TFontInfos& infos, gdi::Canvas& Canvas, bool CanUseCustomPPI, bool ToFormatCanvas) {
+  if (ToFormatCanvas) return FormatCanvasResolution;
+  if (CanUseCustomPPI && infos.PixelsPerInch != 0) return infos.PixelsPerInch;
+  return Canvas.Font().PixelsPerInch();
+}
+
+// Script height of a sub- or superscript on the canvas's current font.
+int ScriptHeightOf(const TFontInfo& style, gdi::Canvas& Canvas, TRVGraphicInterface& gi) {
+  if (style.SubSuperScriptType == rvsssNormal) return 0;
+  gdi::OutlineTextMetricW otm{};
+  if (gi.GetOutlineTextMetrics(Canvas, sizeof(otm), &otm) != 0) {
+    const int y = style.SubSuperScriptType == rvsssSubscript ? otm.otmptSubscriptSize.y : otm.otmptSuperscriptSize.y;
+    return std::max(y, static_cast<int>(otm.otmTextMetrics.tmHeight / 3));
+  }
+  return Nearest(std::abs(double(Canvas.Font().Height()) * 2 / 3));
+}
+}  // namespace
+
+void TFontInfo::AssignToLogFont(gdi::LogFont& lf, gdi::Canvas& Canvas, bool CanUseCustomPPI,
+                                bool CanUseFontQuality, bool ExcludeUnderline, bool ToFormatCanvas,
+                                const TRVStyle& RVStyle) const {
+  lf = gdi::LogFont();
+  const int r = FontResolution(RVStyle.TextStyles(), Canvas, CanUseCustomPPI, ToFormatCanvas);
+  lf.lfHeight = -rtl::MulDiv(ClampSizeDouble(SizeDouble), r, 144);
+  lf.lfWeight = Style.Has(graphics::FontStyle::fsBold) ? 700 : 400;
+  lf.lfItalic = Style.Has(graphics::FontStyle::fsItalic);
+  lf.lfStrikeOut = Style.Has(graphics::FontStyle::fsStrikeOut);
+  lf.lfUnderline = !ExcludeUnderline && Style.Has(graphics::FontStyle::fsUnderline);
+  lf.lfCharSet = Charset;
+  lf.SetFaceName(FontName);
+  lf.lfQuality = CanUseFontQuality ? static_cast<uint8_t>(RVStyle.FontQuality) : 0;
+}
+
+void TFontInfo::Apply(gdi::Canvas& Canvas, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI, bool CanUseFontQuality,
+                      const int* ScriptHeight, bool IgnoreSubSuperScript, bool ToFormatCanvas, bool UseVerticalFont,
+                      TRVStyle& RVStyle) const {
+  TRVGraphicInterface& gi = RVStyle.GraphicInterface();
+  const int32_t size = ClampSizeDouble(SizeDouble);
+  auto scriptHeight = [&] { return ScriptHeight ? *ScriptHeight : ScriptHeightOf(*this, Canvas, gi); };
+  if (UsesSimplePath(CanUseFontQuality, RVStyle)) {
+    graphics::Font& font = Canvas.Font();
+    if (!(font.Style() == Style)) font.SetStyle(Style);
+    if (ToFormatCanvas) {
+      font.SetHeight(-rtl::MulDiv(size, FormatCanvasResolution, 144));
+    } else if (CanUseCustomPPI && RVStyle.TextStyles().PixelsPerInch != 0) {
+      font.SetHeight(-rtl::MulDiv(size, RVStyle.TextStyles().PixelsPerInch, 144));
+    } else if (size % 2 != 0) {
+      font.SetHeight(-rtl::MulDiv(size, font.PixelsPerInch(), 144));
+    } else {
+      font.SetSize(size / 2);
+    }
+    std::u16string name = FontName;
+    if (UseVerticalFont && (name.empty() || name[0] != u'@')) name.insert(0, u"@");
+    // The face as a font record keeps it: at most 31 units.
+    gdi::LogFont probe;
+    probe.SetFaceName(name);
+    font.SetName(probe.FaceName());
+    if (font.Charset() != Charset) font.SetCharset(Charset);
+    if (!IgnoreSubSuperScript && SubSuperScriptType != rvsssNormal) font.SetHeight(-scriptHeight());
+  } else {
+    gdi::LogFont lf;
+    AssignToLogFont(lf, Canvas, CanUseCustomPPI, CanUseFontQuality, true, ToFormatCanvas, RVStyle);
+    gi.SetLogFont(Canvas, lf);
+    if (!IgnoreSubSuperScript && SubSuperScriptType != rvsssNormal) {
+      lf.lfHeight = -scriptHeight();
+      gi.SetLogFont(Canvas, lf);
+    }
+    gdi::TextMetricW tm{};
+    int avg = 0;
+    if (gi.GetTextMetrics(Canvas, tm)) {
+      avg = tm.tmAveCharWidth;
+    } else {
+      avg = gi.TextSizeBasic(Canvas, u"x", 1, true, false).cx;
+    }
+    lf.lfWidth = static_cast<int32_t>(std::clamp<int64_t>(int64_t{avg} * CharScale / 100, 0, kMaxSizeDouble));
+    gi.SetLogFont(Canvas, lf);
+  }
+  ApplyBiDiMode(Canvas, DefBiDiMode, ToFormatCanvas, gi, RVStyle);
+}
+
+void TFontInfo::ApplyBiDiMode(gdi::Canvas& Canvas, TRVBiDiMode DefBiDiMode, bool ToFormatCanvas,
+                              TRVGraphicInterface& gi, const TRVStyle& RVStyle) const {
+  const TRVBiDiMode mode = BiDiMode != rvbdUnspecified ? BiDiMode : DefBiDiMode;
+  // Spacing is held to the font engine's largest glyph, so that advances
+  // built from it stay within 32 bits.
+  const int extra = std::clamp(RVStyle.GetAsPixels(CharSpacing), -kMaxSizeDouble, kMaxSizeDouble);
+  gi.SetTextCharacterExtra(Canvas, ToFormatCanvas ? ScaleToFormatCanvas(extra, true) : extra);
+  if (mode == rvbdLeftToRight) gi.SetTextAlign(Canvas, 0);
+  else if (mode == rvbdRightToLeft) gi.SetTextAlign(Canvas, 256);
+}
+
+TFontInfo& TFontInfos::Add() {
+  items_.push_back(std::make_unique<TFontInfo>());
+  items_.back()->Owner = owner_;
+  if (owner_) items_.back()->Unicode = owner_->DefaultUnicodeStyles;
+  return *items_.back();
+}
+
+TFontInfo& TFontInfos::AddFont(const std::u16string& Name, int Size, TColor Color, TColor BackColor,
+                               graphics::FontStyles Style) {
+  TFontInfo& f = Add();
+  f.FontName = Name;
+  f.SetSize(Size);
+  f.Color = Color;
+  f.BackColor = BackColor;
+  f.Style = Style;
+  return f;
+}
+
+void TFontInfos::Delete(int Index) {
+  if (Index >= 0 && Index < Count()) items_.erase(items_.begin() + Index);
+}
+
+void TFontInfos::Assign(const TFontInfos& Source) {
+  if (&Source == this) return;
+  items_.clear();
+  for (const auto& s : Source.items_) Add().Assign(*s);
+}
+
+TFontInfo& TFontInfos::InvalidItem() {
+  if (!invalid_) {
+    invalid_ = std::make_unique<TFontInfo>();
+    if (Count() > 0) invalid_->Assign(*items_[0]);
+    invalid_->Owner = owner_;
+    invalid_->BackColor = clRed;
+    invalid_->Color = clWhite;
+  }
+  return *invalid_;
+}
+
+TFontInfo& TFontInfos::ItemOrInvalid(int Index) {
+  if (Index < 0 || Index >= Count()) return InvalidItem();
+  return *items_[Index];
+}
+
+int TFontInfos::FindSuchStyle(int BaseStyle, const TFontInfo& Style, TRVFontInfoProperties Mask) const {
+  const TRVFontInfoProperties ignore = RVAllFontInfoProperties & ~Mask;
+  if (BaseStyle >= 0 && BaseStyle < Count() && Style.IsEqual(*items_[BaseStyle], ignore)) return BaseStyle;
+  for (int i = 0; i < Count(); ++i)
+    if (i != BaseStyle && Style.IsEqual(*items_[i], ignore)) return i;
+  return -1;
+}
+
+int TFontInfos::FindSuchStyleEx(int BaseStyle, const TFontInfo& Style, TRVFontInfoProperties Mask) {
+  const int found = FindSuchStyle(BaseStyle, Style, Mask);
+  if (found >= 0) return found;
+  TFontInfo& added = Add();
+  added.Assign(Style);
+  added.Owner = owner_;
+  added.Standard = false;
+  return Count() - 1;
+}
+
+// ------------------------------------------------ rectangles, borders, tabs
+
+void TRVRect::InflateRect(gdi::Rect& Rect, const TRVStyle& s, bool AllowNegativeValues) const {
+  auto px = [&](int v) {
+    const int p = s.GetAsPixels(v);
+    return (!AllowNegativeValues && p < 0) ? 0 : p;
+  };
+  Rect.left -= px(Left);
+  Rect.top -= px(Top);
+  Rect.right += px(Right);
+  Rect.bottom += px(Bottom);
+}
+
+void TRVRect::InflateRectSaD(gdi::Rect& Rect, const TRVStyle& s, const TRVScreenAndDevice& sad,
+                             bool AllowNegativeValues) const {
+  auto fix = [&](int p) { return (!AllowNegativeValues && p < 0) ? 0 : p; };
+  Rect.left -= fix(s.GetAsDevicePixelsX(Left, &sad));
+  Rect.top -= fix(s.GetAsDevicePixelsY(Top, &sad));
+  Rect.right += fix(s.GetAsDevicePixelsX(Right, &sad));
+  Rect.bottom += fix(s.GetAsDevicePixelsY(Bottom, &sad));
+}
+
+void TRVRect::ConvertToDifferentUnits(const TRVStyle& s, TRVStyleUnits NewUnits) {
+  for (int32_t* v : {&Top, &Left, &Right, &Bottom}) *v = s.GetAsDifferentUnits(*v, NewUnits);
+}
+
+int TRVBorder::GetTotalWidth() const {
+  const int64_t w = Width, i = InternalWidth;
+  int64_t r = 0;
+  switch (Style) {
+    case rvbNone: r = 0; break;
+    case rvbSingle: r = w; break;
+    case rvbDouble: r = 2 * w + i; break;
+    case rvbTriple: r = 3 * w + 2 * i; break;
+    case rvbThickInside:
+    case rvbThickOutside: r = 3 * w + i; break;
+  }
+  return static_cast<int>(std::clamp<int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void TRVBorder::DoDraw(gdi::Rect R, gdi::Canvas& Canvas, int Wx, int Wy, int Ix, int Iy,
+                       TRVGraphicInterface& gi) const {
+  // Hostile widths must not wrap coordinates around.
+  constexpr int kLimit = 1 << 22;
+  Wx = std::clamp(Wx, 0, kLimit);
+  Wy = std::clamp(Wy, 0, kLimit);
+  Ix = std::clamp(Ix, -kLimit, kLimit);
+  Iy = std::clamp(Iy, -kLimit, kLimit);
+  R.left -= 1;
+  R.top -= 1;
+  R.right += 1;
+  R.bottom += 1;
+  const int n = Style == rvbTriple ? 3 : (Style == rvbDouble || Style == rvbThickInside || Style == rvbThickOutside) ? 2 : 1;
+  Canvas.Brush().SetStyle(graphics::bsSolid);
+  Canvas.Brush().SetColor(Color);
+  Canvas.Pen().SetStyle(graphics::psClear);
+  for (int k = n; k >= 1; --k) {
+    int ly = Wy, lx = Wx;
+    if ((Style == rvbThickOutside && k == 1) || (Style == rvbThickInside && k == 2)) {
+      ly *= 2;
+      lx *= 2;
+    }
+    if (Wx == Wy) lx = ly;
+    if (VisibleBorders.Top) gi.FillRect(Canvas, {R.left - lx + 1, R.top - ly + 1, R.right + lx, R.top + 1});
+    if (VisibleBorders.Bottom) gi.FillRect(Canvas, {R.left - lx + 1, R.bottom, R.right + lx, R.bottom + ly});
+    if (VisibleBorders.Right) gi.FillRect(Canvas, {R.right, R.top - ly + 1, R.right + lx, R.bottom + ly});
+    if (VisibleBorders.Left) gi.FillRect(Canvas, {R.left - lx + 1, R.top - ly + 1, R.left + 1, R.bottom + ly});
+    R.left -= Ix + lx;
+    R.right += Ix + lx;
+    R.top -= Iy + ly;
+    R.bottom += Iy + ly;
+  }
+  Canvas.Pen().SetStyle(graphics::psSolid);
+  Canvas.Pen().SetWidth(1);
+}
+
+void TRVBorder::Draw(gdi::Rect Rect, gdi::Canvas& Canvas, const TRVStyle& s, TRVGraphicInterface& gi) const {
+  if (Style == rvbNone) return;
+  BorderOffsets.InflateRect(Rect, s, true);
+  const int w = s.GetAsPixels(Width), i = s.GetAsPixels(InternalWidth);
+  DoDraw(Rect, Canvas, w, w, i, i, gi);
+}
+
+void TRVBorder::DrawSaD(gdi::Rect Rect, gdi::Canvas& Canvas, const TRVStyle& s, const TRVScreenAndDevice& sad,
+                        TRVColorMode, TRVGraphicInterface& gi) const {
+  // The frame keeps its colour in every colour mode.
+  if (Style == rvbNone) return;
+  BorderOffsets.InflateRectSaD(Rect, s, sad, true);
+  DoDraw(Rect, Canvas, s.GetAsDevicePixelsX(Width, &sad), s.GetAsDevicePixelsY(Width, &sad),
+         s.GetAsDevicePixelsX(InternalWidth, &sad), s.GetAsDevicePixelsY(InternalWidth, &sad), gi);
+}
+
+bool TRVBorder::IsEqual(const TRVBorder& v) const {
+  return Color == v.Color && Style == v.Style && Width == v.Width && InternalWidth == v.InternalWidth &&
+         VisibleBorders.IsEqual(v.VisibleBorders) && BorderOffsets.IsEqual(v.BorderOffsets);
+}
+
+bool TRVBorder::IsEqual_Para(const TRVBorder& v, TRVParaInfoProperties ig) const {
+  auto need = [&](TRVParaInfoProperty p) { return !Bit(ig, p); };
+  return (!need(rvpiBorder_Color) || Color == v.Color) && (!need(rvpiBorder_Style) || Style == v.Style) &&
+         (!need(rvpiBorder_Width) || Width == v.Width) &&
+         (!need(rvpiBorder_InternalWidth) || InternalWidth == v.InternalWidth) &&
+         (!need(rvpiBorder_BO_Left) || BorderOffsets.Left == v.BorderOffsets.Left) &&
+         (!need(rvpiBorder_BO_Top) || BorderOffsets.Top == v.BorderOffsets.Top) &&
+         (!need(rvpiBorder_BO_Right) || BorderOffsets.Right == v.BorderOffsets.Right) &&
+         (!need(rvpiBorder_BO_Bottom) || BorderOffsets.Bottom == v.BorderOffsets.Bottom) &&
+         (!need(rvpiBorder_Vis_Left) || VisibleBorders.Left == v.VisibleBorders.Left) &&
+         (!need(rvpiBorder_Vis_Top) || VisibleBorders.Top == v.VisibleBorders.Top) &&
+         (!need(rvpiBorder_Vis_Right) || VisibleBorders.Right == v.VisibleBorders.Right) &&
+         (!need(rvpiBorder_Vis_Bottom) || VisibleBorders.Bottom == v.VisibleBorders.Bottom);
+}
+
+void TRVBorder::ConvertToDifferentUnits(const TRVStyle& s, TRVStyleUnits NewUnits) {
+  BorderOffsets.ConvertToDifferentUnits(s, NewUnits);
+  Width = s.GetAsDifferentUnits(Width, NewUnits);
+  InternalWidth = s.GetAsDifferentUnits(InternalWidth, NewUnits);
+}
+
+int TRVBackgroundRect::Alpha(bool UseOpacity) const {
+  if (!UseOpacity || Opacity >= 100000) return 255;
+  if (Opacity <= 0) return 0;
+  return Nearest(double(Opacity) * 255 / 100000);
+}
+
+void TRVBackgroundRect::Draw(gdi::Rect Rect, gdi::Canvas& Canvas, bool, TRVColorMode ColorMode,
+                             TRVGraphicInterface& gi, bool UseOpacity) const {
+  if (Color == clNone || Opacity == 0 || ColorMode == rvcmBlackAndWhite || ColorMode == rvcmBlackOnWhite) return;
+  TColor c = Color;
+  if (ColorMode == rvcmPrinterColor) c = SystemColorToPrintColor(Color);
+  else if (ColorMode == rvcmGrayScale) c = ColorToGray(SystemColorToPrintColor(Color));
+  Canvas.Brush().SetStyle(graphics::bsSolid);
+  Canvas.Brush().SetColor(c);
+  Canvas.Pen().SetStyle(graphics::psClear);
+  Rect.right += 1;
+  Rect.bottom += 1;
+  gi.FillRectAlpha(Canvas, Rect, c, Alpha(UseOpacity));
+  Canvas.Pen().SetStyle(graphics::psSolid);
+  Canvas.Brush().SetStyle(graphics::bsClear);
+}
+
+bool TRVBackgroundRect::IsEqual_Para(const TRVBackgroundRect& v, TRVParaInfoProperties ig) const {
+  auto need = [&](TRVParaInfoProperty p) { return !Bit(ig, p); };
+  return (!need(rvpiBackground_Color) || Color == v.Color) &&
+         (!need(rvpiBackground_Opacity) || Opacity == v.Opacity) &&
+         (!need(rvpiBackground_BO_Left) || BorderOffsets.Left == v.BorderOffsets.Left) &&
+         (!need(rvpiBackground_BO_Top) || BorderOffsets.Top == v.BorderOffsets.Top) &&
+         (!need(rvpiBackground_BO_Right) || BorderOffsets.Right == v.BorderOffsets.Right) &&
+         (!need(rvpiBackground_BO_Bottom) || BorderOffsets.Bottom == v.BorderOffsets.Bottom);
+}
+
+std::u16string TRVTabInfo::GetDisplayName() const {
+  static const char16_t* names[] = {u"left", u"right", u"center"};
+  std::u16string r = names[Align];
+  r += u" at ";
+  for (char c : std::to_string(Position)) r += static_cast<char16_t>(c);
+  if (!Leader.empty()) {
+    r += u" (";
+    for (int i = 0; i < 6; ++i) r += Leader;
+    r += u")";
+  }
+  return r;
+}
+
+void TRVTabInfos::SortTabs() {
+  std::stable_sort(items_.begin(), items_.end(),
+                   [](const TRVTabInfo& a, const TRVTabInfo& b) { return a.Position < b.Position; });
+}
+
+int TRVTabInfos::Add(int32_t Position, TRVTabAlign Align, std::u16string Leader) {
+  TRVTabInfo t{Position, std::move(Leader), Align};
+  auto it = std::upper_bound(items_.begin(), items_.end(), Position,
+                             [](int32_t p, const TRVTabInfo& x) { return p < x.Position; });
+  return static_cast<int>(items_.insert(it, std::move(t)) - items_.begin());
+}
+
+void TRVTabInfos::SetPosition(int Index, int32_t Position) {
+  if (Index < 0 || Index >= Count()) return;
+  items_[Index].Position = Position;
+  SortTabs();
+}
+
+int TRVTabInfos::Find(int32_t Position) const {
+  auto it = std::lower_bound(items_.begin(), items_.end(), Position,
+                             [](const TRVTabInfo& x, int32_t p) { return x.Position < p; });
+  return (it != items_.end() && it->Position == Position) ? static_cast<int>(it - items_.begin()) : -1;
+}
+
+bool TRVTabInfos::IsEqual(const TRVTabInfos& v) const {
+  if (Count() != v.Count()) return false;
+  for (int i = 0; i < Count(); ++i)
+    if (!items_[i].IsEqual(v.items_[i])) return false;
+  return true;
+}
+
+void TRVTabInfos::Intersect(const TRVTabInfos& v) {
+  std::erase_if(items_, [&](const TRVTabInfo& t) {
+    const int j = v.Find(t.Position);
+    return j < 0 || !t.IsEqual(v.items_[j]);
+  });
+}
+
+void TRVTabInfos::AddFrom(const TRVTabInfos& Source) {
+  for (const TRVTabInfo& t : Source.items_) {
+    const int j = Find(t.Position);
+    if (j >= 0) items_[j] = t;
+    else Add(t.Position, t.Align, t.Leader);
+  }
+}
+
+void TRVTabInfos::DeleteList(const std::vector<int32_t>& Positions) {
+  for (int32_t p : Positions) {
+    const int j = Find(p);
+    if (j >= 0) items_.erase(items_.begin() + j);
+  }
+}
+
+void TRVTabInfos::ConvertToDifferentUnits(const TRVStyle& s, TRVStyleUnits NewUnits) {
+  for (TRVTabInfo& t : items_) t.Position = s.GetAsDifferentUnits(t.Position, NewUnits);
+  SortTabs();
+}
+
+// ----------------------------------------------------------- paragraph styles
+
+void TParaInfo::Assign(const TParaInfo& Source) {
+  if (&Source == this) return;
+  TRVStyle* owner = Owner;
+  *this = Source;
+  Owner = owner;
+}
+
+void TParaInfo::Reset() {
+  TParaInfo fresh;
+  fresh.StyleName = StyleName;
+  fresh.Owner = Owner;
+  fresh.Standard = Standard;
+  fresh.StyleTemplateId = StyleTemplateId;
+  *this = fresh;
+}
+
+bool TParaInfo::IsEqual(const TParaInfo& v, TRVParaInfoProperties ig) const {
+  auto need = [&](TRVParaInfoProperty p) { return !Bit(ig, p); };
+  if (need(rvpiFirstIndent) && FirstIndent != v.FirstIndent) return false;
+  if (need(rvpiLeftIndent) && LeftIndent != v.LeftIndent) return false;
+  if (need(rvpiRightIndent) && RightIndent != v.RightIndent) return false;
+  if (need(rvpiSpaceBefore) && spaceBefore_ != v.spaceBefore_) return false;
+  if (need(rvpiSpaceAfter) && spaceAfter_ != v.spaceAfter_) return false;
+  if (need(rvpiAlignment) && Alignment != v.Alignment) return false;
+  if (need(rvpiLastLineAlignment) && LastLineAlignment != v.LastLineAlignment) return false;
+  if (need(rvpiLineSpacing) && LineSpacing != v.LineSpacing) return false;
+  if (need(rvpiLineSpacingType) && LineSpacingType != v.LineSpacingType) return false;
+  for (int b = 0; b < 7; ++b)
+    if (need(static_cast<TRVParaInfoProperty>(rvpiNoWrap + b)) && ((Options ^ v.Options) >> b & 1)) return false;
+  if (need(rvpiTabs) && !Tabs.IsEqual(v.Tabs)) return false;
+  if (need(rvpiBiDiMode) && BiDiMode != v.BiDiMode) return false;
+  if (need(rvpiOutlineLevel) && OutlineLevel != v.OutlineLevel) return false;
+  if (!Background.IsEqual_Para(v.Background, ig) || !Border.IsEqual_Para(v.Border, ig)) return false;
+  if (CompareStyleNames && StyleName != v.StyleName) return false;
+  if (need(rvpiNextParaNo) && NextParaNo != v.NextParaNo) return false;
+  if (need(rvpiDefStyleNo) && DefStyleNo != v.DefStyleNo) return false;
+  return StyleTemplateId == v.StyleTemplateId;
+}
+
+void TParaInfo::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
+  if (!Owner) return;
+  const TRVStyle& s = *Owner;
+  FirstIndent = s.GetAsDifferentUnits(FirstIndent, NewUnits);
+  LeftIndent = s.GetAsDifferentUnits(LeftIndent, NewUnits);
+  RightIndent = s.GetAsDifferentUnits(RightIndent, NewUnits);
+  SetSpaceBefore(s.GetAsDifferentUnits(spaceBefore_, NewUnits));
+  SetSpaceAfter(s.GetAsDifferentUnits(spaceAfter_, NewUnits));
+  if (LineSpacingType != rvlsPercent) LineSpacing = s.GetAsDifferentUnits(LineSpacing, NewUnits);
+  Tabs.ConvertToDifferentUnits(s, NewUnits);
+  Border.ConvertToDifferentUnits(s, NewUnits);
+  Background.BorderOffsets.ConvertToDifferentUnits(s, NewUnits);
+}
+
+TParaInfo& TParaInfos::Add() {
+  items_.push_back(std::make_unique<TParaInfo>());
+  items_.back()->Owner = owner_;
+  return *items_.back();
+}
+
+void TParaInfos::Assign(const TParaInfos& Source) {
+  if (&Source == this) return;
+  items_.clear();
+  for (const auto& s : Source.items_) Add().Assign(*s);
+}
+
+TParaInfo& TParaInfos::InvalidItem() {
+  if (!invalid_) {
+    invalid_ = std::make_unique<TParaInfo>();
+    if (Count() > 0) invalid_->Assign(*items_[0]);
+    invalid_->Owner = owner_;
+    auto px = [&](int v) { return owner_ ? owner_->PixelsToUnits(v) : v; };
+    invalid_->SetSpaceBefore(px(3));
+    invalid_->SetSpaceAfter(px(3));
+    invalid_->LeftIndent = px(3);
+    invalid_->RightIndent = px(3);
+    invalid_->Border.Style = rvbSingle;
+    invalid_->Border.Color = clRed;
+    invalid_->Border.Width = px(2);
+    invalid_->Border.BorderOffsets.SetAll(px(1));
+  }
+  return *invalid_;
+}
+
+TParaInfo& TParaInfos::ItemOrInvalid(int Index) {
+  if (Index < 0 || Index >= Count()) return InvalidItem();
+  return *items_[Index];
+}
+
+int TParaInfos::FindSuchStyle(int BaseStyle, const TParaInfo& Style, TRVParaInfoProperties Mask) const {
+  const TRVParaInfoProperties ignore = RVAllParaInfoProperties & ~Mask;
+  if (BaseStyle >= 0 && BaseStyle < Count() && Style.IsEqual(*items_[BaseStyle], ignore)) return BaseStyle;
+  for (int i = 0; i < Count(); ++i)
+    if (i != BaseStyle && Style.IsEqual(*items_[i], ignore)) return i;
+  return -1;
+}
+
+int TParaInfos::FindSuchStyleEx(int BaseStyle, const TParaInfo& Style, TRVParaInfoProperties Mask) {
+  const int found = FindSuchStyle(BaseStyle, Style, Mask);
+  if (found >= 0) return found;
+  TParaInfo& added = Add();
+  added.Assign(Style);
+  added.Owner = owner_;
+  added.Standard = false;
+  return Count() - 1;
+}
+
+int TParaInfos::FindStyleWithAlignment(int BaseStyle, TRVAlignment Alignment) const {
+  if (BaseStyle < 0 || BaseStyle >= Count()) return -1;
+  if (items_[BaseStyle]->Alignment == Alignment) return BaseStyle;
+  for (int i = 0; i < Count(); ++i)
+    if (i != BaseStyle && items_[i]->Alignment == Alignment &&
+        items_[i]->IsEqual(*items_[BaseStyle], ParaProp(rvpiAlignment)))
+      return i;
+  return -1;
+}
+
+// ------------------------------------------------------------ the style sheet
+
+TRVStyle::TRVStyle() {
+  CreateGraphicInterface();
+  ResetParaStyles();
+  ResetTextStyles();
+}
+
+TRVStyle::~TRVStyle() = default;
+
+void TRVStyle::CreateGraphicInterface() {
+  if (graphicInterface_) return;
+  graphicInterface_ = CreateRVGraphicInterface(textEngine_);
+}
+
+void TRVStyle::SetTextEngine(TRVTextEngine Value) {
+  if (Value == textEngine_) return;
+  textEngine_ = Value;
+  graphicInterface_.reset();
+  CreateGraphicInterface();
+}
+
+const graphics::Bitmap& TRVStyle::InvalidPicture() {
+  if (!invalidPicture_) {
+    // A white square with a red frame and a red cross.
+    invalidPicture_ = std::make_unique<graphics::Bitmap>(32, 32, graphics::pf32bit);
+    for (int y = 0; y < 32; ++y) {
+      uint8_t* row = invalidPicture_->ScanLine(y);
+      for (int x = 0; x < 32; ++x) {
+        const bool red = x == 0 || y == 0 || x == 31 || y == 31 || x == y || x == 31 - y;
+        uint8_t* p = row + 4 * x;
+        p[0] = red ? 0 : 255;
+        p[1] = red ? 0 : 255;
+        p[2] = 255;
+        p[3] = 255;
+      }
+    }
+  }
+  return *invalidPicture_;
+}
+
+void TRVStyle::ResetTextStyles() {
+  using graphics::FontStyle;
+  textStyles_.Clear();
+  struct Row { const char16_t* name; graphics::FontStyles style; TColor color; bool jump; };
+  const Row rows[] = {
+      {u"Normal text", {}, clWindowText, false},
+      {u"Heading", FontStyle::fsBold, clBlue, false},
+      {u"Subheading", FontStyle::fsBold, clNavy, false},
+      {u"Keywords", FontStyle::fsItalic, clMaroon, false},
+      {u"Jump 1", FontStyle::fsUnderline, clGreen, true},
+      {u"Jump 2", FontStyle::fsUnderline, clGreen, true},
+  };
+  for (const Row& r : rows) {
+    TFontInfo& f = textStyles_.Add();
+    f.StyleName = r.name;
+    f.Style = r.style;
+    f.Color = r.color;
+    f.Jump = r.jump;
+    if (r.jump) f.JumpCursor = JumpCursor;
+  }
+}
+
+void TRVStyle::ResetParaStyles() {
+  paraStyles_.Clear();
+  paraStyles_.Add();
+  TParaInfo& centered = paraStyles_.Add();
+  centered.StyleName = u"Centered";
+  centered.Alignment = rvaCenter;
+}
+
+int TRVStyle::FindTextStyle(const TFontInfo& TextStyle) {
+  return textStyles_.FindSuchStyleEx(0, TextStyle, RVAllFontInfoProperties);
+}
+
+int TRVStyle::FindParaStyle(const TParaInfo& ParaStyle) {
+  return paraStyles_.FindSuchStyleEx(0, ParaStyle, RVAllParaInfoProperties);
+}
+
+int TRVStyle::PixelsPerInch() { return CustomPixelsPerInch > 0 ? CustomPixelsPerInch : gdi::ScreenDpi(); }
+
+int TRVStyle::TwipsToPixels(int Value) {
+  return NeverZero(Nearest(double(Value) / 1440 * PixelsPerInch()), Value);
+}
+int TRVStyle::PixelsToTwips(int Value) { return Nearest(double(Value) / PixelsPerInch() * 1440); }
+
+int TRVStyle::GetAsPixels(int Value) const { return units_ == rvstuPixels ? Value : TwipsToPixels(Value); }
+
+int TRVStyle::GetAsDevicePixelsX(int Value, const TRVScreenAndDevice* sad) const {
+  if (!sad) return GetAsPixels(Value);
+  if (units_ == rvstuTwips) return NeverZero(Nearest(double(Value) / 1440 * sad->ppixDevice), Value);
+  if (sad->ppixScreen == 0) return Value;
+  return Nearest(double(Value) / sad->ppixScreen * sad->ppixDevice);
+}
+
+int TRVStyle::GetAsDevicePixelsY(int Value, const TRVScreenAndDevice* sad) const {
+  if (!sad) return GetAsPixels(Value);
+  if (units_ == rvstuTwips) return NeverZero(Nearest(double(Value) / 1440 * sad->ppiyDevice), Value);
+  if (sad->ppiyScreen == 0) return Value;
+  return Nearest(double(Value) / sad->ppiyScreen * sad->ppiyDevice);
+}
+
+int TRVStyle::GetAsTwips(int Value) const { return units_ == rvstuTwips ? Value : PixelsToTwips(Value); }
+
+double TRVStyle::GetAsPoints(int Value) const {
+  return units_ == rvstuTwips ? double(Value) / 20 : double(Value) / PixelsPerInch() * 72;
+}
+
+int TRVStyle::GetAsDifferentUnits(int Value, TRVStyleUnits Units) const {
+  return Units == rvstuTwips ? GetAsTwips(Value) : GetAsPixels(Value);
+}
+
+int TRVStyle::DifferentUnitsToUnits(int Value, TRVStyleUnits Units) const {
+  return Units == rvstuTwips ? TwipsToUnits(Value) : PixelsToUnits(Value);
+}
+
+int TRVStyle::TwipsToUnits(int Value) const { return units_ == rvstuTwips ? Value : TwipsToPixels(Value); }
+int TRVStyle::PixelsToUnits(int Value) const { return units_ == rvstuPixels ? Value : PixelsToTwips(Value); }
+
+void TRVStyle::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
+  if (NewUnits == units_) return;
+  DefTabWidth = GetAsDifferentUnits(DefTabWidth, NewUnits);
+  auto text = [&](TFontInfo& f) { f.CharSpacing = GetAsDifferentUnits(f.CharSpacing, NewUnits); };
+  text(textStyles_.InvalidItem());
+  paraStyles_.InvalidItem().ConvertToDifferentUnits(NewUnits);
+  for (int i = 0; i < textStyles_.Count(); ++i) text(textStyles_[i]);
+  for (int i = 0; i < paraStyles_.Count(); ++i) paraStyles_[i].ConvertToDifferentUnits(NewUnits);
+  units_ = NewUnits;
+}
+
+void TRVStyle::ApplyStyle(gdi::Canvas& Canvas, int StyleNo, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
+                          bool CanUseFontQuality, const int* ScriptHeight, bool IgnoreSubSuperScript,
+                          bool ToFormatCanvas, bool UseVerticalFont) {
+  bool doDefault = true;
+  if (OnApplyStyle) OnApplyStyle(*this, Canvas, StyleNo, doDefault);
+  if (doDefault) {
+    textStyles_.ItemOrInvalid(StyleNo).Apply(Canvas, DefBiDiMode, CanUseCustomPPI, CanUseFontQuality, ScriptHeight,
+                                            IgnoreSubSuperScript, ToFormatCanvas, UseVerticalFont, *this);
+    if (OnAfterApplyStyle) OnAfterApplyStyle(*this, Canvas, StyleNo);
+  } else if (ToFormatCanvas) {
+    const int64_t h = int64_t{Canvas.Font().Height()} * FormatCanvasFactor;
+    Canvas.Font().SetHeight(static_cast<int32_t>(std::clamp<int64_t>(h, -(int64_t{1} << 30), int64_t{1} << 30)));
+  }
+}
+
+void TRVStyle::DrawParaBack(gdi::Canvas& Canvas, int ParaNo, const gdi::Rect& Rect, bool Printing,
+                            TRVColorMode ColorMode, bool UseOpacity) {
+  bool doDefault = true;
+  if (OnDrawParaBack) OnDrawParaBack(*this, Canvas, ParaNo, Rect, doDefault);
+  if (doDefault)
+    paraStyles_.ItemOrInvalid(ParaNo).Background.Draw(Rect, Canvas, Printing, ColorMode, *graphicInterface_,
+                                                      UseOpacity);
+}
+
+void TRVStyle::GetNextTab(int ParaNo, int X, const TRVScreenAndDevice& sad, int& Position, std::u16string& Leader,
+                          TRVTabAlign& Align, TRVBiDiMode DefBiDiMode, int LeftIndent, int RightIndent) {
+  const TParaInfo& para = paraStyles_.ItemOrInvalid(ParaNo);
+  const TRVBiDiMode mode = para.BiDiMode == rvbdUnspecified ? DefBiDiMode : para.BiDiMode;
+  const bool rtl = mode == rvbdRightToLeft;
+  int64_t x = int64_t{X} - sad.LeftMargin;
+  int indent = LeftIndent;
+  if (rtl) {
+    indent = RightIndent;
+    x += int64_t{RightIndent} - LeftIndent;
+  }
+  bool found = false;
+  int64_t pos = 0;
+  Leader.clear();
+  Align = rvtaLeft;
+  for (int i = 0; i < para.Tabs.Count() && !found; ++i) {
+    const int p = GetAsDevicePixelsX(para.Tabs[i].Position, &sad);
+    if (x < indent && indent < p) {
+      pos = indent;
+      found = true;
+    } else if (x < p) {
+      pos = p;
+      Leader = para.Tabs[i].Leader;
+      Align = para.Tabs[i].Align;
+      found = true;
+    }
+  }
+  if (!found) {
+    const int n = para.Tabs.Count();
+    if (x < indent && (n == 0 || GetAsDevicePixelsX(para.Tabs[n - 1].Position, &sad) < indent)) {
+      pos = indent;
+    } else {
+      const int64_t d = std::max(1, GetAsDevicePixelsX(DefTabWidth, &sad));
+      pos = d * ((x + d) / d);
+    }
+  }
+  pos += sad.LeftMargin;
+  if (rtl) pos += int64_t{LeftIndent} - RightIndent;
+  Position = static_cast<int>(std::clamp<int64_t>(pos, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::unique_ptr<TRVStyle> MakeSharedStyleSheet() {
+  auto s = std::make_unique<TRVStyle>();
+  // The main form's sheet: the constructor's styles, all Unicode Arial 10.
+  for (int i = 0; i < s->TextStyles().Count(); ++i) {
+    TFontInfo& f = s->TextStyles()[i];
+    f.FontName = u"Arial";
+    f.Unicode = true;
+    f.SetSize(10);
+  }
+  s->InvalidPicture();
+  return s;
+}
+
+}  // namespace richtext

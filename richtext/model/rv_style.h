@@ -1,0 +1,460 @@
+// The style sheet of rich-text documents: numbered text and paragraph
+// styles, the unit every stored length is in, the conversions between that
+// unit, screen pixels, device pixels and twips, and the hooks that put a
+// style onto a canvas.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/font.h"
+#include "richtext/format/graphic_interface.h"
+#include "richtext/import/rtf_types.h"
+#include "richtext/import/shared_funcs.h"
+
+namespace gdi {
+class Canvas;
+}
+
+namespace richtext {
+
+class TRVStyle;
+
+constexpr TColor clHighlight = 0xFF00000D;
+constexpr TColor clHighlightText = 0xFF00000E;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clLime = 0x00FF00;
+
+enum TRVStyleUnits { rvstuPixels, rvstuTwips };
+enum TRVBiDiMode : uint8_t { rvbdUnspecified, rvbdLeftToRight, rvbdRightToLeft };
+enum TRVSubSuperScriptType : uint8_t { rvsssNormal, rvsssSubscript, rvsssSuperScript };
+enum TRVUnderlineType : uint8_t {
+  rvutNormal, rvutThick, rvutDouble, rvutDotted, rvutThickDotted, rvutDashed, rvutThickDashed,
+  rvutLongDashed, rvutThickLongDashed, rvutDashDotted, rvutThickDashDotted, rvutDashDotDotted,
+  rvutThickDashDotDotted
+};
+enum TRVSelectionMode { rvsmChar, rvsmWord, rvsmParagraph };
+enum TRVSelectionStyle { rvssItems, rvssLines };
+enum TRVTextBackgroundKind { rvtbkSimple, rvtbkItems, rvtbkLines };
+enum TRVFieldHighlightType { rvfhNever, rvfhCurrent, rvfhAlways };
+enum TRVSeqType { rvseqDecimal, rvseqLowerAlpha, rvseqUpperAlpha, rvseqLowerRoman, rvseqUpperRoman };
+enum TRVLineWrapMode { rvWrapAnywhere, rvWrapSimple, rvWrapNormal };
+enum TRVSelectionHandleKind { rvshkWedge, rvshkCircle };
+
+// Masks of text-style properties (bit numbers).
+enum TRVFontInfoProperty {
+  rvfiFontName, rvfiSize, rvfiCharset, rvfiUnicode, rvfiBold, rvfiItalic, rvfiUnderline, rvfiStrikeout,
+  rvfiOverline, rvfiAllCaps, rvfiSubSuperScriptType, rvfiVShift, rvfiColor, rvfiBackColor, rvfiJump,
+  rvfiHoverBackColor, rvfiHoverColor, rvfiHoverUnderline, rvfiJumpCursor, rvfiNextStyleNo, rvfiProtection,
+  rvfiCharScale, rvfiBaseStyleNo, rvfiBiDiMode, rvfiCharSpacing, rvfiHTMLCode, rvfiRTFCode, rvfiDocXCode,
+  rvfiHidden, rvfiUnderlineType, rvfiUnderlineColor, rvfiHoverUnderlineColor, rvfiCustom, rvfiCustom2,
+  rvfiCustom3, rvfiCustom4, rvfiCustom5
+};
+using TRVFontInfoProperties = uint64_t;
+constexpr TRVFontInfoProperties RVAllFontInfoProperties = (uint64_t{1} << 37) - 1;
+constexpr TRVFontInfoProperties FontProp(TRVFontInfoProperty p) { return uint64_t{1} << p; }
+
+enum TRVParaInfoProperty {
+  rvpiFirstIndent, rvpiLeftIndent, rvpiRightIndent, rvpiSpaceBefore, rvpiSpaceAfter, rvpiAlignment,
+  rvpiLastLineAlignment, rvpiNextParaNo, rvpiDefStyleNo, rvpiLineSpacing, rvpiLineSpacingType,
+  rvpiBackground_Color, rvpiBackground_Opacity, rvpiBackground_BO_Left, rvpiBackground_BO_Top,
+  rvpiBackground_BO_Right, rvpiBackground_BO_Bottom, rvpiBorder_Color, rvpiBorder_Style, rvpiBorder_Width,
+  rvpiBorder_InternalWidth, rvpiBorder_BO_Left, rvpiBorder_BO_Top, rvpiBorder_BO_Right, rvpiBorder_BO_Bottom,
+  rvpiBorder_Vis_Left, rvpiBorder_Vis_Top, rvpiBorder_Vis_Right, rvpiBorder_Vis_Bottom, rvpiNoWrap,
+  rvpiReadOnly, rvpiStyleProtect, rvpiDoNotWantReturns, rvpiKeepLinesTogether, rvpiKeepWithNext,
+  rvpiWidowOrphanControl, rvpiTabs, rvpiBiDiMode, rvpiOutlineLevel, rvpiCustom, rvpiCustom2, rvpiCustom3,
+  rvpiCustom4, rvpiCustom5
+};
+using TRVParaInfoProperties = uint64_t;
+constexpr TRVParaInfoProperties RVAllParaInfoProperties = (uint64_t{1} << 44) - 1;
+constexpr TRVParaInfoProperties ParaProp(TRVParaInfoProperty p) { return uint64_t{1} << p; }
+
+// Process-wide settings.
+extern int CustomPixelsPerInch;
+constexpr int FormatCanvasFactor = 100;
+constexpr int FormatCanvasResolution = 96 * FormatCanvasFactor;
+extern bool CompareStyleNames;
+
+int ScaleToFormatCanvas(int Value, bool Flag);
+int ScaleFromFormatCanvas(int Value, bool Flag);
+
+// --- base of every style ---
+class TCustomRVInfo {
+ public:
+  virtual ~TCustomRVInfo() = default;
+  int BaseStyleNo = -1;
+  std::u16string StyleName;
+  bool Standard = true;
+  TRVStyle* Owner = nullptr;  // the style sheet of the collection, or nullptr
+
+  virtual TRVStyle* GetRVStyle() const { return Owner; }
+  std::u16string GetDisplayName() const { return StyleName; }
+  virtual void Reset() { BaseStyleNo = -1; }
+};
+
+class TCustomFontOrParaRVInfo : public TCustomRVInfo {
+ public:
+  int StyleTemplateId = -1;
+};
+
+// --- text styles ---
+class TFontInfo : public TCustomFontOrParaRVInfo {
+ public:
+  TFontInfo() { StyleName = u"Font Style"; }
+  TRVBiDiMode BiDiMode = rvbdUnspecified;
+  int16_t JumpCursor = 101;
+  std::u16string FontName = u"Arial";
+  int32_t SizeDouble = 20;
+  TColor Color = clWindowText;
+  TColor BackColor = clNone;
+  TColor HoverColor = clNone;
+  TColor HoverBackColor = clNone;
+  TColor UnderlineColor = clNone;
+  TColor HoverUnderlineColor = clNone;
+  TRVUnderlineType UnderlineType = rvutNormal;
+  bool HoverUnderline = false;  // rvheUnderline in HoverEffects
+  graphics::FontStyles Style;
+  bool Overline = false;  // rvfsOverline in StyleEx
+  bool AllCaps = false;   // rvfsAllCaps in StyleEx
+  int32_t VShift = 0;
+  uint8_t Charset = 1;
+  uint16_t Protection = 0;
+  uint8_t Options = 0;  // bits: HTML, RTF, DocX, DocXInRun, Hidden
+  int32_t CharScale = 100;
+  int32_t CharSpacing = 0;
+  TRVSubSuperScriptType SubSuperScriptType = rvsssNormal;
+  int ParaStyleTemplateId = -1;
+  bool Unicode = true;
+  bool Jump = false;
+  int NextStyleNo = -1;
+  TRVFontInfoProperties ModifiedProperties = 0;
+
+  int32_t Size() const { return SizeDouble / 2; }
+  void SetSize(int32_t v) { SizeDouble = v * 2; }
+  void Assign(const TFontInfo& Source);
+  void Reset() override;
+  bool IsEqual(const TFontInfo& Value, TRVFontInfoProperties IgnoreList) const;
+  bool IsSymbolCharset() const;
+  // The font record for the canvas; the resolution as Apply picks it.
+  void AssignToLogFont(gdi::LogFont& LogFont, gdi::Canvas& Canvas, bool CanUseCustomPPI, bool CanUseFontQuality,
+                       bool ExcludeUnderline, bool ToFormatCanvas, const TRVStyle& RVStyle) const;
+  void Apply(gdi::Canvas& Canvas, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI, bool CanUseFontQuality,
+             const int* ScriptHeight, bool IgnoreSubSuperScript, bool ToFormatCanvas, bool UseVerticalFont,
+             TRVStyle& RVStyle) const;
+  void ApplyBiDiMode(gdi::Canvas& Canvas, TRVBiDiMode DefBiDiMode, bool ToFormatCanvas,
+                     TRVGraphicInterface& GraphicInterface, const TRVStyle& RVStyle) const;
+  // True when Apply takes the plain canvas-font path.
+  bool UsesSimplePath(bool CanUseFontQuality, const TRVStyle& RVStyle) const;
+};
+
+class TFontInfos {
+ public:
+  explicit TFontInfos(TRVStyle* Owner) : owner_(Owner) {}
+  int PixelsPerInch = 0;
+  int Count() const { return static_cast<int>(items_.size()); }
+  TFontInfo& operator[](int i) { return *items_[i]; }
+  const TFontInfo& operator[](int i) const { return *items_[i]; }
+  TFontInfo& Add();
+  TFontInfo& AddFont(const std::u16string& Name, int Size, TColor Color, TColor BackColor,
+                     graphics::FontStyles Style);
+  void Delete(int Index);
+  void Clear() { items_.clear(); }
+  void Assign(const TFontInfos& Source);
+  TFontInfo& ItemOrInvalid(int Index);
+  TFontInfo& InvalidItem();
+  int FindSuchStyle(int BaseStyle, const TFontInfo& Style, TRVFontInfoProperties Mask) const;
+  int FindSuchStyleEx(int BaseStyle, const TFontInfo& Style, TRVFontInfoProperties Mask);
+
+ private:
+  TRVStyle* owner_;
+  std::vector<std::unique_ptr<TFontInfo>> items_;
+  std::unique_ptr<TFontInfo> invalid_;
+};
+
+// --- rectangles, borders, backgrounds, tabs ---
+struct TRVRect {
+  int32_t Top = 0, Left = 0, Right = 0, Bottom = 0;
+  void SetAll(int32_t v) { Top = Left = Right = Bottom = v; }
+  bool IsEqual(const TRVRect& v) const {
+    return Top == v.Top && Left == v.Left && Right == v.Right && Bottom == v.Bottom;
+  }
+  void InflateRect(gdi::Rect& Rect, const TRVStyle& RVStyle, bool AllowNegativeValues) const;
+  void InflateRectSaD(gdi::Rect& Rect, const TRVStyle& RVStyle, const TRVScreenAndDevice& sad,
+                      bool AllowNegativeValues) const;
+  void ConvertToDifferentUnits(const TRVStyle& RVStyle, TRVStyleUnits NewUnits);
+};
+
+struct TRVBooleanRect {
+  bool Top = true, Left = true, Right = true, Bottom = true;
+  void SetAll(bool v) { Top = Left = Right = Bottom = v; }
+  bool IsEqual(const TRVBooleanRect& v) const {
+    return Top == v.Top && Left == v.Left && Right == v.Right && Bottom == v.Bottom;
+  }
+};
+
+enum TRVBorderStyle { rvbNone, rvbSingle, rvbDouble, rvbTriple, rvbThickInside, rvbThickOutside };
+
+class TRVBorder {
+ public:
+  TColor Color = clWindowText;
+  TRVBorderStyle Style = rvbNone;
+  int32_t Width = 1;
+  int32_t InternalWidth = 1;
+  TRVBooleanRect VisibleBorders;
+  TRVRect BorderOffsets;
+
+  void Reset() { *this = TRVBorder(); }
+  int GetTotalWidth() const;
+  void Draw(gdi::Rect Rect, gdi::Canvas& Canvas, const TRVStyle& RVStyle, TRVGraphicInterface& GraphicInterface) const;
+  void DrawSaD(gdi::Rect Rect, gdi::Canvas& Canvas, const TRVStyle& RVStyle, const TRVScreenAndDevice& sad,
+               TRVColorMode ColorMode, TRVGraphicInterface& GraphicInterface) const;
+  bool IsEqual(const TRVBorder& v) const;
+  bool IsEqual_Para(const TRVBorder& v, TRVParaInfoProperties IgnoreList) const;
+  void ConvertToDifferentUnits(const TRVStyle& RVStyle, TRVStyleUnits NewUnits);
+
+ private:
+  void DoDraw(gdi::Rect R, gdi::Canvas& Canvas, int Wx, int Wy, int Ix, int Iy,
+              TRVGraphicInterface& GraphicInterface) const;
+};
+
+class TRVBackgroundRect {
+ public:
+  TRVRect BorderOffsets;
+  TColor Color = clNone;
+  int32_t Opacity = 100000;
+
+  void Reset() { *this = TRVBackgroundRect(); }
+  void PrepareDraw(gdi::Rect& Rect, const TRVStyle& RVStyle) const { BorderOffsets.InflateRect(Rect, RVStyle, true); }
+  void PrepareDrawSaD(gdi::Rect& Rect, const TRVStyle& RVStyle, const TRVScreenAndDevice& sad) const {
+    BorderOffsets.InflateRectSaD(Rect, RVStyle, sad, true);
+  }
+  void Draw(gdi::Rect Rect, gdi::Canvas& Canvas, bool Printing, TRVColorMode ColorMode,
+            TRVGraphicInterface& GraphicInterface, bool UseOpacity) const;
+  // The alpha a fill uses for this opacity.
+  int Alpha(bool UseOpacity) const;
+  bool IsSemitransparent() const { return Color != clNone && Opacity >= 1 && Opacity <= 99999; }
+  bool IsEqual(const TRVBackgroundRect& v) const {
+    return Color == v.Color && Opacity == v.Opacity && BorderOffsets.IsEqual(v.BorderOffsets);
+  }
+  bool IsEqual_Para(const TRVBackgroundRect& v, TRVParaInfoProperties IgnoreList) const;
+};
+
+enum TRVTabAlign { rvtaLeft, rvtaRight, rvtaCenter };
+
+struct TRVTabInfo {
+  int32_t Position = 0;
+  std::u16string Leader;
+  TRVTabAlign Align = rvtaLeft;
+  bool IsEqual(const TRVTabInfo& v) const { return Position == v.Position && Align == v.Align && Leader == v.Leader; }
+  std::u16string GetDisplayName() const;
+};
+
+// Tabs kept in order of position.
+class TRVTabInfos {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  const TRVTabInfo& operator[](int i) const { return items_[i]; }
+  // Adds a tab and keeps the order; returns its index.
+  int Add(int32_t Position, TRVTabAlign Align = rvtaLeft, std::u16string Leader = {});
+  void SetPosition(int Index, int32_t Position);
+  void Clear() { items_.clear(); }
+  void SortTabs();
+  int Find(int32_t Position) const;
+  bool IsEqual(const TRVTabInfos& v) const;
+  void Intersect(const TRVTabInfos& v);
+  void AddFrom(const TRVTabInfos& Source);
+  void DeleteList(const std::vector<int32_t>& Positions);
+  void ConvertToDifferentUnits(const TRVStyle& RVStyle, TRVStyleUnits NewUnits);
+
+ private:
+  std::vector<TRVTabInfo> items_;
+};
+
+// --- paragraph styles ---
+enum TRVAlignment : uint8_t { rvaLeft, rvaRight, rvaCenter, rvaJustify, rvaDistribute };
+enum TRVLastLineAlignment : uint8_t { rvllaDefault, rvllaLeft, rvllaRight, rvllaCenter, rvllaJustify };
+enum TRVLineSpacingType : uint8_t { rvlsPercent, rvlsSpaceBetween, rvlsLineHeightAtLeast, rvlsLineHeightExact };
+enum TRVParaOption : uint8_t {
+  rvpaoNoWrap, rvpaoReadOnly, rvpaoStyleProtect, rvpaoDoNotWantReturns, rvpaoKeepLinesTogether,
+  rvpaoKeepWithNext, rvpaoWidowOrphanControl
+};
+
+class TParaInfo : public TCustomFontOrParaRVInfo {
+ public:
+  TParaInfo() { StyleName = u"Paragraph Style"; }
+  int32_t FirstIndent = 0;
+  int32_t LeftIndent = 0;
+  int32_t RightIndent = 0;
+  int32_t LineSpacing = 100;
+  TRVLineSpacingType LineSpacingType = rvlsPercent;
+  TRVAlignment Alignment = rvaLeft;
+  TRVLastLineAlignment LastLineAlignment = rvllaDefault;
+  TRVBorder Border;
+  TRVBackgroundRect Background;
+  uint8_t Options = 0;  // bits of TRVParaOption
+  TRVBiDiMode BiDiMode = rvbdUnspecified;
+  int32_t OutlineLevel = 0;
+  TRVTabInfos Tabs;
+  int NextParaNo = -1;
+  int DefStyleNo = -1;
+  TRVParaInfoProperties ModifiedProperties = 0;
+
+  int32_t SpaceBefore() const { return spaceBefore_; }
+  int32_t SpaceAfter() const { return spaceAfter_; }
+  // Negative spacing is stored as 0.
+  void SetSpaceBefore(int32_t v) { spaceBefore_ = v < 0 ? 0 : v; }
+  void SetSpaceAfter(int32_t v) { spaceAfter_ = v < 0 ? 0 : v; }
+  void Assign(const TParaInfo& Source);
+  void Reset() override;
+  bool IsEqual(const TParaInfo& Value, TRVParaInfoProperties IgnoreList) const;
+  bool IsHeading(int MaxLevel) const { return OutlineLevel >= 1 && OutlineLevel <= MaxLevel; }
+  void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
+
+ private:
+  int32_t spaceBefore_ = 0;
+  int32_t spaceAfter_ = 0;
+};
+
+class TParaInfos {
+ public:
+  explicit TParaInfos(TRVStyle* Owner) : owner_(Owner) {}
+  int Count() const { return static_cast<int>(items_.size()); }
+  TParaInfo& operator[](int i) { return *items_[i]; }
+  const TParaInfo& operator[](int i) const { return *items_[i]; }
+  TParaInfo& Add();
+  void Clear() { items_.clear(); }
+  void Assign(const TParaInfos& Source);
+  TParaInfo& ItemOrInvalid(int Index);
+  TParaInfo& InvalidItem();
+  int FindSuchStyle(int BaseStyle, const TParaInfo& Style, TRVParaInfoProperties Mask) const;
+  int FindSuchStyleEx(int BaseStyle, const TParaInfo& Style, TRVParaInfoProperties Mask);
+  int FindStyleWithAlignment(int BaseStyle, TRVAlignment Alignment) const;
+
+ private:
+  TRVStyle* owner_;
+  std::vector<std::unique_ptr<TParaInfo>> items_;
+  std::unique_ptr<TParaInfo> invalid_;
+};
+
+// --- the style sheet ---
+class TRVStyle {
+ public:
+  TRVStyle();
+  ~TRVStyle();
+  TRVStyle(const TRVStyle&) = delete;
+  TRVStyle& operator=(const TRVStyle&) = delete;
+
+  TFontInfos& TextStyles() { return textStyles_; }
+  const TFontInfos& TextStyles() const { return textStyles_; }
+  TParaInfos& ParaStyles() { return paraStyles_; }
+  const TParaInfos& ParaStyles() const { return paraStyles_; }
+
+  int SpacesInTab = 0;
+  int32_t DefTabWidth = 48;
+  int16_t JumpCursor = 101;
+  int16_t LineSelectCursor = 106;
+  bool FullRedraw = false;
+  bool UseSound = true;
+  TColor Color = clWindow;
+  TColor HoverColor = clNone;
+  TColor CurrentItemColor = clNone;
+  TColor SelColor = clHighlight;
+  TColor SelTextColor = clHighlightText;
+  TColor InactiveSelColor = clHighlight;
+  TColor InactiveSelTextColor = clHighlightText;
+  TColor CheckpointColor = clGreen;
+  TColor CheckpointEvColor = clLime;
+  TColor PageBreakColor = clBtnShadow;
+  TColor SoftPageBreakColor = clBtnFace;
+  TColor LiveSpellingColor = clRed;
+  TColor FloatingLineColor = 0xBDA28A;
+  TColor SpecialCharactersColor = clNone;
+  TColor GridColor = clBtnFace;
+  TColor GridReadOnlyColor = clBtnFace;
+  TRVSelectionMode SelectionMode = rvsmWord;
+  TRVSelectionStyle SelectionStyle = rvssItems;
+  TRVTextBackgroundKind TextBackgroundKind = rvtbkItems;
+  TColor FieldHighlightColor = clBtnFace;
+  TRVFieldHighlightType FieldHighlightType = rvfhCurrent;
+  TColor DisabledFontColor = clNone;
+  TRVSeqType FootnoteNumbering = rvseqDecimal;
+  TRVSeqType EndnoteNumbering = rvseqLowerRoman;
+  TRVSeqType SidenoteNumbering = rvseqLowerAlpha;
+  bool FootnotePageReset = true;
+  TRVLineWrapMode LineWrapMode = rvWrapNormal;
+  int DefUnicodeStyle = -1;
+  uint32_t DefCodePage = 0;
+  graphics::FontQuality FontQuality = graphics::FontQuality::fqDefault;
+  TRVSelectionHandleKind SelectionHandleKind = rvshkWedge;
+  bool DefaultUnicodeStyles = true;
+
+  TRVStyleUnits Units() const { return units_; }
+  // Changes the unit of every stored length.
+  void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
+  TRVTextEngine TextEngine() const { return textEngine_; }
+  void SetTextEngine(TRVTextEngine Value);
+  TRVGraphicInterface& GraphicInterface() { return *graphicInterface_; }
+  void CreateGraphicInterface();
+
+  // A 32 x 32 picture shown for pictures that cannot be drawn.
+  const graphics::Bitmap& InvalidPicture();
+
+  void ResetTextStyles();
+  void ResetParaStyles();
+  int FindTextStyle(const TFontInfo& TextStyle);
+  int FindParaStyle(const TParaInfo& ParaStyle);
+
+  // Unit conversions.
+  static int PixelsPerInch();
+  int GetAsPixels(int Value) const;
+  int GetAsDevicePixelsX(int Value, const TRVScreenAndDevice* PSaD) const;
+  int GetAsDevicePixelsY(int Value, const TRVScreenAndDevice* PSaD) const;
+  int GetAsTwips(int Value) const;
+  int64_t GetAsEMU(int Value) const { return int64_t{GetAsTwips(Value)} * 635; }
+  double GetAsPoints(int Value) const;
+  int GetAsDifferentUnits(int Value, TRVStyleUnits Units) const;
+  int DifferentUnitsToUnits(int Value, TRVStyleUnits Units) const;
+  int TwipsToUnits(int Value) const;
+  int PixelsToUnits(int Value) const;
+  static int PixelsToTwips(int Value);
+  static int TwipsToPixels(int Value);
+
+  // Drawing hooks.
+  void ApplyStyle(gdi::Canvas& Canvas, int StyleNo, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
+                  bool CanUseFontQuality, const int* ScriptHeight, bool IgnoreSubSuperScript, bool ToFormatCanvas,
+                  bool UseVerticalFont);
+  void DrawParaBack(gdi::Canvas& Canvas, int ParaNo, const gdi::Rect& Rect, bool Printing, TRVColorMode ColorMode,
+                    bool UseOpacity);
+
+  // The next tab stop after device x X: its position, leader and alignment.
+  void GetNextTab(int ParaNo, int X, const TRVScreenAndDevice& sad, int& Position, std::u16string& Leader,
+                  TRVTabAlign& Align, TRVBiDiMode DefBiDiMode, int LeftIndent, int RightIndent);
+
+  std::function<void(TRVStyle&, gdi::Canvas&, int StyleNo, bool& DoDefault)> OnApplyStyle;
+  std::function<void(TRVStyle&, gdi::Canvas&, int StyleNo)> OnAfterApplyStyle;
+  std::function<void(TRVStyle&, gdi::Canvas&, int ParaNo, const gdi::Rect&, bool& DoDefault)> OnDrawParaBack;
+
+ private:
+  TRVStyleUnits units_ = rvstuPixels;
+  TRVTextEngine textEngine_ = rvteUniscribe;
+  std::unique_ptr<TRVGraphicInterface> graphicInterface_;
+  TFontInfos textStyles_{this};
+  TParaInfos paraStyles_{this};
+  std::unique_ptr<graphics::Bitmap> invalidPicture_;
+};
+
+// The sheet the preview and the RTF road each start from: six Arial 10
+// Unicode text styles and two paragraph styles. Each thread that converts or
+// shows documents takes its own; a sheet is never shared across threads.
+std::unique_ptr<TRVStyle> MakeSharedStyleSheet();
+
+}  // namespace richtext
