@@ -207,6 +207,184 @@ void TFontInfo::ApplyBiDiMode(gdi::Canvas& Canvas, TRVBiDiMode DefBiDiMode, bool
   else if (mode == rvbdRightToLeft) gi.SetTextAlign(Canvas, 256);
 }
 
+void TFontInfo::ApplyTextColor(gdi::Canvas& Canvas, const TRVStyle& s, TRVTextDrawStates st, bool Printing,
+                               TRVColorMode ColorMode) const {
+  graphics::Font& font = Canvas.Font();
+  if (HoverUnderline && UsesSimplePath(!Printing, s)) {
+    graphics::FontStyles fs = font.Style();
+    if (st & rvtsHover) fs.Include(graphics::FontStyle::fsUnderline);
+    else fs.Exclude(graphics::FontStyle::fsUnderline);
+    font.SetStyle(fs);
+  }
+  TColor c = Color;
+  if (st & rvtsSelected) {
+    c = (st & rvtsControlFocused) ? s.SelTextColor : s.InactiveSelTextColor;
+    if (c == clNone) c = Color;
+  } else if (st & rvtsHover) {
+    if ((st & rvtstControlDisabled) && s.DisabledFontColor != clNone) c = s.DisabledFontColor;
+    else if (HoverColor != clNone) c = HoverColor;
+    else if (s.HoverColor != clNone) c = s.HoverColor;
+  } else if (Printing) {
+    const TColor pc = SystemColorToPrintColor(Color);
+    switch (ColorMode) {
+      case rvcmColor: c = Color; break;
+      case rvcmPrinterColor: c = pc; break;
+      case rvcmGrayScale: c = ColorToGray(pc); break;
+      case rvcmBlackAndWhite: {
+        const bool white = BackColor == clNone
+                               ? (pc & 0xFFFFFF) == 0xFFFFFF
+                               : ColorLuminance(pc) >= ColorLuminance(SystemColorToPrintColor(BackColor));
+        c = white ? clWhite : 0;
+        break;
+      }
+      case rvcmBlackOnWhite: c = 0; break;
+    }
+  } else if ((st & rvtstControlDisabled) && s.DisabledFontColor != clNone) {
+    c = s.DisabledFontColor;
+  }
+  font.SetColor(static_cast<graphics::Color>(c));
+}
+
+void TFontInfo::ApplyBackColor(gdi::Canvas& Canvas, const TRVStyle& s, TRVTextDrawStates st, bool Printing,
+                               TRVColorMode ColorMode) const {
+  graphics::Brush& brush = Canvas.Brush();
+  TColor c = BackColor;
+  if (st & rvtsSelected) {
+    c = (st & rvtsControlFocused) ? s.SelColor : s.InactiveSelColor;
+  } else if (st & rvtsHover) {
+    c = HoverBackColor;
+  } else if (Printing) {
+    const TColor pc = SystemColorToPrintColor(BackColor);
+    switch (ColorMode) {
+      case rvcmColor: break;
+      case rvcmPrinterColor: c = BackColor == clNone ? clNone : pc; break;
+      case rvcmGrayScale: c = BackColor == clNone ? clNone : ColorToGray(pc); break;
+      case rvcmBlackAndWhite:
+        if (BackColor != clNone)
+          c = ColorLuminance(SystemColorToPrintColor(Color)) < ColorLuminance(pc) ? clWhite : 0;
+        break;
+      case rvcmBlackOnWhite: c = clNone; break;
+    }
+  }
+  if (c == clNone) {
+    brush.SetStyle(graphics::bsClear);
+  } else {
+    brush.SetColor(static_cast<graphics::Color>(c));
+    brush.SetStyle(graphics::bsSolid);
+  }
+}
+
+void TFontInfo::DrawUnderline(gdi::Canvas& Canvas, int Left, int Top, int Width, int Height, bool FromRefCanvas,
+                              TRVTextDrawStates st, TRVGraphicInterface& gi) const {
+  if (Width == 0) return;
+  gdi::OutlineTextMetricW otm{};
+  int t = 0;
+  int y = 0;
+  if (gi.GetOutlineTextMetrics(Canvas, sizeof(otm), &otm) != 0) {
+    int64_t size = std::max(1, otm.otmsUnderscoreSize);
+    int64_t pos = int64_t{otm.otmTextMetrics.tmAscent} + size / 2 - otm.otmsUnderscorePosition;
+    if (FromRefCanvas) {
+      size /= FormatCanvasFactor;
+      pos /= FormatCanvasFactor;
+    }
+    t = static_cast<int>(std::clamp<int64_t>(size, 1, kMaxSizeDouble));
+    y = static_cast<int>(std::clamp<int64_t>(int64_t{Top} + pos, INT32_MIN / 2, INT32_MAX / 2));
+  } else {
+    t = LineThicknessForFontSize(Canvas.Font().Size());
+    y = Top + Height - t / 2;
+  }
+  const TColor fontColor = static_cast<TColor>(Canvas.Font().GetColor());
+  TColor c = fontColor;
+  if (!(st & rvtsSelected)) {
+    if ((st & rvtsHover) && HoverUnderlineColor != clNone) c = HoverUnderlineColor;
+    else if (UnderlineColor != clNone) c = UnderlineColor;
+  }
+  static const int kinds[] = {0, 0, 0, 2, 2, 3, 3, 3, 3, 4, 4, 5, 5};
+  static const int patterns[] = {0, 0, 0, 4, 4, 12, 12, 24, 24, 14, 14, 16, 16};
+  const int type = UnderlineType <= rvutThickDashDotDotted ? UnderlineType : 0;
+  const bool thick = type == rvutThick || type == rvutThickDotted || type == rvutThickDashed ||
+                     type == rvutThickLongDashed || type == rvutThickDashDotted || type == rvutThickDashDotDotted;
+  if (thick) t *= 2;
+  if (type == rvutDouble) {
+    const int t2 = std::max(1, Nearest(t / 2.0));
+    DrawStyledHorizontalLine(Canvas, c, 0, t2, Left, Left + Width, y - t, 0, gi);
+    DrawStyledHorizontalLine(Canvas, c, 0, t2, Left, Left + Width, y + t, 0, gi);
+  } else {
+    DrawStyledHorizontalLine(Canvas, c, kinds[type], t, Left, Left + Width, y, patterns[type], gi);
+  }
+}
+
+void TFontInfo::Draw(const std::u16string& s, gdi::Canvas& Canvas, int SpaceAtLeft, int Left, int Top, int Width,
+                     int Height, int TextWidth, int SpaceCount, const TRVStyle& RVStyle, TRVTextDrawStates st,
+                     bool Printing, bool ForMetafile, TRVBiDiMode DefBiDiMode, gdi::Canvas* RefCanvas,
+                     TRVGraphicInterface& gi, int LeftNoExpIndex, int RightNoExpIndex) const {
+  using graphics::FontStyle;
+  if (RefCanvas == &Canvas) RefCanvas = nullptr;
+  const int len = static_cast<int>(std::min<size_t>(s.size(), INT32_MAX));
+  const bool simple = UsesSimplePath(!Printing, RVStyle);
+  const bool hidden = Options & rvteoHidden;
+  const bool fontUnderlined = Canvas.Font().Style().Has(FontStyle::fsUnderline);
+  const bool u = simple ? (fontUnderlined || hidden)
+                        : (Style.Has(FontStyle::fsUnderline) || ((st & rvtsHover) && HoverUnderline) || hidden);
+  const bool takeOff = (u || SpaceAtLeft != 0) && simple && fontUnderlined;
+  if (takeOff) {
+    graphics::FontStyles fs = Canvas.Font().Style();
+    Canvas.Font().SetStyle(fs.Exclude(FontStyle::fsUnderline));
+  }
+  const bool bidi = (BiDiMode != rvbdUnspecified ? BiDiMode : DefBiDiMode) != rvbdUnspecified;
+  const bool justify = (SpaceCount > 0 || SpaceCount == -100) && TextWidth != Width;
+  const bool useDX = Printing || RefCanvas || justify ||
+                     (gi.GetTextCharacterExtra(Canvas) != 0 && !gi.DoesTextOutSupportSpacing(len, bidi));
+  const int x = static_cast<int>(std::clamp<int64_t>(int64_t{Left} + SpaceAtLeft, INT32_MIN, INT32_MAX));
+  if (useDX) {
+    if (Canvas.Brush().Style() != graphics::bsClear && !RefCanvas) {
+      gi.FillRect(Canvas, {Left, Top, Left + Width, Top + Height});
+      Canvas.Brush().SetStyle(graphics::bsClear);
+    }
+    if (RefCanvas) {
+      gi.TextOutRef(Canvas, *RefCanvas, x, Top, s.data(), len, true, bidi, ForMetafile, LeftNoExpIndex,
+                    RightNoExpIndex);
+    } else {
+      const int extra = static_cast<int>(std::clamp<int64_t>(int64_t{Width} - SpaceAtLeft - TextWidth, 0, INT32_MAX));
+      auto data = gi.GetGlyphDX(Canvas, s.data(), len, SpaceCount, extra, true, bidi, true, false, LeftNoExpIndex,
+                                RightNoExpIndex);
+      if (data) gi.TextOutWithDX(Canvas, x, Top, s.data(), len, true, ForMetafile, *data);
+    }
+  } else {
+    gi.TextOut(Canvas, x, Top, s.data(), len, true, ForMetafile);
+  }
+  if (SpaceAtLeft > 0 && !(Printing && !RefCanvas)) {
+    if ((st & rvtsSelected) && len == 0) ApplyColor(Canvas, RVStyle, st & ~rvtsSelected, Printing, rvcmColor);
+    if (Canvas.Brush().Style() != graphics::bsClear) gi.FillRect(Canvas, {Left, Top, Left + SpaceAtLeft, Top + Height});
+  }
+  Canvas.Brush().SetStyle(graphics::bsClear);
+  if (u || (SpaceAtLeft > 0 && fontUnderlined)) {
+    if (hidden && !Style.Has(FontStyle::fsUnderline) && !fontUnderlined) {
+      // Hidden text is marked with a sparse dotted line where an underline goes.
+      gdi::OutlineTextMetricW otm{};
+      int y = Top + Height;
+      if (gi.GetOutlineTextMetrics(Canvas, sizeof(otm), &otm) != 0)
+        y = Top + otm.otmTextMetrics.tmAscent - otm.otmsUnderscorePosition;
+      DrawStyledHorizontalLine(Canvas, static_cast<TColor>(Canvas.Font().GetColor()), 6, 1, Left, Left + Width, y,
+                               3, gi);
+    } else {
+      DrawUnderline(Canvas, Left, Top, Width, Height, RefCanvas != nullptr, st, gi);
+    }
+  }
+  if (Overline && Width != 0) {
+    gdi::OutlineTextMetricW otm{};
+    int t = gi.GetOutlineTextMetrics(Canvas, sizeof(otm), &otm) != 0 ? std::max(1, otm.otmsUnderscoreSize)
+                                                                    : LineThicknessForFontSize(Canvas.Font().Size());
+    if (RefCanvas) t = std::max(1, t / FormatCanvasFactor);
+    DrawStyledHorizontalLine(Canvas, static_cast<TColor>(Canvas.Font().GetColor()), 0, t, Left, Left + Width,
+                             Top - t / 2, 0, gi);
+  }
+  if (takeOff) {
+    graphics::FontStyles fs = Canvas.Font().Style();
+    Canvas.Font().SetStyle(fs.Include(FontStyle::fsUnderline));
+  }
+}
+
 TFontInfo& TFontInfos::Add() {
   items_.push_back(std::make_unique<TFontInfo>());
   items_.back()->Owner = owner_;
@@ -751,6 +929,120 @@ void TRVStyle::ApplyStyle(gdi::Canvas& Canvas, int StyleNo, TRVBiDiMode DefBiDiM
     const int64_t h = int64_t{Canvas.Font().Height()} * FormatCanvasFactor;
     Canvas.Font().SetHeight(static_cast<int32_t>(std::clamp<int64_t>(h, -(int64_t{1} << 30), int64_t{1} << 30)));
   }
+}
+
+void TRVStyle::ApplyStyleColor(gdi::Canvas& Canvas, int StyleNo, TRVTextDrawStates st, bool Printing,
+                               TRVColorMode ColorMode) {
+  bool doDefault = true;
+  if (OnApplyStyleColor) {
+    OnApplyStyleColor(*this, Canvas, StyleNo, st, true, true, doDefault);
+    if (!doDefault) return;
+  }
+  textStyles_.ItemOrInvalid(StyleNo).ApplyColor(Canvas, *this, st, Printing, ColorMode);
+}
+
+void TRVStyle::ApplyStyleTextColor(gdi::Canvas& Canvas, int StyleNo, TRVTextDrawStates st, bool Printing,
+                                   TRVColorMode ColorMode) {
+  bool doDefault = true;
+  if (OnApplyStyleColor) {
+    OnApplyStyleColor(*this, Canvas, StyleNo, st, false, true, doDefault);
+    if (!doDefault) return;
+  }
+  textStyles_.ItemOrInvalid(StyleNo).ApplyTextColor(Canvas, *this, st, Printing, ColorMode);
+}
+
+void TRVStyle::ApplyStyleBackColor(gdi::Canvas& Canvas, int StyleNo, TRVTextDrawStates st, bool Printing,
+                                   TRVColorMode ColorMode) {
+  bool doDefault = true;
+  if (OnApplyStyleColor) {
+    OnApplyStyleColor(*this, Canvas, StyleNo, st, true, false, doDefault);
+    if (!doDefault) return;
+  }
+  textStyles_.ItemOrInvalid(StyleNo).ApplyBackColor(Canvas, *this, st, Printing, ColorMode);
+}
+
+void TRVStyle::DrawStyleText(const std::u16string& s, gdi::Canvas& Canvas, int AItemNo, int AOffsetInItem,
+                             int StyleNo, int SpaceAtLeft, int Left, int Top, int Width, int Height, int TextWidth,
+                             int SpaceCount, TRVTextDrawStates st, bool Printing, bool ForMetafile,
+                             TRVBiDiMode DefBiDiMode, gdi::Canvas* RefCanvas, int LeftNoExpIndex,
+                             int RightNoExpIndex) {
+  if (OnDrawStyleText) {
+    ItemNo = AItemNo;
+    OffsetInItem = AOffsetInItem;
+    bool doDefault = true;
+    OnDrawStyleText(*this, s, Canvas, StyleNo, Left, Top, Width, Height, st, doDefault);
+    if (!doDefault) return;
+  }
+  textStyles_.ItemOrInvalid(StyleNo).Draw(s, Canvas, SpaceAtLeft, Left, Top, Width, Height, TextWidth, SpaceCount,
+                                          *this, st, Printing, ForMetafile, DefBiDiMode, RefCanvas,
+                                          *graphicInterface_, LeftNoExpIndex, RightNoExpIndex);
+}
+
+void TRVStyle::DrawTextBack(gdi::Canvas& Canvas, int AItemNo, int StyleNo, int Left, int Top, int Width, int Height,
+                            TRVTextDrawStates st, bool Printing, TRVColorMode ColorMode) {
+  bool doDefault = true;
+  if (OnDrawTextBack) {
+    ItemNo = AItemNo;
+    OnDrawTextBack(*this, Canvas, StyleNo, Left, Top, Width, Height, st, doDefault);
+  }
+  if (!doDefault && TextBackgroundKind != rvtbkSimple) return;
+  ApplyStyleBackColor(Canvas, StyleNo, st, Printing, ColorMode);
+  if (Canvas.Brush().Style() != graphics::bsClear)
+    graphicInterface_->FillRect(Canvas, {Left, Top, Left + Width, Top + Height});
+}
+
+void TRVStyle::DrawCheckpoint(gdi::Canvas& Canvas, int X, int Y, int AreaLeft, int Width, int AItemNo, int XShift,
+                              bool RaiseEvent) {
+  ItemNo = AItemNo;
+  bool doDefault = true;
+  if (OnDrawCheckpoint) OnDrawCheckpoint(*this, Canvas, X, Y, AItemNo, XShift, RaiseEvent, doDefault);
+  if (doDefault) {
+    Canvas.Pen().SetWidth(1);
+    Canvas.Pen().SetColor(static_cast<graphics::Color>(RaiseEvent ? CheckpointEvColor : CheckpointColor));
+    Canvas.Brush().SetStyle(graphics::bsClear);
+    if (AItemNo != -1) {
+      Canvas.Pen().SetStyle(graphics::psSolid);
+      graphicInterface_->Ellipse(Canvas, X - 2, Y - 2, X + 2, Y + 2);
+    }
+    Canvas.Pen().SetStyle(graphics::psDot);
+    graphicInterface_->Line(Canvas, AreaLeft - XShift, Y, AreaLeft + Width - XShift, Y);
+  }
+  Canvas.Pen().SetStyle(graphics::psSolid);
+  Canvas.Brush().SetStyle(graphics::bsClear);
+}
+
+void TRVStyle::DrawPageBreak(gdi::Canvas& Canvas, int Y, int XShift, TRVPageBreakType PageBreakType, int DataWidth,
+                             int AItemNo) {
+  ItemNo = AItemNo;
+  bool doDefault = true;
+  if (OnDrawPageBreak) OnDrawPageBreak(*this, Canvas, Y, XShift, PageBreakType, doDefault);
+  if (doDefault) {
+    const int w = DataWidth;
+    Canvas.Pen().SetColor(
+        static_cast<graphics::Color>(PageBreakType == rvpbPageBreak ? PageBreakColor : SoftPageBreakColor));
+    Canvas.Pen().SetWidth(1);
+    Canvas.Pen().SetStyle(graphics::psSolid);
+    Canvas.Brush().SetColor(static_cast<graphics::Color>(clWindow));
+    Canvas.Brush().SetStyle(graphics::bsSolid);
+    graphicInterface_->Line(Canvas, -XShift, Y, w - XShift - 8, Y);
+    const gdi::Point corners[] = {{w - XShift - 8, Y}, {w - XShift, Y + 8}, {w - XShift - 8, Y + 8}};
+    graphicInterface_->Polygon(Canvas, corners, 3);
+  }
+  Canvas.Pen().SetStyle(graphics::psSolid);
+  Canvas.Brush().SetStyle(graphics::bsClear);
+}
+
+TColor TRVStyle::GetHoverColor(int StyleNo) {
+  const TColor c = textStyles_.ItemOrInvalid(StyleNo).HoverColor;
+  return c == clNone ? HoverColor : c;
+}
+
+bool TRVStyle::StyleHoverSensitive(int StyleNo) {
+  const TFontInfo& f = textStyles_.ItemOrInvalid(StyleNo);
+  bool sensitive = GetHoverColor(StyleNo) != clNone || f.HoverBackColor != f.BackColor ||
+                   f.HoverUnderlineColor != clNone || f.HoverUnderline;
+  if (OnStyleHoverSensitive) OnStyleHoverSensitive(*this, StyleNo, sensitive);
+  return sensitive;
 }
 
 void TRVStyle::DrawParaBack(gdi::Canvas& Canvas, int ParaNo, const gdi::Rect& Rect, bool Printing,

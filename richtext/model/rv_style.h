@@ -42,6 +42,17 @@ enum TRVUnderlineType : uint8_t {
   rvutLongDashed, rvutThickLongDashed, rvutDashDotted, rvutThickDashDotted, rvutDashDotDotted,
   rvutThickDashDotDotted
 };
+// Draw states of a text run (bits).
+enum TRVTextDrawState : uint16_t {
+  rvtsSelected = 1 << 0, rvtsHover = 1 << 1, rvtsItemStart = 1 << 2, rvtsItemEnd = 1 << 3,
+  rvtsDrawItemStart = 1 << 4, rvtsDrawItemEnd = 1 << 5, rvtsControlFocused = 1 << 6,
+  rvtsSpecialCharacters = 1 << 7, rvtstControlDisabled = 1 << 8
+};
+using TRVTextDrawStates = uint16_t;
+enum TRVPageBreakType { rvpbSoftPageBreak, rvpbPageBreak };
+// Text option bits.
+constexpr uint8_t rvteoHTMLCode = 1, rvteoRTFCode = 2, rvteoDocXCode = 4, rvteoDocXInRunCode = 8, rvteoHidden = 16;
+
 enum TRVSelectionMode { rvsmChar, rvsmWord, rvsmParagraph };
 enum TRVSelectionStyle { rvssItems, rvssLines };
 enum TRVTextBackgroundKind { rvtbkSimple, rvtbkItems, rvtbkLines };
@@ -152,6 +163,23 @@ class TFontInfo : public TCustomFontOrParaRVInfo {
              TRVStyle& RVStyle) const;
   void ApplyBiDiMode(gdi::Canvas& Canvas, TRVBiDiMode DefBiDiMode, bool ToFormatCanvas,
                      TRVGraphicInterface& GraphicInterface, const TRVStyle& RVStyle) const;
+  void ApplyColor(gdi::Canvas& Canvas, const TRVStyle& RVStyle, TRVTextDrawStates DrawState, bool Printing,
+                  TRVColorMode ColorMode) const {
+    ApplyTextColor(Canvas, RVStyle, DrawState, Printing, ColorMode);
+    ApplyBackColor(Canvas, RVStyle, DrawState, Printing, ColorMode);
+  }
+  void ApplyTextColor(gdi::Canvas& Canvas, const TRVStyle& RVStyle, TRVTextDrawStates DrawState, bool Printing,
+                      TRVColorMode ColorMode) const;
+  void ApplyBackColor(gdi::Canvas& Canvas, const TRVStyle& RVStyle, TRVTextDrawStates DrawState, bool Printing,
+                      TRVColorMode ColorMode) const;
+  // Draws a run of text whose font and colours are on the canvas, with its
+  // underline, overline and hidden-text mark drawn as lines.
+  void Draw(const std::u16string& s, gdi::Canvas& Canvas, int SpaceAtLeft, int Left, int Top, int Width,
+            int Height, int TextWidth, int SpaceCount, const TRVStyle& RVStyle, TRVTextDrawStates DrawState,
+            bool Printing, bool ForMetafile, TRVBiDiMode DefBiDiMode, gdi::Canvas* RefCanvas,
+            TRVGraphicInterface& GraphicInterface, int LeftNoExpIndex, int RightNoExpIndex) const;
+  void DrawUnderline(gdi::Canvas& Canvas, int Left, int Top, int Width, int Height, bool FromRefCanvas,
+                     TRVTextDrawStates DrawState, TRVGraphicInterface& GraphicInterface) const;
   // True when Apply takes the plain canvas-font path.
   bool UsesSimplePath(bool CanUseFontQuality, const TRVStyle& RVStyle) const;
 };
@@ -432,6 +460,25 @@ class TRVStyle {
   void ApplyStyle(gdi::Canvas& Canvas, int StyleNo, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
                   bool CanUseFontQuality, const int* ScriptHeight, bool IgnoreSubSuperScript, bool ToFormatCanvas,
                   bool UseVerticalFont);
+  void ApplyStyleColor(gdi::Canvas& Canvas, int StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                       TRVColorMode ColorMode);
+  void ApplyStyleTextColor(gdi::Canvas& Canvas, int StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                           TRVColorMode ColorMode);
+  void ApplyStyleBackColor(gdi::Canvas& Canvas, int StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                           TRVColorMode ColorMode);
+  void DrawStyleText(const std::u16string& s, gdi::Canvas& Canvas, int ItemNo, int OffsetInItem, int StyleNo,
+                     int SpaceAtLeft, int Left, int Top, int Width, int Height, int TextWidth, int SpaceCount,
+                     TRVTextDrawStates DrawState, bool Printing, bool ForMetafile, TRVBiDiMode DefBiDiMode,
+                     gdi::Canvas* RefCanvas, int LeftNoExpIndex, int RightNoExpIndex);
+  void DrawTextBack(gdi::Canvas& Canvas, int ItemNo, int StyleNo, int Left, int Top, int Width, int Height,
+                    TRVTextDrawStates DrawState, bool Printing, TRVColorMode ColorMode);
+  // DataWidth is the width of the document the break crosses.
+  void DrawPageBreak(gdi::Canvas& Canvas, int Y, int XShift, TRVPageBreakType PageBreakType, int DataWidth,
+                     int ItemNo);
+  void DrawCheckpoint(gdi::Canvas& Canvas, int X, int Y, int AreaLeft, int Width, int ItemNo, int XShift,
+                      bool RaiseEvent);
+  TColor GetHoverColor(int StyleNo);
+  bool StyleHoverSensitive(int StyleNo);
   void DrawParaBack(gdi::Canvas& Canvas, int ParaNo, const gdi::Rect& Rect, bool Printing, TRVColorMode ColorMode,
                     bool UseOpacity);
 
@@ -442,6 +489,25 @@ class TRVStyle {
   std::function<void(TRVStyle&, gdi::Canvas&, int StyleNo, bool& DoDefault)> OnApplyStyle;
   std::function<void(TRVStyle&, gdi::Canvas&, int StyleNo)> OnAfterApplyStyle;
   std::function<void(TRVStyle&, gdi::Canvas&, int ParaNo, const gdi::Rect&, bool& DoDefault)> OnDrawParaBack;
+  std::function<void(TRVStyle&, gdi::Canvas&, int StyleNo, TRVTextDrawStates, bool ApplyToBack, bool ApplyToText,
+                     bool& DoDefault)>
+      OnApplyStyleColor;
+  std::function<void(TRVStyle&, const std::u16string&, gdi::Canvas&, int StyleNo, int Left, int Top, int Width,
+                     int Height, TRVTextDrawStates, bool& DoDefault)>
+      OnDrawStyleText;
+  std::function<void(TRVStyle&, int StyleNo, bool& Sensitive)> OnStyleHoverSensitive;
+  std::function<void(TRVStyle&, gdi::Canvas&, int StyleNo, int Left, int Top, int Width, int Height,
+                     TRVTextDrawStates, bool& DoDefault)>
+      OnDrawTextBack;
+  std::function<void(TRVStyle&, gdi::Canvas&, int X, int Y, int ItemNo, int XShift, bool RaiseEvent,
+                     bool& DoDefault)>
+      OnDrawCheckpoint;
+  std::function<void(TRVStyle&, gdi::Canvas&, int Y, int XShift, TRVPageBreakType, bool& DoDefault)>
+      OnDrawPageBreak;
+
+  // Filled by a drawing hook just before it raises its event.
+  int ItemNo = -1;
+  int OffsetInItem = 0;
 
  private:
   TRVStyleUnits units_ = rvstuPixels;

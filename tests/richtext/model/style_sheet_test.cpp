@@ -400,3 +400,77 @@ TEST(ParaStyles, SpacingInvalidStyleAndSearches) {
   EXPECT_FALSE(paras[count].Standard);
   EXPECT_TRUE(paras[0].IsEqual(paras[0], 0));
 }
+
+TEST(TextColors, ByDrawStateAndColorMode) {
+  auto s = std::make_unique<TRVStyle>();
+  s->HoverColor = 0x123456;
+  s->DisabledFontColor = 0x777777;
+  TFontInfo& f = s->TextStyles()[0];
+  f.Color = 0x000080;
+  f.BackColor = 0x00FF00;
+  struct Case { const char* what; TRVTextDrawStates st; bool printing; TRVColorMode mode; TColor text, back; };
+  const Case cases[] = {
+      {"plain", 0, false, rvcmColor, 0x000080, 0x00FF00},
+      {"selected, focused", rvtsSelected | rvtsControlFocused, false, rvcmColor, clHighlightText, clHighlight},
+      {"hover takes the sheet's colour", rvtsHover, false, rvcmColor, 0x123456, clNone},
+      {"disabled", rvtstControlDisabled, false, rvcmColor, 0x777777, 0x00FF00},
+      {"printed black on white", 0, true, rvcmBlackOnWhite, 0, clNone},
+      {"printed black and white: dark on light", 0, true, rvcmBlackAndWhite, 0, clWhite},
+      {"printed grey", 0, true, rvcmGrayScale, ColorToGray(0x000080), ColorToGray(0x00FF00)},
+  };
+  for (const Case& c : cases) {
+    graphics::Bitmap bmp{4, 4};
+    auto canvas = gdi::BitmapCanvas(bmp);
+    s->ApplyStyleColor(*canvas, 0, c.st, c.printing, c.mode);
+    EXPECT_EQ(static_cast<TColor>(canvas->Font().GetColor()), c.text) << c.what;
+    if (c.back == clNone) {
+      EXPECT_EQ(canvas->Brush().Style(), graphics::bsClear) << c.what;
+    } else {
+      EXPECT_EQ(canvas->Brush().Style(), graphics::bsSolid) << c.what;
+      EXPECT_EQ(static_cast<TColor>(canvas->Brush().GetColor()), c.back) << c.what;
+    }
+  }
+  f.HoverBackColor = f.BackColor;
+  EXPECT_TRUE(s->StyleHoverSensitive(0));  // the sheet's hover colour
+  s->HoverColor = clNone;
+  EXPECT_FALSE(s->StyleHoverSensitive(0));
+  s->OnStyleHoverSensitive = [](TRVStyle&, int, bool& sensitive) { sensitive = true; };
+  EXPECT_TRUE(s->StyleHoverSensitive(0));
+}
+
+TEST(TextDrawing, BackgroundOfSimpleKindIgnoresTheHandler) {
+  auto s = std::make_unique<TRVStyle>();
+  s->TextStyles()[0].BackColor = 0x00FF00;
+  s->OnDrawTextBack = [](TRVStyle&, gdi::Canvas&, int, int, int, int, int, TRVTextDrawStates, bool& doDefault) {
+    doDefault = false;
+  };
+  for (TRVTextBackgroundKind kind : {rvtbkSimple, rvtbkItems}) {
+    s->TextBackgroundKind = kind;
+    graphics::Bitmap bmp{20, 20};
+    auto canvas = gdi::BitmapCanvas(bmp);
+    s->DrawTextBack(*canvas, 3, 0, 2, 2, 5, 5, 0, false, rvcmColor);
+    canvas.reset();
+    EXPECT_EQ(Inked(bmp, 4, 4), kind == rvtbkSimple) << kind;
+    EXPECT_EQ(s->ItemNo, 3);
+  }
+}
+
+TEST(TextDrawing, DoubleUnderlineIsTwoThinLines) {
+  auto s = MakeSharedStyleSheet();
+  TFontInfo& f = s->TextStyles()[0];
+  f.Style = graphics::FontStyle::fsUnderline;
+  f.UnderlineType = rvutDouble;
+  f.Color = 0;
+  graphics::Bitmap bmp{120, 40};
+  auto canvas = gdi::BitmapCanvas(bmp);
+  s->ApplyStyle(*canvas, 0, rvbdUnspecified, false, false, nullptr, false, false, false);
+  s->ApplyStyleColor(*canvas, 0, 0, false, rvcmColor);
+  s->DrawStyleText(u"Hi", *canvas, 0, 0, 0, 0, 5, 5, 100, 16, 15, 0, 0, false, false, rvbdUnspecified, nullptr, -1,
+                   -1);
+  canvas.reset();
+  // Past the text only the underline is drawn: two rows two pixels apart.
+  const std::vector<int> rows = InkedRows(bmp, 90);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1] - rows[0], 2);
+  EXPECT_TRUE(InkedRows(bmp, 110).empty());  // the line ends at the run's width
+}
