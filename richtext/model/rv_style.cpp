@@ -9,6 +9,7 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/numbers.h"
 #include "richtext/format/win_graphic_interface.h"
+#include "richtext/model/list_styles.h"
 
 namespace richtext {
 
@@ -788,7 +789,9 @@ int TParaInfos::FindStyleWithAlignment(int BaseStyle, TRVAlignment Alignment) co
 
 // ------------------------------------------------------------ the style sheet
 
-TRVStyle::TRVStyle() {
+TRVStyle::TRVStyle()
+    : listStyles_(std::make_unique<TRVListInfos>(this)),
+      styleTemplates_(std::make_unique<TRVStyleTemplateCollection>()) {
   CreateGraphicInterface();
   ResetParaStyles();
   ResetTextStyles();
@@ -913,6 +916,7 @@ void TRVStyle::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
   paraStyles_.InvalidItem().ConvertToDifferentUnits(NewUnits);
   for (int i = 0; i < textStyles_.Count(); ++i) text(textStyles_[i]);
   for (int i = 0; i < paraStyles_.Count(); ++i) paraStyles_[i].ConvertToDifferentUnits(NewUnits);
+  for (int i = 0; i < listStyles_->Count(); ++i) (*listStyles_)[i].ConvertToDifferentUnits(NewUnits);
   units_ = NewUnits;
 }
 

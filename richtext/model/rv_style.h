@@ -24,6 +24,8 @@ class Canvas;
 namespace richtext {
 
 class TRVStyle;
+class TRVListInfos;
+class TRVStyleTemplateCollection;
 
 constexpr TColor clHighlight = 0xFF00000D;
 constexpr TColor clHighlightText = 0xFF00000E;
@@ -385,6 +387,11 @@ class TRVStyle {
   const TFontInfos& TextStyles() const { return textStyles_; }
   TParaInfos& ParaStyles() { return paraStyles_; }
   const TParaInfos& ParaStyles() const { return paraStyles_; }
+  TRVListInfos& ListStyles() { return *listStyles_; }
+  TRVStyleTemplateCollection& StyleTemplates() { return *styleTemplates_; }
+  // The sheet whose templates this one uses; a sheet given itself keeps none.
+  TRVStyle* MainRVStyle() const { return mainRVStyle_; }
+  void SetMainRVStyle(TRVStyle* Value) { mainRVStyle_ = Value == this ? nullptr : Value; }
 
   int SpacesInTab = 0;
   int32_t DefTabWidth = 48;
@@ -515,6 +522,9 @@ class TRVStyle {
   std::unique_ptr<TRVGraphicInterface> graphicInterface_;
   TFontInfos textStyles_{this};
   TParaInfos paraStyles_{this};
+  std::unique_ptr<TRVListInfos> listStyles_;
+  std::unique_ptr<TRVStyleTemplateCollection> styleTemplates_;
+  TRVStyle* mainRVStyle_ = nullptr;
   std::unique_ptr<graphics::Bitmap> invalidPicture_;
 };
 
