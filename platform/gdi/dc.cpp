@@ -63,6 +63,7 @@ LogFont LogFontFromFont(const graphics::Font& font) {
   using graphics::FontStyle;
   LogFont lf;
   lf.lfHeight = font.Height();
+  lf.lfWidth = font.Width();
   lf.lfEscapement = font.Orientation();
   lf.lfOrientation = font.Orientation();
   lf.lfWeight = font.Style().Has(FontStyle::fsBold) ? FW_BOLD : FW_NORMAL;

@@ -59,6 +59,11 @@ class Font {
   int32_t Size() const;
   void SetSize(int32_t points);
 
+  // Average character width in pixels; 0 keeps the face's own proportions,
+  // another value scales the glyphs horizontally.
+  int32_t Width() const { return width_; }
+  void SetWidth(int32_t width) { width_ = width; }
+
   int32_t PixelsPerInch() const { return pixelsPerInch_; }
   void SetPixelsPerInch(int32_t ppi) { pixelsPerInch_ = ppi > 0 ? ppi : 96; }
 
@@ -87,6 +92,7 @@ class Font {
  private:
   std::u16string name_ = u"Tahoma";
   int32_t height_ = -11;  // 8 points at 96 pixels per inch
+  int32_t width_ = 0;
   int32_t pixelsPerInch_ = 96;
   FontStyles style_;
   uint8_t charset_ = DEFAULT_CHARSET;

@@ -66,6 +66,7 @@ graphics::Font FontOfLogFont(const gdi::LogFont& lf, int ppi) {
   f.SetPixelsPerInch(ppi);
   f.SetName(lf.FaceName());
   f.SetHeight(lf.lfHeight);
+  f.SetWidth(lf.lfWidth);
   graphics::FontStyles style;
   if (lf.lfWeight >= gdi::FW_BOLD) style.Include(graphics::FontStyle::fsBold);
   if (lf.lfItalic) style.Include(graphics::FontStyle::fsItalic);

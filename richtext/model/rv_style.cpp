@@ -159,6 +159,7 @@ void TFontInfo::Apply(gdi::Canvas& Canvas, TRVBiDiMode DefBiDiMode, bool CanUseC
   if (UsesSimplePath(CanUseFontQuality, RVStyle)) {
     graphics::Font& font = Canvas.Font();
     if (!(font.Style() == Style)) font.SetStyle(Style);
+    font.SetWidth(0);  // a scaled style applied before must not leave its width
     if (ToFormatCanvas) {
       font.SetHeight(-rtl::MulDiv(size, FormatCanvasResolution, 144));
     } else if (CanUseCustomPPI && RVStyle.TextStyles().PixelsPerInch != 0) {

@@ -223,10 +223,18 @@ TEST_F(Applying, HeightsWeightAndFace) {
 TEST_F(Applying, CharScaleTakesTheFontRecord) {
   TFontInfo f = sheet->TextStyles()[0];
   EXPECT_TRUE(f.UsesSimplePath(false, *sheet));
+  Apply(f);
+  const int full = Width(u"Hello");
+  gdi::TextMetricW tm{};
+  ASSERT_TRUE(sheet->GraphicInterface().GetTextMetrics(*canvas, tm));
   f.CharScale = 50;
   EXPECT_FALSE(f.UsesSimplePath(false, *sheet));
   Apply(f);
   EXPECT_EQ(canvas->Font().Height(), -13);
+  EXPECT_EQ(canvas->Font().Width(), tm.tmAveCharWidth / 2);
+  EXPECT_NEAR(Width(u"Hello"), full / 2, 1);
+  Apply(sheet->TextStyles()[0]);  // an unscaled style takes the face's width back
+  EXPECT_EQ(Width(u"Hello"), full);
 }
 
 TEST_F(Applying, HostileValuesStayInRange) {
