@@ -2,8 +2,6 @@
 
 namespace html {
 
-THtmlParser::THtmlParser(TSectionList& sectionList) : sectionList_(sectionList) {}
-
 THtmlParser::~THtmlParser() = default;
 
 int32_t THtmlParser::CodePage() const { return codePage_; }

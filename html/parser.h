@@ -11,14 +11,37 @@
 
 namespace html {
 
+// A comment or declaration still open at the end of the input.
+class EParseError : public rtl::Exception {
+ public:
+  using rtl::Exception::Exception;
+};
+
+// The Japanese conversions keep one character per character, so source
+// indices stay valid.
+std::u16string ConvertEucJpToShiftJis(const std::u16string& s);
+bool IsIso2022Jp(const std::u16string& s);
+std::u16string ConvertIso2022JpToShiftJis(const std::u16string& s);
+
 class THtmlParser {
  public:
-  explicit THtmlParser(TSectionList& sectionList);
+  explicit THtmlParser(TSectionList& sectionList, double defaultFontSize = 12)
+      : fontSize_(defaultFontSize), sectionList_(sectionList) {}
   ~THtmlParser();
 
   // The whole text as one pre-formatted block, one section a line.
   // Exceptions pass to the caller after the clean-up.
   void ParsePlainText(const std::u16string& source);
+  // An HTML text whose characters are the file's bytes (or UTF-8 bytes after
+  // a UTF-8 mark). Errors inside the document never stop the parse: what was
+  // built before them stays.
+  void ParseHtmlDocument(const std::u16string& source);
+
+  // Open elements past this depth act as unknown tags, so hostile nesting
+  // cannot grow the property stack or the recursion without bound.
+  static constexpr size_t kMaxOpenElements = 256;
+  // Links counted before tab stops are given up.
+  static constexpr int kMaxTabLinks = 400;
 
   // Results read by the viewer after a parse.
   const std::u16string& Title() const { return title_; }
@@ -42,6 +65,54 @@ class THtmlParser {
   void AddCurrentSection();
   void Cleanup();
   TProperties& Top() { return *propStack_.back(); }
+
+  // The markup reader.
+  struct Attribute {
+    int Which = 0;
+    int32_t Value = 0;
+    std::u16string WhichName, Name;
+  };
+  void ReadContentChar();
+  void SkipComment();
+  void SkipSpaces();
+  void NextSymbol();
+  bool ReadTag();
+  bool ReadAttribute();
+  void ReadText();
+  void ReadTextEntity(TCharCollection& run);
+  bool ReadEntityCode(uint32_t& code, bool& numeric, std::u16string& written);
+  std::u16string ReadValueEntity(unsigned codePage);
+  const Attribute* FindAttribute(int which) const;
+  std::u16string AttributeText(int which) const;
+  void ParseBody();
+  void PushTagProps(const std::u16string& tag);
+  void ApplyAlignAttribute();
+  void OpenBlock(const std::u16string& tag);
+  void CloseBlocks();
+  void NewSection(bool firstItem);
+  void TakeToken();
+  void ParseFont(bool pre);
+  void ParsePre();
+  void SkipElementContent(const std::u16string& endTag);
+  void SetCharset(uint8_t set);
+  int LookupCharset(const std::u16string& text);
+
+  size_t tagIndex_ = 0;
+  int32_t tagSourceIndex_ = 0;
+  bool inComment_ = false;
+  bool prescan_ = false;
+  bool converted_ = false;
+  bool noBreak_ = false;
+  int sym_ = 0;
+  int headingLevel_ = 0;
+  int baseFontSize_ = 3;
+  double fontSize_ = 12;
+  std::vector<Attribute> attributes_;
+  struct OpenedBlock {
+    TBlock* block;
+    size_t depth;
+  };
+  std::vector<OpenedBlock> blocks_;
 
   TSectionList& sectionList_;
   std::u16string source_;

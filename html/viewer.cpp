@@ -127,7 +127,7 @@ void RARIDAzuvav::LoadFile(const std::u16string& fileName, ThtmlFileType ft) {
 
 // Only a regular file is read, and only up to the size limit: a folder, a
 // device or a FIFO would read forever or block.
-std::u16string RARIDAzuvav::ReadSourceFile(const std::u16string& fileName) {
+std::u16string RARIDAzuvav::ReadSourceFile(const std::u16string& fileName, bool html) {
   rtl::FileStream stream(fileName, rtl::fmOpenRead);
   const int64_t size = stream.Seek(0, rtl::SeekOrigin::End);
   if (size > kMaxFileSize) throw rtl::InOutError(u"The file is larger than 64 MiB: " + fileName);
@@ -140,7 +140,28 @@ std::u16string RARIDAzuvav::ReadSourceFile(const std::u16string& fileName) {
     got += n;
   }
   bytes.resize(static_cast<size_t>(got));
-  return rtl::AnsiToWide(bytes);
+  if (!html) return rtl::AnsiToWide(bytes);
+  return HtmlSourceFromBytes(bytes);
+}
+
+// Markup is read a byte a character, its code page applied as text is taken.
+// A UTF-16 file (by its mark) becomes UTF-8 behind a UTF-8 mark: read byte
+// by byte its NULs would cut the text short.
+std::u16string HtmlSourceFromBytes(const std::string& bytes) {
+  std::string b = bytes;
+  if (b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF'))) {
+    const bool little = b[0] == '\xFF';
+    std::u16string wide;
+    for (size_t i = 2; i + 1 < b.size(); i += 2) {
+      const auto lo = static_cast<unsigned char>(b[little ? i : i + 1]);
+      const auto hi = static_cast<unsigned char>(b[little ? i + 1 : i]);
+      wide.push_back(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    b = "\xEF\xBB\xBF" + rtl::WideToMultiByte(65001, wide);
+  }
+  std::u16string out(b.size(), u'\0');
+  for (size_t i = 0; i < b.size(); ++i) out[i] = static_cast<unsigned char>(b[i]);
+  return out;
 }
 
 void RARIDAzuvav::LoadFileOfType(const std::u16string& fileName, ThtmlFileType ft) {
@@ -184,15 +205,18 @@ void RARIDAzuvav::LoadFileOfType(const std::u16string& fileName, ThtmlFileType f
     try {
       FCurrentFile = FullPath(name);
       FCurrentFileType = ft;
-      FDocumentSource = ft == ImgType ? std::u16string() : ReadSourceFile(name);
+      FDocumentSource = ft == ImgType ? std::u16string() : ReadSourceFile(name, ft == HTMLType);
       if (OnParseBegin) OnParseBegin(this, FDocumentSource);
-      THtmlParser parser(*FSectionList);
+      THtmlParser parser(*FSectionList, FFontSize);
       if (ft == TextType) {
         parser.ParsePlainText(FDocumentSource);
         FCodePage = parser.CodePage();
+      } else if (ft == HTMLType) {
+        parser.ParseHtmlDocument(FDocumentSource);
+        FCodePage = parser.CodePage();
+        FTitleParsed = parser.Title();
       }
-      // HTML markup and pictures are read by the markup parser, which this
-      // version does not have yet.
+      // Pictures wait for the picture reader.
       else throw docengine::EHtmlUnavailable();
     } catch (...) {
       FinishLoad();
@@ -227,9 +251,15 @@ void RARIDAzuvav::LoadDocumentText(const std::u16string& text, ThtmlFileType ft)
     PrepareForLoad();
     FDocumentSource = text;
     if (OnParseBegin) OnParseBegin(this, FDocumentSource);
-    THtmlParser parser(*FSectionList);
-    if (ft != TextType) throw docengine::EHtmlUnavailable();
-    parser.ParsePlainText(FDocumentSource);
+    THtmlParser parser(*FSectionList, FFontSize);
+    if (ft == HTMLType) {
+      parser.ParseHtmlDocument(FDocumentSource);
+      FTitleParsed = parser.Title();
+    } else if (ft == TextType) {
+      parser.ParsePlainText(FDocumentSource);
+    } else {
+      throw docengine::EHtmlUnavailable();
+    }
     FCodePage = parser.CodePage();
     FinishLoad();
     host_->Invalidate();
@@ -253,7 +283,8 @@ void RARIDAzuvav::PrepareForLoad() {
 }
 
 void RARIDAzuvav::FinishLoad() {
-  FTitle.clear();
+  FTitle = FTitleParsed;
+  FTitleParsed.clear();
   FBase = FBaseEx;
   FBaseTarget.clear();
   if (OnParseEnd) OnParseEnd(this);

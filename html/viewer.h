@@ -77,6 +77,8 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   void LoadTextFile(const std::u16string& fileName);
   void LoadTextStrings(const rtl::StringList& strings);
   void LoadTextFromString(const std::u16string& s);
+  // Markup given as text: each character one byte of the document.
+  void LoadFromString(const std::u16string& s) { LoadDocumentText(s, HTMLType); }
   virtual void Clear();
 
   // Rendering.
@@ -139,13 +141,14 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   void LoadDocumentText(const std::u16string& text, ThtmlFileType ft);
   void ReportLayoutError(const std::u16string& message) override;
   void BackgroundChanged() override {}
-  std::u16string ReadSourceFile(const std::u16string& fileName);
+  std::u16string ReadSourceFile(const std::u16string& fileName, bool html);
 
   std::shared_ptr<ViewerHost> host_;
   std::unique_ptr<TSectionList> FSectionList;
   int width_ = 150, height_ = 150;
   int FCodePage = 0;
   bool DontDraw = false;
+  std::u16string FTitleParsed;
   std::u16string FTitle, FBase, FBaseEx, FBaseTarget, FCurrentFile;
   ThtmlFileType FCurrentFileType = HTMLType;
   std::u16string FFontName = u"Times New Roman", FPreFontName = u"Courier New";
@@ -170,5 +173,8 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
 // Makes the document engine's HTML render interface create headless viewers
 // for the file names it is given. Safe to call more than once.
 void InstallViewerFactory();
+
+// The characters of a markup file as the parser reads them.
+std::u16string HtmlSourceFromBytes(const std::string& bytes);
 
 }  // namespace html

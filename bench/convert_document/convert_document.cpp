@@ -78,9 +78,10 @@ std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir
 
 // A text through the HTML viewer into DIR/<name>.pdf; the file written, or
 // none.
-std::vector<std::u16string> ConvertHtmlText(const std::string& file, const fs::path& dir) {
+std::vector<std::u16string> ConvertHtmlText(const std::string& file, const fs::path& dir, bool markup = false) {
   html::RARIDAzuvav viewer;
-  viewer.LoadTextFile(rtl::FromUtf8(file));
+  if (markup) viewer.LoadFromFile(rtl::FromUtf8(file));
+  else viewer.LoadTextFile(rtl::FromUtf8(file));
   fs::create_directories(dir);
   const fs::path out = dir / (fs::path(file).stem().string() + ".pdf");
   {
@@ -104,7 +105,7 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
       case Road::Converter: break;
       case Road::HtmlText: break;
       case Road::RichText: missing = "the rich-text road (exactly \".rtf\") is not built yet"; break;
-      case Road::Html: missing = "the HTML to PDF road is not built yet"; break;
+      case Road::Html: break;
       case Road::None: missing = "not a Word to PDF or HTML to PDF source"; break;
     }
     if (missing) {
@@ -114,7 +115,9 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
     }
     try {
       const std::vector<std::u16string> written =
-          RoadOf(file) == Road::HtmlText ? ConvertHtmlText(file, dir) : Convert(file, dir);
+          RoadOf(file) == Road::HtmlText ? ConvertHtmlText(file, dir)
+          : RoadOf(file) == Road::Html   ? ConvertHtmlText(file, dir, true)
+                                         : Convert(file, dir);
       if (written.empty()) {
         Fail(file, "nothing written (an empty output list)");
         ok = false;

@@ -1,0 +1,885 @@
+// The markup road of the parser: characters, symbols and the elements of
+// running text (paragraphs, headings, inline fonts, pre-formatted text).
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "html/entities.h"
+#include "html/parser.h"
+#include "html/values.h"
+#include "platform/rtl/codepage.h"
+
+namespace html {
+
+namespace {
+
+// Rows 1 to 57 have end tags; their end symbol is kEnd + row.
+constexpr std::u16string_view kTagNames[] = {
+    u"HTML",     u"TITLE",  u"BODY",   u"HEAD",     u"B",        u"I",      u"H",       u"EM",     u"STRONG",
+    u"U",        u"CITE",   u"VAR",    u"TT",       u"CODE",     u"KBD",    u"SAMP",    u"OL",     u"UL",
+    u"DIR",      u"MENU",   u"DL",     u"A",        u"ADDRESS",  u"BLOCKQUOTE", u"PRE", u"CENTER", u"TABLE",
+    u"TD",       u"TH",     u"CAPTION", u"FORM",    u"TEXTAREA", u"SELECT", u"OPTION",  u"FONT",   u"SUB",
+    u"SUP",      u"BIG",    u"SMALL",  u"P",        u"MAP",      u"FRAMESET", u"NOFRAMES", u"SCRIPT", u"DIV",
+    u"S",        u"STRIKE", u"TR",     u"NOBR",     u"STYLE",    u"SPAN",   u"COLGROUP", u"LABEL", u"THEAD",
+    u"TBODY",    u"TFOOT",  u"OBJECT", u"LI",       u"BR",       u"HR",     u"DD",      u"DT",     u"IMG",
+    u"BASE",     u"BUTTON", u"INPUT",  u"SELECTED", u"BASEFONT", u"AREA",   u"FRAME",   u"PAGE",   u"BGSOUND",
+    u"WRAP",     u"META",   u"PANEL",  u"WBR",      u"LINK",     u"COL",    u"PARAM",   u"READONLY"};
+static_assert(std::size(kTagNames) == 80);
+constexpr int kRowsWithEnd = 57;
+constexpr int kEnd = 100;
+constexpr int TextSy = 200, EofSy = 201, CommandSy = 202;
+
+// Row numbers of the tags handled here.
+enum Tag : int {
+  HtmlT = 1, TitleT, BodyT, HeadT, BT, IT, HT, EmT, StrongT, UT, CiteT, VarT, TTT, CodeT, KbdT, SampT, OLT, ULT, DirT,
+  MenuT, DLT, AT, AddressT, BlockQuoteT, PreT, CenterT, TableT, TDT, THT, CaptionT, FormT, TextAreaT, SelectT, OptionT,
+  FontT, SubT, SupT, BigT, SmallT, PT, MapT, FrameSetT, NoFramesT, ScriptT, DivT, ST, StrikeT, TRT, NoBrT, StyleT, SpanT,
+  ColGroupT, LabelT, THeadT, TBodyT, TFootT, ObjectT, LIT, BRT, HRT, DDT, DTT, ImgT, BaseT, ButtonT, InputT, SelectedT,
+  BaseFontT, AreaT, FrameT, PageT, BgSoundT, WrapT, MetaT, PanelT, WbrT, LinkT, ColT, ParamT, ReadonlyT
+};
+
+constexpr std::u16string_view kAttributeNames[] = {
+    u"HREF", u"NAME", u"SRC", u"ALT", u"ALIGN", u"TEXT", u"BGCOLOR", u"LINK", u"BACKGROUND", u"COLSPAN", u"ROWSPAN",
+    u"BORDER", u"CELLPADDING", u"CELLSPACING", u"VALIGN", u"WIDTH", u"START", u"VALUE", u"TYPE", u"CHECKBOX",
+    u"RADIO", u"METHOD", u"ACTION", u"CHECKED", u"SIZE", u"MAXLENGTH", u"COLS", u"ROWS", u"MULTIPLE", u"VALUE",
+    u"SELECTED", u"FACE", u"COLOR", u"TRANSP", u"CLEAR", u"ISMAP", u"BORDERCOLOR", u"USEMAP", u"SHAPE", u"COORDS",
+    u"NOHREF", u"HEIGHT", u"PLAIN", u"TARGET", u"NORESIZE", u"SCROLLING", u"HSPACE", u"LANGUAGE", u"FRAMEBORDER",
+    u"MARGINWIDTH", u"MARGINHEIGHT", u"LOOP", u"ONCLICK", u"WRAP", u"NOSHADE", u"HTTP-EQUIV", u"CONTENT", u"ENCTYPE",
+    u"VLINK", u"OLINK", u"ACTIVE", u"VSPACE", u"CLASS", u"ID", u"STYLE", u"REL", u"REV", u"NOWRAP",
+    u"BORDERCOLORLIGHT", u"BORDERCOLORDARK", u"CHARSET", u"RATIO", u"TITLE", u"ONFOCUS", u"ONBLUR", u"ONCHANGE",
+    u"SPAN", u"TABINDEX", u"BGPROPERTIES", u"DISABLED", u"TOPMARGIN", u"LEFTMARGIN", u"LABEL", u"READONLY"};
+static_assert(std::size(kAttributeNames) == 84);
+enum Attr : int {
+  HrefA = 1, NameA = 2, AltA = 4, AlignA = 5, BorderA = 12, SizeA = 25, FaceA = 32, ColorA = 33, TargetA = 44,
+  HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, CharSetA = 71, TitleA = 73
+};
+
+struct CharsetRow {
+  std::u16string_view text;
+  uint8_t set;
+};
+// First row whose text occurs in the lower-cased name wins.
+constexpr CharsetRow kCharsetTable[] = {
+    {u"1252", 0},         {u"8859-1", 0},      {u"1253", 161},     {u"8859-7", 161},   {u"1250", 238},
+    {u"8859-2", 31},      {u"1251", 204},      {u"8859-5", 204},   {u"koi", 204},      {u"866", 204},
+    {u"1254", 162},       {u"8859-3", 162},    {u"8859-9", 162},   {u"1257", 186},     {u"8859-4", 186},
+    {u"932", 128},        {u"949", 129},       {u"936", 134},      {u"950", 136},      {u"1255", 177},
+    {u"1256", 178},       {u"1258", 163},      {u"874", 222},      {u"ansi", 0},       {u"default", 1},
+    {u"symbol", 2},       {u"shiftjis", 128},  {u"shift_jis", 128}, {u"x-sjis", 128},  {u"hangeul", 129},
+    {u"gb2312", 134},     {u"big5", 136},      {u"oem", 255},      {u"johab", 130},    {u"hebrew", 177},
+    {u"arabic", 178},     {u"greek", 161},     {u"turkish", 162},  {u"vietnamese", 163}, {u"thai", 222},
+    {u"easteurope", 238}, {u"russian", 204},   {u"euc-kr", 129},   {u"5601", 129},     {u"euc-jp", 30},
+    {u"8859-15", 0},      {u"tis-620", 222}};
+static_assert(std::size(kCharsetTable) == 47);
+
+constexpr double kFontSizeFactors[7] = {8, 10, 12, 14, 18, 24, 36};
+constexpr double kPreFontSizeFactors[7] = {7, 8, 10, 12, 15, 20, 30};
+
+bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsHex(char16_t c) { return IsDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+std::u16string Lower(std::u16string_view s) {
+  std::u16string r(s);
+  for (char16_t& c : r)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return r;
+}
+
+int TagRow(std::u16string_view name) {
+  for (size_t i = 0; i < std::size(kTagNames); ++i)
+    if (kTagNames[i] == name) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+std::u16string TagName(int row) {
+  return row >= 1 && row <= 80 ? Lower(kTagNames[row - 1]) : std::u16string();
+}
+
+// The entity's code, by binary search over the sorted table; 0 when unknown.
+uint16_t EntityCode(std::u16string_view name) {
+  const EntityRow* first = std::begin(kEntityTable);
+  const EntityRow* last = std::end(kEntityTable);
+  auto less = [](const EntityRow& row, std::u16string_view key) {
+    const char* a = row.name;
+    size_t i = 0;
+    for (; a[i] && i < key.size(); ++i)
+      if (static_cast<char16_t>(a[i]) != key[i]) return static_cast<char16_t>(a[i]) < key[i];
+    return a[i] == 0 && i < key.size();
+  };
+  const EntityRow* at = std::lower_bound(first, last, name, less);
+  if (at == last) return 0;
+  size_t i = 0;
+  for (; at->name[i] && i < name.size(); ++i)
+    if (static_cast<char16_t>(at->name[i]) != name[i]) return 0;
+  return at->name[i] == 0 && i == name.size() ? at->code : 0;
+}
+
+// The leading decimal number of a text, rounded half to even; 0 without one.
+int32_t NumberOf(std::u16string_view s) {
+  std::string ascii;
+  size_t i = 0;
+  while (i < s.size() && s[i] == u' ') ++i;
+  for (; i < s.size() && ascii.size() < 64; ++i) {
+    const char16_t c = s[i];
+    if (IsDigit(c) || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E') ascii.push_back(static_cast<char>(c));
+    else break;
+  }
+  char* end = nullptr;
+  double v = std::strtod(ascii.c_str(), &end);
+  if (end == ascii.c_str() || !std::isfinite(v)) return 0;
+  v = std::nearbyint(std::clamp(v, -2.0e9, 2.0e9));
+  return static_cast<int32_t>(v);
+}
+
+// Two Shift-JIS bytes of an EUC-JP or JIS pair.
+void JisToShiftJis(char16_t first, char16_t second, std::u16string& out) {
+  const int j1 = first & 127, j2 = second & 127;
+  const int lead = j1 <= 94 ? (j1 + 1) / 2 + 112 : (j1 + 1) / 2 + 176;
+  int trail = (j1 % 2 == 0) ? j2 + 126 : j2 + 31 + (j2 >= 96 ? 1 : 0);
+  out.push_back(static_cast<char16_t>(lead & 0xFF));
+  out.push_back(static_cast<char16_t>(trail & 0xFF));
+}
+
+}  // namespace
+
+std::u16string ConvertEucJpToShiftJis(const std::u16string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  bool pending = false;
+  char16_t first = 0;
+  for (char16_t c : s) {
+    if (c <= 160) {
+      if (pending) out.push_back(first);
+      pending = false;
+      out.push_back(c);
+    } else if (!pending) {
+      first = c;
+      pending = true;
+    } else {
+      JisToShiftJis(first, c, out);
+      pending = false;
+    }
+  }
+  if (pending) out.push_back(first);
+  return out;
+}
+
+bool IsIso2022Jp(const std::u16string& s) {
+  const size_t a = s.rfind(u"\x1b$@"), b = s.rfind(u"\x1b$B");
+  if (a == std::u16string::npos && b == std::u16string::npos) return false;
+  const size_t in = a == std::u16string::npos ? b : b == std::u16string::npos ? a : std::max(a, b);
+  return s.find(u"\x1b(J", in) != std::u16string::npos || s.find(u"\x1b(B", in) != std::u16string::npos;
+}
+
+std::u16string ConvertIso2022JpToShiftJis(const std::u16string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  bool twoByte = false;
+  bool pending = false;
+  char16_t first = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i] & 127;
+    if (c == 27 && i + 2 < s.size()) {
+      const char16_t a = s[i + 1] & 127, b = s[i + 2] & 127;
+      if (a == u'(' && (b == u'B' || b == u'J')) {
+        twoByte = false;
+        pending = false;
+        i += 2;
+        continue;
+      }
+      if (a == u'$' && (b == u'@' || b == u'B')) {
+        twoByte = true;
+        pending = false;
+        i += 2;
+        continue;
+      }
+    }
+    if (!twoByte || c < 33) {
+      out.push_back(c);
+    } else if (!pending) {
+      first = c;
+      pending = true;
+    } else {
+      JisToShiftJis(first, c, out);
+      pending = false;
+    }
+  }
+  return out;
+}
+
+// --- characters
+
+void THtmlParser::ReadContentChar() {
+  for (;;) {
+    ReadNormalizedChar();
+    if (LCh == 0 && inComment_) throw EParseError(u"Open Comment at End of HTML File");
+    if (LCh != u'<' || inScript_ || readPos_ >= source_.size()) return;
+    const char16_t next = source_[readPos_];
+    if (next == u'!') {
+      ReadNormalizedChar();
+      inComment_ = true;
+      ReadNormalizedChar();
+      if (LCh == u'-' && readPos_ < source_.size() && source_[readPos_] == u'-') {
+        ReadNormalizedChar();
+        SkipComment();
+      } else {
+        while (Ch != u'>') {
+          if (LCh == 0) throw EParseError(u"Open Comment at End of HTML File");
+          ReadNormalizedChar();
+        }
+      }
+      inComment_ = false;
+      continue;
+    }
+    if (next == u'%') {
+      ReadNormalizedChar();
+      for (;;) {
+        ReadNormalizedChar();
+        if (LCh == 0) return;
+        if (LCh == u'%' && readPos_ < source_.size() && source_[readPos_] == u'>') break;
+      }
+      ReadNormalizedChar();
+      continue;
+    }
+    return;
+  }
+}
+
+void THtmlParser::SkipComment() {
+  auto read = [this] {
+    ReadNormalizedChar();
+    if (LCh == 0) throw EParseError(u"Open Comment at End of HTML File");
+  };
+  for (;;) {
+    while (Ch != u'-') read();
+    read();
+    if (Ch != u'-') continue;
+    while (Ch == u'-') read();
+    while (LCh == u' ' || LCh == u'\r') read();
+    if (Ch == u'!') read();
+    if (Ch == u'>') break;
+  }
+  inComment_ = false;
+}
+
+void THtmlParser::SkipSpaces() {
+  while (LCh == u' ' || LCh == u'\r') ReadContentChar();
+}
+
+// --- symbols
+
+void THtmlParser::NextSymbol() {
+  token_.Clear();
+  if (LCh == 0) {
+    sym_ = EofSy;
+    return;
+  }
+  if (ReadTag()) return;
+  if (LCh > 8) {
+    ReadText();
+    return;
+  }
+  LCh = Ch = u'?';
+  sym_ = TextSy;
+}
+
+bool THtmlParser::ReadTag() {
+  if (Ch != u'<') return false;
+  tagSourceIndex_ = sourceIndex_;
+  ReadContentChar();
+  bool end = false;
+  if (Ch == u'/') {
+    end = true;
+    ReadContentChar();
+  } else if (Ch != u'?' && !IsLetter(Ch)) {
+    sym_ = TextSy;
+    token_.AddUnicodeChar(u'<', tagSourceIndex_);
+    return true;
+  }
+  sym_ = CommandSy;
+  std::u16string name;
+  while (Ch == u'/' || IsDigit(Ch) || IsLetter(Ch) || Ch == u'_') {
+    if (Ch == u'/' && !name.empty()) break;
+    if (name.size() < 255 && Ch != u'/') name.push_back(Ch);
+    ReadContentChar();
+    if (name == u"H" && Ch >= u'1' && Ch <= u'6') break;
+  }
+  const int row = TagRow(name);
+  if (row) sym_ = !end ? row : row <= kRowsWithEnd ? kEnd + row : CommandSy;
+  SkipSpaces();
+  headingLevel_ = 0;
+  if ((sym_ == HT || sym_ == kEnd + HT) && Ch >= u'1' && Ch <= u'6') {
+    headingLevel_ = Ch - u'0';
+    ReadContentChar();
+  }
+  attributes_.clear();
+  while (ReadAttribute()) {
+  }
+  while (Ch != u'>' && LCh != 0) ReadContentChar();
+  if (sym_ != ScriptT && sym_ != StyleT && LCh != 0) ReadContentChar();
+  return true;
+}
+
+bool THtmlParser::ReadAttribute() {
+  SkipSpaces();
+  if (!IsLetter(Ch)) return false;
+  Attribute a;
+  while (IsLetter(Ch) || IsDigit(Ch) || Ch == u'-') {
+    if (a.WhichName.size() < 255) a.WhichName.push_back(Ch);
+    ReadContentChar();
+  }
+  for (size_t i = 0; i < std::size(kAttributeNames); ++i)
+    if (kAttributeNames[i] == a.WhichName) {
+      a.Which = static_cast<int>(i) + 1;
+      break;
+    }
+  SkipSpaces();
+  a.Value = a.Which == BorderA ? 1 : 0;
+  if (Ch == u'=') {
+    ReadContentChar();
+    SkipSpaces();
+    if (LCh == u'"' || LCh == u'\'') {
+      const char16_t quote = LCh;
+      ReadContentChar();
+      const bool keepLines = a.Which == TitleA || a.Which == AltA;
+      while (LCh != quote && LCh != 0) {
+        if (LCh == u'&') {
+          a.Name += ReadValueEntity(0);
+          continue;
+        }
+        if (LCh == u'\r') {
+          if (keepLines) a.Name += u"\r\n";
+        } else if (a.Name.size() < (1u << 20)) {
+          a.Name.push_back(LCh);
+        }
+        ReadContentChar();
+      }
+      if (LCh == quote) ReadContentChar();
+      a.Value = 0;
+      std::u16string t = TrimWide(a.Name);
+      if (!t.empty() && t.back() == u'%') t.pop_back();
+      if (!t.empty() && (t[0] == u'+' || t[0] == u'-' || t[0] == u'.' || IsDigit(t[0]))) a.Value = NumberOf(t);
+    } else {
+      const bool numeric = Ch == u'+' || Ch == u'-' || IsDigit(Ch);
+      while (LCh != 0 && LCh != u' ' && LCh != u'\r' && LCh != u'>' && !(numeric && LCh == u'%')) {
+        if (LCh == u'&') {
+          a.Name += ReadValueEntity(static_cast<unsigned>(Top().CodePage));
+          continue;
+        }
+        if (a.Name.size() < (1u << 20)) a.Name.push_back(LCh);
+        ReadContentChar();
+      }
+      if (numeric) {
+        SkipSpaces();
+        a.Value = NumberOf(a.Name);
+        if (Ch == u'%') {
+          a.Name.push_back(u'%');
+          ReadContentChar();
+        }
+      }
+    }
+  }
+  attributes_.push_back(std::move(a));
+  return true;
+}
+
+// A reference at "&": its code and whether it was numeric, or false with
+// what was read kept in `written`.
+bool THtmlParser::ReadEntityCode(uint32_t& code, bool& numeric, std::u16string& written) {
+  written = u"&";
+  ReadContentChar();
+  numeric = false;
+  if (LCh == u'#') {
+    written += u'#';
+    ReadContentChar();
+    bool hex = false;
+    if (LCh == u'x' || LCh == u'X') {
+      if (readPos_ >= source_.size() || !IsHex(source_[readPos_])) {
+        written += LCh;
+        ReadContentChar();
+        return false;
+      }
+      written += LCh;
+      hex = true;
+      ReadContentChar();
+    } else if (!IsDigit(LCh)) {
+      return false;
+    }
+    // Saturates: a code past the last one can only be replaced.
+    uint64_t v = 0;
+    while (hex ? IsHex(LCh) : IsDigit(LCh)) {
+      const int d = IsDigit(LCh) ? LCh - u'0' : (LCh | 0x20) - u'a' + 10;
+      v = std::min<uint64_t>(v * (hex ? 16 : 10) + static_cast<uint64_t>(d), 0x7FFFFFFF);
+      written += LCh;
+      ReadContentChar();
+    }
+    code = static_cast<uint32_t>(v);
+    numeric = true;
+  } else {
+    std::u16string name;
+    while ((IsLetter(LCh) || IsDigit(LCh)) && name.size() < 11) {
+      name += LCh;
+      ReadContentChar();
+    }
+    written += name;
+    code = EntityCode(name);
+    if (code == 0) return false;
+  }
+  if (LCh == u';') ReadContentChar();
+  return true;
+}
+
+void THtmlParser::ReadTextEntity(TCharCollection& run) {
+  const int32_t at = sourceIndex_;
+  uint32_t code = 0;
+  bool numeric = false;
+  std::u16string written;
+  if (!ReadEntityCode(code, numeric, written)) {
+    for (char16_t c : written) token_.AddUnicodeChar(c, at);
+    return;
+  }
+  if (code == 9) code = u' ';
+  else if (code < 32) code = u'?';
+  if (numeric && code >= 127 && code <= 159) {
+    run.Add(static_cast<char16_t>(code), at);
+    token_.AddString(run, static_cast<unsigned>(utf8_ ? 1252 : Top().CodePage));
+    run.Clear();
+    return;
+  }
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = 0xFFFD;
+  if (code > 0xFFFF) {
+    code -= 0x10000;
+    token_.AddUnicodeChar(static_cast<char16_t>(0xD800 + (code >> 10)), at);
+    token_.AddUnicodeChar(static_cast<char16_t>(0xDC00 + (code & 0x3FF)), at);
+    return;
+  }
+  token_.AddUnicodeChar(static_cast<char16_t>(code), at);
+}
+
+std::u16string THtmlParser::ReadValueEntity(unsigned codePage) {
+  uint32_t code = 0;
+  bool numeric = false;
+  std::u16string written;
+  if (!ReadEntityCode(code, numeric, written)) return written;
+  if (code == 9) return u" ";
+  if (code < 32) return u"?";
+  if (numeric && code >= 127 && code <= 159) return std::u16string(1, static_cast<char16_t>(code));
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0xFFFF) code = u'?';
+  const std::string bytes = rtl::WideToMultiByte(codePage == 0 ? 1252 : codePage,
+                                                 std::u16string(1, static_cast<char16_t>(code)));
+  std::u16string r;
+  for (unsigned char b : bytes) r.push_back(b);
+  return r;
+}
+
+void THtmlParser::ReadText() {
+  sym_ = TextSy;
+  const unsigned cp = static_cast<unsigned>(Top().CodePage);
+  TCharCollection run;
+  auto flush = [&] {
+    if (run.Size() && !prescan_) token_.AddString(run, cp);
+    run.Clear();
+  };
+  while (LCh > 8 && LCh != u'<') {
+    if (LCh == u' ' || LCh == u'\r') {
+      if (!prescan_) run.Add(u' ', sourceIndex_);
+      while (LCh == u' ' || LCh == u'\r') ReadContentChar();
+      continue;
+    }
+    if (LCh == u'&') {
+      flush();
+      while (LCh == u'&') ReadTextEntity(run);
+      continue;
+    }
+    if (!prescan_) run.Add(LCh, sourceIndex_);
+    ReadContentChar();
+  }
+  flush();
+}
+
+const THtmlParser::Attribute* THtmlParser::FindAttribute(int which) const {
+  for (const Attribute& a : attributes_)
+    if (a.Which == which) return &a;
+  return nullptr;
+}
+
+std::u16string THtmlParser::AttributeText(int which) const {
+  const Attribute* a = FindAttribute(which);
+  return a ? a->Name : std::u16string();
+}
+
+int THtmlParser::LookupCharset(const std::u16string& text) {
+  const std::u16string lower = Lower(text);
+  for (const CharsetRow& row : kCharsetTable) {
+    if (lower.find(row.text) == std::u16string::npos) continue;
+    if (row.set != 30) return row.set;
+    if (!converted_) {
+      source_ = ConvertEucJpToShiftJis(source_);
+      converted_ = true;
+    }
+    return 128;
+  }
+  return -1;
+}
+
+// --- elements
+
+void THtmlParser::PushTagProps(const std::u16string& tag) {
+  auto p = std::make_unique<TProperties>();
+  p->Inherit(tag, Top());
+  p->Combine(*sectionList_.Styles, tag, nullptr, AttributeText(TitleA), {}, AttributeText(IDA),
+             AttributeText(ClassA));
+  propStack_.push_back(std::move(p));
+}
+
+void THtmlParser::ApplyAlignAttribute() {
+  std::u16string a = Lower(AttributeText(AlignA));
+  if (a == u"middle") a = u"center";
+  if (a == u"left" || a == u"center" || a == u"right" || a == u"justify") Top().Props[TextAlign] = a;
+}
+
+void THtmlParser::NewSection(bool firstItem) {
+  section_ = std::make_unique<TSection>(&sectionList_, Top(), currentCell_, firstItem);
+}
+
+void THtmlParser::TakeToken() {
+  if (!section_) NewSection(true);
+  if (token_.Leng()) section_->AddTokenObj(token_, noBreak_);
+  token_.Clear();
+}
+
+void THtmlParser::OpenBlock(const std::u16string& tag) {
+  CloseBlocks();
+  AddCurrentSection();
+  PushTagProps(tag);
+  ApplyAlignAttribute();
+  auto block = std::make_unique<TBlock>(&sectionList_, Top(), currentCell_);
+  TBlock* b = block.get();
+  currentCell_->Add(std::move(block), tagSourceIndex_);
+  currentCell_ = b->MyCell.get();
+  blocks_.push_back({b, propStack_.size() - 1});
+  NewSection(true);
+}
+
+void THtmlParser::CloseBlocks() {
+  while (!blocks_.empty()) {
+    AddCurrentSection();
+    const OpenedBlock b = blocks_.back();
+    blocks_.pop_back();
+    while (propStack_.size() > std::max<size_t>(b.depth, 1)) propStack_.pop_back();
+    currentCell_ = b.block->OwnerCell;
+  }
+  if (!section_) NewSection(true);
+}
+
+void THtmlParser::SetCharset(uint8_t set) {
+  for (auto& p : propStack_) p->AssignCharSet(set);
+  codePage_ = propStack_.front()->CodePage;
+}
+
+void THtmlParser::ParseFont(bool pre) {
+  int size = 0;
+  Color color = 0;
+  bool hasColor = false;
+  std::u16string face;
+  int set = -1;
+  for (const Attribute& a : attributes_) {
+    if (a.Which == SizeA) {
+      int v = a.Value;
+      if (a.Name.size() > 1 && (a.Name[0] == u'+' || a.Name[0] == u'-')) v += baseFontSize_;
+      size = std::clamp(v, 1, 7);
+      if (sym_ == BaseFontT) baseFontSize_ = size;
+    } else if (a.Which == ColorA) {
+      hasColor = ColorFromText(a.Name, false, color);
+    } else if (a.Which == FaceA && sym_ == FontT && !a.Name.empty()) {
+      face = a.Name;
+    } else if (a.Which == CharSetA && !utf8_) {
+      set = LookupCharset(a.Name);
+    }
+  }
+  PushTagProps(u"font");
+  TProperties& p = Top();
+  p.SetFontBG();
+  if (hasColor) p.Props[Color_] = static_cast<int32_t>(color | PaletteRelativeFlag);
+  if (size) {
+    const double base = fontSize_;
+    p.Props[FontSize] = base * (pre ? kPreFontSizeFactors : kFontSizeFactors)[size - 1] / 12.0;
+  }
+  if (!face.empty()) p.Props[FontFamily] = face;
+  if (set >= 0) p.AssignCharSet(static_cast<uint8_t>(set));
+}
+
+void THtmlParser::SkipElementContent(const std::u16string& endTag) {
+  // Raw content up to the end tag, any case; the tag is read as a symbol.
+  inScript_ = true;
+  for (;;) {
+    if (LCh == 0) break;
+    if (LCh == u'<' && readPos_ >= 1 && readPos_ - 1 + endTag.size() <= source_.size() &&
+        Lower(std::u16string_view(source_).substr(readPos_ - 1, endTag.size())) == endTag)
+      break;
+    ReadContentChar();
+  }
+  inScript_ = false;
+  NextSymbol();
+  if (sym_ != EofSy) NextSymbol();
+}
+
+// --- the parse
+
+void THtmlParser::ParsePre() {
+  AddCurrentSection();
+  PushTagProps(u"pre");
+  const size_t depth = propStack_.size() - 1;
+  auto block = std::make_unique<TBlock>(&sectionList_, Top(), currentCell_);
+  TBlock* b = block.get();
+  currentCell_->Add(std::move(block), tagSourceIndex_);
+  currentCell_ = b->MyCell.get();
+  section_ = std::make_unique<TPreFormated>(&sectionList_, Top(), currentCell_, true);
+  auto newLine = [&] {
+    TakeToken();
+    AddCurrentSection();
+    section_ = std::make_unique<TPreFormated>(&sectionList_, Top(), currentCell_, false);
+  };
+  if (LCh == u'\r') ReadContentChar();
+  bool ended = false;
+  while (!ended && LCh != 0) {
+    if (LCh == u'\r') {
+      newLine();
+      ReadContentChar();
+      continue;
+    }
+    if (LCh == u'<') {
+      TokenObj text;
+      text.Concat(token_);
+      token_.Clear();
+      NextSymbol();
+      if (sym_ == TextSy) {  // a "<" that starts no tag
+        text.Concat(token_);
+        token_ = std::move(text);
+        continue;
+      }
+      token_ = std::move(text);
+      switch (sym_) {
+        case PreT + kEnd: case TableT: case TDT + kEnd: case THT + kEnd: ended = true; break;
+        case BRT: newLine(); if (LCh == u'\r') ReadContentChar(); break;
+        case BT: case IT: case EmT: case StrongT: case UT: case CiteT: case VarT: case SubT: case SupT: case BigT:
+        case SmallT: case ST: case StrikeT: case SpanT: case LabelT: case TTT: case CodeT: case KbdT: case SampT:
+          TakeToken();
+          if (propStack_.size() < kMaxOpenElements) {
+            PushTagProps(TagName(sym_));
+            Top().SetFontBG();
+          }
+          section_->ChangeFont(Top());
+          break;
+        case FontT: case BaseFontT:
+          TakeToken();
+          if (propStack_.size() < kMaxOpenElements) ParseFont(true);
+          section_->ChangeFont(Top());
+          break;
+        case FontT + kEnd:
+          if (propStack_.size() - 1 > depth) {
+            TakeToken();
+            PopTagProps(u"font");
+            section_->ChangeFont(Top());
+          }
+          break;
+        default:
+          if (sym_ > kEnd && sym_ < kEnd + 80 && sym_ != PT + kEnd) {
+            TakeToken();
+            PopTagProps(TagName(sym_ - kEnd));
+            section_->ChangeFont(Top());
+          }
+          break;
+      }
+      continue;
+    }
+    // Text keeps every space; references as in running text.
+    const unsigned cp = static_cast<unsigned>(Top().CodePage);
+    TCharCollection run;
+    while (LCh > 8 && LCh != u'<' && LCh != u'\r') {
+      if (LCh == u'&') {
+        if (run.Size()) token_.AddString(run, cp);
+        run.Clear();
+        ReadTextEntity(run);
+        continue;
+      }
+      run.Add(LCh, sourceIndex_);
+      ReadContentChar();
+    }
+    if (run.Size()) token_.AddString(run, cp);
+    if (LCh >= 1 && LCh <= 8) ReadContentChar();
+  }
+  TakeToken();
+  AddCurrentSection();
+  while (propStack_.size() > std::max<size_t>(depth, 1)) propStack_.pop_back();
+  currentCell_ = b->OwnerCell;
+  NewSection(true);
+  if (sym_ == PreT + kEnd && ended) NextSymbol();
+  else if (!ended) sym_ = EofSy;
+}
+
+void THtmlParser::ParseBody() {
+  while (sym_ != EofSy) {
+    const int s = sym_;
+    switch (s) {
+      case TextSy:
+        TakeToken();
+        NextSymbol();
+        break;
+      case TitleT:
+        title_.clear();
+        NextSymbol();
+        while (sym_ == TextSy) {
+          if (title_.size() < 4096) title_ += token_.S();
+          NextSymbol();
+        }
+        break;
+      case BodyT:
+        if (bodyBlock_->MyCell->Count() == 0 && blocks_.empty()) {
+          section_.reset();
+          PushTagProps(u"body");
+          Color c = 0;
+          if (ColorFromText(AttributeText(6), false, c)) Top().Props[Color_] = static_cast<int32_t>(c);
+          NewSection(true);
+        }
+        NextSymbol();
+        break;
+      case PT: case HT:
+        if (propStack_.size() >= kMaxOpenElements) {
+          NextSymbol();
+          break;
+        }
+        OpenBlock(s == PT ? u"p" : u"h" + std::u16string(1, static_cast<char16_t>(u'0' + std::max(headingLevel_, 1))));
+        NextSymbol();
+        break;
+      case PT + kEnd: case HT + kEnd:
+      case DivT: case DivT + kEnd: case CenterT: case CenterT + kEnd: case BlockQuoteT: case BlockQuoteT + kEnd:
+      case AddressT: case AddressT + kEnd: case OLT: case ULT: case DLT: case OLT + kEnd: case ULT + kEnd:
+      case DLT + kEnd: case LIT: case DDT: case DTT: case TableT: case TableT + kEnd: case TRT: case HRT:
+      case FormT: case FormT + kEnd:
+        CloseBlocks();
+        AddCurrentSection();
+        NewSection(true);
+        NextSymbol();
+        break;
+      case BRT:
+        TakeToken();
+        AddCurrentSection();
+        NewSection(false);
+        NextSymbol();
+        break;
+      case PreT:
+        CloseBlocks();
+        ParsePre();
+        break;
+      case FontT: case BaseFontT:
+        TakeToken();
+        if (propStack_.size() < kMaxOpenElements) ParseFont(false);
+        section_->ChangeFont(Top());
+        NextSymbol();
+        break;
+      case NoBrT: case NoBrT + kEnd:
+        noBreak_ = s == NoBrT;
+        NextSymbol();
+        break;
+      case MetaT: {
+        const std::u16string content = AttributeText(ContentA);
+        const int at = static_cast<int>(Lower(content).find(u"charset="));
+        if (!utf8_ && !converted_ && Lower(AttributeText(HttpEqA)) == u"content-type" && at >= 0) {
+          const int set = LookupCharset(content.substr(static_cast<size_t>(at) + 8));
+          if (set >= 0) SetCharset(static_cast<uint8_t>(set));
+        } else if (!utf8_ && !converted_ && FindAttribute(CharSetA)) {
+          const int set = LookupCharset(AttributeText(CharSetA));
+          if (set >= 0) SetCharset(static_cast<uint8_t>(set));
+        }
+        NextSymbol();
+        break;
+      }
+      case BaseT:
+        base_ = AttributeText(HrefA);
+        baseTarget_ = AttributeText(TargetA);
+        NextSymbol();
+        break;
+      case StyleT: SkipElementContent(u"</style"); break;
+      case ScriptT: SkipElementContent(u"</script"); break;
+      case BT: case IT: case EmT: case StrongT: case UT: case CiteT: case VarT: case TTT: case CodeT: case KbdT:
+      case SampT: case SubT: case SupT: case BigT: case SmallT: case ST: case StrikeT: case SpanT: case LabelT:
+      case AT:
+        TakeToken();
+        if (propStack_.size() < kMaxOpenElements) {
+          PushTagProps(TagName(s));
+          Top().SetFontBG();
+        }
+        section_->ChangeFont(Top());
+        NextSymbol();
+        break;
+      default:
+        if (s > kEnd && s <= kEnd + kRowsWithEnd) {
+          const std::u16string tag = TagName(s - kEnd);
+          if (!blocks_.empty() && propStack_.size() - 1 <= blocks_.back().depth) {
+            // The end tag of an element opened outside the paragraph is
+            // left to the paragraph's end.
+          } else {
+            TakeToken();
+            PopTagProps(tag);
+            section_->ChangeFont(Top());
+          }
+        }
+        NextSymbol();
+        break;
+    }
+  }
+}
+
+void THtmlParser::ParseHtmlDocument(const std::u16string& source) {
+  source_ = source;
+  try {
+    ResetParser();
+    blocks_.clear();
+    converted_ = false;
+    noBreak_ = false;
+    baseFontSize_ = 3;
+    if (!utf8_ && IsIso2022Jp(source_)) {
+      source_ = ConvertIso2022JpToShiftJis(source_);
+      converted_ = true;
+      propStack_.front()->AssignCharSet(128);
+      codePage_ = propStack_.front()->CodePage;
+    }
+    // Link count: past the limit, links get no tab stops.
+    const int32_t startIndex = sourceIndex_;
+    prescan_ = true;
+    int links = 0;
+    try {
+      ReadContentChar();
+      NextSymbol();
+      while (sym_ != EofSy && links <= kMaxTabLinks) {
+        if (sym_ == AT && FindAttribute(HrefA)) ++links;
+        NextSymbol();
+      }
+    } catch (const std::exception&) {
+    }
+    sectionList_.StopTab = links > kMaxTabLinks;
+    prescan_ = false;
+    inComment_ = false;
+    readPos_ = 0;
+    sourceIndex_ = startIndex;
+    lineEnd_ = LineEnd::None;
+    try {
+      ReadContentChar();
+      NextSymbol();
+      ParseBody();
+    } catch (const std::exception&) {
+      // A comment open at the end, or any other failure: what was built stays.
+    }
+    CloseBlocks();
+    TakeToken();
+  } catch (...) {
+    Cleanup();
+    throw;
+  }
+  Cleanup();
+  source_.clear();
+}
+
+}  // namespace html
