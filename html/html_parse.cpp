@@ -481,19 +481,25 @@ void THtmlParser::ReadText() {
     if (run.Size() && !prescan_) token_.AddString(run, cp);
     run.Clear();
   };
-  while (LCh > 8 && LCh != u'<') {
-    if (LCh == u' ' || LCh == u'\r') {
-      if (!prescan_) run.Add(u' ', sourceIndex_);
-      while (LCh == u' ' || LCh == u'\r') ReadContentChar();
-      continue;
+  try {
+    while (LCh > 8 && LCh != u'<') {
+      if (LCh == u' ' || LCh == u'\r') {
+        if (!prescan_) run.Add(u' ', sourceIndex_);
+        while (LCh == u' ' || LCh == u'\r') ReadContentChar();
+        continue;
+      }
+      if (LCh == u'&') {
+        flush();
+        while (LCh == u'&') ReadTextEntity(run);
+        continue;
+      }
+      if (!prescan_) run.Add(LCh, sourceIndex_);
+      ReadContentChar();
     }
-    if (LCh == u'&') {
-      flush();
-      while (LCh == u'&') ReadTextEntity(run);
-      continue;
-    }
-    if (!prescan_) run.Add(LCh, sourceIndex_);
-    ReadContentChar();
+  } catch (const EParseError&) {
+    // A comment open at the end: the text before it is kept.
+    flush();
+    throw;
   }
   flush();
 }
@@ -517,6 +523,8 @@ int THtmlParser::LookupCharset(const std::u16string& text) {
     if (!converted_) {
       source_ = ConvertEucJpToShiftJis(source_);
       converted_ = true;
+      // The character in hand was read before the conversion.
+      if (readPos_ > 0 && LCh > 160) LCh = Ch = source_[readPos_ - 1];
     }
     return 128;
   }
@@ -872,8 +880,8 @@ void THtmlParser::ParseHtmlDocument(const std::u16string& source) {
     } catch (const std::exception&) {
       // A comment open at the end, or any other failure: what was built stays.
     }
-    CloseBlocks();
     TakeToken();
+    CloseBlocks();
   } catch (...) {
     Cleanup();
     throw;

@@ -82,6 +82,18 @@ void THtmlParser::PopTagProps(const std::u16string& tag) {
   for (size_t k = propStack_.size() - 1; k >= 1; --k) {
     if (propStack_[k]->PropTag != tag) continue;
     propStack_.erase(propStack_.begin() + static_cast<std::ptrdiff_t>(k));
+    // The elements opened after it inherit anew from what is now below them;
+    // at index 1 they keep what they inherited.
+    if (k == 1) return;
+    for (size_t j = k; j < propStack_.size(); ++j) {
+      TProperties& old = *propStack_[j];
+      if (old.PropTag == u"font") continue;  // its attributes were set on it, not cascaded
+      auto p = std::make_unique<TProperties>();
+      p->Inherit(old.PropTag, *propStack_[j - 1]);
+      p->Combine(*sectionList_.Styles, old.PropTag, old.PropStyle, old.PropTitle, old.PropPseudo, old.PropID,
+                 old.PropClass);
+      propStack_[j] = std::move(p);
+    }
     return;
   }
 }
