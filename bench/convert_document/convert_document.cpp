@@ -160,7 +160,17 @@ int main(int argc, char** argv) {
   int runs = 1;
   fs::path dir = ".";
   std::vector<std::string> files;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
+    // After "--" every argument is a file, whatever it begins with.
+    if (optionsEnded) {
+      files.push_back(argv[i]);
+      continue;
+    }
+    if (!std::strcmp(argv[i], "--")) {
+      optionsEnded = true;
+      continue;
+    }
     if (bench::CommonOption(argc, argv, i, peers, runs)) continue;
     if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
       dir = argv[++i];
