@@ -159,6 +159,10 @@ class TSection : public TSectionBase {
 
   void AddTokenObj(const TokenObj& t, bool noBreak);
   void ChangeFont(TProperties& prop);
+  // A break is allowed after the last character so far, without a hyphen.
+  void AddOpBrk() {
+    if (!Brk.empty()) Brk.back() = 'a';
+  }
   virtual void ProcessText(int tagIndex);
   void Finish();
   bool Filling() const { return filling_; }

@@ -772,9 +772,18 @@ void THtmlParser::ParseBody() {
         NextSymbol();
         break;
       case BRT:
+        // The forced line end closes the section, so lines of nothing but a
+        // BR keep their height.
+        TakeToken();
+        token_.AddUnicodeChar(BrkCh, tagSourceIndex_);
         TakeToken();
         AddCurrentSection();
         NewSection(false);
+        NextSymbol();
+        break;
+      case WbrT:
+        TakeToken();
+        section_->AddOpBrk();
         NextSymbol();
         break;
       case PreT:
@@ -788,6 +797,7 @@ void THtmlParser::ParseBody() {
         NextSymbol();
         break;
       case NoBrT: case NoBrT + kEnd:
+        TakeToken();
         noBreak_ = s == NoBrT;
         NextSymbol();
         break;

@@ -289,4 +289,46 @@ TEST(HtmlViewer, TheFactoryServesTheRenderInterface) {
   docengine::SetPagedMetafileSourceFactory(nullptr);
 }
 
+// The lines a markup text is drawn in at a width, each as the text of its
+// records joined.
+std::vector<std::u16string> LinesAt(const std::string& markup, int width) {
+  RARIDAzuvav viewer;
+  viewer.LoadFromString(html::HtmlSourceFromBytes(markup));
+  const auto pages = viewer.MakePagedMetaFiles(width, 2000);
+  std::vector<std::pair<int, std::u16string>> byY;
+  for (size_t p = 0; pages && p < pages->size(); ++p)
+    for (const TextRecord& t : TextsOf(*(*pages)[p])) {
+      if (!byY.empty() && std::abs(byY.back().first - t.bounds.top) < 4) byY.back().second += t.text;
+      else byY.push_back({t.bounds.top, t.text});
+    }
+  std::vector<std::u16string> lines;
+  for (auto& [y, text] : byY) {
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+TEST(HtmlViewer, MarkupLinesBreakWhereTheBreakClassesAllow) {
+  using Lines = std::vector<std::u16string>;
+  const struct {
+    const char* markup;
+    int width;
+    Lines lines;
+  } cases[] = {
+      {"<nobr>aaaa bbbb cccc dddd</nobr>", 60, {u"aaaa bbbb cccc dddd"}},
+      {"aaaaaaaaaa<wbr>bbbbbbbbbb", 90, {u"aaaaaaaaaa", u"bbbbbbbbbb"}},
+      {"aaaaaaaaaa&shy;bbbbbbbbbb", 90, {u"aaaaaaaaaa-", u"bbbbbbbbbb"}},
+      {"aaaa&shy;bbbb", 400, {u"aaaabbbb"}},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac", 50,
+       {u"\u65e5\u672c", u"\u65e5\u672c", u"\u65e5\u672c"}},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa bb", 60, {u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", u"bb"}},
+      {"one<br><br>two", 400, {u"one", u"two"}},
+  };
+  for (const auto& c : cases) {
+    const std::string markup = std::string("\xef\xbb\xbf") + c.markup;
+    EXPECT_EQ(LinesAt(markup, c.width), c.lines) << c.markup;
+  }
+}
+
 }  // namespace
