@@ -283,8 +283,8 @@ TEST(HtmlViewer, TheFactoryServesTheRenderInterface) {
   docengine::testing::RecordingEngine engine;
   docengine::TgtHtmlViewInterface render;
   render.SetEngine(&engine);
-  // Markup is not read yet: the viewer says so instead of rendering nothing.
-  EXPECT_THROW(render.RenderDocument(U(file)), docengine::EHtmlUnavailable);
+  render.RenderDocument(U(file));
+  EXPECT_FALSE(engine.trace.empty());
   EXPECT_THROW(render.RenderDocument(U(file.parent_path() / "missing.htm")), rtl::InOutError);
   docengine::SetPagedMetafileSourceFactory(nullptr);
 }
