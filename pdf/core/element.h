@@ -17,12 +17,17 @@ class TgtPDElement : public TgtObject {
   // the inherited Update first. The base does nothing.
   virtual void Update() {}
 
-  TgtPDBaseObject* BaseObject() const { return FBaseObject; }
+  // A view that let go of its object (a page nobody holds) reads it again.
+  TgtPDBaseObject* BaseObject() const { return FBaseObject ? FBaseObject : Reread(); }
   TgtObject* ParentDoc() const { return FParentDoc; }
   TgtPDElement* ParentElement() const { return FParentElement; }
   bool Changed() const { return FIsChanged; }
 
  protected:
+  // The base object read again after the view let go of it; views that
+  // never let go have nothing to read.
+  virtual TgtPDBaseObject* Reread() const { return nullptr; }
+
   TgtPDBaseObject* FBaseObject = nullptr;
   TgtObject* FParentDoc = nullptr;
   TgtPDElement* FParentElement = nullptr;

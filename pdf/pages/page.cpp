@@ -56,7 +56,75 @@ TgtPDPage::~TgtPDPage() {
 TgtPDDocument* TgtPDPage::Doc() const { return static_cast<TgtPDDocument*>(FParentDoc); }
 
 TgtPDDictionary* TgtPDPage::Dictionary() const {
-  return FBaseObject && FBaseObject->IsDict() ? static_cast<TgtPDDictionary*>(FBaseObject) : nullptr;
+  TgtPDBaseObject* page = BaseObject();
+  return page && page->IsDict() ? static_cast<TgtPDDictionary*>(page) : nullptr;
+}
+
+TgtPDBaseObject* TgtPDPage::Reread() const {
+  TgtPDBaseDoc* base = FDictNumber >= 0 && Doc() ? Doc()->BaseDoc() : nullptr;
+  if (!base) return nullptr;
+  TgtPDBaseObject* page = nullptr;
+  const bool fresh = !base->FindLoaded(FDictNumber);
+  try {
+    page = base->GetObject(FDictNumber);
+  } catch (const std::exception&) {
+    return nullptr;  // read once already; a file that fails now shows no page
+  }
+  // The same dictionary as before, read again: the view itself is unchanged.
+  auto* self = const_cast<TgtPDPage*>(this);
+  self->FBaseObject = page;
+  self->FOwnRead = fresh;
+  return page;
+}
+
+namespace {
+
+// Neither the object nor anything written directly in it (its arrays,
+// dictionaries and values, not the objects they refer to) was changed or
+// written since it was read.
+bool Untouched(const TgtPDBaseObject& Object) {
+  std::vector<const TgtPDBaseObject*> todo{&Object};
+  while (!todo.empty()) {
+    const TgtPDBaseObject* o = todo.back();
+    todo.pop_back();
+    if (o->IsChanged() || o->IsWritten()) return false;
+    if (o->IsArray()) {
+      const auto* a = static_cast<const TgtPDArray*>(o);
+      for (int32_t i = 0; i < a->GetLength(); ++i)
+        if (const TgtPDBaseObject* e = a->GetRefObj(i)) todo.push_back(e);
+    } else if (o->IsDict()) {
+      const auto* d = static_cast<const TgtPDDictionary*>(o);
+      for (int32_t i = 0; i < d->GetLength(); ++i)
+        if (const TgtPDBaseObject* e = d->GetValueRefObj(i)) todo.push_back(e);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TgtPDPage::LetGoOfDictionary() {
+  auto* page = FBaseObject && FBaseObject->IsDict() ? static_cast<TgtPDDictionary*>(FBaseObject) : nullptr;
+  TgtPDDocument* doc = Doc();
+  TgtPDBaseDoc* base = doc ? doc->BaseDoc() : nullptr;
+  if (!page || page->IsDirect() || !base || !FOwnRead) return false;
+  // Views handed out point into the dictionary, and the font lists kept for
+  // a run of pages are found by the dictionaries they came from.
+  if (Held() || FCurrentCS || FSharedDrawing || FAnnotList || FFormFields || FAdditionalAction || DoNotFreeContents ||
+      doc->FontShelf())
+    return false;
+  const int32_t number = page->GetObjNumber();
+  if (base->FindLoaded(number) != page || !Untouched(*page)) return false;
+  FreeResources();
+  FRotate = nullptr;
+  FDuration = nullptr;
+  FBaseObject = nullptr;
+  if (!base->Unload(number)) {
+    FBaseObject = page;
+    return false;
+  }
+  FDictNumber = number;
+  return true;
 }
 
 TgtPDRect* TgtPDPage::OwnBox(const char* Key, std::unique_ptr<TgtPDRect>& Slot) {
@@ -476,11 +544,13 @@ void TgtPDPage::AfterDisplay(const std::vector<int32_t>& Read) {
   if (Held() || FCurrentCS) return;
   FreeDrawingViews();
   // Objects stay where other views may point into them: contents another
-  // owner keeps, font lists shared over pages.
-  TgtPDDictionary* page = Dictionary();
+  // owner keeps, font lists shared over pages. A page that let go of its
+  // dictionary read nothing since.
+  auto* page = FBaseObject && FBaseObject->IsDict() ? static_cast<TgtPDDictionary*>(FBaseObject) : nullptr;
   TgtPDBaseDoc* base = page ? page->GetParentDoc() : nullptr;
-  if (Read.empty() || !base || DoNotFreeContents || Doc()->FontShelf()) return;
-  UnloadRead(*base, {{page, FAnnotList || FFormFields}}, Read);
+  if (!Read.empty() && base && !DoNotFreeContents && !Doc()->FontShelf())
+    UnloadRead(*base, {{page, FAnnotList || FFormFields}}, Read);
+  LetGoOfDictionary();
 }
 
 void TgtPDPage::CopyAndForget(TgtPDDocument& Source, const std::function<void()>& Copy) {
@@ -508,7 +578,10 @@ void TgtPDPage::ForgetRead(TgtPDDocument& Doc, const std::vector<int32_t>& Read)
     TgtPDPage* page = Doc.GetPage(i);
     if (!page || page->Held() || page->FCurrentCS || page->DoNotFreeContents) return;
     page->FreeDrawingViews();
-    if (TgtPDDictionary* dict = page->Dictionary()) pages.push_back({dict, page->FAnnotList || page->FFormFields});
+    // A page that let go of its dictionary keeps nothing to protect: reading
+    // it again here would only hold it.
+    if (page->FBaseObject && page->FBaseObject->IsDict())
+      pages.push_back({static_cast<TgtPDDictionary*>(page->FBaseObject), page->FAnnotList || page->FFormFields});
   }
   UnloadRead(*base, pages, Read);
 }

@@ -3,7 +3,10 @@
 // defaults, rotation, duration and transition, size, thumbnail, resources
 // added by kind, the contents and the hand-over of a page display to them.
 // Views are read on first use and kept; edits reach the dictionary at once
-// and the file at the next save.
+// and the file at the next save. A page nobody holds gives an unchanged
+// dictionary back to the document after a display (and the page tree after
+// finding it) and reads it again on next use, so that the pages of a large
+// file do not all stay parsed.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -146,8 +149,10 @@ class TgtPDPage : public TgtPDElement {
   // contents in the area MakeBox gives, framed by the crop box (else the
   // media box). Afterwards, also when the display raises, a page nobody
   // holds and nothing draws on (no current content stream) lets go of what
-  // the display read (FreeDrawingViews): a walk over every page then keeps
-  // one page's fonts and images at a time, not the whole file's.
+  // the display read (FreeDrawingViews) and, when nothing in it changed and
+  // no annotation, field or action view was made, of its dictionary with
+  // the boxes over it: a walk over every page then keeps one page's fonts,
+  // images and dictionary at a time, not the whole file's.
   void DisplaySlice(TgtPDExportDevice* OutDev, double hDPI, double vDPI, int32_t ARotate, bool UseMediaBox,
                     bool Crop, double SliceX, double SliceY, double SliceW, double SliceH, bool Printing,
                     bool RenderAnnots);
@@ -186,9 +191,10 @@ class TgtPDPage : public TgtPDElement {
   static void CopyAndForget(TgtPDDocument& Source, const std::function<void()>& Copy);
 
   // A caller that displays the page again and again (a viewer showing it,
-  // a caller reading its fonts after a display) holds it: while held,
-  // displays keep their views; the last Release lets go of them as a
-  // display would. Holds nest; a Release without a Hold does nothing.
+  // a caller reading its fonts or boxes after a display) holds it: while
+  // held, displays keep their views and the dictionary; the last Release
+  // lets go of them as a display would. Holds nest; a Release without a
+  // Hold does nothing.
   void Hold() { ++FHolds; }
   void Release();
   bool Held() const { return FHolds > 0; }
@@ -410,6 +416,9 @@ class TgtPDPage : public TgtPDElement {
   void SetPageNum(int32_t Value) { FPageNum = Value; }
   TgtPDInheritedProperty* InheritedProp() const { return FInheritedProp; }
   void SetInheritedProp(TgtPDInheritedProperty* Value) { FInheritedProp = Value; }
+  // The page dictionary (read again when the page had let go of it), or
+  // nullptr for a page without one. Valid until the page lets go of it (a
+  // display of the page nobody holds): hold the page to keep it.
   TgtPDDictionary* Dictionary() const;
   bool DoNotFreeContents = false;
 
@@ -417,6 +426,10 @@ class TgtPDPage : public TgtPDElement {
   // Stitching gives a page boxes of its own.
   friend class TgtPDPageTree;
   TgtPDDocument* Doc() const;
+  TgtPDBaseObject* Reread() const override;
+  // Hands the dictionary back to the document when nothing needs it in
+  // memory (see DisplaySlice); false when it stays.
+  bool LetGoOfDictionary();
   // Gives each widget this copy of Source made that has no /Parent, though
   // the source form's /Kids name a field above it, the copy of that field.
   void FindWidgetFields(TgtPDPage& Source, TgtObjNumberMapping& Map, int32_t Last);
@@ -454,6 +467,12 @@ class TgtPDPage : public TgtPDElement {
   bool FIsInheritedCropBox = false, FIsInheritedMediaBox = false;
   TgtPDInheritedProperty* FInheritedProp = nullptr;
   int32_t FHolds = 0;
+  // The object to read again while FBaseObject is let go of.
+  int32_t FDictNumber = -1;
+  // The dictionary was read for this page (by the tree's walk or Reread),
+  // not met already read: only then may the page let go of it, since no
+  // one else found it in memory to point into.
+  bool FOwnRead = false;
   // Lets go of the drawing views after a display unless the page is held
   // or being drawn on.
   // Read: the objects the display read (which are freed again with them).

@@ -36,8 +36,8 @@ TgtPDPageTree::~TgtPDPageTree() {
 
 TgtPDDocument* TgtPDPageTree::Doc() const { return static_cast<TgtPDDocument*>(FParentDoc); }
 
-void TgtPDPageTree::AddFoundPage(TgtPDDictionary* Page, const TgtPDBaseObject* Ref, TgtPDInheritedProperty* Holder) {
-  auto* node = static_cast<TgtPDDictionary*>(Holder->BaseObject());
+void TgtPDPageTree::AddFoundPage(TgtPDDictionary* Page, const TgtPDBaseObject* Ref, TgtPDInheritedProperty* Holder,
+                                 bool Fresh) {
   // The nearest node up the tree that has /Resources: a page under a node
   // without them inherits from further up, and a page left without would
   // later get fresh /Resources of its own that hide the inherited fonts.
@@ -51,11 +51,15 @@ void TgtPDPageTree::AddFoundPage(TgtPDDictionary* Page, const TgtPDBaseObject* R
       break;
     }
   }
-  FPageRefs.push_back(std::make_unique<TgtPDIndirectRef>(Ref ? Ref->GetObjNumber() : -1, Ref ? Ref->GetGenNumber() : -1));
+  FPageRefs.push_back({Ref ? Ref->GetObjNumber() : -1, Ref ? Ref->GetGenNumber() : -1});
   auto page = std::make_unique<TgtPDPage>(Doc(), this, Page);
-  FInheritedPropList.push_back(std::make_unique<TgtPDInheritedProperty>(Doc(), node, Holder));
-  page->SetInheritedProp(FInheritedPropList.back().get());
+  page->SetInheritedProp(Holder);
   page->SetPageNum(++FPageNumber);
+  // The walk only had to tell pages from nodes: an unchanged dictionary it
+  // read is read again when the page is used, so a large file's pages are
+  // not all kept parsed. One read before may be pointed into, and stays.
+  page->FOwnRead = Fresh;
+  page->LetGoOfDictionary();
   FPageList.push_back(std::move(page));
 }
 
@@ -116,6 +120,8 @@ void TgtPDPageTree::BuildPageList() {
     TgtPDInheritedProperty* holder = f.holder;
     const TgtPDBaseObject* ref = f.kids->GetRefObj(i);
     if (ref && ref->IsIndirectRef() && !visit(ref->GetObjNumber())) continue;
+    const bool fresh = ref && ref->IsIndirectRef() && Doc() && Doc()->BaseDoc() &&
+                       !Doc()->BaseDoc()->FindLoaded(ref->GetObjNumber());
     TgtPDBaseObject* kid = f.kids->Get(i);
     if (!kid || !kid->IsDict()) continue;
     auto* dict = static_cast<TgtPDDictionary*>(kid);
@@ -136,7 +142,7 @@ void TgtPDPageTree::BuildPageList() {
       ref = f.kids->GetRefObj(i);
     }
     if (page) {
-      AddFoundPage(dict, ref && ref->IsIndirectRef() ? ref : kid, holder);
+      AddFoundPage(dict, ref && ref->IsIndirectRef() ? ref : kid, holder, fresh);
     } else if (dict->IsDict("Pages") || dict->LookupRefObj("Kids")) {
       if (!enter(dict, holder)) return;
     }
@@ -162,7 +168,7 @@ TgtPDPage* TgtPDPageTree::GetPageByIndRef(const TgtPDBaseObject* APageRef) {
   BuildPageList();
   if (!APageRef) return nullptr;
   for (size_t i = 0; i < FPageRefs.size(); ++i)
-    if (FPageRefs[i]->GetObjNumber() == APageRef->GetObjNumber()) return FPageList[i].get();
+    if (FPageRefs[i].ObjNumber == APageRef->GetObjNumber()) return FPageList[i].get();
   return nullptr;
 }
 
@@ -205,7 +211,7 @@ TgtPDPage* TgtPDPageTree::CreatePage(int64_t AfterPage, const TgtPDRect& MediaBo
   TgtPDPage* result = page.get();
   const size_t at = static_cast<size_t>(AfterPage - 1);
   FPageList.insert(FPageList.begin() + at, std::move(page));
-  FPageRefs.insert(FPageRefs.begin() + at, std::make_unique<TgtPDIndirectRef>(raw->GetObjNumber(), 0));
+  FPageRefs.insert(FPageRefs.begin() + at, PageRef{raw->GetObjNumber(), 0});
   Renumber(at);
   AdjustCount(+1);
   return result;
@@ -238,11 +244,11 @@ void TgtPDPageTree::MovePage(int64_t MoveToAfterPage, int64_t PageToMove) {
   const size_t from = static_cast<size_t>(PageToMove - 1);
   const size_t to = std::min(static_cast<size_t>(MoveToAfterPage), FPageList.size() - 1);
   auto page = std::move(FPageList[from]);
-  auto ref = std::move(FPageRefs[from]);
+  const PageRef ref = FPageRefs[from];
   FPageList.erase(FPageList.begin() + from);
   FPageRefs.erase(FPageRefs.begin() + from);
   FPageList.insert(FPageList.begin() + to, std::move(page));
-  FPageRefs.insert(FPageRefs.begin() + to, std::move(ref));
+  FPageRefs.insert(FPageRefs.begin() + to, ref);
   Renumber(std::min(from, to));
   FIsChanged = true;
 }
@@ -277,7 +283,7 @@ void TgtPDPageTree::Update() {
   auto kids = std::make_unique<TgtPDArray>(root->GetParentDoc());
   for (size_t i = 0; i < FPageRefs.size(); ++i) {
     if (TgtPDDictionary* dict = FPageList[i]->Dictionary()) dict->SetIsChanged(true);
-    kids->Add(std::make_unique<TgtPDIndirectRef>(FPageRefs[i]->GetObjNumber(), FPageRefs[i]->GetGenNumber()));
+    kids->Add(std::make_unique<TgtPDIndirectRef>(FPageRefs[i].ObjNumber, FPageRefs[i].GenNumber));
   }
   // The old /Kids may hold direct nodes that holders still view: it is kept
   // until the tree goes.

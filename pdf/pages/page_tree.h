@@ -88,13 +88,16 @@ class TgtPDPageTree : public TgtPDElement {
   void Update() override;
 
   bool IsChanged() const { return FIsChanged; }
+  // One per node of the tree met in the walk.
   int32_t HolderCount() const { return static_cast<int32_t>(FInheritedPropList.size()); }
 
  private:
   TgtPDDocument* Doc() const;
   void BuildPageList();
-  // Adds the page found under Holder's node at the end of both lists.
-  void AddFoundPage(TgtPDDictionary* Page, const TgtPDBaseObject* Ref, TgtPDInheritedProperty* Holder);
+  // Adds the page found under Holder's node at the end of both lists; the
+  // page asks Holder for what it inherits, as do the node's other pages.
+  // Fresh: the walk read the dictionary (it was not in memory before).
+  void AddFoundPage(TgtPDDictionary* Page, const TgtPDBaseObject* Ref, TgtPDInheritedProperty* Holder, bool Fresh);
   void AdjustCount(int64_t Delta);
   void Renumber(size_t From);
   void TakeInheritedAttributes(TgtPDPage& Page);
@@ -112,7 +115,13 @@ class TgtPDPageTree : public TgtPDElement {
   static TgtPDRect* OwnBox(TgtPDPage& Page, bool Media);
 
   std::vector<std::unique_ptr<TgtPDPage>> FPageList;
-  std::vector<std::unique_ptr<TgtPDIndirectRef>> FPageRefs;
+  // Object and generation numbers of each entry's dictionary: the /Kids
+  // that Update writes. Numbers, not reference objects: a large file has a
+  // page per entry.
+  struct PageRef {
+    int32_t ObjNumber, GenNumber;
+  };
+  std::vector<PageRef> FPageRefs;
   TgtPDInteger* FCount = nullptr;
   int32_t FPageNumber = 0;
   bool FListBuilt = false;

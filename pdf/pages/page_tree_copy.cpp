@@ -53,7 +53,7 @@ bool TgtPDPageTree::InsertGathered(int64_t AfterPage, TgtPDPage& Source,
   page->SetRotate(Source.Rotate());
   const size_t at = static_cast<size_t>(AfterPage);
   FPageList.insert(FPageList.begin() + at, std::move(page));
-  FPageRefs.insert(FPageRefs.begin() + at, std::make_unique<TgtPDIndirectRef>(dict->GetObjNumber(), 0));
+  FPageRefs.insert(FPageRefs.begin() + at, PageRef{dict->GetObjNumber(), 0});
   Renumber(at);
   FIsChanged = true;
   return true;

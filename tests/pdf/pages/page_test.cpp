@@ -335,9 +335,9 @@ TEST(Page, DisplayKeepsWhatItReadOnlyWhileThePageIsHeld) {
   enum How { Plain, Raises, Held, DrawnOn, Annotated, AnnotViewed };
   const struct Case {
     How how;
-    bool viewsKept, fontObjectKept;
-  } cases[] = {{Plain, false, false},  {Raises, false, false},    {Held, true, true},
-               {DrawnOn, true, true},  {Annotated, false, false}, {AnnotViewed, false, true}};
+    bool viewsKept, fontObjectKept, pageKept;
+  } cases[] = {{Plain, false, false, false},   {Raises, false, false, false},   {Held, true, true, true},
+               {DrawnOn, true, true, true},    {Annotated, false, false, false}, {AnnotViewed, false, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     std::vector<std::string> objects = OnePage("/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R" +
@@ -367,6 +367,7 @@ TEST(Page, DisplayKeepsWhatItReadOnlyWhileThePageIsHeld) {
           page->Display(&dev, 72, 72, 0, false, false, true, true);
         EXPECT_TRUE(dev.loaded);
         EXPECT_EQ(d.doc.BaseDoc()->FindLoaded(4) != nullptr, c.fontObjectKept);
+        EXPECT_EQ(d.doc.BaseDoc()->FindLoaded(3) != nullptr, c.pageKept);
         // The annotation and its appearance, once drawn, go with the font.
         if (c.how >= Annotated) {
           EXPECT_EQ(d.doc.BaseDoc()->FindLoaded(7) != nullptr, c.fontObjectKept);
@@ -375,7 +376,46 @@ TEST(Page, DisplayKeepsWhatItReadOnlyWhileThePageIsHeld) {
       }
     }
     // The last hold gone, the page keeps nothing of the display.
-    if (c.how == Held) EXPECT_FALSE(page->Resource()->FontsLoaded());
+    if (c.how == Held) {
+      EXPECT_EQ(d.doc.BaseDoc()->FindLoaded(3), nullptr);
+      EXPECT_FALSE(page->Resource()->FontsLoaded());
+    }
+  }
+}
+
+// The tree's walk and each display give an unchanged page dictionary back
+// to the document, and the page reads it again when next used. A page with
+// an edit in its dictionary or in a box written in it keeps it, and so does
+// one whose dictionary was in memory before the walk, as whoever read it
+// may still point into it.
+TEST(Page, UnchangedDictionaryIsLetGoAndReadAgain) {
+  enum Edit { None, Rotated, BoxEdited, ReadBefore };
+  const struct Case {
+    Edit edit;
+    bool kept;
+    int32_t rotate;
+    double width;
+  } cases[] = {{None, false, 0, 300}, {Rotated, true, 90, 300}, {BoxEdited, true, 0, 100}, {ReadBefore, true, 0, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    std::vector<std::string> objects = OnePage("/MediaBox [0 0 300 400] /CropBox [0 0 300 400] /Contents 4 0 R");
+    objects.push_back(pagefixture::Stream("", "0 0 m 10 10 l S"));
+    Doc d(objects);
+    TgtPDBaseDoc& base = *d.doc.BaseDoc();
+    const TgtPDDictionary* before = c.edit == ReadBefore ? d.Object(3) : nullptr;
+    TgtPDPage* page = d.tree->GetPage(1);
+    EXPECT_EQ(base.FindLoaded(3) != nullptr, c.edit == ReadBefore);
+    if (c.edit == Rotated) page->SetRotate(90);
+    if (c.edit == BoxEdited) page->Cropbox()->SetRight(100);
+    RecordingDevice dev;
+    page->Display(&dev, 72, 72, 0, false, false, false, false);
+    EXPECT_EQ(dev.calls.back(), "EndPage");
+    EXPECT_EQ(base.FindLoaded(3) != nullptr, c.kept);
+    EXPECT_EQ(page->Rotate(), c.rotate);
+    EXPECT_EQ(page->GetPageWidth(), c.width);
+    ASSERT_NE(page->Dictionary(), nullptr);
+    EXPECT_EQ(page->Dictionary()->GetObjNumber(), 3);
+    if (before) EXPECT_EQ(page->Dictionary(), before);
   }
 }
 

@@ -55,8 +55,8 @@ TEST(PageTree, NestedTreeWalksDepthFirstOnceEachWithInheritance) {
   EXPECT_EQ(tree.GetPage(5), nullptr);
   EXPECT_EQ(tree.GetPage(0), nullptr);
   EXPECT_EQ(tree.GetPage(3)->PageNum(), 3);
-  // Three nodes, one holder per page.
-  EXPECT_EQ(tree.HolderCount(), 7);
+  // One holder per node, which its pages share.
+  EXPECT_EQ(tree.HolderCount(), 3);
 
   // The media box comes from the grandparent, up the /Parent chain.
   TgtPDPage* p1 = tree.GetPage(1);
