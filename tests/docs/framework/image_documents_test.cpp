@@ -24,6 +24,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "tests/docs/framework/picture_files.h"
 #include "tests/docs/framework/page_play.h"
 #include "tests/support/test_support.h"
 
@@ -115,42 +116,7 @@ std::string ThreeFrameTiff() {
   return s.Bytes();
 }
 
-// A placeable WMF of 100 x 50 units at 96 per inch: a blue rectangle and
-// "Hi" in Arial.
-std::string PlaceableWmfWithText() {
-  std::string r;
-  auto u16 = [&](uint16_t v) { r += static_cast<char>(v & 0xFF), r += static_cast<char>(v >> 8); };
-  auto record = [&](uint16_t function, std::initializer_list<uint16_t> params, const std::string& tail = {}) {
-    const uint32_t words = 3 + static_cast<uint32_t>(params.size()) + static_cast<uint32_t>(tail.size() / 2);
-    u16(words & 0xFFFF), u16(words >> 16), u16(function);
-    for (uint16_t p : params) u16(p);
-    r += tail;
-  };
-  record(0x020B, {0, 0});      // SETWINDOWORG
-  record(0x020C, {50, 100});   // SETWINDOWEXT
-  record(0x02FC, {0, 0x0000, 0x00FF, 0});  // CREATEBRUSHINDIRECT solid blue
-  record(0x012D, {0});          // SELECTOBJECT
-  record(0x041B, {50, 100, 0, 0});  // RECTANGLE
-  std::string face("Arial");
-  face.resize(32, '\0');
-  record(0x02FB, {static_cast<uint16_t>(-24), 0, 0, 0, 400, 0, 0, 0, 0}, face);  // CREATEFONTINDIRECT
-  record(0x012D, {1});
-  record(0x0102, {1});          // SETBKMODE transparent
-  record(0x0521, {2}, "Hi" + std::string("\x05\0\x05\0", 4));  // TEXTOUT at (5, 5)
-  record(0x0000, {});
-  std::string body = r;
-  r.clear();
-  u16(1), u16(9), u16(0x300);
-  const uint32_t size = 9 + static_cast<uint32_t>(body.size() / 2);
-  u16(size & 0xFFFF), u16(size >> 16), u16(2), u16(16), u16(0), u16(0);
-  const std::string header = r;
-  r.clear();
-  u16(0xCDD7), u16(0x9AC6), u16(0), u16(0), u16(0), u16(100), u16(50), u16(96), u16(0), u16(0);
-  uint16_t sum = 0;
-  for (size_t i = 0; i < r.size(); i += 2) sum ^= static_cast<uint16_t>(uint8_t(r[i]) | uint8_t(r[i + 1]) << 8);
-  u16(sum);
-  return r + header + body;
-}
+using framework::picturefiles::PlaceableWmfWithText;
 
 struct Loaded {
   std::unique_ptr<TgtBaseDocument> doc;

@@ -14,12 +14,14 @@
 #include "docs/readers/pdf_document.h"
 #include "platform/rtl/streams.h"
 #include "tests/docs/framework/support/items_document.h"
+#include "tests/docs/framework/support/items_pdf.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 using namespace framework;
 using framework::test::ItemsDocument;
 using framework::test::ItemsPage;
+using framework::test::SaveItemsAsPdf;
 
 namespace word_items_pdf_test {
 
@@ -110,13 +112,7 @@ class WordItemsPdf : public ::testing::Test {
     rects.Add(std::move(filled));
     rects.Add(std::move(framed));
 
-    readers::TgtxPDFDocument out;
-    out.Assign(doc, u"");
-    pdf = new std::filesystem::path(testsupport::MakeTempDir("items") / "items.pdf");
-    out.OnNeedOutputFileName = [](rtl::Object*, TgtNeedOutputFileNameEventArgs& a) {
-      a.FileName = pdf->u16string();
-    };
-    out.Save();
+    pdf = new std::filesystem::path(SaveItemsAsPdf(doc, "items"));
   }
   static void TearDownTestSuite() {
     delete props;

@@ -17,12 +17,14 @@
 #include "docs/readers/pdf_document.h"
 #include "platform/gdi/gdi.h"
 #include "tests/docs/framework/support/items_document.h"
+#include "tests/docs/framework/support/items_pdf.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 using namespace framework;
 using framework::test::ItemsDocument;
 using framework::test::ItemsPage;
+using framework::test::SaveItemsAsPdf;
 
 namespace word_lines_pdf_test {
 
@@ -71,13 +73,7 @@ class WordLinesPdf : public ::testing::Test {
       page.Add(std::move(line));
     }
 
-    readers::TgtxPDFDocument out;
-    out.Assign(doc, u"");
-    pdf = new std::filesystem::path(testsupport::MakeTempDir("lines") / "lines.pdf");
-    out.OnNeedOutputFileName = [](rtl::Object*, TgtNeedOutputFileNameEventArgs& a) {
-      a.FileName = pdf->u16string();
-    };
-    out.Save();
+    pdf = new std::filesystem::path(SaveItemsAsPdf(doc, "lines"));
   }
   static void TearDownTestSuite() {
     delete pdf;

@@ -19,12 +19,14 @@
 #include "platform/rtl/streams.h"
 #include "tests/docs/framework/picture_files.h"
 #include "tests/docs/framework/support/items_document.h"
+#include "tests/docs/framework/support/items_pdf.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 using namespace framework;
 using framework::test::ItemsDocument;
 using framework::test::ItemsPage;
+using framework::test::SaveItemsAsPdf;
 namespace pf = framework::picturefiles;
 
 namespace word_pictures_pdf_test {
@@ -128,13 +130,7 @@ class WordPicturesPdf : public ::testing::Test {
     notLaidOut->Add(std::make_unique<TgtTextitem>(u"Unseen", &props));
     Place(fifth, std::move(notLaidOut), 30, 150, 200, 60);
 
-    readers::TgtxPDFDocument out;
-    out.Assign(doc, u"");
-    pdf = new std::filesystem::path(testsupport::MakeTempDir("pictures") / "pictures.pdf");
-    out.OnNeedOutputFileName = [](rtl::Object*, TgtNeedOutputFileNameEventArgs& a) {
-      a.FileName = pdf->u16string();
-    };
-    out.Save();
+    pdf = new std::filesystem::path(SaveItemsAsPdf(doc, "pictures"));
   }
   static void TearDownTestSuite() {
     delete pdf;

@@ -19,12 +19,14 @@
 #include "docs/framework/word_tables.h"
 #include "docs/readers/pdf_document.h"
 #include "tests/docs/framework/support/items_document.h"
+#include "tests/docs/framework/support/items_pdf.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 using namespace framework;
 using framework::test::ItemsDocument;
 using framework::test::ItemsPage;
+using framework::test::SaveItemsAsPdf;
 
 namespace word_sections_pdf_test {
 
@@ -91,13 +93,7 @@ class WordSectionsPdf : public ::testing::Test {
     for (const TgtCellItems* list : {&cell.ShadingElements(), &cell.BorderElements()})
       for (const auto& item : list->Items()) page.Add(std::make_unique<Drawn>(*item));
 
-    readers::TgtxPDFDocument out;
-    out.Assign(doc, u"");
-    pdf = new std::filesystem::path(testsupport::MakeTempDir("sections") / "sections.pdf");
-    out.OnNeedOutputFileName = [](rtl::Object*, TgtNeedOutputFileNameEventArgs& a) {
-      a.FileName = pdf->u16string();
-    };
-    out.Save();
+    pdf = new std::filesystem::path(SaveItemsAsPdf(doc, "sections"));
   }
   static void TearDownTestSuite() {
     delete pdf;

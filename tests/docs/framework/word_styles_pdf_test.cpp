@@ -15,12 +15,14 @@
 #include "docs/framework/word_style.h"
 #include "docs/readers/pdf_document.h"
 #include "tests/docs/framework/support/items_document.h"
+#include "tests/docs/framework/support/items_pdf.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 using namespace framework;
 using framework::test::ItemsDocument;
 using framework::test::ItemsPage;
+using framework::test::SaveItemsAsPdf;
 
 namespace word_styles_pdf_test {
 
@@ -87,13 +89,7 @@ class WordStylesPdf : public ::testing::Test {
       y += 60;
     }
 
-    readers::TgtxPDFDocument out;
-    out.Assign(doc, u"");
-    pdf = new std::filesystem::path(testsupport::MakeTempDir("styles") / "styles.pdf");
-    out.OnNeedOutputFileName = [](rtl::Object*, TgtNeedOutputFileNameEventArgs& a) {
-      a.FileName = pdf->u16string();
-    };
-    out.Save();
+    pdf = new std::filesystem::path(SaveItemsAsPdf(doc, "styles"));
   }
   static void TearDownTestSuite() {
     delete props;
