@@ -22,6 +22,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
+#include "tests/docs/readers/corpus/emf_to_pdf_run.h"
 #include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
@@ -61,16 +62,12 @@ bool ExpectedSize(const fs::path& emf, int& w, int& h) {
 }
 
 TEST(ImageOutputCorpus, EveryMetafileBecomesAPictureOfItsSizeOrAClearError) {
-  const fs::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
-  if (testsupport::CorpusDir().empty() || !fs::exists(dir)) GTEST_SKIP() << "no corpus";
+  const std::vector<fs::path> files = emfcorpus::EmfCorpusRun({"test-000.emf", "test-038.emf", "test-068.emf"});
+  if (files.empty()) GTEST_SKIP() << "no corpus";
   readers::RegisterDocumentClasses();
   raster::InstallEmfPlusPlayer();
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    if (entry.path().extension() == ".emf") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
   const fs::path work = testsupport::MakeTempDir();
-  for (const fs::path& emf : testsupport::CorpusRun(files, {"test-000.emf", "test-038.emf", "test-068.emf"})) {
+  for (const fs::path& emf : files) {
     const std::string name = emf.filename().string();
     SCOPED_TRACE(name);
     const fs::path out = work / emf.stem();

@@ -83,16 +83,24 @@ inline void CheckOne(const Convert& convert, const fs::path& emf, const fs::path
   std::cout << name << " " << sizes[0] << " pts, " << fs::file_size(pdf) << " bytes\n";
 }
 
-// Every sampled picture, plus the named ones, through `convert`.
-inline void RunEmfCorpus(const Convert& convert, const std::vector<std::string>& named = {}) {
+// The metafiles of emf-libemf2svg that take part in this run (the sample
+// plus `named`), sorted; empty without the corpus.
+inline std::vector<fs::path> EmfCorpusRun(const std::vector<std::string>& named = {}) {
   const fs::path dir = testsupport::CorpusDir() / "emf-libemf2svg";
-  if (testsupport::CorpusDir().empty() || !fs::exists(dir)) GTEST_SKIP() << "no corpus";
+  if (testsupport::CorpusDir().empty() || !fs::exists(dir)) return {};
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.path().extension() == ".emf") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
+  return testsupport::CorpusRun(files, named);
+}
+
+// Every sampled picture, plus the named ones, through `convert`.
+inline void RunEmfCorpus(const Convert& convert, const std::vector<std::string>& named = {}) {
+  const std::vector<fs::path> files = EmfCorpusRun(named);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
   const fs::path work = testsupport::MakeTempDir();
-  for (const fs::path& emf : testsupport::CorpusRun(files, named)) CheckOne(convert, emf, work);
+  for (const fs::path& emf : files) CheckOne(convert, emf, work);
 }
 
 }  // namespace emfcorpus
