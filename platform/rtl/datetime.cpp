@@ -234,6 +234,11 @@ class DateFormatter {
 
 }  // namespace
 
+const char* LongMonthName(int month) { return month >= 1 && month <= 12 ? kLongMonths[month - 1] : ""; }
+const char* ShortMonthName(int month) { return month >= 1 && month <= 12 ? kShortMonths[month - 1] : ""; }
+const char* LongDayName(int dayOfWeek) { return dayOfWeek >= 1 && dayOfWeek <= 7 ? kLongDays[dayOfWeek - 1] : ""; }
+const char* ShortDayName(int dayOfWeek) { return dayOfWeek >= 1 && dayOfWeek <= 7 ? kShortDays[dayOfWeek - 1] : ""; }
+
 bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
   out = static_cast<double>(DaysFromCivil(year, month, day) + kUnixEpochDays);

@@ -25,6 +25,13 @@ int DayOfWeek(TDateTime dt);
 
 TDateTime Now();
 
+// The English names FormatDateTime prints: months 1..12, days of the week
+// 1 = Sunday .. 7 (as DayOfWeek gives them). Out of range gives "".
+const char* LongMonthName(int month);
+const char* ShortMonthName(int month);
+const char* LongDayName(int dayOfWeek);
+const char* ShortDayName(int dayOfWeek);
+
 // Pattern letters, case-insensitive: y/yy, yyyy; m, mm, mmm, mmmm (minutes
 // right after an h); d, dd, ddd, dddd; h, hh (12-hour when am/pm, a/p or
 // ampm follows); n, nn; s, ss; z, zzz; am/pm, a/p, ampm. "/" and ":" stand
