@@ -142,6 +142,12 @@ void TgtFont::Assign(const rtl::Persistent& ASource) {
 
 TgtBaseCanvas::~TgtBaseCanvas() = default;
 
+gdi::Size TgtBaseCanvas::MeasurePrefixes(const std::u16string& AString, std::vector<int32_t>& AEnds) {
+  AEnds.clear();
+  for (size_t n = 1; n <= AString.size(); ++n) AEnds.push_back(Measure(AString.substr(0, n)).cx);
+  return Measure(AString);
+}
+
 namespace {
 TgtCanvasFactory gCanvasClass = nullptr;
 }

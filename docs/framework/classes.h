@@ -225,6 +225,11 @@ class TgtBaseCanvas {
 
   // Width and height of the text in the current Font.
   virtual gdi::Size Measure(const std::u16string& AString) = 0;
+  // The widths of every prefix of the text in the current Font: AEnds[i]
+  // is the width of its first i + 1 code units, as Measure gives it; the
+  // answer is the whole text's size. This measures each prefix; a canvas
+  // that can do it in one pass gives the same figures faster.
+  virtual gdi::Size MeasurePrefixes(const std::u16string& AString, std::vector<int32_t>& AEnds);
   virtual std::unique_ptr<rtl::Stream> GetImageStream(const std::vector<uint8_t>& ABytes) = 0;
   // Text in Font, coloured with the Pen; highlighted text gets a background
   // in the Brush colour, other text leaves the background alone.

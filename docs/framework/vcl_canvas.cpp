@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/canvas.h"
 #include "platform/graphics/metafile.h"
@@ -75,6 +76,22 @@ void TgtVCLCanvas::ApplyFont() {
 gdi::Size TgtVCLCanvas::Measure(const std::u16string& AString) {
   ApplyFont();
   return FCanvas->TextExtent(AString);
+}
+
+gdi::Size TgtVCLCanvas::MeasurePrefixes(const std::u16string& AString, std::vector<int32_t>& AEnds) {
+  ApplyFont();
+  AEnds.assign(AString.size(), 0);
+  if (AString.empty()) return FCanvas->TextExtent(AString);
+  gdi::HDC dc = FCanvas->FontHandle();
+  std::vector<int> dx(AString.size());
+  gdi::Size size;
+  if (!gdi::GetTextExtentExPointW(dc, AString, -1, nullptr, dx.data(), size))
+    return TgtBaseCanvas::MeasurePrefixes(AString, AEnds);
+  for (size_t i = 0; i < dx.size(); ++i) AEnds[i] = dx[i];
+  // The height as Measure gives it: the font's cell height.
+  gdi::TextMetricW tm;
+  if (gdi::GetTextMetricsW(dc, tm)) size.cy = tm.tmHeight;
+  return size;
 }
 
 std::unique_ptr<rtl::Stream> TgtVCLCanvas::GetImageStream(const std::vector<uint8_t>& ABytes) {

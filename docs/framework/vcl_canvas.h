@@ -26,6 +26,9 @@ class TgtVCLCanvas : public TgtBaseCanvas {
   ~TgtVCLCanvas() override;
 
   gdi::Size Measure(const std::u16string& AString) override;
+  // One extent call: the font engine's extents are sums of per-glyph
+  // advances without kerning, so each prefix width is what Measure gives.
+  gdi::Size MeasurePrefixes(const std::u16string& AString, std::vector<int32_t>& AEnds) override;
   // A memory stream over a copy of the bytes.
   std::unique_ptr<rtl::Stream> GetImageStream(const std::vector<uint8_t>& ABytes) override;
   void DrawString(const std::u16string& AString, int32_t ALeft, int32_t ATop, bool AIsHighlighted) override;

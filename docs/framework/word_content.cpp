@@ -141,6 +141,11 @@ void TgtTextitem::SetRunProperties(TgtRunProperties* value) {
   if (FOwnedRunProperties && FOwnedRunProperties.get() != value) FOwnedRunProperties.reset();
 }
 
+void TgtTextitem::SetOwnedRunProperties(std::unique_ptr<TgtRunProperties> value) {
+  FOwnedRunProperties = std::move(value);
+  FRunProperties = FOwnedRunProperties.get();
+}
+
 std::unique_ptr<TgtDocItem> TgtTextitem::Clone() const {
   auto copy = std::make_unique<TgtTextitem>();
   Assign(*this, *copy);

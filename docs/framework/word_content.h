@@ -138,6 +138,10 @@ class TgtTextitem : public TgtDocItem {
   // own. Setting other properties lets go of an owned copy.
   TgtRunProperties* RunProperties() const { return FRunProperties; }
   void SetRunProperties(TgtRunProperties* value);
+  // Properties the item owns from now on (a copy's, or a piece's of such a
+  // copy); those it had are let go of.
+  void SetOwnedRunProperties(std::unique_ptr<TgtRunProperties> value);
+  bool OwnsRunProperties() const { return FOwnedRunProperties && FOwnedRunProperties.get() == FRunProperties; }
   // The underline drawn as a line, owned; null when there is none.
   TgtLine* Underline() const { return Fline.get(); }
   void SetUnderline(std::unique_ptr<TgtLine> value) { Fline = std::move(value); }
