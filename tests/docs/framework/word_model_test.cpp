@@ -400,7 +400,6 @@ TEST(WordItems, CopiesKeepTheirClassThroughAPlainItem) {
   items.push_back(std::make_unique<TgtTextBox>());
   items.push_back(std::make_unique<TgtDocImage>());
   items.push_back(std::make_unique<TgtparagraphTag>(nullptr));
-  items.push_back(std::make_unique<TgtTextRunTag>(nullptr));
   items.push_back(std::make_unique<TgtTextItemTag>(nullptr));
   for (const auto& item : items) {
     const TgtDocItem& plain = *item;
@@ -513,7 +512,8 @@ TEST(WordItems, ParagraphCopyIsDeepAndOutlivesItsSource) {
   EXPECT_EQ(r.baseLineOffset(), 2);
   EXPECT_EQ(r.RunProperties()->FontName(), u"Arial");
   EXPECT_EQ(r.FinalRunProperties()->FontName(), u"Arial");
-  EXPECT_EQ(r.Tag()->AssociatedItem(), &r);
+  // A run tag stays with its run: the layout measures the copy anew.
+  EXPECT_EQ(r.Tag(), nullptr);
   auto& t = dynamic_cast<TgtTextitem&>(*r.GetItem(0));
   ASSERT_NE(t.RunProperties(), nullptr);
   EXPECT_EQ(t.RunProperties()->FontName(), u"Arial");
