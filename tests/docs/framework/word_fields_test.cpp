@@ -312,7 +312,8 @@ TEST(WordField, ViewerUpdateTakesTheClockAndTheDocumentInformation) {
   // kinds keep their result; the clock needs neither.
   PlainDoc plain;
   plain.DocumentInfo()->SetTitle(u"Plain");
-  for (TgtBaseDocumentHandler* other : {static_cast<TgtBaseDocumentHandler*>(&plain), static_cast<TgtBaseDocumentHandler*>(nullptr)}) {
+  TgtBaseDocumentHandler* const others[] = {&plain, nullptr};
+  for (TgtBaseDocumentHandler* other : others) {
     for (const char16_t* code : {u"TITLE", u"AUTHOR", u"CREATEDATE"}) {
       auto field = MakeField(code, other);
       (void)field->UpdateFieldForViewer();

@@ -473,7 +473,8 @@ struct Word {
 // The words pdftotext -bbox finds on page 1, in reading order.
 std::vector<Word> BboxWords(const std::filesystem::path& pdf) {
   const std::string html = Tool({"pdftotext", "-f", "1", "-l", "1", "-bbox", pdf.string(), "-"});
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="[0-9.]+">([^<]*)</word>)re");
   std::vector<Word> words;
   for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
     words.push_back({(*it)[4], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
