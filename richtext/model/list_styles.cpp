@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/rtl/codepage.h"
+#include "richtext/model/engine_error.h"
 
 namespace richtext {
 
@@ -55,8 +56,12 @@ void TRVListLevel::SetFont(const TRVMarkerFont* Value) {
 
 void TRVListLevel::SetPicture(const graphics::Bitmap* Value) {
   if (Value == picture_.get()) return;
-  if (!Value || Value->Empty()) picture_.reset();
-  else picture_ = std::make_unique<graphics::Bitmap>(*Value);
+  if (!Value || Value->Empty()) {
+    picture_.reset();
+  } else {
+    picture_ = std::make_unique<graphics::Bitmap>(*Value);
+    picture_->SetTransparent(true);  // markers show the paragraph behind them
+  }
 }
 
 std::u16string TRVListLevel::GetDisplayName() const {
@@ -217,7 +222,7 @@ int TRVListInfos::FindSuchStyle(TRVListInfo& Style, bool AddIfNotFound) {
   if (!AddIfNotFound) return -1;
   TRVListInfo& added = Add();
   added.Assign(Style);
-  added.Standard = false;  // styles added by a search are never standard
+  if (ResetStandardOnMerge) added.Standard = false;
   return Count() - 1;
 }
 
@@ -227,7 +232,7 @@ int TRVListInfos::FindStyleWithLevels(const TRVListLevelCollection& Levels, cons
     if (items_[size_t(i)]->Levels.IsSimpleEqual(Levels)) return i;
   if (!AddIfNotFound) return -1;
   TRVListInfo& added = Add();
-  added.Standard = false;
+  if (ResetStandardOnMerge) added.Standard = false;
   added.StyleName = StyleNameForAdding;
   added.OneLevelPreview = true;
   added.Levels = Levels;
@@ -239,5 +244,21 @@ void TRVListInfos::RemoveImageListReferences(const graphics::ImageList* Componen
     for (int i = 0; i < l->Levels.Count(); ++i)
       if (l->Levels[i].ImageList == Component) l->Levels[i].ImageList = nullptr;
 }
+
+namespace {
+[[noreturn]] void NotValidHere() { throw EDuvoZareError(u"This property is not valid here"); }
+}  // namespace
+
+void TRVSTFontInfo::SetBaseStyleNo(int) { NotValidHere(); }
+void TRVSTFontInfo::SetStyleName(const std::u16string&) { NotValidHere(); }
+void TRVSTFontInfo::SetStandard(bool) { NotValidHere(); }
+void TRVSTFontInfo::SetStyleTemplateId(int) { NotValidHere(); }
+void TRVSTParaInfo::SetBaseStyleNo(int) { NotValidHere(); }
+void TRVSTParaInfo::SetStyleName(const std::u16string&) { NotValidHere(); }
+void TRVSTParaInfo::SetStandard(bool) { NotValidHere(); }
+void TRVSTParaInfo::SetStyleTemplateId(int) { NotValidHere(); }
+void TRVSTListInfo::SetBaseStyleNo(int) { NotValidHere(); }
+void TRVSTListInfo::SetStyleName(const std::u16string&) { NotValidHere(); }
+void TRVSTListInfo::SetStandard(bool) { NotValidHere(); }
 
 }  // namespace richtext

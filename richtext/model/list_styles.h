@@ -142,6 +142,36 @@ class TRVListInfos {
 
 class TRVStyleTemplate;
 
+// The text, paragraph and list properties a style template holds. Their
+// template names them, so the style fields that name a style (base style,
+// name, standard flag, template id) refuse to be written:
+// EDuvoZareError "This property is not valid here".
+class TRVSTFontInfo : public TFontInfo {
+ public:
+  TRVStyleTemplate* Template = nullptr;  // the owning template
+  void SetBaseStyleNo(int Value) override;
+  void SetStyleName(const std::u16string& Value) override;
+  void SetStandard(bool Value) override;
+  void SetStyleTemplateId(int Value) override;
+};
+
+class TRVSTParaInfo : public TParaInfo {
+ public:
+  TRVStyleTemplate* Template = nullptr;
+  void SetBaseStyleNo(int Value) override;
+  void SetStyleName(const std::u16string& Value) override;
+  void SetStandard(bool Value) override;
+  void SetStyleTemplateId(int Value) override;
+};
+
+class TRVSTListInfo : public TRVListInfo {
+ public:
+  TRVStyleTemplate* Template = nullptr;
+  void SetBaseStyleNo(int Value) override;
+  void SetStyleName(const std::u16string& Value) override;
+  void SetStandard(bool Value) override;
+};
+
 // Named style templates. This sheet keeps none: every lookup answers none.
 class TRVStyleTemplateCollection {
  public:

@@ -9,12 +9,16 @@
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/numbers.h"
 #include "richtext/format/win_graphic_interface.h"
+#include "richtext/model/engine_error.h"
 #include "richtext/model/list_styles.h"
 
 namespace richtext {
 
 int CustomPixelsPerInch = 0;
 bool CompareStyleNames = false;
+bool ResetStandardOnMerge = true;
+bool NeverMergeNumberedLists = false;
+uint32_t VisibleSpecialCharacters = 0xFFFFFFFF;
 
 namespace {
 
@@ -67,45 +71,162 @@ void TFontInfo::Reset() {
   *this = fresh;
 }
 
+namespace {
+
+using graphics::FontStyle;
+
+bool OptBit(uint8_t options, int bit) { return (options >> bit) & 1; }
+
+// Whether two text styles agree in one named property.
+bool SameFontProp(const TFontInfo& a, const TFontInfo& b, int p) {
+  auto sameStyle = [&](FontStyle f) { return a.Style.Has(f) == b.Style.Has(f); };
+  switch (p) {
+    case rvfiFontName: return rtl::SameText(a.FontName, b.FontName);
+    case rvfiSize: return a.SizeDouble == b.SizeDouble;
+    case rvfiCharset: return a.Charset == b.Charset;
+    case rvfiUnicode: return a.Unicode == b.Unicode;
+    case rvfiBold: return sameStyle(FontStyle::fsBold);
+    case rvfiItalic: return sameStyle(FontStyle::fsItalic);
+    case rvfiUnderline: return sameStyle(FontStyle::fsUnderline);
+    case rvfiStrikeout: return sameStyle(FontStyle::fsStrikeOut);
+    case rvfiOverline: return a.Overline == b.Overline;
+    case rvfiAllCaps: return a.AllCaps == b.AllCaps;
+    case rvfiSubSuperScriptType: return a.SubSuperScriptType == b.SubSuperScriptType;
+    case rvfiVShift: return a.VShift == b.VShift;
+    case rvfiColor: return a.Color == b.Color;
+    case rvfiBackColor: return a.BackColor == b.BackColor;
+    case rvfiJump: return a.Jump == b.Jump;
+    case rvfiHoverBackColor: return a.HoverBackColor == b.HoverBackColor;
+    case rvfiHoverColor: return a.HoverColor == b.HoverColor;
+    case rvfiHoverUnderline: return a.HoverUnderline == b.HoverUnderline;
+    case rvfiJumpCursor: return a.JumpCursor == b.JumpCursor;
+    case rvfiNextStyleNo: return a.NextStyleNo == b.NextStyleNo;
+    case rvfiProtection: return a.Protection == b.Protection;
+    case rvfiCharScale: return a.CharScale == b.CharScale;
+    case rvfiBaseStyleNo: return a.BaseStyleNo == b.BaseStyleNo;
+    case rvfiBiDiMode: return a.BiDiMode == b.BiDiMode;
+    case rvfiCharSpacing: return a.CharSpacing == b.CharSpacing;
+    case rvfiHTMLCode: return OptBit(a.Options, 0) == OptBit(b.Options, 0);
+    case rvfiRTFCode: return OptBit(a.Options, 1) == OptBit(b.Options, 1);
+    case rvfiDocXCode:
+      return OptBit(a.Options, 2) == OptBit(b.Options, 2) && OptBit(a.Options, 3) == OptBit(b.Options, 3);
+    case rvfiHidden: return OptBit(a.Options, 4) == OptBit(b.Options, 4);
+    case rvfiUnderlineType: return a.UnderlineType == b.UnderlineType;
+    case rvfiUnderlineColor: return a.UnderlineColor == b.UnderlineColor;
+    case rvfiHoverUnderlineColor: return a.HoverUnderlineColor == b.HoverUnderlineColor;
+    default: return true;  // the custom properties belong to descendants
+  }
+}
+
+void CopyStyleFlag(graphics::FontStyles& to, const graphics::FontStyles& from, FontStyle f) {
+  if (from.Has(f)) to.Include(f);
+  else to.Exclude(f);
+}
+
+void CopyOptBits(uint8_t& to, uint8_t from, uint8_t mask) { to = static_cast<uint8_t>((to & ~mask) | (from & mask)); }
+
+void CopyFontProp(TFontInfo& d, const TFontInfo& s, int p) {
+  switch (p) {
+    case rvfiFontName: d.FontName = s.FontName; break;
+    case rvfiSize: d.SizeDouble = s.SizeDouble; break;
+    case rvfiCharset: d.Charset = s.Charset; break;
+    case rvfiBold: CopyStyleFlag(d.Style, s.Style, FontStyle::fsBold); break;
+    case rvfiItalic: CopyStyleFlag(d.Style, s.Style, FontStyle::fsItalic); break;
+    case rvfiUnderline: CopyStyleFlag(d.Style, s.Style, FontStyle::fsUnderline); break;
+    case rvfiStrikeout: CopyStyleFlag(d.Style, s.Style, FontStyle::fsStrikeOut); break;
+    case rvfiOverline: d.Overline = s.Overline; break;
+    case rvfiAllCaps: d.AllCaps = s.AllCaps; break;
+    case rvfiSubSuperScriptType: d.SubSuperScriptType = s.SubSuperScriptType; break;
+    case rvfiVShift: d.VShift = s.VShift; break;
+    case rvfiColor: d.Color = s.Color; break;
+    case rvfiBackColor: d.BackColor = s.BackColor; break;
+    case rvfiHoverBackColor: d.HoverBackColor = s.HoverBackColor; break;
+    case rvfiHoverColor: d.HoverColor = s.HoverColor; break;
+    case rvfiHoverUnderline: d.HoverUnderline = s.HoverUnderline; break;
+    case rvfiJumpCursor: d.JumpCursor = s.JumpCursor; break;
+    case rvfiProtection: d.Protection = s.Protection; break;
+    case rvfiCharScale: d.CharScale = s.CharScale; break;
+    case rvfiBiDiMode: d.BiDiMode = s.BiDiMode; break;
+    case rvfiCharSpacing: d.CharSpacing = s.CharSpacing; break;
+    case rvfiHTMLCode: CopyOptBits(d.Options, s.Options, rvteoHTMLCode); break;
+    case rvfiRTFCode: CopyOptBits(d.Options, s.Options, rvteoRTFCode); break;
+    case rvfiDocXCode: CopyOptBits(d.Options, s.Options, rvteoDocXCode | rvteoDocXInRunCode); break;
+    case rvfiHidden: CopyOptBits(d.Options, s.Options, rvteoHidden); break;
+    case rvfiUnderlineType: d.UnderlineType = s.UnderlineType; break;
+    case rvfiUnderlineColor: d.UnderlineColor = s.UnderlineColor; break;
+    case rvfiHoverUnderlineColor: d.HoverUnderlineColor = s.HoverUnderlineColor; break;
+    default: break;  // unicode, jump, next style, base style and the custom ones are not copied
+  }
+}
+
+// The properties a style template tracks as locally modified: the
+// formatting ones, with jump; not the unicode flag, the next style or the
+// base style.
+constexpr TRVFontInfoProperties kTrackedFontProps =
+    ((uint64_t{1} << 32) - 1) & ~(FontProp(rvfiUnicode) | FontProp(rvfiNextStyleNo) | FontProp(rvfiBaseStyleNo));
+
+}  // namespace
+
 bool TFontInfo::IsEqual(const TFontInfo& v, TRVFontInfoProperties ig) const {
-  using graphics::FontStyle;
-  auto need = [&](TRVFontInfoProperty p) { return !Bit(ig, p); };
-  auto sameStyle = [&](FontStyle s) { return Style.Has(s) == v.Style.Has(s); };
-  auto sameOpt = [&](int bit) { return ((Options >> bit) & 1) == ((v.Options >> bit) & 1); };
-  if (need(rvfiFontName) && !rtl::SameText(FontName, v.FontName)) return false;
-  if (need(rvfiSize) && SizeDouble != v.SizeDouble) return false;
-  if (need(rvfiCharset) && Charset != v.Charset) return false;
-  if (need(rvfiBold) && !sameStyle(FontStyle::fsBold)) return false;
-  if (need(rvfiItalic) && !sameStyle(FontStyle::fsItalic)) return false;
-  if (need(rvfiUnderline) && !sameStyle(FontStyle::fsUnderline)) return false;
-  if (need(rvfiStrikeout) && !sameStyle(FontStyle::fsStrikeOut)) return false;
-  if (need(rvfiOverline) && Overline != v.Overline) return false;
-  if (need(rvfiAllCaps) && AllCaps != v.AllCaps) return false;
-  if (need(rvfiSubSuperScriptType) && SubSuperScriptType != v.SubSuperScriptType) return false;
-  if (need(rvfiVShift) && VShift != v.VShift) return false;
-  if (need(rvfiColor) && Color != v.Color) return false;
-  if (need(rvfiBackColor) && BackColor != v.BackColor) return false;
-  if (need(rvfiHoverBackColor) && HoverBackColor != v.HoverBackColor) return false;
-  if (need(rvfiHoverColor) && HoverColor != v.HoverColor) return false;
-  if (need(rvfiHoverUnderline) && HoverUnderline != v.HoverUnderline) return false;
-  if (need(rvfiJumpCursor) && JumpCursor != v.JumpCursor) return false;
-  if (need(rvfiProtection) && Protection != v.Protection) return false;
-  if (need(rvfiCharScale) && CharScale != v.CharScale) return false;
-  if (need(rvfiBaseStyleNo) && BaseStyleNo != v.BaseStyleNo) return false;
-  if (need(rvfiBiDiMode) && BiDiMode != v.BiDiMode) return false;
-  if (need(rvfiCharSpacing) && CharSpacing != v.CharSpacing) return false;
-  if (need(rvfiHTMLCode) && !sameOpt(0)) return false;
-  if (need(rvfiRTFCode) && !sameOpt(1)) return false;
-  if (need(rvfiDocXCode) && (!sameOpt(2) || !sameOpt(3))) return false;
-  if (need(rvfiHidden) && !sameOpt(4)) return false;
-  if (need(rvfiUnderlineType) && UnderlineType != v.UnderlineType) return false;
-  if (need(rvfiUnderlineColor) && UnderlineColor != v.UnderlineColor) return false;
-  if (need(rvfiHoverUnderlineColor) && HoverUnderlineColor != v.HoverUnderlineColor) return false;
+  for (int p = rvfiFontName; p <= rvfiHoverUnderlineColor; ++p)
+    if (!Bit(ig, p) && !SameFontProp(*this, v, p)) return false;
   if (CompareStyleNames && StyleName != v.StyleName) return false;
-  if (need(rvfiJump) && Jump != v.Jump) return false;
-  if (need(rvfiUnicode) && Unicode != v.Unicode) return false;
-  if (need(rvfiNextStyleNo) && NextStyleNo != v.NextStyleNo) return false;
   return StyleTemplateId == v.StyleTemplateId && ParaStyleTemplateId == v.ParaStyleTemplateId;
+}
+
+void TFontInfo::Assign(const graphics::Font& Source) {
+  FontName = Source.Name();
+  SetSize(Source.Size());
+  Color = static_cast<TColor>(Source.GetColor());
+  Style = Source.Style();
+  Charset = Source.Charset();
+}
+
+void TFontInfo::AssignTo(graphics::Font& Dest) const {
+  Dest.SetName(FontName);
+  Dest.SetSize(Size());
+  Dest.SetColor(static_cast<graphics::Color>(Color));
+  Dest.SetStyle(Style);
+  Dest.SetCharset(Charset);
+}
+
+void TFontInfo::ResetMainProperties() {
+  // The hover colours and effects have a reset of their own.
+  const TFontInfo fresh;
+  for (int p = rvfiFontName; p <= rvfiHoverUnderlineColor; ++p) {
+    if (p == rvfiHoverBackColor || p == rvfiHoverColor || p == rvfiHoverUnderline || p == rvfiHoverUnderlineColor)
+      continue;
+    CopyFontProp(*this, fresh, p);
+  }
+}
+
+void TFontInfo::ResetHoverProperties() {
+  HoverColor = clNone;
+  HoverBackColor = clNone;
+  HoverUnderlineColor = clNone;
+  HoverUnderline = false;
+}
+
+void TFontInfo::AssignSelectedProperties(const TFontInfo& Source, TRVFontInfoProperties Props) {
+  for (int p = rvfiFontName; p <= rvfiHoverUnderlineColor; ++p)
+    if (Bit(Props, p)) CopyFontProp(*this, Source, p);
+}
+
+TRVFontInfoProperties TFontInfo::CalculateModifiedProperties(const TFontInfo& Source,
+                                                             TRVFontInfoProperties PossibleProps) const {
+  TRVFontInfoProperties r = 0;
+  const TRVFontInfoProperties props = PossibleProps & kTrackedFontProps;
+  for (int p = rvfiFontName; p <= rvfiHoverUnderlineColor; ++p)
+    if (Bit(props, p) && !SameFontProp(*this, Source, p)) r |= FontProp(static_cast<TRVFontInfoProperty>(p));
+  return r;
+}
+
+TRVFontInfoProperties TFontInfo::CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const {
+  return CalculateModifiedProperties(TFontInfo(), PossibleProps);
+}
+
+void TFontInfo::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
+  if (Owner) CharSpacing = Owner->GetAsDifferentUnits(CharSpacing, NewUnits);
 }
 
 bool TFontInfo::IsSymbolCharset() const {
@@ -355,6 +476,11 @@ void TFontInfo::Draw(const std::u16string& s, gdi::Canvas& Canvas, int SpaceAtLe
   } else {
     gi.TextOut(Canvas, x, Top, s.data(), len, true, ForMetafile);
   }
+  if ((st & rvtsSpecialCharacters) && (VisibleSpecialCharacters & (rvscSpace | rvscNBSP)) && !(Printing && !RefCanvas)) {
+    const int area = static_cast<int>(std::clamp<int64_t>(int64_t{Width} - SpaceAtLeft, 0, INT32_MAX));
+    DrawSpecialCharacters(s, Canvas, x, Top, area, TextWidth, SpaceCount, RVStyle, st, bidi, gi, LeftNoExpIndex,
+                          RightNoExpIndex);
+  }
   if (SpaceAtLeft > 0 && !(Printing && !RefCanvas)) {
     if ((st & rvtsSelected) && len == 0) ApplyColor(Canvas, RVStyle, st & ~rvtsSelected, Printing, rvcmColor);
     if (Canvas.Brush().Style() != graphics::bsClear) gi.FillRect(Canvas, {Left, Top, Left + SpaceAtLeft, Top + Height});
@@ -385,6 +511,38 @@ void TFontInfo::Draw(const std::u16string& s, gdi::Canvas& Canvas, int SpaceAtLe
     graphics::FontStyles fs = Canvas.Font().Style();
     Canvas.Font().SetStyle(fs.Include(FontStyle::fsUnderline));
   }
+}
+
+void TFontInfo::DrawSpecialCharacters(const std::u16string& s, gdi::Canvas& Canvas, int Left, int Top, int Width,
+                                      int TextWidth, int SpaceCount, const TRVStyle& RVStyle,
+                                      TRVTextDrawStates st, bool BiDi, TRVGraphicInterface& gi, int LeftNoExpIndex,
+                                      int RightNoExpIndex) const {
+  auto markOf = [](char16_t c) -> char16_t {
+    if (c == u' ' && (VisibleSpecialCharacters & rvscSpace)) return u'\u00B7';
+    if (c == u'\u00A0' && (VisibleSpecialCharacters & rvscNBSP)) return u'\u00B0';
+    return 0;
+  };
+  if (std::none_of(s.begin(), s.end(), [&](char16_t c) { return markOf(c) != 0; })) return;
+  const int len = static_cast<int>(std::min<size_t>(s.size(), INT32_MAX));
+  const int extra = static_cast<int>(std::clamp<int64_t>(int64_t{Width} - TextWidth, 0, INT32_MAX));
+  const auto data = gi.GetGlyphDX(Canvas, s.data(), len, SpaceCount, extra, true, BiDi, false, true, LeftNoExpIndex,
+                                  RightNoExpIndex);
+  if (!data || data->PXL.size() < size_t(len) || data->PXR.size() < size_t(len)) return;
+  graphics::Font& font = Canvas.Font();
+  const graphics::Color oldColor = font.GetColor();
+  if (!(st & rvtsSelected) && RVStyle.SpecialCharactersColor != clNone)
+    font.SetColor(static_cast<graphics::Color>(RVStyle.SpecialCharactersColor));
+  const graphics::BrushStyle oldBrush = Canvas.Brush().Style();
+  Canvas.Brush().SetStyle(graphics::bsClear);
+  for (int i = 0; i < len; ++i) {
+    const char16_t mark = markOf(s[size_t(i)]);
+    if (!mark) continue;
+    const int w = gi.TextSize(Canvas, &mark, 1, true, false).cx;
+    const int64_t cx = int64_t{Left} + (int64_t{data->PXL[size_t(i)]} + data->PXR[size_t(i)]) / 2 - w / 2;
+    gi.TextOut(Canvas, static_cast<int>(std::clamp<int64_t>(cx, INT32_MIN, INT32_MAX)), Top, &mark, 1, true, false);
+  }
+  Canvas.Brush().SetStyle(oldBrush);
+  font.SetColor(oldColor);
 }
 
 TFontInfo& TFontInfos::Add() {
@@ -447,6 +605,89 @@ int TFontInfos::FindSuchStyleEx(int BaseStyle, const TFontInfo& Style, TRVFontIn
   added.Owner = owner_;
   added.Standard = false;
   return Count() - 1;
+}
+
+TFontInfo& TFontInfos::AddFontEx(const std::u16string& Name, int Size, TColor Color, TColor BackColor,
+                                 graphics::FontStyles Style, uint8_t Charset) {
+  TFontInfo& f = AddFont(Name, Size, Color, BackColor, Style);
+  f.Charset = Charset;
+  return f;
+}
+
+void TFontInfos::AssignTo(std::vector<std::u16string>& Names) const {
+  Names.clear();
+  for (const auto& f : items_) Names.push_back(f->StyleName);
+}
+
+namespace {
+template <class Has>
+int FindStyleWith(const std::vector<std::unique_ptr<TFontInfo>>& items, int BaseStyle, Has has,
+                  TRVFontInfoProperties ignore) {
+  if (BaseStyle < 0 || BaseStyle >= static_cast<int>(items.size())) return -1;
+  const TFontInfo& base = *items[BaseStyle];
+  if (has(base)) return BaseStyle;
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    if (i != BaseStyle && has(*items[i]) && items[i]->IsEqual(base, ignore)) return i;
+  return -1;
+}
+
+constexpr FontStyle kFontStyleFlags[] = {FontStyle::fsBold, FontStyle::fsItalic, FontStyle::fsUnderline,
+                                         FontStyle::fsStrikeOut};
+constexpr TRVFontInfoProperty kFontStyleProps[] = {rvfiBold, rvfiItalic, rvfiUnderline, rvfiStrikeout};
+}  // namespace
+
+int TFontInfos::FindStyleWithFont(int BaseStyle, const graphics::Font& Font) const {
+  const TRVFontInfoProperties ignore = FontProp(rvfiFontName) | FontProp(rvfiSize) | FontProp(rvfiCharset) |
+                                       FontProp(rvfiBold) | FontProp(rvfiItalic) | FontProp(rvfiUnderline) |
+                                       FontProp(rvfiStrikeout) | FontProp(rvfiColor);
+  const int size = Font.Size();
+  const auto color = static_cast<TColor>(Font.GetColor());
+  return FindStyleWith(
+      items_, BaseStyle,
+      [&](const TFontInfo& f) {
+        for (FontStyle fs : kFontStyleFlags)
+          if (f.Style.Has(fs) != Font.Style().Has(fs)) return false;
+        return f.Size() == size && f.SizeDouble % 2 == 0 && f.FontName == Font.Name() &&
+               f.Charset == Font.Charset() && f.Color == color;
+      },
+      ignore);
+}
+
+int TFontInfos::FindStyleWithFontSize(int BaseStyle, int Size) const {
+  return FindStyleWith(
+      items_, BaseStyle, [&](const TFontInfo& f) { return f.Size() == Size && f.SizeDouble % 2 == 0; },
+      FontProp(rvfiSize));
+}
+
+int TFontInfos::FindStyleWithColor(int BaseStyle, TColor Color, TColor BackColor) const {
+  return FindStyleWith(
+      items_, BaseStyle, [&](const TFontInfo& f) { return f.Color == Color && f.BackColor == BackColor; },
+      FontProp(rvfiColor) | FontProp(rvfiBackColor));
+}
+
+int TFontInfos::FindStyleWithFontName(int BaseStyle, const std::u16string& FontName) const {
+  return FindStyleWith(
+      items_, BaseStyle, [&](const TFontInfo& f) { return f.FontName == FontName; }, FontProp(rvfiFontName));
+}
+
+int TFontInfos::FindStyleWithCharset(int BaseStyle, uint8_t Charset) const {
+  return FindStyleWith(
+      items_, BaseStyle, [&](const TFontInfo& f) { return f.Charset == Charset && !f.Unicode; },
+      FontProp(rvfiCharset) | FontProp(rvfiUnicode));
+}
+
+int TFontInfos::FindStyleWithFontStyle(int BaseStyle, graphics::FontStyles Value, graphics::FontStyles Mask) const {
+  TRVFontInfoProperties ignore = 0;
+  for (int i = 0; i < 4; ++i)
+    if (Mask.Has(kFontStyleFlags[i])) ignore |= FontProp(kFontStyleProps[i]);
+  return FindStyleWith(
+      items_, BaseStyle,
+      [&](const TFontInfo& f) {
+        for (FontStyle fs : kFontStyleFlags)
+          if (Mask.Has(fs) && f.Style.Has(fs) != Value.Has(fs)) return false;
+        return true;
+      },
+      ignore);
 }
 
 // ------------------------------------------------ rectangles, borders, tabs
@@ -561,6 +802,17 @@ bool TRVBorder::IsEqual_Para(const TRVBorder& v, TRVParaInfoProperties ig) const
          (!need(rvpiBorder_Vis_Bottom) || VisibleBorders.Bottom == v.VisibleBorders.Bottom);
 }
 
+void TRVBorder::AssignValidProperties(const TRVBorder& s, TRVParaInfoProperties v) {
+  if (Bit(v, rvpiBorder_Color)) Color = s.Color;
+  if (Bit(v, rvpiBorder_Style)) Style = s.Style;
+  if (Bit(v, rvpiBorder_Width)) Width = s.Width;
+  if (Bit(v, rvpiBorder_InternalWidth)) InternalWidth = s.InternalWidth;
+  BorderOffsets.AssignValidProperties(s.BorderOffsets, Bit(v, rvpiBorder_BO_Left), Bit(v, rvpiBorder_BO_Top),
+                                      Bit(v, rvpiBorder_BO_Right), Bit(v, rvpiBorder_BO_Bottom));
+  VisibleBorders.AssignValidProperties(s.VisibleBorders, Bit(v, rvpiBorder_Vis_Left), Bit(v, rvpiBorder_Vis_Top),
+                                       Bit(v, rvpiBorder_Vis_Right), Bit(v, rvpiBorder_Vis_Bottom));
+}
+
 void TRVBorder::ConvertToDifferentUnits(const TRVStyle& s, TRVStyleUnits NewUnits) {
   BorderOffsets.ConvertToDifferentUnits(s, NewUnits);
   Width = s.GetAsDifferentUnits(Width, NewUnits);
@@ -597,6 +849,13 @@ bool TRVBackgroundRect::IsEqual_Para(const TRVBackgroundRect& v, TRVParaInfoProp
          (!need(rvpiBackground_BO_Top) || BorderOffsets.Top == v.BorderOffsets.Top) &&
          (!need(rvpiBackground_BO_Right) || BorderOffsets.Right == v.BorderOffsets.Right) &&
          (!need(rvpiBackground_BO_Bottom) || BorderOffsets.Bottom == v.BorderOffsets.Bottom);
+}
+
+void TRVBackgroundRect::AssignValidProperties(const TRVBackgroundRect& s, TRVParaInfoProperties v) {
+  if (Bit(v, rvpiBackground_Color)) Color = s.Color;
+  if (Bit(v, rvpiBackground_Opacity)) Opacity = s.Opacity;
+  BorderOffsets.AssignValidProperties(s.BorderOffsets, Bit(v, rvpiBackground_BO_Left), Bit(v, rvpiBackground_BO_Top),
+                                      Bit(v, rvpiBackground_BO_Right), Bit(v, rvpiBackground_BO_Bottom));
 }
 
 std::u16string TRVTabInfo::GetDisplayName() const {
@@ -711,6 +970,92 @@ bool TParaInfo::IsEqual(const TParaInfo& v, TRVParaInfoProperties ig) const {
   return StyleTemplateId == v.StyleTemplateId;
 }
 
+void TParaInfo::ResetMainProperties() {
+  const TParaInfo fresh;
+  FirstIndent = fresh.FirstIndent;
+  LeftIndent = fresh.LeftIndent;
+  RightIndent = fresh.RightIndent;
+  spaceBefore_ = spaceAfter_ = 0;
+  LineSpacing = fresh.LineSpacing;
+  LineSpacingType = fresh.LineSpacingType;
+  Alignment = fresh.Alignment;
+  LastLineAlignment = fresh.LastLineAlignment;
+  Options = 0;
+  BiDiMode = fresh.BiDiMode;
+  OutlineLevel = fresh.OutlineLevel;
+  Tabs.Clear();
+}
+
+namespace {
+
+// Whether two paragraph styles agree in one named property (bits 0..38).
+bool SameParaProp(const TParaInfo& a, const TParaInfo& b, int p) {
+  if (p >= rvpiBackground_Color && p <= rvpiBackground_BO_Bottom)
+    return a.Background.IsEqual_Para(b.Background, RVAllParaInfoProperties & ~ParaProp(TRVParaInfoProperty(p)));
+  if (p >= rvpiBorder_Color && p <= rvpiBorder_Vis_Bottom)
+    return a.Border.IsEqual_Para(b.Border, RVAllParaInfoProperties & ~ParaProp(TRVParaInfoProperty(p)));
+  if (p >= rvpiNoWrap && p <= rvpiWidowOrphanControl) return ((a.Options ^ b.Options) >> (p - rvpiNoWrap) & 1) == 0;
+  switch (p) {
+    case rvpiFirstIndent: return a.FirstIndent == b.FirstIndent;
+    case rvpiLeftIndent: return a.LeftIndent == b.LeftIndent;
+    case rvpiRightIndent: return a.RightIndent == b.RightIndent;
+    case rvpiSpaceBefore: return a.SpaceBefore() == b.SpaceBefore();
+    case rvpiSpaceAfter: return a.SpaceAfter() == b.SpaceAfter();
+    case rvpiAlignment: return a.Alignment == b.Alignment;
+    case rvpiLastLineAlignment: return a.LastLineAlignment == b.LastLineAlignment;
+    case rvpiNextParaNo: return a.NextParaNo == b.NextParaNo;
+    case rvpiDefStyleNo: return a.DefStyleNo == b.DefStyleNo;
+    case rvpiLineSpacing: return a.LineSpacing == b.LineSpacing;
+    case rvpiLineSpacingType: return a.LineSpacingType == b.LineSpacingType;
+    case rvpiTabs: return a.Tabs.IsEqual(b.Tabs);
+    case rvpiBiDiMode: return a.BiDiMode == b.BiDiMode;
+    case rvpiOutlineLevel: return a.OutlineLevel == b.OutlineLevel;
+    default: return true;
+  }
+}
+
+constexpr TRVParaInfoProperties kLineSpacingProps = ParaProp(rvpiLineSpacing) | ParaProp(rvpiLineSpacingType);
+
+}  // namespace
+
+void TParaInfo::AssignSelectedProperties(const TParaInfo& s, TRVParaInfoProperties Props) {
+  if (Bit(Props, rvpiFirstIndent)) FirstIndent = s.FirstIndent;
+  if (Bit(Props, rvpiLeftIndent)) LeftIndent = s.LeftIndent;
+  if (Bit(Props, rvpiRightIndent)) RightIndent = s.RightIndent;
+  if (Bit(Props, rvpiSpaceBefore)) SetSpaceBefore(s.SpaceBefore());
+  if (Bit(Props, rvpiSpaceAfter)) SetSpaceAfter(s.SpaceAfter());
+  if (Bit(Props, rvpiAlignment)) Alignment = s.Alignment;
+  if (Bit(Props, rvpiLastLineAlignment)) LastLineAlignment = s.LastLineAlignment;
+  if (Props & kLineSpacingProps) {
+    LineSpacing = s.LineSpacing;
+    LineSpacingType = s.LineSpacingType;
+  }
+  Background.AssignValidProperties(s.Background, Props);
+  Border.AssignValidProperties(s.Border, Props);
+  for (int b = 0; b < 7; ++b)
+    if (Bit(Props, rvpiNoWrap + b)) Options = static_cast<uint8_t>((Options & ~(1 << b)) | (s.Options & (1 << b)));
+  if (Bit(Props, rvpiTabs)) Tabs = s.Tabs;
+  if (Bit(Props, rvpiBiDiMode)) BiDiMode = s.BiDiMode;
+  if (Bit(Props, rvpiOutlineLevel)) OutlineLevel = s.OutlineLevel;
+}
+
+TRVParaInfoProperties TParaInfo::CalculateModifiedProperties(const TParaInfo& Source,
+                                                             TRVParaInfoProperties PossibleProps) const {
+  TRVParaInfoProperties r = 0;
+  for (int p = rvpiFirstIndent; p <= rvpiOutlineLevel; ++p) {
+    if (p == rvpiNextParaNo || p == rvpiDefStyleNo || p == rvpiLineSpacing || p == rvpiLineSpacingType) continue;
+    if (Bit(PossibleProps, p) && !SameParaProp(*this, Source, p)) r |= ParaProp(TRVParaInfoProperty(p));
+  }
+  if ((PossibleProps & kLineSpacingProps) &&
+      (!SameParaProp(*this, Source, rvpiLineSpacing) || !SameParaProp(*this, Source, rvpiLineSpacingType)))
+    r |= kLineSpacingProps;
+  return r;
+}
+
+TRVParaInfoProperties TParaInfo::CalculateModifiedProperties2(TRVParaInfoProperties PossibleProps) const {
+  return CalculateModifiedProperties(TParaInfo(), PossibleProps);
+}
+
 void TParaInfo::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
   if (!Owner) return;
   const TRVStyle& s = *Owner;
@@ -758,6 +1103,11 @@ TParaInfo& TParaInfos::InvalidItem() {
 TParaInfo& TParaInfos::ItemOrInvalid(int Index) {
   if (Index < 0 || Index >= Count()) return InvalidItem();
   return *items_[Index];
+}
+
+void TParaInfos::AssignTo(std::vector<std::u16string>& Names) const {
+  Names.clear();
+  for (const auto& p : items_) Names.push_back(p->StyleName);
 }
 
 int TParaInfos::FindSuchStyle(int BaseStyle, const TParaInfo& Style, TRVParaInfoProperties Mask) const {
@@ -831,6 +1181,48 @@ const graphics::Bitmap& TRVStyle::InvalidPicture() {
   return *invalidPicture_;
 }
 
+void TRVStyle::SetInvalidPicture(const graphics::Bitmap* Value) {
+  if (Value == invalidPicture_.get()) return;
+  if (!Value) invalidPicture_.reset();
+  else invalidPicture_ = std::make_unique<graphics::Bitmap>(*Value);
+}
+
+void TRVStyle::SetListStyles(const TRVListInfos& Value) {
+  if (&Value != listStyles_.get()) listStyles_->Assign(Value);
+}
+
+TRVStyleTemplateCollection& TRVStyle::StyleTemplates() {
+  // Follow the chain of main sheets; a chain that loops back ends where it
+  // started, so a misconfigured pair cannot recurse forever.
+  std::vector<const TRVStyle*> seen{this};
+  TRVStyle* s = this;
+  while (s->mainRVStyle_ && std::find(seen.begin(), seen.end(), s->mainRVStyle_) == seen.end()) {
+    s = s->mainRVStyle_;
+    seen.push_back(s);
+  }
+  return *s->styleTemplates_;
+}
+
+void TRVStyle::SetStyleTemplates(const TRVStyleTemplateCollection& Value) {
+  if (&Value == styleTemplates_.get()) return;
+  if (mainRVStyle_)
+    throw EDuvoZareError(u"Cannot assign StyleTemplate property because MainRVStyle is assigned");
+  // An empty collection has nothing to copy.
+}
+
+int TRVStyle::AddTextStyle() {
+  textStyles_.Add();
+  return textStyles_.Count() - 1;
+}
+
+void TRVStyle::UpdateModifiedProperties() {
+  // Each style's template brings its list up to date; a style whose
+  // template is not found keeps its list. This sheet holds no templates.
+  TRVStyleTemplateCollection& templates = StyleTemplates();
+  for (int i = 0; i < paraStyles_.Count(); ++i) (void)templates.FindItemById(paraStyles_[i].StyleTemplateId);
+  for (int i = 0; i < textStyles_.Count(); ++i) (void)templates.FindItemById(textStyles_[i].StyleTemplateId);
+}
+
 void TRVStyle::ResetTextStyles() {
   using graphics::FontStyle;
   textStyles_.Clear();
@@ -876,6 +1268,35 @@ int TRVStyle::TwipsToPixels(int Value) {
 }
 int TRVStyle::PixelsToTwips(int Value) { return Nearest(double(Value) / PixelsPerInch() * 1440); }
 
+int TRVStyle::GetAsPixelsEx(int Value, TRVStyleUnits Units) {
+  return Units == rvstuPixels ? Value : TwipsToPixels(Value);
+}
+int TRVStyle::GetAsTwipsEx(int Value, TRVStyleUnits Units) {
+  return Units == rvstuTwips ? Value : PixelsToTwips(Value);
+}
+int TRVStyle::TwipsToUnitsEx(int Value, TRVStyleUnits Units) {
+  return Units == rvstuTwips ? Value : TwipsToPixels(Value);
+}
+int TRVStyle::PixelsToUnitsEx(int Value, TRVStyleUnits Units) {
+  return Units == rvstuPixels ? Value : PixelsToTwips(Value);
+}
+double TRVStyle::GetAsRVUnitsEx(int Value, TRVStyleUnits Units, TRVUnits RVUnits) {
+  if (Units == rvstuPixels && RVUnits == rvuPixels) return Value;
+  return TwipsToUnitsFloat(GetAsTwipsEx(Value, Units), RVUnits);
+}
+int TRVStyle::RVUnitsToUnitsEx(double Value, TRVStyleUnits Units, TRVUnits RVUnits) {
+  if (Units == rvstuPixels && RVUnits == rvuPixels) return Nearest(Value);
+  return TwipsToUnitsEx(UnitsToTwips(RVUnits, Value), Units);
+}
+int TRVStyle::RVUnitsToPixels(double Value, TRVUnits RVUnits) {
+  if (RVUnits == rvuPixels) return Nearest(Value);
+  return TwipsToPixels(UnitsToTwips(RVUnits, Value));
+}
+double TRVStyle::PixelsToRVUnits(int Value, TRVUnits RVUnits) {
+  if (RVUnits == rvuPixels) return Value;
+  return TwipsToUnitsFloat(PixelsToTwips(Value), RVUnits);
+}
+
 int TRVStyle::GetAsPixels(int Value) const { return units_ == rvstuPixels ? Value : TwipsToPixels(Value); }
 
 int TRVStyle::GetAsDevicePixelsX(int Value, const TRVScreenAndDevice* sad) const {
@@ -912,10 +1333,9 @@ int TRVStyle::PixelsToUnits(int Value) const { return units_ == rvstuPixels ? Va
 void TRVStyle::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
   if (NewUnits == units_) return;
   DefTabWidth = GetAsDifferentUnits(DefTabWidth, NewUnits);
-  auto text = [&](TFontInfo& f) { f.CharSpacing = GetAsDifferentUnits(f.CharSpacing, NewUnits); };
-  text(textStyles_.InvalidItem());
+  textStyles_.InvalidItem().ConvertToDifferentUnits(NewUnits);
   paraStyles_.InvalidItem().ConvertToDifferentUnits(NewUnits);
-  for (int i = 0; i < textStyles_.Count(); ++i) text(textStyles_[i]);
+  for (int i = 0; i < textStyles_.Count(); ++i) textStyles_[i].ConvertToDifferentUnits(NewUnits);
   for (int i = 0; i < paraStyles_.Count(); ++i) paraStyles_[i].ConvertToDifferentUnits(NewUnits);
   for (int i = 0; i < listStyles_->Count(); ++i) (*listStyles_)[i].ConvertToDifferentUnits(NewUnits);
   units_ = NewUnits;
@@ -981,6 +1401,57 @@ void TRVStyle::DrawStyleText(const std::u16string& s, gdi::Canvas& Canvas, int A
   textStyles_.ItemOrInvalid(StyleNo).Draw(s, Canvas, SpaceAtLeft, Left, Top, Width, Height, TextWidth, SpaceCount,
                                           *this, st, Printing, ForMetafile, DefBiDiMode, RefCanvas,
                                           *graphicInterface_, LeftNoExpIndex, RightNoExpIndex);
+}
+
+void TRVStyle::DrawSelectedStyleText(const std::u16string& s, gdi::Canvas& Canvas, int AItemNo, int AOffsetInItem,
+                                     int StyleNo, int SpaceAtLeft, int Left, int Top, int Width, int Height,
+                                     int TextWidth, int SpaceCount, TRVTextDrawStates st, bool Printing,
+                                     bool PreviewCorrection, bool ForMetafile, TRVBiDiMode DefBiDiMode,
+                                     gdi::Canvas* RefCanvas, int Index1, int Index2, int LeftNoExpIndex,
+                                     int RightNoExpIndex) {
+  TRVGraphicInterface& gi = *graphicInterface_;
+  const TFontInfo& f = textStyles_.ItemOrInvalid(StyleNo);
+  const int len = static_cast<int>(std::min<size_t>(s.size(), INT32_MAX));
+  const bool bidi = DefBiDiMode != rvbdUnspecified || f.BiDiMode != rvbdUnspecified;
+  const bool ref = RefCanvas && RefCanvas != &Canvas;
+  if (!ref && PreviewCorrection) TextWidth = gi.TextSize(Canvas, s.data(), len, true, bidi).cx;
+  auto scaled = [&](int v) { return ref ? ScaleToFormatCanvas(v, true) : v; };
+  gdi::HRGN saved = nullptr;
+  bool savedValid = false;
+  gi.GetClipRgn(Canvas, saved, savedValid);
+  try {
+    bool any = false;
+    {
+      TRVCanvasStoreTransformParams oldTransform;
+      TRVCanvasStoreFontParams oldFont;
+      if (ref) {
+        gi.ScaleCanvasTransform(Canvas, oldTransform, FormatCanvasFactor);
+        gi.CopyCanvasFont(*RefCanvas, Canvas, oldFont);
+      }
+      const int64_t spacing = int64_t{Width} - SpaceAtLeft - TextWidth;
+      const int extra = scaled(static_cast<int>(std::clamp<int64_t>(spacing, INT32_MIN / 128, INT32_MAX / 128)));
+      const int textLeft = scaled(static_cast<int>(std::clamp<int64_t>(int64_t{Left} + SpaceAtLeft, INT32_MIN, INT32_MAX)));
+      const int64_t bottom = int64_t{Top} + Height;
+      any = gi.ApplyTextRangeRegion(Canvas, ref ? *RefCanvas : Canvas, s.data(), len, SpaceCount, extra, true, bidi,
+                                    Index1 - 1, Index2 - 1, scaled(Left), textLeft, scaled(Top),
+                                    scaled(static_cast<int>(std::clamp<int64_t>(bottom, INT32_MIN, INT32_MAX))),
+                                    LeftNoExpIndex, RightNoExpIndex);
+      // The clip is kept in device space, so the drawing below may use the
+      // canvas's own transform and font again.
+      if (ref) {
+        gi.FinalizeCopyCanvasFont(*RefCanvas, Canvas, oldFont);
+        gi.RestoreCanvasTransform(Canvas, oldTransform);
+      }
+    }
+    if (any)
+      DrawStyleText(s, Canvas, AItemNo, AOffsetInItem, StyleNo, SpaceAtLeft, Left, Top, Width, Height, TextWidth,
+                    SpaceCount, st | rvtsSelected, Printing, ForMetafile, DefBiDiMode, RefCanvas, LeftNoExpIndex,
+                    RightNoExpIndex);
+  } catch (...) {
+    gi.RestoreClipRgn(Canvas, saved, savedValid);
+    throw;
+  }
+  gi.RestoreClipRgn(Canvas, saved, savedValid);
 }
 
 void TRVStyle::DrawTextBack(gdi::Canvas& Canvas, int AItemNo, int StyleNo, int Left, int Top, int Width, int Height,

@@ -4,6 +4,8 @@
 // style onto a canvas.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
+#include "platform/graphics/pen.h"
 #include "richtext/format/graphic_interface.h"
 #include "richtext/import/rtf_types.h"
 #include "richtext/import/shared_funcs.h"
@@ -96,6 +99,12 @@ extern int CustomPixelsPerInch;
 constexpr int FormatCanvasFactor = 100;
 constexpr int FormatCanvasResolution = 96 * FormatCanvasFactor;
 extern bool CompareStyleNames;
+extern bool ResetStandardOnMerge;
+extern bool NeverMergeNumberedLists;
+// Special characters drawn when they are shown: bit 0 spaces, bit 1
+// non-breaking spaces.
+extern uint32_t VisibleSpecialCharacters;
+constexpr uint32_t rvscSpace = 1, rvscNBSP = 2;
 
 int ScaleToFormatCanvas(int Value, bool Flag);
 int ScaleFromFormatCanvas(int Value, bool Flag);
@@ -112,11 +121,17 @@ class TCustomRVInfo {
   virtual TRVStyle* GetRVStyle() const { return Owner; }
   std::u16string GetDisplayName() const { return StyleName; }
   virtual void Reset() { BaseStyleNo = -1; }
+  // Writers of the common fields; the property holders of style templates
+  // refuse them.
+  virtual void SetBaseStyleNo(int Value) { BaseStyleNo = Value; }
+  virtual void SetStyleName(const std::u16string& Value) { StyleName = Value; }
+  virtual void SetStandard(bool Value) { Standard = Value; }
 };
 
 class TCustomFontOrParaRVInfo : public TCustomRVInfo {
  public:
   int StyleTemplateId = -1;
+  virtual void SetStyleTemplateId(int Value) { StyleTemplateId = Value; }
 };
 
 // --- text styles ---
@@ -152,9 +167,30 @@ class TFontInfo : public TCustomFontOrParaRVInfo {
   TRVFontInfoProperties ModifiedProperties = 0;
 
   int32_t Size() const { return SizeDouble / 2; }
-  void SetSize(int32_t v) { SizeDouble = v * 2; }
+  void SetSize(int32_t v) { SizeDouble = static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} * 2, INT32_MIN, INT32_MAX)); }
   void Assign(const TFontInfo& Source);
+  // From a font: its name, point size, colour, style and charset.
+  void Assign(const graphics::Font& Source);
+  void AssignTo(graphics::Font& Dest) const;
   void Reset() override;
+  // Every property of the table except the template of the paragraph.
+  void ResetMainProperties();
+  void ResetHoverProperties();
+  // Copies the named properties (the unicode flag, jump, next style and base
+  // style are never copied here).
+  void AssignSelectedProperties(const TFontInfo& Source, TRVFontInfoProperties Props);
+  // The properties of PossibleProps that differ from Source, or (2) from the
+  // defaults.
+  TRVFontInfoProperties CalculateModifiedProperties(const TFontInfo& Source,
+                                                    TRVFontInfoProperties PossibleProps) const;
+  TRVFontInfoProperties CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const;
+  void IncludeModifiedProperties(const TFontInfo& Source, TRVFontInfoProperties PossibleProps) {
+    ModifiedProperties |= CalculateModifiedProperties(Source, PossibleProps);
+  }
+  void IncludeModifiedProperties2(TRVFontInfoProperties PossibleProps) {
+    ModifiedProperties |= CalculateModifiedProperties2(PossibleProps);
+  }
+  void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
   bool IsEqual(const TFontInfo& Value, TRVFontInfoProperties IgnoreList) const;
   bool IsSymbolCharset() const;
   // The font record for the canvas; the resolution as Apply picks it.
@@ -180,6 +216,12 @@ class TFontInfo : public TCustomFontOrParaRVInfo {
             int Height, int TextWidth, int SpaceCount, const TRVStyle& RVStyle, TRVTextDrawStates DrawState,
             bool Printing, bool ForMetafile, TRVBiDiMode DefBiDiMode, gdi::Canvas* RefCanvas,
             TRVGraphicInterface& GraphicInterface, int LeftNoExpIndex, int RightNoExpIndex) const;
+  // Dots for spaces and degree signs for non-breaking spaces, centred in
+  // their character cells.
+  void DrawSpecialCharacters(const std::u16string& s, gdi::Canvas& Canvas, int Left, int Top, int Width,
+                             int TextWidth, int SpaceCount, const TRVStyle& RVStyle, TRVTextDrawStates DrawState,
+                             bool BiDi, TRVGraphicInterface& GraphicInterface, int LeftNoExpIndex,
+                             int RightNoExpIndex) const;
   void DrawUnderline(gdi::Canvas& Canvas, int Left, int Top, int Width, int Height, bool FromRefCanvas,
                      TRVTextDrawStates DrawState, TRVGraphicInterface& GraphicInterface) const;
   // True when Apply takes the plain canvas-font path.
@@ -196,13 +238,27 @@ class TFontInfos {
   TFontInfo& Add();
   TFontInfo& AddFont(const std::u16string& Name, int Size, TColor Color, TColor BackColor,
                      graphics::FontStyles Style);
+  TFontInfo& AddFontEx(const std::u16string& Name, int Size, TColor Color, TColor BackColor,
+                       graphics::FontStyles Style, uint8_t Charset);
   void Delete(int Index);
   void Clear() { items_.clear(); }
   void Assign(const TFontInfos& Source);
   TFontInfo& ItemOrInvalid(int Index);
   TFontInfo& InvalidItem();
+  void SetInvalidItem(const TFontInfo& Value) { InvalidItem().Assign(Value); }
+  // The style names in order.
+  void AssignTo(std::vector<std::u16string>& Names) const;
   int FindSuchStyle(int BaseStyle, const TFontInfo& Style, TRVFontInfoProperties Mask) const;
   int FindSuchStyleEx(int BaseStyle, const TFontInfo& Style, TRVFontInfoProperties Mask);
+  // Searches for a style that differs from BaseStyle only in the named
+  // properties: BaseStyle when it already has the wanted values, else the
+  // first other such style, else -1.
+  int FindStyleWithFont(int BaseStyle, const graphics::Font& Font) const;
+  int FindStyleWithFontSize(int BaseStyle, int Size) const;
+  int FindStyleWithColor(int BaseStyle, TColor Color, TColor BackColor) const;
+  int FindStyleWithFontName(int BaseStyle, const std::u16string& FontName) const;
+  int FindStyleWithCharset(int BaseStyle, uint8_t Charset) const;
+  int FindStyleWithFontStyle(int BaseStyle, graphics::FontStyles Value, graphics::FontStyles Mask) const;
 
  private:
   TRVStyle* owner_;
@@ -217,6 +273,25 @@ struct TRVRect {
   bool IsEqual(const TRVRect& v) const {
     return Top == v.Top && Left == v.Left && Right == v.Right && Bottom == v.Bottom;
   }
+  bool IsAllEqual(int32_t v) const { return Top == v && Left == v && Right == v && Bottom == v; }
+  bool IsEqualEx(const TRVRect& v, bool IgnoreLeft, bool IgnoreTop, bool IgnoreRight, bool IgnoreBottom) const {
+    return (IgnoreLeft || Left == v.Left) && (IgnoreTop || Top == v.Top) && (IgnoreRight || Right == v.Right) &&
+           (IgnoreBottom || Bottom == v.Bottom);
+  }
+  void AssignValidProperties(const TRVRect& Source, bool ValL, bool ValT, bool ValR, bool ValB) {
+    if (ValL) Left = Source.Left;
+    if (ValT) Top = Source.Top;
+    if (ValR) Right = Source.Right;
+    if (ValB) Bottom = Source.Bottom;
+  }
+  void AssignToRect(gdi::Rect& Rect) const { Rect = {Left, Top, Right, Bottom}; }
+  // Raises each side of Rect to this rectangle's value where that is greater.
+  void AssignToRectIfGreater(gdi::Rect& Rect) const {
+    Rect.left = std::max<int32_t>(Rect.left, Left);
+    Rect.top = std::max<int32_t>(Rect.top, Top);
+    Rect.right = std::max<int32_t>(Rect.right, Right);
+    Rect.bottom = std::max<int32_t>(Rect.bottom, Bottom);
+  }
   void InflateRect(gdi::Rect& Rect, const TRVStyle& RVStyle, bool AllowNegativeValues) const;
   void InflateRectSaD(gdi::Rect& Rect, const TRVStyle& RVStyle, const TRVScreenAndDevice& sad,
                       bool AllowNegativeValues) const;
@@ -225,9 +300,38 @@ struct TRVRect {
 
 struct TRVBooleanRect {
   bool Top = true, Left = true, Right = true, Bottom = true;
+  TRVBooleanRect() = default;
+  explicit TRVBooleanRect(bool DefValue) { SetAll(DefValue); }
   void SetAll(bool v) { Top = Left = Right = Bottom = v; }
+  void SetValues(bool ALeft, bool ATop, bool ARight, bool ABottom) {
+    Left = ALeft;
+    Top = ATop;
+    Right = ARight;
+    Bottom = ABottom;
+  }
+  void GetValues(bool& ALeft, bool& ATop, bool& ARight, bool& ABottom) const {
+    ALeft = Left;
+    ATop = Top;
+    ARight = Right;
+    ABottom = Bottom;
+  }
   bool IsEqual(const TRVBooleanRect& v) const {
     return Top == v.Top && Left == v.Left && Right == v.Right && Bottom == v.Bottom;
+  }
+  bool IsEqual2(bool ALeft, bool ATop, bool ARight, bool ABottom) const {
+    return Left == ALeft && Top == ATop && Right == ARight && Bottom == ABottom;
+  }
+  bool IsAllEqual(bool v) const { return IsEqual2(v, v, v, v); }
+  bool IsEqualEx(const TRVBooleanRect& v, bool IgnoreLeft, bool IgnoreTop, bool IgnoreRight,
+                 bool IgnoreBottom) const {
+    return (IgnoreLeft || Left == v.Left) && (IgnoreTop || Top == v.Top) && (IgnoreRight || Right == v.Right) &&
+           (IgnoreBottom || Bottom == v.Bottom);
+  }
+  void AssignValidProperties(const TRVBooleanRect& Source, bool ValL, bool ValT, bool ValR, bool ValB) {
+    if (ValL) Left = Source.Left;
+    if (ValT) Top = Source.Top;
+    if (ValR) Right = Source.Right;
+    if (ValB) Bottom = Source.Bottom;
   }
 };
 
@@ -249,6 +353,8 @@ class TRVBorder {
                TRVColorMode ColorMode, TRVGraphicInterface& GraphicInterface) const;
   bool IsEqual(const TRVBorder& v) const;
   bool IsEqual_Para(const TRVBorder& v, TRVParaInfoProperties IgnoreList) const;
+  // Copies the border properties named in ValidProperties (paragraph bits 17..28).
+  void AssignValidProperties(const TRVBorder& Source, TRVParaInfoProperties ValidProperties);
   void ConvertToDifferentUnits(const TRVStyle& RVStyle, TRVStyleUnits NewUnits);
 
  private:
@@ -276,6 +382,8 @@ class TRVBackgroundRect {
     return Color == v.Color && Opacity == v.Opacity && BorderOffsets.IsEqual(v.BorderOffsets);
   }
   bool IsEqual_Para(const TRVBackgroundRect& v, TRVParaInfoProperties IgnoreList) const;
+  // Copies the background properties named in ValidProperties (paragraph bits 11..16).
+  void AssignValidProperties(const TRVBackgroundRect& Source, TRVParaInfoProperties ValidProperties);
 };
 
 enum TRVTabAlign { rvtaLeft, rvtaRight, rvtaCenter };
@@ -345,6 +453,23 @@ class TParaInfo : public TCustomFontOrParaRVInfo {
   void SetSpaceAfter(int32_t v) { spaceAfter_ = v < 0 ? 0 : v; }
   void Assign(const TParaInfo& Source);
   void Reset() override;
+  void ResetMainProperties();
+  void ResetBorderAndBackProperties() {
+    Border.Reset();
+    Background.Reset();
+  }
+  // Copies the named properties; line spacing and its type travel together,
+  // the next paragraph style and the default text style never.
+  void AssignSelectedProperties(const TParaInfo& Source, TRVParaInfoProperties Props);
+  TRVParaInfoProperties CalculateModifiedProperties(const TParaInfo& Source,
+                                                    TRVParaInfoProperties PossibleProps) const;
+  TRVParaInfoProperties CalculateModifiedProperties2(TRVParaInfoProperties PossibleProps) const;
+  void IncludeModifiedProperties(const TParaInfo& Source, TRVParaInfoProperties PossibleProps) {
+    ModifiedProperties |= CalculateModifiedProperties(Source, PossibleProps);
+  }
+  void IncludeModifiedProperties2(TRVParaInfoProperties PossibleProps) {
+    ModifiedProperties |= CalculateModifiedProperties2(PossibleProps);
+  }
   bool IsEqual(const TParaInfo& Value, TRVParaInfoProperties IgnoreList) const;
   bool IsHeading(int MaxLevel) const { return OutlineLevel >= 1 && OutlineLevel <= MaxLevel; }
   void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
@@ -365,6 +490,7 @@ class TParaInfos {
   void Assign(const TParaInfos& Source);
   TParaInfo& ItemOrInvalid(int Index);
   TParaInfo& InvalidItem();
+  void AssignTo(std::vector<std::u16string>& Names) const;
   int FindSuchStyle(int BaseStyle, const TParaInfo& Style, TRVParaInfoProperties Mask) const;
   int FindSuchStyleEx(int BaseStyle, const TParaInfo& Style, TRVParaInfoProperties Mask);
   int FindStyleWithAlignment(int BaseStyle, TRVAlignment Alignment) const;
@@ -388,10 +514,19 @@ class TRVStyle {
   TParaInfos& ParaStyles() { return paraStyles_; }
   const TParaInfos& ParaStyles() const { return paraStyles_; }
   TRVListInfos& ListStyles() { return *listStyles_; }
-  TRVStyleTemplateCollection& StyleTemplates() { return *styleTemplates_; }
+  // Setting a collection copies it in; the own collection is left as it is.
+  void SetTextStyles(const TFontInfos& Value) { textStyles_.Assign(Value); }
+  void SetParaStyles(const TParaInfos& Value) { paraStyles_.Assign(Value); }
+  void SetListStyles(const TRVListInfos& Value);
+  // The main sheet's templates while one is set, else the own ones.
+  TRVStyleTemplateCollection& StyleTemplates();
+  // Raises EDuvoZareError while a main sheet is set; nothing changes then.
+  void SetStyleTemplates(const TRVStyleTemplateCollection& Value);
   // The sheet whose templates this one uses; a sheet given itself keeps none.
   TRVStyle* MainRVStyle() const { return mainRVStyle_; }
   void SetMainRVStyle(TRVStyle* Value) { mainRVStyle_ = Value == this ? nullptr : Value; }
+  bool SaveStyleTemplatesForNonMain = false;
+  bool IgnoreStyleTemplates = false;
 
   int SpacesInTab = 0;
   int32_t DefTabWidth = 48;
@@ -415,6 +550,8 @@ class TRVStyle {
   TColor SpecialCharactersColor = clNone;
   TColor GridColor = clBtnFace;
   TColor GridReadOnlyColor = clBtnFace;
+  graphics::PenStyle GridStyle = graphics::psDot;
+  graphics::PenStyle GridReadOnlyStyle = graphics::psClear;
   TRVSelectionMode SelectionMode = rvsmWord;
   TRVSelectionStyle SelectionStyle = rvssItems;
   TRVTextBackgroundKind TextBackgroundKind = rvtbkItems;
@@ -435,6 +572,8 @@ class TRVStyle {
   TRVStyleUnits Units() const { return units_; }
   // Changes the unit of every stored length.
   void ConvertToDifferentUnits(TRVStyleUnits NewUnits);
+  void ConvertToTwips() { ConvertToDifferentUnits(rvstuTwips); }
+  void ConvertToPixels() { ConvertToDifferentUnits(rvstuPixels); }
   TRVTextEngine TextEngine() const { return textEngine_; }
   void SetTextEngine(TRVTextEngine Value);
   TRVGraphicInterface& GraphicInterface() { return *graphicInterface_; }
@@ -442,9 +581,18 @@ class TRVStyle {
 
   // A 32 x 32 picture shown for pictures that cannot be drawn.
   const graphics::Bitmap& InvalidPicture();
+  // nullptr frees the picture (it is made again on next read); another is copied in.
+  void SetInvalidPicture(const graphics::Bitmap* Value);
 
   void ResetTextStyles();
   void ResetParaStyles();
+  // Appends a default text style; returns its index.
+  int AddTextStyle();
+  // An index out of range deletes nothing.
+  void DeleteTextStyle(int Index) { textStyles_.Delete(Index); }
+  // Brings the modified-property lists of the styles up to date with their
+  // templates (none here, so nothing changes).
+  void UpdateModifiedProperties();
   int FindTextStyle(const TFontInfo& TextStyle);
   int FindParaStyle(const TParaInfo& ParaStyle);
 
@@ -462,6 +610,17 @@ class TRVStyle {
   int PixelsToUnits(int Value) const;
   static int PixelsToTwips(int Value);
   static int TwipsToPixels(int Value);
+  // Twins that take the units instead of reading Units().
+  static int GetAsPixelsEx(int Value, TRVStyleUnits Units);
+  static int GetAsTwipsEx(int Value, TRVStyleUnits Units);
+  static int TwipsToUnitsEx(int Value, TRVStyleUnits Units);
+  static int PixelsToUnitsEx(int Value, TRVStyleUnits Units);
+  static double GetAsRVUnitsEx(int Value, TRVStyleUnits Units, TRVUnits RVUnits);
+  static int RVUnitsToUnitsEx(double Value, TRVStyleUnits Units, TRVUnits RVUnits);
+  double GetAsRVUnits(int Value, TRVUnits RVUnits) const { return GetAsRVUnitsEx(Value, units_, RVUnits); }
+  int RVUnitsToUnits(double Value, TRVUnits RVUnits) const { return RVUnitsToUnitsEx(Value, units_, RVUnits); }
+  static int RVUnitsToPixels(double Value, TRVUnits RVUnits);
+  static double PixelsToRVUnits(int Value, TRVUnits RVUnits);
 
   // Drawing hooks.
   void ApplyStyle(gdi::Canvas& Canvas, int StyleNo, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
@@ -477,6 +636,13 @@ class TRVStyle {
                      int SpaceAtLeft, int Left, int Top, int Width, int Height, int TextWidth, int SpaceCount,
                      TRVTextDrawStates DrawState, bool Printing, bool ForMetafile, TRVBiDiMode DefBiDiMode,
                      gdi::Canvas* RefCanvas, int LeftNoExpIndex, int RightNoExpIndex);
+  // Draws the run clipped to its characters Index1..Index2 (from 1) in the
+  // selected state; the clip is given back afterwards, also on a failure.
+  void DrawSelectedStyleText(const std::u16string& s, gdi::Canvas& Canvas, int ItemNo, int OffsetInItem,
+                             int StyleNo, int SpaceAtLeft, int Left, int Top, int Width, int Height, int TextWidth,
+                             int SpaceCount, TRVTextDrawStates DrawState, bool Printing, bool PreviewCorrection,
+                             bool ForMetafile, TRVBiDiMode DefBiDiMode, gdi::Canvas* RefCanvas, int Index1,
+                             int Index2, int LeftNoExpIndex, int RightNoExpIndex);
   void DrawTextBack(gdi::Canvas& Canvas, int ItemNo, int StyleNo, int Left, int Top, int Width, int Height,
                     TRVTextDrawStates DrawState, bool Printing, TRVColorMode ColorMode);
   // DataWidth is the width of the document the break crosses.

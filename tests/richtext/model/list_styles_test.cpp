@@ -20,6 +20,8 @@ TEST(ListLevels, DefaultsFontAndPicture) {
   graphics::Bitmap pic(4, 4);
   l.SetPicture(&pic);
   EXPECT_TRUE(l.HasPicture());
+  EXPECT_TRUE(l.Picture()->Transparent());  // the copy, not the caller's picture
+  EXPECT_FALSE(pic.Transparent());
   graphics::Bitmap empty;
   l.SetPicture(&empty);
   EXPECT_FALSE(l.HasPicture());

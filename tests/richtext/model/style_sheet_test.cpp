@@ -482,3 +482,78 @@ TEST(TextDrawing, DoubleUnderlineIsTwoThinLines) {
   EXPECT_EQ(rows[1] - rows[0], 2);
   EXPECT_TRUE(InkedRows(bmp, 110).empty());  // the line ends at the run's width
 }
+
+namespace {
+
+// A sheet drawing black text on a clear brush into a white bitmap.
+struct TextCanvas {
+  std::unique_ptr<TRVStyle> sheet = MakeSharedStyleSheet();
+  graphics::Bitmap bmp{160, 40};
+  std::unique_ptr<gdi::Canvas> canvas;
+  TextCanvas() {
+    bmp.Fill(graphics::Color(0xFFFFFF));
+    canvas = gdi::BitmapCanvas(bmp);
+    sheet->TextStyles()[0].Color = 0;
+    sheet->SelTextColor = sheet->InactiveSelTextColor = 0;
+    sheet->ApplyStyle(*canvas, 0, rvbdUnspecified, false, false, nullptr, false, false, false);
+    sheet->ApplyStyleTextColor(*canvas, 0, 0, false, rvcmColor);
+    canvas->Brush().SetStyle(graphics::bsClear);
+  }
+  int Width(const std::u16string& s) { return sheet->GraphicInterface().TextWidth(*canvas, s); }
+  // Columns with ink between rows y0 and y1.
+  bool InkBetween(int x0, int x1, int y0, int y1) {
+    for (int x = x0; x < x1; ++x)
+      for (int y = y0; y < y1; ++y)
+        if (Inked(bmp, x, y)) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST(TextDrawing, SelectedPartIsClippedToItsCharacters) {
+  TextCanvas t;
+  const std::u16string s = u"WWWW";
+  const int w1 = t.Width(u"W"), w3 = t.Width(u"WWW"), w4 = t.Width(s);
+  t.sheet->DrawSelectedStyleText(s, *t.canvas, 0, 0, 0, 0, 10, 2, w4, 16, w4, 0, 0, false, false, false,
+                                 rvbdUnspecified, nullptr, 2, 3, -1, -1);
+  t.sheet->DrawSelectedStyleText(s, *t.canvas, 0, 0, 0, 0, 10, 22, w4, 16, w4, 0, 0, false, false, false,
+                                 rvbdUnspecified, nullptr, 3, 2, -1, -1);  // an empty range draws nothing
+  // The clip is given back: a plain run after it draws all of its text.
+  t.sheet->DrawStyleText(s, *t.canvas, 0, 0, 0, 0, 80, 2, w4, 16, w4, 0, 0, false, false, rvbdUnspecified, nullptr,
+                         -1, -1);
+  t.canvas.reset();
+  EXPECT_FALSE(t.InkBetween(10, 10 + w1, 0, 20));
+  EXPECT_TRUE(t.InkBetween(10 + w1, 10 + w3, 0, 20));
+  EXPECT_FALSE(t.InkBetween(10 + w3, 10 + w4 + 2, 0, 20));
+  EXPECT_FALSE(t.InkBetween(0, 160, 20, 40));
+  EXPECT_TRUE(t.InkBetween(80, 80 + w1, 0, 20));
+}
+
+TEST(TextDrawing, SpecialCharactersMarkSpaces) {
+  const std::u16string s = u"a b\u00A0c";
+  for (uint32_t visible : {rvscSpace | rvscNBSP, rvscNBSP, 0u}) {
+    VisibleSpecialCharacters = visible;
+    TextCanvas t;
+    t.sheet->SpecialCharactersColor = clRed;
+    const int wa = t.Width(u"a"), was = t.Width(u"a "), wab = t.Width(u"a b"), wabn = t.Width(u"a b\u00A0");
+    const graphics::Color before = t.canvas->Font().GetColor();
+    const int w = t.Width(s);
+    t.sheet->DrawStyleText(s, *t.canvas, 0, 0, 0, 0, 10, 5, w, 16, w, 0, rvtsSpecialCharacters, false, false,
+                           rvbdUnspecified, nullptr, -1, -1);
+    EXPECT_EQ(t.canvas->Font().GetColor(), before);  // the text colour is given back
+    t.canvas.reset();
+    // A mark is where red stays high and green drops; black text lowers both.
+    auto redIn = [&](int x0, int x1) {
+      for (int x = x0; x < x1; ++x)
+        for (int y = 0; y < 30; ++y) {
+          const uint8_t* p = t.bmp.ScanLine(y) + 4 * x;
+          if (p[2] > 200 && p[1] < 150) return true;
+        }
+      return false;
+    };
+    EXPECT_EQ(redIn(10 + wa, 10 + was), (visible & rvscSpace) != 0) << visible;
+    EXPECT_EQ(redIn(10 + wab, 10 + wabn), (visible & rvscNBSP) != 0) << visible;
+  }
+  VisibleSpecialCharacters = 0xFFFFFFFF;
+}
