@@ -2,6 +2,7 @@
 // a metafile: the recorded fonts are the styles' fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,55 +11,13 @@
 #include "platform/gdi/emf_records.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/streams.h"
-#include "richtext/import/rtf_reader.h"
 #include "richtext/model/rv_style.h"
+#include "tests/richtext/model/rtf_runs.h"
 
 using namespace richtext;
+using richtext::test::ReadRuns;
+using richtext::test::TextRun;
 
-namespace {
-
-struct TextRun {
-  std::u16string text;
-  TFontInfo style;
-};
-
-// Each run of text with its character formatting as a text style.
-std::vector<TextRun> ReadRuns(const std::string& rtf) {
-  TRVRTFReader r;
-  std::vector<TextRun> runs;
-  auto add = [&](const std::u16string& text) {
-    const TRVRTFCharProperties& cp = r.RTFState().CharProps;
-    TFontInfo f;
-    const int fi = cp.FontIndex;
-    f.FontName = !cp.FontName.empty() ? cp.FontName
-                 : (fi >= 0 && fi < r.FontTable().Count()) ? r.FontTable()[fi].Name
-                                                             : u"Arial";
-    f.SizeDouble = cp.SizeDouble;
-    graphics::FontStyles fs;
-    if (cp.Style & fsBold) fs.Include(graphics::FontStyle::fsBold);
-    if (cp.Style & fsItalic) fs.Include(graphics::FontStyle::fsItalic);
-    if (cp.Style & fsUnderline) fs.Include(graphics::FontStyle::fsUnderline);
-    if (cp.Style & fsStrikeOut) fs.Include(graphics::FontStyle::fsStrikeOut);
-    f.Style = fs;
-    f.AllCaps = cp.StyleEx & rtf_fs_AllCaps;
-    f.Color = cp.Color;
-    f.BackColor = cp.BackColor;
-    f.UnderlineType = static_cast<TRVUnderlineType>(cp.UnderlineType);
-    f.SubSuperScriptType = static_cast<TRVSubSuperScriptType>(cp.SScriptType);
-    f.CharSpacing = cp.CharSpacingTw / 15;
-    f.CharScale = cp.CharScaleX;
-    runs.push_back({text, f});
-  };
-  r.OnNewUnicodeText = [&](TRVRTFReader&, const std::u16string& t, TRVRTFPosition) { add(t); };
-  r.OnNewText = [&](TRVRTFReader&, const std::string& t, TRVRTFPosition) {
-    add(std::u16string(t.begin(), t.end()));
-  };
-  rtl::MemoryStream s(rtf);
-  EXPECT_EQ(r.ReadFromStream(s), rtf_ec_OK);
-  return runs;
-}
-
-}  // namespace
 
 TEST(RtfRuns, FormattingReachesTheMetafileFonts) {
   const std::vector<TextRun> runs = ReadRuns(
@@ -110,4 +69,57 @@ TEST(RtfRuns, FormattingReachesTheMetafileFonts) {
   EXPECT_TRUE(has(u"Arial", -20, 700, false, false));            // 15 points
   EXPECT_TRUE(has(u"Times New Roman", -14, 400, true, true));    // 10.5 points
   EXPECT_TRUE(has(u"Arial", -13, 400, false, false));            // the double underline is drawn, not a font flag
+}
+
+TEST(RtfRuns, BackgroundAndUnderlineReachTheMetafile) {
+  const std::vector<TextRun> runs = ReadRuns(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green255\\blue0;}{\\f0\\fs20\\ul\\chcbpat1 Under}}");
+  ASSERT_EQ(runs.size(), 1u);
+  auto sheet = MakeSharedStyleSheet();
+  const int no = sheet->FindTextStyle(runs[0].style);
+  // Where the font's outline metrics put the underline, measured apart.
+  graphics::Bitmap probe{10, 10};
+  auto pc = gdi::BitmapCanvas(probe);
+  sheet->ApplyStyle(*pc, no, rvbdUnspecified, false, false, nullptr, false, false, false);
+  gdi::OutlineTextMetricW otm{};
+  ASSERT_NE(sheet->GraphicInterface().GetOutlineTextMetrics(*pc, sizeof(otm), &otm), 0u);
+  const int thick = std::max(1, otm.otmsUnderscoreSize);
+  const int top = 10, left = 20, width = 60;
+  const int lineY = top + otm.otmTextMetrics.tmAscent + thick / 2 - otm.otmsUnderscorePosition;
+
+  graphics::Metafile mf;
+  mf.SetWidth(200);
+  mf.SetHeight(60);
+  {
+    gdi::MetafileCanvas c(mf);
+    sheet->ApplyStyle(c, no, rvbdUnspecified, false, false, nullptr, false, false, false);
+    sheet->DrawTextBack(c, 0, no, left, top, width, 20, 0, false, rvcmColor);
+    sheet->ApplyStyleColor(c, no, 0, false, rvcmColor);
+    sheet->DrawStyleText(runs[0].text, c, 0, 0, no, 0, left, top, width, 20, 40, 0, 0, false, true,
+                         rvbdUnspecified, nullptr, -1, -1);
+  }
+  std::vector<gdi::Rect> fills;
+  std::vector<gdi::Point> lineEnds;
+  bool lastFontUnderlined = false, textUnderlined = false;
+  gdi::EnumEnhMetaFile(mf.EnhancedData(), [&](const gdi::EmfRecord& r) {
+    if (r.Type() == gdi::EMR_BITBLT || r.Type() == gdi::EMR_FILLRGN) fills.push_back(r.RectL(8));
+    if (r.Type() == gdi::EMR_MOVETOEX || r.Type() == gdi::EMR_LINETO) lineEnds.push_back(r.PointL(8));
+    if (r.Type() == gdi::EMR_EXTCREATEFONTINDIRECTW)
+      lastFontUnderlined = gdi::ReadExtCreateFont(r).elfLogFont.lfUnderline != 0;
+    if (r.Type() == gdi::EMR_EXTTEXTOUTW) textUnderlined = lastFontUnderlined;
+    return true;
+  });
+  // The background fills the run's rectangle (bounds are inclusive).
+  ASSERT_FALSE(fills.empty());
+  EXPECT_EQ(fills[0].left, left);
+  EXPECT_EQ(fills[0].top, top);
+  EXPECT_EQ(fills[0].right, left + width - 1);
+  EXPECT_EQ(fills[0].bottom, top + 20 - 1);
+  // The underline is a drawn line across the run, not a font flag.
+  EXPECT_FALSE(textUnderlined);
+  ASSERT_EQ(lineEnds.size(), 2u);
+  EXPECT_EQ(lineEnds[0].x, left);
+  EXPECT_EQ(lineEnds[1].x, left + width);
+  EXPECT_EQ(lineEnds[0].y, lineY);
+  EXPECT_EQ(lineEnds[1].y, lineY);
 }
