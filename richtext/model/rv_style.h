@@ -102,9 +102,9 @@ extern bool CompareStyleNames;
 extern bool ResetStandardOnMerge;
 extern bool NeverMergeNumberedLists;
 // Special characters drawn when they are shown: bit 0 spaces, bit 1
-// non-breaking spaces.
+// non-breaking spaces, bit 2 tabs.
 extern uint32_t VisibleSpecialCharacters;
-constexpr uint32_t rvscSpace = 1, rvscNBSP = 2;
+constexpr uint32_t rvscSpace = 1, rvscNBSP = 2, rvscTab = 4;
 
 int ScaleToFormatCanvas(int Value, bool Flag);
 int ScaleFromFormatCanvas(int Value, bool Flag);

@@ -1,0 +1,239 @@
+// The rich-text data container: a document or sub-document as a flat list of
+// items, with its checkpoint chain and state. It reaches its style sheet and
+// every setting of its host through operations that walk up a chain of parent
+// and root documents; the appending road, clearing and deleting, item text,
+// item properties and checkpoints are here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "richtext/model/rv_item.h"
+#include "richtext/model/rv_style.h"
+
+namespace richtext {
+
+// State members used by the container (bit numbers of State).
+enum TRVState {
+  rvstClearing = 8,
+  rvstFirstParaAborted = 23,
+  rvstLastParaAborted = 24,
+  rvstSavingPage = 33,
+  rvstNoStyleTemplateAdustment = 37,
+};
+using TRVStates = uint64_t;
+constexpr TRVStates StateBit(TRVState s) { return uint64_t{1} << s; }
+
+enum TRVFlag {
+  rvflUseJumps, rvflIgnoreMouseLeave, rvflTrim, rvflShareContents, rvflUseExternalLeading, rvflMouseXYAlwaysCorrect,
+  rvflAllowCustomDrawItems, rvflPrinting, rvflRootEditor, rvflRoot, rvflDBDuvoZareEdit, rvflCanUseCustomPPI,
+  rvflCanProcessGetText, rvflProcessedWidthHeight
+};
+using TRVFlags = uint32_t;
+constexpr TRVFlags FlagBit(TRVFlag f) { return 1u << f; }
+
+// Options of the document control (bits); the container asks its root.
+using TRVOptions = uint64_t;
+constexpr TRVOptions rvoShowPageBreaks = 1u << 0, rvoShowGridLines = 1u << 1, rvoShowItemHints = 1u << 2,
+                     rvoShowSpecialCharacters = 1u << 3;
+
+enum TRVItemAction { rviaInserting, rviaInserted, rviaTextModifying, rviaDestroying, rviaMovingToUndoList };
+
+class TCustomRVData {
+ public:
+  TCustomRVData();
+  virtual ~TCustomRVData();
+  TCustomRVData(const TCustomRVData&) = delete;
+  TCustomRVData& operator=(const TCustomRVData&) = delete;
+
+  int32_t FirstJumpNo = 0;
+  TRVStates State = 0;
+  int32_t FirstParaListNo = -1, FirstParaLevel = -1;
+  int CPCount() const { return cpCount_; }
+  TRVCPInfo* FirstCP() const { return firstCP_; }
+  TRVCPInfo* LastCP() const { return lastCP_; }
+  TRVCPInfo* NotAddedCP() const { return notAddedCP_.get(); }
+
+  // --- the chain: a root document answers the root operations ---
+  virtual TCustomRVData* GetParentData() { return nullptr; }
+  virtual TCustomRVData* GetRootData() { return this; }
+  virtual TCustomRVData* GetAbsoluteParentData() { return nullptr; }
+  virtual TCustomRVData* GetAbsoluteRootData() { return this; }
+  virtual int GetParentInfo(std::unique_ptr<TRVStoreSubRVData>& Location) {
+    Location.reset();
+    return -1;
+  }
+  // Answered by every concrete class (a bare base would ask itself forever).
+  virtual TRVStyle* GetRVStyle() = 0;
+  virtual TRVOptions GetOptions() = 0;
+  virtual void SetOptions(TRVOptions Value) = 0;
+  virtual TRVFlags GetFlags() = 0;
+  virtual void SetFlags(TRVFlags Value) = 0;
+  virtual TRVBiDiMode GetBiDiMode() = 0;
+  virtual void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, std::string& Text, TCustomRVData* RVData) = 0;
+  virtual bool UsesSharedItems() { return false; }
+  virtual bool AllowsPageBreaks() { return true; }
+  virtual bool KeepTogether() { return false; }
+  virtual bool UseVerticalFonts() { return false; }
+  virtual int GetCurParaStyleNo() { return 0; }
+  virtual TColor GetColor() { return clNone; }
+  virtual TCustomRVData* GetRVData() { return this; }
+  virtual TCustomRVData* GetSourceRVData() { return this; }
+  // The host's beep; set by whoever owns the document.
+  std::function<void()> OnBeep;
+
+  // --- items ---
+  TRVItemList& Items() { return *items_; }
+  const TRVItemList& Items() const { return *items_; }
+  int ItemCount() const { return items_->Count(); }
+  // Throws rtl::ListError for an index outside the list.
+  TCustomRVItemInfo* GetItem(int ItemNo) const;
+  int GetItemNo(const TCustomRVItemInfo* Item) const { return items_->IndexOfObject(Item); }
+  // The actual style: the text style (with the paragraph default resolved)
+  // for text, the kind's number otherwise.
+  int GetActualStyle(const TCustomRVItemInfo& Item);
+  int GetActualStyleEx(int StyleNo, int ParaNo);
+  int GetItemStyle(int ItemNo) { return GetActualStyle(*GetItem(ItemNo)); }
+  int GetItemPara(int ItemNo) const { return GetItem(ItemNo)->ParaNo; }
+  TRVItemOptions GetItemOptions(int ItemNo) const { return GetItem(ItemNo)->ItemOptions; }
+  bool IsParaStart(int ItemNo) const;
+  bool IsFromNewLine(int ItemNo) const { return !GetItem(ItemNo)->SameAsPrev(); }
+  int GetFirstParaItem(int ItemNo) const;
+  int GetFirstParaSectionItem(int ItemNo) const;
+  void ExpandToPara(int ItemNo1, int ItemNo2, int& FirstItemNo, int& LastItemNo) const;
+  void ExpandToParaSection(int ItemNo1, int ItemNo2, int& FirstItemNo, int& LastItemNo) const;
+  void AdjustInItemsRange(int& ItemNo) const;
+  // Offsets inside an item: before the first character of text is 1, before
+  // a non-text item 0; after text its length + 1, after a non-text item 1.
+  int GetOffsBeforeItem(int ItemNo) const;
+  int GetOffsAfterItem(int ItemNo) const;
+  int ItemLength(int ItemNo) const;
+  void SetParagraphStyleToAll(int ParaNo);
+  int GetAbsoluteRootItemNo(int ItemNo);
+  void Beep();
+  // "Item index is out of bounds" for an index outside the list.
+  void CheckItemIndex(int ItemNo) const;
+  bool ItemHasPageBreakBefore(int ItemNo) const;
+  void SetItemPageBreakBefore(int ItemNo, bool Value);
+  void SetGrouped(int ItemNo, bool Grouped);
+
+  // --- item list sharing ---
+  // Only for a document that shares items: clears it and shows Source's list.
+  void ShareItemsFrom(TCustomRVData& Source);
+  void AssignItemsFrom(TCustomRVData& Source);
+
+  // --- appending ---
+  void PrepareItemForAppend(TCustomRVItemInfo& Item);
+  // The document takes the item.
+  void AddItemR(std::string Text, std::unique_ptr<TCustomRVItemInfo> Item, bool AdjustPara = true);
+  void AddItemAsIsR(std::string Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  void AddItem(const std::u16string& Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  void AddNLRTag(std::string s, int StyleNo, int ParaNo, const std::u16string& Tag);
+  void AddNLR(std::string s, int StyleNo, int ParaNo) { AddNLRTag(std::move(s), StyleNo, ParaNo, {}); }
+  void AddNLWTagRaw(std::string s, int StyleNo, int ParaNo, const std::u16string& Tag);
+  void AddNLWTag(const std::u16string& s, int StyleNo, int ParaNo, const std::u16string& Tag);
+  void AddNLTag(const std::u16string& s, int StyleNo, int ParaNo, const std::u16string& Tag) {
+    AddNLWTag(s, StyleNo, ParaNo, Tag);
+  }
+  void AddNL(const std::u16string& s, int StyleNo, int ParaNo) { AddNLWTag(s, StyleNo, ParaNo, {}); }
+  void AddNLATag(std::string s, int StyleNo, int ParaNo, const std::u16string& Tag);
+  void AddRawTextItem(std::string s, int StyleNo, int ParaNo, const std::u16string& Tag);
+  void AddAnsiTextItem(std::string s, int StyleNo, int ParaNo, const std::u16string& Tag);
+  void AddTab(int TextStyleNo, int ParaNo);
+  void AddBreakExTag(uint8_t Width, TRVBreakStyle Style, TColor Color, const std::u16string& Tag);
+  void AddBreakEx(uint8_t Width, TRVBreakStyle Style, TColor Color) { AddBreakExTag(Width, Style, Color, {}); }
+  void AddBreakTag(const std::u16string& Tag) { AddBreakExTag(1, rvbsLine, clNone, Tag); }
+  void AddBreak() { AddBreakTag({}); }
+  void SetAddParagraphMode(bool AllowNewPara) { allowNewPara_ = AllowNewPara; }
+
+  // --- removing ---
+  virtual void Clear();
+  virtual void DeleteItems(int FirstItemNo, int Count);
+  void DeleteSection(const std::u16string& CpName);
+  // Frees the item at the index; the list entry stays.
+  void FreeItem(int ItemNo, bool Clearing);
+  virtual void DisposeItem(TCustomRVItemInfo* Item, bool Clearing);
+
+  // --- item text ---
+  const std::string& GetItemTextR(int ItemNo) const { return GetItem(ItemNo)->ItemText; }
+  // "Can't perform Unicode operation" for an odd length on a Unicode item.
+  void SetItemTextR(int ItemNo, std::string s);
+  std::u16string GetItemTextW(int ItemNo);
+  std::u16string GetItemText(int ItemNo) { return GetItemTextW(ItemNo); }
+  std::u16string GetItemTextExW(int ItemNo, const std::string& SourceStr);
+  std::string GetItemTextA(int ItemNo);
+  std::string GetItemTextExA(int ItemNo, uint32_t CodePage);
+  void SetItemTextW(int ItemNo, const std::u16string& s) { SetItemTextR(ItemNo, GetTextInItemFormatW(ItemNo, s)); }
+  void SetItemText(int ItemNo, const std::u16string& s) { SetItemTextW(ItemNo, s); }
+  void SetItemTextA(int ItemNo, const std::string& s) { SetItemTextR(ItemNo, GetTextInItemFormatA(ItemNo, s)); }
+  std::string GetTextInItemFormatW(int ItemNo, const std::u16string& s);
+  std::string GetTextInItemFormatA(int ItemNo, const std::string& s);
+  void GetTextInfo(int ItemNo, std::u16string& AText, std::u16string& ATag);
+  // The code page of an item's text: that of its actual text style's charset.
+  uint32_t GetItemCodePage(int ItemNo);
+  uint32_t GetStyleCodePage(int StyleNo);
+  bool IsSymbolCharset(int ItemNo);
+
+  // --- item properties ---
+  const std::u16string& GetItemTag(int ItemNo) const { return GetItem(ItemNo)->Tag; }
+  void SetItemTag(int ItemNo, const std::u16string& ATag);
+  bool GetItemExtraIntProperty(int ItemNo, TRVExtraItemProperty Prop, int& Value) const;
+  bool SetItemExtraIntProperty(int ItemNo, TRVExtraItemProperty Prop, int Value) {
+    return SetItemExtraIntPropertyEx(ItemNo, Prop, Value);
+  }
+  bool GetItemExtraIntPropertyEx(int ItemNo, int Prop, int& Value) const;
+  bool SetItemExtraIntPropertyEx(int ItemNo, int Prop, int Value);
+  bool GetItemExtraStrProperty(int ItemNo, TRVExtraItemStrProperty Prop, std::u16string& Value) const;
+  bool SetItemExtraStrProperty(int ItemNo, TRVExtraItemStrProperty Prop, const std::u16string& Value);
+  bool GetItemExtraStrPropertyEx(int ItemNo, int Prop, std::u16string& Value) const;
+  bool SetItemExtraStrPropertyEx(int ItemNo, int Prop, const std::u16string& Value);
+  void GetBreakInfo(int ItemNo, int& AWidth, TRVBreakStyle& AStyle, TColor& AColor, std::u16string& ATag) const;
+  void SetBreakInfo(int ItemNo, int AWidth, TRVBreakStyle AStyle, TColor AColor, const std::u16string& ATag);
+
+  // --- checkpoints ---
+  int AddNamedCheckpointExTag(const std::u16string& CpName, bool RaiseEvent, const std::u16string& Tag);
+  void SetCheckpointInfo(int ItemNo, const std::u16string& ATag, const std::u16string& AName, bool ARaiseEvent);
+  void CreateItemCheckpoint(int ItemNo, const std::u16string& ATag, const std::u16string& AName, bool ARaiseEvent);
+  bool RemoveCheckpoint(int ItemNo);
+  TRVCPInfo* GetItemCheckpoint(int ItemNo) const { return GetItem(ItemNo)->Checkpoint; }
+  TRVCPInfo* FindCheckpointByName(const std::u16string& Name) const;
+  TRVCPInfo* FindCheckpointByTag(const std::u16string& Tag) const;
+  TRVCPInfo* GetCheckpointByNo(int No) const;
+  TRVCPInfo* GetFirstCheckpoint() const { return firstCP_ ? firstCP_ : notAddedCP_.get(); }
+  TRVCPInfo* GetLastCheckpoint() const { return notAddedCP_ ? notAddedCP_.get() : lastCP_; }
+  TRVCPInfo* GetNextCheckpoint(const TRVCPInfo* CheckpointData) const;
+  TRVCPInfo* GetPrevCheckpoint(const TRVCPInfo* CheckpointData) const;
+  int GetCheckpointItemNo(const TRVCPInfo* CheckpointData) const;
+  int GetCheckpointNo(const TRVCPInfo* CheckpointData) const;
+  void GetCheckpointInfo(const TRVCPInfo* CheckpointData, std::u16string& Tag, std::u16string& Name,
+                         bool& RaiseEvent) const;
+
+ protected:
+  // Links the pending checkpoint (when there is one) after PrevCP and gives
+  // it to the item.
+  void SetCP(TCustomRVItemInfo& Item, TRVCPInfo* PrevCP);
+  void UpdateCPPos(TRVCPInfo* cp, int ItemNo);
+  void UpdateCheckpointItemNumbers();
+  void UnlinkCheckpoint(TRVCPInfo* cp, bool DecCount);
+  void FreeCheckpoint(TRVCPInfo*& cp, bool AdjustLinks, bool DecCPCount);
+
+ private:
+  // Tabs become SpacesInTab spaces of the style's kind (8 ANSI spaces
+  // without a sheet).
+  std::string ReplaceTabs(const std::string& s, int StyleNo, bool Unicode);
+  const TFontInfo* ActualTextStyle(int StyleNo, int ParaNo);
+  void CheckItemClass(int ItemNo, bool Ok) const;
+
+  std::unique_ptr<TRVItemList> ownItems_;
+  TRVItemList* items_;
+  bool allowNewPara_ = true;
+  TRVCPInfo* firstCP_ = nullptr;
+  TRVCPInfo* lastCP_ = nullptr;
+  std::unique_ptr<TRVCPInfo> notAddedCP_;
+  int cpCount_ = 0;
+};
+
+}  // namespace richtext

@@ -1,0 +1,37 @@
+// Test fixture: a top-level document that answers the root operations with
+// the program's settings (a shared style sheet, no host control), and
+// records the item actions it is told about.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "richtext/model/rv_data.h"
+
+namespace richtext::test {
+
+class TestDocument : public TCustomRVData {
+ public:
+  explicit TestDocument(bool withSheet = true) : sheet_(withSheet ? MakeSharedStyleSheet() : nullptr) {}
+  ~TestDocument() override { Clear(); }
+  TRVStyle* GetRVStyle() override { return sheet_.get(); }
+  TRVOptions GetOptions() override { return options; }
+  void SetOptions(TRVOptions v) override { options = v; }
+  TRVFlags GetFlags() override { return flags; }
+  void SetFlags(TRVFlags v) override { flags = v; }
+  TRVBiDiMode GetBiDiMode() override { return rvbdUnspecified; }
+  void ItemAction(TRVItemAction a, TCustomRVItemInfo*, std::string&, TCustomRVData*) override {
+    actions.push_back(a);
+  }
+  TRVStyle& Sheet() { return *sheet_; }
+
+  TRVOptions options = 0;
+  TRVFlags flags = FlagBit(rvflRoot);
+  std::vector<TRVItemAction> actions;
+
+ private:
+  std::unique_ptr<TRVStyle> sheet_;
+};
+
+}  // namespace richtext::test
