@@ -12,7 +12,9 @@
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/streams.h"
 #include "richtext/model/rv_style.h"
+#include "tests/richtext/model/rtf_items.h"
 #include "tests/richtext/model/rtf_runs.h"
+#include "tests/richtext/model/test_document.h"
 
 using namespace richtext;
 using richtext::test::ReadRuns;
@@ -122,4 +124,24 @@ TEST(RtfRuns, BackgroundAndUnderlineReachTheMetafile) {
   EXPECT_EQ(lineEnds[1].x, left + width);
   EXPECT_EQ(lineEnds[0].y, lineY);
   EXPECT_EQ(lineEnds[1].y, lineY);
+}
+
+TEST(RtfItems, ParagraphsLineBreaksAndTabs) {
+  test::TestDocument doc;
+  ASSERT_EQ(test::AppendRtf(doc, "{\\rtf1\\ansi Tab A\\tab B\\par CR A\\\nB\\par This is a line break.\\line "
+                                 "Here is the new line.\\par}"),
+            rtf_ec_OK);
+  std::vector<std::string> shape;  // "P" paragraph start, "L" line start, "+" continuation
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < doc.ItemCount(); ++i) {
+    const TCustomRVItemInfo* item = doc.GetItem(i);
+    shape.push_back(item->SameAsPrev() ? "+" : item->BR() ? "L" : "P");
+    texts.push_back(item->StyleNo == rvsnTab ? u"<tab>" : doc.GetItemTextW(i));
+    if (item->StyleNo >= 0 && (item->ItemOptions & ItemOpt(rvioUnicode))) {
+      EXPECT_EQ(item->ItemText.size() % 2, 0u);
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"Tab A", u"<tab>", u"B", u"CR A", u"B", u"This is a line break.",
+                                                u"Here is the new line."}));
+  EXPECT_EQ(shape, (std::vector<std::string>{"P", "+", "+", "P", "P", "P", "L"}));
 }
