@@ -188,16 +188,21 @@ TEST(Checkpoints, PendingChainAndErrors) {
 
 TEST(Appending, LargeDocumentsAppendInConstantTime) {
   TestDocument doc;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 1000000; ++i) {
-    if (i % 10 == 0) doc.AddNamedCheckpointExTag(u"", false, {});
-    doc.AddNLR(std::string("a\0", 2), 0, -1);
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  using Clock = std::chrono::steady_clock;
+  auto append = [&](int from, int to) {
+    const auto start = Clock::now();
+    for (int i = from; i < to; ++i) {
+      if (i % 10 == 0) doc.AddNamedCheckpointExTag(u"", false, {});
+      doc.AddNLR(std::string("a\0", 2), 0, -1);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  const double first = append(0, 250000), rest = append(250000, 1000000);
   EXPECT_EQ(doc.ItemCount(), 1000000);
   EXPECT_EQ(doc.CPCount(), 100000);
   EXPECT_EQ(doc.GetCheckpointItemNo(doc.LastCP()), 999990);
-  // Sanitizer builds are several times slower than the one-second goal of a
-  // release build; the bound still catches a walk over the items per append.
-  EXPECT_LT(seconds, 10.0);
+  // Constant-time appends make the last 750,000 cost about three times the
+  // first 250,000; a walk over the items or checkpoints per append would
+  // make it fifteen times.
+  EXPECT_LT(rest, 8 * first) << first << " s, then " << rest << " s";
 }
