@@ -1,9 +1,11 @@
 #include "richtext/model/rv_data.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/hex.h"
 #include "richtext/import/raw_unicode.h"
 
 namespace richtext {
@@ -149,6 +151,142 @@ void TCustomRVData::ShareItemsFrom(TCustomRVData& Source) {
 }
 
 void TCustomRVData::AssignItemsFrom(TCustomRVData& Source) { items_ = Source.items_; }
+
+TRVThumbnailCache* TCustomRVData::GetThumbnailCache() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  if (root != this) return root->GetThumbnailCache();
+  if (!thumbnails_) thumbnails_ = std::make_unique<TRVThumbnailCache>();
+  return thumbnails_.get();
+}
+
+bool TCustomRVData::SaveProgressInit(int& Progress, int Max, TRVLongOperation Operation) {
+  Progress = 0;
+  const bool used = Max > 1000 && IsAssignedOnProgress();
+  if (used) DoProgress(Operation, rvpstgStarting, 0);
+  return used;
+}
+
+void TCustomRVData::SaveProgressRun(int& Progress, int Position, int Max, TRVLongOperation Operation) {
+  if (Max <= 0) return;
+  const int percent = static_cast<int>(std::llround(double(Position) * 100 / Max));
+  if (percent == Progress) return;
+  Progress = percent;
+  DoProgress(Operation, rvpstgRunning, percent);
+}
+
+void TCustomRVData::GetWholeDocumentBounds(int& FirstItemNo, int& FirstOffs, int& LastItemNo, int& LastOffs) const {
+  FirstItemNo = 0;
+  LastItemNo = ItemCount() - 1;
+  FirstOffs = ItemCount() > 0 ? GetOffsBeforeItem(0) : 0;
+  LastOffs = ItemCount() > 0 ? GetOffsAfterItem(LastItemNo) : 0;
+}
+
+void TCustomRVData::Inserting(TCustomRVData* RVData, bool Safe) {
+  for (int i = 0; i < ItemCount(); ++i) {
+    TCustomRVItemInfo* item = (*items_)[i];
+    std::string text = item->ItemText;
+    item->Inserting(RVData, text, Safe);
+    item->ItemText = std::move(text);
+  }
+}
+
+// -------------------------------------------------------- thumbnails, layout
+
+void TRVThumbnailCache::AddThumbnail(void* Owner, FreeThumbnailFn Free) {
+  if (MaxCount < 0) return;
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.owner == Owner; });
+  if (it != entries_.end()) {
+    const Entry e = *it;
+    entries_.erase(it);
+    entries_.push_back(e);
+    return;
+  }
+  if (MaxCount > 0 && static_cast<int>(entries_.size()) >= MaxCount) {
+    const Entry oldest = entries_.front();
+    entries_.erase(entries_.begin());
+    if (oldest.free) oldest.free(oldest.owner);
+  }
+  if (MaxCount > 0) entries_.push_back({Owner, Free});
+}
+
+void TRVThumbnailCache::RemoveThumbnail(const void* Owner) {
+  std::erase_if(entries_, [&](const Entry& e) { return e.owner == Owner; });
+}
+
+bool TRVThumbnailCache::Contains(const void* Owner) const {
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.owner == Owner; });
+}
+
+namespace {
+void PutI32(rtl::Stream& s, int32_t v) { s.WriteBuffer(&v, 4); }
+int32_t GetI32(rtl::Stream& s) {
+  int32_t v = 0;
+  s.ReadBuffer(&v, 4);
+  return v;
+}
+}  // namespace
+
+void TRVLayoutInfo::SaveToStream(rtl::Stream& s, bool IncludeSize, bool OnlyPageInfo) const {
+  const bool aborted = FirstParaAborted != 0 || LastParaAborted != 0;
+  const int32_t length = (OnlyPageInfo ? 0 : 25) + (aborted ? 16 : 0);
+  if (IncludeSize) PutI32(s, length + 8);
+  PutI32(s, OnlyPageInfo ? 1 : 0);
+  PutI32(s, length);
+  if (!OnlyPageInfo) {
+    for (int32_t v : {LeftMargin, RightMargin, TopMargin, BottomMargin, MinTextWidth, MaxTextWidth}) PutI32(s, v);
+    const uint8_t b = BiDiMode;
+    s.WriteBuffer(&b, 1);
+  }
+  if (aborted)
+    for (int32_t v : {FirstParaAborted, LastParaAborted, FirstMarkerListNo, FirstMarkerLevel}) PutI32(s, v);
+}
+
+void TRVLayoutInfo::LoadFromStream(rtl::Stream& s, bool IncludeSize) {
+  if (IncludeSize) GetI32(s);
+  const int32_t kind = GetI32(s);
+  int64_t length = GetI32(s);
+  if (kind == 0) {
+    if (length < 25) Fail(u"Invalid RVF format");
+    for (int32_t* v : {&LeftMargin, &RightMargin, &TopMargin, &BottomMargin, &MinTextWidth, &MaxTextWidth})
+      *v = GetI32(s);
+    uint8_t b = 0;
+    s.ReadBuffer(&b, 1);
+    BiDiMode = b <= rvbdRightToLeft ? static_cast<TRVBiDiMode>(b) : rvbdUnspecified;
+    length -= 25;
+  }
+  if (length >= 16) {
+    for (int32_t* v : {&FirstParaAborted, &LastParaAborted, &FirstMarkerListNo, &FirstMarkerLevel}) *v = GetI32(s);
+    length -= 16;
+  }
+  if (length > 0) s.Seek(length, rtl::SeekOrigin::Current);
+  Loaded = true;
+}
+
+void TRVLayoutInfo::LoadText(const std::string& text) {
+  std::string bytes;
+  if (text.size() % 2 == 0) {
+    bytes.reserve(text.size() / 2);
+    for (size_t i = 0; i < text.size(); i += 2) {
+      const int hi = rtl::HexDigitValue(static_cast<unsigned char>(text[i]));
+      const int lo = rtl::HexDigitValue(static_cast<unsigned char>(text[i + 1]));
+      bytes += static_cast<char>(((hi < 0 ? 0 : hi) << 4) | (lo < 0 ? 0 : lo));
+    }
+  }
+  LoadBinary(bytes);
+}
+
+void TRVLayoutInfo::LoadBinary(const std::string& s) {
+  rtl::MemoryStream m(s);
+  LoadFromStream(m, false);
+}
+
+void TRVLayoutInfo::SaveTextToStream(rtl::Stream& s, bool OnlyPageInfo) const {
+  rtl::MemoryStream m;
+  SaveToStream(m, false, OnlyPageInfo);
+  m.SetPosition(0);
+  const std::string line = rtl::BytesToHex(m.ReadAll()) + "\r\n";
+  s.WriteBytes(line);
+}
 
 // ------------------------------------------------------------------ appending
 
@@ -336,6 +474,8 @@ void TCustomRVData::FreeItem(int ItemNo, bool Clearing) {
 void TCustomRVData::DisposeItem(TCustomRVItemInfo* Item, bool) {
   if (!Item) return;
   FreeCheckpoint(Item->Checkpoint, true, true);
+  if (auto* nt = dynamic_cast<TRVNonTextItemInfo*>(Item); nt && nt->HasThumbnail())
+    GetThumbnailCache()->RemoveThumbnail(nt);
   delete Item;
 }
 

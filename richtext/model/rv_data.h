@@ -42,6 +42,54 @@ constexpr TRVOptions rvoShowPageBreaks = 1u << 0, rvoShowGridLines = 1u << 1, rv
 
 enum TRVItemAction { rviaInserting, rviaInserted, rviaTextModifying, rviaDestroying, rviaMovingToUndoList };
 
+enum TRVLongOperation {
+  rvloRTFRead, rvloRTFWrite, rvloRVFRead, rvloRVFWrite, rvloHTMLRead, rvloHTMLWrite, rvloTextRead, rvloTextWrite,
+  rvloConvertImport, rvloConvertExport, rvloXMLRead, rvloXMLWrite, rvloDocXRead, rvloDocXWrite, rvloOtherRead,
+  rvloOtherWrite
+};
+enum TRVProgressStage { rvpstgStarting, rvpstgRunning, rvpstgEnding };
+
+// The objects that hold a scaled display copy of a picture, oldest first;
+// at most MaxCount of them keep theirs (0: none are made, negative: nothing
+// is recorded). The cache borrows its entries.
+class TRVThumbnailCache {
+ public:
+  int MaxCount = 20;
+  // Each owner gives up its thumbnail through this when it leaves the cache.
+  using FreeThumbnailFn = void (*)(void* Owner);
+  void AddThumbnail(void* Owner, FreeThumbnailFn Free);
+  void RemoveThumbnail(const void* Owner);
+  int Count() const { return static_cast<int>(entries_.size()); }
+  bool Contains(const void* Owner) const;
+
+ private:
+  struct Entry {
+    void* owner;
+    FreeThumbnailFn free;
+  };
+  std::vector<Entry> entries_;
+};
+
+// A document's layout settings in the engine's stream form.
+class TRVLayoutInfo {
+ public:
+  bool Loaded = false;
+  int32_t LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0, MinTextWidth = 0, MaxTextWidth = 0;
+  TRVBiDiMode BiDiMode = rvbdUnspecified;
+  int32_t LastParaAborted = 0, FirstParaAborted = 0;
+  int32_t FirstMarkerListNo = -1, FirstMarkerLevel = 0;
+
+  void SaveToStream(rtl::Stream& Stream, bool IncludeSize, bool OnlyPageInfo) const;
+  // "Invalid RVF format" for a full layout shorter than its 25 bytes; a
+  // short stream raises the stream's read error.
+  void LoadFromStream(rtl::Stream& Stream, bool IncludeSize);
+  // The same form as hexadecimal digits, two a byte.
+  void LoadText(const std::string& s);
+  void LoadBinary(const std::string& s);
+  // One line of upper-case hexadecimal digits and CR LF.
+  void SaveTextToStream(rtl::Stream& Stream, bool OnlyPageInfo) const;
+};
+
 class TCustomRVData {
  public:
   TCustomRVData();
@@ -82,6 +130,21 @@ class TCustomRVData {
   virtual TColor GetColor() { return clNone; }
   virtual TCustomRVData* GetRVData() { return this; }
   virtual TCustomRVData* GetSourceRVData() { return this; }
+  // The absolute root's cache (a root document keeps one).
+  virtual TRVThumbnailCache* GetThumbnailCache();
+  // Progress of long operations, answered by the absolute root.
+  virtual bool IsAssignedOnProgress() { return GetAbsoluteRootData() != this && GetAbsoluteRootData()->IsAssignedOnProgress(); }
+  virtual void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, int PercentDone) {
+    if (GetAbsoluteRootData() != this) GetAbsoluteRootData()->DoProgress(Operation, Stage, PercentDone);
+  }
+  // Progress reported only for more than 1000 steps and a host that wants it.
+  bool SaveProgressInit(int& Progress, int Max, TRVLongOperation Operation);
+  void SaveProgressRun(int& Progress, int Position, int Max, TRVLongOperation Operation);
+  void SaveProgressDone(TRVLongOperation Operation) { DoProgress(Operation, rvpstgEnding, 0); }
+  // The item range a save of the whole document covers; LastItemNo -1 when empty.
+  void GetWholeDocumentBounds(int& FirstItemNo, int& FirstOffs, int& LastItemNo, int& LastOffs) const;
+  // Tells every item it joins RVData (a whole document moved into another).
+  void Inserting(TCustomRVData* RVData, bool Safe);
   // The host's beep; set by whoever owns the document.
   std::function<void()> OnBeep;
 
@@ -227,6 +290,7 @@ class TCustomRVData {
   const TFontInfo* ActualTextStyle(int StyleNo, int ParaNo);
   void CheckItemClass(int ItemNo, bool Ok) const;
 
+  std::unique_ptr<TRVThumbnailCache> thumbnails_;
   std::unique_ptr<TRVItemList> ownItems_;
   TRVItemList* items_;
   bool allowNewPara_ = true;

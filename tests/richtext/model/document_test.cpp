@@ -206,3 +206,73 @@ TEST(Appending, LargeDocumentsAppendInConstantTime) {
   // make it fifteen times.
   EXPECT_LT(rest, 8 * first) << first << " s, then " << rest << " s";
 }
+
+TEST(LayoutInfo, StreamAndHexForms) {
+  TRVLayoutInfo a;
+  a.LeftMargin = 5;
+  a.MaxTextWidth = 600;
+  a.BiDiMode = rvbdRightToLeft;
+  a.FirstParaAborted = 1;
+  a.FirstMarkerListNo = 2;
+  rtl::MemoryStream m;
+  a.SaveToStream(m, true, false);
+  EXPECT_EQ(m.Size(), 4 + 8 + 25 + 16);
+  m.SetPosition(0);
+  TRVLayoutInfo b;
+  b.LoadFromStream(m, true);
+  EXPECT_TRUE(b.Loaded);
+  EXPECT_EQ(b.MaxTextWidth, 600);
+  EXPECT_EQ(b.BiDiMode, rvbdRightToLeft);
+  EXPECT_EQ(b.FirstMarkerListNo, 2);
+
+  rtl::MemoryStream text;
+  a.SaveTextToStream(text, true);  // the page part only
+  text.SetPosition(0);
+  const std::string line = text.ReadAll();
+  ASSERT_GE(line.size(), 2u);
+  EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+  EXPECT_EQ(line.substr(0, 16), "0100000010000000");  // kind 1, length 16
+  TRVLayoutInfo c;
+  c.LoadText(line.substr(0, line.size() - 2));
+  EXPECT_EQ(c.FirstParaAborted, 1);
+  EXPECT_EQ(c.LeftMargin, 0);
+
+  EXPECT_EQ(ErrorOf([&] { c.LoadText("000000001800000000"); }), u"Invalid RVF format");  // kind 0, 24 bytes
+  EXPECT_THROW(c.LoadText("0000000"), rtl::ReadError);  // odd: no bytes at all
+}
+
+TEST(ThumbnailCache, KeepsTheNewestOwners) {
+  TRVThumbnailCache cache;
+  cache.MaxCount = 2;
+  static std::vector<int> freed;
+  freed.clear();
+  int a = 1, b = 2, c = 3;
+  auto release = [](void* owner) { freed.push_back(*static_cast<int*>(owner)); };
+  cache.AddThumbnail(&a, release);
+  cache.AddThumbnail(&b, release);
+  cache.AddThumbnail(&a, release);  // a becomes the newest
+  cache.AddThumbnail(&c, release);  // b, now the oldest, gives up its thumbnail
+  EXPECT_EQ(freed, std::vector<int>{2});
+  EXPECT_TRUE(cache.Contains(&a));
+  EXPECT_TRUE(cache.Contains(&c));
+  cache.RemoveThumbnail(&a);
+  EXPECT_EQ(cache.Count(), 1);
+  cache.MaxCount = -1;
+  cache.AddThumbnail(&b, release);
+  EXPECT_EQ(cache.Count(), 1);
+
+  TestDocument doc;
+  EXPECT_EQ(doc.GetThumbnailCache(), doc.GetThumbnailCache());
+  int progress = 5;
+  EXPECT_FALSE(doc.SaveProgressInit(progress, 5000, rvloTextWrite));  // the host wants no events
+  EXPECT_EQ(progress, 0);
+  doc.wantsProgress = true;
+  EXPECT_FALSE(doc.SaveProgressInit(progress, 1000, rvloTextWrite));
+  EXPECT_TRUE(doc.SaveProgressInit(progress, 1001, rvloTextWrite));
+  doc.SaveProgressRun(progress, 5, 1001, rvloTextWrite);     // still 0 %
+  doc.SaveProgressRun(progress, 501, 1001, rvloTextWrite);   // 50 %
+  doc.SaveProgressRun(progress, 502, 1001, rvloTextWrite);   // 50 % again: nothing
+  doc.SaveProgressDone(rvloTextWrite);
+  using P = std::pair<TRVProgressStage, int>;
+  EXPECT_EQ(doc.progress, (std::vector<P>{{rvpstgStarting, 0}, {rvpstgRunning, 50}, {rvpstgEnding, 0}}));
+}

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "richtext/model/rv_data.h"
@@ -24,7 +25,14 @@ class TestDocument : public TCustomRVData {
   void ItemAction(TRVItemAction a, TCustomRVItemInfo*, std::string&, TCustomRVData*) override {
     actions.push_back(a);
   }
+  bool IsAssignedOnProgress() override { return wantsProgress; }
+  void DoProgress(TRVLongOperation, TRVProgressStage stage, int percent) override {
+    progress.push_back({stage, percent});
+  }
   TRVStyle& Sheet() { return *sheet_; }
+
+  bool wantsProgress = false;
+  std::vector<std::pair<TRVProgressStage, int>> progress;
 
   TRVOptions options = 0;
   TRVFlags flags = FlagBit(rvflRoot);
