@@ -2,6 +2,7 @@
 // class registry, copying, restyling, and the tab and break kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -251,4 +252,67 @@ TEST(TabsAndBreaks, LeaderCopiesEveryLeaderWidth) {
   for (size_t i = 1; i < starts.size(); ++i) EXPECT_EQ(starts[i] - starts[i - 1], t);
   EXPECT_GE(starts.front(), 10 + t);
   EXPECT_LT(starts.front(), 10 + 2 * t);
+}
+
+TEST(TabsAndBreaks, BreakBandOnScreenAndInPrint) {
+  test::TestDocument doc;
+  doc.Sheet().TextStyles()[0].Color = 0;
+  TRVBreakItemInfo br(&doc, 3, rvbsLine, clNone);
+  graphics::Bitmap bmp{120, 60};
+  bmp.Fill(graphics::Color(0xFFFFFF));
+  auto canvas = gdi::BitmapCanvas(bmp);
+  TRVDrawLineInfo dli;
+  int hshift = 0, desc = 0;
+  br.OnDocWidthChange(110, dli, false, *canvas, &doc, nullptr, hshift, desc, false, false, false);
+  ASSERT_EQ(dli.Height, 11);
+  ASSERT_EQ(dli.Width, 100);
+  br.PaintFullWidth(10, 110, 5, *canvas, 0, doc.Sheet(), {0, 0, 120, 60}, &doc, dli, 0, 0, nullptr, false);
+  // Printing maps the colour through the colour mode: red prints gray.
+  br.Color = clRed;
+  TRVScreenAndDevice sad;
+  sad.ppixScreen = sad.ppiyScreen = sad.ppixDevice = sad.ppiyDevice = 96;
+  br.Print(*canvas, 10, 30, 110, false, false, sad, 0, rvcmGrayScale, &doc, dli, 1, false);
+  canvas.reset();
+  auto rows = [&](int x, int y0, int y1) {
+    std::vector<int> r;
+    for (int y = y0; y < y1; ++y)
+      if (bmp.ScanLine(y)[4 * x + 1] < 200) r.push_back(y);
+    return r;
+  };
+  EXPECT_EQ(rows(50, 0, 30), (std::vector<int>{9, 10, 11}));  // three rows centred on the draw item
+  EXPECT_EQ(rows(50, 30, 60), (std::vector<int>{34, 35, 36}));
+  const uint8_t* p = bmp.ScanLine(35) + 4 * 50;
+  EXPECT_EQ(p[0], p[1]);
+  EXPECT_EQ(p[1], p[2]);
+  EXPECT_TRUE(rows(5, 0, 60).empty());  // nothing left of the band
+}
+
+TEST(TabsAndBreaks, EmptyLeaderDrawsOnlyTheArrowOfShownSpecialCharacters) {
+  for (bool shown : {false, true}) {
+    test::TestDocument doc;
+    doc.Sheet().TextStyles()[0].Color = 0;
+    if (shown) doc.options = rvoShowSpecialCharacters;
+    graphics::Bitmap bmp{100, 30};
+    bmp.Fill(graphics::Color(0xFFFFFF));
+    auto canvas = gdi::BitmapCanvas(bmp);
+    TRVTabItemInfo tab(&doc);
+    TRVDrawLineInfo dli(10, 5, 60, 16, 0, true);
+    tab.Paint(10, 5, *canvas, 0, dli, &doc, false);
+    canvas.reset();
+    int left = 100, right = -1;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (bmp.ScanLine(y)[4 * x] < 128) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    if (!shown) {
+      EXPECT_EQ(right, -1);
+    } else {
+      // At most 10 px long, centred in the 60-px tab.
+      EXPECT_GE(left, 10 + 30 - 6);
+      EXPECT_LE(right, 10 + 30 + 6);
+      EXPECT_GE(right - left, 8);
+    }
+  }
 }
