@@ -484,7 +484,7 @@ void TCustomRVData::DeleteItems(int FirstItemNo, int Count) {
   if (FirstItemNo < 0) throw rtl::ListError(rtl::Format(u"List index out of bounds (%d)", FirstItemNo));
   Count = static_cast<int>(std::clamp<int64_t>(Count, 0, int64_t{ItemCount()} - FirstItemNo));
   for (int i = FirstItemNo; i < FirstItemNo + Count; ++i) FreeItem(i, false);
-  for (int i = 0; i < Count; ++i) items_->Delete(FirstItemNo);
+  items_->Delete(FirstItemNo, Count);
 }
 
 void TCustomRVData::DeleteSection(const std::u16string& CpName) {

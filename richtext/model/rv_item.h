@@ -369,6 +369,7 @@ class TRVItemList {
   const std::string& GetItemListText(int Index) const { return (*this)[Index]->ItemText; }
   void AssignItemText(int Index, std::string Text) { (*this)[Index]->ItemText = std::move(Text); }
   void Delete(int Index) { items_.erase(items_.begin() + Index); }
+  void Delete(int Index, int Count) { items_.erase(items_.begin() + Index, items_.begin() + Index + Count); }
   void Clear() { items_.clear(); }
   void Reserve(size_t n) { items_.reserve(n); }
 
