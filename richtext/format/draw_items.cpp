@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "richtext/import/raw_unicode.h"
 #include "richtext/model/rv_item.h"
 
 namespace richtext {
@@ -154,17 +155,14 @@ void TRVDrawLines::DeleteMarked() {
 
 namespace {
 // Characters of a run from its 1-based start, cut at the run's and the
-// text's end; a Unicode item's characters are byte pairs.
+// text's end.
 std::string RunChars(const TRVDrawLineInfo& d, const TRVItemList& items, int start, int64_t length) {
-  if (d.ItemNo < 0 || d.ItemNo >= items.Count()) return {};
+  if (d.ItemNo < 0 || d.ItemNo >= items.Count() || start < 1 || length <= 0) return {};
   const TCustomRVItemInfo& item = *items[d.ItemNo];
-  const int unit = (item.ItemOptions & ItemOpt(rvioUnicode)) ? 2 : 1;
-  const int64_t runEnd = int64_t{d.Offs} + d.Length;  // one past the run, 1-based
   const int64_t first = int64_t{d.Offs} + start - 1;
-  const int64_t last = std::min(runEnd, first + std::max<int64_t>(length, 0));
-  const int64_t chars = static_cast<int64_t>(item.ItemText.size()) / unit;
-  const int64_t from = std::clamp<int64_t>(first - 1, 0, chars), to = std::clamp<int64_t>(last - 1, from, chars);
-  return item.ItemText.substr(size_t(from * unit), size_t((to - from) * unit));
+  const int64_t end = std::min(int64_t{d.Offs} + d.Length, first + length);  // one past the last
+  if (first < 1 || end <= first) return {};
+  return CopyRawText(item.ItemText, size_t(first), size_t(end - first), item.ItemOptions);
 }
 }  // namespace
 

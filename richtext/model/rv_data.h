@@ -152,6 +152,7 @@ class TCustomRVData {
   TRVItemList& Items() { return *items_; }
   const TRVItemList& Items() const { return *items_; }
   int ItemCount() const { return items_->Count(); }
+  int CountItems() const { return ItemCount(); }
   // Throws rtl::ListError for an index outside the list.
   TCustomRVItemInfo* GetItem(int ItemNo) const;
   int GetItemNo(const TCustomRVItemInfo* Item) const { return items_->IndexOfObject(Item); }

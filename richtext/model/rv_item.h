@@ -163,6 +163,7 @@ class TCustomRVItemInfo {
   void SetClearLeft(bool Value);
   bool ClearRight() const { return ItemOptions & ItemOpt(rvioClearRight); }
   void SetClearRight(bool Value);
+  bool TestPageBreakBeforeOption() const { return PageBreakBefore(); }
   bool CanBeBorderStart() const { return !(ItemOptions & (ItemOpt(rvioSameAsPrev) | ItemOpt(rvioBR))); }
   bool ParaStart(bool CountBR) const;
   void AssignParaProperties(const TCustomRVItemInfo& Source);
@@ -198,6 +199,8 @@ class TCustomRVItemInfo {
   virtual bool PartiallySelected() const { return false; }
   virtual void Inserting(TCustomRVData* RVData, std::string& Text, bool Safe);
   virtual void Inserted(TCustomRVData* RVData, int ItemNo);
+  virtual void Hiding() {}
+  virtual void Unhiding(TCustomRVData*) {}
   virtual int16_t GetHypertextCursor(const TRVStyle& RVStyle) const { return RVStyle.JumpCursor; }
   // Sizes the draw item for a document width; HShift and Desc come back.
   virtual void OnDocWidthChange(int DocWidth, TRVDrawLineInfo& dli, bool Printing, gdi::Canvas& Canvas,
