@@ -13,6 +13,8 @@
 namespace richtext {
 
 class TRVItemList;
+class TCustomRVData;
+struct TRVScreenAndDevice;
 
 // A broken invariant of the layout list (a misplaced insert, a layout stream
 // that does not end as written); the message names the unit.
@@ -69,9 +71,16 @@ class TRVDrawLineInfo {
     Height = AHeight;
   }
   // Page splitting belongs to the paginated draw items: these never split.
-  virtual bool InitSplit(bool /*IgnorePageBreaks*/) { return false; }
-  virtual bool CanSplitFirst(int /*Y*/, bool /*FirstOnPage*/) { return false; }
-  virtual bool SplitAt(int /*Y*/, bool /*FirstOnPage*/) { return false; }
+  virtual bool InitSplit(const TRVScreenAndDevice& /*sad*/, bool /*IgnorePageBreaks*/) { return false; }
+  virtual bool CanSplitFirst(int /*Y*/, const TRVScreenAndDevice& /*sad*/, bool /*FirstOnPage*/,
+                             bool /*PageHasFootnotes*/, bool /*FootnotesChangeHeight*/, bool /*IgnorePageBreaks*/) {
+    return false;
+  }
+  virtual bool SplitAt(int /*Y*/, const TRVScreenAndDevice& /*sad*/, bool /*FirstOnPage*/,
+                       std::vector<TCustomRVData*>* /*FootnoteRVDataList*/, int& /*MaxHeight*/,
+                       bool /*FootnotesChangeHeight*/, bool /*IgnorePageBreaks*/) {
+    return false;
+  }
 
   // The type code, then the field block.
   void SaveToStream(rtl::Stream& Stream) const;

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/unicode.h"
 #include "richtext/format/draw_items.h"
 #include "richtext/import/raw_unicode.h"
 #include "richtext/model/list_styles.h"
@@ -173,6 +174,13 @@ void TCustomRVItemInfo::OnDocWidthChange(int, TRVDrawLineInfo&, bool, gdi::Canva
 
 int TCustomRVItemInfo::GetFinalPrintingWidth(gdi::Canvas&, TRVDrawLineInfo& dli, TCustomRVData*, int, int) {
   return dli.GetObjectWidth();
+}
+
+void TCustomRVItemInfo::WriteRVFExtraProps(rtl::Stream& Stream) const {
+  if (Hint.empty()) return;
+  // "%s=%s" in UTF-8, one line.
+  std::string line = std::string(ExtraItemStrPropertyName(rvespHint)) + "=" + rtl::ToUtf8(Hint) + "\r\n";
+  Stream.WriteBytes(line);
 }
 
 void TCustomRVItemInfo::Assign(const TCustomRVItemInfo& Source) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/graphic.h"
 #include "platform/rtl/streams.h"
 #include "richtext/model/engine_error.h"
 #include "richtext/model/rv_style.h"
@@ -212,6 +213,32 @@ class TCustomRVItemInfo {
   virtual void LoadFormattingFromStream(rtl::Stream&) {}
   virtual int GetFinalPrintingWidth(gdi::Canvas& Canvas, TRVDrawLineInfo& dli, TCustomRVData* RVData, int PageNo,
                                     int PageCount);
+  virtual void DrawBackgroundForPrinting(gdi::Canvas&, const gdi::Rect& /*Rect*/, const gdi::Rect& /*FullRect*/,
+                                         TRVColorMode, int /*ItemBackgroundLayer*/, TRVGraphicInterface&,
+                                         bool /*AllowBitmaps*/) {}
+  virtual void AdjustSubitemsDIWidth(int /*PageNo*/, int /*PageCount*/, int /*Part*/, TRVDrawLineInfo*) {}
+  // The sub-document at a point (items that hold sub-documents answer).
+  virtual TCustomRVData* GetSubRVDataAt(int /*X*/, int /*Y*/, bool /*ReturnClosest*/) { return nullptr; }
+  virtual const graphics::Graphic* AsImage() const { return nullptr; }
+  virtual void BeforeLoading(int /*FileFormat*/) {}
+  virtual void AfterLoading(int /*FileFormat*/) {}
+  virtual void StartExport() {}
+  virtual void EndExport() {}
+  virtual void ChooseSubRVData(const TRVStoreSubRVData*) {}
+  virtual void CleanUpChosen() {}
+  virtual void ResetSubCoords() {}
+  virtual void UpdateAnimator(TCustomRVData*) {}
+  virtual void RemoveLinkToAnimator() {}
+  virtual void ClearSoftPageBreaks() {}
+  virtual void BuildJumps(int& /*StartJumpNo*/) {}
+  virtual void Focusing() {}
+  virtual void ClearFocus() {}
+  virtual bool SetExtraCustomProperty(const std::string& /*PropName*/, const std::u16string& /*Value*/) {
+    return false;
+  }
+  // Extra-property lines of the engine's own format: the hint, when there is one.
+  virtual int CountRVFExtraProps() const { return Hint.empty() ? 0 : 1; }
+  virtual void WriteRVFExtraProps(rtl::Stream& Stream) const;
 
   // Copies ParaNo, options and hint; StyleNo only from an item of the very
   // same class.
@@ -270,6 +297,7 @@ class TRVNonTextItemInfo : public TCustomRVItemInfo {
   virtual int GetHeightEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad) const;
   virtual int GetWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad) const;
   virtual bool HasThumbnail() const { return false; }
+  virtual void FreeThumbnail() {}
   void Assign(const TCustomRVItemInfo& Source) override;
   bool SetExtraIntProperty(TRVExtraItemProperty Prop, int Value) override;
   bool GetExtraIntProperty(TRVExtraItemProperty Prop, int& Value) const override;
