@@ -51,6 +51,12 @@ int TCustomRVData::GetActualStyle(const TCustomRVItemInfo& Item) {
   return Item.StyleNo >= 0 ? GetActualStyleEx(Item.StyleNo, Item.ParaNo) : Item.StyleNo;
 }
 
+TRVBiDiMode TCustomRVData::GetParaBiDiMode(int ParaNo) {
+  TRVStyle* s = GetRVStyle();
+  const TRVBiDiMode mode = s ? s->ParaStyles().ItemOrInvalid(ParaNo).BiDiMode : rvbdUnspecified;
+  return mode != rvbdUnspecified ? mode : GetBiDiMode();
+}
+
 bool TCustomRVData::IsParaStart(int ItemNo) const {
   const TCustomRVItemInfo* item = GetItem(ItemNo);
   return !item->SameAsPrev() && !item->BR();

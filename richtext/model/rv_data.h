@@ -162,6 +162,8 @@ class TCustomRVData {
   int GetActualStyleEx(int StyleNo, int ParaNo);
   int GetItemStyle(int ItemNo) { return GetActualStyle(*GetItem(ItemNo)); }
   int GetItemPara(int ItemNo) const { return GetItem(ItemNo)->ParaNo; }
+  // The paragraph style's direction, or the document's when it leaves it open.
+  TRVBiDiMode GetParaBiDiMode(int ParaNo);
   TRVItemOptions GetItemOptions(int ItemNo) const { return GetItem(ItemNo)->ItemOptions; }
   bool IsParaStart(int ItemNo) const;
   bool IsFromNewLine(int ItemNo) const { return !GetItem(ItemNo)->SameAsPrev(); }

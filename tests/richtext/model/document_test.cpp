@@ -55,6 +55,9 @@ TEST(Appending, ParagraphRules) {
   EXPECT_EQ(firstItem, 0);
   EXPECT_EQ(lastItem, 2);
   EXPECT_EQ(lines.actions.size(), 6u);  // inserting and inserted for each
+  lines.Sheet().ParaStyles()[1].BiDiMode = rvbdRightToLeft;
+  EXPECT_EQ(lines.GetParaBiDiMode(1), rvbdRightToLeft);
+  EXPECT_EQ(lines.GetParaBiDiMode(0), lines.GetBiDiMode());
 }
 
 TEST(Appending, TabsSpacesAndCodePages) {
