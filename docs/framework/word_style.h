@@ -25,6 +25,9 @@
 
 namespace framework {
 
+class TgtDocumentMediator;
+class TgtParagraph;
+class TgtRun;
 class TgtStylePropertyUpdater;
 
 class TgtStyle {
@@ -239,10 +242,55 @@ class TgtStylePropertyUpdater {
   void UpdateTableCellProp(TgtTableCellProperties* ATarget, const TgtTableCellProperties* ASource);
   void UpdateTableStyle(TgtTableStyle* ATarget, const TgtTableStyle* ASource);
 
+  // Resolves one paragraph in place: its final paragraph properties, the
+  // final properties and font of each run (field results included) and,
+  // for a list paragraph, a label run put first. Cell, row and table are
+  // null outside a table. Run once per paragraph in reading order: list
+  // numbers count on from the paragraphs resolved before. Resolving again
+  // replaces the label run. Failures are swallowed; the paragraph keeps
+  // what was set before.
+  void ApplyStyleHierarchy(TgtParagraph* AParagraph, TgtDocumentMediator& AMediator, TgtTableCell* ACell,
+                           TgtTableRow* ARow, TgtTable* ATable);
+  // The run's new final properties (owned by the run; those replaced are
+  // freed, and the run's text items that drew with them are moved on), with
+  // a font from the mediator's pool; null for no run.
+  TgtRunProperties* ApplyPropertiesToRun(TgtDocumentMediator& AMediator, const TgtParagraphProperties* AParaProps,
+                                         TgtRun* ARun);
+  // Merges one conditional region of the table style into the paragraph
+  // properties (and its run properties) and, while the cell is unresolved,
+  // into the cell properties under construction; true when it applied.
+  bool UpdateParaPropFromTable(TgtTableRegions ARegion, TgtParagraphProperties* AParaProps,
+                               const TgtTableStyle* ATableStyle, TgtTableCellProperties* ACellProps,
+                               const TgtTableCell* ACell, const TgtTableRowProperties* ARowProps,
+                               const TgtTable* ATable);
+  // The level ALevel of the definition, else of its abstract definition,
+  // else through the abstract definition's linked numbering style; null
+  // when none is found or the links come back to a definition already seen.
+  static TgtNumberLevel* GetNumberLevel(const TgtNumber* ADefinition, int32_t ALevel,
+                                        const TgtDocumentMediator& AMediator);
+  // The label pattern of a level text: each "%" + digits naming a level
+  // above ALevel becomes that level's current number in decimal, the one
+  // naming ALevel becomes the slot "%s", others go; every other "%" is
+  // doubled so that it stays text. FillLabel puts the number into it.
+  std::u16string GetPlaceHolderText(const std::u16string& ALevelText, int32_t ANumId,
+                                    const TgtDocumentMediator& AMediator, const TgtNumber* ADefinition,
+                                    int32_t ALevel);
+  // The pattern with ANumber in its slots and "%%" read as "%".
+  static std::u16string FillLabel(const std::u16string& APattern, const std::u16string& ANumber);
+  // ANumber written as the format says; empty for a number the format
+  // cannot write (letters and Roman numerals stop at 32767).
+  static std::u16string FormatListNumber(TgtNumFmt AFormat, int32_t ANumber);
+
   TgtNumberStateManager& StateManager() { return FStateManager; }
 
  private:
   void UpdateChain(TgtStyle* AConstructed, const TgtStyle* AStyle, std::set<const TgtStyle*>& AVisited);
+  struct ListRef;
+  void ApplyTableStyle(TgtParagraphProperties& P, TgtTableCell* ACell, TgtTableRow* ARow, TgtTable& ATable);
+  ListRef FindList(const TgtParagraphProperties* ADirect, const TgtDocumentMediator& AMediator) const;
+  std::unique_ptr<TgtParagraphProperties> AddLabel(TgtParagraph& AParagraph, TgtDocumentMediator& AMediator,
+                                                   const TgtParagraphProperties& P, int32_t ANumId,
+                                                   int32_t ALevel);
   TgtWordStyles* FWordStyles;
   TgtNumberStateManager FStateManager;
 };
