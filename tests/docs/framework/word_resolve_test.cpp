@@ -185,6 +185,21 @@ TEST(WordResolve, BrokenListDefinitionsLeaveAResolvedParagraphWithoutLabel) {
             nullptr);
 }
 
+TEST(WordResolve, LevelsAreFoundThroughTheLinkedNumberingStyle) {
+  WordListModel model;
+  // List 96's abstract definition has no levels but links a numbering style
+  // that names list 9, whose abstract definition has level 0.
+  WordListModel::AddLevel(model.AddList(9, 90), 0, nfLowerLetter, u"(%1)");
+  TgtStyle& linked = model.AddStyle(u"ListNum", u"", 9, stNumbering);
+  model.AddList(96, 95).SetLinkedStyle(&linked);
+  const TgtNumberLevel* level =
+      TgtStylePropertyUpdater::GetNumberLevel(model.mediator.ConcreteNumbers()[96].get(), 0, model.mediator);
+  EXPECT_EQ(level, model.mediator.AbstractNumbers()[90]->GetNumberingLevel(0));
+  auto p = Paragraph(u"text", 96, 0);
+  model.Resolve(*p);
+  EXPECT_EQ(LabelOf(*p), u"(a)");
+}
+
 TEST(WordResolve, RunsTakeParagraphStyleThenCharacterStyleThenDirectFormatting) {
   WordListModel model;
   auto p = Paragraph(u"plain", -1, -1, u"Heading1");
