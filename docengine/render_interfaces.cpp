@@ -32,6 +32,17 @@ void SetPagedMetafileSourceFactory(TgtPagedMetafileSourceFactory factory) {
   SourceFactory() = std::move(factory);
 }
 
+int TgtPagedMetafileSource::StreamPagedMetaFiles(int width, int height,
+                                                 const std::function<void(const graphics::Metafile&)>& onPage) {
+  std::unique_ptr<TgtMetafileList> pages = MakePagedMetaFiles(width, height);
+  if (!pages) return 0;
+  for (auto& page : *pages) {
+    onPage(*page);
+    page.reset();
+  }
+  return static_cast<int>(pages->size());
+}
+
 // --- the common part
 // -----------------------------------------------------------------------
 
@@ -125,20 +136,21 @@ void TgtHtmlViewInterface::RenderDocument(TgtPagedMetafileSource& viewer) {
     viewer.SetDefBackground(0xFFFFFF);
     const int height =
         Round(page.Height() - (page.TopMargin() + page.BottomMargin() + page.HeaderHeight() + page.FooterHeight()));
-    std::unique_ptr<TgtMetafileList> pages = viewer.MakePagedMetaFiles(formatWidth, height);
-    // An empty list is no document either: ending one here would end the
-    // caller's.
-    if (!pages || pages->empty()) return;
-    for (size_t i = 0; i < pages->size(); ++i) {
-      const graphics::Metafile& metafile = *(*pages)[i];
+    // Each page goes to the engine as it is made: the document's pages are
+    // never all in memory at once.
+    int played = 0;
+    viewer.StreamPagedMetaFiles(formatWidth, height, [&](const graphics::Metafile& metafile) {
       if (FAutoSizePage && formatWidth > Round(page.Width() - page.LeftMargin() - page.RightMargin()))
         page.SetWidth(metafile.Width() + page.LeftMargin() + page.RightMargin());
-      if (i == 0)
+      if (played++ == 0)
         BeginRendering();
       else
         engine.NewPage();
       engine.PlayMetafile(metafile);
-    }
+    });
+    // No pages is no document either: ending one here would end the
+    // caller's.
+    if (played == 0) return;
     EndRendering();
   });
 }

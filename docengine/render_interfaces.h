@@ -38,6 +38,12 @@ class TgtPagedMetafileSource {
   // One metafile per page of width x height pixels; null when the viewer is
   // busy or holds no document.
   virtual std::unique_ptr<TgtMetafileList> MakePagedMetaFiles(int width, int height) = 0;
+  // The same pages handed to onPage one at a time, each freed when the call
+  // returns, so that a long document never holds all its pages; the number
+  // of pages handed over, 0 when busy or empty. An error stops the pages
+  // where it happens. The default makes the list and hands it over.
+  virtual int StreamPagedMetaFiles(int width, int height,
+                                   const std::function<void(const graphics::Metafile& page)>& onPage);
 };
 
 using TgtPagedMetafileSourceFactory = std::function<std::unique_ptr<TgtPagedMetafileSource>()>;

@@ -356,18 +356,34 @@ docengine::TSize RARIDAzuvav::FullDisplaySize(int formatWidth) {
 }
 
 std::unique_ptr<docengine::TgtMetafileList> RARIDAzuvav::MakePagedMetaFiles(int width, int height) {
-  if (FProcessing || FSectionList->Items.empty()) return nullptr;
+  auto result = std::make_unique<docengine::TgtMetafileList>();
+  if (!MakePages(width, height, [&](std::unique_ptr<graphics::Metafile> page) { result->push_back(std::move(page)); }))
+    return nullptr;
+  return result;
+}
+
+int RARIDAzuvav::StreamPagedMetaFiles(int width, int height,
+                                      const std::function<void(const graphics::Metafile&)>& onPage) {
+  int count = 0;
+  MakePages(width, height, [&](std::unique_ptr<graphics::Metafile> page) {
+    ++count;
+    onPage(*page);
+  });
+  return count;
+}
+
+bool RARIDAzuvav::MakePages(int width, int height,
+                            const std::function<void(std::unique_ptr<graphics::Metafile>)>& onPage) {
+  if (FProcessing || FSectionList->Items.empty()) return false;
   width = std::clamp(width, 1, kMaxPageWidth);
   height = std::max(height, 1);
   TSectionList copy(*FSectionList);
   copy.NoOutput = false;
   copy.Printing = true;
-  auto result = std::make_unique<docengine::TgtMetafileList>();
-  int pageTop = 0, lastPageTop = 0, docHeight = 0;
+  int pageTop = 0, lastPageTop = 0, docHeight = 0, pages = 0;
   const gdi::Rect pageRect{0, 0, width, height};
   for (;;) {
-    if (static_cast<int>(result->size()) >= kMaxPages)
-      throw EExcessiveSizeError(u"The document needs more than 10,000 pages");
+    if (pages >= kMaxPages) throw EExcessiveSizeError(u"The document needs more than 10,000 pages");
     auto metafile = std::make_unique<graphics::Metafile>();
     metafile->SetWidth(width);
     metafile->SetHeight(height);
@@ -376,7 +392,8 @@ std::unique_ptr<docengine::TgtMetafileList> RARIDAzuvav::MakePagedMetaFiles(int 
       if (pageTop == 0) {
         int scroll = 0, curs = 0;
         docHeight = copy.DoLogic(canvas, 0, width, height, 0, scroll, curs);
-        // Every page ends at most one page height below its start.
+        // Every page ends at most one page height below its start. Checked
+        // before the first page is handed over, so nothing is written.
         if (static_cast<long long>(docHeight) > static_cast<long long>(kMaxPages) * height)
           throw EExcessiveSizeError(u"The document needs more than 10,000 pages");
       }
@@ -389,14 +406,15 @@ std::unique_ptr<docengine::TgtMetafileList> RARIDAzuvav::MakePagedMetaFiles(int 
       FillBand(canvas, {0, copy.PageBottom - pageTop, width + 1, height + 1}, copy.BackGround);
       canvas.Finish();
     }
-    result->push_back(std::move(metafile));
+    onPage(std::move(metafile));
+    ++pages;
     pageTop = copy.PageBottom;
     ++copy.LinkPage;
     host_->ProcessPendingMessages();
     if (pageTop >= docHeight || pageTop <= lastPageTop) break;
     lastPageTop = pageTop;
   }
-  return result;
+  return true;
 }
 
 std::unique_ptr<graphics::Metafile> RARIDAzuvav::MakeMetaFile(int yTop, int formatWidth, int width, int height) {

@@ -85,6 +85,10 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   docengine::TSize FullDisplaySize(int formatWidth) override;
   void SetDefBackground(graphics::Color color) override;
   std::unique_ptr<docengine::TgtMetafileList> MakePagedMetaFiles(int width, int height) override;
+  // The pages of MakePagedMetaFiles, each handed over as soon as it is
+  // recorded and freed after.
+  int StreamPagedMetaFiles(int width, int height,
+                           const std::function<void(const graphics::Metafile&)>& onPage) override;
   std::unique_ptr<graphics::Metafile> MakeMetaFile(int yTop, int formatWidth, int width, int height);
   std::unique_ptr<graphics::Bitmap> MakeBitmap(int yTop, int formatWidth, int width, int height);
 
@@ -142,6 +146,9 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   void ReportLayoutError(const std::u16string& message) override;
   void BackgroundChanged() override {}
   std::u16string ReadSourceFile(const std::u16string& fileName, bool html);
+  // Lays a copy of the document out once and records its pages in order;
+  // false when busy or empty.
+  bool MakePages(int width, int height, const std::function<void(std::unique_ptr<graphics::Metafile>)>& onPage);
 
   std::shared_ptr<ViewerHost> host_;
   std::unique_ptr<TSectionList> FSectionList;

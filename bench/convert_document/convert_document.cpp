@@ -87,6 +87,9 @@ std::vector<std::u16string> ConvertHtmlText(const std::string& file, const fs::p
   {
     pdfwriter::TgtPDFEngine engine;
     engine.SetFileName(rtl::FromUtf8(out.string()));
+    // Each page is written and freed as the next begins: the viewer hands
+    // its pages over one at a time, so the whole road holds one page.
+    engine.Preferences().SetProcessAfterEachPage(true);
     docengine::TgtHtmlViewInterface render;
     render.SetEngine(&engine);
     render.RenderDocument(viewer);

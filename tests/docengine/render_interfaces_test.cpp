@@ -152,6 +152,49 @@ TEST(HtmlViewInterface, ViewerErrorPassesOnWithoutADocument) {
   EXPECT_FALSE(run.engine.IsDocumentStarted());
 }
 
+// A viewer that hands its pages over one at a time, and may fail part way.
+class StreamingViewer : public TestViewer {
+ public:
+  int failAt = -1;
+  std::shared_ptr<Lines> played;
+  std::vector<size_t> playedWhenMade;
+  int StreamPagedMetaFiles(int width, int height,
+                           const std::function<void(const graphics::Metafile&)>& onPage) override {
+    for (int i = 0; i < pages; ++i) {
+      if (i == failAt) throw rtl::Exception(std::u16string(u"viewer failed"));
+      playedWhenMade.push_back(played->size());
+      onPage(*RecordedPage(width, height));
+    }
+    return pages;
+  }
+};
+
+TEST(HtmlViewInterface, StreamedPagesReachTheEngineAsTheyAreMade) {
+  HtmlRun run;
+  StreamingViewer viewer;
+  viewer.pages = 3;
+  viewer.played = run.played;
+  run.html.RenderDocument(viewer);
+  // Each page was played before the next one was made.
+  EXPECT_EQ(viewer.playedWhenMade, (std::vector<size_t>{0, 1, 2}));
+  EXPECT_EQ(*run.played, (Lines{"p1 w800", "p2 w800", "p3 w800"}));
+  EXPECT_EQ(run.engine.Lines("FinishDocument").size(), 1u);
+}
+
+TEST(HtmlViewInterface, AStreamFailingPartWayAbandonsTheDocument) {
+  HtmlRun run;
+  StreamingViewer viewer;
+  viewer.pages = 3;
+  viewer.failAt = 2;
+  viewer.played = run.played;
+  EXPECT_THROW(run.html.RenderDocument(viewer), rtl::Exception);
+  EXPECT_EQ(run.played->size(), 2u);
+  EXPECT_FALSE(run.engine.IsDocumentStarted());
+  EXPECT_EQ(run.engine.EngineStatus(), esError);
+  EXPECT_TRUE(run.engine.Lines("FinishDocument").empty());
+  EXPECT_FALSE(run.html.DocStarted());
+}
+
 TEST(HtmlViewInterface, FileWithoutAViewerLibraryIsAClearError) {
   HtmlRun run;
   try {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "docengine/render_interfaces.h"
 #include "html/viewer.h"
@@ -122,6 +123,29 @@ TEST(HtmlViewer, AClearedViewerGivesNoPagesAndTheRenderBeginsNoDocument) {
   render.SetEngine(&engine);
   render.RenderDocument(viewer);
   EXPECT_TRUE(engine.Lines("StartDocument").empty());
+}
+
+TEST(HtmlViewer, StreamedPagesAreTheListsPagesOneAtATime) {
+  RARIDAzuvav viewer;
+  viewer.LoadTextFromString(Lines(300));
+  const auto list = viewer.MakePagedMetaFiles(794, 1123);
+  ASSERT_TRUE(list);
+  ASSERT_GT(list->size(), 2u);
+  size_t n = 0;
+  const int count = viewer.StreamPagedMetaFiles(794, 1123, [&](const graphics::Metafile& page) {
+    ASSERT_LT(n, list->size());
+    EXPECT_EQ(page.EnhancedData(), (*list)[n]->EnhancedData()) << n;
+    ++n;
+  });
+  EXPECT_EQ(count, static_cast<int>(list->size()));
+  EXPECT_EQ(n, list->size());
+  // Too many pages: refused before the first is handed over.
+  RARIDAzuvav tall;
+  tall.LoadTextFromString(Lines(700));
+  EXPECT_THROW(tall.StreamPagedMetaFiles(400, 1, [&](const graphics::Metafile&) { ADD_FAILURE(); }),
+               html::EExcessiveSizeError);
+  viewer.Clear();
+  EXPECT_EQ(viewer.StreamPagedMetaFiles(794, 1123, [&](const graphics::Metafile&) { ADD_FAILURE(); }), 0);
 }
 
 TEST(HtmlViewer, MetafileHeightIsLimitedTo4000) {
