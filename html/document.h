@@ -140,6 +140,40 @@ class TFontList {
   std::vector<std::unique_ptr<TFontObj>> Items;
 };
 
+// What copies of a section share: the text, its break classes and font runs
+// are written only while the section fills and only read after, so the
+// section-list copies made for measuring and paging use the original's data
+// instead of holding the document's text a second time. Edit() first makes
+// the value the section's own when it is shared.
+template <class T>
+class TShared {
+ public:
+  TShared() : p_(std::make_shared<T>()) {}
+  const T& operator*() const { return *p_; }
+  const T* operator->() const { return p_.get(); }
+  T& Edit() {
+    if (p_.use_count() > 1) p_ = std::make_shared<T>(*p_);
+    return *p_;
+  }
+
+ private:
+  std::shared_ptr<T> p_;
+};
+
+// A shared string, read as a string.
+template <class S>
+class TSharedString : public TShared<S> {
+ public:
+  using Char = typename S::value_type;
+  Char operator[](size_t i) const { return (**this)[i]; }
+  size_t size() const { return (**this).size(); }
+  bool empty() const { return (**this).empty(); }
+  const Char* data() const { return (**this).data(); }
+  Char back() const { return (**this).back(); }
+  S substr(size_t pos, size_t n = S::npos) const { return (**this).substr(pos, n); }
+  size_t find(Char c, size_t pos = 0) const { return (**this).find(c, pos); }
+};
+
 struct LineRec {
   int Start = 0;  // index of the line's first character in the section's text
   int SpaceBefore = 0, SpaceAfter = 0, LineHt = 0, LineImgHt = 0, Ln = 0, Descent = 0, LineIndent = 0;
@@ -161,7 +195,7 @@ class TSection : public TSectionBase {
   void ChangeFont(TProperties& prop);
   // A break is allowed after the last character so far, without a hyphen.
   void AddOpBrk() {
-    if (!Brk.empty()) Brk.back() = 'a';
+    if (!Brk.empty()) Brk.Edit().back() = 'a';
   }
   virtual void ProcessText(int tagIndex);
   void Finish();
@@ -176,10 +210,10 @@ class TSection : public TSectionBase {
   int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
 
   int SectionNumber = 0, ThisCycle = 0;
-  std::u16string BuffS;
-  std::string Brk;  // one break class a position: y, n, a or s
+  TSharedString<std::u16string> BuffS;
+  TSharedString<std::string> Brk;  // one break class a position: y, n, a or s
   std::vector<int32_t> XP;
-  TFontList Fonts;
+  TShared<TFontList> Fonts;
   struct IndexObj {
     int Pos, Index;
   };

@@ -80,7 +80,7 @@ TSection::TSection(TSectionList* master, TProperties& prop, TCellBasic*, bool fi
   auto font = std::make_unique<TFontObj>(prop.GetSharedFont(), 0);
   font->Title = prop.PropTitle;
   LineHeight = prop.GetLineHeight(font->tmHeight);
-  Fonts.Items.push_back(std::move(font));
+  Fonts.Edit().Items.push_back(std::move(font));
   if (firstItem) {
     bool percent = false;
     FirstLineIndent = prop.GetTextIndent(percent);
@@ -115,36 +115,37 @@ std::unique_ptr<TSectionBase> TSection::CreateCopy(TSectionList* master) const {
 
 void TSection::AddTokenObj(const TokenObj& t, bool noBreak) {
   if (t.Leng() == 0) return;
-  BuffS += t.C;
+  BuffS.Edit() += t.C;
   XP.insert(XP.end(), t.I.begin(), t.I.end());
-  Brk.append(static_cast<size_t>(t.Leng()), noBreak || IsPreformatted() ? u'n' : u'y');
+  Brk.Edit().append(static_cast<size_t>(t.Leng()), noBreak || IsPreformatted() ? u'n' : u'y');
 }
 
 void TSection::ChangeFont(TProperties& prop) {
   const int at = static_cast<int>(BuffS.size());
   auto font = prop.GetSharedFont();
-  if (!Fonts.Items.empty() && Fonts.Items.back()->Pos == at) {
-    Fonts.Items.back()->ReplaceFont(std::move(font));
-    Fonts.Items.back()->Title = prop.PropTitle;
+  TFontList& fonts = Fonts.Edit();
+  if (!fonts.Items.empty() && fonts.Items.back()->Pos == at) {
+    fonts.Items.back()->ReplaceFont(std::move(font));
+    fonts.Items.back()->Title = prop.PropTitle;
   } else {
     auto run = std::make_unique<TFontObj>(std::move(font), at);
     run->Title = prop.PropTitle;
-    Fonts.Items.push_back(std::move(run));
+    fonts.Items.push_back(std::move(run));
   }
 }
 
 void TSection::DeleteChar(int i) {
-  BuffS.erase(static_cast<size_t>(i), 1);
-  Brk.erase(static_cast<size_t>(i), 1);
+  BuffS.Edit().erase(static_cast<size_t>(i), 1);
+  Brk.Edit().erase(static_cast<size_t>(i), 1);
   if (static_cast<size_t>(i) < XP.size()) XP.erase(XP.begin() + i);
-  Fonts.Decrement(i);
+  Fonts.Edit().Decrement(i);
 }
 
 void TSection::ProcessText(int tagIndex) {
   while (!BuffS.empty() && BuffS[0] == u' ') DeleteChar(0);
   for (int i = static_cast<int>(BuffS.size()) - 1; i >= 0; --i)
     if (BuffS[static_cast<size_t>(i)] == 0xAD) {
-      if (i > 0 && Brk[static_cast<size_t>(i) - 1] != u'n') Brk[static_cast<size_t>(i) - 1] = u's';
+      if (i > 0 && Brk[static_cast<size_t>(i) - 1] != u'n') Brk.Edit()[static_cast<size_t>(i) - 1] = u's';
       DeleteChar(i);
     }
   for (int i = static_cast<int>(BuffS.size()) - 2; i >= 0; --i)
@@ -158,12 +159,12 @@ void TSection::ProcessText(int tagIndex) {
   }
   if (BuffS.size() > 1 && BuffS.back() == BrkCh) DeleteChar(static_cast<int>(BuffS.size()) - 1);
   if (BuffS.size() > 1 && BuffS.back() == u' ') DeleteChar(static_cast<int>(BuffS.size()) - 1);
-  if (!BuffS.empty() && BuffS != std::u16string(1, BrkCh) && BuffS.back() != u' ') {
+  if (!BuffS.empty() && *BuffS != std::u16string(1, BrkCh) && BuffS.back() != u' ') {
     const int old = static_cast<int>(BuffS.size());
-    BuffS.push_back(u' ');
-    Brk.push_back(u'y');
+    BuffS.Edit().push_back(u' ');
+    Brk.Edit().push_back(u'y');
     XP.push_back(tagIndex);
-    if (Fonts.Items.back()->Pos == old) Fonts.Items.back()->Pos = old + 1;
+    if (Fonts->Items.back()->Pos == old) Fonts.Edit().Items.back()->Pos = old + 1;
   }
   Finish();
 }
@@ -172,7 +173,7 @@ void TSection::Finish() {
   filling_ = false;
   Len = static_cast<int>(BuffS.size());
   if (Len > 0) {
-    Brk.push_back(u'y');
+    Brk.Edit().push_back(u'y');
     for (int i = 0; i < Len && static_cast<size_t>(i) < XP.size(); ++i)
       if (i == 0 || XP[static_cast<size_t>(i)] != XP[static_cast<size_t>(i) - 1] + 1)
         SIndexList.push_back({i, XP[static_cast<size_t>(i)]});
@@ -186,9 +187,9 @@ void TPreFormated::ProcessText(int) {
   // An empty line stays empty: it is laid out as one line of its font.
   if (!BuffS.empty()) {
     const int old = static_cast<int>(BuffS.size());
-    if (Fonts.Items.back()->Pos == old) Fonts.Items.back()->Pos = old + 1;
-    BuffS.push_back(u' ');
-    Brk.push_back(u'n');
+    if (Fonts->Items.back()->Pos == old) Fonts.Edit().Items.back()->Pos = old + 1;
+    BuffS.Edit().push_back(u' ');
+    Brk.Edit().push_back(u'n');
     XP.push_back(XP.empty() ? 0 : XP.back() + 1);
   }
   Finish();
@@ -208,8 +209,8 @@ int TSection::FindTextWidth(gdi::Canvas& canvas, int start, int n, bool removeSp
   long long width = 0;
   while (n > 0) {
     int oHang;
-    const TMyFont* font = Fonts.GetFontAt(start, oHang);
-    const int run = std::max(1, std::min(n, Fonts.GetFontCountAt(start, Len)));
+    const TMyFont* font = Fonts->GetFontAt(start, oHang);
+    const int run = std::max(1, std::min(n, Fonts->GetFontCountAt(start, Len)));
     canvas.SetFont(*font);
     width += MeasureTextWidth(canvas, BuffS.data() + start, run) + oHang;
     start += run;
@@ -233,15 +234,15 @@ int TSection::FindCountThatFits1(gdi::Canvas& canvas, int start, int max, int x,
   int width = iMgr.RightSide(y) - iMgr.LeftIndent(y);
   if (start == 0) width += FirstLineIndent;
   (void)x;
-  if (start == 0 && !Fonts.Items.empty() &&
-      static_cast<long long>(width) >= static_cast<long long>(count) * Fonts.Items.front()->tmMaxCharWidth &&
-      Fonts.Items.size() == 1)
+  if (start == 0 && !Fonts->Items.empty() &&
+      static_cast<long long>(width) >= static_cast<long long>(count) * Fonts->Items.front()->tmMaxCharWidth &&
+      Fonts->Items.size() == 1)
     return brFound ? count + 1 : count;
   int fitted = 0, p = start, left = count;
   while (left > 0) {
     int oHang;
-    const TMyFont* font = Fonts.GetFontAt(p, oHang);
-    const int run = std::min(left, Fonts.GetFontCountAt(p, Len));
+    const TMyFont* font = Fonts->GetFontAt(p, oHang);
+    const int run = std::min(left, Fonts->GetFontCountAt(p, Len));
     canvas.SetFont(*font);
     int extent = 0;
     int fit = FitTextCount(canvas, BuffS.data() + p, run, width, extent);
@@ -335,10 +336,10 @@ void TSection::FinishLine(gdi::Canvas& canvas, int start, int n, int x, int& y, 
   if (hasText) {
     for (int p = start; p < start + n;) {
       int index;
-      TFontObj* f = Fonts.GetFontObjAt(p, index);
+      TFontObj* f = Fonts->GetFontObjAt(p, index);
       lr.LineHt = std::max(lr.LineHt, f->FontHeight);
       lr.Descent = std::max(lr.Descent, f->Descent);
-      p += std::max(1, Fonts.GetFontCountAt(p, Len));
+      p += std::max(1, Fonts->GetFontCountAt(p, Len));
     }
   }
   int sb = 0, sa = 0;
@@ -482,7 +483,7 @@ int TSection::DrawLogic(gdi::Canvas& canvas, int x, int y, int, int, int aWidth,
 int TPreFormated::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight,
                             int blHt, IndentManager& iMgr, int& maxWidth, int& curs) {
   if (Len == 0) {
-    const int h = Fonts.Items.empty() ? 0 : Fonts.Items.front()->FontHeight;
+    const int h = Fonts->Items.empty() ? 0 : Fonts->Items.front()->FontHeight;
     StartCurs = curs;
     Lines.clear();
     ContentTop = DrawTop = YDraw = y;
@@ -522,8 +523,8 @@ void TSection::DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManag
   const int clipRight = x + std::max(0, iMgr.ClipWidth);
   for (int p = line.Start; p < line.Start + n;) {
     int index;
-    TFontObj* f = Fonts.GetFontObjAt(p, index);
-    int run = std::min(line.Start + n - p, std::max(1, Fonts.GetFontCountAt(p, Len)));
+    TFontObj* f = Fonts->GetFontObjAt(p, index);
+    int run = std::min(line.Start + n - p, std::max(1, Fonts->GetFontCountAt(p, Len)));
     TMyFont font = *f->TheFont;
     if (list.Printing && !list.PrintTableBackground && (font.GetColor() & 0xE0E0) == 0xE0E0 && font.GetColor() >= 0)
       font.SetColor(0xA0A0A0);

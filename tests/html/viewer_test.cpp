@@ -148,6 +148,32 @@ TEST(HtmlViewer, StreamedPagesAreTheListsPagesOneAtATime) {
   EXPECT_EQ(viewer.StreamPagedMetaFiles(794, 1123, [&](const graphics::Metafile&) { ADD_FAILURE(); }), 0);
 }
 
+// The copies laid out for measuring and paging read the document's text
+// where it is, and a change to one of them leaves the original as it was.
+TEST(HtmlViewer, LayoutCopiesShareTheTextUntilOneChanges) {
+  RARIDAzuvav viewer;
+  viewer.LoadTextFromString(Lines(3));
+  std::vector<const html::TSection*> sections;
+  std::function<void(const html::TCellBasic&)> collect = [&](const html::TCellBasic& cell) {
+    for (const auto& item : cell.Items)
+      if (const auto* block = dynamic_cast<const html::TBlock*>(item.get())) collect(*block->MyCell);
+      else if (const auto* section = dynamic_cast<const html::TSection*>(item.get())) sections.push_back(section);
+  };
+  collect(viewer.SectionList());
+  const size_t originals = sections.size();
+  ASSERT_GE(originals, 3u);
+  html::TSectionList copy(viewer.SectionList());
+  collect(copy);
+  ASSERT_EQ(sections.size(), 2 * originals);
+  auto* copied = const_cast<html::TSection*>(sections[originals]);
+  EXPECT_EQ(copied->BuffS.data(), sections[0]->BuffS.data());
+  EXPECT_EQ(&*copied->Fonts, &*sections[0]->Fonts);
+  const std::string brk = *sections[0]->Brk;
+  copied->AddOpBrk();
+  EXPECT_EQ(copied->Brk.back(), 'a');
+  EXPECT_EQ(*sections[0]->Brk, brk);
+}
+
 TEST(HtmlViewer, MetafileHeightIsLimitedTo4000) {
   RARIDAzuvav viewer;
   viewer.LoadTextFromString(Lines(20));
