@@ -160,25 +160,19 @@ class TShared {
   std::shared_ptr<T> p_;
 };
 
-// A shared string, read as a string.
-template <class S>
-class TSharedString : public TShared<S> {
- public:
-  using Char = typename S::value_type;
-  Char operator[](size_t i) const { return (**this)[i]; }
-  size_t size() const { return (**this).size(); }
-  bool empty() const { return (**this).empty(); }
-  const Char* data() const { return (**this).data(); }
-  Char back() const { return (**this).back(); }
-  S substr(size_t pos, size_t n = S::npos) const { return (**this).substr(pos, n); }
-  size_t find(Char c, size_t pos = 0) const { return (**this).find(c, pos); }
-};
-
 struct LineRec {
   int Start = 0;  // index of the line's first character in the section's text
   int SpaceBefore = 0, SpaceAfter = 0, LineHt = 0, LineImgHt = 0, Ln = 0, Descent = 0, LineIndent = 0;
   int DrawXX = 0, DrawWidth = 0, DrawY = 0, Spaces = 0, Extra = 0;
   bool Shy = false;
+};
+
+// A section's characters, the break class of each position (y, n, a or s)
+// and its font runs.
+struct TSectionText {
+  std::u16string BuffS;
+  std::string Brk;
+  TFontList Fonts;
 };
 
 // Placeholder characters of the text buffer.
@@ -195,7 +189,7 @@ class TSection : public TSectionBase {
   void ChangeFont(TProperties& prop);
   // A break is allowed after the last character so far, without a hyphen.
   void AddOpBrk() {
-    if (!Brk.empty()) Brk.Edit().back() = 'a';
+    if (!Text->Brk.empty()) Text.Edit().Brk.back() = 'a';
   }
   virtual void ProcessText(int tagIndex);
   void Finish();
@@ -210,10 +204,8 @@ class TSection : public TSectionBase {
   int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
 
   int SectionNumber = 0, ThisCycle = 0;
-  TSharedString<std::u16string> BuffS;
-  TSharedString<std::string> Brk;  // one break class a position: y, n, a or s
+  TShared<TSectionText> Text;
   std::vector<int32_t> XP;
-  TShared<TFontList> Fonts;
   struct IndexObj {
     int Pos, Index;
   };

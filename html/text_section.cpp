@@ -80,7 +80,7 @@ TSection::TSection(TSectionList* master, TProperties& prop, TCellBasic*, bool fi
   auto font = std::make_unique<TFontObj>(prop.GetSharedFont(), 0);
   font->Title = prop.PropTitle;
   LineHeight = prop.GetLineHeight(font->tmHeight);
-  Fonts.Edit().Items.push_back(std::move(font));
+  Text.Edit().Fonts.Items.push_back(std::move(font));
   if (firstItem) {
     bool percent = false;
     FirstLineIndent = prop.GetTextIndent(percent);
@@ -95,9 +95,7 @@ TSection::TSection(TSectionList* master, TProperties& prop, TCellBasic*, bool fi
 
 TSection::TSection(TSectionList* master, const TSection& t)
     : TSectionBase(master, t),
-      BuffS(t.BuffS),
-      Brk(t.Brk),
-      Fonts(t.Fonts),
+      Text(t.Text),
       Justify(t.Justify),
       ClearAttr(t.ClearAttr),
       LineHeight(t.LineHeight),
@@ -107,6 +105,13 @@ TSection::TSection(TSectionList* master, const TSection& t)
       filling_(false) {
   Len = t.Len;
   SectionNumber = t.SectionNumber;
+  // The widths depend only on the shared text and fonts (measured on the
+  // same canvas kind), unless a percentage indent ties them to the layout
+  // width: the copy need not measure the whole text again.
+  if (FLPercent == 0) {
+    StoredMin = t.StoredMin;
+    StoredMax = t.StoredMax;
+  }
 }
 
 std::unique_ptr<TSectionBase> TSection::CreateCopy(TSectionList* master) const {
@@ -115,15 +120,22 @@ std::unique_ptr<TSectionBase> TSection::CreateCopy(TSectionList* master) const {
 
 void TSection::AddTokenObj(const TokenObj& t, bool noBreak) {
   if (t.Leng() == 0) return;
-  BuffS.Edit() += t.C;
+  // Most sections are one token: room for the space ProcessText adds and
+  // the break class Finish adds keeps them at their size, where growing by
+  // doubling would leave half of every line's buffer empty.
+  if (Text->BuffS.empty()) {
+    Text.Edit().BuffS.reserve(static_cast<size_t>(t.Leng()) + 1);
+    Text.Edit().Brk.reserve(static_cast<size_t>(t.Leng()) + 2);
+  }
+  Text.Edit().BuffS += t.C;
   XP.insert(XP.end(), t.I.begin(), t.I.end());
-  Brk.Edit().append(static_cast<size_t>(t.Leng()), noBreak || IsPreformatted() ? u'n' : u'y');
+  Text.Edit().Brk.append(static_cast<size_t>(t.Leng()), noBreak || IsPreformatted() ? u'n' : u'y');
 }
 
 void TSection::ChangeFont(TProperties& prop) {
-  const int at = static_cast<int>(BuffS.size());
+  const int at = static_cast<int>(Text->BuffS.size());
   auto font = prop.GetSharedFont();
-  TFontList& fonts = Fonts.Edit();
+  TFontList& fonts = Text.Edit().Fonts;
   if (!fonts.Items.empty() && fonts.Items.back()->Pos == at) {
     fonts.Items.back()->ReplaceFont(std::move(font));
     fonts.Items.back()->Title = prop.PropTitle;
@@ -135,45 +147,45 @@ void TSection::ChangeFont(TProperties& prop) {
 }
 
 void TSection::DeleteChar(int i) {
-  BuffS.Edit().erase(static_cast<size_t>(i), 1);
-  Brk.Edit().erase(static_cast<size_t>(i), 1);
+  Text.Edit().BuffS.erase(static_cast<size_t>(i), 1);
+  Text.Edit().Brk.erase(static_cast<size_t>(i), 1);
   if (static_cast<size_t>(i) < XP.size()) XP.erase(XP.begin() + i);
-  Fonts.Edit().Decrement(i);
+  Text.Edit().Fonts.Decrement(i);
 }
 
 void TSection::ProcessText(int tagIndex) {
-  while (!BuffS.empty() && BuffS[0] == u' ') DeleteChar(0);
-  for (int i = static_cast<int>(BuffS.size()) - 1; i >= 0; --i)
-    if (BuffS[static_cast<size_t>(i)] == 0xAD) {
-      if (i > 0 && Brk[static_cast<size_t>(i) - 1] != u'n') Brk.Edit()[static_cast<size_t>(i) - 1] = u's';
+  while (!Text->BuffS.empty() && Text->BuffS[0] == u' ') DeleteChar(0);
+  for (int i = static_cast<int>(Text->BuffS.size()) - 1; i >= 0; --i)
+    if (Text->BuffS[static_cast<size_t>(i)] == 0xAD) {
+      if (i > 0 && Text->Brk[static_cast<size_t>(i) - 1] != u'n') Text.Edit().Brk[static_cast<size_t>(i) - 1] = u's';
       DeleteChar(i);
     }
-  for (int i = static_cast<int>(BuffS.size()) - 2; i >= 0; --i)
-    if (BuffS[static_cast<size_t>(i)] == u' ' && BuffS[static_cast<size_t>(i) + 1] == u' ')
-      DeleteChar(Brk[static_cast<size_t>(i)] != u'n' ? i + 1 : i);
-  for (int i = static_cast<int>(BuffS.size()) - 1; i >= 0; --i) {
+  for (int i = static_cast<int>(Text->BuffS.size()) - 2; i >= 0; --i)
+    if (Text->BuffS[static_cast<size_t>(i)] == u' ' && Text->BuffS[static_cast<size_t>(i) + 1] == u' ')
+      DeleteChar(Text->Brk[static_cast<size_t>(i)] != u'n' ? i + 1 : i);
+  for (int i = static_cast<int>(Text->BuffS.size()) - 1; i >= 0; --i) {
     const size_t u = static_cast<size_t>(i);
-    if (BuffS[u] != BrkCh) continue;
-    if (u + 1 < BuffS.size() && BuffS[u + 1] == u' ') DeleteChar(i + 1);
-    if (i > 0 && BuffS[u - 1] == u' ') DeleteChar(i - 1);
+    if (Text->BuffS[u] != BrkCh) continue;
+    if (u + 1 < Text->BuffS.size() && Text->BuffS[u + 1] == u' ') DeleteChar(i + 1);
+    if (i > 0 && Text->BuffS[u - 1] == u' ') DeleteChar(i - 1);
   }
-  if (BuffS.size() > 1 && BuffS.back() == BrkCh) DeleteChar(static_cast<int>(BuffS.size()) - 1);
-  if (BuffS.size() > 1 && BuffS.back() == u' ') DeleteChar(static_cast<int>(BuffS.size()) - 1);
-  if (!BuffS.empty() && *BuffS != std::u16string(1, BrkCh) && BuffS.back() != u' ') {
-    const int old = static_cast<int>(BuffS.size());
-    BuffS.Edit().push_back(u' ');
-    Brk.Edit().push_back(u'y');
+  if (Text->BuffS.size() > 1 && Text->BuffS.back() == BrkCh) DeleteChar(static_cast<int>(Text->BuffS.size()) - 1);
+  if (Text->BuffS.size() > 1 && Text->BuffS.back() == u' ') DeleteChar(static_cast<int>(Text->BuffS.size()) - 1);
+  if (!Text->BuffS.empty() && Text->BuffS != std::u16string(1, BrkCh) && Text->BuffS.back() != u' ') {
+    const int old = static_cast<int>(Text->BuffS.size());
+    Text.Edit().BuffS.push_back(u' ');
+    Text.Edit().Brk.push_back(u'y');
     XP.push_back(tagIndex);
-    if (Fonts->Items.back()->Pos == old) Fonts.Edit().Items.back()->Pos = old + 1;
+    if (Text->Fonts.Items.back()->Pos == old) Text.Edit().Fonts.Items.back()->Pos = old + 1;
   }
   Finish();
 }
 
 void TSection::Finish() {
   filling_ = false;
-  Len = static_cast<int>(BuffS.size());
+  Len = static_cast<int>(Text->BuffS.size());
   if (Len > 0) {
-    Brk.Edit().push_back(u'y');
+    Text.Edit().Brk.push_back(u'y');
     for (int i = 0; i < Len && static_cast<size_t>(i) < XP.size(); ++i)
       if (i == 0 || XP[static_cast<size_t>(i)] != XP[static_cast<size_t>(i) - 1] + 1)
         SIndexList.push_back({i, XP[static_cast<size_t>(i)]});
@@ -181,15 +193,18 @@ void TSection::Finish() {
   }
   XP.clear();
   XP.shrink_to_fit();
+  // Kept for the document's life: no spare capacity.
+  Text.Edit().BuffS.shrink_to_fit();
+  Text.Edit().Brk.shrink_to_fit();
 }
 
 void TPreFormated::ProcessText(int) {
   // An empty line stays empty: it is laid out as one line of its font.
-  if (!BuffS.empty()) {
-    const int old = static_cast<int>(BuffS.size());
-    if (Fonts->Items.back()->Pos == old) Fonts.Edit().Items.back()->Pos = old + 1;
-    BuffS.Edit().push_back(u' ');
-    Brk.Edit().push_back(u'n');
+  if (!Text->BuffS.empty()) {
+    const int old = static_cast<int>(Text->BuffS.size());
+    if (Text->Fonts.Items.back()->Pos == old) Text.Edit().Fonts.Items.back()->Pos = old + 1;
+    Text.Edit().BuffS.push_back(u' ');
+    Text.Edit().Brk.push_back(u'n');
     XP.push_back(XP.empty() ? 0 : XP.back() + 1);
   }
   Finish();
@@ -203,16 +218,16 @@ std::unique_ptr<TSectionBase> TPreFormated::CreateCopy(TSectionList* master) con
 
 int TSection::FindTextWidth(gdi::Canvas& canvas, int start, int n, bool removeSpaces) {
   if (removeSpaces)
-    while (n > 0 && (BuffS[static_cast<size_t>(start + n - 1)] == u' ' ||
-                     BuffS[static_cast<size_t>(start + n - 1)] == BrkCh))
+    while (n > 0 && (Text->BuffS[static_cast<size_t>(start + n - 1)] == u' ' ||
+                     Text->BuffS[static_cast<size_t>(start + n - 1)] == BrkCh))
       --n;
   long long width = 0;
   while (n > 0) {
     int oHang;
-    const TMyFont* font = Fonts->GetFontAt(start, oHang);
-    const int run = std::max(1, std::min(n, Fonts->GetFontCountAt(start, Len)));
+    const TMyFont* font = Text->Fonts.GetFontAt(start, oHang);
+    const int run = std::max(1, std::min(n, Text->Fonts.GetFontCountAt(start, Len)));
     canvas.SetFont(*font);
-    width += MeasureTextWidth(canvas, BuffS.data() + start, run) + oHang;
+    width += MeasureTextWidth(canvas, Text->BuffS.data() + start, run) + oHang;
     start += run;
     n -= run;
   }
@@ -225,7 +240,7 @@ int TSection::FindCountThatFits1(gdi::Canvas& canvas, int start, int max, int x,
   int count = max;
   bool brFound = false;
   for (int i = 0; i < max; ++i)
-    if (BuffS[static_cast<size_t>(start + i)] == BrkCh) {
+    if (Text->BuffS[static_cast<size_t>(start + i)] == BrkCh) {
       count = i;
       brFound = true;
       break;
@@ -234,19 +249,20 @@ int TSection::FindCountThatFits1(gdi::Canvas& canvas, int start, int max, int x,
   int width = iMgr.RightSide(y) - iMgr.LeftIndent(y);
   if (start == 0) width += FirstLineIndent;
   (void)x;
-  if (start == 0 && !Fonts->Items.empty() &&
-      static_cast<long long>(width) >= static_cast<long long>(count) * Fonts->Items.front()->tmMaxCharWidth &&
-      Fonts->Items.size() == 1)
+  if (start == 0 && !Text->Fonts.Items.empty() &&
+      static_cast<long long>(width) >= static_cast<long long>(count) * Text->Fonts.Items.front()->tmMaxCharWidth &&
+      Text->Fonts.Items.size() == 1)
     return brFound ? count + 1 : count;
   int fitted = 0, p = start, left = count;
   while (left > 0) {
     int oHang;
-    const TMyFont* font = Fonts->GetFontAt(p, oHang);
-    const int run = std::min(left, Fonts->GetFontCountAt(p, Len));
+    const TMyFont* font = Text->Fonts.GetFontAt(p, oHang);
+    const int run = std::min(left, Text->Fonts.GetFontCountAt(p, Len));
     canvas.SetFont(*font);
     int extent = 0;
-    int fit = FitTextCount(canvas, BuffS.data() + p, run, width, extent);
-    if (fit > 0 && fit < static_cast<int>(Brk.size()) - p && Brk[static_cast<size_t>(p + fit - 1)] == u's') {
+    int fit = FitTextCount(canvas, Text->BuffS.data() + p, run, width, extent);
+    const std::string& brk = Text->Brk;
+    if (fit > 0 && fit < static_cast<int>(brk.size()) - p && brk[static_cast<size_t>(p + fit - 1)] == u's') {
       const int hyphen = MeasureTextWidth(canvas, u"-", 1);
       if (extent + hyphen > width) --fit;
     }
@@ -274,7 +290,7 @@ void TSection::MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) {
   };
   int segStart = 0;
   for (int i = 0; i <= Len; ++i)
-    if (i == Len || BuffS[static_cast<size_t>(i)] == BrkCh) {
+    if (i == Len || Text->BuffS[static_cast<size_t>(i)] == BrkCh) {
       const bool last = i == Len;
       max = std::max(max, firstLine(segStart, FindTextWidth(canvas, segStart, i - segStart, last)));
       segStart = i + 1;
@@ -284,23 +300,23 @@ void TSection::MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) {
   } else {
     int i = 0;
     while (i < Len) {
-      while (i < Len && (BuffS[static_cast<size_t>(i)] == u' ' || BuffS[static_cast<size_t>(i)] == BrkCh ||
-                         BuffS[static_cast<size_t>(i)] == FmCtl || BuffS[static_cast<size_t>(i)] == ImgPan))
+      while (i < Len && (Text->BuffS[static_cast<size_t>(i)] == u' ' || Text->BuffS[static_cast<size_t>(i)] == BrkCh ||
+                         Text->BuffS[static_cast<size_t>(i)] == FmCtl || Text->BuffS[static_cast<size_t>(i)] == ImgPan))
         ++i;
       if (i >= Len) break;
       const int start = i;
       for (;;) {
-        const char16_t c = BuffS[static_cast<size_t>(i)];
-        const char16_t b = Brk[static_cast<size_t>(i)];
+        const char16_t c = Text->BuffS[static_cast<size_t>(i)];
+        const char16_t b = Text->Brk[static_cast<size_t>(i)];
         ++i;
         if (i >= Len) break;
         if (IsWide(c) && b == u'y') break;
         if (b == u'a' || b == u's') break;
-        const char16_t d = BuffS[static_cast<size_t>(i)];
-        if ((IsBreakChar(d) || IsWide(d)) && Brk[static_cast<size_t>(i)] == u'y' && d != u'-' && d != u'?') break;
+        const char16_t d = Text->BuffS[static_cast<size_t>(i)];
+        if ((IsBreakChar(d) || IsWide(d)) && Text->Brk[static_cast<size_t>(i)] == u'y' && d != u'-' && d != u'?') break;
       }
       int w = FindTextWidth(canvas, start, i - start, false);
-      if (Brk[static_cast<size_t>(i) - 1] == u's') w += MeasureTextWidth(canvas, u"-", 1);
+      if (Text->Brk[static_cast<size_t>(i) - 1] == u's') w += MeasureTextWidth(canvas, u"-", 1);
       min = std::max(min, firstLine(start, w));
     }
   }
@@ -328,18 +344,18 @@ void TPreFormated::MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) {
 void TSection::FinishLine(gdi::Canvas& canvas, int start, int n, int x, int& y, IndentManager& iMgr, bool first,
                           bool last, int imgHt, int& lowest) {
   LineRec lr;
-  bool hasText = n == 1 && BuffS[static_cast<size_t>(start)] == BrkCh;
+  bool hasText = n == 1 && Text->BuffS[static_cast<size_t>(start)] == BrkCh;
   for (int i = start; i < start + n && !hasText; ++i) {
-    const char16_t c = BuffS[static_cast<size_t>(i)];
+    const char16_t c = Text->BuffS[static_cast<size_t>(i)];
     if (c != FmCtl && c != ImgPan && c != BrkCh && !(c == u' ' && i == Len - 1)) hasText = true;
   }
   if (hasText) {
     for (int p = start; p < start + n;) {
       int index;
-      TFontObj* f = Fonts->GetFontObjAt(p, index);
+      TFontObj* f = Text->Fonts.GetFontObjAt(p, index);
       lr.LineHt = std::max(lr.LineHt, f->FontHeight);
       lr.Descent = std::max(lr.Descent, f->Descent);
-      p += std::max(1, Fonts->GetFontCountAt(p, Len));
+      p += std::max(1, Text->Fonts.GetFontCountAt(p, Len));
     }
   }
   int sb = 0, sa = 0;
@@ -350,7 +366,7 @@ void TSection::FinishLine(gdi::Canvas& canvas, int start, int n, int x, int& y, 
   }
   lr.Start = start;
   lr.Ln = n;
-  lr.Shy = n > 0 && Brk[static_cast<size_t>(start + n - 1)] == u's';
+  lr.Shy = n > 0 && Text->Brk[static_cast<size_t>(start + n - 1)] == u's';
   const int r = iMgr.RightSide(y);
   const int lf = iMgr.LeftIndent(y) + (first ? FirstLineIndent : 0);
   if (Justify == Left) {
@@ -365,7 +381,7 @@ void TSection::FinishLine(gdi::Canvas& canvas, int start, int n, int x, int& y, 
       if (!last) {
         lr.Extra = r - lf - tw;
         for (int i = start; i < start + n - 1; ++i)
-          if (BuffS[static_cast<size_t>(i)] == u' ' || BuffS[static_cast<size_t>(i)] == 0xA0) ++lr.Spaces;
+          if (Text->BuffS[static_cast<size_t>(i)] == u' ' || Text->BuffS[static_cast<size_t>(i)] == 0xA0) ++lr.Spaces;
       }
     }
   }
@@ -393,25 +409,25 @@ int TSection::LayoutLines(gdi::Canvas& canvas, int x, int y, int aWidth, IndentM
         take = n;
       } else {
         const int cIdx = p + f - 1;
-        const char16_t c = BuffS[static_cast<size_t>(cIdx)];
-        const char16_t cb = Brk[static_cast<size_t>(cIdx)];
-        const char16_t d = BuffS[static_cast<size_t>(cIdx) + 1];
+        const char16_t c = Text->BuffS[static_cast<size_t>(cIdx)];
+        const char16_t cb = Text->Brk[static_cast<size_t>(cIdx)];
+        const char16_t d = Text->BuffS[static_cast<size_t>(cIdx) + 1];
         auto spacesAfter = [&](int from) {
-          while (from < Len && BuffS[static_cast<size_t>(from)] == u' ') ++from;
+          while (from < Len && Text->BuffS[static_cast<size_t>(from)] == u' ') ++from;
           return from;
         };
         if (((c == FmCtl || c == ImgPan || c == u' ' || IsWide(c)) && cb != u'n') || c == BrkCh) {
           take = spacesAfter(cIdx + 1) - p;
-        } else if (d == u' ' && Brk[static_cast<size_t>(cIdx) + 1] != u'n') {
+        } else if (d == u' ' && Text->Brk[static_cast<size_t>(cIdx) + 1] != u'n') {
           take = spacesAfter(cIdx + 1) - p;
         } else if ((d == FmCtl || d == ImgPan) && cb != u'n') {
           take = f;
         } else {
           int k = cIdx;
           for (; k >= p; --k) {
-            const char16_t ch = BuffS[static_cast<size_t>(k)];
-            const char16_t b = Brk[static_cast<size_t>(k)];
-            const bool nextWide = k + 1 < Len && IsWide(BuffS[static_cast<size_t>(k) + 1]);
+            const char16_t ch = Text->BuffS[static_cast<size_t>(k)];
+            const char16_t b = Text->Brk[static_cast<size_t>(k)];
+            const bool nextWide = k + 1 < Len && IsWide(Text->BuffS[static_cast<size_t>(k) + 1]);
             if (((IsBreakChar(ch) || IsWide(ch) || nextWide) && b != u'n') || b == u'a' || b == u's') break;
           }
           if (k > p) {
@@ -421,15 +437,15 @@ int TSection::LayoutLines(gdi::Canvas& canvas, int x, int y, int aWidth, IndentM
           } else {
             int e = cIdx;
             for (; e < Len - 1; ++e) {
-              const char16_t ch = BuffS[static_cast<size_t>(e)];
-              const char16_t b = Brk[static_cast<size_t>(e)];
-              const char16_t nx = BuffS[static_cast<size_t>(e) + 1];
+              const char16_t ch = Text->BuffS[static_cast<size_t>(e)];
+              const char16_t b = Text->Brk[static_cast<size_t>(e)];
+              const char16_t nx = Text->BuffS[static_cast<size_t>(e) + 1];
               const bool candidate = ch == u'-' || ch == u'?' || b == u'a' || b == u's' || nx == FmCtl ||
                                      nx == ImgPan || nx == BrkCh || nx == u' ' || IsWide(nx);
-              if (candidate && Brk[static_cast<size_t>(e) + 1] != u'n') break;
+              if (candidate && Text->Brk[static_cast<size_t>(e) + 1] != u'n') break;
             }
             int end = spacesAfter(e + 1);
-            if (end < Len && BuffS[static_cast<size_t>(end)] == BrkCh) ++end;
+            if (end < Len && Text->BuffS[static_cast<size_t>(end)] == BrkCh) ++end;
             take = std::min(end, Len) - p;
             maxWidth = std::max(maxWidth, FindTextWidth(canvas, p, take, true));
           }
@@ -483,7 +499,7 @@ int TSection::DrawLogic(gdi::Canvas& canvas, int x, int y, int, int, int aWidth,
 int TPreFormated::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight,
                             int blHt, IndentManager& iMgr, int& maxWidth, int& curs) {
   if (Len == 0) {
-    const int h = Fonts->Items.empty() ? 0 : Fonts->Items.front()->FontHeight;
+    const int h = Text->Fonts.Items.empty() ? 0 : Text->Fonts.Items.front()->FontHeight;
     StartCurs = curs;
     Lines.clear();
     ContentTop = DrawTop = YDraw = y;
@@ -513,8 +529,8 @@ void TSection::DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManag
   lr.DrawXX = x1;
   int n = line.Ln;
   // No trailing space or line break at the line's end.
-  while (n > 0 && (BuffS[static_cast<size_t>(line.Start + n - 1)] == u' ' ||
-                   BuffS[static_cast<size_t>(line.Start + n - 1)] == BrkCh))
+  while (n > 0 && (Text->BuffS[static_cast<size_t>(line.Start + n - 1)] == u' ' ||
+                   Text->BuffS[static_cast<size_t>(line.Start + n - 1)] == BrkCh))
     --n;
   const gdi::HDC dc = canvas.Handle();
   gdi::SetBkMode(dc, gdi::TRANSPARENT);
@@ -523,8 +539,8 @@ void TSection::DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManag
   const int clipRight = x + std::max(0, iMgr.ClipWidth);
   for (int p = line.Start; p < line.Start + n;) {
     int index;
-    TFontObj* f = Fonts->GetFontObjAt(p, index);
-    int run = std::min(line.Start + n - p, std::max(1, Fonts->GetFontCountAt(p, Len)));
+    TFontObj* f = Text->Fonts.GetFontObjAt(p, index);
+    int run = std::min(line.Start + n - p, std::max(1, Text->Fonts.GetFontCountAt(p, Len)));
     TMyFont font = *f->TheFont;
     if (list.Printing && !list.PrintTableBackground && (font.GetColor() & 0xE0E0) == 0xE0E0 && font.GetColor() >= 0)
       font.SetColor(0xA0A0A0);
@@ -534,7 +550,7 @@ void TSection::DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManag
     else if (f->SScript == ASub) yOffset = f->Descent / 2 + 1;
     const int baseline = y + yOffset - line.Descent - list.YOff;
     const bool shyEnd = line.Shy && p + run == line.Start + n;
-    std::u16string_view text(BuffS.data() + p, static_cast<size_t>(run));
+    std::u16string_view text(Text->BuffS.data() + p, static_cast<size_t>(run));
     std::u16string withHyphen;
     if (shyEnd) {
       withHyphen = std::u16string(text) + u"-";
@@ -555,7 +571,7 @@ void TSection::DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManag
         gdi::ExtTextOutW(dc, x1, baseline, 0, nullptr, text, nullptr);
       }
     }
-    const long long advance = MeasureTextWidth(canvas, BuffS.data() + p, run);
+    const long long advance = MeasureTextWidth(canvas, Text->BuffS.data() + p, run);
     x1 = static_cast<int>(std::min<long long>(x1 + advance, kMaxTextWidth));
     p += run;
   }

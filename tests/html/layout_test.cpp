@@ -162,7 +162,7 @@ struct TextCase {
   }
   std::u16string Line(size_t i) const {
     const LineRec& l = section->Lines[i];
-    return section->BuffS.substr(static_cast<size_t>(l.Start), static_cast<size_t>(l.Ln));
+    return section->Text->BuffS.substr(static_cast<size_t>(l.Start), static_cast<size_t>(l.Ln));
   }
 };
 
@@ -196,7 +196,7 @@ TEST(HtmlLayout, ALongWordOverflowsUnlessItMayBreak) {
 TEST(HtmlLayout, ASoftHyphenIsRemovedAndShownWhereTheLineBreaks) {
   TextCase c;
   c.Lay(u"aaaaaaaaaaaaaaa\u00ADbbbbbbbbbbbbbbb", 200);
-  EXPECT_EQ(c.section->BuffS.find(u'\u00AD'), std::u16string::npos);
+  EXPECT_EQ(c.section->Text->BuffS.find(u'\u00AD'), std::u16string::npos);
   ASSERT_EQ(c.section->Lines.size(), 2u);
   EXPECT_TRUE(c.section->Lines[0].Shy);
   EXPECT_EQ(c.Line(0), std::u16string(15, u'a'));

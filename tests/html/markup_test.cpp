@@ -19,12 +19,12 @@ void CollectRuns(const html::TCellBasic& cell, std::vector<TextRun>& out) {
     if (const auto* block = dynamic_cast<const html::TBlock*>(item.get())) {
       CollectRuns(*block->MyCell, out);
     } else if (const auto* section = dynamic_cast<const html::TSection*>(item.get())) {
-      const auto& fonts = section->Fonts->Items;
+      const auto& fonts = section->Text->Fonts.Items;
       for (size_t k = 0; k < fonts.size(); ++k) {
         const int from = fonts[k]->Pos;
-        const int to = k + 1 < fonts.size() ? fonts[k + 1]->Pos : static_cast<int>(section->BuffS.size());
+        const int to = k + 1 < fonts.size() ? fonts[k + 1]->Pos : static_cast<int>(section->Text->BuffS.size());
         if (from >= to) continue;
-        out.push_back({section->BuffS.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
+        out.push_back({section->Text->BuffS.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)),
                        fonts[k]->TheFont->Style(), fonts[k]->TheFont->GetColor()});
       }
       out.push_back({u" ", {}, 0});

@@ -166,12 +166,11 @@ TEST(HtmlViewer, LayoutCopiesShareTheTextUntilOneChanges) {
   collect(copy);
   ASSERT_EQ(sections.size(), 2 * originals);
   auto* copied = const_cast<html::TSection*>(sections[originals]);
-  EXPECT_EQ(copied->BuffS.data(), sections[0]->BuffS.data());
-  EXPECT_EQ(&*copied->Fonts, &*sections[0]->Fonts);
-  const std::string brk = *sections[0]->Brk;
+  EXPECT_EQ(&*copied->Text, &*sections[0]->Text);
+  const std::string brk = sections[0]->Text->Brk;
   copied->AddOpBrk();
-  EXPECT_EQ(copied->Brk.back(), 'a');
-  EXPECT_EQ(*sections[0]->Brk, brk);
+  EXPECT_EQ(copied->Text->Brk.back(), 'a');
+  EXPECT_EQ(sections[0]->Text->Brk, brk);
 }
 
 TEST(HtmlViewer, MetafileHeightIsLimitedTo4000) {
