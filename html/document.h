@@ -167,12 +167,19 @@ struct LineRec {
   bool Shy = false;
 };
 
-// A section's characters, the break class of each position (y, n, a or s)
-// and its font runs.
+// A section's characters, the break class of each position (y, n, a or s),
+// its font runs, and where its characters came from in the source: the
+// source index of each while filling (XP), then the start of each stretch
+// of consecutive indexes (SIndexList).
 struct TSectionText {
   std::u16string BuffS;
   std::string Brk;
   TFontList Fonts;
+  std::vector<int32_t> XP;
+  struct IndexObj {
+    int Pos, Index;
+  };
+  std::vector<IndexObj> SIndexList;
 };
 
 // Placeholder characters of the text buffer.
@@ -205,11 +212,6 @@ class TSection : public TSectionBase {
 
   int SectionNumber = 0, ThisCycle = 0;
   TShared<TSectionText> Text;
-  std::vector<int32_t> XP;
-  struct IndexObj {
-    int Pos, Index;
-  };
-  std::vector<IndexObj> SIndexList;
   std::vector<LineRec> Lines;
   JustifyType Justify = Left;
   ClearAttrType ClearAttr = clrNone;

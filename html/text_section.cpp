@@ -128,7 +128,8 @@ void TSection::AddTokenObj(const TokenObj& t, bool noBreak) {
     Text.Edit().Brk.reserve(static_cast<size_t>(t.Leng()) + 2);
   }
   Text.Edit().BuffS += t.C;
-  XP.insert(XP.end(), t.I.begin(), t.I.end());
+  std::vector<int32_t>& xp = Text.Edit().XP;
+  xp.insert(xp.end(), t.I.begin(), t.I.end());
   Text.Edit().Brk.append(static_cast<size_t>(t.Leng()), noBreak || IsPreformatted() ? u'n' : u'y');
 }
 
@@ -149,7 +150,8 @@ void TSection::ChangeFont(TProperties& prop) {
 void TSection::DeleteChar(int i) {
   Text.Edit().BuffS.erase(static_cast<size_t>(i), 1);
   Text.Edit().Brk.erase(static_cast<size_t>(i), 1);
-  if (static_cast<size_t>(i) < XP.size()) XP.erase(XP.begin() + i);
+  std::vector<int32_t>& xp = Text.Edit().XP;
+  if (static_cast<size_t>(i) < xp.size()) xp.erase(xp.begin() + i);
   Text.Edit().Fonts.Decrement(i);
 }
 
@@ -175,7 +177,7 @@ void TSection::ProcessText(int tagIndex) {
     const int old = static_cast<int>(Text->BuffS.size());
     Text.Edit().BuffS.push_back(u' ');
     Text.Edit().Brk.push_back(u'y');
-    XP.push_back(tagIndex);
+    Text.Edit().XP.push_back(tagIndex);
     if (Text->Fonts.Items.back()->Pos == old) Text.Edit().Fonts.Items.back()->Pos = old + 1;
   }
   Finish();
@@ -184,18 +186,20 @@ void TSection::ProcessText(int tagIndex) {
 void TSection::Finish() {
   filling_ = false;
   Len = static_cast<int>(Text->BuffS.size());
+  TSectionText& text = Text.Edit();
   if (Len > 0) {
-    Text.Edit().Brk.push_back(u'y');
-    for (int i = 0; i < Len && static_cast<size_t>(i) < XP.size(); ++i)
-      if (i == 0 || XP[static_cast<size_t>(i)] != XP[static_cast<size_t>(i) - 1] + 1)
-        SIndexList.push_back({i, XP[static_cast<size_t>(i)]});
+    text.Brk.push_back(u'y');
+    const std::vector<int32_t>& xp = text.XP;
+    for (int i = 0; i < Len && static_cast<size_t>(i) < xp.size(); ++i)
+      if (i == 0 || xp[static_cast<size_t>(i)] != xp[static_cast<size_t>(i) - 1] + 1)
+        text.SIndexList.push_back({i, xp[static_cast<size_t>(i)]});
     SectionNumber = ++ParentSectionList->SectionCount;
   }
-  XP.clear();
-  XP.shrink_to_fit();
+  text.XP.clear();
+  text.XP.shrink_to_fit();
   // Kept for the document's life: no spare capacity.
-  Text.Edit().BuffS.shrink_to_fit();
-  Text.Edit().Brk.shrink_to_fit();
+  text.BuffS.shrink_to_fit();
+  text.Brk.shrink_to_fit();
 }
 
 void TPreFormated::ProcessText(int) {
@@ -205,7 +209,8 @@ void TPreFormated::ProcessText(int) {
     if (Text->Fonts.Items.back()->Pos == old) Text.Edit().Fonts.Items.back()->Pos = old + 1;
     Text.Edit().BuffS.push_back(u' ');
     Text.Edit().Brk.push_back(u'n');
-    XP.push_back(XP.empty() ? 0 : XP.back() + 1);
+    std::vector<int32_t>& xp = Text.Edit().XP;
+    xp.push_back(xp.empty() ? 0 : xp.back() + 1);
   }
   Finish();
 }
