@@ -19,7 +19,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$root/build/rel/bench/convert_document/convert_document"
-out=$(mktemp -d /tmp/html_peers_XXXXXX)
+out=""
 runs=3 limit=600 memlimit=8192 corpus=1 install=0
 texts=()
 while [[ $# -gt 0 ]]; do
@@ -45,6 +45,7 @@ fi
 [[ -x "$bin" ]] || { echo "convert_document not found at $bin (build it or give --bin)" >&2; exit 1; }
 command -v weasyprint >/dev/null || { echo "weasyprint is not installed (try --install)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is not installed" >&2; exit 1; }
+[[ -n "$out" ]] || out=$(mktemp -d /tmp/html_peers_XXXXXX)
 mkdir -p "$out/ours" "$out/peer" "$out/html"
 # Both tools run without a network where a namespace of their own can be
 # made: a corpus page that names an outside address is then refused at once.
