@@ -128,6 +128,10 @@ class TRVListInfos {
   TRVListInfo& operator[](int i) { return *items_.at(static_cast<size_t>(i)); }
   TRVListInfo& Add();
   TRVListInfo& Insert(int Index);
+  // An index out of range deletes nothing.
+  void Delete(int Index) {
+    if (Index >= 0 && Index < Count()) items_.erase(items_.begin() + Index);
+  }
   void Clear() { items_.clear(); }
   void Assign(const TRVListInfos& Source);
   int FindSuchStyle(TRVListInfo& Style, bool AddIfNotFound);

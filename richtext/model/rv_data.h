@@ -16,12 +16,18 @@
 
 namespace richtext {
 
+class TRVRTFReaderProperties;
+
+// Which sub-document of an item GetSubRVData gives.
+enum TRVSubRVDataPos { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, rvdPrev };
+
 // State members used by the container (bit numbers of State).
 enum TRVState {
   rvstClearing = 8,
   rvstFirstParaAborted = 23,
   rvstLastParaAborted = 24,
   rvstSavingPage = 33,
+  rvstPreserveSoftPageBreaks = 36,
   rvstNoStyleTemplateAdustment = 37,
 };
 using TRVStates = uint64_t;
@@ -38,7 +44,9 @@ constexpr TRVFlags FlagBit(TRVFlag f) { return 1u << f; }
 // Options of the document control (bits); the container asks its root.
 using TRVOptions = uint64_t;
 constexpr TRVOptions rvoShowPageBreaks = 1u << 0, rvoShowGridLines = 1u << 1, rvoShowItemHints = 1u << 2,
-                     rvoShowSpecialCharacters = 1u << 3;
+                     rvoShowSpecialCharacters = 1u << 3,
+                     // Hyperlink targets read from files keep their %XX escapes.
+                     rvoPercentEncodedURL = 1u << 4;
 
 enum TRVItemAction { rviaInserting, rviaInserted, rviaTextModifying, rviaDestroying, rviaMovingToUndoList };
 
@@ -186,6 +194,71 @@ class TCustomRVData {
   void SetItemPageBreakBefore(int ItemNo, bool Value);
   void SetGrouped(int ItemNo, bool Grouped);
 
+  // --- styles in use ---
+  // For a non-text item its resolved associated text style (negative when
+  // it has none), for text its actual style.
+  int GetActualTextStyle(const TCustomRVItemInfo& Item);
+  // No document of this program uses style templates: the number as it is.
+  int GetStyleFromStyleTemplate(int StyleNo, int ParaNo) {
+    (void)ParaNo;
+    return StyleNo;
+  }
+  int GetFirstTextStyleNo(bool OnlyWithEmptyTags);
+  int GetFirstParaStyleNo() const { return ItemCount() > 0 ? GetItem(0)->ParaNo : 0; }
+  // The index of an equal style, appended (and AfterAddStyle told) when the
+  // sheet has none.
+  int GetOrAddTextStyle(const TFontInfo& TextStyle);
+  int GetOrAddParaStyle(const TParaInfo& ParaStyle);
+  // Told about every style an import or a lookup appends; the absolute root answers.
+  virtual void AfterAddStyle(TCustomRVInfo& StyleInfo) {
+    if (GetAbsoluteRootData() != this) GetAbsoluteRootData()->AfterAddStyle(StyleInfo);
+  }
+  // Removes the styles of the chosen kinds that no item of this document
+  // uses (nor any used style through its base, next or default style) and
+  // renumbers every reference. The sheet is changed for every document that
+  // shares it: meant for a sheet's only document.
+  void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& Data);
+  void DoMarkStylesInUse(TRVDeleteUnusedStylesData& Data);
+  void DoUpdateStyles(TRVDeleteUnusedStylesData& Data);
+  void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);
+  virtual void AfterDeleteStyles(TRVDeleteUnusedStylesData&) {}
+  void ChangeParagraphStyles(const std::vector<int>* ParaMapList, const std::vector<int>* NewIndices,
+                             std::vector<int>* OldIndices, int& Index);
+  void ChangeTextStyles(const std::vector<int>* TextMapList, const std::vector<int>* NewIndices,
+                        std::vector<int>* OldIndices, int& Index);
+  void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle& RVStyle, bool ConvertItems);
+
+  // --- RTF ---
+  // The RTF read settings of the host; the root answers (nullptr: none).
+  virtual TRVRTFReaderProperties* GetRTFReadProperties() {
+    return GetRootData() != this ? GetRootData()->GetRTFReadProperties() : nullptr;
+  }
+  // Appends the RTF file's content and joins the added items with the last
+  // one before them. Returns the reader's code (rtf_ec_Assertion without
+  // read settings); whatever was read before a failure stays.
+  TRVRTFErrorCode LoadRTF(const std::string& FileName);
+  TRVRTFErrorCode LoadRTFFromStream(rtl::Stream& Stream);
+  // A hyperlink read from a file: pictures and bullets become their hot
+  // kinds, and the target becomes the item's tag. Nothing is opened.
+  virtual void ReadHyperlink(const std::u16string& Target, const std::u16string& Extras, int DocFormat, int& StyleNo,
+                             std::u16string& ItemTag, std::string& ItemName);
+
+  // --- joining items ---
+  bool CanMergeItems(int ItemNo, TCustomRVItemInfo* Item1, TCustomRVItemInfo* Item2, bool IgnoreLineStart,
+                     bool AllowNonText);
+  void SimpleConcate(int ItemNo, TCustomRVItemInfo* Item1, TCustomRVItemInfo* Item2);
+  // Joins every run of joinable neighbours in the range; each joined text
+  // is built once, so a long run costs the length of its text.
+  void MassSimpleConcate(int FirstItemNo, int LastItemNo);
+  void MassSimpleConcateAll() { MassSimpleConcate(0, ItemCount() - 1); }
+  void ConcateInSubDocuments(int ItemNo);
+
+  // --- copying and moving documents ---
+  void AppendFrom(TCustomRVData& Source);
+  // Moves Victim's items and pending checkpoint here; Victim is left empty.
+  void DrainFrom(TCustomRVData* Victim);
+
   // --- item list sharing ---
   // Only for a document that shares items: clears it and shows Source's list.
   void ShareItemsFrom(TCustomRVData& Source);
@@ -214,6 +287,11 @@ class TCustomRVData {
   void AddBreakTag(const std::u16string& Tag) { AddBreakExTag(1, rvbsLine, clNone, Tag); }
   void AddBreak() { AddBreakTag({}); }
   void SetAddParagraphMode(bool AllowNewPara) { allowNewPara_ = AllowNewPara; }
+  // Tabs become SpacesInTab spaces of the style's kind (8 ANSI spaces
+  // without a sheet).
+  std::string ReplaceTabs(const std::string& s, int StyleNo, bool Unicode);
+  // Registers the checkpoint an inserted item brought (linked in document order).
+  void RegisterItemCheckpoint(int ItemNo);
 
   // --- removing ---
   virtual void Clear();
@@ -287,9 +365,6 @@ class TCustomRVData {
   void FreeCheckpoint(TRVCPInfo*& cp, bool AdjustLinks, bool DecCPCount);
 
  private:
-  // Tabs become SpacesInTab spaces of the style's kind (8 ANSI spaces
-  // without a sheet).
-  std::string ReplaceTabs(const std::string& s, int StyleNo, bool Unicode);
   const TFontInfo* ActualTextStyle(int StyleNo, int ParaNo);
   void CheckItemClass(int ItemNo, bool Ok) const;
 

@@ -26,6 +26,9 @@ class TCustomRVData;
 class TRVDrawLineInfo;
 class TCustomRVItemInfo;
 
+// Formats a document is loaded from (BeforeLoading, AfterLoading, ReadHyperlink).
+enum TRVLoadFormat { rvlfRVF, rvlfRTF, rvlfHTML, rvlfURL, rvlfOther, rvlfDocX };
+
 // Item kinds.
 constexpr int rvsnParaDefault = 2147483647;
 constexpr int rvsnBreak = -1, rvsnPicture = -3, rvsnHotspot = -4, rvsnControl = -5, rvsnBullet = -6,
@@ -220,6 +223,10 @@ class TCustomRVItemInfo {
   // The sub-document at a point (items that hold sub-documents answer).
   virtual TCustomRVData* GetSubRVDataAt(int /*X*/, int /*Y*/, bool /*ReturnClosest*/) { return nullptr; }
   virtual const graphics::Graphic* AsImage() const { return nullptr; }
+  // The sub-document at a position (items that hold sub-documents answer).
+  virtual TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& /*StoreState*/, int /*Position*/) {
+    return nullptr;
+  }
   virtual void BeforeLoading(int /*FileFormat*/) {}
   virtual void AfterLoading(int /*FileFormat*/) {}
   virtual void StartExport() {}

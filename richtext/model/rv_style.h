@@ -56,6 +56,10 @@ enum TRVTextDrawState : uint16_t {
 using TRVTextDrawStates = uint16_t;
 enum TRVPageBreakType { rvpbSoftPageBreak, rvpbPageBreak };
 // Text option bits.
+// Protection option bits of text styles.
+constexpr uint16_t rvprStyleProtect = 1, rvprStyleSplitProtect = 2, rvprModifyProtect = 4, rvprDeleteProtect = 8,
+                   rvprConcateProtect = 16, rvprRVFInsertProtect = 32, rvprDoNotAutoSwitch = 64,
+                   rvprParaStartProtect = 128;
 constexpr uint8_t rvteoHTMLCode = 1, rvteoRTFCode = 2, rvteoDocXCode = 4, rvteoDocXInRunCode = 8, rvteoHidden = 16;
 
 enum TRVSelectionMode { rvsmChar, rvsmWord, rvsmParagraph };
@@ -486,6 +490,10 @@ class TParaInfos {
   TParaInfo& operator[](int i) { return *items_[i]; }
   const TParaInfo& operator[](int i) const { return *items_[i]; }
   TParaInfo& Add();
+  // An index out of range deletes nothing.
+  void Delete(int Index) {
+    if (Index >= 0 && Index < Count()) items_.erase(items_.begin() + Index);
+  }
   void Clear() { items_.clear(); }
   void Assign(const TParaInfos& Source);
   TParaInfo& ItemOrInvalid(int Index);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "richtext/import/rtf_import.h"
 #include "richtext/model/rv_data.h"
 
 namespace richtext::test {
@@ -30,6 +31,20 @@ class TestDocument : public TCustomRVData {
     progress.push_back({stage, percent});
   }
   TRVStyle& Sheet() { return *sheet_; }
+  // The program's RTF settings: styles added as needed for both kinds.
+  TRVRTFReaderProperties* GetRTFReadProperties() override {
+    if (!withRtf) return nullptr;
+    if (!rtf_) {
+      rtf_ = std::make_unique<TRVRTFReaderProperties>();
+      rtf_->SetTextStyleMode(rvrsAddIfNeeded);
+      rtf_->SetParaStyleMode(rvrsAddIfNeeded);
+    }
+    return rtf_.get();
+  }
+  void AfterAddStyle(TCustomRVInfo&) override { ++stylesAdded; }
+
+  bool withRtf = true;
+  int stylesAdded = 0;
 
   bool wantsProgress = false;
   std::vector<std::pair<TRVProgressStage, int>> progress;
@@ -40,6 +55,7 @@ class TestDocument : public TCustomRVData {
 
  private:
   std::unique_ptr<TRVStyle> sheet_;
+  std::unique_ptr<TRVRTFReaderProperties> rtf_;
 };
 
 }  // namespace richtext::test
