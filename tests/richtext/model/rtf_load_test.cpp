@@ -465,3 +465,47 @@ TEST(RtfLoad, AppendAndDrainDocuments) {
   EXPECT_EQ(dest.GetCheckpointItemNo(dest.FindCheckpointByName(u"m")), 1);
   EXPECT_EQ(dest.GetItemTextW(3), u"c");
 }
+
+TEST(RtfLoad, BorderedParagraphsAndComparers) {
+  test::TestDocument doc;
+  const std::string rtf = R"({\rtf1 \pard\brdrb\brdrdb\brdrw30\brsp40 a\par\pard\brdrb\brdrdb\brdrw30\brsp40 b\par})";
+  ASSERT_EQ(Load(doc, rtf), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 2);
+  EXPECT_EQ(doc.GetItem(0)->ParaNo, doc.GetItem(1)->ParaNo);
+  const TParaInfo& p = doc.Sheet().ParaStyles()[doc.GetItem(0)->ParaNo];
+  EXPECT_EQ(p.Border.Style, rvbDouble);
+  EXPECT_TRUE(p.Border.VisibleBorders.IsEqual2(false, false, false, true));
+  EXPECT_EQ(p.Border.Width, doc.Sheet().TwipsToUnits(30));
+  EXPECT_EQ(p.Border.InternalWidth, 2 * p.Border.Width - 1);
+  EXPECT_EQ(p.Border.BorderOffsets.Bottom, doc.Sheet().TwipsToUnits(40));
+  EXPECT_EQ(p.Background.BorderOffsets.Bottom, p.Border.BorderOffsets.Bottom);
+  // Widened: the space after makes room for the offset and the lines.
+  EXPECT_EQ(p.SpaceAfter(), p.Border.BorderOffsets.Bottom + p.Border.GetTotalWidth() - 1);
+  const int paras = doc.Sheet().ParaStyles().Count();
+  doc.Clear();
+  ASSERT_EQ(Load(doc, rtf), rtf_ec_OK);
+  EXPECT_EQ(doc.Sheet().ParaStyles().Count(), paras);
+
+  // A comparer takes part in the exact match and fills new styles.
+  struct OnlyNew : TRVRTFStyleComparer {
+    int matched = 0;
+    bool AreMatched(const TFontInfo&, const TRVRTFCharProperties&) override {
+      ++matched;
+      return false;
+    }
+    int SimilarityValue(const TFontInfo&, const TRVRTFCharProperties&) override { return 0; }
+    void AssignFromRTF(TFontInfo& f, const TRVRTFCharProperties&) override { f.StyleName = u"from RTF"; }
+  };
+  test::TestDocument cmp;
+  auto comparer = std::make_unique<OnlyNew>();
+  OnlyNew* c = comparer.get();
+  cmp.GetRTFReadProperties()->StyleComparer = std::move(comparer);
+  ASSERT_EQ(Load(cmp, R"({\rtf1 a{\b b}a\par})"), rtf_ec_OK);
+  EXPECT_EQ(cmp.ItemCount(), 3);  // equal styles refused: three styles, no join
+  EXPECT_GT(c->matched, 0);
+  EXPECT_EQ(cmp.Sheet().TextStyles()[cmp.GetItem(2)->StyleNo].StyleName, u"from RTF");
+  EXPECT_NE(cmp.GetItem(0)->StyleNo, cmp.GetItem(2)->StyleNo);
+  TRVRTFStyleComparer base;
+  TFontInfo f;
+  EXPECT_THROW(base.AssignFromRTF(f, TRVRTFCharProperties{}), rtl::Exception);
+}
