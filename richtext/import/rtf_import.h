@@ -208,9 +208,10 @@ class TRVRTFReaderProperties {
   int LastMarkerIndex = -1, LastNoteRefIndex = -1, NoteCharTextStyleNo = -1;
   int LastMarkerFirstIndent = 0;
   int ItemsAdded = 0;
-  // Exact matching looks styles up by their compared fields: the lowest
-  // index for each key, kept up to date as the run appends styles.
-  std::unordered_map<std::string, int> textIndex_, paraIndex_;
+  // Exact matching looks styles up by a hash of their compared fields,
+  // kept up to date as the run appends styles; equal hashes are compared
+  // field by field and the lowest equal index wins.
+  std::unordered_multimap<uint64_t, int> textIndex_, paraIndex_;
   const TRVStyle* indexedSheet_ = nullptr;
   int indexedText_ = 0, indexedPara_ = 0;
 };

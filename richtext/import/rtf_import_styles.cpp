@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "platform/rtl/codepage.h"
 #include "richtext/import/rtf_import.h"
@@ -24,27 +25,35 @@ constexpr int kMaxVShiftHalfPoints = 158;  // 1584 twips
 int Clamp(int64_t v, int limit) { return static_cast<int>(std::clamp<int64_t>(v, -limit, limit)); }
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-void Put(std::string& k, int64_t v) {
-  k.append(reinterpret_cast<const char*>(&v), sizeof v);
+uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2))) * 0x100000001B3ull; }
+
+// Font names compare without regard to the case of Latin letters.
+char16_t LowerChar(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<char16_t>(c + 32) : c;
 }
-void Put(std::string& k, const std::u16string& s) {
-  Put(k, static_cast<int64_t>(s.size()));
-  k.append(reinterpret_cast<const char*>(s.data()), s.size() * sizeof(char16_t));
+bool SameName(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+  return true;
 }
 
-// The fields an exact text match compares; empty for a style that no
-// imported text may use (overline).
-std::string TextKey(const TFontInfo& f) {
-  std::string k;
-  if (f.Overline) return k;
-  Put(k, rtl::Lower(f.FontName));
-  for (int64_t v : {int64_t{f.SizeDouble}, int64_t{f.Color}, int64_t{f.BackColor}, int64_t{f.Style.Bits()},
-                    int64_t{f.BiDiMode}, int64_t{f.Charset}, int64_t{f.CharScale}, int64_t{f.CharSpacing},
-                    int64_t{f.AllCaps}, int64_t{f.SubSuperScriptType}, int64_t{f.VShift}, int64_t{f.Protection},
-                    int64_t{f.UnderlineType}, int64_t{f.UnderlineColor}, int64_t{f.Unicode},
-                    int64_t{(f.Options & rvteoHidden) != 0}, int64_t{f.Jump}})
-    Put(k, v);
-  return k;
+// The fields an exact text match compares, as a tuple; a style with
+// overline is never used for imported text.
+auto TextFields(const TFontInfo& f) {
+  return std::make_tuple(f.SizeDouble, f.Color, f.BackColor, f.Style.Bits(), f.BiDiMode, f.Charset, f.CharScale,
+                         f.CharSpacing, f.AllCaps, f.SubSuperScriptType, f.VShift, f.Protection, f.UnderlineType,
+                         f.UnderlineColor, f.Unicode, (f.Options & rvteoHidden) != 0, f.Jump);
+}
+bool TextEligible(const TFontInfo& f) { return !f.Overline; }
+bool TextEqual(const TFontInfo& a, const TFontInfo& b) {
+  return TextFields(a) == TextFields(b) && SameName(a.FontName, b.FontName);
+}
+uint64_t TextHash(const TFontInfo& f) {
+  uint64_t h = 1469598103934665603ull;
+  for (char16_t c : f.FontName) h = Mix(h, LowerChar(c));
+  std::apply([&](auto... v) { ((h = Mix(h, static_cast<uint64_t>(v))), ...); }, TextFields(f));
+  return h;
 }
 
 constexpr uint8_t kProtectParaOptions = (1u << rvpaoNoWrap) | (1u << rvpaoReadOnly) | (1u << rvpaoStyleProtect) |
@@ -52,40 +61,38 @@ constexpr uint8_t kProtectParaOptions = (1u << rvpaoNoWrap) | (1u << rvpaoReadOn
 constexpr uint8_t kKeepParaOptions =
     (1u << rvpaoKeepLinesTogether) | (1u << rvpaoKeepWithNext) | (1u << rvpaoWidowOrphanControl);
 
-// The fields an exact paragraph match compares; empty for a style that no
-// imported paragraph may use.
-std::string ParaKey(const TParaInfo& p, bool compareTabs) {
-  std::string k;
-  if ((p.Options & kProtectParaOptions) || p.LineSpacingType == rvlsSpaceBetween) return k;
-  const int lla = p.Alignment == rvaJustify      ? p.LastLineAlignment == rvllaDefault
-                  : p.Alignment == rvaDistribute ? p.LastLineAlignment == rvllaJustify
-                                                 : 1;
-  if (!lla) return k;
-  for (int64_t v : {int64_t{p.Alignment}, int64_t{p.LeftIndent}, int64_t{p.RightIndent}, int64_t{p.FirstIndent},
-                    int64_t{p.SpaceBefore()}, int64_t{p.SpaceAfter()}, int64_t{p.OutlineLevel},
-                    int64_t{p.Background.Color}, int64_t{p.BiDiMode}, int64_t{p.Options & kKeepParaOptions},
-                    int64_t{p.LineSpacingType}, int64_t{p.LineSpacing}})
-    Put(k, v);
-  if (compareTabs) {
-    Put(k, p.Tabs.Count());
-    for (int i = 0; i < p.Tabs.Count(); ++i) {
-      Put(k, p.Tabs[i].Position);
-      Put(k, p.Tabs[i].Align);
-      Put(k, p.Tabs[i].Leader);
-    }
-  }
+// Whether imported paragraphs may use the style at all: not protected, no
+// space-between spacing, and a last-line alignment that fits its alignment.
+bool ParaEligible(const TParaInfo& p) {
+  if ((p.Options & kProtectParaOptions) || p.LineSpacingType == rvlsSpaceBetween) return false;
+  if (p.Alignment == rvaJustify) return p.LastLineAlignment == rvllaDefault;
+  if (p.Alignment == rvaDistribute) return p.LastLineAlignment == rvllaJustify;
+  return true;
+}
+auto ParaFields(const TParaInfo& p) {
+  return std::make_tuple(p.Alignment, p.LeftIndent, p.RightIndent, p.FirstIndent, p.SpaceBefore(), p.SpaceAfter(),
+                         p.OutlineLevel, p.Background.Color, p.BiDiMode, p.Options & kKeepParaOptions,
+                         p.LineSpacingType, p.LineSpacing, p.Border.Style);
+}
+// The border counts only when there is one: then its lines, colour, sides
+// and both offset rectangles.
+auto BorderFields(const TParaInfo& p) {
   const TRVBorder& b = p.Border;
-  Put(k, b.Style);
-  if (b.Style != rvbNone) {
-    const TRVRect& o = b.BorderOffsets;
-    const TRVRect& g = p.Background.BorderOffsets;
-    for (int64_t v : {int64_t{b.Width}, int64_t{b.Style == rvbSingle ? 0 : b.InternalWidth}, int64_t{b.Color},
-                      int64_t{b.VisibleBorders.Left}, int64_t{b.VisibleBorders.Top}, int64_t{b.VisibleBorders.Right},
-                      int64_t{b.VisibleBorders.Bottom}, int64_t{o.Left}, int64_t{o.Top}, int64_t{o.Right},
-                      int64_t{o.Bottom}, int64_t{g.Left}, int64_t{g.Top}, int64_t{g.Right}, int64_t{g.Bottom}})
-      Put(k, v);
-  }
-  return k;
+  const TRVRect& o = b.BorderOffsets;
+  const TRVRect& g = p.Background.BorderOffsets;
+  return std::make_tuple(b.Width, b.Style == rvbSingle ? 0 : b.InternalWidth, b.Color, b.VisibleBorders.Left,
+                         b.VisibleBorders.Top, b.VisibleBorders.Right, b.VisibleBorders.Bottom, o.Left, o.Top, o.Right,
+                         o.Bottom, g.Left, g.Top, g.Right, g.Bottom);
+}
+bool ParaEqual(const TParaInfo& a, const TParaInfo& b, bool compareTabs) {
+  if (ParaFields(a) != ParaFields(b)) return false;
+  if (a.Border.Style != rvbNone && BorderFields(a) != BorderFields(b)) return false;
+  return !compareTabs || a.Tabs.IsEqual(b.Tabs);
+}
+uint64_t ParaHash(const TParaInfo& p) {
+  uint64_t h = 1469598103934665603ull;
+  std::apply([&](auto... v) { ((h = Mix(h, static_cast<uint64_t>(v))), ...); }, ParaFields(p));
+  return h;
 }
 
 graphics::FontStyles FontStylesOf(unsigned rtf) {
@@ -163,13 +170,12 @@ void TRVRTFReaderProperties::IndexStyles() {
     indexedSheet_ = RVStyle;
   }
   for (; indexedText_ < RVStyle->TextStyles().Count(); ++indexedText_) {
-    std::string k = TextKey(RVStyle->TextStyles()[indexedText_]);
-    if (!k.empty()) textIndex_.try_emplace(std::move(k), indexedText_);
+    const TFontInfo& f = RVStyle->TextStyles()[indexedText_];
+    if (TextEligible(f)) textIndex_.emplace(TextHash(f), indexedText_);
   }
-  const bool tabs = RVStyle->SpacesInTab <= 0;
   for (; indexedPara_ < RVStyle->ParaStyles().Count(); ++indexedPara_) {
-    std::string k = ParaKey(RVStyle->ParaStyles()[indexedPara_], tabs);
-    if (!k.empty()) paraIndex_.try_emplace(std::move(k), indexedPara_);
+    const TParaInfo& p = RVStyle->ParaStyles()[indexedPara_];
+    if (ParaEligible(p)) paraIndex_.emplace(ParaHash(p), indexedPara_);
   }
 }
 
@@ -220,24 +226,28 @@ int TRVRTFReaderProperties::GetRTFTextStyleNo(bool Unicode, bool Hyperlink, bool
   const TFontInfo wanted = MakeTextStyle(Unicode, Hyperlink, Protect);
   if (textStyleMode_ == rvrsUseClosest) return ClosestTextStyle(wanted, Unicode, Hyperlink, Protect);
   TFontInfos& styles = RVStyle->TextStyles();
-  const std::string key = TextKey(wanted);
   int found = -1;
   if (StyleComparer) {
     const TRVRTFCharProperties& cp = Reader->RTFState().CharProps;
     for (int i = 0; i < styles.Count() && found < 0; ++i) {
-      TFontInfo probe;
-      probe.Assign(styles[i]);
-      if (!Hyperlink && useHypertextStyles_) probe.Jump = false;
-      if (TextKey(probe) == key && StyleComparer->AreMatched(styles[i], cp)) found = i;
+      const TFontInfo& s = styles[i];
+      const bool jumpOk = !Hyperlink && useHypertextStyles_;
+      TFontInfo probe = wanted;
+      if (jumpOk) probe.Jump = s.Jump;
+      if (TextEligible(s) && TextEqual(s, probe) && StyleComparer->AreMatched(s, cp)) found = i;
     }
   } else {
     IndexStyles();
-    if (auto it = textIndex_.find(key); it != textIndex_.end()) found = it->second;
+    auto lookup = [&](const TFontInfo& w) {
+      auto [from, to] = textIndex_.equal_range(TextHash(w));
+      for (auto it = from; it != to; ++it)
+        if ((found < 0 || it->second < found) && TextEqual(styles[it->second], w)) found = it->second;
+    };
+    lookup(wanted);
     if (!Hyperlink && useHypertextStyles_) {
       TFontInfo jump = wanted;
       jump.Jump = true;
-      if (auto it = textIndex_.find(TextKey(jump)); it != textIndex_.end() && (found < 0 || it->second < found))
-        found = it->second;
+      lookup(jump);
     }
   }
   if (found >= 0) return found;
@@ -382,8 +392,13 @@ int TRVRTFReaderProperties::GetRTFParaStyleNo() {
   const TParaInfo wanted = MakeParaStyle();
   if (paraStyleMode_ == rvrsUseClosest) return ClosestParaStyle(wanted);
   IndexStyles();
-  if (auto it = paraIndex_.find(ParaKey(wanted, RVStyle->SpacesInTab <= 0)); it != paraIndex_.end())
-    return it->second;
+  const bool tabs = RVStyle->SpacesInTab <= 0;
+  int found = -1;
+  auto [from, to] = paraIndex_.equal_range(ParaHash(wanted));
+  for (auto it = from; it != to; ++it)
+    if ((found < 0 || it->second < found) && ParaEqual(RVStyle->ParaStyles()[it->second], wanted, tabs))
+      found = it->second;
+  if (found >= 0) return found;
   TParaInfo& added = RVStyle->ParaStyles().Add();
   added.Assign(wanted);
   const int index = RVStyle->ParaStyles().Count() - 1;

@@ -411,6 +411,16 @@ void TCustomRVData::RegisterItemCheckpoint(int ItemNo) {
   cp->ItemInfo = item;
   cp->ItemNo = ItemNo;
   ++cpCount_;
+  if (ItemNo == ItemCount() - 1) {
+    // Appended: it goes last, without renumbering every checkpoint (a file
+    // of many bookmarks would cost the square of its length).
+    cp->Next = nullptr;
+    cp->Prev = lastCP_;
+    if (lastCP_) lastCP_->Next = cp;
+    else firstCP_ = cp;
+    lastCP_ = cp;
+    return;
+  }
   UpdateCPPos(cp, ItemNo);
 }
 

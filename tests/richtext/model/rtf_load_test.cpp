@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,15 +16,17 @@
 #include "platform/rtl/unicode.h"
 #include "richtext/import/raw_unicode.h"
 #include "tests/richtext/model/test_document.h"
+#include "tests/support/thread_clock.h"
 
 using namespace richtext;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Timings are for an optimised build; the sanitised one gets a multiple.
+// Limits are for an optimised build; the sanitised one takes about twenty
+// times as long. Quadratic work would take minutes either way.
 #ifdef __SANITIZE_ADDRESS__
-constexpr double kSlowdown = 8;
+constexpr double kSlowdown = 30;
 #else
 constexpr double kSlowdown = 1;
 #endif
@@ -304,8 +305,11 @@ TEST(RtfLoad, OtherModesAndOptions) {
 }
 
 TEST(RtfLoad, HostileInputFinishesInTime) {
-  using Clock = std::chrono::steady_clock;
-  auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  // Processor time of this thread, which other work on the machine does not inflate.
+  struct Clock {
+    static double now() { return testsupport::ThreadSeconds(); }
+  };
+  auto seconds = [](double t) { return Clock::now() - t; };
   {
     // Every run in a colour of its own: a style each, found by hash.
     std::string rtf = "{\\rtf1{\\colortbl;";
@@ -351,6 +355,20 @@ TEST(RtfLoad, HostileInputFinishesInTime) {
       EXPECT_LE(std::abs(doc.Sheet().GetAsTwips(p.RightIndent)), 31700);
       EXPECT_LE(doc.Sheet().GetAsTwips(p.SpaceBefore()), 31700);
     }
+  }
+  {
+    // A bookmark before every paragraph: each checkpoint is linked once.
+    std::string rtf = "{\\rtf1 ";
+    constexpr int kParas = 50000;
+    for (int i = 0; i < kParas; ++i) rtf += "{\\*\\bkmkstart b" + std::to_string(i) + "}p\\par ";
+    rtf += "}";
+    test::TestDocument doc;
+    const auto t = Clock::now();
+    EXPECT_EQ(Load(doc, rtf), rtf_ec_OK);
+    EXPECT_LT(seconds(t), 2.0 * kSlowdown);
+    EXPECT_EQ(doc.CPCount(), kParas);
+    EXPECT_EQ(doc.GetCheckpointItemNo(doc.FindCheckpointByName(u"b49999")), kParas - 1);
+    EXPECT_EQ(doc.GetCheckpointNo(doc.GetItem(7)->Checkpoint), 7);
   }
   {
     // A 10 MB instruction is read and stored as the tag; nothing opens it.
