@@ -152,7 +152,6 @@ void TCustomRVData::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool Li
   if (!sheet) return;
   TRVDeleteUnusedStylesData data(TextStyles, ParaStyles, ListStyles);
   MarkStylesInUse(data);
-  const std::vector<int> textShifts = data.UsedTextStyles;
   DeleteMarkedStyles(data);
   if (TextStyles && sheet->DefUnicodeStyle >= 0) Renumber(sheet->DefUnicodeStyle, data.UsedTextStyles);
 }

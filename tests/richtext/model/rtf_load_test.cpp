@@ -53,14 +53,18 @@ std::u16string Text(test::TestDocument& doc, int i) { return doc.GetItemTextW(i)
 
 // Document invariants every load keeps.
 void ExpectSound(test::TestDocument& doc) {
-  if (doc.ItemCount() > 0) EXPECT_TRUE(doc.IsParaStart(0));
+  if (doc.ItemCount() > 0) {
+    EXPECT_TRUE(doc.IsParaStart(0));
+  }
   for (int i = 0; i < doc.ItemCount(); ++i) {
     const TCustomRVItemInfo& it = *doc.GetItem(i);
-    if (it.ItemOptions & ItemOpt(rvioUnicode)) EXPECT_EQ(it.ItemText.size() % 2, 0u) << i;
+    if (it.ItemOptions & ItemOpt(rvioUnicode)) {
+      EXPECT_EQ(it.ItemText.size() % 2, 0u) << i;
+    }
     EXPECT_LT(it.StyleNo, doc.Sheet().TextStyles().Count()) << i;
     EXPECT_GE(it.ParaNo, 0) << i;
     EXPECT_LT(it.ParaNo, doc.Sheet().ParaStyles().Count()) << i;
-    if (it.AssociatedTextStyleNo() >= 0) EXPECT_LT(it.AssociatedTextStyleNo(), doc.Sheet().TextStyles().Count());
+    EXPECT_LT(it.AssociatedTextStyleNo(), doc.Sheet().TextStyles().Count());
   }
 }
 
@@ -200,7 +204,9 @@ TEST(RtfLoad, HyperlinksBecomeJumpItemsTaggedWithTheirTarget) {
     EXPECT_TRUE(doc.Sheet().TextStyles()[doc.GetItem(1)->StyleNo].Jump);
     EXPECT_FALSE(doc.Sheet().TextStyles()[doc.GetItem(2)->StyleNo].Jump);
     EXPECT_TRUE(doc.GetRTFReadProperties()->BasePath.empty());
-    if (l.instruction.find("\\\\o") != std::string::npos) EXPECT_EQ(doc.GetItem(1)->Hint, u"tip");
+    if (l.instruction.find("\\\\o") != std::string::npos) {
+      EXPECT_EQ(doc.GetItem(1)->Hint, u"tip");
+    }
   }
 }
 
@@ -271,17 +277,17 @@ TEST(RtfLoad, OtherModesAndOptions) {
   EXPECT_TRUE(doc.IsParaStart(1));
   EXPECT_FALSE(doc.GetItem(1)->BR());
 
-  test::TestDocument spec;
-  TRVRTFReaderProperties& s = *spec.GetRTFReadProperties();
+  test::TestDocument fixed;
+  TRVRTFReaderProperties& s = *fixed.GetRTFReadProperties();
   s.SetTextStyleMode(rvrsUseSpecified);
   s.SetParaStyleMode(rvrsUseSpecified);
   s.SetTextStyleNo(3);
   s.SetParaStyleNo(1);
-  const int texts = spec.Sheet().TextStyles().Count();
-  ASSERT_EQ(Load(spec, R"({\rtf1 \qc\b a\par})"), rtf_ec_OK);
-  EXPECT_EQ(spec.GetItem(0)->StyleNo, 3);
-  EXPECT_EQ(spec.GetItem(0)->ParaNo, 1);
-  EXPECT_EQ(spec.Sheet().TextStyles().Count(), texts);
+  const int texts = fixed.Sheet().TextStyles().Count();
+  ASSERT_EQ(Load(fixed, R"({\rtf1 \qc\b a\par})"), rtf_ec_OK);
+  EXPECT_EQ(fixed.GetItem(0)->StyleNo, 3);
+  EXPECT_EQ(fixed.GetItem(0)->ParaNo, 1);
+  EXPECT_EQ(fixed.Sheet().TextStyles().Count(), texts);
 
   // Closest: bold text takes a bold style of the sheet; centred text the
   // centred paragraph style; nothing is added.

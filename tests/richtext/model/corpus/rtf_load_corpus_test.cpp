@@ -145,10 +145,14 @@ TEST(RtfLoadCorpus, EveryFileKeepsTheInvariants) {
     // The reader reads every corpus file to its end.
     EXPECT_EQ(doc.LoadRTF(f.string()), rtf_ec_OK);
     const int texts = doc.Sheet().TextStyles().Count(), paras = doc.Sheet().ParaStyles().Count();
-    if (doc.ItemCount() > 0) EXPECT_TRUE(doc.IsParaStart(0));
+    if (doc.ItemCount() > 0) {
+      EXPECT_TRUE(doc.IsParaStart(0));
+    }
     for (int i = 0; i < doc.ItemCount(); ++i) {
       const TCustomRVItemInfo& it = *doc.GetItem(i);
-      if (it.ItemOptions & ItemOpt(rvioUnicode)) EXPECT_EQ(it.ItemText.size() % 2, 0u);
+      if (it.ItemOptions & ItemOpt(rvioUnicode)) {
+        EXPECT_EQ(it.ItemText.size() % 2, 0u);
+      }
       EXPECT_LT(it.StyleNo, texts);
       EXPECT_GE(it.ParaNo, 0);
       EXPECT_LT(it.ParaNo, paras);
