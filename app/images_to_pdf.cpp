@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/pending_output.h"
 #include "app/run_context.h"
 #include "docengine/bitmap_ops.h"
 #include "docengine/settings.h"
@@ -50,40 +51,6 @@ double PageScale(int width, int height) {
   const double side = std::max(width, height);
   return side > limit ? limit / side : 1.0;
 }
-
-std::filesystem::path PathOf(const std::u16string& name) { return std::filesystem::path(rtl::ToUtf8(name)); }
-
-// The file a document is written to until it is complete: a hidden name
-// beside the output, renamed to the output at the end, so that a run that
-// fails (or is killed) never leaves a half-written PDF under the output's
-// name, and an older file of that name stays whole until it is replaced.
-class PendingOutput {
- public:
-  PendingOutput(pdfwriter::TgtPDFEngine& engine, const std::u16string& folder, const std::u16string& name) {
-    // The name the engine would write, which has its extension.
-    engine.SetFileName(folder + name);
-    final_ = engine.FileName() + u"." + engine.FileExtension();
-    engine.SetFileName(folder + u"." + rtl::ExtractFileName(engine.FileName()) + u".partial");
-    written_ = engine.FileName() + u"." + engine.FileExtension();
-  }
-  ~PendingOutput() {
-    std::error_code ec;
-    std::filesystem::remove(PathOf(written_), ec);
-  }
-  PendingOutput(const PendingOutput&) = delete;
-  PendingOutput& operator=(const PendingOutput&) = delete;
-
-  // Gives the finished document its name.
-  void Commit() {
-    std::error_code ec;
-    std::filesystem::rename(PathOf(written_), PathOf(final_), ec);
-    if (ec) throw docengine::EFileCreateError();
-  }
-
- private:
-  std::u16string final_;
-  std::u16string written_;
-};
 
 }  // namespace
 

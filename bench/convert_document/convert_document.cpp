@@ -9,12 +9,19 @@
 // error naming it, and the others still convert; so does a file of a road
 // this tool does not take yet, and a file of no road at all. Each written
 // file gets a line on standard output.
+// ".htm" and ".html" files take the program's HTML to PDF road; each note
+// the viewer makes about a file is printed on standard output as
+// "FILE: note: TEXT".
 // With --html-text, ".txt" files take the HTML viewer's plain-text road
 // instead: the viewer loads the text and the HTML render interface plays its
 // pages into the PDF writer with the engine's default page.
-// With --peers, LibreOffice converts the same files into DIR/peers in one
+// Arguments beginning with "-" that are no option are files; after "--"
+// every argument is a file.
+// With --peers, LibreOffice converts the Word sources into DIR/peers in one
 // call (after a discarded call that builds its profile in a temporary
-// folder), and its wall time and peak memory are printed beside ours.
+// folder), and WeasyPrint the HTML sources there, once per file (it has no
+// multi-file mode: summed wall time, largest peak); their wall time and peak
+// memory are printed beside ours.
 // Our wall time and peak memory come last. Exit status 1 when any file was
 // not converted, 2 for a bad command line.
 #include <unistd.h>
@@ -29,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "app/html_road.h"
 #include "bench/common/bench_util.h"
 #include "docs/framework/converter.h"
 #include "docs/readers/document_classes.h"
@@ -78,10 +86,9 @@ std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir
 
 // A text through the HTML viewer into DIR/<name>.pdf; the file written, or
 // none.
-std::vector<std::u16string> ConvertHtmlText(const std::string& file, const fs::path& dir, bool markup = false) {
+std::vector<std::u16string> ConvertHtmlText(const std::string& file, const fs::path& dir) {
   html::RARIDAzuvav viewer;
-  if (markup) viewer.LoadFromFile(rtl::FromUtf8(file));
-  else viewer.LoadTextFile(rtl::FromUtf8(file));
+  viewer.LoadTextFile(rtl::FromUtf8(file));
   fs::create_directories(dir);
   const fs::path out = dir / (fs::path(file).stem().string() + ".pdf");
   {
@@ -96,6 +103,19 @@ std::vector<std::u16string> ConvertHtmlText(const std::string& file, const fs::p
   }
   if (!fs::exists(out)) return {};
   return {rtl::FromUtf8(out.string())};
+}
+
+// A markup file through the program's HTML road into DIR/<name>.pdf, its
+// notes printed.
+std::vector<std::u16string> ConvertHtml(const std::string& file, const fs::path& dir) {
+  fs::create_directories(dir);
+  pdfwriter::TgtPDFEngine engine;
+  html::RARIDAzuvav viewer;
+  const std::u16string folder = rtl::FromUtf8((dir / "").string());
+  const std::u16string name = rtl::FromUtf8(fs::path(file).stem().string());
+  const std::vector<std::u16string> notes = app::ConvertHtmlFile(engine, viewer, rtl::FromUtf8(file), folder, name);
+  for (const std::u16string& note : notes) std::printf("%s: note: %s\n", file.c_str(), rtl::ToUtf8(note).c_str());
+  return {folder + name + u".pdf"};
 }
 
 // The files on the converter's road, converted in this process; false when
@@ -119,7 +139,7 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
     try {
       const std::vector<std::u16string> written =
           RoadOf(file) == Road::HtmlText ? ConvertHtmlText(file, dir)
-          : RoadOf(file) == Road::Html   ? ConvertHtmlText(file, dir, true)
+          : RoadOf(file) == Road::Html   ? ConvertHtml(file, dir)
                                          : Convert(file, dir);
       if (written.empty()) {
         Fail(file, "nothing written (an empty output list)");
@@ -138,9 +158,29 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
   return ok;
 }
 
-// LibreOffice over all files in one call, after one that builds its profile
-// (not measured); its figures, or a status other than 0 when it failed.
+// LibreOffice over the Word sources in one call, after one that builds its
+// profile (not measured), and WeasyPrint over the HTML sources once per
+// file; their figures, or a status other than 0 when any failed.
 bench::ChildRun Peers(const std::vector<std::string>& files, const fs::path& dir) {
+  std::vector<std::string> word, markup;
+  for (const std::string& file : files) (RoadOf(file) == Road::Html ? markup : word).push_back(file);
+  bench::ChildRun total;
+  total.status = 0;
+  auto add = [&](const bench::ChildRun& run) {
+    total.seconds += run.seconds;
+    total.peakMB = std::max(total.peakMB, run.peakMB);
+    total.cpuSeconds += run.cpuSeconds;
+    if (run.status != 0) total.status = run.status;
+  };
+  const fs::path peerDir = dir / "peers";
+  if (!markup.empty()) {
+    fs::create_directories(peerDir);
+    add(bench::RunCommandPerFile(markup.size(), [&](size_t i) {
+      const fs::path out = peerDir / (fs::path(markup[i]).stem().string() + ".pdf");
+      return "timeout 300 weasyprint " + bench::Quote(markup[i]) + " " + bench::Quote(out.string());
+    }));
+  }
+  if (word.empty()) return total;
   char pattern[] = "/tmp/convert_document_profile_XXXXXX";
   const char* profile = mkdtemp(pattern);
   if (!profile) return {};
@@ -148,12 +188,12 @@ bench::ChildRun Peers(const std::vector<std::string>& files, const fs::path& dir
   soffice.append(profile).append(" --headless");
   bench::RunCommand(soffice + " --terminate_after_init");
   std::string command = soffice;
-  command.append(" --convert-to pdf --outdir ").append(bench::Quote((dir / "peers").string()));
-  for (const std::string& file : files) command.append(" ").append(bench::Quote(file));
-  const bench::ChildRun run = bench::RunCommand(command);
+  command.append(" --convert-to pdf --outdir ").append(bench::Quote(peerDir.string()));
+  for (const std::string& file : word) command.append(" ").append(bench::Quote(file));
+  add(bench::RunCommand(command));
   std::error_code ignored;
   fs::remove_all(profile, ignored);
-  return run;
+  return total;
 }
 
 }  // namespace
@@ -199,10 +239,10 @@ int main(int argc, char** argv) {
   const bool ok = ConvertAll(files, dir);
   const double seconds = bench::Seconds(ours);
   if (peers) {
-    if (peer.status != 0) std::printf("soffice: failed (status %d)\n", peer.status);
+    if (peer.status != 0) std::printf("peers: failed (status %d)\n", peer.status);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("soffice: wall time %.3f s, peak memory %.1f MB; ours / soffice: time x%.2f, memory x%.2f\n",
+    std::printf("peers: wall time %.3f s, peak memory %.1f MB; ours / peers: time x%.2f, memory x%.2f\n",
                 peer.seconds, peer.peakMB, seconds / std::max(peer.seconds, 1e-6),
                 usage.ru_maxrss / 1024.0 / std::max(peer.peakMB, 1e-6));
   }
