@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "html/attributes.h"
 #include "html/styles.h"
 #include "html/types.h"
 #include "html/utils.h"
@@ -341,6 +342,8 @@ class TSectionList : public TCell {
   int SectionCount = 0, CycleNumber = 0, ProgressStart = 0;
   bool IsCopy = false, NoOutput = false;
   bool FirstPageItem = false, StopTab = false;
+  // Ids and anchor names of the document.
+  TIDNameList IDNameList{this};
   int TableNestLevel = 0;
   bool InLogic2 = false;
   int LinkPage = 0;

@@ -1,6 +1,8 @@
 // The markup road of the parser: characters, symbols and the elements of
 // running text (paragraphs, headings, inline fonts, pre-formatted text).
 #include <algorithm>
+#include <bitset>
+#include <initializer_list>
 #include <cmath>
 #include <string_view>
 
@@ -50,8 +52,9 @@ constexpr std::u16string_view kAttributeNames[] = {
     u"SPAN", u"TABINDEX", u"BGPROPERTIES", u"DISABLED", u"TOPMARGIN", u"LEFTMARGIN", u"LABEL", u"READONLY"};
 static_assert(std::size(kAttributeNames) == 84);
 enum Attr : int {
-  HrefA = 1, NameA = 2, AltA = 4, AlignA = 5, BorderA = 12, SizeA = 25, FaceA = 32, ColorA = 33, TargetA = 44,
-  HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, CharSetA = 71, TitleA = 73
+  HrefA = 1, NameA = 2, SrcA = 3, AltA = 4, LoopA = 52, AlignA = 5, BorderA = 12, SizeA = 25, FaceA = 32, ColorA = 33, TargetA = 44,
+  TextA = 6, BgColorA = 7, BackgroundA = 9, ClearA = 35, WrapA = 54, MarginWidthA = 50, MarginHeightA = 51,
+  BgPropertiesA = 79, TopMarginA = 81, LeftMarginA = 82, HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, CharSetA = 71, TitleA = 73
 };
 
 struct CharsetRow {
@@ -78,6 +81,9 @@ constexpr double kPreFontSizeFactors[7] = {7, 8, 10, 12, 15, 20, 30};
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsHex(char16_t c) { return IsDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f'); }
+
+using rtl::LowerChar;
+using rtl::UpperChar;
 
 std::u16string Lower(std::u16string_view s) {
   std::u16string r(s);
@@ -214,15 +220,21 @@ void THtmlParser::ReadContentChar() {
   for (;;) {
     ReadNormalizedChar();
     if (LCh == 0 && inComment_) throw EParseError(u"Open Comment at End of HTML File");
-    if (LCh != u'<' || inScript_ || readPos_ >= source_.size()) return;
-    const char16_t next = source_[readPos_];
+    if (LCh != u'<' || inScript_) return;
+    const char16_t next = PeekChar();
+    if (next == 0) return;
     if (next == u'!') {
       ReadNormalizedChar();
       inComment_ = true;
       ReadNormalizedChar();
-      if (LCh == u'-' && readPos_ < source_.size() && source_[readPos_] == u'-') {
+      if (LCh == u'-' && PeekChar() == u'-') {
         ReadNormalizedChar();
-        SkipComment();
+        if (events_.Include && !prescan_ && PeekChar() == u'#') {
+          ReadNormalizedChar();
+          ReadIncludeDirective();
+        } else {
+          SkipComment();
+        }
       } else {
         while (Ch != u'>') {
           if (LCh == 0) throw EParseError(u"Open Comment at End of HTML File");
@@ -237,7 +249,7 @@ void THtmlParser::ReadContentChar() {
       for (;;) {
         ReadNormalizedChar();
         if (LCh == 0) return;
-        if (LCh == u'%' && readPos_ < source_.size() && source_[readPos_] == u'>') break;
+        if (LCh == u'%' && PeekChar() == u'>') break;
       }
       ReadNormalizedChar();
       continue;
@@ -265,6 +277,71 @@ void THtmlParser::SkipComment() {
 
 void THtmlParser::SkipSpaces() {
   while (LCh == u' ' || LCh == u'\r') ReadContentChar();
+}
+
+// A comment "<!--#command name=value ...-->" with an include hook: the
+// text the hook gives is read in the comment's place, before what follows.
+void THtmlParser::ReadIncludeDirective() {
+  auto read = [this] { ReadNormalizedChar(); };
+  auto skipSpaces = [&] {
+    while (LCh == u' ' || LCh == u'\r') read();
+  };
+  auto isNameChar = [](char16_t c) { return IsLetter(c) || IsDigit(c) || c == u'_'; };
+  std::u16string command;
+  read();
+  while (isNameChar(LCh) && command.size() < 255) {
+    command.push_back(LCh);
+    read();
+  }
+  rtl::StringList params;
+  for (;;) {
+    skipSpaces();
+    if (!IsLetter(LCh)) break;
+    std::u16string name, value;
+    while (isNameChar(LCh) && name.size() < 255) {
+      name.push_back(LCh);
+      read();
+    }
+    skipSpaces();
+    if (LCh == u'=') {
+      read();
+      skipSpaces();
+      if (LCh == u'"' || LCh == u'\'') {
+        const char16_t quote = LCh;
+        read();
+        while (LCh != quote && LCh != 0) {
+          if (LCh == u'&') {
+            value += ReadValueEntity(0);
+            continue;
+          }
+          if (value.size() < 4096) value.push_back(LCh == u'\r' ? u' ' : LCh);
+          read();
+        }
+        if (LCh == quote) read();
+      } else {
+        while (LCh != 0 && LCh != u' ' && LCh != u'\r' && LCh != u'-' && LCh != u'>') {
+          if (LCh == u'&') {
+            value += ReadValueEntity(0);
+            continue;
+          }
+          if (value.size() < 4096) value.push_back(LCh);
+          read();
+        }
+      }
+    }
+    if (params.Count() < 1000) params.Add(name + u"=" + value);
+  }
+  SkipComment();
+  // What is left of include text this directive came from follows the
+  // new text.
+  std::u16string rest;
+  if (inInclude_) rest = include_.substr(includePos_);
+  std::u16string text;
+  events_.Include(command, params, text);
+  if (text.empty() || ++includes_ > kMaxIncludes) return;
+  include_ = text + rest;
+  includePos_ = 0;
+  inInclude_ = true;
 }
 
 // --- symbols
@@ -313,7 +390,7 @@ bool THtmlParser::ReadTag() {
     headingLevel_ = Ch - u'0';
     ReadContentChar();
   }
-  attributes_.clear();
+  attributes_.Clear();
   while (ReadAttribute()) {
   }
   while (Ch != u'>' && LCh != 0) ReadContentChar();
@@ -375,11 +452,15 @@ bool THtmlParser::ReadAttribute() {
         a.Value = NumberOf(a.Name);
         if (Ch == u'%') {
           a.Name.push_back(u'%');
+          a.Percent = true;
           ReadContentChar();
         }
       }
     }
   }
+  if (!a.Name.empty() && a.Name.back() == u'%') a.Percent = true;
+  a.CodePage = Top().CodePage;
+  if (a.Which == IDA && !a.Name.empty() && !prescan_) sectionList_.IDNameList.AddChPosObject(a.Name, sourceIndex_);
   attributes_.push_back(std::move(a));
   return true;
 }
@@ -553,32 +634,53 @@ void THtmlParser::NewSection(bool firstItem) {
 
 void THtmlParser::TakeToken() {
   if (!section_) NewSection(true);
-  if (token_.Leng()) section_->AddTokenObj(token_, noBreak_);
+  if (token_.Leng()) AddTokenText();
   token_.Clear();
 }
 
-void THtmlParser::OpenBlock(const std::u16string& tag) {
-  CloseBlocks();
-  AddCurrentSection();
-  PushTagProps(tag);
-  ApplyAlignAttribute();
+void THtmlParser::AddTokenText() {
+  TProperties& top = Top();
+  const TextTransformType transform = top.GetTextTransform();
+  if (transform == txUpper || transform == txLower)
+    for (char16_t& c : token_.C) c = transform == txUpper ? UpperChar(c) : LowerChar(c);
+  if (Lower(top.GetFontVariant()) != u"small-caps" || propStack_.size() >= kMaxOpenElements) {
+    section_->AddTokenObj(token_, noBreak_);
+    return;
+  }
+  // Small caps: upper case throughout, the letters that were lower case in
+  // a smaller font; spaces and digits keep the font in hand.
+  TokenObj piece;
+  bool small = false;
+  auto flush = [&] {
+    if (piece.Leng()) section_->AddTokenObj(piece, noBreak_);
+    piece.Clear();
+  };
+  for (int i = 0; i < token_.Leng(); ++i) {
+    const char16_t c = token_.C[static_cast<size_t>(i)];
+    const char16_t upper = UpperChar(c);
+    const bool neutral = c == u' ' || IsDigit(c);
+    if (!neutral && (upper != c) != small) {
+      flush();
+      small = upper != c;
+      if (small) PushElementProps(u"small");
+      else PopTagProps(u"small");
+      section_->ChangeFont(Top());
+    }
+    piece.AddUnicodeChar(upper, token_.I[static_cast<size_t>(i)]);
+  }
+  flush();
+  if (small) {
+    PopTagProps(u"small");
+    section_->ChangeFont(Top());
+  }
+}
+
+TBlock* THtmlParser::AddBlock() {
   auto block = std::make_unique<TBlock>(&sectionList_, Top(), currentCell_);
   TBlock* b = block.get();
   currentCell_->Add(std::move(block), tagSourceIndex_);
   currentCell_ = b->MyCell.get();
-  blocks_.push_back({b, propStack_.size() - 1});
-  NewSection(true);
-}
-
-void THtmlParser::CloseBlocks() {
-  while (!blocks_.empty()) {
-    AddCurrentSection();
-    const OpenedBlock b = blocks_.back();
-    blocks_.pop_back();
-    while (propStack_.size() > std::max<size_t>(b.depth, 1)) propStack_.pop_back();
-    currentCell_ = b.block->OwnerCell;
-  }
-  if (!section_) NewSection(true);
+  return b;
 }
 
 void THtmlParser::SetCharset(uint8_t set) {
@@ -651,6 +753,16 @@ void THtmlParser::ParsePre() {
   };
   if (LCh == u'\r') ReadContentChar();
   bool ended = false;
+  // A paragraph inside the pre-formatted text, while open.
+  TBlock* paragraph = nullptr;
+  auto closeParagraph = [&] {
+    if (!paragraph) return;
+    TakeToken();
+    AddCurrentSection();
+    PopTagProps(u"p");
+    currentCell_ = paragraph->OwnerCell;
+    paragraph = nullptr;
+  };
   while (!ended && LCh != 0) {
     if (LCh == u'\r') {
       newLine();
@@ -670,9 +782,41 @@ void THtmlParser::ParsePre() {
       token_ = std::move(text);
       switch (sym_) {
         case PreT + kEnd: case TableT: case TDT + kEnd: case THT + kEnd: ended = true; break;
+        case PT:
+          if (paragraph) {
+            closeParagraph();
+          } else {
+            TakeToken();
+            AddCurrentSection();
+          }
+          if (LCh == u'\r') ReadContentChar();
+          if (propStack_.size() < kMaxOpenElements) {
+            PushTagProps(u"p");
+            paragraph = AddBlock();
+          }
+          section_ = std::make_unique<TPreFormated>(&sectionList_, Top(), currentCell_, true);
+          break;
+        case PT + kEnd:
+          if (paragraph) {
+            closeParagraph();
+            section_ = std::make_unique<TPreFormated>(&sectionList_, Top(), currentCell_, true);
+          }
+          break;
+        case ScriptT: {
+          // Its content is no text of the page.
+          TakeToken();
+          inScript_ = true;
+          while (LCh != 0 && !(LCh == u'<' && readPos_ >= 1 && readPos_ + 7 <= source_.size() &&
+                               Lower(std::u16string_view(source_).substr(readPos_ - 1, 8)) == u"</script"))
+            ReadContentChar();
+          inScript_ = false;
+          if (LCh != 0) NextSymbol();
+          break;
+        }
         case BRT: newLine(); if (LCh == u'\r') ReadContentChar(); break;
         case BT: case IT: case EmT: case StrongT: case UT: case CiteT: case VarT: case SubT: case SupT: case BigT:
         case SmallT: case ST: case StrikeT: case SpanT: case LabelT: case TTT: case CodeT: case KbdT: case SampT:
+        case AT:
           TakeToken();
           if (propStack_.size() < kMaxOpenElements) {
             PushTagProps(TagName(sym_));
@@ -718,21 +862,24 @@ void THtmlParser::ParsePre() {
     if (run.Size()) token_.AddString(run, cp);
     if (LCh >= 1 && LCh <= 8) ReadContentChar();
   }
+  closeParagraph();
   TakeToken();
   AddCurrentSection();
   while (propStack_.size() > std::max<size_t>(depth, 1)) propStack_.pop_back();
   currentCell_ = b->OwnerCell;
-  NewSection(true);
   if (sym_ == PreT + kEnd && ended) NextSymbol();
   else if (!ended) sym_ = EofSy;
 }
 
-void THtmlParser::ParseBody() {
+void THtmlParser::ParseBody(const SymbolSet& terminators, bool once) {
   while (sym_ != EofSy) {
+    if (terminators.test(static_cast<size_t>(sym_))) return;
     const int s = sym_;
     switch (s) {
       case TextSy:
-        TakeToken();
+        // Blanks between blocks make no section.
+        if (section_ || (token_.Leng() && token_.S() != u" ")) TakeToken();
+        token_.Clear();
         NextSymbol();
         break;
       case TitleT:
@@ -744,51 +891,77 @@ void THtmlParser::ParseBody() {
         }
         break;
       case BodyT:
-        if (bodyBlock_->MyCell->Count() == 0 && blocks_.empty()) {
-          section_.reset();
-          PushTagProps(u"body");
-          Color c = 0;
-          if (ColorFromText(AttributeText(6), false, c)) Top().Props[Color_] = static_cast<int32_t>(c);
-          NewSection(true);
-        }
+        ParseBodyTag();
         NextSymbol();
         break;
-      case PT: case HT:
+      case PT:
         if (propStack_.size() >= kMaxOpenElements) {
           NextSymbol();
           break;
         }
-        OpenBlock(s == PT ? u"p" : u"h" + std::u16string(1, static_cast<char16_t>(u'0' + std::max(headingLevel_, 1))));
-        NextSymbol();
+        ParseParagraph(terminators);
+        break;
+      case HT:
+        if (propStack_.size() >= kMaxOpenElements) {
+          NextSymbol();
+          break;
+        }
+        ParseHeading();
         break;
       case PT + kEnd: case HT + kEnd:
+        NextSymbol();
+        break;
+      // Until lists, divisions, rules, tables and forms are built, each of
+      // their tags ends the text before it.
       case DivT: case DivT + kEnd: case CenterT: case CenterT + kEnd: case BlockQuoteT: case BlockQuoteT + kEnd:
       case AddressT: case AddressT + kEnd: case OLT: case ULT: case DLT: case OLT + kEnd: case ULT + kEnd:
       case DLT + kEnd: case LIT: case DDT: case DTT: case TableT: case TableT + kEnd: case TRT: case HRT:
       case FormT: case FormT + kEnd:
-        CloseBlocks();
         AddCurrentSection();
-        NewSection(true);
         NextSymbol();
         break;
-      case BRT:
+      case BRT: {
         // The forced line end closes the section, so lines of nothing but a
         // BR keep their height.
-        TakeToken();
-        token_.AddUnicodeChar(BrkCh, tagSourceIndex_);
-        TakeToken();
-        AddCurrentSection();
-        NewSection(false);
+        const std::u16string clear = Lower(AttributeText(ClearA));
+        if (FindAttribute(ClearA)) {
+          TakeToken();
+          AddCurrentSection();
+          NewSection(false);
+          section_->ClearAttr = clear == u"left"    ? clLeft
+                                : clear == u"right" ? clRight
+                                : clear == u"all" || clear == u"both" ? clAll
+                                                                       : clrNone;
+        } else {
+          TakeToken();
+          token_.AddUnicodeChar(BrkCh, tagSourceIndex_);
+          TakeToken();
+          AddCurrentSection();
+          NewSection(false);
+        }
         NextSymbol();
         break;
+      }
       case WbrT:
         TakeToken();
         section_->AddOpBrk();
         NextSymbol();
         break;
       case PreT:
-        CloseBlocks();
+        if (FindAttribute(WrapA)) {
+          // Wrapped: the content flows as ordinary text in the pre style.
+          AddCurrentSection();
+          if (propStack_.size() < kMaxOpenElements) PushTagProps(u"pre");
+          NextSymbol();
+          break;
+        }
         ParsePre();
+        break;
+      case PreT + kEnd:
+        TakeToken();
+        PopTagProps(u"pre");
+        AddCurrentSection();
+        NextSymbol();
         break;
       case FontT: case BaseFontT:
         TakeToken();
@@ -811,9 +984,17 @@ void THtmlParser::ParseBody() {
           const int set = LookupCharset(AttributeText(CharSetA));
           if (set >= 0) SetCharset(static_cast<uint8_t>(set));
         }
+        if (events_.Meta) events_.Meta(AttributeText(HttpEqA), AttributeText(NameA), content);
         NextSymbol();
         break;
       }
+      case BgSoundT:
+        if (events_.Sound && FindAttribute(SrcA)) {
+          const Attribute* loop = FindAttribute(LoopA);
+          events_.Sound(AttributeText(SrcA), loop ? loop->Value : 1, false);
+        }
+        NextSymbol();
+        break;
       case BaseT:
         base_ = AttributeText(HrefA);
         baseTarget_ = AttributeText(TargetA);
@@ -824,6 +1005,14 @@ void THtmlParser::ParseBody() {
       case BT: case IT: case EmT: case StrongT: case UT: case CiteT: case VarT: case TTT: case CodeT: case KbdT:
       case SampT: case SubT: case SupT: case BigT: case SmallT: case ST: case StrikeT: case SpanT: case LabelT:
       case AT:
+        if (s == AT) {
+          // An anchor name: upper case, without a leading "#".
+          std::u16string name = AttributeText(NameA);
+          for (char16_t& c : name)
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+          if (!name.empty() && name[0] == u'#') name.erase(0, 1);
+          if (!name.empty()) sectionList_.IDNameList.AddChPosObject(name, sourceIndex_);
+        }
         TakeToken();
         if (propStack_.size() < kMaxOpenElements) {
           PushTagProps(TagName(s));
@@ -835,26 +1024,174 @@ void THtmlParser::ParseBody() {
       default:
         if (s > kEnd && s <= kEnd + kRowsWithEnd) {
           const std::u16string tag = TagName(s - kEnd);
-          if (!blocks_.empty() && propStack_.size() - 1 <= blocks_.back().depth) {
-            // The end tag of an element opened outside the paragraph is
-            // left to the paragraph's end.
-          } else {
-            TakeToken();
-            PopTagProps(tag);
-            section_->ChangeFont(Top());
-          }
+          TakeToken();
+          PopTagProps(tag);
+          section_->ChangeFont(Top());
         }
         NextSymbol();
         break;
     }
+    if (once) return;
   }
 }
 
-void THtmlParser::ParseHtmlDocument(const std::u16string& source) {
+namespace {
+
+using SymbolSet = std::bitset<224>;
+
+SymbolSet MakeSet(std::initializer_list<int> symbols) {
+  SymbolSet set;
+  for (int s : symbols) set.set(static_cast<size_t>(s));
+  return set;
+}
+
+// The start and end tags of the inline font elements.
+const SymbolSet kFontTags = MakeSet({
+    BT, BT + kEnd, IT, IT + kEnd, EmT, EmT + kEnd, StrongT, StrongT + kEnd, UT, UT + kEnd, CiteT, CiteT + kEnd,
+    VarT, VarT + kEnd, TTT, TTT + kEnd, CodeT, CodeT + kEnd, KbdT, KbdT + kEnd, SampT, SampT + kEnd, FontT,
+    FontT + kEnd, BaseFontT, SubT, SubT + kEnd, SupT, SupT + kEnd, BigT, BigT + kEnd, SmallT, SmallT + kEnd, ST,
+    ST + kEnd, StrikeT, StrikeT + kEnd, SpanT, SpanT + kEnd, LabelT, LabelT + kEnd});
+// What a paragraph holds; any other symbol ends it.
+const SymbolSet kParagraphGroup =
+    kFontTags | MakeSet({BRT, ImgT, AT, AT + kEnd, CommandSy, TextSy, InputT, TextAreaT, TextAreaT + kEnd, SelectT,
+                         MapT, PageT, ScriptT, ScriptT + kEnd, PanelT, NoBrT, NoBrT + kEnd, WbrT, ObjectT,
+                         ObjectT + kEnd});
+// What a heading holds besides paragraphs: rules too.
+const SymbolSet kHeadingGroup = kParagraphGroup | MakeSet({HRT});
+
+}  // namespace
+
+void THtmlParser::ParseParagraph(const SymbolSet& terminators) {
+  if (terminators.test(PT)) return;
+  TakeToken();
+  AddCurrentSection();
+  SkipSpaces();
+  TAttributeList remembered = attributes_;
+  NextSymbol();
+  // Empty paragraphs in a row make one, styled by the last.
+  while (sym_ == PT || sym_ == PT + kEnd) {
+    if (sym_ == PT) remembered = attributes_;
+    SkipSpaces();
+    NextSymbol();
+  }
+  std::swap(attributes_, remembered);
+  PushTagProps(u"p");
+  ApplyAlignAttribute();
+  std::swap(attributes_, remembered);
+  TBlock* block = AddBlock();
+  while (!terminators.test(static_cast<size_t>(sym_)) && kParagraphGroup.test(static_cast<size_t>(sym_))) {
+    if (sym_ == CommandSy) NextSymbol();
+    else ParseBody(terminators, true);
+  }
+  // A table ends the paragraph without its bottom margin.
+  if (sym_ == TableT) block->MargArrayO[MarginBottom] = int32_t{0};
+  TakeToken();
+  AddCurrentSection();
+  PopTagProps(u"p");
+  currentCell_ = block->OwnerCell;
+  if (sym_ == PT + kEnd) NextSymbol();
+}
+
+void THtmlParser::ParseHeading() {
+  const int level = headingLevel_;
+  if (level < 1 || level > 6) {
+    NextSymbol();
+    return;
+  }
+  const std::u16string tag = u"h" + std::u16string(1, static_cast<char16_t>(u'0' + level));
+  TakeToken();
+  AddCurrentSection();
+  PushTagProps(tag);
+  ApplyAlignAttribute();
+  SkipSpaces();
+  NextSymbol();
+  if (sym_ == CenterT) {
+    Top().Props[TextAlign] = std::u16string(u"center");
+    NextSymbol();
+  }
+  TBlock* block = AddBlock();
+  NewSection(true);
+  const SymbolSet none;
+  for (;;) {
+    if (sym_ == PT) {
+      ParseParagraph(none);
+    } else if (sym_ == CommandSy) {
+      NextSymbol();
+    } else if (kHeadingGroup.test(static_cast<size_t>(sym_))) {
+      // A rule in a heading ends the text before it, as in the body.
+      ParseBody(none, true);
+    } else {
+      break;
+    }
+  }
+  TakeToken();
+  AddCurrentSection();
+  PopTagProps(tag);
+  currentCell_ = block->OwnerCell;
+  if (sym_ == HT + kEnd) NextSymbol();
+}
+
+// BODY while nothing has reached the body's cell: text before it is
+// dropped, its attributes set the body's colours and margins, and a body
+// block of its properties replaces the first one.
+void THtmlParser::ParseBodyTag() {
+  if (bodyBlock_->MyCell->Count() != 0 || propStack_.size() >= kMaxOpenElements) return;
+  section_.reset();
+  token_.Clear();
+  PushTagProps(u"body");
+  TProperties& p = Top();
+  // The viewer's margins, which its defaults carry.
+  int marginWidth = 10, marginHeight = 5;
+  if (const TProperties* def = sectionList_.Styles->DefProp()) {
+    if (const auto* v = std::get_if<int32_t>(&def->Props[MarginLeft])) marginWidth = *v;
+    if (const auto* v = std::get_if<int32_t>(&def->Props[MarginTop])) marginHeight = *v;
+  }
+  for (const Attribute& a : attributes_) {
+    Color c = 0;
+    switch (a.Which) {
+      case TextA:
+        if (ColorFromText(a.Name, false, c)) p.Props[Color_] = static_cast<int32_t>(c | PaletteRelativeFlag);
+        break;
+      case BgColorA:
+        if (ColorFromText(a.Name, false, c)) p.Props[BackgroundColor] = static_cast<int32_t>(c | PaletteRelativeFlag);
+        break;
+      case BackgroundA:
+        p.Props[BackgroundImage] = u"url(" + a.Name + u")";
+        break;
+      case MarginWidthA: case LeftMarginA:
+        marginWidth = std::clamp(a.Value, 0, 200);
+        break;
+      case MarginHeightA: case TopMarginA:
+        marginHeight = std::clamp(a.Value, 0, 200);
+        break;
+      case BgPropertiesA:
+        if (Lower(a.Name) == u"fixed") p.Props[BackgroundAttachment] = std::u16string(u"fixed");
+        break;
+      default:
+        break;
+    }
+  }
+  p.Props[MarginLeft] = p.Props[MarginRight] = int32_t{marginWidth};
+  p.Props[MarginTop] = p.Props[MarginBottom] = int32_t{marginHeight};
+  TCellBasic* owner = bodyBlock_->OwnerCell;
+  auto& items = owner->Items;
+  for (auto it = items.begin(); it != items.end(); ++it)
+    if (it->get() == bodyBlock_) {
+      items.erase(it);
+      break;
+    }
+  auto body = std::make_unique<TBodyBlock>(&sectionList_, p, owner);
+  bodyBlock_ = body.get();
+  owner->Add(std::move(body), tagSourceIndex_);
+  currentCell_ = bodyBlock_->MyCell.get();
+  NewSection(true);
+}
+
+void THtmlParser::ParseHtmlDocument(const std::u16string& source, const TParseEvents& events) {
   source_ = source;
+  events_ = {};
   try {
     ResetParser();
-    blocks_.clear();
     converted_ = false;
     noBreak_ = false;
     baseFontSize_ = 3;
@@ -883,20 +1220,21 @@ void THtmlParser::ParseHtmlDocument(const std::u16string& source) {
     readPos_ = 0;
     sourceIndex_ = startIndex;
     lineEnd_ = LineEnd::None;
+    events_ = events;
     try {
       ReadContentChar();
       NextSymbol();
-      ParseBody();
+      ParseBody(SymbolSet());
     } catch (const std::exception&) {
       // A comment open at the end, or any other failure: what was built stays.
     }
     TakeToken();
-    CloseBlocks();
   } catch (...) {
     Cleanup();
     throw;
   }
   Cleanup();
+  events_ = {};
   source_.clear();
 }
 

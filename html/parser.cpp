@@ -45,9 +45,20 @@ void THtmlParser::ResetParser() {
   section_ = std::make_unique<TSection>(&sectionList_, Top(), currentCell_, true);
   inScript_ = false;
   token_.Clear();
+  inInclude_ = false;
+  include_.clear();
+  includePos_ = 0;
+  includes_ = 0;
+  sectionList_.IDNameList.Clear();
 }
 
 char16_t THtmlParser::ReadSourceChar() {
+  if (inInclude_) {
+    if (includePos_ < include_.size()) return include_[includePos_++];
+    inInclude_ = false;
+    include_.clear();
+    includePos_ = 0;
+  }
   if (readPos_ >= source_.size()) return 0;
   const char16_t c = source_[readPos_++];
   ++sourceIndex_;

@@ -1,10 +1,13 @@
 #pragma once
 // The parse of a source text into a section list. Its state lives in the
 // parser object, so two documents can be parsed at once on two threads.
+#include <bitset>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "html/attributes.h"
 #include "html/document.h"
 #include "html/styles.h"
 #include "html/utils.h"
@@ -23,6 +26,19 @@ std::u16string ConvertEucJpToShiftJis(const std::u16string& s);
 bool IsIso2022Jp(const std::u16string& s);
 std::u16string ConvertIso2022JpToShiftJis(const std::u16string& s);
 
+// What the parse tells its host; each may be empty.
+struct TParseEvents {
+  // A comment "<!--#command name=value ...-->": the text put in `s` is read
+  // in the comment's place.
+  std::function<void(const std::u16string& command, const rtl::StringList& params, std::u16string& s)> Include;
+  // BGSOUND with SRC: the source and its loop count (1 when not given).
+  std::function<void(const std::u16string& src, int loop, bool stop)> Sound;
+  // Every META: its HTTP-EQUIV, NAME and CONTENT values.
+  std::function<void(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content)> Meta;
+  // Every LINK: its REL, REV and HREF values.
+  std::function<void(const std::u16string& rel, const std::u16string& rev, const std::u16string& href)> Link;
+};
+
 class THtmlParser {
  public:
   explicit THtmlParser(TSectionList& sectionList, double defaultFontSize = 12)
@@ -35,7 +51,7 @@ class THtmlParser {
   // An HTML text whose characters are the file's bytes (or UTF-8 bytes after
   // a UTF-8 mark). Errors inside the document never stop the parse: what was
   // built before them stays.
-  void ParseHtmlDocument(const std::u16string& source);
+  void ParseHtmlDocument(const std::u16string& source, const TParseEvents& events = {});
 
   // Open elements past this depth act as unknown tags, so hostile nesting
   // cannot grow the property stack or the recursion without bound.
@@ -67,11 +83,7 @@ class THtmlParser {
   TProperties& Top() { return *propStack_.back(); }
 
   // The markup reader.
-  struct Attribute {
-    int Which = 0;
-    int32_t Value = 0;
-    std::u16string WhichName, Name;
-  };
+  using Attribute = TAttribute;
   void ReadContentChar();
   void SkipComment();
   void SkipSpaces();
@@ -84,11 +96,21 @@ class THtmlParser {
   std::u16string ReadValueEntity(unsigned codePage);
   const Attribute* FindAttribute(int which) const;
   std::u16string AttributeText(int which) const;
-  void ParseBody();
+  // Symbols that end an element: its caller's terminators.
+  using SymbolSet = std::bitset<224>;
+  // Dispatches symbols until one of the terminators or the end; with `once`
+  // only the one symbol in hand.
+  void ParseBody(const SymbolSet& terminators, bool once = false);
+  void ParseParagraph(const SymbolSet& terminators);
+  void ParseHeading();
+  void ParseBodyTag();
+  // A block of the top entry in the current cell, which becomes its cell.
+  TBlock* AddBlock();
+  // The token into the current section in the case the top entry gives
+  // (text-transform), small caps set in the font of a "small" element.
+  void AddTokenText();
   void PushTagProps(const std::u16string& tag);
   void ApplyAlignAttribute();
-  void OpenBlock(const std::u16string& tag);
-  void CloseBlocks();
   void NewSection(bool firstItem);
   void TakeToken();
   void ParseFont(bool pre);
@@ -107,12 +129,21 @@ class THtmlParser {
   int headingLevel_ = 0;
   int baseFontSize_ = 3;
   double fontSize_ = 12;
-  std::vector<Attribute> attributes_;
-  struct OpenedBlock {
-    TBlock* block;
-    size_t depth;
-  };
-  std::vector<OpenedBlock> blocks_;
+  TAttributeList attributes_;
+  TParseEvents events_;
+  // Text an include directive gave, read before the rest of the source.
+  std::u16string include_;
+  size_t includePos_ = 0;
+  bool inInclude_ = false;
+  void ReadIncludeDirective();
+  // The next character without reading it; 0 at the end.
+  char16_t PeekChar() const {
+    if (inInclude_ && includePos_ < include_.size()) return include_[includePos_];
+    return readPos_ < source_.size() ? source_[readPos_] : 0;
+  }
+  // Include results may hold directives; past this depth they are dropped.
+  static constexpr int kMaxIncludes = 1000;
+  int includes_ = 0;
 
   TSectionList& sectionList_;
   std::u16string source_;

@@ -204,6 +204,7 @@ void TSectionList::Clear() {
   SelB = SelE = 0;
   if (!IsCopy && Styles) Styles->Clear();
   Items.clear();
+  IDNameList.Clear();
   SectionCount = 0;
 }
 

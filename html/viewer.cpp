@@ -39,6 +39,12 @@ void FillBand(gdi::Canvas& canvas, const gdi::Rect& r, graphics::Color color) {
 // The split at the first "#": file name and anchor.
 std::u16string FileNamePart(const std::u16string& name) { return name.substr(0, name.find(u'#')); }
 
+std::u16string Lower(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return s;
+}
+
 std::u16string FullPath(const std::u16string& name) {
   if (name.empty()) return name;
   std::error_code ec;
@@ -168,6 +174,7 @@ void RARIDAzuvav::LoadFileOfType(const std::u16string& fileName, ThtmlFileType f
   const int savedCursor = host_->Cursor();
   host_->SetCursor(crHourGlass);
   const std::u16string name = FileNamePart(fileName);
+  FRefreshDelay = 0;
   ChangeProcessing(true);
   auto restore = [&] {
     host_->SetCursor(savedCursor);
@@ -212,9 +219,12 @@ void RARIDAzuvav::LoadFileOfType(const std::u16string& fileName, ThtmlFileType f
         parser.ParsePlainText(FDocumentSource);
         FCodePage = parser.CodePage();
       } else if (ft == HTMLType) {
-        parser.ParseHtmlDocument(FDocumentSource);
+        if (OnSoundRequest) OnSoundRequest(this, u"", 0, true);
+        parser.ParseHtmlDocument(FDocumentSource, ParseEvents());
         FCodePage = parser.CodePage();
         FTitleParsed = parser.Title();
+        FBaseParsed = parser.Base();
+        FBaseTargetParsed = parser.BaseTarget();
       }
       // Pictures wait for the picture reader.
       else throw docengine::EHtmlUnavailable();
@@ -233,6 +243,7 @@ void RARIDAzuvav::LoadFileOfType(const std::u16string& fileName, ThtmlFileType f
     throw;
   }
   restore();
+  FireRefresh();
 }
 
 void RARIDAzuvav::LoadTextStrings(const rtl::StringList& strings) { LoadDocumentText(strings.Text(), TextType); }
@@ -242,6 +253,7 @@ void RARIDAzuvav::LoadTextFromString(const std::u16string& s) { LoadDocumentText
 void RARIDAzuvav::LoadDocumentText(const std::u16string& text, ThtmlFileType ft) {
   if (FProcessing) return;
   ChangeProcessing(true);
+  FRefreshDelay = 0;
   DontDraw = true;
   try {
     FCurrentFile.clear();
@@ -252,9 +264,12 @@ void RARIDAzuvav::LoadDocumentText(const std::u16string& text, ThtmlFileType ft)
     FDocumentSource = text;
     if (OnParseBegin) OnParseBegin(this, FDocumentSource);
     THtmlParser parser(*FSectionList, FFontSize);
+    if (OnSoundRequest) OnSoundRequest(this, u"", 0, true);
     if (ft == HTMLType) {
-      parser.ParseHtmlDocument(FDocumentSource);
+      parser.ParseHtmlDocument(FDocumentSource, ParseEvents());
       FTitleParsed = parser.Title();
+        FBaseParsed = parser.Base();
+        FBaseTargetParsed = parser.BaseTarget();
     } else if (ft == TextType) {
       parser.ParsePlainText(FDocumentSource);
     } else {
@@ -272,6 +287,130 @@ void RARIDAzuvav::LoadDocumentText(const std::u16string& text, ThtmlFileType ft)
   htProgressEnd();
   ChangeProcessing(false);
   DontDraw = false;
+  FireRefresh();
+}
+
+void RARIDAzuvav::LoadStream(const std::u16string& url, rtl::MemoryStream* stream, ThtmlFileType ft) {
+  if (FProcessing || !stream) return;
+  // Pictures wait for the picture reader; the document stays as it was.
+  if (ft != HTMLType && ft != TextType) throw docengine::EHtmlUnavailable();
+  if (stream->Size() > kMaxFileSize) throw rtl::InOutError(u"The stream is larger than 64 MiB");
+  ChangeProcessing(true);
+  FRefreshDelay = 0;
+  DontDraw = true;
+  FSectionList->ProgressStart = 75;
+  auto done = [&] {
+    htProgressEnd();
+    DontDraw = false;
+    ChangeProcessing(false);
+  };
+  try {
+    htProgressInit();
+    PrepareForLoad();
+    const char* bytes = stream->Memory();
+    const size_t units = static_cast<size_t>(stream->Size()) / 2;
+    std::u16string wide(units, u'\0');
+    for (size_t i = 0; i < units; ++i)
+      wide[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                      (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    // The markup reader takes a character a byte: UTF-16 markup reaches it
+    // as UTF-8 behind a UTF-8 mark, so characters past U+00FF survive.
+    if (ft == HTMLType && !(wide.size() >= 3 && wide[0] == 239 && wide[1] == 187 && wide[2] == 191))
+      FDocumentSource = HtmlSourceFromBytes("\xEF\xBB\xBF" + rtl::WideToMultiByte(65001, wide));
+    else
+      FDocumentSource = std::move(wide);
+    if (OnParseBegin) OnParseBegin(this, FDocumentSource);
+    THtmlParser parser(*FSectionList, FFontSize);
+    if (ft == HTMLType) {
+      if (OnSoundRequest) OnSoundRequest(this, u"", 0, true);
+      parser.ParseHtmlDocument(FDocumentSource, ParseEvents());
+      FTitleParsed = parser.Title();
+        FBaseParsed = parser.Base();
+        FBaseTargetParsed = parser.BaseTarget();
+    } else {
+      parser.ParsePlainText(FDocumentSource);
+    }
+    FCodePage = parser.CodePage();
+    FinishLoad();
+    host_->Invalidate();
+    FCurrentFile = url;
+  } catch (...) {
+    done();
+    throw;
+  }
+  done();
+  FireRefresh();
+}
+
+void RARIDAzuvav::Reload() {
+  if (FProcessing || FCurrentFile.empty()) return;
+  LoadFileOfType(FCurrentFile, FCurrentFileType);
+}
+
+TParseEvents RARIDAzuvav::ParseEvents() {
+  TParseEvents events;
+  events.Meta = [this](const std::u16string& httpEq, const std::u16string& name, const std::u16string& content) {
+    MetaTagFound(httpEq, name, content);
+  };
+  if (OnInclude)
+    events.Include = [this](const std::u16string& command, const rtl::StringList& params, std::u16string& text) {
+      OnInclude(this, command, params, text);
+    };
+  if (OnSoundRequest)
+    events.Sound = [this](const std::u16string& src, int loop, bool stop) { OnSoundRequest(this, src, loop, stop); };
+  if (OnLink)
+    events.Link = [this](const std::u16string& rel, const std::u16string& rev, const std::u16string& href) {
+      OnLink(this, rel, rev, href);
+    };
+  return events;
+}
+
+void RARIDAzuvav::MetaTagFound(const std::u16string& httpEq, const std::u16string& name,
+                               const std::u16string& content) {
+  if (OnMeta) OnMeta(this, httpEq, name, content);
+  if (!OnMetaRefresh || Lower(httpEq) != u"refresh") return;
+  const std::u16string delay = TrimWide(content.substr(0, content.find(u';')));
+  // A whole number or nothing: "5x" and "soon" ask for no refresh.
+  int value = -1;
+  if (!delay.empty() && delay.size() <= 9 &&
+      std::all_of(delay.begin(), delay.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+    value = 0;
+    for (char16_t c : delay) value = value * 10 + (c - u'0');
+  }
+  if (value < 0) return;
+  const size_t at = Lower(content).find(u"url=");
+  FRefreshURL = at == std::u16string::npos ? std::u16string() : content.substr(at + 4);
+  FRefreshDelay = value == 0 ? 1 : value;
+}
+
+void RARIDAzuvav::FireRefresh() {
+  if (FRefreshDelay > 0 && OnMetaRefresh) OnMetaRefresh(this, FRefreshDelay, FRefreshURL);
+}
+
+std::u16string RARIDAzuvav::HTMLExpandFilename(const std::u16string& fileName) {
+  const size_t scheme = fileName.find(u"://");
+  if (scheme != std::u16string::npos && scheme >= 1 && Lower(fileName).find(u"file://") == std::u16string::npos)
+    return fileName;
+  std::u16string result = ResolveLocalPath(TrimWide(fileName), ServerRoot);
+  if (result.empty()) return result;
+  if (result[0] == u'/') return FullPath(result);
+  std::u16string folder;
+  if (!FBase.empty() && Lower(FBase) != u"dospath") {
+    // A network base keeps relative names network names: never fetched.
+    const size_t baseScheme = FBase.find(u"://");
+    if (baseScheme != std::u16string::npos && Lower(FBase).find(u"file://") == std::u16string::npos) {
+      const size_t slash = FBase.rfind(u'/');
+      return (slash == std::u16string::npos || slash < baseScheme + 3 ? FBase + u"/" : FBase.substr(0, slash + 1)) +
+             result;
+    }
+    const std::u16string base = UrlToLocalPath(FBase);
+    folder = base.substr(0, base.rfind(u'/') == std::u16string::npos ? 0 : base.rfind(u'/') + 1);
+  } else if (Lower(FBase) == u"dospath") {
+    return result;
+  } else {
+    folder = FCurrentFile.substr(0, FCurrentFile.rfind(u'/') == std::u16string::npos ? 0 : FCurrentFile.rfind(u'/') + 1);
+  }
+  return FullPath(folder + result);
 }
 
 void RARIDAzuvav::PrepareForLoad() {
@@ -285,8 +424,10 @@ void RARIDAzuvav::PrepareForLoad() {
 void RARIDAzuvav::FinishLoad() {
   FTitle = FTitleParsed;
   FTitleParsed.clear();
-  FBase = FBaseEx;
-  FBaseTarget.clear();
+  FBase = FBaseParsed.empty() ? FBaseEx : FBaseParsed;
+  FBaseTarget = FBaseTargetParsed;
+  FBaseParsed.clear();
+  FBaseTargetParsed.clear();
   if (OnParseEnd) OnParseEnd(this);
   DontDraw = true;
   try {
@@ -329,6 +470,7 @@ void RARIDAzuvav::LayoutForWindow() {
 void RARIDAzuvav::Clear() {
   if (FProcessing) return;
   host_->StopTimer();
+  if (OnSoundRequest) OnSoundRequest(this, u"", 0, true);
   FSectionList->Clear();
   auto has = [&](htOptionEnum o) { return ((FOptions >> o) & 1) != 0; };
   FSectionList->SetFonts(FFontName, FPreFontName, FFontSize, FFontColor, FHotSpotColor, FVisitedColor, FOverColor,

@@ -15,7 +15,13 @@
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/lists.h"
 
+namespace rtl {
+class MemoryStream;
+}
+
 namespace html {
+
+struct TParseEvents;
 
 // What the viewer takes from the window it lives in. A headless host serves
 // conversions and tests; the window's host paints.
@@ -79,7 +85,18 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   void LoadTextFromString(const std::u16string& s);
   // Markup given as text: each character one byte of the document.
   void LoadFromString(const std::u16string& s) { LoadDocumentText(s, HTMLType); }
+  // HTML or text held in the stream as UTF-16 (an odd last byte ignored);
+  // the URL becomes the current file as given. Pictures are refused.
+  void LoadStream(const std::u16string& url, rtl::MemoryStream* stream, ThtmlFileType ft);
+  // The current file again, with its type; nothing without one.
+  void Reload();
   virtual void Clear();
+  // A link target or resource name as a local path: network names come
+  // back unchanged (never fetched); others are resolved against the base,
+  // or the current file's folder, and made absolute.
+  virtual std::u16string HTMLExpandFilename(const std::u16string& fileName);
+  // The folder a name beginning with "/" is taken from; empty: the root.
+  std::u16string ServerRoot;
 
   // Rendering.
   docengine::TSize FullDisplaySize(int formatWidth) override;
@@ -133,16 +150,36 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   std::function<void(RARIDAzuvav*, TProgressStage, int)> OnProgress;
   std::function<void(RARIDAzuvav*, std::u16string&)> OnParseBegin;
   std::function<void(RARIDAzuvav*)> OnParseEnd;
+  // Each META of a parse.
+  std::function<void(RARIDAzuvav*, const std::u16string& httpEq, const std::u16string& name,
+                     const std::u16string& content)>
+      OnMeta;
+  // After a load whose document asked to refresh: the delay in seconds and
+  // the URL as written. Nothing here follows it.
+  std::function<void(RARIDAzuvav*, int delay, const std::u16string& url)> OnMetaRefresh;
+  std::function<void(RARIDAzuvav*, const std::u16string& command, const rtl::StringList& params,
+                     std::u16string& s)>
+      OnInclude;
+  std::function<void(RARIDAzuvav*, const std::u16string& src, int loop, bool stop)> OnSoundRequest;
+  std::function<void(RARIDAzuvav*, const std::u16string& rel, const std::u16string& rev,
+                     const std::u16string& href)>
+      OnLink;
+  // The META handler of the parse: OnMeta, and a refresh recorded for the
+  // end of the load.
+  void MetaTagFound(const std::u16string& httpEq, const std::u16string& name, const std::u16string& content);
 
  protected:
   virtual void LoadFileOfType(const std::u16string& fileName, ThtmlFileType ft);
+  void LoadDocumentText(const std::u16string& text, ThtmlFileType ft);
+  // The parse's events bound to this viewer's handlers.
+  struct TParseEvents ParseEvents();
+  void FireRefresh();
   void PrepareForLoad();
   void FinishLoad();
   void LayoutForWindow();
 
  private:
   void LoadFile(const std::u16string& fileName, ThtmlFileType ft);
-  void LoadDocumentText(const std::u16string& text, ThtmlFileType ft);
   void ReportLayoutError(const std::u16string& message) override;
   void BackgroundChanged() override {}
   std::u16string ReadSourceFile(const std::u16string& fileName, bool html);
@@ -155,7 +192,7 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   int width_ = 150, height_ = 150;
   int FCodePage = 0;
   bool DontDraw = false;
-  std::u16string FTitleParsed;
+  std::u16string FTitleParsed, FBaseParsed, FBaseTargetParsed;
   std::u16string FTitle, FBase, FBaseEx, FBaseTarget, FCurrentFile;
   ThtmlFileType FCurrentFileType = HTMLType;
   std::u16string FFontName = u"Times New Roman", FPreFontName = u"Courier New";
@@ -175,6 +212,8 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   int FMarginHeight = 5, FMarginWidth = 10;
   std::u16string FDocumentSource;
   double FPrintScale = 1.0;
+  int FRefreshDelay = 0;
+  std::u16string FRefreshURL;
 };
 
 // Makes the document engine's HTML render interface create headless viewers
