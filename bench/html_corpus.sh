@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# html_corpus.sh [--bin CONVERT_DOCUMENT] [--textdiff TEXTDIFF] [--limit S] [--threshold T] OUTDIR DIR...
+# html_corpus.sh [--bin CONVERT_DOCUMENT] [--textdiff TEXTDIFF] [--limit S] [--threshold T] OUTDIR DIR|FILE...
 #
-# Every .htm/.html file under each DIR (a support/ folder left out) through
+# Every .htm/.html file under each DIR (a support/ folder left out), and
+# each FILE given, through
 # our HTML to PDF road (bench/convert_document), WeasyPrint and headless
 # Chromium, both pinned to our page (A4, no page margin, a body margin of
 # 5px 10px: "@page{size:210mm 297mm;margin:0} body{margin:5px 10px}", given
@@ -32,7 +33,7 @@ while [[ $# -gt 0 ]]; do
     *) break ;;
   esac
 done
-[[ $# -ge 2 ]] || { echo "usage: html_corpus.sh [options] OUTDIR DIR..." >&2; exit 2; }
+[[ $# -ge 2 ]] || { echo "usage: html_corpus.sh [options] OUTDIR DIR|FILE..." >&2; exit 2; }
 [[ "$limit" =~ ^[1-9][0-9]*$ ]] || { echo "--limit takes a positive number of seconds" >&2; exit 2; }
 out=$1
 shift
@@ -60,6 +61,7 @@ export ASAN_OPTIONS=detect_leaks=0
 
 files=()
 for dir in "$@"; do
+  if [[ -f "$dir" ]]; then files+=("$dir"); continue; fi
   while IFS= read -r -d '' f; do files+=("$f"); done < <(find "$dir" \( -name support -prune \) -o \
     -type f \( -name '*.htm' -o -name '*.html' \) -print0 | sort -z)
 done
