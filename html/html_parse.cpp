@@ -53,7 +53,7 @@ constexpr std::u16string_view kAttributeNames[] = {
 static_assert(std::size(kAttributeNames) == 84);
 enum Attr : int {
   HrefA = 1, NameA = 2, SrcA = 3, AltA = 4, LoopA = 52, AlignA = 5, BorderA = 12, SizeA = 25, FaceA = 32, ColorA = 33, TargetA = 44,
-  TextA = 6, BgColorA = 7, BackgroundA = 9, ClearA = 35, WrapA = 54, MarginWidthA = 50, MarginHeightA = 51,
+  TextA = 6, BgColorA = 7, LinkA = 8, BackgroundA = 9, VLinkA = 59, OLinkA = 60, ClearA = 35, WrapA = 54, MarginWidthA = 50, MarginHeightA = 51,
   BgPropertiesA = 79, TopMarginA = 81, LeftMarginA = 82, HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, CharSetA = 71, TitleA = 73
 };
 
@@ -1154,6 +1154,16 @@ void THtmlParser::ParseBodyTag() {
         break;
       case BgColorA:
         if (ColorFromText(a.Name, false, c)) p.Props[BackgroundColor] = static_cast<int32_t>(c | PaletteRelativeFlag);
+        break;
+      case LinkA: case VLinkA: case OLinkA:
+        if (ColorFromText(a.Name, false, c)) {
+          // The link colours of the default sheet.
+          const std::u16string key = a.Which == LinkA ? u"::link" : a.Which == VLinkA ? u"::visited" : u"::hover";
+          auto rule = sectionList_.Styles->Entries().find(key);
+          if (rule != sectionList_.Styles->Entries().end())
+            rule->second->Props[Color_] = static_cast<int32_t>(c | PaletteRelativeFlag);
+          if (a.Which == OLinkA) sectionList_.LinksActive = true;
+        }
         break;
       case BackgroundA:
         p.Props[BackgroundImage] = u"url(" + a.Name + u")";
