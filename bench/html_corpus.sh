@@ -14,6 +14,8 @@
 #    is alike when it reaches the threshold (default 0.85) against either.
 # Prints the figures (converted, failed, median recall, share of pages
 # alike), then one line per file with its reason when it falls short.
+# With --report-only the figures are made again from OUTDIR's last run.
+# SSIM needs numpy: the system Python (/usr/bin/python3) with python3-numpy.
 # A bench tool, never a test: WeasyPrint, Chromium, w3m and numpy are no
 # dependency of the project. Every call has a time limit (--limit seconds,
 # default 60) and runs without a network when a namespace can be made.
@@ -21,22 +23,26 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=""
 textdiff=""
-limit=60 threshold=0.85
+limit=60 threshold=0.85 reportonly=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --bin) bin=$2; shift 2 ;;
     --textdiff) textdiff=$2; shift 2 ;;
     --limit) limit=$2; shift 2 ;;
     --threshold) threshold=$2; shift 2 ;;
+    --report-only) reportonly=1; shift ;;
     --) shift; break ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[[ $# -ge 2 ]] || { echo "usage: html_corpus.sh [options] OUTDIR DIR|FILE..." >&2; exit 2; }
+[[ $# -ge 2 || ( $reportonly == 1 && $# -ge 1 ) ]] || { echo "usage: html_corpus.sh [options] OUTDIR DIR|FILE..." >&2; exit 2; }
 [[ "$limit" =~ ^[1-9][0-9]*$ ]] || { echo "--limit takes a positive number of seconds" >&2; exit 2; }
 out=$1
 shift
+py=/usr/bin/python3
+[[ -x $py ]] || py=python3
+if [[ $reportonly == 0 ]]; then
 for build in release rel asan; do
   [[ -n "$bin" ]] || { [[ -x "$root/build/$build/bench/convert_document/convert_document" ]] &&
     bin="$root/build/$build/bench/convert_document/convert_document"; } || true
@@ -113,8 +119,9 @@ for f in "${files[@]}"; do
   done
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$key" "$f" "$pages" "$qpdf_ok" "${recall:-}" "$reason" >>"$results"
 done
+fi
 
-HTML_CORPUS_ROOT="$root" python3 - "$out" "$threshold" <<'EOF'
+HTML_CORPUS_ROOT="$root" $py - "$out" "$threshold" <<'EOF'
 import glob, os, statistics, sys
 sys.path.insert(0, os.path.join(os.environ.get("HTML_CORPUS_ROOT", ""), "bench", "common"))
 out, threshold = sys.argv[1], float(sys.argv[2])
