@@ -1,8 +1,11 @@
 #include "html/viewer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "html/parser.h"
@@ -134,18 +137,28 @@ void RARIDAzuvav::LoadFile(const std::u16string& fileName, ThtmlFileType ft) {
 // Only a regular file is read, and only up to the size limit: a folder, a
 // device or a FIFO would read forever or block.
 std::u16string RARIDAzuvav::ReadSourceFile(const std::u16string& fileName, bool html) {
-  rtl::FileStream stream(fileName, rtl::fmOpenRead);
-  const int64_t size = stream.Seek(0, rtl::SeekOrigin::End);
-  if (size > kMaxFileSize) throw rtl::InOutError(u"The file is larger than 64 MiB: " + fileName);
-  stream.Seek(0, rtl::SeekOrigin::Beginning);
-  std::string bytes(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
-  int64_t got = 0;
-  while (got < size) {
-    const int64_t n = stream.Read(bytes.data() + got, size - got);
+  // The path was checked before, but it may have been swapped since: the
+  // descriptor is opened without blocking (a FIFO would wait for a writer)
+  // and checked again itself.
+  const std::string path = rtl::ToUtf8(fileName);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw rtl::InOutError(u"Can't locate file: " + fileName);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw rtl::InOutError(u"Not a regular file: " + fileName);
+  if (st.st_size > kMaxFileSize) throw rtl::InOutError(u"The file is larger than 64 MiB: " + fileName);
+  std::string bytes(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    got += n;
+    got += static_cast<size_t>(n);
   }
-  bytes.resize(static_cast<size_t>(got));
+  bytes.resize(got);
   if (!html) return rtl::AnsiToWide(bytes);
   return HtmlSourceFromBytes(bytes);
 }
