@@ -13,7 +13,14 @@ namespace {
 
 bool IsWhite(int c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
-bool IsDelimiter(int c) { return std::strchr("%()/<>[]{}", c) != nullptr && c != 0; }
+bool IsDelimiter(int c) {
+  switch (c) {
+    case '%': case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
 
 [[noreturn]] void NotANumber(const std::string& token) {
   std::u16string text(token.begin(), token.end());
@@ -36,40 +43,51 @@ int64_t Decimal(const std::string& token) {
   return v;
 }
 
-// The hexadecimal digits of a token once its "<" and ">" are removed.
-std::string HexDigits(const std::string& token) {
-  std::string digits;
-  for (char c : token)
-    if (c != '<' && c != '>') digits += c;
-  return digits;
-}
-
-// At most eight digits make one 32-bit number.
-uint32_t Hex(const std::string& token, const std::string& digits) {
-  if (digits.empty() || digits.size() > 8) NotANumber(token);
+// The value of the hexadecimal digits of a token (its "<" and ">" passed
+// over) from digit First on, Count of them at most: a destination of
+// several characters is read a group at a time. Digits gets the number of
+// all the token's digits. No digits, or a character that is no digit among
+// those read, is an error.
+uint32_t Hex(const std::string& token, size_t first, size_t count, size_t& digits) {
   uint32_t v = 0;
-  for (char c : digits) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else NotANumber(token);
-    v = v << 4 | static_cast<uint32_t>(d);
+  size_t at = 0;
+  for (char c : token) {
+    if (c == '<' || c == '>') continue;
+    if (at >= first && at - first < count) {
+      int d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else NotANumber(token);
+      v = v << 4 | static_cast<uint32_t>(d);
+    }
+    ++at;
   }
+  digits = at;
+  if (at <= first) NotANumber(token);
   return v;
 }
 
 bool IsHex(const std::string& token) { return token.find('<') != std::string::npos; }
 
-// A value of a range block: all hexadecimal digits, or a decimal integer.
+// A value of a range block: all hexadecimal digits (eight at most), or a
+// decimal integer.
+uint32_t RangeValue(const std::string& token, size_t& digits) {
+  digits = 0;
+  if (!IsHex(token)) return static_cast<uint32_t>(Decimal(token));
+  const uint32_t v = Hex(token, 0, 8, digits);
+  if (digits > 8) NotANumber(token);
+  return v;
+}
 uint32_t RangeValue(const std::string& token) {
-  if (IsHex(token)) return Hex(token, HexDigits(token));
-  return static_cast<uint32_t>(Decimal(token));
+  size_t digits;
+  return RangeValue(token, digits);
 }
 
 // A value of a single block: the first four hexadecimal digits.
 uint32_t SingleValue(const std::string& token) {
-  if (IsHex(token)) return Hex(token, HexDigits(token).substr(0, 4));
+  size_t digits;
+  if (IsHex(token)) return Hex(token, 0, 4, digits);
   return static_cast<uint32_t>(Decimal(token));
 }
 
@@ -78,12 +96,14 @@ uint32_t SingleValue(const std::string& token) {
 // point instead of a lone high surrogate.
 uint32_t DestinationValue(const std::string& token) {
   if (IsHex(token)) {
-    const std::string digits = HexDigits(token);
-    if (digits.size() == 8) {
-      const uint32_t hi = Hex(token, digits.substr(0, 4)), lo = Hex(token, digits.substr(4, 4));
+    size_t digits;
+    const uint32_t hi = Hex(token, 0, 4, digits);
+    if (digits == 8) {
+      const uint32_t lo = Hex(token, 4, 4, digits);
       if (hi >= 0xD800 && hi <= 0xDBFF && lo >= 0xDC00 && lo <= 0xDFFF)
         return 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00);
     }
+    return hi;
   }
   return SingleValue(token);
 }
@@ -115,7 +135,7 @@ int TgtPSTokenizer::ByteAt(int ahead) {
   return FBuffer[FCurrentIndex + ahead];
 }
 
-int TgtPSTokenizer::Peek() {
+int TgtPSTokenizer::PeekSlow() {
   int c = ByteAt(0);
   if (c == 0 && ByteAt(1) > 0) {
     Advance();
@@ -213,8 +233,9 @@ void TgtPDCMapParser::ReadRangeBlock(TgtPSTokenizer& tokens) {
     if (first == "endcidrange" || first == "endbfrange" || first == "endcodespacerange") return;
     if (!tokens.GetNextToken(last)) return;
     const uint32_t start = RangeValue(first);
-    const uint32_t end = RangeValue(last);
-    if (IsHex(last) && HexDigits(last).size() == 2) FCodeSpaceRangeList.push_back({start, end, 0});
+    size_t lastDigits;
+    const uint32_t end = RangeValue(last, lastDigits);
+    if (lastDigits == 2) FCodeSpaceRangeList.push_back({start, end, 0});
     if (!tokens.GetNextToken(dest)) return;
     if (dest != "[") {
       FCIDList.push_back({start, end, RangeValue(dest)});
@@ -228,6 +249,8 @@ void TgtPDCMapParser::ReadRangeBlock(TgtPSTokenizer& tokens) {
 void TgtPDCMapParser::ReadSingleBlock(TgtPSTokenizer& tokens) {
   std::string source, dest;
   auto ends = [&](const std::string& t) {
+    // Each of the three words holds "end": most tokens are passed at once.
+    if (!Contains(t, "end")) return FEndCMAP;
     if (Contains(t, "endcmap")) FEndCMAP = true;
     return FEndCMAP || Contains(t, "endcidchar") || Contains(t, "endbfchar");
   };

@@ -32,7 +32,12 @@ class TgtPSTokenizer {
   int ByteAt(int ahead);
   // The next byte without consuming it; a zero byte followed by a non-zero
   // one is passed over (text written as UTF-16).
-  int Peek();
+  int Peek() {
+    // Within the block and not a zero byte: nothing to skip or refill.
+    if (FCurrentIndex >= 0 && FCurrentIndex < FCount && FBuffer[FCurrentIndex] != 0) return FBuffer[FCurrentIndex];
+    return PeekSlow();
+  }
+  int PeekSlow();
   void Advance() { ++FCurrentIndex; }
   bool Refill();
 
