@@ -131,6 +131,21 @@ TEST(CMapParser, RangesArraysAndSingleMappings) {
   EXPECT_TRUE(wide.IsSingleByteCodeRange(0x10));
 }
 
+TEST(CMapParser, SingleDestinationsOfEightDigitsGiveASurrogatePairsCodePoint) {
+  const std::pair<const char*, int64_t> cases[] = {
+      {"<D835DC00>", 0x1D400},  // a pair: its code point
+      {"<DBFFDFFF>", 0x10FFFF},
+      {"<00660069>", 0x66},  // two characters: the first
+      {"<DC00D835>", 0xDC00},  // halves the wrong way round: the first four digits
+      {"<D835>", 0xD835},    {"<D835DC>", 0xD835}, {"< D835 DC01 >", 0x1D401},
+  };
+  for (const auto& [dest, value] : cases)
+    EXPECT_EQ(Parse(std::string("beginbfchar <01> ") + dest + " endbfchar").LookUpCID(1), value) << dest;
+  // Every digit of a pair is read: a bad one in its second half is an error.
+  rtl::MemoryStream mem("beginbfchar <01> <D835DCG0> endbfchar");
+  EXPECT_THROW(TgtPDCMapParser p(&mem), rtl::ConvertError);
+}
+
 TEST(CMapParser, LaterRangesWinWhereTheyOverlap) {
   const auto p = Parse("begincidrange <0000> <00ff> 0 <0010> <001f> 1000 <0018> <0030> 2000 <0012> <0012> 5 endcidrange");
   const std::pair<uint32_t, int64_t> cases[] = {{0x0F, 0x0F}, {0x10, 1000}, {0x12, 5},    {0x17, 1007},
