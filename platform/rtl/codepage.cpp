@@ -51,6 +51,9 @@ constexpr CodePageDef kCodePages[] = {
     {437, "CP437", Kind::Sbcs, {}},
     {850, "CP850", Kind::Sbcs, {}},
     {10000, "MACINTOSH", Kind::Sbcs, {}},
+    // Mac Japanese is Shift-JIS with a few Apple symbols the C library does
+    // not know; its text (\ansicpg10001 of Mac word processors) reads as 932.
+    {10001, "CP932", Kind::Dbcs, {0x81, 0x9F, 0xE0, 0xFC}},
     {28592, "ISO-8859-2", Kind::Sbcs, {}},
 };
 constexpr size_t kCodePageCount = std::size(kCodePages);

@@ -113,7 +113,7 @@ TRVRTFsymbol table[] = {
     F("trbrdrb", 3, 183, Pa), F("trbrdrh", 0, 184, Pa), F("trbrdrv", 0, 184, Pa), F("clbrdrl", 0, 185, Pa),
     F("clbrdrt", 1, 185, Pa), F("clbrdrr", 2, 185, Pa), F("clbrdrb", 3, 185, Pa), P("absnoovrlp", 0, 186, Pa),
     P("duvozarecbw", 0, 188), P("duvozarecbh", 0, 189), P("duvozaretbw", 0, 190), P("duvozarecbwtw", 0, 191),
-    P("duvozarecbhtw", 0, 192), P("duvozaretbwtw", 0, 193),
+    P("duvozarecbhtw", 0, 192), P("duvozaretbwtw", 0, 193), P("cpg", 0, 194, C),
 };
 constexpr int kCount = sizeof(table) / sizeof(table[0]);
 std::once_flag sorted;

@@ -1065,6 +1065,10 @@ struct TRVRTFReader::Impl {
         if (s.rds == rdsFontTable && r.fonts_.Count() > 0)
           r.fonts_[r.fonts_.Count() - 1].Charset = v >= 256 ? 77 : static_cast<uint8_t>(v);
         break;
+      case 194:
+        if (s.rds == rdsFontTable && r.fonts_.Count() > 0 && v > 0)
+          r.fonts_[r.fonts_.Count() - 1].CodePage = static_cast<unsigned>(v);
+        break;
       case 83: pp.StyleSheetIndex = r.styleSheet_.GetParaEntry(v); break;
       case 84: cp.StyleSheetIndex = r.styleSheet_.GetCharEntry(v); break;
       case 137: pp.ListOverrideIndex = r.loTable_.FindListOverride(v); break;
@@ -1496,8 +1500,25 @@ std::string TRVRTFReader::UnicodeToAnsi(std::u16string_view s) const {
 
 unsigned TRVRTFReader::GetCurrentCodePage() const {
   int fi = state_.CharProps.FontIndex;
-  if (fi < 0 || fi >= fonts_.Count()) return DefCodePage;
-  return rtl::CharsetToCodePage(fonts_[fi].Charset);
+  if (fi < 0 || fi >= fonts_.Count()) return rtl::IsValidCodePage(codePage_) ? codePage_ : DefCodePage;
+  return FontCodePage(fonts_[fi]);
+}
+
+unsigned TRVRTFReader::FontCodePage(const TRVRTFFont& font) const {
+  if (font.CodePage != 0 && rtl::IsValidCodePage(font.CodePage)) return font.CodePage;
+  unsigned cp = 0;
+  switch (font.Charset) {
+    case 0:  // ANSI and the default charset mean the document's code page
+    case 1: break;
+    case 77:  // the run's bytes were already turned into Windows-1252 ones
+    case 254: return 1252;
+    case 2: return rtl::CharsetToCodePage(2);  // symbol bytes are no text
+    default: cp = rtl::CharsetToCodePage(font.Charset); break;
+  }
+  if (cp != 0) return cp;
+  // Charsets without a Windows code page (the Macintosh ones from 78 up,
+  // among them) leave it to \ansicpg as well.
+  return rtl::IsValidCodePage(codePage_) ? codePage_ : DefCodePage;
 }
 
 bool TRVRTFReader::GetWidowOrphanControl(const TRVRTFParaProperties& pp) const {

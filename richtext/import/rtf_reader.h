@@ -54,6 +54,7 @@ struct TRVRTFFont {
   std::u16string Name;
   uint8_t Family = 0;
   uint8_t Charset = 1;  // DEFAULT_CHARSET
+  unsigned CodePage = 0;  // \cpg; 0 when the font names none
 };
 
 class TRVRTFFontList {
@@ -122,7 +123,11 @@ class TRVRTFReader {
 
   std::u16string AnsiToUnicode(std::string_view s, unsigned codePage) const;
   std::string UnicodeToAnsi(std::u16string_view s) const;
+  // The code page the byte text of the current font is in: the font's \cpg,
+  // else its charset's, else (ANSI and default charset, charsets without a
+  // code page of their own) the document's \ansicpg, else DefCodePage.
   unsigned GetCurrentCodePage() const;
+  unsigned FontCodePage(const TRVRTFFont& font) const;
   bool GetWidowOrphanControl(const TRVRTFParaProperties& pp) const;
   bool GetCurrentWidowOrphanControl() const { return GetWidowOrphanControl(state_.ParaProps); }
 

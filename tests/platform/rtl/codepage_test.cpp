@@ -57,6 +57,7 @@ TEST(CodePage, EveryCodePageRoundTripsItsOwnScript) {
       {437, u"Ç ü ░▒▓ ½ ╬"},
       {850, u"Ñandú ÿ ß Ø"},
       {10000, u"Café ™ π ∞"},
+      {10001, u"お読みください 日本"},
       {28592, u"Łódź Żółć"},
       {65001, u"mixed \U0001F600 ж 中"},
   };

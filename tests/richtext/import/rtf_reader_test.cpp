@@ -101,6 +101,40 @@ TEST(RtfReaderTrace, CurrentCodePageFollowsTheRunsFont) {
   EXPECT_EQ(t.Texts(), (Lines{"P:\u03A9", "C:\u00D9", "C:x"}));
 }
 
+// Byte text takes the font's \cpg, else its charset's code page; the ANSI and
+// default charsets and charsets without a code page take \ansicpg.
+TEST(RtfReaderTrace, ByteTextCodePages) {
+  struct Case {
+    const char* name;
+    std::string rtf;
+    std::string text;  // UTF-8 of all runs joined
+  } cases[] = {
+      {"ansicpg", R"({\rtf1\ansi\ansicpg1251 \'e0})", "\u0430"},
+      {"ansicpg under an ANSI font", R"({\rtf1\ansicpg1251{\fonttbl{\f0\fcharset0 A;}}\f0 \'e0})", "\u0430"},
+      {"ansicpg under a default-charset font", R"({\rtf1\ansicpg1251{\fonttbl{\f0 A;}}\f0 \'e0})", "\u0430"},
+      {"double-byte ansicpg", R"({\rtf1\ansicpg932{\fonttbl{\f0\fcharset1 A;}}\f0 \'82\'a0b})", "\u3042" "b"},
+      {"no ansicpg", R"({\rtf1{\fonttbl{\f0\fcharset0 A;}}\f0 \'e0})", "\u00E0"},
+      {"charset over ansicpg", R"({\rtf1\ansicpg1252{\fonttbl{\f0\fcharset128 J;}}\f0 \'82\'a0})", "\u3042"},
+      {"cpg over charset", R"({\rtf1\ansicpg1251{\fonttbl{\f0\fcharset128\cpg65001 U;}}\f0 \'e4\'b8\'ad})",
+       "\u4E2D"},
+      {"unknown cpg", R"({\rtf1\ansicpg1252{\fonttbl{\f0\fcharset204\cpg12345 C;}}\f0 \'e0})", "\u0430"},
+      {"each font its own", R"({\rtf1\ansicpg1251{\fonttbl{\f0 A;}{\f1\fcharset161 G;}}\f1 \'d9\f0 \'e0})",
+       "\u03A9\u0430"},
+      {"Macintosh charset read once", R"({\rtf1\ansicpg1251{\fonttbl{\f0\fcharset77 M;}}\f0 \'8e})", "\u00E9"},
+      {"charset without a code page", R"({\rtf1\mac\ansicpg10001{\fonttbl{\f0\fcharset78 H;}}\f0 \'82\'a8})",
+       "\u304A"},
+      {"unicode keeps its skip", R"({\rtf1\ansicpg1251\uc1\u233\'e0\'e0})", "\u00E9\u0430"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trace t;
+    ASSERT_EQ(t.Read(c.rtf), rtf_ec_OK);
+    std::string text;
+    for (const auto& l : t.Texts()) text += l.substr(2);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
 TEST(RtfReaderTrace, OemAndMacintoshBytesBecomeWindowsBytes) {
   TRVRTFReader r;
   std::vector<std::string> runs;

@@ -78,6 +78,9 @@ TEST(RtfReaderCorpus, KnownTexts) {
       {"rtf-rtfparserkit/testHex.rtf", {u"ABC"}, {}},
       {"rtf-rtfparserkit/testGreekEncoding.rtf", {u"\u03A9"}, {}},
       {"rtf-rtfparserkit/testMultiByteHex.rtf", {u"\u304A\u5143\u6C17\u3067\u3059\u304B\uFF1F"}, {}},
+      // \ansicpg10001 under a Macintosh Japanese font; a \cpg65001 font.
+      {"rtf-rtfparserkit/test10001Encoding.rtf", {u"\u304A\u8AAD\u307F\u304F\u3060\u3055\u3044"}, {}},
+      {"rtf-rtfparserkit/testJapaneseUtf8Encoding.rtf", {u"\u4E2D\u570B"}, {}},
       {"rtf-rtfparserkit/testSpecialChars.rtf",
        {u"CR A\nB", u"LF A\nB", u"\u2014", u"\u2013", u"\u2018", u"\u2019", u"\u201C", u"\u201D", u"\u2022"},
        {}},
