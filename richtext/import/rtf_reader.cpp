@@ -1508,8 +1508,8 @@ unsigned TRVRTFReader::FontCodePage(const TRVRTFFont& font) const {
   if (font.CodePage != 0 && rtl::IsValidCodePage(font.CodePage)) return font.CodePage;
   unsigned cp = 0;
   switch (font.Charset) {
-    case 0:  // ANSI and the default charset mean the document's code page
-    case 1: break;
+    case 1: break;  // the default charset means the writer's, the document's code page
+    case 0:  // ANSI stays Windows-1252 under any \ansicpg, as Mac writers rely on
     case 77:  // the run's bytes were already turned into Windows-1252 ones
     case 254: return 1252;
     case 2: return rtl::CharsetToCodePage(2);  // symbol bytes are no text

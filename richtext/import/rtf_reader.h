@@ -124,8 +124,8 @@ class TRVRTFReader {
   std::u16string AnsiToUnicode(std::string_view s, unsigned codePage) const;
   std::string UnicodeToAnsi(std::u16string_view s) const;
   // The code page the byte text of the current font is in: the font's \cpg,
-  // else its charset's, else (ANSI and default charset, charsets without a
-  // code page of their own) the document's \ansicpg, else DefCodePage.
+  // else its charset's, else (the default charset, charsets without a code
+  // page of their own, no font) the document's \ansicpg, else DefCodePage.
   unsigned GetCurrentCodePage() const;
   unsigned FontCodePage(const TRVRTFFont& font) const;
   bool GetWidowOrphanControl(const TRVRTFParaProperties& pp) const;

@@ -101,8 +101,9 @@ TEST(RtfReaderTrace, CurrentCodePageFollowsTheRunsFont) {
   EXPECT_EQ(t.Texts(), (Lines{"P:\u03A9", "C:\u00D9", "C:x"}));
 }
 
-// Byte text takes the font's \cpg, else its charset's code page; the ANSI and
-// default charsets and charsets without a code page take \ansicpg.
+// Byte text takes the font's \cpg, else its charset's code page; the default
+// charset and charsets without a code page take \ansicpg, while the ANSI
+// charset stays Windows-1252 (Mac writers put \ansicpg950 over 1252 bytes).
 TEST(RtfReaderTrace, ByteTextCodePages) {
   struct Case {
     const char* name;
@@ -110,10 +111,10 @@ TEST(RtfReaderTrace, ByteTextCodePages) {
     std::string text;  // UTF-8 of all runs joined
   } cases[] = {
       {"ansicpg", R"({\rtf1\ansi\ansicpg1251 \'e0})", "\u0430"},
-      {"ansicpg under an ANSI font", R"({\rtf1\ansicpg1251{\fonttbl{\f0\fcharset0 A;}}\f0 \'e0})", "\u0430"},
+      {"ANSI font under ansicpg", R"({\rtf1\ansicpg950{\fonttbl{\f0\fcharset0 A;}}\f0 \'a9 1})", "\u00A9 1"},
       {"ansicpg under a default-charset font", R"({\rtf1\ansicpg1251{\fonttbl{\f0 A;}}\f0 \'e0})", "\u0430"},
       {"double-byte ansicpg", R"({\rtf1\ansicpg932{\fonttbl{\f0\fcharset1 A;}}\f0 \'82\'a0b})", "\u3042" "b"},
-      {"no ansicpg", R"({\rtf1{\fonttbl{\f0\fcharset0 A;}}\f0 \'e0})", "\u00E0"},
+      {"no ansicpg", R"({\rtf1{\fonttbl{\f0 A;}}\f0 \'e0})", "\u00E0"},
       {"charset over ansicpg", R"({\rtf1\ansicpg1252{\fonttbl{\f0\fcharset128 J;}}\f0 \'82\'a0})", "\u3042"},
       {"cpg over charset", R"({\rtf1\ansicpg1251{\fonttbl{\f0\fcharset128\cpg65001 U;}}\f0 \'e4\'b8\'ad})",
        "\u4E2D"},

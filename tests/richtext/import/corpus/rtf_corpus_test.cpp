@@ -81,6 +81,8 @@ TEST(RtfReaderCorpus, KnownTexts) {
       // \ansicpg10001 under a Macintosh Japanese font; a \cpg65001 font.
       {"rtf-rtfparserkit/test10001Encoding.rtf", {u"\u304A\u8AAD\u307F\u304F\u3060\u3055\u3044"}, {}},
       {"rtf-rtfparserkit/testJapaneseUtf8Encoding.rtf", {u"\u4E2D\u570B"}, {}},
+      // \ansicpg950 over a font of the ANSI charset, whose bytes stay 1252.
+      {"rtf-rtfparserkit/test950Encoding.rtf", {u"Copyright \u00A9 2004"}, {}},
       {"rtf-rtfparserkit/testSpecialChars.rtf",
        {u"CR A\nB", u"LF A\nB", u"\u2014", u"\u2013", u"\u2018", u"\u2019", u"\u201C", u"\u201D", u"\u2022"},
        {}},
