@@ -6,9 +6,11 @@
 #include <cmath>
 #include <string_view>
 
+#include "html/css.h"
 #include "html/entities.h"
 #include "html/parser.h"
 #include "html/values.h"
+#include "html/viewer.h"
 #include "platform/rtl/codepage.h"
 
 namespace html {
@@ -54,7 +56,8 @@ static_assert(std::size(kAttributeNames) == 84);
 enum Attr : int {
   HrefA = 1, NameA = 2, SrcA = 3, AltA = 4, LoopA = 52, AlignA = 5, BorderA = 12, SizeA = 25, FaceA = 32, ColorA = 33, TargetA = 44,
   TextA = 6, BgColorA = 7, LinkA = 8, BackgroundA = 9, VLinkA = 59, OLinkA = 60, ClearA = 35, WrapA = 54, MarginWidthA = 50, MarginHeightA = 51,
-  BgPropertiesA = 79, TopMarginA = 81, LeftMarginA = 82, HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, CharSetA = 71, TitleA = 73
+  BgPropertiesA = 79, TopMarginA = 81, LeftMarginA = 82, HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, RelA = 66,
+  CharSetA = 71, TitleA = 73
 };
 
 struct CharsetRow {
@@ -615,11 +618,69 @@ int THtmlParser::LookupCharset(const std::u16string& text) {
 // --- elements
 
 void THtmlParser::PushTagProps(const std::u16string& tag) {
+  // The class attribute as the style keys write it: lower case, several
+  // classes sorted and joined by dots.
+  std::vector<std::u16string> classes;
+  const std::u16string classText = Lower(AttributeText(ClassA));
+  for (size_t at = 0; at < classText.size();) {
+    while (at < classText.size() && (classText[at] == u' ' || classText[at] == u'\r')) ++at;
+    size_t end = at;
+    while (end < classText.size() && classText[end] != u' ' && classText[end] != u'\r') ++end;
+    if (end > at) classes.push_back(classText.substr(at, end - at));
+    at = end;
+  }
+  std::sort(classes.begin(), classes.end());
+  std::u16string theClass;
+  for (const std::u16string& c : classes) theClass += (theClass.empty() ? u"" : u".") + c;
+  std::shared_ptr<TProperties> style;
+  if (const Attribute* a = FindAttribute(StyleA)) {
+    style = std::make_shared<TProperties>();
+    CssReader().ParseStyleAttribute(a->Name, *style);
+  }
   auto p = std::make_unique<TProperties>();
   p->Inherit(tag, Top());
-  p->Combine(*sectionList_.Styles, tag, nullptr, AttributeText(TitleA), {}, AttributeText(IDA),
-             AttributeText(ClassA));
+  p->Combine(*sectionList_.Styles, tag, style.get(), AttributeText(TitleA), {}, TrimWide(Lower(AttributeText(IDA))),
+             theClass, propStack_);
+  p->PropStyleHolder = std::move(style);
   propStack_.push_back(std::move(p));
+}
+
+void THtmlParser::ParseStyleElement() {
+  // The content is read straight from the input up to the "<" of the end tag.
+  char16_t ch = LCh;
+  CssReader().ParseStyleSheet(*sectionList_.Styles, ch, [this] {
+    ReadNormalizedChar();
+    return LCh;
+  }, false, {});
+  LCh = Ch = ch;
+  if (LCh == 0) readPos_ = source_.size();
+  NextSymbol();
+}
+
+void THtmlParser::ParseLinkElement() {
+  if (Lower(AttributeText(RelA)) != u"stylesheet" || AttributeText(HrefA).empty()) return;
+  auto* viewer = dynamic_cast<RARIDAzuvav*>(sectionList_.TheOwner);
+  try {
+    const LinkedSheet sheet = FetchLinkedSheet(
+        AttributeText(HrefA), base_, viewer ? viewer->CurrentFile() : std::u16string(),
+        [viewer](const std::u16string& line) {
+          if (viewer) viewer->Host().Note(line);
+        });
+    if (!sheet.read || sheet.text.empty()) return;
+    size_t at = 0;
+    auto next = [&sheet, &at]() -> char16_t {
+      for (;;) {
+        if (at >= sheet.text.size()) return 0;
+        const char16_t c = sheet.text[at++];
+        if (c == u'\n') continue;
+        return c == u'\t' ? u' ' : c;
+      }
+    };
+    char16_t first = next();
+    CssReader().ParseStyleSheet(*sectionList_.Styles, first, next, true, sheet.base);
+  } catch (const std::exception&) {
+    // A sheet that cannot be read or parsed is left out.
+  }
 }
 
 void THtmlParser::ApplyAlignAttribute() {
@@ -1000,7 +1061,11 @@ void THtmlParser::ParseBody(const SymbolSet& terminators, bool once) {
         baseTarget_ = AttributeText(TargetA);
         NextSymbol();
         break;
-      case StyleT: SkipElementContent(u"</style"); break;
+      case StyleT: ParseStyleElement(); break;
+      case LinkT:
+        ParseLinkElement();
+        NextSymbol();
+        break;
       case ScriptT: SkipElementContent(u"</script"); break;
       case BT: case IT: case EmT: case StrongT: case UT: case CiteT: case VarT: case TTT: case CodeT: case KbdT:
       case SampT: case SubT: case SupT: case BigT: case SmallT: case ST: case StrikeT: case SpanT: case LabelT:

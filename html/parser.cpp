@@ -102,7 +102,8 @@ void THtmlParser::PopTagProps(const std::u16string& tag) {
       auto p = std::make_unique<TProperties>();
       p->Inherit(old.PropTag, *propStack_[j - 1]);
       p->Combine(*sectionList_.Styles, old.PropTag, old.PropStyle, old.PropTitle, old.PropPseudo, old.PropID,
-                 old.PropClass);
+                 old.PropClass, TPropStack(propStack_.data(), j));
+      p->PropStyleHolder = old.PropStyleHolder;
       propStack_[j] = std::move(p);
     }
     return;

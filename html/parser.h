@@ -110,6 +110,8 @@ class THtmlParser {
   // (text-transform), small caps set in the font of a "small" element.
   void AddTokenText();
   void PushTagProps(const std::u16string& tag);
+  void ParseStyleElement();
+  void ParseLinkElement();
   void ApplyAlignAttribute();
   void NewSection(bool firstItem);
   void TakeToken();

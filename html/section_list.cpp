@@ -166,6 +166,7 @@ int TBlockCell::DoLogicX(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, 
 TSectionList::TSectionList(TSectionListOwner* owner)
     : TCell(nullptr), TheOwner(owner), Styles(std::make_unique<TStyleList>()) {
   MasterList = this;
+  Styles->MasterLinksActive = &LinksActive;
 }
 
 TSectionList::TSectionList(const TSectionList& t)

@@ -1,8 +1,10 @@
 #include "html/styles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
+#include "html/utils.h"
 #include "platform/gdi/screen.h"
 
 namespace html {
@@ -38,6 +40,45 @@ void SetText(TProperties& p, PropIndices i, std::u16string s) { p.Props[i] = std
 void SetInt(TProperties& p, PropIndices i, int32_t v) { p.Props[i] = v; }
 
 }  // namespace
+
+const std::array<std::u16string_view, PropCount> kPropertyNames = {
+    u"font-family", u"font-size", u"font-style", u"font-weight", u"text-align", u"text-decoration",
+    u"letter-spacing", u"border-style", u"color", u"background-color", u"border-color", u"margin-top",
+    u"margin-right", u"margin-bottom", u"margin-left", u"padding-top", u"padding-right", u"padding-bottom",
+    u"padding-left", u"border-top-width", u"border-right-width", u"border-bottom-width", u"border-left-width",
+    u"border-top-color", u"border-right-color", u"border-bottom-color", u"border-left-color", u"border-top-style",
+    u"border-right-style", u"border-bottom-style", u"border-left-style", u"width", u"height", u"top", u"bottom",
+    u"right", u"left", u"visibility", u"line-height", u"background-image", u"background-position",
+    u"background-repeat", u"background-attachment", u"vertical-align", u"position", u"z-index",
+    u"list-style-type", u"list-style-image", u"float", u"clear", u"text-indent", u"page-break-before",
+    u"page-break-after", u"page-break-inside", u"text-transform", u"word-wrap", u"font-variant",
+    u"border-collapse", u"overflow", u"display"};
+
+bool FindPropertyIndex(std::u16string_view name, PropIndices& index) {
+  for (int i = 0; i < PropCount; ++i)
+    if (kPropertyNames[i] == name) {
+      index = static_cast<PropIndices>(i);
+      return true;
+    }
+  return false;
+}
+
+bool ClassSetContains(std::u16string_view a, std::u16string_view b) {
+  auto split = [](std::u16string_view s) {
+    std::vector<std::u16string_view> parts;
+    size_t from = 0;
+    for (;;) {
+      const size_t dot = s.find(u'.', from);
+      parts.push_back(s.substr(from, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - from));
+      if (dot == std::u16string_view::npos) break;
+      from = dot + 1;
+    }
+    std::sort(parts.begin(), parts.end());
+    return parts;
+  };
+  const auto as = split(a), bs = split(b);
+  return std::includes(bs.begin(), bs.end(), as.begin(), as.end());
+}
 
 BorderStyleType BorderStyleFromText(std::u16string_view s) {
   static constexpr const char16_t* names[] = {u"none", u"solid", u"inset", u"outset", u"groove",
@@ -107,14 +148,89 @@ void TProperties::ApplyRulesForKey(const TStyleList& styles, const std::u16strin
   for (auto it = b; it != e; ++it) MergeRuleProperties(*it->second);
 }
 
-void TProperties::Combine(const TStyleList& styles, const std::u16string& tag, const TProperties* aProp,
-                          const std::u16string& title, const std::u16string& pseudo, const std::u16string& id,
-                          const std::u16string& aClass) {
-  const double* size = std::get_if<double>(&Props[FontSize]);
-  const double s0 = size && *size > 0 ? *size : DefaultPointSize();
-  const std::u16string& t = tag;
-  const std::u16string& c = aClass;
-  const std::u16string& p = pseudo;
+namespace {
+
+// One simple selector of a contextual key.
+struct SelectorPart {
+  std::u16string_view tag, cls, id, pseudo;
+  bool child = false;  // the next part must match the immediate parent
+};
+
+// A key split into its parts, subject first; at most ten.
+int SplitSelectorKey(std::u16string_view key, std::array<SelectorPart, 10>& parts) {
+  while (!key.empty() && key.back() == u' ') key.remove_suffix(1);
+  int n = 0;
+  size_t from = 0;
+  while (n < 10) {
+    size_t space = n == 9 ? std::u16string_view::npos : key.find(u' ', from);
+    std::u16string_view word = key.substr(from, space == std::u16string_view::npos ? space : space - from);
+    if (n == 1)
+      while (!word.empty() && word[0] >= u'0' && word[0] <= u'9') word.remove_prefix(1);
+    SelectorPart& part = parts[n];
+    part = SelectorPart();
+    std::u16string_view rest = word;
+    if (const size_t gt = rest.find(u'>'); gt != std::u16string_view::npos) {
+      if (n > 0) parts[n - 1].child = true;
+      // Only the first ">" is removed; it ends the part as written.
+      rest = rest.substr(0, gt);
+    }
+    if (const size_t c = rest.find(u':'); c != std::u16string_view::npos) {
+      part.pseudo = rest.substr(c + 1);
+      rest = rest.substr(0, c);
+    }
+    if (const size_t h = rest.find(u'#'); h != std::u16string_view::npos) {
+      part.id = rest.substr(h + 1);
+      rest = rest.substr(0, h);
+    }
+    if (const size_t d = rest.find(u'.'); d != std::u16string_view::npos) {
+      part.cls = rest.substr(d + 1);
+      rest = rest.substr(0, d);
+    }
+    part.tag = rest;
+    ++n;
+    if (space == std::u16string_view::npos) break;
+    from = space + 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool TProperties::MatchContextualRule(const std::u16string& key, const TProperties& rule, const std::u16string& t,
+                                      const std::u16string& c, const std::u16string& i, const std::u16string& p,
+                                      TPropStack stack) {
+  std::array<SelectorPart, 10> parts;
+  const int n = SplitSelectorKey(key, parts);
+  const SelectorPart& subject = parts[0];
+  if (subject.tag != t && subject.cls != c && subject.pseudo != p) return false;
+  if (n == 1) return true;
+  if (!(subject.tag.empty() || subject.tag == t) || !(subject.cls.empty() || subject.cls == c) ||
+      !(subject.id.empty() || subject.id == i) ||
+      !(subject.pseudo == p || (subject.pseudo.empty() && (p.empty() || p == u"link"))))
+    return true;
+  int k = 1;
+  bool child = subject.child;
+  for (size_t e = stack.size(); e-- > 1 && k < n;) {
+    const TProperties& a = *stack[e];
+    const SelectorPart& part = parts[k];
+    const bool match = (part.tag.empty() || part.tag == a.PropTag) &&
+                       (part.cls.empty() || part.cls == a.PropClass || ClassSetContains(part.cls, a.PropClass)) &&
+                       (part.id.empty() || part.id == a.PropID) &&
+                       (part.pseudo.empty() || part.pseudo == a.PropPseudo);
+    if (match) {
+      if (k == n - 1) MergeRuleProperties(rule);
+      child = part.child;
+      ++k;
+    } else if (child) {
+      break;
+    }
+  }
+  return true;
+}
+
+void TProperties::ApplyMatchingRules(const TStyleList& styles, const std::u16string& t, const TProperties* aProp,
+                                     const std::u16string& p, const std::u16string& i, const std::u16string& c,
+                                     TPropStack stack) {
   const bool plain = p.empty() || (p != u"hover" && p != u"visited");
   if (t == u"a" && !p.empty()) ApplyRulesForKey(styles, u"::" + p);
   if (plain) ApplyRulesForKey(styles, t);
@@ -128,12 +244,48 @@ void TProperties::Combine(const TStyleList& styles, const std::u16string& tag, c
     ApplyRulesForKey(styles, u"." + c + u":" + p);
     ApplyRulesForKey(styles, t + u"." + c + u":" + p);
   }
-  if (!id.empty()) {
-    ApplyRulesForKey(styles, u"#" + id);
-    ApplyRulesForKey(styles, t + u"#" + id);
-    if (!c.empty()) ApplyRulesForKey(styles, u"." + c + u"#" + id);
+  if (!i.empty()) {
+    ApplyRulesForKey(styles, u"#" + i);
+    ApplyRulesForKey(styles, t + u"#" + i);
+    if (!c.empty()) ApplyRulesForKey(styles, u"." + c + u"#" + i);
+    if (!p.empty()) {
+      ApplyRulesForKey(styles, u"#" + i + u":" + p);
+      ApplyRulesForKey(styles, t + u"#" + i + u":" + p);
+    }
+    if (!c.empty()) ApplyRulesForKey(styles, t + u"." + c + u"#" + i);
+    ApplyRulesForKey(styles, u"." + c + u"#" + i + u":" + p);
+    ApplyRulesForKey(styles, t + u"." + c + u"#" + i + u":" + p);
+  }
+  // Contextual rules: keys that begin with the tag, the class or the
+  // pseudo-class. A "." or ":" alone would only pass over rules whose
+  // subject cannot match an element without class or pseudo-class.
+  for (const std::u16string& prefix : {t, u"." + c, u":" + p}) {
+    if (prefix.empty() || (prefix.size() == 1 && prefix != t)) continue;
+    const std::u16string lower = Lower(prefix);
+    const auto& entries = styles.Entries();
+    for (auto it = entries.lower_bound(lower); it != entries.end() && it->first.starts_with(lower); ++it)
+      if (!MatchContextualRule(it->first, *it->second, t, c, i, p, stack)) break;
   }
   if (aProp) MergeRuleProperties(*aProp);
+}
+
+void TProperties::Combine(const TStyleList& styles, const std::u16string& tag, const TProperties* aProp,
+                          const std::u16string& title, const std::u16string& pseudo, const std::u16string& id,
+                          const std::u16string& aClass, TPropStack stack) {
+  const double* size = std::get_if<double>(&Props[FontSize]);
+  const double s0 = size && *size > 0 ? *size : DefaultPointSize();
+  const std::u16string c = TrimWide(aClass);
+  if (c.find(u'.') != std::u16string::npos) {
+    size_t from = 0;
+    for (size_t dot = c.find(u'.'); dot != std::u16string::npos; dot = c.find(u'.', from)) {
+      ApplyMatchingRules(styles, tag, nullptr, pseudo, id, c.substr(from, dot - from), stack);
+      from = dot + 1;
+    }
+    ApplyMatchingRules(styles, tag, aProp, pseudo, id, c.substr(from), stack);
+    ApplyMatchingRules(styles, tag, aProp, pseudo, id, aClass, stack);
+  } else {
+    ApplyMatchingRules(styles, tag, aProp, pseudo, id, c, stack);
+  }
   if (const std::u16string* text = AsText(Props[FontSize])) Props[FontSize] = CssSizeToPoints(*text, s0);
   else if (IsInt(Props[FontSize])) Props[FontSize] = static_cast<double>(std::get<int32_t>(Props[FontSize]));
   PropTag = tag;
@@ -143,6 +295,121 @@ void TProperties::Combine(const TStyleList& styles, const std::u16string& tag, c
   PropStyle = aProp;
   if (!title.empty()) PropTitle = title;
   TheFont.reset();
+}
+
+void TProperties::AddPropertyByName(const std::u16string& name, const std::u16string& value) {
+  PropIndices index;
+  if (FindPropertyIndex(name, index)) SetPropertyText(index, value);
+}
+
+namespace {
+
+// Stores one declaration's value the way the style sheet and the STYLE
+// attribute share; false for a colour that does not parse.
+bool StoreValue(TProperties& p, PropIndices index, const std::u16string& value, bool& colourFailed,
+                Color& colour) {
+  colourFailed = false;
+  switch (index) {
+    case BorderStyle:
+      p.Props[BorderStyle] = value;
+      for (int s = BorderTopStyle; s <= BorderLeftStyle; ++s) p.Props[s] = value;
+      return true;
+    case Color_:
+      if (!ColorFromText(value, false, colour)) {
+        colourFailed = true;
+        return false;
+      }
+      p.Props[Color_] = static_cast<int32_t>(colour);
+      return true;
+    case BackgroundColor:
+      p.Props[BackgroundColor] = static_cast<int32_t>(ColorFromText(value, false, colour) ? colour : clNone);
+      return true;
+    case BorderColor:
+      if (ColorFromText(value, false, colour)) {
+        p.Props[BorderColor] = static_cast<int32_t>(colour);
+        for (int s = BorderTopColor; s <= BorderLeftColor; ++s) p.Props[s] = static_cast<int32_t>(colour);
+      }
+      return true;
+    case BorderTopColor: case BorderRightColor: case BorderBottomColor: case BorderLeftColor:
+      if (ColorFromText(value, false, colour)) p.Props[index] = static_cast<int32_t>(colour);
+      return true;
+    case BorderTopStyle: case BorderRightStyle: case BorderBottomStyle: case BorderLeftStyle:
+      p.Props[index] = value;
+      if (value != u"none") p.Props[BorderStyle] = value;
+      return true;
+    case Visibility:
+      if (value == u"visible") p.Props[Visibility] = static_cast<int32_t>(viVisible);
+      else if (value == u"hidden") p.Props[Visibility] = static_cast<int32_t>(viHidden);
+      return true;
+    case TextTransform:
+      p.Props[TextTransform] = static_cast<int32_t>(value == u"uppercase" ? txUpper
+                                                    : value == u"lowercase" ? txLower
+                                                                            : txNone);
+      return true;
+    case WordWrap:
+      p.Props[WordWrap] = value == u"break-word" ? value : std::u16string(u"normal");
+      return true;
+    case FontVariant:
+      if (value == u"small-caps" || value == u"normal") p.Props[FontVariant] = value;
+      return true;
+    default:
+      p.Props[index] = value;
+      return true;
+  }
+}
+
+}  // namespace
+
+void TProperties::SetPropertyText(PropIndices index, const std::u16string& text) {
+  bool colourFailed = false;
+  Color colour = 0;
+  StoreValue(*this, index, text, colourFailed, colour);
+  if (colourFailed) Props[Color_] = 0;  // an attribute's unreadable colour is black
+}
+
+void TProperties::GetBackgroundPos(int32_t emSize, int32_t exSize, PositionRecArray& p) const {
+  p = PositionRecArray();
+  if (const std::u16string* text = AsText(Props[BackgroundPosition])) {
+    const std::u16string s = TrimWide(*text);
+    std::u16string words[2];
+    int count = 0;
+    const size_t space = s.find(u' ');
+    words[count++] = s.substr(0, space);
+    if (space != std::u16string::npos) words[count++] = TrimWide(s.substr(space + 1));
+    int k = 0;  // the slot the next word goes to: 0 X, 1 Y
+    int lastSlot = 0;
+    for (int w = 0; w < count && k < 2; ++w) {
+      const std::u16string& word = words[w];
+      int slot = k;
+      p[slot].PosType = pDim;
+      if (word == u"center") {
+        p[slot].PosType = pCenter;
+      } else if (word.find(u'%') != std::u16string::npos) {
+        p[slot].PosType = PPercent;
+      } else if (word == u"left" || word == u"right") {
+        if (k == 1) p[1] = p[0];
+        slot = 0;
+        p[0].PosType = word == u"left" ? pLeft : pRight;
+      } else if (word == u"top" || word == u"bottom") {
+        slot = 1;
+        p[1].PosType = word == u"top" ? pTop : pBottom;
+        if (k == 0) k = -1;  // the next word goes to X again
+      }
+      if (p[slot].PosType == PPercent || p[slot].PosType == pDim)
+        p[slot].Value = CssLengthToPixels(word, false, 100, emSize, exSize, 0);
+      lastSlot = slot;
+      ++k;
+    }
+    if (count == 1) {
+      if (lastSlot == 0) p[1].PosType = pCenter;
+      else p[0].PosType = pCenter;
+    }
+  }
+  const std::u16string repeat = Text(BackgroundRepeat);
+  if (repeat == u"no-repeat") p[0].RepeatD = p[1].RepeatD = false;
+  else if (repeat == u"repeat-x") p[1].RepeatD = false;
+  else if (repeat == u"repeat-y") p[0].RepeatD = false;
+  p[0].Fixed = p[1].Fixed = Text(BackgroundAttachment) == u"fixed";
 }
 
 void TProperties::AssignCharSet(uint8_t cs) {
@@ -333,6 +600,51 @@ void TStyleList::Clear() {
   entries_.clear();
   defProp_ = nullptr;
   SeqNo = 10;
+}
+
+TProperties* TStyleList::Find(const std::u16string& key) const {
+  const auto it = entries_.find(Lower(key));
+  return it == entries_.end() ? nullptr : it->second.get();
+}
+
+void TStyleList::ModifyLinkColor(const std::u16string& pseudo, Color color) {
+  if (TProperties* p = Find(u"::" + pseudo)) p->Props[Color_] = static_cast<int32_t>(color);
+}
+
+void TStyleList::AddModifyProp(const std::u16string& selector, const std::u16string& prop,
+                               const std::u16string& value) {
+  PropIndices index;
+  if (!FindPropertyIndex(prop, index)) return;
+  TProperties* entry = Find(selector);
+  std::unique_ptr<TProperties> fresh;
+  if (!entry) {
+    fresh = std::make_unique<TProperties>();
+    entry = fresh.get();
+  }
+  bool colourFailed = false;
+  Color colour = 0;
+  if (index == Color_) {
+    if (!ColorFromText(value, false, colour)) {
+      colourFailed = true;
+    } else {
+      if (selector == u":link") {
+        ModifyLinkColor(u"hover", colour);
+        ModifyLinkColor(u"visited", colour);
+      } else if (selector == u":visited") {
+        ModifyLinkColor(u"hover", colour);
+      }
+      entry->Props[Color_] = static_cast<int32_t>(colour);
+    }
+  } else {
+    StoreValue(*entry, index, value, colourFailed, colour);
+  }
+  (void)colourFailed;  // a sheet's unreadable colour changes nothing
+  if (fresh) {
+    fresh->PropTag = selector;
+    entries_.emplace(Lower(selector), std::move(fresh));
+  }
+  if (selector.find(u":hover") != std::u16string::npos && MasterLinksActive) *MasterLinksActive = true;
+  if (selector == u"a") AddModifyProp(u"::link", prop, value);
 }
 
 TProperties& TStyleList::AddObject(const std::u16string& key) {

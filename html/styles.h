@@ -5,13 +5,40 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "html/types.h"
 #include "html/values.h"
 
 namespace html {
 
+inline std::u16string DecimalText(int v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
 class TStyleList;
+
+// The CSS names of the property slots, in slot order; the CSS reader and the
+// cascade share it.
+extern const std::array<std::u16string_view, PropCount> kPropertyNames;
+// The slot of a CSS name, by exact comparison; false when there is none.
+bool FindPropertyIndex(std::u16string_view name, PropIndices& index);
+
+// The background position of one axis.
+enum PositionKind : uint8_t { pTop, pCenter, pBottom, pLeft, pRight, PPercent, pDim };
+struct PositionRec {
+  PositionKind PosType = pDim;
+  int32_t Value = 0;
+  bool RepeatD = true;
+  bool Fixed = false;
+};
+using PositionRecArray = std::array<PositionRec, 2>;  // X, then Y
+
+// The open elements below one being styled, the document's entry first.
+using TPropStack = std::span<const std::unique_ptr<class TProperties>>;
 
 class TProperties {
  public:
@@ -37,9 +64,17 @@ class TProperties {
   void Copy(const TProperties& source);
   void CopyDefault(const TProperties& source);
   void Inherit(const std::u16string& tag, const TProperties& source);
+  // The matching rules in precedence order. `stack` holds the open elements
+  // below this one (the bottom entry is the document's), for contextual rules.
   void Combine(const TStyleList& styles, const std::u16string& tag, const TProperties* aProp,
                const std::u16string& title, const std::u16string& pseudo, const std::u16string& id,
-               const std::u16string& aClass);
+               const std::u16string& aClass, TPropStack stack = {});
+  // A declaration of a STYLE attribute; unknown names are ignored.
+  void AddPropertyByName(const std::u16string& name, const std::u16string& value);
+  void SetPropertyText(PropIndices index, const std::u16string& text);
+  void GetBackgroundPos(int32_t emSize, int32_t exSize, PositionRecArray& p) const;
+  // Keeps the element's STYLE attribute properties alive as long as it is.
+  std::shared_ptr<const TProperties> PropStyleHolder;
   void AssignCharSet(uint8_t cs);
   void AssignUTF8();
 
@@ -69,9 +104,17 @@ class TProperties {
  private:
   void MergeRuleProperties(const TProperties& rule);
   void ApplyRulesForKey(const TStyleList& styles, const std::u16string& key);
+  void ApplyMatchingRules(const TStyleList& styles, const std::u16string& t, const TProperties* aProp,
+                          const std::u16string& p, const std::u16string& i, const std::u16string& c,
+                          TPropStack stack);
+  bool MatchContextualRule(const std::u16string& key, const TProperties& rule, const std::u16string& t,
+                           const std::u16string& c, const std::u16string& i, const std::u16string& p,
+                           TPropStack stack);
 };
 
 BorderStyleType BorderStyleFromText(std::u16string_view s);
+// Whether every class of the dot-separated set `a` is in the set `b`.
+bool ClassSetContains(std::u16string_view a, std::u16string_view b);
 
 class TStyleList {
  public:
@@ -83,6 +126,14 @@ class TStyleList {
                   int marginHeight, int marginWidth);
   TProperties& AddObject(const std::u16string& key);
   TProperties* DefProp() const { return defProp_; }
+  // One declaration of a style sheet under a selector key.
+  void AddModifyProp(const std::u16string& selector, const std::u16string& prop, const std::u16string& value);
+  // The next number that makes a contextual key unique.
+  std::u16string GetSeqNo() { return DecimalText(SeqNo++); }
+  void ModifyLinkColor(const std::u16string& pseudo, Color color);
+  TProperties* Find(const std::u16string& key) const;
+  // The section list's flag that makes links follow the mouse.
+  bool* MasterLinksActive = nullptr;
   const std::multimap<std::u16string, std::unique_ptr<TProperties>>& Entries() const { return entries_; }
 
  private:
