@@ -1,14 +1,61 @@
 // gen_html text N: an HTML document of N paragraphs of 60 words each, with
 // an H2 heading before every 50th, on standard output. The words repeat a
 // fixed list, so the same N always gives the same bytes.
+// gen_html css R E: a STYLE of R rules (two in five contextual, the rest
+// class, id and type rules) and E elements, DIV and P in turn, with classes
+// and ids the rules name.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+namespace {
+
+int Css(long rules, long elements) {
+  static const char* const kColours[] = {"red", "green", "blue", "navy", "teal", "maroon", "olive", "purple"};
+  std::string out = "<!DOCTYPE html>\n<html><head><title>Generated style</title><style>\n";
+  for (long r = 0; r < rules; ++r) {
+    const char* colour = kColours[r % 8];
+    const long k = r / 5;
+    switch (r % 5) {
+      case 0: out += "div.c" + std::to_string(k) + " p"; break;
+      case 1: out += "div > p.c" + std::to_string(k); break;
+      case 2: out += ".c" + std::to_string(k); break;
+      case 3: out += "#i" + std::to_string(k); break;
+      default: out += "p.c" + std::to_string(k) + ", div.c" + std::to_string(k); break;
+    }
+    out += std::string(" { color: ") + colour + "; margin-left: " + std::to_string(r % 7) + "px }\n";
+  }
+  out += "</style></head><body>\n";
+  const long names = rules / 5 > 0 ? rules / 5 : 1;
+  for (long e = 0; e < elements; ++e) {
+    const std::string cls = "c" + std::to_string(e % names);
+    const std::string id = "i" + std::to_string((e * 7) % names);
+    if (e % 2 == 0) out += "<div class=\"" + cls + " x\" id=" + id + ">";
+    else out += "<p class=" + cls + " id=" + id + ">element " + std::to_string(e) + " of the page</p></div>\n";
+    if (out.size() > (1 << 20)) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  }
+  out += "</body></html>\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "css") == 0) {
+    const long rules = std::strtol(argv[2], nullptr, 10), elements = std::strtol(argv[3], nullptr, 10);
+    if (rules < 0 || rules > 10'000'000 || elements < 0 || elements > 10'000'000) {
+      std::fprintf(stderr, "R and E must be between 0 and 10000000\n");
+      return 2;
+    }
+    return Css(rules, elements);
+  }
   if (argc != 3 || std::strcmp(argv[1], "text") != 0) {
-    std::fprintf(stderr, "usage: gen_html text N\n");
+    std::fprintf(stderr, "usage: gen_html text N | gen_html css R E\n");
     return 2;
   }
   const long n = std::strtol(argv[2], nullptr, 10);
