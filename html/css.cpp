@@ -613,7 +613,7 @@ bool IsSystemPath(const fs::path& p) {
 
 LinkedSheet FetchLinkedSheet(const std::u16string& href, const std::u16string& docBase,
                              const std::u16string& currentFile,
-                             const std::function<void(const std::u16string&)>& note) {
+                             const std::function<void(const std::u16string&)>& note, int64_t budget) {
   LinkedSheet sheet;
   const std::u16string trimmed = TrimWide(href);
   if (IsNetworkName(trimmed) || (!docBase.empty() && IsNetworkName(docBase) && !UrlIsAbsolute(trimmed) &&
@@ -642,6 +642,9 @@ LinkedSheet FetchLinkedSheet(const std::u16string& href, const std::u16string& d
   } else if (st.st_size > kMaxSheetBytes) {
     note(u"Style sheet skipped (larger than 4 MiB): " + sheet.path);
     ok = false;
+  } else if (st.st_size > budget) {
+    note(u"Style sheet skipped (the document's sheets pass 64 MiB): " + sheet.path);
+    ok = false;
   } else {
     bytes.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
@@ -651,6 +654,7 @@ LinkedSheet FetchLinkedSheet(const std::u16string& href, const std::u16string& d
       got += static_cast<size_t>(n);
     }
     bytes.resize(got);
+    sheet.bytes = static_cast<int64_t>(got);
   }
   ::close(fd);
   if (!ok) return sheet;

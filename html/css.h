@@ -67,14 +67,20 @@ struct LinkedSheet {
   std::u16string text;   // decoded, line breaks as CR LF
   std::u16string base;   // the sheet's folder, ending in "/"
   std::u16string path;   // the file name after expansion
+  int64_t bytes = 0;     // the file's size
 };
 // Resolves `href` against the document's BASE or its file's folder and
-// reads it when it is a local regular file of at most kMaxSheetBytes.
-// Network names are never opened; every skip and every read from outside
-// the document's folder gives one note.
+// reads it when it is a local regular file of at most kMaxSheetBytes and
+// of at most `budget` bytes, what the document's earlier sheets left of
+// kMaxLinkedBytes. Network names are never opened; every skip and every
+// read from outside the document's folder gives one note.
 LinkedSheet FetchLinkedSheet(const std::u16string& href, const std::u16string& docBase,
-                             const std::u16string& currentFile, const std::function<void(const std::u16string&)>& note);
+                             const std::u16string& currentFile, const std::function<void(const std::u16string&)>& note,
+                             int64_t budget);
 constexpr int64_t kMaxSheetBytes = 4LL << 20;
+// All linked sheets of one document together: a page that links one large
+// sheet many times cannot hold the parse for long.
+constexpr int64_t kMaxLinkedBytes = 64LL << 20;
 // A sheet's bytes as text: a BOM selects UTF-8 or UTF-16, else code page 1252.
 std::u16string DecodeSheetBytes(const std::string& bytes);
 

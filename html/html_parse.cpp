@@ -665,7 +665,9 @@ void THtmlParser::ParseLinkElement() {
         AttributeText(HrefA), base_, viewer ? viewer->CurrentFile() : std::u16string(),
         [viewer](const std::u16string& line) {
           if (viewer) viewer->Host().Note(line);
-        });
+        },
+        kMaxLinkedBytes - linkedBytes_);
+    linkedBytes_ += sheet.bytes;
     if (!sheet.read || sheet.text.empty()) return;
     size_t at = 0;
     auto next = [&sheet, &at]() -> char16_t {
@@ -1270,6 +1272,7 @@ void THtmlParser::ParseHtmlDocument(const std::u16string& source, const TParseEv
     converted_ = false;
     noBreak_ = false;
     baseFontSize_ = 3;
+    linkedBytes_ = 0;
     if (!utf8_ && IsIso2022Jp(source_)) {
       source_ = ConvertIso2022JpToShiftJis(source_);
       converted_ = true;

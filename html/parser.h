@@ -161,6 +161,7 @@ class THtmlParser {
   std::unique_ptr<TSection> section_;
   TBodyBlock* bodyBlock_ = nullptr;
   std::u16string title_, base_, baseTarget_;
+  int64_t linkedBytes_ = 0;
   TokenObj token_;
 };
 

@@ -349,6 +349,15 @@ TEST(HtmlLinkedSheets, LocalFilesAreReadUnderTheirRulesAndNetworkNamesNever) {
         "Style sheet not found: " + site + "/sub/missing.css"})
     EXPECT_NE(notes.find(want + "\n"), std::string::npos) << want << "\n" << notes;
   EXPECT_EQ(host->notes.size(), 8u) << notes;
+
+  // The sheets of one document share a budget.
+  std::vector<std::u16string> budgetNotes;
+  const auto note = [&](const std::u16string& line) { budgetNotes.push_back(line); };
+  const std::u16string x = rtl::FromUtf8((dir / "site" / "x.css").string());
+  EXPECT_TRUE(FetchLinkedSheet(x, {}, {}, note, 100).read);
+  EXPECT_FALSE(FetchLinkedSheet(x, {}, {}, note, 10).read);
+  ASSERT_EQ(budgetNotes.size(), 1u);
+  EXPECT_EQ(budgetNotes[0], u"Style sheet skipped (the document's sheets pass 64 MiB): " + x);
 }
 
 }  // namespace
