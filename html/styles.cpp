@@ -64,20 +64,22 @@ bool FindPropertyIndex(std::u16string_view name, PropIndices& index) {
 }
 
 bool ClassSetContains(std::u16string_view a, std::u16string_view b) {
-  auto split = [](std::u16string_view s) {
-    std::vector<std::u16string_view> parts;
-    size_t from = 0;
-    for (;;) {
-      const size_t dot = s.find(u'.', from);
-      parts.push_back(s.substr(from, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - from));
-      if (dot == std::u16string_view::npos) break;
+  // Every dot-separated class of a is one of b's; no lists are built, as the
+  // cascade asks this for many ancestors.
+  auto contains = [b](std::u16string_view cls) {
+    for (size_t from = 0;;) {
+      const size_t dot = b.find(u'.', from);
+      if (b.substr(from, dot == std::u16string_view::npos ? dot : dot - from) == cls) return true;
+      if (dot == std::u16string_view::npos) return false;
       from = dot + 1;
     }
-    std::sort(parts.begin(), parts.end());
-    return parts;
   };
-  const auto as = split(a), bs = split(b);
-  return std::includes(bs.begin(), bs.end(), as.begin(), as.end());
+  for (size_t from = 0;;) {
+    const size_t dot = a.find(u'.', from);
+    if (!contains(a.substr(from, dot == std::u16string_view::npos ? dot : dot - from))) return false;
+    if (dot == std::u16string_view::npos) return true;
+    from = dot + 1;
+  }
 }
 
 BorderStyleType BorderStyleFromText(std::u16string_view s) {
@@ -144,8 +146,11 @@ void TProperties::MergeRuleProperties(const TProperties& rule) {
 }
 
 void TProperties::ApplyRulesForKey(const TStyleList& styles, const std::u16string& key) {
-  auto [b, e] = styles.Entries().equal_range(Lower(key));
-  for (auto it = b; it != e; ++it) MergeRuleProperties(*it->second);
+  const auto& entries = styles.Entries();
+  const std::u16string k = Lower(key);
+  auto it = std::lower_bound(entries.begin(), entries.end(), k,
+                             [](const TStyleList::Entry& e, const std::u16string& v) { return e.first < v; });
+  for (; it != entries.end() && it->first == k; ++it) MergeRuleProperties(*it->second);
 }
 
 namespace {
@@ -156,37 +161,44 @@ struct SelectorPart {
   bool child = false;  // the next part must match the immediate parent
 };
 
-// A key split into its parts, subject first; at most ten.
-int SplitSelectorKey(std::u16string_view key, std::array<SelectorPart, 10>& parts) {
-  while (!key.empty() && key.back() == u' ') key.remove_suffix(1);
-  int n = 0;
-  size_t from = 0;
-  while (n < 10) {
-    size_t space = n == 9 ? std::u16string_view::npos : key.find(u' ', from);
-    std::u16string_view word = key.substr(from, space == std::u16string_view::npos ? space : space - from);
-    if (n == 1)
-      while (!word.empty() && word[0] >= u'0' && word[0] <= u'9') word.remove_prefix(1);
-    SelectorPart& part = parts[n];
-    part = SelectorPart();
-    std::u16string_view rest = word;
-    if (const size_t gt = rest.find(u'>'); gt != std::u16string_view::npos) {
-      if (n > 0) parts[n - 1].child = true;
-      // Only the first ">" is removed; it ends the part as written.
-      rest = rest.substr(0, gt);
-    }
-    if (const size_t c = rest.find(u':'); c != std::u16string_view::npos) {
-      part.pseudo = rest.substr(c + 1);
-      rest = rest.substr(0, c);
-    }
-    if (const size_t h = rest.find(u'#'); h != std::u16string_view::npos) {
-      part.id = rest.substr(h + 1);
-      rest = rest.substr(0, h);
-    }
-    if (const size_t d = rest.find(u'.'); d != std::u16string_view::npos) {
-      part.cls = rest.substr(d + 1);
-      rest = rest.substr(0, d);
-    }
-    part.tag = rest;
+// One word of a key split into its tag, class, id and pseudo-class; true
+// when it carried a ">".
+bool SplitSimpleSelector(std::u16string_view rest, SelectorPart& part) {
+  part = SelectorPart();
+  bool child = false;
+  if (const size_t gt = rest.find(u'>'); gt != std::u16string_view::npos) {
+    child = true;
+    rest = rest.substr(0, gt);
+  }
+  if (const size_t c = rest.find(u':'); c != std::u16string_view::npos) {
+    part.pseudo = rest.substr(c + 1);
+    rest = rest.substr(0, c);
+  }
+  if (const size_t h = rest.find(u'#'); h != std::u16string_view::npos) {
+    part.id = rest.substr(h + 1);
+    rest = rest.substr(0, h);
+  }
+  if (const size_t d = rest.find(u'.'); d != std::u16string_view::npos) {
+    part.cls = rest.substr(d + 1);
+    rest = rest.substr(0, d);
+  }
+  part.tag = rest;
+  return child;
+}
+
+// The ancestor parts of a key after its subject (`rest` starts after the
+// subject's space); the count of parts, subject included, at most ten.
+int SplitAncestors(std::u16string_view rest, std::array<SelectorPart, 10>& parts) {
+  while (!rest.empty() && rest.back() == u' ') rest.remove_suffix(1);
+  size_t at = 0;
+  while (at < rest.size() && rest[at] >= u'0' && rest[at] <= u'9') ++at;
+  rest = rest.substr(at);
+  int n = 1;
+  for (size_t from = 0; n < 10;) {
+    const size_t space = n == 9 ? std::u16string_view::npos : rest.find(u' ', from);
+    const std::u16string_view word =
+        rest.substr(from, space == std::u16string_view::npos ? space : space - from);
+    if (SplitSimpleSelector(word, parts[n])) parts[n - 1].child = true;
     ++n;
     if (space == std::u16string_view::npos) break;
     from = space + 1;
@@ -199,15 +211,21 @@ int SplitSelectorKey(std::u16string_view key, std::array<SelectorPart, 10>& part
 bool TProperties::MatchContextualRule(const std::u16string& key, const TProperties& rule, const std::u16string& t,
                                       const std::u16string& c, const std::u16string& i, const std::u16string& p,
                                       TPropStack stack) {
+  // The subject first: most keys end the test there, before their ancestors
+  // are split.
   std::array<SelectorPart, 10> parts;
-  const int n = SplitSelectorKey(key, parts);
+  const std::u16string_view whole(key);
+  const size_t space = whole.find(u' ');
+  SplitSimpleSelector(whole.substr(0, space), parts[0]);
   const SelectorPart& subject = parts[0];
   if (subject.tag != t && subject.cls != c && subject.pseudo != p) return false;
-  if (n == 1) return true;
+  if (space == std::u16string_view::npos || whole.find_first_not_of(u' ', space) == std::u16string_view::npos)
+    return true;
   if (!(subject.tag.empty() || subject.tag == t) || !(subject.cls.empty() || subject.cls == c) ||
       !(subject.id.empty() || subject.id == i) ||
       !(subject.pseudo == p || (subject.pseudo.empty() && (p.empty() || p == u"link"))))
     return true;
+  const int n = SplitAncestors(whole.substr(space + 1), parts);
   int k = 1;
   bool child = subject.child;
   for (size_t e = stack.size(); e-- > 1 && k < n;) {
@@ -263,7 +281,9 @@ void TProperties::ApplyMatchingRules(const TStyleList& styles, const std::u16str
     if (prefix.empty() || (prefix.size() == 1 && prefix != t)) continue;
     const std::u16string lower = Lower(prefix);
     const auto& entries = styles.Entries();
-    for (auto it = entries.lower_bound(lower); it != entries.end() && it->first.starts_with(lower); ++it)
+    auto it = std::lower_bound(entries.begin(), entries.end(), lower,
+                               [](const TStyleList::Entry& e, const std::u16string& v) { return e.first < v; });
+    for (; it != entries.end() && it->first.starts_with(lower); ++it)
       if (!MatchContextualRule(it->first, *it->second, t, c, i, p, stack)) break;
   }
   if (aProp) MergeRuleProperties(*aProp);
@@ -598,13 +618,30 @@ TStyleList::TStyleList() = default;
 
 void TStyleList::Clear() {
   entries_.clear();
+  first_.clear();
+  sorted_ = true;
   defProp_ = nullptr;
   SeqNo = 10;
 }
 
+void TStyleList::AddEntry(std::u16string key, std::unique_ptr<TProperties> p) {
+  if (!entries_.empty() && key < entries_.back().first) sorted_ = false;
+  first_.try_emplace(key, p.get());
+  entries_.emplace_back(std::move(key), std::move(p));
+}
+
 TProperties* TStyleList::Find(const std::u16string& key) const {
-  const auto it = entries_.find(Lower(key));
-  return it == entries_.end() ? nullptr : it->second.get();
+  const auto it = first_.find(Lower(key));
+  return it == first_.end() ? nullptr : it->second;
+}
+
+const std::vector<TStyleList::Entry>& TStyleList::Entries() const {
+  if (!sorted_) {
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    sorted_ = true;
+  }
+  return entries_;
 }
 
 void TStyleList::ModifyLinkColor(const std::u16string& pseudo, Color color) {
@@ -641,7 +678,7 @@ void TStyleList::AddModifyProp(const std::u16string& selector, const std::u16str
   (void)colourFailed;  // a sheet's unreadable colour changes nothing
   if (fresh) {
     fresh->PropTag = selector;
-    entries_.emplace(Lower(selector), std::move(fresh));
+    AddEntry(Lower(selector), std::move(fresh));
   }
   if (selector.find(u":hover") != std::u16string::npos && MasterLinksActive) *MasterLinksActive = true;
   if (selector == u"a") AddModifyProp(u"::link", prop, value);
@@ -651,7 +688,7 @@ TProperties& TStyleList::AddObject(const std::u16string& key) {
   auto p = std::make_unique<TProperties>();
   p->PropTag = key;
   TProperties& ref = *p;
-  entries_.emplace(Lower(key), std::move(p));
+  AddEntry(Lower(key), std::move(p));
   return ref;
 }
 
@@ -683,7 +720,7 @@ void TStyleList::Initialize(const std::u16string& fontName, const std::u16string
   defProp_ = &def;
 
   SetInt(AddObject(u"::link"), Color_, hotSpotColor | PaletteRelativeFlag);
-  SetText(entries_.find(u"::link")->second.operator*(), TextDecoration, linkUnderline ? u"underline" : u"none");
+  SetText(*Find(u"::link"), TextDecoration, linkUnderline ? u"underline" : u"none");
   SetInt(AddObject(u"::visited"), Color_, visitedColor | PaletteRelativeFlag);
   SetInt(AddObject(u"::hover"), Color_, activeColor | PaletteRelativeFlag);
   AddObject(u"null");
@@ -696,7 +733,7 @@ void TStyleList::Initialize(const std::u16string& fontName, const std::u16string
   SetText(pre, TextDecoration, u"none");
 
   SetInt(AddObject(u"p"), MarginTop, AutoParagraphValue);
-  SetInt(entries_.find(u"p")->second.operator*(), MarginBottom, AutoParagraphValue);
+  SetInt(*Find(u"p"), MarginBottom, AutoParagraphValue);
   SetInt(AddObject(u"p 11pre"), MarginTop, 0);
   for (const char16_t* k : {u"ul", u"ol", u"menu", u"dir"}) {
     TProperties& p = AddObject(k);

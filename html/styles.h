@@ -2,10 +2,10 @@
 // The computed style of one element (60 CSS slots) and the style sheet it is
 // computed from, with the default sheet built from the viewer's settings.
 #include <array>
-#include <map>
 #include <memory>
 #include <string>
 #include <span>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -134,10 +134,19 @@ class TStyleList {
   TProperties* Find(const std::u16string& key) const;
   // The section list's flag that makes links follow the mouse.
   bool* MasterLinksActive = nullptr;
-  const std::multimap<std::u16string, std::unique_ptr<TProperties>>& Entries() const { return entries_; }
+  // The keys in sorted order, each with its entry; entries of one key in the
+  // order they were added.
+  using Entry = std::pair<std::u16string, std::unique_ptr<TProperties>>;
+  const std::vector<Entry>& Entries() const;
 
  private:
-  std::multimap<std::u16string, std::unique_ptr<TProperties>> entries_;
+  // Appended as rules come and sorted once when the cascade first looks: a
+  // sheet of many rules is not kept in order rule by rule, and the prefix
+  // scans of the cascade walk contiguous memory.
+  mutable std::vector<Entry> entries_;
+  void AddEntry(std::u16string key, std::unique_ptr<TProperties> p);
+  mutable bool sorted_ = true;
+  std::unordered_map<std::u16string, TProperties*> first_;  // each key's first entry
   TProperties* defProp_ = nullptr;
   int SeqNo = 10;
 };
