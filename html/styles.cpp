@@ -82,6 +82,18 @@ bool ClassSetContains(std::u16string_view a, std::u16string_view b) {
   }
 }
 
+AlignmentType AlignmentFromText(std::u16string_view s) {
+  const std::u16string a = Lower(s);
+  if (a == u"top") return ATop;
+  if (a == u"middle" || a == u"absmiddle" || a == u"center") return AMiddle;
+  if (a == u"left") return ALeft;
+  if (a == u"right") return ARight;
+  if (a == u"bottom") return ABottom;
+  if (a == u"baseline") return ABaseline;
+  if (a == u"justify") return AJustify;
+  return ANone;
+}
+
 BorderStyleType BorderStyleFromText(std::u16string_view s) {
   static constexpr const char16_t* names[] = {u"none", u"solid", u"inset", u"outset", u"groove",
                                                u"ridge", u"dashed", u"dotted", u"double"};
@@ -315,6 +327,20 @@ void TProperties::Combine(const TStyleList& styles, const std::u16string& tag, c
   PropStyle = aProp;
   if (!title.empty()) PropTitle = title;
   TheFont.reset();
+}
+
+void TProperties::Update(const TProperties& source) {
+  for (int i = 0; i < PropCount; ++i)
+    if (!Originals[i]) Props[i] = source.Props[i];
+  TheFont.reset();
+  if (FIArray) {
+    if (source.InLink && source.FIArray) {
+      FIArray->Assign(*source.FIArray);
+    } else if (PropPseudo != u"link") {
+      FIArray.reset();
+      InLink = false;
+    }
+  }
 }
 
 void TProperties::AddPropertyByName(const std::u16string& name, const std::u16string& value) {

@@ -71,6 +71,9 @@ class TProperties {
                const std::u16string& aClass, TPropStack stack = {});
   // A declaration of a STYLE attribute; unknown names are ignored.
   void AddPropertyByName(const std::u16string& name, const std::u16string& value);
+  // Inherits anew after the parent changed: what the element did not set
+  // itself follows the new parent.
+  void Update(const TProperties& source);
   void SetPropertyText(PropIndices index, const std::u16string& text);
   void GetBackgroundPos(int32_t emSize, int32_t exSize, PositionRecArray& p) const;
   // Keeps the element's STYLE attribute properties alive as long as it is.
@@ -113,6 +116,8 @@ class TProperties {
 };
 
 BorderStyleType BorderStyleFromText(std::u16string_view s);
+// An align attribute's value as an alignment; ANone when unknown.
+AlignmentType AlignmentFromText(std::u16string_view s);
 // Whether every class of the dot-separated set `a` is in the set `b`.
 bool ClassSetContains(std::u16string_view a, std::u16string_view b);
 

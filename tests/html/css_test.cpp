@@ -244,6 +244,21 @@ TEST(HtmlCascade, SizesClearsAndBackgroundPositions) {
   }
 }
 
+TEST(HtmlCascade, UpdateFollowsTheNewParentWhereTheElementSetNothing) {
+  Stack s;
+  ReadSheet(s.styles, u"b {color: red}");
+  TProperties& b = s.Push(u"b");
+  TProperties parent;
+  parent.Props[Color_] = static_cast<int32_t>(graphics::clBlue);
+  parent.Props[FontFamily] = std::u16string(u"courier new");
+  b.Update(parent);
+  EXPECT_EQ(ColourOf(b), graphics::clRed);  // its own rule stays
+  EXPECT_EQ(b.Text(FontFamily), u"courier new");
+  EXPECT_EQ(AlignmentFromText(u"AbsMiddle"), AMiddle);
+  EXPECT_EQ(AlignmentFromText(u"justify"), AJustify);
+  EXPECT_EQ(AlignmentFromText(u"sideways"), ANone);
+}
+
 TEST(HtmlCss, HostileSheetsEndInTime) {
   std::u16string many;
   for (int i = 0; i < 100000; ++i) many += u".c" + DecimalText(i) + u" {color: red}\r";
