@@ -56,7 +56,7 @@ static_assert(std::size(kAttributeNames) == 84);
 enum Attr : int {
   HrefA = 1, NameA = 2, SrcA = 3, AltA = 4, LoopA = 52, AlignA = 5, BorderA = 12, SizeA = 25, FaceA = 32, ColorA = 33, TargetA = 44,
   TextA = 6, BgColorA = 7, LinkA = 8, BackgroundA = 9, VLinkA = 59, OLinkA = 60, ClearA = 35, WrapA = 54, MarginWidthA = 50, MarginHeightA = 51,
-  BgPropertiesA = 79, TopMarginA = 81, LeftMarginA = 82, HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, RelA = 66,
+  BgPropertiesA = 79, TopMarginA = 81, LeftMarginA = 82, HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, RelA = 66, RevA = 67,
   CharSetA = 71, TitleA = 73
 };
 
@@ -658,6 +658,7 @@ void THtmlParser::ParseStyleElement() {
 }
 
 void THtmlParser::ParseLinkElement() {
+  if (events_.Link) events_.Link(AttributeText(RelA), AttributeText(RevA), AttributeText(HrefA));
   if (Lower(AttributeText(RelA)) != u"stylesheet" || AttributeText(HrefA).empty()) return;
   auto* viewer = dynamic_cast<RARIDAzuvav*>(sectionList_.TheOwner);
   try {
