@@ -1,0 +1,109 @@
+#pragma once
+// The page loop of the Word layout: the engine pulls the body from the
+// element extractor and lays it out page by page, one region per page and
+// section, carrying a paragraph that did not fit over to the next page and
+// starting a new page or region where a section ends. Headers, footers,
+// page borders, columns, tables and floating drawings are not laid out yet.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "docs/framework/classes.h"
+#include "docs/framework/word_pages.h"
+#include "docs/framework/word_sections.h"
+#include "docs/readers/layout/element_extractor.h"
+
+namespace readers {
+
+class TgtMainDocumentParser;
+class TgtPageLayoutEngine;
+class TgtWordParser;
+
+class TgtLayoutEngine {
+ public:
+  // Both are borrowed.
+  TgtLayoutEngine(TgtWordParser* AParser, TgtElementExtractor* AExtractor);
+  virtual ~TgtLayoutEngine();
+  TgtLayoutEngine(const TgtLayoutEngine&) = delete;
+  TgtLayoutEngine& operator=(const TgtLayoutEngine&) = delete;
+
+  virtual void Close() = 0;
+  virtual void Restart() = 0;
+  // The next page, or nullptr after the last.
+  virtual std::unique_ptr<framework::TgtWordPage> GetNextPage() = 0;
+
+  TgtElementExtractor* ElementExtractor() const { return FExtractor; }
+  const std::vector<framework::TgtSection*>& Sections() const { return FSections; }
+
+ protected:
+  TgtElementExtractor* FExtractor;
+  std::vector<framework::TgtSection*> FSections;
+  TgtWordParser* FParser;
+};
+
+class TgtWordLayoutEngine : public TgtLayoutEngine {
+ public:
+  // Makes its measuring canvas (the registered canvas class; none
+  // registered raises ExgtException) and its own extractor over the
+  // parser, which it populates at once. The parser is borrowed.
+  explicit TgtWordLayoutEngine(TgtWordParser* AParser);
+  ~TgtWordLayoutEngine() override;
+
+  // Asks the extractor to stop.
+  void Close() override;
+  // Lays the document out again from its first page on the next call.
+  void Restart() override;
+  // Raises ExgtException past kMaxPages pages, and when the layout keeps
+  // making blank pages while body elements are left.
+  std::unique_ptr<framework::TgtWordPage> GetNextPage() override;
+
+  static constexpr int32_t kMaxPages = 20000;
+
+  framework::TgtBaseCanvas* Canvas() const { return FCanvas.get(); }
+  TgtPageStatus& PageState() { return FPageState; }
+  int32_t PageNumber() const { return FpageNumber; }
+
+ private:
+  struct Read {
+    framework::TgtDocItem* Element = nullptr;
+    int32_t RunIndex = 0;
+    int32_t RunItemIndex = 0;
+  };
+  struct PageResult {
+    std::vector<framework::TgtDocItem*> Elements;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  };
+  bool BuildPage(PageResult& AResult);
+  void BeginPage();
+  std::vector<framework::TgtDocItem*> LayoutPage();
+  std::vector<framework::TgtDocItem*> LayoutPageRegion(int32_t AY);
+  std::vector<framework::TgtDocItem*> LayoutElements(TgtPageLayoutEngine& APageEngine, bool& ASectionChange);
+  Read ReadElement();
+  bool ContentLeft() const;
+  std::vector<framework::TgtDocItem*> ElementChain(framework::TgtDocItem* AItem) const;
+  int32_t EffectiveTopMargin() const;
+  int32_t EffectiveBottomMargin() const;
+  gdi::Rect BodyRegion() const;
+
+  std::unique_ptr<framework::TgtBaseCanvas> FCanvas;
+  std::unique_ptr<TgtElementExtractor> FOwnExtractor;
+  TgtPageStatus FPageState{0};
+  int32_t FConsecutiveBlankPagesCount = 0;
+  int32_t FCurrentPos = 0;
+  int32_t FCurrentSectionIndex = 0;
+  int32_t FCurrentSectionPageNumber = 1;
+  int32_t FpageNumber = 0;
+  framework::TgtSection* FCurrentSection = nullptr;
+  bool FPageBreakEncountered = false;
+  bool FStarted = false;
+  framework::TgtDocItem* FLastProcessedItem = nullptr;
+  framework::TgtDocItem* FPrevElement = nullptr;
+  std::vector<framework::TgtDocItem*> FUnProcessedItems;
+  std::unique_ptr<framework::TgtRawPageTextItems> FrawPageTextItems;
+  // Lines and pieces the region engines made for the page in progress.
+  std::vector<std::unique_ptr<framework::TgtDocItem>> FMade;
+};
+
+}  // namespace readers

@@ -1,0 +1,535 @@
+#include "docs/readers/layout/page_layout_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "docs/framework/word_drawings.h"
+#include "docs/framework/word_tags.h"
+
+namespace readers {
+
+using namespace framework;
+
+namespace {
+
+bool IsSet(int32_t v) { return v != kNotSetValue && v != kNotSetMargin; }
+int32_t Val(int32_t v) { return IsSet(v) ? v : 0; }
+// Lengths stay far inside the integer range whatever a document says, so
+// that sums of them cannot overflow.
+constexpr double kFar = 1 << 30;
+int32_t RoundEven(double v) {
+  if (!(v > -kFar)) return static_cast<int32_t>(-kFar);
+  if (!(v < kFar)) return static_cast<int32_t>(kFar);
+  return static_cast<int32_t>(std::nearbyint(v));
+}
+int32_t Clamp(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -int64_t{1} << 30, int64_t{1} << 30)); }
+
+// The width when there is no default tab stop: half an inch, counted from
+// the region's left edge.
+constexpr int32_t kFallbackTabStop = 48;
+
+TgtparagraphTag& ParagraphTag(TgtParagraph& AParagraph) {
+  auto* tag = dynamic_cast<TgtparagraphTag*>(AParagraph.Tag());
+  if (!tag) {
+    AParagraph.SetTag(std::make_unique<TgtparagraphTag>(&AParagraph));
+    tag = static_cast<TgtparagraphTag*>(AParagraph.Tag());
+  }
+  return *tag;
+}
+
+// The font text of these properties is measured in: theirs, Arial 10
+// without one.
+TgtFont FontOf(const TgtRunProperties* AProps) {
+  TgtFont font;
+  font.Name = u"Arial";
+  font.Size = 10;
+  if (AProps && AProps->Font()) font.Assign(*AProps->Font());
+  else if (AProps && IsSet(AProps->FontSize()) && AProps->FontSize() > 0) font.Size = AProps->FontSize();
+  return font;
+}
+
+gdi::Size MeasureIn(TgtBaseCanvas& ACanvas, const TgtRunProperties* AProps, const std::u16string& AText) {
+  TgtFont font = FontOf(AProps);
+  TgtFont* old = ACanvas.Font();
+  ACanvas.SetFont(&font);
+  const gdi::Size size = ACanvas.Measure(AText);
+  ACanvas.SetFont(old);
+  return size;
+}
+
+// The width of the text a tab aligns: the pieces from (ARunIndex,
+// AItemIndex) up to the next tab, line break or the paragraph's end. The
+// decimal-tab pass only measures numbers; other end and centre stops align
+// the whole text after the tab.
+int32_t TabbedTextWidth(const TgtParagraph& AParagraph, int32_t ARunIndex, int32_t AItemIndex) {
+  int64_t width = 0;
+  for (int32_t i = ARunIndex; i < AParagraph.Count(); ++i) {
+    auto* run = dynamic_cast<TgtRun*>(AParagraph.GetItem(i));
+    if (!run) continue;
+    for (int32_t j = i == ARunIndex ? AItemIndex : 0; j < run->Count(); ++j) {
+      TgtDocItem* child = run->GetItem(j);
+      if (auto* brk = dynamic_cast<TgtBreak*>(child)) {
+        if (brk->BreakType() == btLine || brk->BreakType() == btPage) return static_cast<int32_t>(width);
+        continue;
+      }
+      auto* text = dynamic_cast<TgtTextitem*>(child);
+      if (!text) continue;
+      auto* tag = dynamic_cast<TgtTextItemTag*>(text->Tag());
+      if (tag && tag->IsTabbed() && !(i == ARunIndex && j == AItemIndex)) return static_cast<int32_t>(width);
+      width = std::min<int64_t>(width + text->Width(), int64_t{1} << 30);
+    }
+  }
+  return static_cast<int32_t>(width);
+}
+
+// A text line whose first or last blank can be folded into its neighbour.
+class TgtLayoutLine : public TgtTextLine {
+ public:
+  TgtTextitem* TextAt(size_t i) const {
+    return i < FChildren.size() ? dynamic_cast<TgtTextitem*>(FChildren[i]) : nullptr;
+  }
+  // A last blank piece after a text piece goes into that piece.
+  void MergeTrailingSpace() {
+    const size_t n = FChildren.size();
+    if (n < 2) return;
+    TgtTextitem* prev = TextAt(n - 2);
+    TgtTextitem* last = TextAt(n - 1);
+    if (!prev || !last || last->Text() != u" ") return;
+    prev->SetText(prev->Text() + u" ");
+    prev->SetWidth(last->X() + last->Width() - prev->X());
+    FChildren.pop_back();
+  }
+  // A first blank piece before a text piece goes into that piece.
+  void MergeLeadingSpace() {
+    if (FChildren.size() < 2) return;
+    TgtTextitem* first = TextAt(0);
+    TgtTextitem* next = TextAt(1);
+    if (!first || !next || first->Text() != u" ") return;
+    const int32_t right = next->X() + next->Width();
+    next->SetText(u" " + next->Text());
+    next->SetX(first->X());
+    next->SetWidth(right - first->X());
+    FChildren.erase(FChildren.begin());
+  }
+  int32_t LastRight() const {
+    for (auto it = FChildren.rbegin(); it != FChildren.rend(); ++it)
+      if (dynamic_cast<TgtTextitem*>(*it) || dynamic_cast<TgtDocImage*>(*it)) return (*it)->X() + (*it)->Width();
+    return X();
+  }
+};
+
+}  // namespace
+
+struct TgtPageLayoutEngine::ParaLayout {
+  TgtParagraph* Para = nullptr;
+  const TgtParagraphProperties* PP = nullptr;
+  TgtparagraphTag* Tag = nullptr;
+  bool Continuation = false;
+  bool IsNum = false;
+  // No item of the paragraph is placed yet.
+  bool FirstItem = true;
+  // A line break asked for the next item to start a line.
+  bool ForceNewLine = false;
+  int32_t LeftEdge = 0;
+  int32_t FirstLeftEdge = 0;
+  int32_t RightEdge = 0;
+  int32_t Limit = 0;
+  std::vector<TgtLayoutLine*> Lines;
+};
+
+TgtPageLayoutEngine::TgtPageLayoutEngine(TgtSection* ACurrentSection, const gdi::Rect& AdisplayRegion,
+                                         int32_t APageNum, int32_t ACurrentSectionIndex)
+    : FCurrentSection(ACurrentSection),
+      FCurrentSectionIndex(ACurrentSectionIndex),
+      FpageNumber(APageNum),
+      FRawSearchItems(std::make_unique<TgtRawPageTextItems>()) {
+  SetdisplayRegion(AdisplayRegion);
+}
+
+TgtPageLayoutEngine::~TgtPageLayoutEngine() = default;
+
+void TgtPageLayoutEngine::SetdisplayRegion(const gdi::Rect& value) {
+  FDisplayRegion = value;
+  FX = value.left;
+  FY = value.top;
+  FPrevY = value.top;
+}
+
+void TgtPageLayoutEngine::Restart() {
+  FPrevParaAfterSpace = 0;
+  FPrevY = FY;
+  FIsParaLeftOver = false;
+  FPrevParaStyleID.clear();
+  FPageElements.clear();
+  FFreshPage = true;
+  FRawSearchItems = std::make_unique<TgtRawPageTextItems>();
+}
+
+std::unique_ptr<TgtRawPageTextItems> TgtPageLayoutEngine::TakeRawPageSearchItems() {
+  std::unique_ptr<TgtRawPageTextItems> out = std::move(FRawSearchItems);
+  FRawSearchItems = std::make_unique<TgtRawPageTextItems>();
+  return out;
+}
+
+std::vector<std::unique_ptr<TgtDocItem>> TgtPageLayoutEngine::TakeMadeItems() {
+  std::vector<std::unique_ptr<TgtDocItem>> out = std::move(FMade);
+  FMade.clear();
+  return out;
+}
+
+int32_t TgtPageLayoutEngine::GetLineSpacing(const TgtParagraphProperties* APP, int32_t ACurrentLineHt) {
+  if (!APP || !IsSet(APP->LineSpacing()) || APP->LineSpacing() <= 0) return ACurrentLineHt;
+  const double spacing = APP->LineSpacing();
+  switch (APP->LineSpacingRule()) {
+    case srExact:
+      return RoundEven(spacing * 96 / 1440);
+    case srAtleast:
+      return std::max(RoundEven(spacing * 96 / 1440), ACurrentLineHt);
+    case srAuto:
+    default:
+      return RoundEven(static_cast<double>(ACurrentLineHt) * spacing / 240);
+  }
+}
+
+int32_t TgtPageLayoutEngine::ParagraphMarkHeight(const TgtParagraphProperties* APP) {
+  if (!FCanvas) return 0;
+  return MeasureIn(*FCanvas, APP ? APP->RunProperties() : nullptr, u"\u00B6").cy;
+}
+
+void TgtPageLayoutEngine::FixContinuation(TgtParagraph* AParagraph, int32_t ARunIndex, int32_t ARunItemIndex) {
+  if (FIsParaLeftOver) return;
+  FIsParaLeftOver = true;
+  FPrevPara = AParagraph;
+  FLeftOverRunIndex = ARunIndex;
+  FLeftoverRunItemIndex = ARunItemIndex;
+}
+
+bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseForCompletion&,
+                                           std::vector<TgtDocItem*>* AList, int32_t AstartIndex,
+                                           int32_t AendIndex, int32_t AstartRunItemIndex) {
+  FPageBreakEncountered = false;
+  if (!AParagraph) return false;
+  ParaLayout P;
+  P.Para = AParagraph;
+  P.PP = AParagraph->FinalParagraphProperties() ? AParagraph->FinalParagraphProperties()
+                                                 : AParagraph->ParagraphProperties();
+  P.Tag = &ParagraphTag(*AParagraph);
+  P.Continuation = P.Tag->OverflowedParagraph();
+  P.IsNum = P.Tag->IsNumParagraph();
+  P.FirstItem = !P.Continuation;
+  if (!P.Continuation) AParagraph->SetPageNumber(FpageNumber);
+  const TgtParagraphProperties& PP = *P.PP;
+
+  // Spacing between paragraphs collapses to the larger of the two.
+  static const std::u16string kNoStyle;
+  const std::u16string& styleID =
+      AParagraph->ParagraphProperties() ? AParagraph->ParagraphProperties()->StyleID() : kNoStyle;
+  const bool sameStyle = styleID == FPrevParaStyleID;
+  int32_t prevAfter = Val(FPrevParaAfterSpace);
+  if ((PP.ContextualSpace() || FPrevParaContSpace) && sameStyle) prevAfter = 0;
+  int32_t before = 0;
+  if (!P.Continuation && (Val(FPrevParaAfterSpace) > 0 || Val(PP.SpaceBefore()) > 0)) {
+    before = Val(PP.SpaceBefore());
+    if (PP.ContextualSpace() && sameStyle) before = 0;
+  }
+  FY = Clamp(int64_t{FY} + std::max(before, prevAfter));
+
+  // Indents. A continuation starts at the paragraph's left edge: its first
+  // line was on the page before.
+  const int32_t regionLeft = FDisplayRegion.left;
+  P.LeftEdge = Clamp(int64_t{regionLeft} + Val(PP.LeftIndent()));
+  const int32_t firstIndent = P.Continuation ? 0 : PP.FirstLineIndent();
+  const int32_t hanging = P.Continuation ? 0 : PP.Hanging();
+  if (P.Continuation) {
+    P.FirstLeftEdge = P.LeftEdge;
+  } else if (!P.IsNum) {
+    if (!IsSet(hanging)) P.FirstLeftEdge = regionLeft;
+    else if (hanging > 0) P.FirstLeftEdge = Clamp(int64_t{P.LeftEdge} - hanging);
+    else P.FirstLeftEdge = IsSet(firstIndent) ? Clamp(int64_t{P.LeftEdge} + firstIndent) : regionLeft;
+  } else {
+    if (!IsSet(hanging) || hanging <= 0)
+      P.FirstLeftEdge = IsSet(firstIndent) ? Clamp(int64_t{P.LeftEdge} + firstIndent) : regionLeft;
+    else P.FirstLeftEdge = Clamp(int64_t{P.LeftEdge} - hanging);
+  }
+  P.RightEdge = Clamp(int64_t{FDisplayRegion.right} - Val(PP.RightIndent()));
+  P.Limit = P.RightEdge - 2;
+
+  const bool notFit = LayoutItems(P, AstartIndex, AendIndex, AstartRunItemIndex);
+  FinishLines(P, notFit, AList);
+  FPrevParaStyleID = styleID;
+  FPrevParaContSpace = PP.ContextualSpace();
+  return notFit;
+}
+
+bool TgtPageLayoutEngine::LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_t AendIndex,
+                                      int32_t AstartRunItemIndex) {
+  P.Tag->BreakTextRuns();
+  if (P.Tag->NeedRecalculation() && FCanvas) P.Tag->Measure(FDisplayRegion, *FCanvas);
+  FcurrentParaTop = FY;
+  FcurrentRunRight = FX;
+  if (P.PP->PageBreakBefore() && !FFreshPage) {
+    FixContinuation(P.Para, 0, 0);
+    return true;
+  }
+  const int32_t count = P.Para->Count();
+  const int32_t last = AendIndex < 0 || AendIndex > count ? count : AendIndex;
+  bool failed = false;
+  bool anyRun = false;
+  for (int32_t i = std::max(0, AstartIndex); i < last && !failed; ++i) {
+    // Fields, pictures and text boxes are not laid out yet.
+    if (auto* run = dynamic_cast<TgtRun*>(P.Para->GetItem(i))) {
+      anyRun = true;
+      failed = !LayoutRunItems(P, *run, i, i == AstartIndex ? std::max(0, AstartRunItemIndex) : 0);
+    }
+  }
+  if (count > 0 && !anyRun && !failed) {
+    // Nothing measurable: the paragraph mark decides whether it still fits.
+    const int32_t mark = ParagraphMarkHeight(P.PP);
+    const int64_t over = int64_t{FY} + mark - FDisplayRegion.bottom;
+    if (mark < FDisplayRegion.bottom - FDisplayRegion.top && over > 0) {
+      failed = true;
+      if (over > 10) FixContinuation(P.Para, 0, 0);
+    }
+  }
+  return failed;
+}
+
+bool TgtPageLayoutEngine::LayoutRunItems(ParaLayout& P, TgtRun& ARun, int32_t ARunIndex, int32_t AStartItem) {
+  const int32_t count = ARun.Count();
+  for (int32_t j = AStartItem; j < count; ++j) {
+    TgtDocItem* child = ARun.GetItem(j);
+    if (auto* brk = dynamic_cast<TgtBreak*>(child)) {
+      if (brk->BreakType() == btPage && !brk->BreakApplied()) {
+        FPageBreakEncountered = true;
+        brk->SetBreakApplied(true);
+        if (j + 1 < count) FixContinuation(P.Para, ARunIndex, j + 1);
+        else if (ARunIndex + 1 < P.Para->Count()) FixContinuation(P.Para, ARunIndex + 1, 0);
+        return false;
+      }
+      if (brk->BreakType() == btLine) {
+        // A break before any line still takes a line's height.
+        const int32_t height = P.Lines.empty() ? ParagraphMarkHeight(P.PP) : P.Lines.back()->LineHeight();
+        FX = P.LeftEdge;
+        FY = Clamp(int64_t{FY} + GetLineSpacing(P.PP, height));
+        if (FY > FDisplayRegion.bottom) {
+          FixContinuation(P.Para, ARunIndex, j + 1);
+          return false;
+        }
+        FPrevY = FY;
+        P.FirstItem = false;
+        P.ForceNewLine = true;
+      }
+      continue;
+    }
+    if (auto* text = dynamic_cast<TgtTextitem*>(child)) {
+      if (j == AStartItem) FcurrentRunTop = FY;
+      if (!PlaceTextItem(P, *text, ARunIndex, j)) {
+        FixContinuation(P.Para, ARunIndex, j);
+        return false;
+      }
+      FcurrentRunRight = FX;
+    }
+  }
+  return true;
+}
+
+int32_t TgtPageLayoutEngine::NextTabStop(ParaLayout& P, int32_t AX, int32_t& ATabCounter, int32_t AWidth,
+                                         int32_t ASpaceBeforeDecimal, const TgtTab*& AStopUsed) const {
+  ++ATabCounter;
+  AStopUsed = nullptr;
+  const int32_t left = FDisplayRegion.left;
+  const int32_t indent = P.PP->LeftIndent();
+  if (IsSet(indent) && indent > 0 && AX < left + indent) return left + indent;
+  for (const TgtTab& tab : P.PP->Tabs()) {
+    // A cleared stop and a bar are no stops to move to.
+    if (tab.TabStopValue == tsvClear || tab.TabStopValue == tsvBar) continue;
+    const int64_t at = int64_t{tab.Position} + left;
+    if (at <= AX) continue;
+    const int32_t pos = Clamp(at);
+    AStopUsed = &tab;
+    switch (tab.TabStopValue) {
+      case tsvCenter:
+        return std::max(AX, Clamp(int64_t{pos} - RoundEven(AWidth / 2.0)));
+      case tsvEnd:
+        return std::max(AX, Clamp(int64_t{pos} - AWidth));
+      case tsvDecimal:
+        return std::max(AX, Clamp(int64_t{pos} - (ASpaceBeforeDecimal > 0 ? ASpaceBeforeDecimal : AWidth)));
+      default:
+        return pos;
+    }
+  }
+  const int32_t step = P.PP->DefaultTabStop();
+  if (step > 0) return Clamp(int64_t{AX} + step);
+  // No default stop: every half inch from the region's left.
+  const int64_t from = int64_t{AX} - left;
+  const int64_t k = from < 0 ? 0 : from / kFallbackTabStop + 1;
+  return Clamp(left + k * kFallbackTabStop);
+}
+
+bool TgtPageLayoutEngine::PlaceOnLine(ParaLayout& P, int32_t AWidth, int32_t AHeight, bool AIsTabbed,
+                                      int32_t ATabWidthOfItem, int32_t ASpaceBeforeDecimal, int32_t& ATabMoved,
+                                      const TgtTab*& AStopUsed) {
+  TgtLayoutLine* line = P.Lines.empty() ? nullptr : P.Lines.back();
+  bool newLine = !line || P.ForceNewLine;
+  int32_t currentHeight = newLine ? AHeight : line->LineHeight();
+  int32_t tabCounter = newLine ? 0 : line->TabCounter();
+  const bool numberItem = P.IsNum && P.FirstItem;
+
+  int32_t x = FX;
+  if (P.FirstItem) {
+    x = P.FirstLeftEdge;
+    if (numberItem && P.Tag->NumberAlignment() == haRight) x -= AWidth;
+  } else if (newLine) {
+    x = P.LeftEdge;
+  }
+  ATabMoved = 0;
+  AStopUsed = nullptr;
+  if (AIsTabbed) {
+    const int32_t to = NextTabStop(P, x, tabCounter, ATabWidthOfItem, ASpaceBeforeDecimal, AStopUsed);
+    ATabMoved = to - x;
+    x = to;
+  }
+  if (int64_t{x} + AWidth > P.Limit && !newLine) {
+    // The item goes to a new line below this one. An item on a line of its
+    // own stays there, however wide.
+    FY = Clamp(int64_t{FY} + GetLineSpacing(P.PP, line->LineHeight()));
+    newLine = true;
+    currentHeight = AHeight;
+    tabCounter = 0;
+    x = P.FirstItem ? P.FirstLeftEdge : P.LeftEdge;
+    if (AIsTabbed) {
+      const int32_t to = NextTabStop(P, x, tabCounter, ATabWidthOfItem, ASpaceBeforeDecimal, AStopUsed);
+      ATabMoved = to - x;
+      x = to;
+    }
+  }
+  // The first line of a fresh region is placed whatever its height (the
+  // region clips it): were it refused, the next region would refuse it
+  // again and the document would end in blank pages.
+  const bool regionFirstLine = FFreshPage && P.Lines.size() == (newLine ? 0u : 1u);
+  if (!regionFirstLine && int64_t{FY} + GetLineSpacing(P.PP, currentHeight) > FDisplayRegion.bottom) return false;
+  if (newLine) {
+    auto made = std::make_unique<TgtLayoutLine>();
+    made->SetSpacingRule(P.PP->LineSpacingRule());
+    made->SetX(x);
+    made->SetY(FY);
+    line = made.get();
+    FMade.push_back(std::move(made));
+    P.Lines.push_back(line);
+    P.ForceNewLine = false;
+  }
+  line->SetTabCounter(tabCounter);
+  FX = x;
+  return true;
+}
+
+void TgtPageLayoutEngine::AddLeader(ParaLayout& P, TgtTextitem& AItem, const TgtTab& AStop, int32_t ATabWidth) {
+  if (!FCanvas) return;
+  const char16_t c = AStop.LeadingChar == tscHyphen ? u'-' : AStop.LeadingChar == tscUnderscore ? u'_' : u'.';
+  const std::u16string one(1, c);
+  const gdi::Size size = MeasureIn(*FCanvas, AItem.RunProperties(), one);
+  if (size.cx <= 0) return;
+  std::u16string text;
+  for (int64_t filled = 0; filled + 2 * int64_t{size.cx} < ATabWidth; filled += size.cx) text += c;
+  if (text.empty()) return;
+  std::unique_ptr<TgtDocItem> copy = AItem.Clone();
+  auto* leader = dynamic_cast<TgtTextitem*>(copy.get());
+  if (!leader) return;
+  leader->SetText(text);
+  leader->SetBoundingRect({FX - ATabWidth, FY, FX, FY + size.cy});
+  TgtLayoutLine* line = P.Lines.back();
+  line->Add(leader);
+  line->SetLineHeight(size.cy);
+  line->SetTextHeight(size.cy);
+  FMade.push_back(std::move(copy));
+}
+
+bool TgtPageLayoutEngine::PlaceTextItem(ParaLayout& P, TgtTextitem& AItem, int32_t ARunIndex, int32_t AItemIndex) {
+  auto* tag = dynamic_cast<TgtTextItemTag*>(AItem.Tag());
+  const bool tabbed = tag && tag->IsTabbed();
+  int32_t aligned = tag ? tag->TabAccumulatedWidth() : 0;
+  if (tabbed && aligned <= 0) aligned = TabbedTextWidth(*P.Para, ARunIndex, AItemIndex);
+  const bool numberItem = P.IsNum && P.FirstItem;
+  int32_t moved = 0;
+  const TgtTab* stop = nullptr;
+  if (!PlaceOnLine(P, AItem.Width(), AItem.Height(), tabbed, aligned,
+                   tag ? tag->Tab_SpaceBeforeDecimal() : 0, moved, stop))
+    return false;
+  if (tabbed && moved > 0 && stop && stop->LeadingChar != tscNone) AddLeader(P, AItem, *stop, moved);
+  const int32_t width = AItem.Width(), height = AItem.Height();
+  AItem.SetBoundingRect({FX, FY, FX + width, FY + height});
+  TgtLayoutLine* line = P.Lines.back();
+  line->Add(&AItem);
+  line->SetLineHeight(height);
+  line->SetTextHeight(height);
+  if (numberItem) {
+    // The text after a list label starts at the hanging indent, or a
+    // little after the label when the label reaches further.
+    const int32_t labelEnd = Clamp(int64_t{FX} + width);
+    int32_t textStart = Clamp(int64_t{P.FirstLeftEdge} + std::max(0, Val(P.PP->Hanging())));
+    if (labelEnd > textStart) textStart = labelEnd + 10;
+    FX = textStart;
+  } else {
+    FX = Clamp(int64_t{FX} + width);
+  }
+  P.FirstItem = false;
+  return true;
+}
+
+void TgtPageLayoutEngine::FinishLines(ParaLayout& P, bool ANotFit, std::vector<TgtDocItem*>* AList) {
+  const bool anyItems = std::any_of(P.Lines.begin(), P.Lines.end(), [](TgtLayoutLine* l) { return l->Count() > 0; });
+  if (!anyItems) P.Lines.clear();
+  else FFreshPage = false;
+  FPrevParaAfterSpace = 0;
+  std::vector<TgtDocItem*>& target = AList ? *AList : FPageElements;
+  const TgtParagraphProperties& PP = *P.PP;
+  for (size_t k = 0; k < P.Lines.size(); ++k) {
+    TgtLayoutLine* line = P.Lines[k];
+    if (line->SpacingRule() == srExact || line->SpacingRule() == srAtleast)
+      line->SetActualLineHeight(GetLineSpacing(P.PP, 0));
+    line->SetParent(P.Para);
+    int32_t endY = line->Y();
+    line->MoveToBaseLine(endY);
+    FY = std::max(FY, endY);
+    switch (PP.HAlignment()) {
+      case haCenter:
+        if (line->Count() > 0) line->ShiftTextItemsHorizontally(RoundEven((P.RightEdge - line->LastRight()) / 2.0));
+        break;
+      case haRight:
+        line->MergeTrailingSpace();
+        if (line->Count() > 0) line->ShiftTextItemsHorizontally(P.RightEdge - line->LastRight());
+        break;
+      case haJustify: {
+        line->MergeLeadingSpace();
+        line->MergeTrailingSpace();
+        const bool paragraphsLast = k + 1 == P.Lines.size() && !ANotFit;
+        const int32_t free = P.RightEdge - line->LastRight();
+        if (!paragraphsLast && free > 0 && line->Count() > 0) line->JustifyTextLine(free);
+        break;
+      }
+      default:
+        break;
+    }
+    line->HandleUnderlinedText();
+    for (TgtDocItem* item : line->Items()) {
+      if (auto* text = dynamic_cast<TgtTextitem*>(item)) {
+        FRawSearchItems->TextBuilder() += text->Text();
+        FRawSearchItems->Items().push_back(text);
+        FRawSearchItems->BoundingRects().push_back(text->BoundingRect());
+      }
+    }
+    target.push_back(line);
+  }
+  if (!P.Lines.empty()) {
+    TgtLayoutLine* last = P.Lines.back();
+    FY = std::max(FY, Clamp(int64_t{last->Y()} + GetLineSpacing(P.PP, last->LineHeight())));
+    P.Para->SetBoundingRect({P.LeftEdge, FcurrentParaTop, last->Count() > 0 ? last->LastRight() : FX, FY});
+    FPrevY = FY;
+    if (last->Count() > 0) FPrevParaAfterSpace = Val(PP.SpaceAfter());
+  } else if (!ANotFit) {
+    FPrevParaAfterSpace = Val(PP.SpaceAfter());
+    FY = Clamp(int64_t{FY} + ParagraphMarkHeight(P.PP));
+  }
+}
+
+}  // namespace readers

@@ -1,0 +1,119 @@
+#pragma once
+// Fills one rectangular region (a page body for now) with paragraphs:
+// places the measured pieces of each paragraph one after another on text
+// lines, wraps at the region's right edge, moves to tab stops (with their
+// leaders), keeps line and page breaks, spaces paragraphs apart, aligns
+// the lines and reports where a paragraph that did not fit has to go on.
+// Pictures, text boxes, fields and borders are not laid out yet.
+//
+// The lines and leader pieces the engine makes are its own until the
+// caller takes them (TakeMadeItems); the text items on the lines stay the
+// paragraphs'.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docs/framework/classes.h"
+#include "docs/framework/word_content.h"
+#include "docs/framework/word_pages.h"
+#include "docs/framework/word_properties.h"
+#include "docs/framework/word_sections.h"
+
+namespace readers {
+
+class TgtPageLayoutEngine {
+ public:
+  TgtPageLayoutEngine(framework::TgtSection* ACurrentSection, const gdi::Rect& AdisplayRegion, int32_t APageNum,
+                      int32_t ACurrentSectionIndex);
+  ~TgtPageLayoutEngine();
+  TgtPageLayoutEngine(const TgtPageLayoutEngine&) = delete;
+  TgtPageLayoutEngine& operator=(const TgtPageLayoutEngine&) = delete;
+
+  // A fresh region: no space-after waiting, no continuation point, no
+  // lines, a new raw-text collector.
+  void Restart();
+
+  // Lays out the paragraph from item AstartIndex, run item
+  // AstartRunItemIndex, up to item AendIndex - 1 (-1: to the end). Lines go
+  // to AList when given, else to PageElements. True when the paragraph did
+  // not fit completely: PrevPara and the two indices then tell where it
+  // goes on, unless it ended at a page break after its last item.
+  bool ProcessParagraph(framework::TgtParagraph* AParagraph, framework::TgtCauseForCompletion& ACauseForCompletion,
+                        std::vector<framework::TgtDocItem*>* AList, int32_t AstartIndex, int32_t AendIndex,
+                        int32_t AstartRunItemIndex);
+  // The exact or minimum line height in pixels for exact and at-least
+  // spacing, the line height scaled for automatic spacing; the line
+  // height itself without spacing.
+  static int32_t GetLineSpacing(const framework::TgtParagraphProperties* APP, int32_t ACurrentLineHt);
+  // Borders are not laid out yet: nothing is pending.
+  void FinalizeLayout() {}
+
+  const gdi::Rect& displayRegion() const { return FDisplayRegion; }
+  // Also moves X, Y and the previous Y to the region's corner.
+  void SetdisplayRegion(const gdi::Rect& value);
+  int32_t X() const { return FX; }
+  void SetX(int32_t value) { FX = value; }
+  int32_t Y() const { return FY; }
+  // Also the previous Y.
+  void SetY(int32_t value) {
+    FY = value;
+    FPrevY = value;
+  }
+  framework::TgtParagraph* PrevPara() const { return FPrevPara; }
+  void SetPrevPara(framework::TgtParagraph* value) { FPrevPara = value; }
+  int32_t LeftOverRunIndex() const { return FLeftOverRunIndex; }
+  void SetLeftOverRunIndex(int32_t value) { FLeftOverRunIndex = value; }
+  int32_t LeftOverRunItemIndex() const { return FLeftoverRunItemIndex; }
+  void SetLeftOverRunItemIndex(int32_t value) { FLeftoverRunItemIndex = value; }
+  bool PageBreakEncountered() const { return FPageBreakEncountered; }
+  int32_t PrevParaAfterSpace() const { return FPrevParaAfterSpace; }
+  void SetPrevParaAfterSpace(int32_t value) { FPrevParaAfterSpace = value; }
+  bool FreshPage() const { return FFreshPage; }
+  std::vector<framework::TgtDocItem*>& PageElements() { return FPageElements; }
+  framework::TgtRawPageTextItems& RawPageSearchItems() { return *FRawSearchItems; }
+  std::unique_ptr<framework::TgtRawPageTextItems> TakeRawPageSearchItems();
+  std::vector<std::unique_ptr<framework::TgtDocItem>> TakeMadeItems();
+  framework::TgtBaseCanvas* Canvas() const { return FCanvas; }
+  void SetCanvas(framework::TgtBaseCanvas* value) { FCanvas = value; }
+
+ private:
+  struct ParaLayout;
+  bool LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_t AendIndex, int32_t AstartRunItemIndex);
+  bool LayoutRunItems(ParaLayout& P, framework::TgtRun& ARun, int32_t ARunIndex, int32_t AStartItem);
+  bool PlaceTextItem(ParaLayout& P, framework::TgtTextitem& AItem, int32_t ARunIndex, int32_t AItemIndex);
+  bool PlaceOnLine(ParaLayout& P, int32_t AWidth, int32_t AHeight, bool AIsTabbed, int32_t ATabWidthOfItem,
+                   int32_t ASpaceBeforeDecimal, int32_t& ATabMoved, const framework::TgtTab*& AStopUsed);
+  int32_t NextTabStop(ParaLayout& P, int32_t AX, int32_t& ATabCounter, int32_t AWidth, int32_t ASpaceBeforeDecimal,
+                      const framework::TgtTab*& AStopUsed) const;
+  void AddLeader(ParaLayout& P, framework::TgtTextitem& AItem, const framework::TgtTab& AStop, int32_t ATabWidth);
+  void FinishLines(ParaLayout& P, bool ANotFit, std::vector<framework::TgtDocItem*>* AList);
+  void FixContinuation(framework::TgtParagraph* AParagraph, int32_t ARunIndex, int32_t ARunItemIndex);
+  int32_t ParagraphMarkHeight(const framework::TgtParagraphProperties* APP);
+
+  framework::TgtSection* FCurrentSection;
+  int32_t FCurrentSectionIndex;
+  int32_t FpageNumber;
+  gdi::Rect FDisplayRegion;
+  int32_t FX = 0;
+  int32_t FY = 0;
+  int32_t FPrevY = 0;
+  int32_t FPrevParaAfterSpace = 0;
+  bool FPrevParaContSpace = false;
+  std::u16string FPrevParaStyleID;
+  framework::TgtParagraph* FPrevPara = nullptr;
+  int32_t FLeftOverRunIndex = 0;
+  int32_t FLeftoverRunItemIndex = 0;
+  bool FIsParaLeftOver = false;
+  bool FFreshPage = true;
+  bool FPageBreakEncountered = false;
+  std::vector<framework::TgtDocItem*> FPageElements;
+  int32_t FcurrentRunTop = 0;
+  int32_t FcurrentParaTop = 0;
+  int32_t FcurrentRunRight = 0;
+  std::unique_ptr<framework::TgtRawPageTextItems> FRawSearchItems;
+  std::vector<std::unique_ptr<framework::TgtDocItem>> FMade;
+  framework::TgtBaseCanvas* FCanvas = nullptr;
+};
+
+}  // namespace readers

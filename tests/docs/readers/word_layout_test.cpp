@@ -1,0 +1,452 @@
+// The Word layout over documents built in code: the element extractor's
+// split of the body into sections, the page loop, and paragraph and line
+// layout (spacing, indents, tabs and leaders, breaks, alignment).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docs/framework/errors.h"
+#include "docs/framework/vcl_canvas.h"
+#include "docs/framework/word_pages.h"
+#include "docs/framework/word_tags.h"
+#include "docs/readers/layout/element_extractor.h"
+#include "docs/readers/layout/layout_engine.h"
+#include "docs/readers/layout/page_layout_engine.h"
+#include "tests/docs/readers/support/code_word_parser.h"
+
+using namespace framework;
+using codeword::LineBreak;
+using codeword::PageBreak;
+using codeword::T;
+using codeword::Tab;
+using readers::TgtElementExtractor;
+using readers::TgtPageLayoutEngine;
+using readers::TgtWordLayoutEngine;
+
+namespace word_layout_test {
+
+// The body region of the default section: A4 with 1-inch margins.
+constexpr int32_t kLeft = 96, kTop = 96, kRight = 794 - 96, kBottom = 1123 - 96;
+
+struct Laid {
+  // Sections after pages: the pages refer to the body the sections own.
+  std::vector<std::unique_ptr<TgtSection>> sections;
+  std::vector<std::unique_ptr<TgtWordPage>> pages;
+};
+
+Laid LayOut(codeword::Parser& parser) {
+  Laid laid;
+  TgtWordLayoutEngine engine(&parser);
+  struct Take {
+    Laid& laid;
+    TgtWordLayoutEngine& engine;
+    ~Take() { laid.sections = engine.ElementExtractor()->TakeSections(); }
+  } take{laid, engine};
+  while (auto page = engine.GetNextPage()) laid.pages.push_back(std::move(page));
+  return laid;
+}
+
+std::vector<TgtTextLine*> Lines(TgtWordPage& page) {
+  std::vector<TgtTextLine*> out;
+  for (TgtDocItem* item : page.PageElements())
+    if (auto* line = dynamic_cast<TgtTextLine*>(item)) out.push_back(line);
+  return out;
+}
+
+std::vector<TgtTextitem*> Items(TgtTextLine& line) {
+  std::vector<TgtTextitem*> out;
+  for (TgtDocItem* item : line.Items())
+    if (auto* text = dynamic_cast<TgtTextitem*>(item)) out.push_back(text);
+  return out;
+}
+
+std::u16string Trim(std::u16string s) {
+  while (!s.empty() && s.back() == u' ') s.pop_back();
+  while (!s.empty() && s.front() == u' ') s.erase(s.begin());
+  return s;
+}
+
+// The words of each page, in drawing order.
+std::vector<std::vector<std::u16string>> Words(Laid& laid) {
+  std::vector<std::vector<std::u16string>> out;
+  for (auto& page : laid.pages) {
+    out.emplace_back();
+    for (TgtTextLine* line : Lines(*page))
+      for (TgtTextitem* item : Items(*line))
+        if (!Trim(item->Text()).empty()) out.back().push_back(Trim(item->Text()));
+  }
+  return out;
+}
+
+// The item whose text is AText, with its page (0-based).
+TgtTextitem* Find(Laid& laid, const std::u16string& AText, int* APage = nullptr) {
+  for (size_t p = 0; p < laid.pages.size(); ++p)
+    for (TgtTextLine* line : Lines(*laid.pages[p]))
+      for (TgtTextitem* item : Items(*line))
+        if (Trim(item->Text()) == AText) {
+          if (APage) *APage = static_cast<int>(p);
+          return item;
+        }
+  return nullptr;
+}
+
+TgtTextLine* LineOf(Laid& laid, const TgtTextitem* AItem) {
+  for (auto& page : laid.pages)
+    for (TgtTextLine* line : Lines(*page))
+      for (TgtTextitem* item : Items(*line))
+        if (item == AItem) return line;
+  return nullptr;
+}
+
+void Exact(TgtParagraphProperties& p, int32_t twips = 360) {
+  p.SetLineSpacing(twips);
+  p.SetLineSpacingRule(srExact);
+}
+
+class WordLayout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterCanvasClass(&MakeVCLCanvas); }
+  static void TearDownTestSuite() { RegisterCanvasClass(nullptr); }
+  TgtDocumentMediator mediator{nullptr};
+  codeword::Parser parser{mediator};
+};
+
+TEST_F(WordLayout, ExtractorPutsEachElementIntoItsSection) {
+  TgtSection* first = parser.Section();
+  TgtSection* second = parser.Section();
+  std::vector<TgtParagraph*> paras;
+  for (int i = 0; i < 5; ++i) paras.push_back(parser.Paragraph({T(u"p")}));
+  paras[1]->SetContainsSection(true);
+  // A section end in the last section goes nowhere further.
+  paras[4]->SetContainsSection(true);
+
+  TgtElementExtractor extractor(&parser);
+  extractor.PopulateElements();
+  EXPECT_TRUE(extractor.Finished());
+  ASSERT_EQ(extractor.Elements().size(), 5u);
+  ASSERT_EQ(extractor.Sections(), (std::vector<TgtSection*>{first, second}));
+  EXPECT_EQ(first->Count(), 2);
+  EXPECT_EQ(second->Count(), 3);
+  EXPECT_EQ(paras[0]->Parent(), first);
+  for (int i = 1; i < 5; ++i) EXPECT_EQ(paras[i]->Parent(), second) << i;
+  // The body is the sections' now, not the parser's.
+  EXPECT_EQ(parser.Main.StoredCount(), 0);
+  auto owned = extractor.TakeSections();
+  EXPECT_EQ(owned.size(), 2u);
+}
+
+TEST_F(WordLayout, ExtractorWithoutSectionListTakesTheBodysSections) {
+  parser.Main.SectionList.reset();
+  std::vector<TgtDocItem*> items;
+  for (int s = 0; s < 2; ++s) {
+    auto section = std::make_unique<TgtSection>();
+    for (int i = 0; i < 3; ++i) items.push_back(section->Add(std::make_unique<TgtParagraph>()));
+    parser.Main.Body.push_back(parser.Main.KeepAs(std::move(section)));
+  }
+  TgtElementExtractor extractor(&parser);
+  extractor.PopulateElements();
+  EXPECT_EQ(extractor.Sections().size(), 2u);
+  EXPECT_EQ(extractor.Elements(), items);
+  auto owned = extractor.TakeSections();
+}
+
+TEST_F(WordLayout, ExtractorRefusesAnElementThatIsNotInTheStore) {
+  parser.Section();
+  TgtParagraph stray;
+  parser.Main.Body.push_back(&stray);
+  TgtElementExtractor extractor(&parser);
+  EXPECT_THROW(extractor.PopulateElements(), ExgtException);
+  auto owned = extractor.TakeSections();
+}
+
+TEST(WordLineSpacing, RulesGiveTheLineHeight) {
+  struct Case {
+    TgtSpacingRule rule;
+    int32_t spacing, lineHeight, expected;
+  };
+  const Case cases[] = {
+      {srExact, 360, 20, 24},    // whatever the text
+      {srExact, 360, 40, 24},    //
+      {srAtleast, 240, 20, 20},  // the larger
+      {srAtleast, 480, 20, 32},  //
+      {srAuto, 360, 20, 30},     // 1.5 lines
+      {srAuto, 240, 19, 19},     //
+      {srAuto, 0, 17, 17},       // no spacing: the line height
+  };
+  for (const Case& c : cases) {
+    TgtParagraphProperties p;
+    p.SetLineSpacing(c.spacing);
+    p.SetLineSpacingRule(c.rule);
+    EXPECT_EQ(TgtPageLayoutEngine::GetLineSpacing(&p, c.lineHeight), c.expected) << c.rule << " " << c.spacing;
+  }
+  EXPECT_EQ(TgtPageLayoutEngine::GetLineSpacing(nullptr, 13), 13);
+}
+
+TEST_F(WordLayout, EmptyBodyHasNoPageAndAnEmptyParagraphOneBlankPage) {
+  parser.Section();
+  EXPECT_TRUE(LayOut(parser).pages.empty());
+  codeword::Parser withParagraph{mediator};
+  withParagraph.Paragraph({});
+  Laid laid = LayOut(withParagraph);
+  ASSERT_EQ(laid.pages.size(), 1u);
+  EXPECT_TRUE(laid.pages[0]->PageElements().empty());
+  EXPECT_EQ(laid.pages[0]->GetPageSize(), (TgtPageSize{1123, 794}));
+}
+
+TEST_F(WordLayout, ParagraphsFillPagesAndALongOneGoesOnWhereItStopped) {
+  // Exact 24-pixel lines: (1027 - 96) / 24 lines fit a page.
+  const int perPage = (kBottom - kTop) / 24;
+  std::vector<std::u16string> expected;
+  for (int i = 0; i < perPage - 2; ++i) {
+    parser.Paragraph({T(u"line" + std::u16string(1, u'a' + i % 26))}, [](auto& p) { Exact(p); });
+    expected.push_back(u"line" + std::u16string(1, u'a' + i % 26));
+  }
+  std::u16string text;
+  for (int i = 0; i < 200; ++i) {
+    const std::u16string word = u"w" + std::u16string(1, u'a' + i / 26) + std::u16string(1, u'a' + i % 26);
+    text += word + u" ";
+    expected.push_back(word);
+  }
+  parser.Paragraph({T(text)}, [](auto& p) { Exact(p); });
+  Laid laid = LayOut(parser);
+  ASSERT_EQ(laid.pages.size(), 2u);
+
+  std::vector<std::u16string> all;
+  for (auto& words : Words(laid)) all.insert(all.end(), words.begin(), words.end());
+  EXPECT_EQ(all, expected);  // every word once, in order
+  for (auto& page : laid.pages) {
+    std::vector<TgtTextLine*> lines = Lines(*page);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front()->Y(), kTop);
+    EXPECT_LE(static_cast<int>(lines.size()), perPage);
+    for (TgtTextLine* line : lines) {
+      EXPECT_LE(line->Y() + 24, kBottom);
+      for (TgtTextitem* item : Items(*line)) EXPECT_LE(item->X() + item->Width(), kRight);
+    }
+  }
+  EXPECT_EQ(static_cast<int>(Lines(*laid.pages[0]).size()), perPage);
+}
+
+TEST_F(WordLayout, PageBreaksEndThePageOnceAndTheParagraphGoesOn) {
+  TgtParagraph* broken = parser.Paragraph({T(u"before "), PageBreak(), T(u"after")});
+  parser.Paragraph({T(u"ends"), PageBreak()});
+  parser.Paragraph({T(u"next")});
+  Laid laid = LayOut(parser);
+  ASSERT_EQ(laid.pages.size(), 3u);
+  const auto words = Words(laid);
+  EXPECT_EQ(words[0], (std::vector<std::u16string>{u"before"}));
+  EXPECT_EQ(words[1], (std::vector<std::u16string>{u"after", u"ends"}));
+  EXPECT_EQ(words[2], (std::vector<std::u16string>{u"next"}));
+  // The rest of the paragraph starts at the top of its page.
+  EXPECT_EQ(LineOf(laid, Find(laid, u"after"))->Y(), kTop);
+  int applied = 0;
+  for (const auto& child : static_cast<TgtRun*>(broken->GetItem(0))->Items())
+    if (auto* brk = dynamic_cast<TgtBreak*>(child.get()); brk && brk->BreakApplied()) ++applied;
+  EXPECT_EQ(applied, 1);
+}
+
+TEST_F(WordLayout, PageBreakBeforeIsIgnoredAtTheTopOfAPage) {
+  auto before = [](TgtParagraphProperties& p) { p.SetPageBreakBefore(true); };
+  parser.Paragraph({T(u"one")}, before);
+  parser.Paragraph({T(u"two")});
+  parser.Paragraph({T(u"three")}, before);
+  Laid laid = LayOut(parser);
+  ASSERT_EQ(laid.pages.size(), 2u);
+  const auto words = Words(laid);
+  EXPECT_EQ(words[0], (std::vector<std::u16string>{u"one", u"two"}));
+  EXPECT_EQ(words[1], (std::vector<std::u16string>{u"three"}));
+}
+
+TEST_F(WordLayout, SpaceBetweenParagraphsCollapsesToTheLarger) {
+  auto styled = [](const char16_t* style, int32_t before, int32_t after, bool contextual) {
+    return [=](TgtParagraphProperties& p) {
+      Exact(p);
+      p.SetStyleID(style);
+      p.SetSpaceBefore(before);
+      p.SetSpaceAfter(after);
+      p.SetContextualSpace(contextual);
+    };
+  };
+  parser.Paragraph({T(u"a")}, styled(u"", 0, 20, false));
+  parser.Paragraph({T(u"b")}, styled(u"", 12, 0, false));
+  parser.Paragraph({T(u"c")}, styled(u"", 30, 10, false));
+  // Same style and contextual spacing: no space at all.
+  parser.Paragraph({T(u"d")}, styled(u"", 30, 0, true));
+  Laid laid = LayOut(parser);
+  auto top = [&](const char16_t* w) { return LineOf(laid, Find(laid, w))->Y(); };
+  EXPECT_EQ(top(u"a"), kTop);
+  EXPECT_EQ(top(u"b"), kTop + 24 + 20);
+  EXPECT_EQ(top(u"c"), top(u"b") + 24 + 30);
+  EXPECT_EQ(top(u"d"), top(u"c") + 24);
+}
+
+TEST_F(WordLayout, IndentsPlaceFirstAndFollowingLines) {
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"word ";
+  parser.Paragraph({T(u"hang " + text)}, [](auto& p) {
+    p.SetLeftIndent(96);
+    p.SetHanging(48);
+  });
+  parser.Paragraph({T(u"first " + text)}, [](auto& p) {
+    p.SetLeftIndent(48);
+    p.SetFirstLineIndent(24);
+    p.SetRightIndent(100);
+  });
+  Laid laid = LayOut(parser);
+  auto lines = Lines(*laid.pages[0]);
+  TgtTextLine* hangFirst = LineOf(laid, Find(laid, u"hang"));
+  TgtTextLine* firstFirst = LineOf(laid, Find(laid, u"first"));
+  EXPECT_EQ(Items(*hangFirst).front()->X(), kLeft + 96 - 48);
+  EXPECT_EQ(Items(*firstFirst).front()->X(), kLeft + 48 + 24);
+  int seen = 0;
+  for (TgtTextLine* line : lines) {
+    if (line == hangFirst || line == firstFirst) continue;
+    if (line->Parent() == hangFirst->Parent()) {
+      EXPECT_EQ(Items(*line).front()->X(), kLeft + 96);
+    } else {
+      EXPECT_EQ(Items(*line).front()->X(), kLeft + 48);
+      EXPECT_LE(Items(*line).back()->X() + Items(*line).back()->Width(), kRight - 100);
+    }
+    ++seen;
+  }
+  EXPECT_GT(seen, 2);
+}
+
+TEST_F(WordLayout, TabsMoveToTheirStopsWithLeaders) {
+  parser.Paragraph({T(u"a"), Tab(), T(u"end")}, [](auto& p) {
+    TgtTab stop;
+    stop.Position = 300;
+    stop.TabStopValue = tsvEnd;
+    stop.LeadingChar = tscDot;
+    p.Tabs().push_back(stop);
+  });
+  parser.Paragraph({T(u"b"), Tab(), T(u"centre")}, [](auto& p) {
+    TgtTab stop;
+    stop.Position = 300;
+    stop.TabStopValue = tsvCenter;
+    p.Tabs().push_back(stop);
+  });
+  parser.Paragraph({T(u"c"), Tab(), T(u"left"), Tab(), T(u"default")}, [](auto& p) {
+    TgtTab stop;
+    stop.Position = 200;
+    p.Tabs().push_back(stop);
+  });
+  Laid laid = LayOut(parser);
+  TgtTextitem* end = Find(laid, u"end");
+  EXPECT_EQ(end->X() + end->Width(), kLeft + 300);
+  TgtTextitem* centre = Find(laid, u"centre");
+  EXPECT_NEAR(centre->X() + centre->Width() / 2.0, kLeft + 300, 1);
+  TgtTextitem* left = Find(laid, u"left");
+  EXPECT_EQ(left->X(), kLeft + 200);
+  // Past the last stop the mediator's default (none here): every half inch
+  // from the region's left.
+  TgtTextitem* deflt = Find(laid, u"default");
+  EXPECT_EQ((deflt->X() - kLeft) % 48, 0);
+  EXPECT_GT(deflt->X(), left->X() + left->Width());
+
+  // The dots fill the tab's width less two dots.
+  TgtTextLine* line = LineOf(laid, end);
+  TgtTextitem* a = Items(*line)[0];
+  std::u16string dots;
+  int32_t dotsX = 0;
+  for (TgtTextitem* item : Items(*line))
+    if (!item->Text().empty() && item->Text().find_first_not_of(u'.') == std::u16string::npos) {
+      dots = item->Text();
+      dotsX = item->X();
+    }
+  ASSERT_FALSE(dots.empty());
+  const int32_t tabWidth = end->X() - (a->X() + a->Width());
+  EXPECT_EQ(dotsX, a->X() + a->Width());
+  TgtFont font = *a->RunProperties()->Font();
+  auto canvas = CreateRegisteredCanvas();
+  canvas->SetFont(&font);
+  const int32_t dot = canvas->Measure(u".").cx;
+  EXPECT_EQ(static_cast<int32_t>(dots.size()), (tabWidth - dot - 1) / dot);
+}
+
+TEST_F(WordLayout, LineBreakStartsALineAtTheLeftEdge) {
+  parser.Paragraph({T(u"one "), LineBreak(), T(u"two")}, [](auto& p) {
+    Exact(p);
+    p.SetLeftIndent(20);
+    p.SetFirstLineIndent(30);
+  });
+  Laid laid = LayOut(parser);
+  EXPECT_EQ(Find(laid, u"one")->X(), kLeft + 50);
+  EXPECT_EQ(Find(laid, u"two")->X(), kLeft + 20);
+  EXPECT_EQ(LineOf(laid, Find(laid, u"two"))->Y(), kTop + 24);
+}
+
+TEST_F(WordLayout, AlignmentsMoveLinesBetweenTheEdges) {
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"justified ";
+  parser.Paragraph({T(u"centred")}, [](auto& p) { p.SetHAlignment(haCenter); });
+  parser.Paragraph({T(u"right ")}, [](auto& p) {
+    p.SetHAlignment(haRight);
+    p.SetRightIndent(10);
+  });
+  parser.Paragraph({T(text + u"last")}, [](auto& p) { p.SetHAlignment(haJustify); });
+  Laid laid = LayOut(parser);
+  TgtTextitem* centred = Find(laid, u"centred");
+  EXPECT_NEAR(centred->X() + centred->Width() / 2.0, (kLeft + kRight) / 2.0, 1.5);
+  TgtTextitem* right = Find(laid, u"right");
+  EXPECT_EQ(right->X() + right->Width(), kRight - 10);
+  TgtTextitem* last = Find(laid, u"last");
+  TgtTextLine* lastLine = LineOf(laid, last);
+  int justified = 0;
+  for (TgtTextLine* line : Lines(*laid.pages[0])) {
+    if (line->Parent() != lastLine->Parent() || line == lastLine) continue;
+    TgtTextitem* end = Items(*line).back();
+    EXPECT_EQ(end->X() + end->Width(), kRight);
+    ++justified;
+  }
+  EXPECT_GT(justified, 1);
+  EXPECT_LT(last->X() + last->Width(), kRight - 20);  // the last line is not spread
+}
+
+TEST_F(WordLayout, SectionsStartPagesOrGoOnBelow) {
+  parser.Section(stNextPage);
+  parser.Section(stContinuous);
+  TgtSection* third = parser.Section(stNextPage, 1123, 794, 48);
+  parser.Paragraph({T(u"one")}, [](auto& p) { Exact(p); })->SetContainsSection(true);
+  parser.Paragraph({T(u"two")}, [](auto& p) { Exact(p); })->SetContainsSection(true);
+  parser.Paragraph({T(u"three")}, [](auto& p) { Exact(p); });
+  Laid laid = LayOut(parser);
+  ASSERT_EQ(laid.pages.size(), 2u);
+  EXPECT_EQ(LineOf(laid, Find(laid, u"two"))->Y(), kTop + 24);
+  int page = -1;
+  TgtTextitem* three = Find(laid, u"three", &page);
+  EXPECT_EQ(page, 1);
+  EXPECT_EQ(three->X(), 48);
+  EXPECT_EQ(laid.pages[1]->GetPageSize(), (TgtPageSize{794, 1123}));
+  EXPECT_EQ(laid.sections[2].get(), third);
+}
+
+TEST_F(WordLayout, ALineTallerThanThePageIsPlacedAnyway) {
+  // 2000-pixel exact lines on a 931-pixel body: one line a page, clipped,
+  // and the document still ends.
+  parser.Paragraph({T(u"one "), LineBreak(), T(u"two "), LineBreak(), T(u"three")},
+                   [](auto& p) { Exact(p, 30000); });
+  parser.Paragraph({T(u"after")});
+  Laid laid = LayOut(parser);
+  const auto words = Words(laid);
+  ASSERT_EQ(words.size(), 4u);
+  EXPECT_EQ(words[0], (std::vector<std::u16string>{u"one"}));
+  EXPECT_EQ(words[3], (std::vector<std::u16string>{u"after"}));
+}
+
+TEST_F(WordLayout, TheLayoutStopsAtTwentyThousandPages) {
+  std::vector<codeword::Piece> pieces;
+  for (int i = 0; i <= TgtWordLayoutEngine::kMaxPages; ++i) pieces.push_back(PageBreak());
+  parser.Paragraph(pieces);
+  try {
+    LayOut(parser);
+    FAIL() << "no error";
+  } catch (const ExgtException& e) {
+    EXPECT_NE(e.Message().find(u"20000 pages"), std::u16string::npos);
+  }
+}
+
+}  // namespace word_layout_test
