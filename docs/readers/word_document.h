@@ -77,6 +77,8 @@ class TgtWordDocumentHandler {
   // A fixed A4 default (height first, pixels); the pages carry their own.
   framework::TgtPageSize GetPageSize() const { return {1122, 794}; }
   const std::u16string& GetFileName() const { return FFilename; }
+  // The reader the handler loads through (a bench times its steps apart).
+  const TgtWordParserFactory& Factory() const { return FFactory; }
 
   bool IsLoaded() const { return FIsLoaded; }
   framework::TgtMeasurementUnit MeasurementUnit() const { return FMeasurementUnit; }

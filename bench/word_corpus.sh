@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# word_corpus.sh [--ext EXT] OUTDIR DIR...: our Word to PDF road against
+# LibreOffice over the files of one extension (docx by default) in the
+# folders, one extension at a time because base names collide (unicode.docx
+# beside unicode.rtf).
+#   1. bench/convert_document --peers writes ours to OUTDIR/EXT and
+#      LibreOffice's PDFs to OUTDIR/EXT/peers, with both wall times;
+#      bench/lo_texts.sh writes LibreOffice's texts to OUTDIR/EXT/lo.
+#      LibreOffice's batch can stop silently part way: every PDF or text
+#      still missing is redone one file at a time.
+#   2. Per file: qpdf --check of ours, pdfinfo page counts of both, and
+#      bench/textdiff --words of our pdftotext text against LibreOffice's.
+#   3. The figures: files converted, qpdf clean, median word recall, the
+#      share of files whose page count is within 10% (or 1 page) of
+#      LibreOffice's, and each file under a bar (recall < 0.97, page count
+#      off, not converted) with the features its document part holds that
+#      our road does not lay out yet (tables, pictures, headers, notes,
+#      comments, tracked changes).
+# BUILD (default build/release) holds the bench tools. Every outside call
+# has a time limit. The peers come from bench/word_peers.sh.
+set -euo pipefail
+ext=docx
+if [[ ${1:-} == --ext ]]; then
+  ext=${2:?}
+  shift 2
+fi
+if [[ $# -lt 2 ]]; then
+  echo "usage: word_corpus.sh [--ext EXT] OUTDIR DIR..." >&2
+  exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+build=${BUILD:-$here/../build/release}
+convert=$build/bench/convert_document/convert_document
+textdiff=$build/bench/textdiff/textdiff
+for tool in "$convert" "$textdiff"; do
+  [[ -x $tool ]] || { echo "missing $tool (set BUILD to a build with QUIRELLE_BENCH=ON)" >&2; exit 1; }
+done
+command -v soffice >/dev/null || { echo "soffice is not installed (bench/word_peers.sh)" >&2; exit 1; }
+out=$(realpath -m "$1")/$ext
+shift
+mkdir -p "$out/src" "$out/lo" "$out/peers" "$out/ours-text"
+
+# The files of the extension, linked into one folder so that the peers see
+# exactly these.
+files=()
+for dir in "$@"; do
+  while IFS= read -r -d '' f; do
+    ln -sf "$(realpath "$f")" "$out/src/$(basename "$f")"
+    files+=("$out/src/$(basename "$f")")
+  done < <(find -L "$dir" -maxdepth 1 -type f -iname "*.$ext" -print0 | sort -z)
+done
+[[ ${#files[@]} -gt 0 ]] || { echo "no .$ext files" >&2; exit 1; }
+
+timeout 3600 "$convert" --peers --out "$out" "${files[@]}" >"$out/convert.log" 2>"$out/convert.err" || true
+grep -E "soffice:|wall time" "$out/convert.log" || true
+timeout 3600 "$here/lo_texts.sh" "$out/lo" "$out/src" >/dev/null 2>&1 || true
+
+profile=$(mktemp -d)
+trap 'rm -rf "$profile"' EXIT
+for f in "${files[@]}"; do
+  base=$(basename "${f%.*}")
+  if [[ ! -f $out/peers/$base.pdf ]]; then
+    timeout 120 soffice -env:UserInstallation="file://$profile" --headless --norestore \
+      --convert-to pdf --outdir "$out/peers" "$f" >/dev/null 2>&1 || true
+  fi
+  if [[ ! -f $out/lo/$base.txt ]]; then
+    timeout 120 soffice -env:UserInstallation="file://$profile" --headless --norestore \
+      --convert-to "txt:Text (encoded):UTF8" --outdir "$out/lo" "$f" >/dev/null 2>&1 || true
+  fi
+done
+
+pages() { timeout 60 pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
+# What the document part holds that the road does not lay out yet.
+features() {
+  timeout 60 unzip -p "$1" word/document.xml 2>/dev/null | awk '
+    /<w:tbl[ >]/ {t=1} /<w:drawing|<w:pict|<w:object/ {p=1} /headerReference|footerReference/ {h=1}
+    /footnoteReference|endnoteReference/ {n=1} /commentReference/ {c=1} /<w:ins |<w:del / {r=1}
+    /<w:fldSimple|<w:fldChar/ {f=1}
+    END {s=""; if (t) s=s " tables"; if (p) s=s " pictures"; if (h) s=s " headers"; if (n) s=s " notes";
+         if (c) s=s " comments"; if (r) s=s " tracked-changes"; if (f) s=s " fields"; print s}'
+}
+
+total=0 converted=0 clean=0 compared=0 pagesOk=0 pagesCompared=0
+recalls=()
+report=""
+for f in "${files[@]}"; do
+  total=$((total + 1))
+  base=$(basename "${f%.*}")
+  ours=$out/$base.pdf
+  if [[ ! -s $ours ]]; then
+    reason=$(grep -F "$(basename "$f")" "$out/convert.err" | head -1 || true)
+    report+="  $base.$ext: not converted: ${reason:-no file written}"$'\n'
+    continue
+  fi
+  converted=$((converted + 1))
+  timeout 60 qpdf --check "$ours" >/dev/null 2>&1 && clean=$((clean + 1)) || report+="  $base.$ext: qpdf --check fails"$'\n'
+  notes=""
+  op=$(pages "$ours")
+  if [[ -f $out/peers/$base.pdf ]]; then
+    tp=$(pages "$out/peers/$base.pdf")
+    if [[ -n $op && -n $tp ]]; then
+      pagesCompared=$((pagesCompared + 1))
+      diff=$((op > tp ? op - tp : tp - op))
+      if ((diff <= 1 || diff * 10 <= tp)); then pagesOk=$((pagesOk + 1)); else notes+=" pages $op vs $tp"; fi
+    fi
+  fi
+  if [[ -f $out/lo/$base.txt ]]; then
+    timeout 60 pdftotext -enc UTF-8 "$ours" "$out/ours-text/$base.txt" 2>/dev/null || true
+    r=$("$textdiff" --words "$out/ours-text/$base.txt" "$out/lo/$base.txt" 2>/dev/null | awk '/words recall/ {print $3}')
+    if [[ -n $r ]]; then
+      compared=$((compared + 1))
+      recalls+=("$r")
+      awk -v r="$r" 'BEGIN {exit !(r < 0.97)}' && notes+=" recall $r"
+    fi
+  fi
+  [[ -n $notes ]] && report+="  $base.$ext:$notes;$(features "$f")"$'\n'
+done
+
+median=$(printf '%s\n' "${recalls[@]:-}" | sort -g | awk 'NF {a[n++]=$1} END {if (n) print a[int(n/2)]; else print "-"}')
+echo "$ext: $total files, $converted converted, $clean qpdf-clean"
+echo "word recall against LibreOffice: median $median over $compared files"
+if ((pagesCompared > 0)); then
+  echo "page count within 10% (or 1 page): $pagesOk of $pagesCompared ($((100 * pagesOk / pagesCompared))%)"
+fi
+if [[ -n $report ]]; then
+  echo "files under a bar (with what they hold that is not laid out yet):"
+  printf '%s' "$report"
+fi
