@@ -117,7 +117,9 @@ bool TgtWordLayoutEngine::BuildPage(PageResult& AResult) {
       throw ExgtException("The layout made no progress: three blank pages in a row with text still to place");
     return false;
   }
-  if (FExtractor->Finished() && !ContentLeft()) return false;
+  // A Word document has a page even when its body gives nothing to lay
+  // out (a body of tables only, for now): a blank one of its first section.
+  if (FExtractor->Finished() && !ContentLeft() && (FpageNumber > 0 || FExtractor->Sections().empty())) return false;
   if (FpageNumber >= kMaxPages)
     throw ExgtException("The document lays out to more than " + std::to_string(kMaxPages) + " pages");
   ++FpageNumber;

@@ -53,8 +53,9 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
   void Close() override;
   // Lays the document out again from its first page on the next call.
   void Restart() override;
-  // Raises ExgtException past kMaxPages pages, and when the layout keeps
-  // making blank pages while body elements are left.
+  // A document with a section has at least one page, blank when nothing
+  // in its body is laid out. Raises ExgtException past kMaxPages pages, and
+  // when the layout keeps making blank pages while body elements are left.
   std::unique_ptr<framework::TgtWordPage> GetNextPage() override;
 
   static constexpr int32_t kMaxPages = 20000;

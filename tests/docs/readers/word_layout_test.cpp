@@ -185,15 +185,16 @@ TEST(WordLineSpacing, RulesGiveTheLineHeight) {
   EXPECT_EQ(TgtPageLayoutEngine::GetLineSpacing(nullptr, 13), 13);
 }
 
-TEST_F(WordLayout, EmptyBodyHasNoPageAndAnEmptyParagraphOneBlankPage) {
-  parser.Section();
-  EXPECT_TRUE(LayOut(parser).pages.empty());
-  codeword::Parser withParagraph{mediator};
-  withParagraph.Paragraph({});
-  Laid laid = LayOut(withParagraph);
+TEST_F(WordLayout, AnEmptyBodyHasOneBlankPageOfItsSection) {
+  parser.Section(stNextPage, 1123, 794, 48);
+  Laid laid = LayOut(parser);
   ASSERT_EQ(laid.pages.size(), 1u);
   EXPECT_TRUE(laid.pages[0]->PageElements().empty());
-  EXPECT_EQ(laid.pages[0]->GetPageSize(), (TgtPageSize{1123, 794}));
+  EXPECT_EQ(laid.pages[0]->GetPageSize(), (TgtPageSize{794, 1123}));
+  // Without any section there is nothing to give a page.
+  codeword::Parser none{mediator};
+  none.Main.SectionList.reset();
+  EXPECT_TRUE(LayOut(none).pages.empty());
 }
 
 TEST_F(WordLayout, ParagraphsFillPagesAndALongOneGoesOnWhereItStopped) {
