@@ -26,6 +26,7 @@
 #include "platform/graphics/color.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/pen.h"
+#include "platform/rtl/enum_set.h"
 
 namespace graphics {
 class Bitmap;
@@ -94,29 +95,7 @@ enum TgtItemsToRenderKind { irText, irImage, irShape };
 enum TgtEngineStatus { esNone, esStarted, esFinished, esCancelled, esError };
 enum TgtReferencePoint { rpPage, rpMargin, rpBand };
 
-// A small set of enumeration values.
-template <class E>
-class EnumSet {
- public:
-  constexpr EnumSet() = default;
-  constexpr EnumSet(std::initializer_list<E> values) {
-    for (E v : values) Include(v);
-  }
-  constexpr bool Has(E v) const { return (bits_ >> static_cast<unsigned>(v)) & 1u; }
-  constexpr EnumSet& Include(E v) {
-    bits_ |= 1u << static_cast<unsigned>(v);
-    return *this;
-  }
-  constexpr EnumSet& Exclude(E v) {
-    bits_ &= ~(1u << static_cast<unsigned>(v));
-    return *this;
-  }
-  constexpr uint32_t Bits() const { return bits_; }
-  friend constexpr bool operator==(EnumSet, EnumSet) = default;
-
- private:
-  uint32_t bits_ = 0;
-};
+using rtl::EnumSet;
 using TgtCapabilities = EnumSet<TgtCapabilityKind>;
 using TgtItemsToRender = EnumSet<TgtItemsToRenderKind>;
 

@@ -1,4 +1,4 @@
-#include "pdfwriter/xml_document.h"
+#include "platform/xml/simple_xml.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 
-namespace pdfwriter {
+namespace xml {
 
 namespace {
 
@@ -301,13 +301,51 @@ TXmlNode* TXmlNode::PreviousSibling() const {
 
 // --- reader -------------------------------------------------------------------------------
 
-TXmlStreamReader::TXmlStreamReader(rtl::Stream& stream, rtl::TextEncoding encoding, bool detectBOM, int bufferSize)
-    : FStream(stream), FEncoding(encoding), FDetectBOM(detectBOM), FBufferSize(std::max(bufferSize, kMinReadBytes)) {}
+TgtStreamReader::TgtStreamReader(rtl::Stream* stream, std::optional<rtl::TextEncoding> encoding, bool detectBOM,
+                                 int bufferSize)
+    : FStream(stream),
+      FEncoding(encoding.value_or(rtl::TextEncoding::Utf8)),
+      FDetectBOM(detectBOM),
+      FBufferSize(std::max(bufferSize, kMinReadBytes)) {
+  if (!stream) throw ArgumentError(u"Invalid Stream");
+  if (!encoding) throw ArgumentError(u"Invalid Encoding");
+}
 
-bool TXmlStreamReader::Fill() {
-  if (FStreamEnded) return false;
+TgtStreamReader::TgtStreamReader(const std::u16string& fileName, std::optional<rtl::TextEncoding> encoding,
+                                 bool detectBOM, int bufferSize)
+    : FEncoding(encoding.value_or(rtl::TextEncoding::Utf8)),
+      FDetectBOM(detectBOM),
+      FBufferSize(std::max(bufferSize, kMinReadBytes)) {
+  if (!encoding) throw ArgumentError(u"Invalid Encoding");
+  FOwnedStream = std::make_unique<rtl::FileStream>(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  FStream = FOwnedStream.get();
+  FOwnsStream = true;
+}
+
+TgtStreamReader::~TgtStreamReader() {
+  // A stream handed over by OwnStream is freed with the reader.
+  if (FOwnsStream && !FOwnedStream) delete FStream;
+}
+
+void TgtStreamReader::Close() {
+  if (FOwnsStream) {
+    if (FOwnedStream)
+      FOwnedStream.reset();
+    else
+      delete FStream;
+  }
+  FStream = nullptr;
+  FOwnsStream = false;
+  FStreamEnded = true;
+  FPending.clear();
+  FBuffer.clear();
+  FPos = 0;
+}
+
+bool TgtStreamReader::Fill() {
+  if (FStreamEnded || !FStream) return false;
   std::string bytes(static_cast<size_t>(FBufferSize), '\0');
-  const int64_t n = FStream.Read(bytes.data(), FBufferSize);
+  const int64_t n = FStream->Read(bytes.data(), FBufferSize);
   if (n <= 0) {
     FStreamEnded = true;
     // Bytes of a character the stream never completed still count.
@@ -344,38 +382,76 @@ bool TXmlStreamReader::Fill() {
 }
 
 // Drops what was consumed once it is most of the buffer.
-void TXmlStreamReader::Compact() {
+void TgtStreamReader::Compact() {
   if (FPos > 0 && FPos >= FBuffer.size() / 2) {
     FBuffer.erase(0, FPos);
     FPos = 0;
   }
 }
 
-bool TXmlStreamReader::PrepareBuffer(int value) {
+bool TgtStreamReader::PrepareBuffer(int value) {
   while (FBuffer.size() - FPos < static_cast<size_t>(value))
     if (!Fill()) return FBuffer.size() - FPos >= static_cast<size_t>(value);
   return true;
 }
 
-bool TXmlStreamReader::EndOfStream() { return !PrepareBuffer(1); }
+bool TgtStreamReader::EndOfStream() { return !PrepareBuffer(1); }
 
-std::u16string TXmlStreamReader::FirstChar() {
+int TgtStreamReader::Peek() { return PrepareBuffer(1) ? FBuffer[FPos] : -1; }
+
+int TgtStreamReader::Read() { return PrepareBuffer(1) ? FBuffer[FPos++] : -1; }
+
+std::optional<std::u16string> TgtStreamReader::ReadLine() {
+  if (!PrepareBuffer(1)) return std::nullopt;
+  std::u16string line;
+  for (;;) {
+    const size_t at = FBuffer.find_first_of(u"\r\n", FPos);
+    if (at == std::u16string::npos) {
+      line.append(FBuffer, FPos);
+      FPos = FBuffer.size();
+      if (!Fill()) return line;
+      continue;
+    }
+    line.append(FBuffer, FPos, at - FPos);
+    FPos = at + 1;
+    if (FBuffer[at] == u'\r' && PrepareBuffer(1) && FBuffer[FPos] == u'\n') ++FPos;
+    return line;
+  }
+}
+
+std::u16string TgtStreamReader::ReadToEnd() {
+  while (Fill()) {
+  }
+  std::u16string text = FBuffer.substr(FPos);
+  FBuffer.clear();
+  FPos = 0;
+  return text;
+}
+
+void TgtStreamReader::DiscardBufferedData() {
+  FBuffer.clear();
+  FPos = 0;
+  FPending.clear();
+  FStreamEnded = false;
+}
+
+std::u16string TgtStreamReaderHelper::FirstChar() {
   if (!PrepareBuffer(1)) return {};
   return FBuffer.substr(FPos, 1);
 }
 
-void TXmlStreamReader::IncCharPos(int value) {
+void TgtStreamReaderHelper::IncCharPos(int value) {
   if (PrepareBuffer(value)) FPos += static_cast<size_t>(value);
 }
 
-bool TXmlStreamReader::IsUppercaseText(std::u16string_view value) {
+bool TgtStreamReaderHelper::IsUppercaseText(std::u16string_view value) {
   if (!PrepareBuffer(static_cast<int>(value.size()))) return false;
   if (std::u16string_view(FBuffer).substr(FPos, value.size()) != value) return false;
   FPos += value.size();
   return true;
 }
 
-std::u16string TXmlStreamReader::ReadText(std::u16string_view stopChars, TExtractTextOptions options) {
+std::u16string TgtStreamReaderHelper::ReadText(std::u16string_view stopChars, TExtractTextOptions options) {
   const bool stopString = options.Has(etoStopString);
   // A stop text cut by the buffer's end is found once the rest arrives.
   const size_t overlap = stopString && !stopChars.empty() ? stopChars.size() - 1 : 0;
@@ -396,6 +472,21 @@ std::u16string TXmlStreamReader::ReadText(std::u16string_view stopChars, TExtrac
       FPos = FBuffer.size();
       return text;
     }
+  }
+}
+
+std::u16string TgtStreamReaderHelper::ReadTag() {
+  std::u16string tag;
+  for (;;) {
+    tag += ReadText(u">\"'", {});
+    const std::u16string stop = FirstChar();
+    if (stop.empty()) return tag;
+    IncCharPos(1);
+    if (stop == u">") return tag;
+    // A quote opens a value only right after "=" (blanks between allowed).
+    const size_t last = tag.find_last_not_of(u" \t\r\n");
+    tag += stop;
+    if (last != std::u16string::npos && tag[last] == u'=') tag += ReadText(stop, {etoDeleteStopChar}) + stop;
   }
 }
 
@@ -492,10 +583,164 @@ std::u16string TXmlSimpleDocument::Unescape(std::u16string_view value) {
   return ReplaceAll(std::move(text), u"&amp;", u"&");
 }
 
+std::u16string TXmlSimpleDocument::UnescapeOnePass(std::u16string_view value) {
+  static constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
+      {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"amp", u'&'}};
+  std::u16string out;
+  out.reserve(value.size());
+  size_t i = 0;
+  while (i < value.size()) {
+    const size_t amp = value.find(u'&', i);
+    if (amp == std::u16string_view::npos) break;
+    out.append(value.substr(i, amp - i));
+    i = amp + 1;
+    // Longest reference: "&#x10FFFF;" and a few leading zeros.
+    const size_t semi = value.substr(i, 16).find(u';');
+    if (semi == std::u16string_view::npos) {
+      out += u'&';
+      continue;
+    }
+    const std::u16string_view name = value.substr(i, semi);
+    bool done = false;
+    if (name.size() > 1 && name[0] == u'#') {
+      const bool hex = name[1] == u'x' || name[1] == u'X';
+      const std::u16string_view digits = name.substr(hex ? 2 : 1);
+      uint32_t code = 0;
+      bool ok = !digits.empty();
+      for (char16_t c : digits) {
+        uint32_t d;
+        if (c >= u'0' && c <= u'9')
+          d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+          d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+          d = c - u'A' + 10;
+        else {
+          ok = false;
+          break;
+        }
+        code = code * (hex ? 16 : 10) + d;
+        if (code > 0x10FFFF) ok = false;
+        if (!ok) break;
+      }
+      if (ok && code != 0 && (code < 0xD800 || code > 0xDFFF)) {
+        if (code >= 0x10000) {
+          code -= 0x10000;
+          out += static_cast<char16_t>(0xD800 + (code >> 10));
+          out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+        } else {
+          out += static_cast<char16_t>(code);
+        }
+        done = true;
+      }
+    } else {
+      for (const auto& [entity, c] : kEntities)
+        if (name == entity) {
+          out += c;
+          done = true;
+          break;
+        }
+    }
+    if (done)
+      i += semi + 1;
+    else
+      out += u'&';  // not a reference we know: kept as written
+  }
+  out.append(value.substr(std::min(i, value.size())));
+  return out;
+}
+
+std::u16string TXmlSimpleDocument::UnescapeText(std::u16string_view value) const {
+  return FOptions.Has(doReaderMends) ? UnescapeOnePass(value) : Unescape(value);
+}
+
+namespace {
+
+struct KnownNamespace {
+  std::u16string_view uri;
+  std::u16string_view prefix;
+};
+
+// The namespaces whose names the Word readers match, strict and transitional.
+constexpr KnownNamespace kKnownNamespaces[] = {
+    {u"http://schemas.openxmlformats.org/wordprocessingml/2006/main", u"w"},
+    {u"http://purl.oclc.org/ooxml/wordprocessingml/main", u"w"},
+    {u"http://schemas.openxmlformats.org/officeDocument/2006/relationships", u"r"},
+    {u"http://purl.oclc.org/ooxml/officeDocument/relationships", u"r"},
+    {u"http://schemas.openxmlformats.org/drawingml/2006/main", u"a"},
+    {u"http://purl.oclc.org/ooxml/drawingml/main", u"a"},
+    {u"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", u"wp"},
+    {u"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing", u"wp"},
+    {u"http://schemas.openxmlformats.org/drawingml/2006/picture", u"pic"},
+    {u"http://purl.oclc.org/ooxml/drawingml/picture", u"pic"},
+    {u"http://schemas.openxmlformats.org/officeDocument/2006/math", u"m"},
+    {u"http://schemas.openxmlformats.org/markup-compatibility/2006", u"mc"},
+    {u"urn:schemas-microsoft-com:vml", u"v"},
+    {u"urn:schemas-microsoft-com:office:office", u"o"},
+    {u"urn:schemas-microsoft-com:office:word", u"w10"},
+    {u"http://schemas.microsoft.com/office/word/2010/wordml", u"w14"},
+    {u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape", u"wps"},
+    {u"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup", u"wpg"},
+};
+
+std::u16string_view CanonicalPrefix(std::u16string_view uri) {
+  for (const auto& known : kKnownNamespaces)
+    if (known.uri == uri) return known.prefix;
+  return {};
+}
+
+}  // namespace
+
+std::u16string TXmlSimpleDocument::MappedName(const std::u16string& name) const {
+  const size_t colon = name.find(u':');
+  const std::u16string_view prefix =
+      colon == std::u16string::npos ? std::u16string_view() : std::u16string_view(name).substr(0, colon);
+  for (auto scope = FScopes.rbegin(); scope != FScopes.rend(); ++scope)
+    for (const Binding& b : scope->second) {
+      if (b.prefix != prefix) continue;
+      if (b.canonical.empty()) return name;
+      const std::u16string_view local =
+          colon == std::u16string::npos ? std::u16string_view(name) : std::u16string_view(name).substr(colon + 1);
+      return b.canonical + u":" + std::u16string(local);
+    }
+  return name;
+}
+
+void TXmlSimpleDocument::BindNamespaces(TXmlNode& node) {
+  std::vector<Binding> bindings;
+  TXmlAttributeList& attributes = node.AttributeList();
+  for (int i = 0; i < attributes.Count(); ++i) {
+    const std::u16string& name = attributes.Get(i).Name();
+    std::u16string prefix;
+    if (name == u"xmlns")
+      prefix.clear();
+    else if (name.starts_with(u"xmlns:"))
+      prefix = name.substr(6);
+    else
+      continue;
+    const std::u16string_view canonical = CanonicalPrefix(attributes.Get(i).Value());
+    if (canonical == prefix) {
+      // Already the usual name; it only matters when it hides an outer renaming.
+      if (MappedName(prefix + u":x") == prefix + u":x") continue;
+    } else if (canonical.empty() && MappedName(prefix + u":x") == prefix + u":x") {
+      continue;
+    }
+    bindings.push_back({std::move(prefix), std::u16string(canonical == prefix ? u"" : canonical)});
+  }
+  if (!bindings.empty()) FScopes.emplace_back(&node, std::move(bindings));
+  if (FScopes.empty()) return;
+  node.SetName(MappedName(node.Name()));
+  for (int i = 0; i < attributes.Count(); ++i) {
+    TXmlAttribute& a = attributes.Get(i);
+    // Unprefixed attributes are in no namespace.
+    if (a.Name().find(u':') != std::u16string::npos && !a.Name().starts_with(u"xmlns:")) a.SetName(MappedName(a.Name()));
+  }
+}
+
 void TXmlSimpleDocument::ParseAttributes(std::u16string_view attribStr, TXmlAttributeList& attributeList) {
   std::u16string_view r = TrimLeft(attribStr);
   while (!r.empty()) {
-    const size_t end = r.find_first_of(u" =");
+    const size_t end = r.find_first_of(FOptions.Has(doReaderMends) ? u" \t\r\n=" : u" =");
     TXmlAttribute& a = attributeList.Add(std::u16string(r.substr(0, end)));
     r = end == std::u16string_view::npos ? std::u16string_view() : TrimLeft(r.substr(end));
     if (r.empty() || r.front() != u'=') continue;
@@ -507,7 +752,7 @@ void TXmlSimpleDocument::ParseAttributes(std::u16string_view attribStr, TXmlAttr
     const char16_t quote = r.front();
     r.remove_prefix(1);
     const size_t close = r.find(quote);
-    a.SetValue(Unescape(r.substr(0, close)));
+    a.SetValue(UnescapeText(r.substr(0, close)));
     r = close == std::u16string_view::npos ? std::u16string_view() : TrimLeft(r.substr(close + 1));
   }
 }
@@ -520,31 +765,41 @@ void TXmlSimpleDocument::AddTextNode(TXmlNode& parent, const std::u16string& tex
 // The text between "<" and ">" as a node under `current`, which follows
 // opening and closing tags without comparing names.
 TXmlNode* TXmlSimpleDocument::TagToNode(std::u16string_view tag, TXmlNode*& current) {
+  const bool mends = FOptions.Has(doReaderMends);
   if (!tag.empty() && tag.front() == u'/') {
     TXmlNode* closed = current;
     current = current->Parent() ? current->Parent() : FRoot.get();
+    if (!FScopes.empty() && FScopes.back().first == closed) FScopes.pop_back();
     return closed;
   }
   TXmlNode* node = current->AddChild(u"", ntElement);
-  if (!tag.empty() && tag.back() == u'/')
+  const bool selfClosing = !tag.empty() && tag.back() == u'/';
+  if (selfClosing)
     tag.remove_suffix(1);
   else
     current = node;
-  const size_t blank = tag.find(u' ');
+  const size_t blank = mends ? tag.find_first_of(u" \t\r\n") : tag.find(u' ');
   node->SetName(std::u16string(tag.substr(0, blank)));
   if (blank != std::u16string_view::npos && blank + 1 < tag.size())
     ParseAttributes(tag.substr(blank + 1), node->AttributeList());
+  if (mends && !tag.empty() && tag.front() != u'?' && tag.front() != u'!') {
+    BindNamespaces(*node);
+    if (selfClosing && !FScopes.empty() && FScopes.back().first == node) FScopes.pop_back();
+  }
   return node;
 }
 
 void TXmlSimpleDocument::LoadFromStream(rtl::Stream& stream, int bufferSize) {
   // The header of the document before the load chooses the decoding.
   const std::u16string encoding = Encoding();
+  const bool mends = FOptions.Has(doReaderMends);
   rtl::TextEncoding decoding = rtl::TextEncoding::Utf8;
-  bool detect = encoding.empty();
-  if (!encoding.empty() && !rtl::SameText(encoding, u"utf-8")) decoding = rtl::TextEncoding::Ansi;
+  // Packages are UTF-8 or UTF-16 with a BOM, whatever the declaration says.
+  const bool detect = encoding.empty() || mends;
+  if (!mends && !encoding.empty() && !rtl::SameText(encoding, u"utf-8")) decoding = rtl::TextEncoding::Ansi;
   Clear();
-  TXmlStreamReader reader(stream, decoding, detect, bufferSize);
+  FScopes.clear();
+  TgtStreamReaderHelper reader(&stream, decoding, detect, bufferSize);
   TXmlNode* current = FRoot.get();
   const bool preserve = FOptions.Has(doPreserveWhiteSpace);
   for (;;) {
@@ -591,13 +846,14 @@ void TXmlSimpleDocument::LoadFromStream(rtl::Stream& stream, int bufferSize) {
         continue;
       }
     }
-    const std::u16string tag = reader.ReadText(u">", {etoDeleteStopChar});
+    const std::u16string tag = mends ? reader.ReadTag() : reader.ReadText(u">", {etoDeleteStopChar});
     TXmlNode* before = current;
     TXmlNode* node = TagToNode(tag, current);
     if (current == node && current != before) {
       // A new open element: its first run of character data.
       std::u16string content = reader.ReadText(u"<", {});
-      if (preserve || !OnlyBlanks(content)) node->SetText(Unescape(content));
+      if (preserve || !OnlyBlanks(content) || (mends && node->Attribute(u"xml:space") == u"preserve"))
+        node->SetText(UnescapeText(content));
     }
     // A stray closing tag at the top level answers the root itself, which is no element.
     if ((tag.empty() || tag.front() != u'!') && !FDocumentElement && current == FRoot.get() && node != FRoot.get())
@@ -712,4 +968,4 @@ void TXmlSimpleDocument::SetText(const std::u16string& value) {
   LoadFromStream(stream, 4096);
 }
 
-}  // namespace pdfwriter
+}  // namespace xml

@@ -1,4 +1,4 @@
-#include "pdfwriter/xml_document.h"
+#include "platform/xml/simple_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 
-namespace pdfwriter {
+namespace xml {
 namespace {
 
 std::string U8(const std::u16string& s) { return rtl::ToUtf8(s); }
@@ -35,7 +35,7 @@ struct ParseCase {
   std::function<void(TXmlSimpleDocument&)> check;
 };
 
-TEST(XmlDocument, ForgivingParserAndWriterCases) {
+TEST(SimpleXml, ForgivingParserAndWriterCases) {
   const TXmlOptions plain{doNodeAutoIndent, doWriteBOM};
   const TXmlOptions compact{doCompact};
   const ParseCase cases[] = {
@@ -118,7 +118,7 @@ TEST(XmlDocument, ForgivingParserAndWriterCases) {
   }
 }
 
-TEST(XmlDocument, NewDocumentSavesBomDeclarationAndIndentedTree) {
+TEST(SimpleXml, NewDocumentSavesBomDeclarationAndIndentedTree) {
   TXmlSimpleDocument doc;
   TXmlNode* root = doc.AddChild(u"root");
   root->AddChild(u"child")->SetText(u"a < b 'c'");
@@ -134,7 +134,7 @@ TEST(XmlDocument, NewDocumentSavesBomDeclarationAndIndentedTree) {
   EXPECT_EQ(U8(again.DocumentElement()->FirstChild()->Text()), "a < b 'c'");
 }
 
-TEST(XmlDocument, EncodingsOnLoadAndSave) {
+TEST(SimpleXml, EncodingsOnLoadAndSave) {
   // A declared non-UTF-8 encoding saves in the ANSI code page without BOM,
   // and governs the next load into the same document.
   TXmlSimpleDocument doc;
@@ -152,7 +152,7 @@ TEST(XmlDocument, EncodingsOnLoadAndSave) {
   EXPECT_EQ(U8(doc.DocumentElement()->Text()), "\u00e9");
 }
 
-TEST(XmlDocument, SearchesCompareNamesByOption) {
+TEST(SimpleXml, SearchesCompareNamesByOption) {
   auto doc = Load("<Invoice><Line ID=\"A1\"/><line id=\"b2\"/></Invoice>");
   TXmlNode* invoice = doc->DocumentElement();
   EXPECT_EQ(invoice->Find(u"LINE"), nullptr);
@@ -170,7 +170,7 @@ TEST(XmlDocument, SearchesCompareNamesByOption) {
   EXPECT_THROW(invoice->FirstChild()->FirstChild(), rtl::ListError);
 }
 
-TEST(XmlDocument, DeepNestingLoadsWritesAndFreesWithoutRecursion) {
+TEST(SimpleXml, DeepNestingLoadsWritesAndFreesWithoutRecursion) {
   constexpr int kDepth = 100000;
   std::string text;
   for (int i = 0; i < kDepth; ++i) text += "<a>";
@@ -181,5 +181,105 @@ TEST(XmlDocument, DeepNestingLoadsWritesAndFreesWithoutRecursion) {
   doc.reset();
 }
 
+
+// The readers' mends: each row loads with doReaderMends and checks the
+// document element's first child (or the element itself).
+TEST(SimpleXml, ReaderMendsCases) {
+  const TXmlOptions mends{doNodeAutoIndent, doWriteBOM, doReaderMends};
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::function<void(TXmlSimpleDocument&)> check;
+  };
+  const Case cases[] = {
+      {"entities in one pass", "<r><t>&amp;lt; &#x2013;&#8212;&#x1F600; &bogus; &#xD800; a&b</t></r>",
+       [](TXmlSimpleDocument& d) {
+         EXPECT_EQ(d.DocumentElement()->FirstChild()->Text(), u"&lt; \u2013\u2014\U0001F600 &bogus; &#xD800; a&b");
+       }},
+      {"attribute values too", "<r a=\"&amp;quot;&#65;\"/>",
+       [](TXmlSimpleDocument& d) { EXPECT_EQ(d.DocumentElement()->Attribute(u"a"), u"&quot;A"); }},
+      {"names end at any white space", "<r\n\tw:val=\"1\"\r\nb='2'/>",
+       [](TXmlSimpleDocument& d) {
+         EXPECT_EQ(d.DocumentElement()->Name(), u"r");
+         EXPECT_EQ(d.DocumentElement()->Attribute(u"w:val"), u"1");
+         EXPECT_EQ(d.DocumentElement()->Attribute(u"b"), u"2");
+       }},
+      {"a quoted > does not end the tag", "<r a=\"x>y\" b='>'><c/></r>",
+       [](TXmlSimpleDocument& d) {
+         EXPECT_EQ(d.DocumentElement()->Attribute(u"a"), u"x>y");
+         EXPECT_EQ(d.DocumentElement()->Attribute(u"b"), u">");
+         EXPECT_EQ(d.DocumentElement()->FirstChild()->Name(), u"c");
+       }},
+      {"space kept under xml:space", "<r><t xml:space=\"preserve\"> </t><t>  </t></r>",
+       [](TXmlSimpleDocument& d) {
+         EXPECT_EQ(d.DocumentElement()->ChildNodes().Get(0)->Text(), u" ");
+         EXPECT_EQ(d.DocumentElement()->ChildNodes().Get(1)->Text(), u"");
+       }},
+      {"UTF-16 with its BOM", std::string("\xFF\xFE<\0r\0>\0\x13 <\0/\0r\0>\0", 16),
+       [](TXmlSimpleDocument& d) {
+         ASSERT_TRUE(d.DocumentElement());
+         EXPECT_EQ(d.DocumentElement()->Text(), u"\u2013");
+       }},
+      {"prefixes renamed to the usual ones, in scope",
+       "<ns0:document xmlns:ns0=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+       "xmlns:x=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+       "<ns0:p x:id=\"7\" ns0:rsid=\"1\"/>"
+       "<ns0:q xmlns:ns0=\"urn:other\"><ns0:p/></ns0:q>"
+       "<p xmlns=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><r/></p><ns0:z/></ns0:document>",
+       [](TXmlSimpleDocument& d) {
+         TXmlNode* e = d.DocumentElement();
+         EXPECT_EQ(e->Name(), u"w:document");
+         const TXmlNodeList& c = e->ChildNodes();
+         EXPECT_EQ(c.Get(0)->Name(), u"w:p");
+         EXPECT_EQ(c.Get(0)->Attribute(u"r:id"), u"7");
+         EXPECT_EQ(c.Get(0)->Attribute(u"w:rsid"), u"1");
+         EXPECT_EQ(c.Get(1)->Name(), u"ns0:q");
+         EXPECT_EQ(c.Get(1)->FirstChild()->Name(), u"ns0:p");
+         EXPECT_EQ(c.Get(2)->Name(), u"w:p");
+         EXPECT_EQ(c.Get(2)->FirstChild()->Name(), u"w:r");
+         EXPECT_EQ(c.Get(3)->Name(), u"w:z");
+       }},
+      {"a DOCTYPE stays text, its entity unexpanded",
+       "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>",
+       [](TXmlSimpleDocument& d) {
+         EXPECT_EQ(d.DocumentElement()->Text(), u"&e;");
+         EXPECT_EQ(d.ChildNodes().Get(0)->NodeType(), ntDocType);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = Load(c.xml, mends, 128);
+    ASSERT_TRUE(doc->DocumentElement());
+    c.check(*doc);
+  }
+  // Without the option the writer's documents read as they always did.
+  auto plain = Load("<r a=\"x>y\">&amp;lt;&#65;</r>");
+  EXPECT_EQ(plain->DocumentElement()->Attribute(u"a"), u"x");
+}
+
+TEST(SimpleXml, StreamReaderReadsLinesCharactersAndRest) {
+  EXPECT_THROW(TgtStreamReader(nullptr), ArgumentError);
+  rtl::MemoryStream none;
+  try {
+    TgtStreamReader reader(&none, std::nullopt);
+    FAIL();
+  } catch (const ArgumentError& e) {
+    EXPECT_EQ(e.Message(), u"Invalid Encoding");
+  }
+  // A long first line crosses several 128-byte fills; "\u00e9" is split at one.
+  std::string text = "\xEF\xBB\xBF" + std::string(126, 'a') + "\xC3\xA9" + "b\r\nc\rd\ne";
+  rtl::MemoryStream stream(text);
+  TgtStreamReader reader(&stream, rtl::TextEncoding::Utf8, true, 10);
+  EXPECT_EQ(reader.Peek(), u'a');
+  EXPECT_EQ(reader.ReadLine(), std::u16string(126, u'a') + u"\u00e9b");
+  EXPECT_EQ(reader.Read(), u'c');
+  EXPECT_EQ(reader.ReadLine(), u"");
+  EXPECT_EQ(reader.ReadLine(), u"d");
+  EXPECT_EQ(reader.ReadToEnd(), u"e");
+  EXPECT_EQ(reader.Peek(), -1);
+  EXPECT_FALSE(reader.ReadLine().has_value());
+  EXPECT_TRUE(reader.EndOfStream());
+}
+
 }  // namespace
-}  // namespace pdfwriter
+}  // namespace xml
