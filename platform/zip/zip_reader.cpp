@@ -241,17 +241,23 @@ ZipReader::~ZipReader() = default;
 bool ZipReader::Exists(std::u16string_view name) const { return archive_->Find(name).has_value(); }
 
 void ZipReader::Extract(std::u16string_view name, rtl::MemoryStream& out) {
+  Extract(name, out, limits_.maxEntrySize);
+}
+
+void ZipReader::Extract(std::u16string_view name, rtl::MemoryStream& out, int64_t maxEntrySize) {
   const std::optional<zip_uint64_t> entry = archive_->Find(name);
   if (!entry) return;
   const std::string utf8 = rtl::ToUtf8(name);
+  ZipLimits limits = limits_;
+  limits.maxEntrySize = std::min(limits.maxEntrySize, maxEntrySize);
   if (out.Position() == out.Size()) {
-    extracted_ += archive_->AppendTo(*entry, utf8, limits_, extracted_, out);
+    extracted_ += archive_->AppendTo(*entry, utf8, limits, extracted_, out);
     return;
   }
   // Inside the stream (or past its end): through a buffer, so that a
   // failure overwrites nothing.
   rtl::MemoryStream part;
-  extracted_ += archive_->AppendTo(*entry, utf8, limits_, extracted_, part);
+  extracted_ += archive_->AppendTo(*entry, utf8, limits, extracted_, part);
   out.WriteBuffer(part.Memory(), part.Size());
 }
 

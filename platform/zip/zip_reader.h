@@ -50,6 +50,9 @@ class ZipReader {
   // limits, or damaged data (CRC, inflate, size other than declared) raise
   // ZipError and leave out untouched.
   void Extract(std::u16string_view name, rtl::MemoryStream& out);
+  // The same with a tighter bound on this one entry (a part a parser reads
+  // whole into memory, say).
+  void Extract(std::u16string_view name, rtl::MemoryStream& out, int64_t maxEntrySize);
 
  private:
   struct Archive;  // shared by the readers over one unchanged stream

@@ -1,0 +1,510 @@
+#include "docs/readers/docx/docx_helper.h"
+
+#include <cmath>
+
+#include "docs/framework/enums.h"
+#include "docs/framework/word_style.h"
+#include "docs/framework/word_tags.h"
+#include "docs/readers/xml/xml_parser.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/unicode.h"
+
+namespace readers {
+
+using namespace framework;
+using xml::TXmlNode;
+
+EDOCXNestingError::EDOCXNestingError()
+    : framework::ExgtException(std::u16string(u"The document nests its content deeper than 256 levels")) {}
+
+int32_t TwipsToPixels(int64_t ATwips) {
+  return static_cast<int32_t>(std::nearbyint(static_cast<long double>(ATwips) * 96 / 1440));
+}
+
+int32_t AttributeInt(const TXmlNode* ANode, std::u16string_view AName) {
+  const std::u16string text = GetAttribute(ANode, AName);
+  // Decimal only: "$10" or "0x10" are no WordprocessingML numbers.
+  for (char16_t c : text)
+    if (c == u'$' || c == u'x' || c == u'X') throw rtl::ConvertError("'" + rtl::ToUtf8(text) + "' is not a valid integer value");
+  return rtl::StrToInt(text);
+}
+
+bool OnOff(const TXmlNode* AElement, bool ANoneIsOff) {
+  if (!AElement) return false;
+  const std::u16string value = GetAttribute(AElement, u"w:val");
+  if (value == u"false" || value == u"0" || value == u"off") return false;
+  return !(ANoneIsOff && value == u"none");
+}
+
+namespace {
+
+// Six hexadecimal digits RRGGBB.
+TgtRGBColor HexColor(const std::u16string& AValue) {
+  if (AValue.size() != 6) throw rtl::ConvertError("'" + rtl::ToUtf8(AValue) + "' is not a colour");
+  int32_t v[3];
+  for (int i = 0; i < 3; ++i) {
+    int32_t byte = 0;
+    for (int k = 0; k < 2; ++k) {
+      const char16_t c = AValue[2 * i + k];
+      int d;
+      if (c >= u'0' && c <= u'9')
+        d = c - u'0';
+      else if (c >= u'a' && c <= u'f')
+        d = c - u'a' + 10;
+      else if (c >= u'A' && c <= u'F')
+        d = c - u'A' + 10;
+      else
+        throw rtl::ConvertError("'" + rtl::ToUtf8(AValue) + "' is not a colour");
+      byte = byte * 16 + d;
+    }
+    v[i] = byte;
+  }
+  TgtRGBColor color;
+  color.Red = static_cast<uint8_t>(v[0]);
+  color.Green = static_cast<uint8_t>(v[1]);
+  color.Blue = static_cast<uint8_t>(v[2]);
+  return color;
+}
+
+// The font name alone: the ANSI and ASCII fonts stay as they are.
+void SetFontNameOnly(TgtRunProperties& AProps, const std::u16string& AName) {
+  const std::u16string ansi = AProps.ANSI(), ascii = AProps.ASCII();
+  AProps.SetFontName(AName);
+  AProps.SetANSI(ansi);
+  AProps.SetASCII(ascii);
+}
+
+class DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : depth_(depth) {
+    if (++depth_ > kMaxContentDepth) {
+      --depth_;
+      throw EDOCXNestingError();
+    }
+  }
+  ~DepthGuard() { --depth_; }
+
+ private:
+  int& depth_;
+};
+
+bool NameIn(const std::u16string& name, const std::vector<std::u16string_view>& names) {
+  if (names.empty()) return true;
+  for (std::u16string_view n : names)
+    if (name == n) return true;
+  return false;
+}
+
+// Document order without recursion; with AStopAtMatch the children of a
+// match are not visited.
+void Walk(const TXmlNode* AElement, const std::vector<std::u16string_view>& ANames, TgtNodeList& AResult,
+          bool AStopAtMatch) {
+  if (!AElement) return;
+  std::vector<const TXmlNode*> stack{AElement};
+  while (!stack.empty()) {
+    const TXmlNode* node = stack.back();
+    stack.pop_back();
+    if (node->NodeType() != xml::ntElement) continue;
+    const bool match = NameIn(node->Name(), ANames);
+    if (match) AResult.push_back(node);
+    if (match && AStopAtMatch) continue;
+    const xml::TXmlNodeList& children = node->ChildNodes();
+    for (int i = children.Count() - 1; i >= 0; --i) stack.push_back(children.Get(i));
+  }
+}
+
+bool HasDescendant(const TXmlNode* AElement, std::u16string_view AName) {
+  TgtNodeList found;
+  Walk(AElement, {AName}, found, true);
+  return !found.empty();
+}
+
+}  // namespace
+
+TgtDOCXHelperFunctions::TgtDOCXHelperFunctions() {
+  auto rgb = [](int r, int g, int b) {
+    TgtRGBColor c;
+    c.Red = static_cast<uint8_t>(r);
+    c.Green = static_cast<uint8_t>(g);
+    c.Blue = static_cast<uint8_t>(b);
+    return c;
+  };
+  FHighLightColorMap = {
+      {u"black", rgb(0, 0, 0)},         {u"blue", rgb(0, 0, 255)},          {u"cyan", rgb(0, 255, 255)},
+      {u"darkBlue", rgb(0, 0, 139)},    {u"darkCyan", rgb(0, 139, 139)},    {u"darkGray", rgb(169, 169, 169)},
+      {u"darkGreen", rgb(0, 100, 0)},   {u"darkMagenta", rgb(128, 0, 128)}, {u"darkRed", rgb(139, 0, 0)},
+      {u"darkYellow", rgb(128, 128, 0)}, {u"green", rgb(0, 255, 0)},        {u"lightGray", rgb(211, 211, 211)},
+      {u"magenta", rgb(255, 0, 255)},   {u"red", rgb(255, 0, 0)},           {u"white", rgb(255, 255, 255)},
+      {u"yellow", rgb(255, 255, 0)}};
+}
+
+TgtDOCXHelperFunctions::~TgtDOCXHelperFunctions() = default;
+
+// --- tree searches ------------------------------------------------------------------------
+
+void TgtDOCXHelperFunctions::GetDescendants(const TXmlNode* AElement, const std::vector<std::u16string_view>& ANames,
+                                            TgtNodeList& AResult) {
+  Walk(AElement, ANames, AResult, false);
+}
+
+void TgtDOCXHelperFunctions::GetNodes(const TXmlNode* AElement, const std::vector<std::u16string_view>& ANames,
+                                      TgtNodeList& AResult) {
+  Walk(AElement, ANames, AResult, true);
+}
+
+TgtNodeList TgtDOCXHelperFunctions::GetElements(const TXmlNode* AElement, std::u16string_view AName) {
+  TgtNodeList out;
+  if (!AElement) return out;
+  const xml::TXmlNodeList& children = AElement->ChildNodes();
+  for (int i = 0; i < children.Count(); ++i) {
+    const TXmlNode* child = children.Get(i);
+    if (child->NodeType() == xml::ntElement && child->Name() == AName) out.push_back(child);
+  }
+  return out;
+}
+
+// --- properties ---------------------------------------------------------------------------
+
+std::optional<TgtTab> TgtDOCXHelperFunctions::GetTab(const TXmlNode* ATab) {
+  if (!ATab) return std::nullopt;
+  TgtTab tab;
+  try {
+    const std::u16string val = GetAttribute(ATab, u"w:val");
+    if (val == u"center")
+      tab.TabStopValue = tsvCenter;
+    else if (val == u"bar")
+      tab.TabStopValue = tsvBar;
+    else if (val == u"clear")
+      tab.TabStopValue = tsvClear;
+    else if (val == u"decimal")
+      tab.TabStopValue = tsvDecimal;
+    else if (val == u"end" || val == u"right")
+      tab.TabStopValue = tsvEnd;
+    else if (val == u"num")
+      tab.TabStopValue = tsvNum;
+    else if (val == u"start" || val == u"left")
+      tab.TabStopValue = tsvStart;
+    if (ATab->HasAttribute(u"w:pos")) tab.Position = TwipsToPixels(AttributeInt(ATab, u"w:pos"));
+    const std::u16string leader = GetAttribute(ATab, u"w:leader");
+    if (leader == u"dot")
+      tab.LeadingChar = tscDot;
+    else if (leader == u"heavy")
+      tab.LeadingChar = tscHeavy;
+    else if (leader == u"hyphen")
+      tab.LeadingChar = tscHyphen;
+    else if (leader == u"middleDot")
+      tab.LeadingChar = tscMiddleDot;
+    else if (leader == u"none")
+      tab.LeadingChar = tscNone;
+    else if (leader == u"underscore")
+      tab.LeadingChar = tscUnderscore;
+  } catch (const rtl::Exception&) {
+    // The tab as far as it was read.
+  }
+  return tab;
+}
+
+std::unique_ptr<TgtParagraphProperties> TgtDOCXHelperFunctions::GetParagraphProperties(
+    const TXmlNode* APPr, TgtDocumentMediator& AMediator) {
+  if (!APPr) return nullptr;
+  auto props = std::make_unique<TgtParagraphProperties>();
+  TgtExplicitlySetParaProperties flags = props->ExplicitlySetParaProperties();
+  props->SetPageBreakBefore(OnOff(FindChild(APPr, u"w:pageBreakBefore")));
+  try {
+    if (const TXmlNode* style = FindChild(APPr, u"w:pStyle")) props->SetStyleID(GetAttribute(style, u"w:val"));
+  } catch (const rtl::Exception&) {
+  }
+  try {
+    if (const TXmlNode* ind = FindChild(APPr, u"w:ind")) {
+      if (ind->HasAttribute(u"w:start")) props->SetLeftIndent(TwipsToPixels(AttributeInt(ind, u"w:start")));
+      if (ind->HasAttribute(u"w:left")) props->SetLeftIndent(TwipsToPixels(AttributeInt(ind, u"w:left")));
+      if (ind->HasAttribute(u"w:end")) props->SetRightIndent(TwipsToPixels(AttributeInt(ind, u"w:end")));
+      if (ind->HasAttribute(u"w:right")) props->SetRightIndent(TwipsToPixels(AttributeInt(ind, u"w:right")));
+      if (ind->HasAttribute(u"w:hanging")) props->SetHanging(TwipsToPixels(AttributeInt(ind, u"w:hanging")));
+      if (ind->HasAttribute(u"w:firstLine"))
+        props->SetFirstLineIndent(TwipsToPixels(AttributeInt(ind, u"w:firstLine")));
+    }
+  } catch (const rtl::Exception&) {
+  }
+  if (const TXmlNode* jc = FindChild(APPr, u"w:jc")) {
+    const std::u16string val = GetAttribute(jc, u"w:val");
+    if (val == u"both" || val == u"distribute")
+      props->SetHAlignment(haJustify);
+    else if (val == u"center")
+      props->SetHAlignment(haCenter);
+    else if (val == u"end" || val == u"right")
+      props->SetHAlignment(haRight);
+    else if (val == u"numTab" || val == u"start" || val == u"left")
+      props->SetHAlignment(haLeft);
+    flags = props->ExplicitlySetParaProperties();
+    flags.Include(espHAlignment);
+    props->SetExplicitlySetParaProperties(flags);
+  }
+  if (FindChild(APPr, u"w:contextualSpacing")) props->SetContextualSpace(true);
+  try {
+    if (const TXmlNode* spacing = FindChild(APPr, u"w:spacing")) {
+      if (spacing->HasAttribute(u"w:after")) props->SetSpaceAfter(TwipsToPixels(AttributeInt(spacing, u"w:after")));
+      if (spacing->HasAttribute(u"w:afterLines"))
+        props->SetSpaceAfter(TwipsToPixels(AttributeInt(spacing, u"w:afterLines")));
+      if (spacing->HasAttribute(u"w:before"))
+        props->SetSpaceBefore(TwipsToPixels(AttributeInt(spacing, u"w:before")));
+      if (spacing->HasAttribute(u"w:beforeLines"))
+        props->SetSpaceBefore(TwipsToPixels(AttributeInt(spacing, u"w:beforeLines")));
+      if (spacing->HasAttribute(u"w:line")) props->SetLineSpacing(AttributeInt(spacing, u"w:line"));
+      const std::u16string rule = GetAttribute(spacing, u"w:lineRule");
+      if (rule == u"auto")
+        props->SetLineSpacingRule(srAuto);
+      else if (rule == u"exact")
+        props->SetLineSpacingRule(srExact);
+      else if (rule == u"atLeast")
+        props->SetLineSpacingRule(srAtleast);
+    }
+  } catch (const rtl::Exception&) {
+  }
+  if (FindChild(APPr, u"w:keepLines")) props->SetKeepLinesTogetherInSamePage(true);
+  try {
+    if (const TXmlNode* numPr = FindChild(APPr, u"w:numPr")) {
+      if (const TXmlNode* ilvl = FindChild(numPr, u"w:ilvl")) {
+        props->SetNumberLevel(AttributeInt(ilvl, u"w:val"));
+        flags = props->ExplicitlySetParaProperties();
+        flags.Include(espNumberLevel);
+        props->SetExplicitlySetParaProperties(flags);
+      }
+      if (const TXmlNode* numId = FindChild(numPr, u"w:numId")) {
+        props->SetNumberID(AttributeInt(numId, u"w:val"));
+        flags = props->ExplicitlySetParaProperties();
+        flags.Include(espNumberID);
+        props->SetExplicitlySetParaProperties(flags);
+      }
+    }
+  } catch (const rtl::Exception&) {
+  }
+  if (const TXmlNode* rPr = FindChild(APPr, u"w:rPr")) props->SetRunProperties(GetRunProperties(rPr, AMediator));
+  TgtNodeList tabsLists;
+  GetDescendants(APPr, {u"w:tabs"}, tabsLists);
+  for (const TXmlNode* tabs : tabsLists)
+    for (const TXmlNode* tab : GetElements(tabs, u"w:tab"))
+      if (std::optional<TgtTab> t = GetTab(tab)) props->Tabs().push_back(*t);
+  return props;
+}
+
+void TgtDOCXHelperFunctions::GetRunFonts(const TXmlNode* ARFonts, TgtRunProperties& AProps,
+                                         TgtDocumentMediator& AMediator) {
+  if (!ARFonts || ARFonts->Name() != u"w:rFonts") return;
+  auto theme = [&](std::u16string_view attr) -> std::u16string {
+    const std::u16string value = GetAttribute(ARFonts, attr);
+    const TgtThemeFontGroup* group = value == u"minorHAnsi"   ? &AMediator.MinorFontGroup()
+                                     : value == u"majorHAnsi" ? &AMediator.MajorFontGroup()
+                                                               : nullptr;
+    if (!group) return {};
+    const auto it = group->find(u"latin");
+    return it == group->end() ? std::u16string() : it->second.Typeface;
+  };
+  std::u16string font = theme(u"w:cstheme");
+  if (!font.empty()) AProps.SetCS(font);
+  if (AProps.CS().empty()) AProps.SetCS(GetAttribute(ARFonts, u"w:cs"));
+  // The theme attribute of the ASCII font is w:asciiTheme.
+  font = theme(u"w:asciiTheme");
+  if (!font.empty()) {
+    SetFontNameOnly(AProps, font);
+    AProps.SetASCII(font);
+  }
+  if (AProps.ASCII().empty() && ARFonts->HasAttribute(u"w:ascii")) {
+    font = GetAttribute(ARFonts, u"w:ascii");
+    SetFontNameOnly(AProps, font);
+    AProps.SetASCII(font);
+  }
+  font = theme(u"w:hAnsiTheme");
+  if (!font.empty()) {
+    SetFontNameOnly(AProps, font);
+    AProps.SetANSI(font);
+  }
+  if (AProps.ANSI().empty() && ARFonts->HasAttribute(u"w:hAnsi")) {
+    font = GetAttribute(ARFonts, u"w:hAnsi");
+    SetFontNameOnly(AProps, font);
+    AProps.SetANSI(font);
+  }
+  font = theme(u"w:eastAsiaTheme");
+  if (!font.empty()) {
+    SetFontNameOnly(AProps, font);
+    AProps.SetEastAsia(font);
+  }
+  if (AProps.EastAsia().empty()) AProps.SetEastAsia(GetAttribute(ARFonts, u"w:eastAsia"));
+}
+
+std::unique_ptr<TgtRunProperties> TgtDOCXHelperFunctions::GetRunProperties(const TXmlNode* ARPr,
+                                                                           TgtDocumentMediator& AMediator) {
+  if (!ARPr) return nullptr;
+  auto props = std::make_unique<TgtRunProperties>();
+  TgtExplicitlySetValues flags;
+  try {
+    if (const TXmlNode* va = FindChild(ARPr, u"w:vertAlign")) {
+      const std::u16string val = GetAttribute(va, u"w:val");
+      props->SetTextAlignment(val == u"superscript" ? taSuperscript : val == u"subscript" ? taSubscript : taBaseline);
+    }
+    if (FindChild(ARPr, u"w:tab")) props->SetTab(true);
+    if (const TXmlNode* sz = FindChild(ARPr, u"w:sz")) {
+      props->SetFontSize(static_cast<int32_t>(std::nearbyint(AttributeInt(sz, u"w:val") / 2.0L)));
+      flags.Include(esvFontSize);
+    }
+    if (FindChild(ARPr, u"w:caps")) props->SetCaps(true);
+    TgtFontStyles styles = props->FontStyle();
+    const std::pair<std::u16string_view, std::pair<TgtFontStyle, TgtExplicitRunMember>> toggles[] = {
+        {u"w:b", {fsBold, esvBold}},
+        {u"w:u", {fsUnderline, esvUnderline}},
+        {u"w:strike", {fsStrikeOut, esvStrikeThrough}},
+        {u"w:i", {fsItalic, esvItalic}}};
+    for (const auto& [name, style] : toggles) {
+      const TXmlNode* e = FindChild(ARPr, name);
+      if (!e) continue;
+      if (OnOff(e, true)) styles = static_cast<TgtFontStyles>(styles | SetBit(style.first));
+      flags.Include(style.second);
+      props->SetFontStyle(styles);
+      props->SetExplicitlySetVal(flags);
+    }
+    GetRunFonts(FindChild(ARPr, u"w:rFonts"), *props, AMediator);
+    if (const TXmlNode* color = FindChild(ARPr, u"w:color")) {
+      const std::u16string val = GetAttribute(color, u"w:val");
+      if (!val.empty()) {
+        if (val != u"auto") {
+          auto brush = std::make_unique<TgtBrush>();
+          brush->Color = HexColor(val);
+          props->SetBrush(std::move(brush));
+        }
+        flags.Include(esvColor);
+      }
+    }
+    props->SetExplicitlySetVal(flags);
+    if (const TXmlNode* hl = FindChild(ARPr, u"w:highlight")) {
+      const auto it = FHighLightColorMap.find(GetAttribute(hl, u"w:val"));
+      if (it != FHighLightColorMap.end()) props->SetHighLightColor(it->second);
+    }
+    if (const TXmlNode* style = FindChild(ARPr, u"w:rStyle")) props->SetStyleID(GetAttribute(style, u"w:val"));
+  } catch (const rtl::Exception&) {
+    // What was read so far.
+  }
+  props->SetExplicitlySetVal(flags);
+  return props;
+}
+
+// --- content ------------------------------------------------------------------------------
+
+std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::GetParsedDocItem(const TXmlNode* AElement,
+                                                                     TgtDocumentMediator& AMediator,
+                                                                     TgtTableCell* ACell, TgtTableRow* ARow,
+                                                                     TgtTable* ATable, TgtDocXPackagePart* APart,
+                                                                     TgtResourceCollection* AResources,
+                                                                     TgtDOCXPackage* APackage) {
+  const Context context{AMediator, ACell, ARow, ATable, APart, AResources, APackage};
+  return Map(AElement, context);
+}
+
+std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::Map(const TXmlNode* AElement, const Context& AContext) {
+  if (!AElement || AElement->NodeType() != xml::ntElement) return nullptr;
+  DepthGuard guard(FDepth);
+  const std::u16string& name = AElement->Name();
+  if (name == u"w:p") return MapParagraph(AElement, AContext);
+  if (name == u"w:r") return MapRun(AElement, AContext);
+  if (name == u"mc:AlternateContent") return MapAlternateContent(AElement, AContext);
+  // Not read yet: what they hold is left out rather than shown as
+  // something else.
+  if (name == u"w:tbl" || name == u"w:drawing" || name == u"w:pict" || name == u"w:object" ||
+      name == u"w:fldSimple")
+    return nullptr;
+  return Flatten(AElement, AContext);
+}
+
+std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapRun(const TXmlNode* AElement, const Context& AContext) {
+  auto run = std::make_unique<TgtRun>();
+  if (auto props = GetRunProperties(FindChild(AElement, u"w:rPr"), AContext.mediator))
+    run->SetRunProperties(std::move(props));
+  const xml::TXmlNodeList& children = AElement->ChildNodes();
+  for (int i = 0; i < children.Count(); ++i) {
+    const TXmlNode* child = children.Get(i);
+    if (child->NodeType() != xml::ntElement) continue;
+    const std::u16string& name = child->Name();
+    if (name == u"w:t") {
+      auto text = std::make_unique<TgtTextitem>(child->Text(), run->RunProperties());
+      text->SetTag(std::make_unique<TgtTextItemTag>(text.get()));
+      text->SetPreserveSpaces(GetAttribute(child, u"xml:space") == u"preserve" ||
+                              GetAttribute(child, u"w:space") == u"preserve");
+      run->Add(std::move(text));
+    } else if (name == u"w:br") {
+      const std::u16string type = GetAttribute(child, u"w:type");
+      // "textWrapping" is the explicit name of the plain line break.
+      run->Add(std::make_unique<TgtBreak>(type.empty() || type == u"textWrapping" ? btLine
+                                          : type == u"page"                       ? btPage
+                                                                                  : btNone));
+    } else if (name == u"w:tab") {
+      run->Add(std::make_unique<TgtBreak>(btTab));
+    } else if (name == u"w:rPr") {
+      continue;
+    } else {
+      run->Add(Map(child, AContext));
+    }
+  }
+  return run;
+}
+
+std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapAlternateContent(const TXmlNode* AElement,
+                                                                        const Context& AContext) {
+  auto firstElement = [](const TXmlNode* node) -> const TXmlNode* {
+    const xml::TXmlNodeList& children = node->ChildNodes();
+    for (int i = 0; i < children.Count(); ++i)
+      if (children.Get(i)->NodeType() == xml::ntElement) return children.Get(i);
+    return nullptr;
+  };
+  for (const TXmlNode* choice : GetElements(AElement, u"mc:Choice"))
+    if (auto item = Map(firstElement(choice), AContext)) return item;
+  if (const TXmlNode* fallback = FindChild(AElement, u"mc:Fallback")) return Map(firstElement(fallback), AContext);
+  return nullptr;
+}
+
+std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::Flatten(const TXmlNode* AElement, const Context& AContext) {
+  // Only the topmost runs: a run below a run is its parent's business.
+  TgtNodeList runs;
+  GetNodes(AElement, {u"w:r"}, runs);
+  std::vector<std::unique_ptr<TgtDocItem>> items;
+  for (const TXmlNode* r : runs)
+    if (auto item = Map(r, AContext)) items.push_back(std::move(item));
+  if (items.empty()) return nullptr;
+  if (items.size() == 1) return std::move(items.front());
+  // A paragraph hands its children to the paragraph it is added to.
+  auto paragraph = std::make_unique<TgtParagraph>();
+  paragraph->SetTag(std::make_unique<TgtparagraphTag>(paragraph.get()));
+  for (auto& item : items) paragraph->Add(std::move(item));
+  return paragraph;
+}
+
+std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapParagraph(const TXmlNode* AElement, const Context& AContext) {
+  auto paragraph = std::make_unique<TgtParagraph>();
+  paragraph->SetTag(std::make_unique<TgtparagraphTag>(paragraph.get()));
+  if (auto props = GetParagraphProperties(FindChild(AElement, u"w:pPr"), AContext.mediator))
+    paragraph->SetParagraphProperties(std::move(props));
+  paragraph->SetContainsSection(HasDescendant(AElement, u"w:sectPr"));
+  const xml::TXmlNodeList& children = AElement->ChildNodes();
+  for (int i = 0; i < children.Count(); ++i) {
+    const TXmlNode* child = children.Get(i);
+    if (child->NodeType() != xml::ntElement) continue;
+    const std::u16string& name = child->Name();
+    if (name == u"w:pPr") continue;
+    if (name == u"w:r") {
+      // A run holding a picture is the picture alone; pictures are not
+      // read yet.
+      if (FindChild(child, u"w:drawing") || FindChild(child, u"w:pict") || FindChild(child, u"w:object")) continue;
+      paragraph->Add(MapRun(child, AContext));
+      continue;
+    }
+    paragraph->Add(Map(child, AContext));
+  }
+  try {
+    AContext.mediator.WordStyles().StylePropertyUpdater().ApplyStyleHierarchy(paragraph.get(), AContext.mediator,
+                                                                               AContext.cell, AContext.row,
+                                                                               AContext.table);
+  } catch (const rtl::Exception&) {
+    // The paragraph keeps its direct formatting.
+  }
+  return paragraph;
+}
+
+}  // namespace readers

@@ -1,0 +1,105 @@
+#pragma once
+// WordprocessingML elements to the Word model: paragraph and run
+// properties, tab stops and fonts; paragraphs, runs, text, breaks,
+// alternate content and the containers whose runs are flattened into their
+// paragraph; and the tree searches the parsers use.
+//
+// Tables, fields, drawings and borders are not read yet: such elements map
+// to nothing rather than to something that looks like them.
+//
+// The walks never recurse over the XML tree; the mapping itself nests only
+// as deep as elements hold runs that hold elements, and gives up past
+// kMaxContentDepth with EDOCXNestingError.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docs/framework/errors.h"
+#include "docs/framework/word_content.h"
+#include "docs/framework/word_mediator.h"
+#include "docs/framework/word_properties.h"
+#include "docs/framework/word_tables.h"
+#include "platform/xml/simple_xml.h"
+
+namespace readers {
+
+class TgtDocXPackagePart;
+class TgtDOCXPackage;
+
+constexpr int kMaxContentDepth = 256;
+
+// "The document nests its content deeper than 256 levels".
+class EDOCXNestingError : public framework::ExgtException {
+ public:
+  EDOCXNestingError();
+};
+
+// Twips to pixels at 96 dots per inch, to the nearest with halves to even.
+int32_t TwipsToPixels(int64_t ATwips);
+// A decimal integer attribute value (ConvertError for anything else).
+int32_t AttributeInt(const xml::TXmlNode* ANode, std::u16string_view AName);
+// An on/off element: on when present without w:val or with a value other
+// than "false", "0", "off" (and "none" where ANoneIsOff).
+bool OnOff(const xml::TXmlNode* AElement, bool ANoneIsOff = false);
+
+using TgtNodeList = std::vector<const xml::TXmlNode*>;
+
+class TgtDOCXHelperFunctions {
+ public:
+  TgtDOCXHelperFunctions();
+  ~TgtDOCXHelperFunctions();
+
+  // Null for no element.
+  std::unique_ptr<framework::TgtParagraphProperties> GetParagraphProperties(const xml::TXmlNode* APPr,
+                                                                            framework::TgtDocumentMediator& AMediator);
+  std::unique_ptr<framework::TgtRunProperties> GetRunProperties(const xml::TXmlNode* ARPr,
+                                                                framework::TgtDocumentMediator& AMediator);
+  std::optional<framework::TgtTab> GetTab(const xml::TXmlNode* ATab);
+
+  // The element and every element below it whose name is listed (every
+  // element for an empty list), in document order, also inside matches.
+  static void GetDescendants(const xml::TXmlNode* AElement, const std::vector<std::u16string_view>& ANames,
+                             TgtNodeList& AResult);
+  // The same, but not inside an element already taken.
+  static void GetNodes(const xml::TXmlNode* AElement, const std::vector<std::u16string_view>& ANames,
+                       TgtNodeList& AResult);
+  // The direct child elements of that name (empty when none).
+  static TgtNodeList GetElements(const xml::TXmlNode* AElement, std::u16string_view AName);
+
+  // The model item for a block or inline element, or null: w:p a
+  // paragraph (resolved at once), w:r a run, mc:AlternateContent its first
+  // choice that maps to something, else its fallback; any other container
+  // its runs (flattened). Tables, fields and drawings give null for now.
+  std::unique_ptr<framework::TgtDocItem> GetParsedDocItem(const xml::TXmlNode* AElement,
+                                                          framework::TgtDocumentMediator& AMediator,
+                                                          framework::TgtTableCell* ACell, framework::TgtTableRow* ARow,
+                                                          framework::TgtTable* ATable, TgtDocXPackagePart* APart,
+                                                          framework::TgtResourceCollection* AResources,
+                                                          TgtDOCXPackage* APackage);
+
+ private:
+  struct Context {
+    framework::TgtDocumentMediator& mediator;
+    framework::TgtTableCell* cell;
+    framework::TgtTableRow* row;
+    framework::TgtTable* table;
+    TgtDocXPackagePart* part;
+    framework::TgtResourceCollection* resources;
+    TgtDOCXPackage* package;
+  };
+  std::unique_ptr<framework::TgtDocItem> Map(const xml::TXmlNode* AElement, const Context& AContext);
+  std::unique_ptr<framework::TgtDocItem> MapParagraph(const xml::TXmlNode* AElement, const Context& AContext);
+  std::unique_ptr<framework::TgtDocItem> MapRun(const xml::TXmlNode* AElement, const Context& AContext);
+  std::unique_ptr<framework::TgtDocItem> MapAlternateContent(const xml::TXmlNode* AElement, const Context& AContext);
+  std::unique_ptr<framework::TgtDocItem> Flatten(const xml::TXmlNode* AElement, const Context& AContext);
+  void GetRunFonts(const xml::TXmlNode* ARFonts, framework::TgtRunProperties& AProps,
+                   framework::TgtDocumentMediator& AMediator);
+
+  std::map<std::u16string, framework::TgtRGBColor, std::less<>> FHighLightColorMap;
+  int FDepth = 0;
+};
+
+}  // namespace readers
