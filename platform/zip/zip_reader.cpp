@@ -120,6 +120,14 @@ struct ZipReader::Archive {
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.get(), static_cast<zip_uint64_t>(size), 0, &error);
     if (source) zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!zip && source && zip_error_code_zip(&error) == ZIP_ER_INCONS) {
+      // Local headers that differ from the directory in what is not read
+      // (Word pads them with extra fields the directory lacks) are common
+      // in real packages; the entries' data is still checked as it is read.
+      zip_error_fini(&error);
+      zip_error_init(&error);
+      zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    }
     if (!zip) {
       if (source) zip_source_free(source);
       std::string reason = ErrorText(&error);

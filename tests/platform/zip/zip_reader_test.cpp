@@ -244,6 +244,20 @@ TEST(ZipBadInput, ArchivesThatDoNotOpen) {
   }
 }
 
+// Word pads local headers with extra fields its central directory lacks;
+// libzip's consistency check calls that inconsistent, yet the data reads.
+TEST(ZipBadInput, LocalHeadersThatDifferFromTheDirectoryStillRead) {
+  RawEntry entry = Stored("word/document.xml", "<w:document/>");
+  std::string archive = RawArchive({entry});
+  // The local header's modification time (offset 10) is not read.
+  archive[10] = '\x21';
+  rtl::MemoryStream stream(archive);
+  ZipReader zip(stream);
+  rtl::MemoryStream out;
+  zip.Extract(u"word/document.xml", out);
+  EXPECT_EQ(out.Bytes(), "<w:document/>");
+}
+
 // Each archive holds the damaged entry "bad" and a sound one, "ok.txt",
 // which must still extract after the failure.
 TEST(ZipBadInput, DamagedEntriesRaiseAndWriteNothing) {
