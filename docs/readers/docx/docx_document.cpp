@@ -13,11 +13,14 @@ ExEncryptedDocument::ExEncryptedDocument()
     : EDOCXExceptions(std::u16string(u"Encrypted Word documents are not supported")) {}
 
 bool IsEncryptedWordFile(rtl::Stream& AStream) {
+  static constexpr std::string_view kCompoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   const int64_t position = AStream.Position();
   AStream.SetPosition(0);
-  std::string bytes = AStream.ReadAll();
+  std::string bytes(kCompoundFile.size(), '\0');
+  bytes.resize(static_cast<size_t>(std::max<int64_t>(0, AStream.Read(bytes.data(), static_cast<int64_t>(bytes.size())))));
+  // Only a compound file is read whole.
+  if (bytes == kCompoundFile) bytes += AStream.ReadAll();
   AStream.SetPosition(position);
-  static constexpr std::string_view kCompoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   if (!bytes.starts_with(kCompoundFile)) return false;
   // Directory entries name their streams in UTF-16LE.
   static constexpr std::string_view kName(

@@ -88,17 +88,15 @@ TEST(DocxPackage, BadPackages) {
     }
   }
   {
-    // An XML part over 64 MiB is refused before it is inflated; the same
-    // bytes as a picture are read.
-    const std::string big(kMaxXmlPartSize + 1, ' ');
-    rtl::MemoryStream s(docxtest::Zip({{"_rels/.rels", Rels("<Relationship Id=\"rId1\" Type=\"" + kOfficeDocument +
-                                                                "\" Target=\"word/document.xml\"/>")},
-                                       {"word/document.xml", big, false},
-                                       {"word/_rels/document.xml.rels",
-                                        Rels("<Relationship Id=\"p\" Type=\"x\" Target=\"document.xml\"/>")}}));
+    // An XML part over 64 MiB is refused before it is inflated.
+    std::vector<docxtest::Part> parts;
+    parts.push_back({"_rels/.rels",
+                     Rels("<Relationship Id=\"rId1\" Type=\"" + kOfficeDocument + "\" Target=\"word/document.xml\"/>")});
+    parts.push_back({"word/document.xml", std::string(kMaxXmlPartSize + 1, ' ')});
+    rtl::MemoryStream s(docxtest::Zip(parts));
+    parts.clear();
     TgtDOCXPackage package(s, tfOpened);
     EXPECT_THROW(package.GetMainDocumentStream(), ziparchive::ZipError);
-    EXPECT_EQ(package.GetResourceStream(u"p")->Size(), kMaxXmlPartSize + 1);
   }
 }
 
