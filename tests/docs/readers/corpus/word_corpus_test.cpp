@@ -1,0 +1,98 @@
+// The shared corpus's DOCX files (word-pandoc, word-poi) through the
+// document converter to PDF, as the main window converts them: each gives a
+// PDF that qpdf accepts, of at least one page, or a clear error and no file
+// at all. A file over the time limit ends the process with its name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "docs/framework/converter.h"
+#include "docs/readers/document_classes.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
+#include "tests/docs/readers/pdf_judges.h"
+#include "tests/support/test_support.h"
+
+namespace word_corpus_test {
+
+namespace fs = std::filesystem;
+
+constexpr auto kPerFile = std::chrono::seconds(180);
+
+// Files the issues name, always in the run.
+const std::vector<std::string> kNamed = {"tabs.docx",         "hanging_indent.docx", "nested_sdt.docx",
+                                         "sdt_elements.docx", "SampleDoc.docx",      "zero-length.docx"};
+
+std::vector<fs::path> CorpusDocx() {
+  std::vector<fs::path> files;
+  const fs::path corpus = testsupport::CorpusDir();
+  if (corpus.empty()) return files;
+  for (const char* folder : {"word-pandoc", "word-poi"}) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(corpus / folder, ec)) {
+      std::string ext = entry.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (ext == ".docx") files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return testsupport::CorpusRun(files, kNamed);
+}
+
+// "" when the PDF was written, else the error.
+std::string Attempt(const fs::path& docx, const fs::path& dir) {
+  try {
+    framework::TgtDocumentConverter converter;
+    converter.ConvertToFile(rtl::FromUtf8(docx.string()), u".pdf", rtl::FromUtf8(dir.string()),
+                            rtl::FromUtf8(docx.stem().string()), u"", nullptr);
+    return "";
+  } catch (const rtl::Exception& e) {
+    return e.Message().empty() ? "(an error without a message)" : e.what();
+  }
+}
+
+TEST(WordCorpus, EveryDocxBecomesAPdfOrAClearError) {
+  const std::vector<fs::path> files = CorpusDocx();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  readers::RegisterDocumentClasses();
+  const fs::path work = testsupport::MakeTempDir("wordcorpus");
+  int converted = 0, failed = 0;
+  for (const fs::path& docx : files) {
+    const std::string name = docx.parent_path().filename().string() + "/" + docx.filename().string();
+    SCOPED_TRACE(name);
+    const fs::path dir = work / docx.parent_path().filename();
+    const fs::path pdf = dir / (docx.stem().string() + ".pdf");
+    auto run = std::async(std::launch::async, Attempt, docx, dir);
+    if (run.wait_for(kPerFile) != std::future_status::ready) {
+      std::cerr << name << ": over the time limit\n";
+      std::abort();  // a thread cannot be stopped: the process ends with the hang named
+    }
+    const std::string error = run.get();
+    if (!error.empty()) {
+      ++failed;
+      std::cout << name << " error: " << error << "\n";
+      EXPECT_FALSE(fs::exists(pdf)) << "a file is left after: " << error;
+      EXPECT_EQ(error.find("(an error without a message)"), std::string::npos);
+      continue;
+    }
+    if (!fs::exists(pdf)) {
+      ADD_FAILURE() << "no file and no error";
+      continue;
+    }
+    ++converted;
+    EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+    EXPECT_GE(pdfjudges::PageSizes(pdf).size(), 1u);
+    std::cout << name << " " << pdfjudges::PageSizes(pdf).size() << " pages\n";
+  }
+  std::cout << converted << " converted, " << failed << " clear errors\n";
+}
+
+}  // namespace word_corpus_test
