@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# word_corpus.sh [--ext EXT] OUTDIR DIR...: our Word to PDF road against
+# word_corpus.sh [--ext EXT] [--pdf-texts] OUTDIR DIR...: our Word to PDF road against
 # LibreOffice over the files of one extension (docx by default) in the
 # folders, one extension at a time because base names collide (unicode.docx
 # beside unicode.rtf).
@@ -7,7 +7,9 @@
 #      LibreOffice's PDFs to OUTDIR/EXT/peers, with both wall times;
 #      bench/lo_texts.sh writes LibreOffice's texts to OUTDIR/EXT/lo.
 #      LibreOffice's batch can stop silently part way: every PDF or text
-#      still missing is redone one file at a time.
+#      still missing is redone one file at a time. With --pdf-texts the
+#      texts are pdftotext's of LibreOffice's PDFs instead (one soffice
+#      call a file for the texts takes long on a busy machine).
 #   2. Per file: qpdf --check of ours, pdfinfo page counts of both, and
 #      bench/textdiff --words of our pdftotext text against LibreOffice's.
 #   3. The figures: files converted, qpdf clean, median word recall, the
@@ -19,13 +21,16 @@
 # BUILD (default build/release) holds the bench tools. Every outside call
 # has a time limit. The peers come from bench/word_peers.sh.
 set -euo pipefail
-ext=docx
-if [[ ${1:-} == --ext ]]; then
-  ext=${2:?}
-  shift 2
-fi
+ext=docx pdfTexts=0
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --ext) ext=${2:?}; shift 2 ;;
+    --pdf-texts) pdfTexts=1; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
 if [[ $# -lt 2 ]]; then
-  echo "usage: word_corpus.sh [--ext EXT] OUTDIR DIR..." >&2
+  echo "usage: word_corpus.sh [--ext EXT] [--pdf-texts] OUTDIR DIR..." >&2
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -53,7 +58,7 @@ done
 
 timeout 3600 "$convert" --peers --out "$out" "${files[@]}" >"$out/convert.log" 2>"$out/convert.err" || true
 grep -E "soffice:|wall time" "$out/convert.log" || true
-timeout 3600 "$here/lo_texts.sh" "$out/lo" "$out/src" >/dev/null 2>&1 || true
+[[ $pdfTexts == 1 ]] || timeout 3600 "$here/lo_texts.sh" "$out/lo" "$out/src" >/dev/null 2>&1 || true
 
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT
@@ -63,7 +68,11 @@ for f in "${files[@]}"; do
     timeout 120 soffice -env:UserInstallation="file://$profile" --headless --norestore \
       --convert-to pdf --outdir "$out/peers" "$f" >/dev/null 2>&1 || true
   fi
-  if [[ ! -f $out/lo/$base.txt ]]; then
+  if [[ $pdfTexts == 1 ]]; then
+    if [[ -f $out/peers/$base.pdf ]]; then
+      timeout 60 pdftotext -enc UTF-8 "$out/peers/$base.pdf" "$out/lo/$base.txt" 2>/dev/null || true
+    fi
+  elif [[ ! -f $out/lo/$base.txt ]]; then
     timeout 120 soffice -env:UserInstallation="file://$profile" --headless --norestore \
       --convert-to "txt:Text (encoded):UTF8" --outdir "$out/lo" "$f" >/dev/null 2>&1 || true
   fi
