@@ -5,9 +5,14 @@
 #include <limits>
 #include <string_view>
 
+#include "docs/framework/errors.h"
+#include "docs/framework/line_analyzer.h"
+#include "docs/framework/page_analysis.h"
 #include "docs/framework/registry.h"
 #include "docs/framework/utils.h"
+#include "docs/framework/word_content.h"
 #include "platform/gdi/canvas.h"
+#include "platform/rtl/codepage.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -61,7 +66,42 @@ bool TgtTextPage::Add(std::unique_ptr<TgtDocItem> AItem) {
 }
 
 std::vector<TgtDocItem*> TgtTextPage::GetPageElements() {
+  const rtl::StringList* lines = FDocument ? FDocument->Lines() : nullptr;
+  if (!FHasTextElements && lines) {
+    FHasTextElements = true;
+    std::unique_ptr<TgtBaseCanvas> canvas = CreateRegisteredCanvas();
+    TgtFont font = TextFont();
+    if (canvas) canvas->SetFont(&font);
+    double y = kMargin;
+    std::vector<int32_t> ends;
+    for (int i = 0; i < lines->Count(); ++i) {
+      const std::u16string& line = lines->Strings(i);
+      // Measured as Draw measures, so the lines sit where it puts them.
+      const gdi::Size size = canvas ? canvas->MeasurePrefixes(line, ends) : gdi::Size{};
+      const double height = size.cy;
+      // An empty line has no characters to place it by.
+      if (!line.empty()) {
+        auto element = std::make_unique<TgtTextElement>();
+        element->SetText(line);
+        auto own = std::make_unique<TgtFont>();
+        own->Assign(font);
+        element->SetFont(std::move(own));
+        element->SetBoundingRect(std::make_unique<TgTRectF>(kMargin, y, size.cx, height));
+        std::vector<TgTRectF>& boxes = element->CharBoundingRect();
+        boxes.reserve(line.size());
+        double left = 0;
+        for (size_t c = 0; c < line.size(); ++c) {
+          const double right = c < ends.size() ? ends[c] : left;
+          boxes.emplace_back(kMargin + left, y, right - left, height);
+          left = right;
+        }
+        FTextElements.push_back(std::move(element));
+      }
+      y += height;
+    }
+  }
   std::vector<TgtDocItem*> out;
+  for (auto& item : FTextElements) out.push_back(item.get());
   for (auto& item : FItems) out.push_back(item.get());
   return out;
 }
@@ -145,6 +185,55 @@ void TgtTextDocument::LoadFromStream(rtl::Stream& Stream, const std::u16string&)
   }
   FLines = std::move(lines);
   FIsLoaded = true;
+}
+
+void TgtTextDocument::Assign(TgtBaseDocument& SourceDocument, const std::u16string& PageRange) {
+  const TgtPageRange pages = ParsePageRange(PageRange, SourceDocument.GetPageCount());
+  auto lines = std::make_unique<rtl::StringList>();
+  for (const int32_t n : pages) {
+    lines->Add(u"Page " + rtl::FromUtf8(std::to_string(n)));
+    TgtPage* page = SourceDocument.GetPage(n);
+    const std::vector<TgtDocItem*> elements = page ? page->GetPageElements() : std::vector<TgtDocItem*>{};
+    if (elements.empty()) continue;
+    if (dynamic_cast<TgtTextElement*>(elements.front())) {
+      TgtLineAnalyzer(elements, *lines);
+      continue;
+    }
+    // A page of the Word model: a line per element, a paragraph's holding
+    // the texts of its runs.
+    for (TgtDocItem* element : elements) {
+      std::u16string text;
+      if (const auto* paragraph = dynamic_cast<const TgtParagraph*>(element))
+        for (const auto& child : paragraph->Items())
+          if (const auto* run = dynamic_cast<const TgtRun*>(child.get()))
+            for (const auto& item : run->Items())
+              if (const auto* textItem = dynamic_cast<const TgtTextitem*>(item.get())) text += textItem->Text();
+      lines->Add(text);
+    }
+  }
+  FLines = std::move(lines);
+  // A page measured for the lines before would no longer fit them.
+  FPage.reset();
+  FIsLoaded = true;
+}
+
+bool TgtTextDocument::Save() {
+  RequestOutput(oiDocument, 1, 1);
+  rtl::StringList lines;
+  if (FLines) lines.Assign(*FLines);
+  // Windows-1252 turns what it lacks into "?": such a text goes out as
+  // UTF-8 with a byte-order mark, which loading recognises.
+  bool lacking = false;
+  for (int i = 0; i < lines.Count() && !lacking; ++i) rtl::WideToAnsi(lines.Strings(i), &lacking);
+  lines.SetEncoding(lacking ? rtl::TextEncoding::Utf8 : rtl::TextEncoding::Ansi);
+  if (StreamOutput() ? !OutStream() : OutFilePath().empty()) throw ExgtException("No output for the document");
+  if (StreamOutput()) {
+    lines.SaveToStream(*OutStream());
+    return true;
+  }
+  FFileName = OutFilePath();
+  lines.SaveToFile(FFileName);
+  return true;
 }
 
 std::u16string TgtTextDocument::Text() const {

@@ -2,7 +2,8 @@
 // Plain-text files as documents: the whole text is one page, neither
 // paginated nor wrapped, drawn line under line in Arial 10 on white. The
 // page is as tall as the lines measure and as wide as the widest of them,
-// but never smaller than an A4 sheet in points.
+// but never smaller than an A4 sheet in points. The writer side turns the
+// pages of other documents back into lines of text.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@ class TgtTextPage : public TgtBasePage {
 
   // The page keeps what it is given; it draws only its text.
   bool Add(std::unique_ptr<TgtDocItem> AItem) override;
+  // A text element for every non-empty line, where Draw puts it: x 10, the
+  // line's top, its measured size, and a rectangle per code unit from the
+  // measured advances; then the items added. Made at the first request.
   std::vector<TgtDocItem*> GetPageElements() override;
   // In the document's measurement unit.
   TgtPageSize GetPageSize() override;
@@ -43,6 +47,8 @@ class TgtTextPage : public TgtBasePage {
   // Height, then width, in points: the measured pixels are taken as points.
   TgtPageSize FPageSize;
   std::vector<std::unique_ptr<TgtDocItem>> FItems;
+  std::vector<std::unique_ptr<TgtDocItem>> FTextElements;
+  bool FHasTextElements = false;
 };
 
 class TgtTextDocument : public TgtBaseDocument {
@@ -67,19 +73,44 @@ class TgtTextDocument : public TgtBaseDocument {
   // Lines end at CR, LF or CR LF. The stream is borrowed; a page made by an
   // earlier load is dropped.
   void LoadFromStream(rtl::Stream& Stream, const std::u16string& Password) override;
-  // Copying other documents into text comes with saving.
-  void Assign(TgtBaseDocument&, const std::u16string&) override {}
+  // The lines of the source's pages the range selects: for each page
+  // "Page " and its number, then its positioned text as lines, or a line
+  // per element of a Word page holding a paragraph's run texts (empty for
+  // anything else). A range that does not fit raises ExInvalidPageError
+  // before the lines change.
+  void Assign(TgtBaseDocument& SourceDocument, const std::u16string& PageRange) override;
+  // Asks for one output document and writes the lines to it, each ended
+  // by CR LF: in Windows-1252, or as UTF-8 with a byte-order mark when a
+  // line holds a character Windows-1252 lacks. Writes to the stream the
+  // handler supplies as to a file. No output raises ExgtException.
+  bool Save() override;
+  // Text has no RTF form here.
+  void WriteToRTFStream(const std::u16string&) {}
 
   // nullptr before loading.
   rtl::StringList* Lines() const { return FLines.get(); }
   // All lines joined with nothing between them.
   std::u16string Text() const;
+  // Kept as given; reading Text gives the lines.
+  void SetText(const std::u16string& value) { FText = value; }
   const std::u16string& FileName() const { return FFileName; }
   void SetFileName(const std::u16string& value) { FFileName = value; }
+  // Stored only: nothing opens the file or writes to the stream.
+  bool OpenAfterCreate() const { return FOpenAfterCreate; }
+  void SetOpenAfterCreate(bool value) { FOpenAfterCreate = value; }
+  bool IsOutputToStream() const { return FIsOutputToStream; }
+  void SetIsOutputToStream(bool value) { FIsOutputToStream = value; }
+  // Borrowed.
+  rtl::Stream* UserStream() const { return FUserStream; }
+  void SetUserStream(rtl::Stream* value) { FUserStream = value; }
 
  private:
   std::unique_ptr<TgtTextPage> FPage;
   std::unique_ptr<rtl::StringList> FLines;
+  std::u16string FText;
+  bool FOpenAfterCreate = false;
+  bool FIsOutputToStream = false;
+  rtl::Stream* FUserStream = nullptr;
 };
 
 // The ".txt" row, first of the registry's table.
