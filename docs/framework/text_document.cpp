@@ -222,10 +222,14 @@ bool TgtTextDocument::Save() {
   rtl::StringList lines;
   if (FLines) lines.Assign(*FLines);
   // Windows-1252 turns what it lacks into "?": such a text goes out as
-  // UTF-8 with a byte-order mark, which loading recognises.
+  // UTF-8 with a byte-order mark, which loading recognises. So does a text
+  // whose Windows-1252 bytes happen to form UTF-8 ("Ã©"), which loading
+  // would take for UTF-8.
   bool lacking = false;
-  for (int i = 0; i < lines.Count() && !lacking; ++i) rtl::WideToAnsi(lines.Strings(i), &lacking);
-  lines.SetEncoding(lacking ? rtl::TextEncoding::Utf8 : rtl::TextEncoding::Ansi);
+  const std::string ansi = rtl::WideToAnsi(lines.Text(), &lacking);
+  const bool utf8Lookalike = std::any_of(ansi.begin(), ansi.end(), [](char c) { return (c & 0x80) != 0; }) &&
+                             rtl::IsValidUtf8(ansi);
+  lines.SetEncoding(lacking || utf8Lookalike ? rtl::TextEncoding::Utf8 : rtl::TextEncoding::Ansi);
   if (StreamOutput() ? !OutStream() : OutFilePath().empty()) throw ExgtException("No output for the document");
   if (StreamOutput()) {
     lines.SaveToStream(*OutStream());

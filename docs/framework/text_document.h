@@ -81,7 +81,8 @@ class TgtTextDocument : public TgtBaseDocument {
   void Assign(TgtBaseDocument& SourceDocument, const std::u16string& PageRange) override;
   // Asks for one output document and writes the lines to it, each ended
   // by CR LF: in Windows-1252, or as UTF-8 with a byte-order mark when a
-  // line holds a character Windows-1252 lacks. Writes to the stream the
+  // line holds a character Windows-1252 lacks or when the Windows-1252
+  // bytes of a line would read as UTF-8. Writes to the stream the
   // handler supplies as to a file. No output raises ExgtException.
   bool Save() override;
   // Text has no RTF form here.

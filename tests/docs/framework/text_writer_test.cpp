@@ -152,11 +152,25 @@ TEST(TextWriter, TextComesBackThroughTheAnalyzerLineForLine) {
   EXPECT_EQ(ReadBack(out), expected);
   EXPECT_EQ(testsupport::ReadFile(out).substr(0, 8), "Page 1\r\n");
 
-  // Characters Windows-1252 lacks: the file is UTF-8 and reads back as it was.
-  testsupport::WriteFile(dir / "greek.txt", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1\nplain\n");
-  const fs::path greek = ToText(dir / "greek.txt", dir / "out");
-  EXPECT_EQ(ReadBack(greek), (std::vector<std::u16string>{u"Page 1", u"\u03a9\u03bc\u03ad\u03b3\u03b1", u"plain"}));
-  EXPECT_EQ(testsupport::ReadFile(greek).substr(0, 3), "\xEF\xBB\xBF");
+  // Texts that Windows-1252 cannot carry so that they read back as they
+  // were go out as UTF-8 with a byte-order mark.
+  const struct {
+    const char* name;
+    std::u16string line;
+    bool utf8;
+  } encodings[] = {
+      {"greek", u"\u03a9\u03bc\u03ad\u03b3\u03b1", true},
+      {"latin", u"caf\u00e9 na\u00efve \u20ac", false},
+      // Its Windows-1252 bytes C3 A9 would read as UTF-8 "\u00e9".
+      {"lookalike", u"\u00c3\u00a9t\u00c3\u00a9", true},
+  };
+  for (const auto& c : encodings) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteFile(dir / (std::string(c.name) + ".txt"), rtl::ToUtf8(c.line) + "\nplain\n");
+    const fs::path back = ToText(dir / (std::string(c.name) + ".txt"), dir / "out");
+    EXPECT_EQ(ReadBack(back), (std::vector<std::u16string>{u"Page 1", c.line, u"plain"}));
+    EXPECT_EQ(testsupport::ReadFile(back).starts_with("\xEF\xBB\xBF"), c.utf8);
+  }
 
   // Into a stream: the same bytes as the file.
   TgtDocumentConverter converter;
