@@ -331,8 +331,9 @@ std::string Unescape(std::string s) {
 // word's box spread over its characters and each blank over its gap.
 std::vector<std::unique_ptr<TgtTextElement>> PdfLines(const fs::path& pdf) {
   const std::string html = pdfjudges::Tool({"pdftotext", "-bbox-layout", pdf.string(), "-"});
-  const std::regex lineRe(R"re(<line xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([\s\S]*?)</line>)re");
-  const std::regex wordRe(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  const std::string box = R"re( xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">)re";
+  const std::regex lineRe("<line" + box + R"re(([\s\S]*?)</line>)re");
+  const std::regex wordRe("<word" + box + R"re(([^<]*)</word>)re");
   std::vector<std::unique_ptr<TgtTextElement>> out;
   for (std::sregex_iterator l(html.begin(), html.end(), lineRe), end; l != end; ++l) {
     const double top = std::stod((*l)[2]), bottom = std::stod((*l)[4]);
@@ -354,7 +355,8 @@ std::vector<std::unique_ptr<TgtTextElement>> PdfLines(const fs::path& pdf) {
         e->CharBoundingRect().emplace_back(previousRight, top, left - previousRight, bottom - top);
       }
       const double each = (right - left) / static_cast<double>(word.size());
-      for (size_t i = 0; i < word.size(); ++i) e->CharBoundingRect().emplace_back(left + each * i, top, each, bottom - top);
+      for (size_t i = 0; i < word.size(); ++i)
+        e->CharBoundingRect().emplace_back(left + each * i, top, each, bottom - top);
       text += word;
       previousRight = right;
     }
