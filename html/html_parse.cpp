@@ -1227,9 +1227,8 @@ void THtmlParser::ParseBodyTag() {
         if (ColorFromText(a.Name, false, c)) {
           // The link colours of the default sheet.
           const std::u16string key = a.Which == LinkA ? u"::link" : a.Which == VLinkA ? u"::visited" : u"::hover";
-          auto rule = sectionList_.Styles->Entries().find(key);
-          if (rule != sectionList_.Styles->Entries().end())
-            rule->second->Props[Color_] = static_cast<int32_t>(c | PaletteRelativeFlag);
+          if (TProperties* rule = sectionList_.Styles->Find(key))
+            rule->Props[Color_] = static_cast<int32_t>(c | PaletteRelativeFlag);
           if (a.Which == OLinkA) sectionList_.LinksActive = true;
         }
         break;

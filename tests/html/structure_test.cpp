@@ -83,9 +83,11 @@ TEST(HtmlStructure, BodyTakesItsAttributesOnlyBeforeContent) {
   EXPECT_EQ(body.FGColor & 0xFFFFFF, 0x00FF00u);
   // Link colours change the default sheet's link rules.
   viewer.LoadFromString(html::HtmlSourceFromBytes("<body link=#ff0000 vlink=#00ff00><a href=x>link</a>"));
-  const auto& rules = viewer.SectionList().Styles->Entries();
-  EXPECT_EQ(std::get<int32_t>(rules.find(u"::link")->second->Props[html::Color_]) & 0xFFFFFF, 0x0000FF);
-  EXPECT_EQ(std::get<int32_t>(rules.find(u"::visited")->second->Props[html::Color_]) & 0xFFFFFF, 0x00FF00);
+  const auto& rules = *viewer.SectionList().Styles;
+  ASSERT_NE(rules.Find(u"::link"), nullptr);
+  ASSERT_NE(rules.Find(u"::visited"), nullptr);
+  EXPECT_EQ(std::get<int32_t>(rules.Find(u"::link")->Props[html::Color_]) & 0xFFFFFF, 0x0000FF);
+  EXPECT_EQ(std::get<int32_t>(rules.Find(u"::visited")->Props[html::Color_]) & 0xFFFFFF, 0x00FF00);
   // After content, and a second time, BODY is ignored.
   viewer.LoadFromString(html::HtmlSourceFromBytes("<p>a</p><body marginwidth=50>b"));
   EXPECT_EQ(Outline(viewer.SectionList()), "[body [p 'a']'b']");
