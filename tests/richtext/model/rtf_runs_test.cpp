@@ -26,8 +26,8 @@ TEST(RtfRuns, FormattingReachesTheMetafileFonts) {
       "{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}{\\colortbl;\\red255\\green0\\blue0;"
       "\\red0\\green0\\blue255;}"
       "{\\f1\\fs30\\b\\cf1\\chcbpat2 Bold}{\\f0\\fs21\\i\\strike Ital}{\\f1\\fs20\\uldb Dbl}"
-      "{\\f0\\fs24\\super\\caps\\expndtw30 Up}}");
-  ASSERT_EQ(runs.size(), 4u);
+      "{\\f0\\fs24\\super\\caps\\expndtw30 Up}{\\f1\\fs20\\uldash Dash}}");
+  ASSERT_EQ(runs.size(), 5u);
   EXPECT_EQ(runs[0].style.FontName, u"Arial");
   EXPECT_EQ(runs[0].style.Color, 0x0000FFu);
   EXPECT_EQ(runs[0].style.BackColor, 0xFF0000u);
@@ -35,12 +35,13 @@ TEST(RtfRuns, FormattingReachesTheMetafileFonts) {
   EXPECT_EQ(runs[3].style.SubSuperScriptType, rvsssSuperScript);
   EXPECT_TRUE(runs[3].style.AllCaps);
   EXPECT_EQ(runs[3].style.CharSpacing, 2);
+  EXPECT_EQ(runs[4].style.UnderlineType, rvutDashed);
 
   auto sheet = MakeSharedStyleSheet();
   std::vector<int> styleNos;
   for (const TextRun& run : runs) styleNos.push_back(sheet->FindTextStyle(run.style));
   graphics::Metafile mf;
-  mf.SetWidth(400);
+  mf.SetWidth(480);
   mf.SetHeight(100);
   {
     gdi::MetafileCanvas c(mf);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,10 +252,17 @@ TEST_F(Applying, HostileValuesStayInRange) {
     f.VShift = c.vshift;
     for (bool format : {false, true}) {
       Apply(f, format);
-      EXPECT_GE(canvas->Font().Height(), -(1 << 30)) << c.sizeDouble;
-      EXPECT_LE(canvas->Font().Height(), 1 << 30) << c.sizeDouble;
+      // The glyph engine refuses requests past 2^22 px: nothing larger may reach it.
+      EXPECT_GE(canvas->Font().Height(), -(1 << 22)) << c.sizeDouble;
+      EXPECT_LE(canvas->Font().Height(), 1 << 22) << c.sizeDouble;
       EXPECT_GE(Width(u"Hello"), 0);
     }
+    // Drawing the run with these values must neither overflow nor wrap (UBSan).
+    sheet->TextStyles()[1] = f;
+    sheet->ApplyStyle(*canvas, 1, rvbdUnspecified, false, false, nullptr, false, false, false);
+    sheet->DrawStyleText(u"Hello", *canvas, 0, 0, 1, 0, 5, 5, 100, 16, 100, 0, 0, false, false, rvbdUnspecified,
+                         nullptr, -1, -1);
+    EXPECT_LE(std::abs(canvas->Font().Height()), 1 << 22) << c.sizeDouble;
   }
 }
 
