@@ -39,6 +39,11 @@ int NeverZero(int r, int value) {
 // 32-bit products below never overflow.
 constexpr int32_t kMaxSizeDouble = 1 << 22;
 int32_t ClampSizeDouble(int32_t v) { return std::clamp(v, -kMaxSizeDouble, kMaxSizeDouble); }
+// A font height for a size in half points at a resolution: the glyph engine
+// refuses requests past 2^22 px, and a format canvas multiplies the size.
+int32_t FontHeight(int32_t sizeDouble, int resolution) {
+  return std::clamp(-rtl::MulDiv(ClampSizeDouble(sizeDouble), resolution, 144), -kMaxSizeDouble, kMaxSizeDouble);
+}
 
 bool Bit(uint64_t set, int bit) { return (set >> bit) & 1; }
 
@@ -261,7 +266,7 @@ void TFontInfo::AssignToLogFont(gdi::LogFont& lf, gdi::Canvas& Canvas, bool CanU
                                 const TRVStyle& RVStyle) const {
   lf = gdi::LogFont();
   const int r = FontResolution(RVStyle.TextStyles(), Canvas, CanUseCustomPPI, ToFormatCanvas);
-  lf.lfHeight = -rtl::MulDiv(ClampSizeDouble(SizeDouble), r, 144);
+  lf.lfHeight = FontHeight(SizeDouble, r);
   lf.lfWeight = Style.Has(graphics::FontStyle::fsBold) ? 700 : 400;
   lf.lfItalic = Style.Has(graphics::FontStyle::fsItalic);
   lf.lfStrikeOut = Style.Has(graphics::FontStyle::fsStrikeOut);
@@ -282,11 +287,11 @@ void TFontInfo::Apply(gdi::Canvas& Canvas, TRVBiDiMode DefBiDiMode, bool CanUseC
     if (!(font.Style() == Style)) font.SetStyle(Style);
     font.SetWidth(0);  // a scaled style applied before must not leave its width
     if (ToFormatCanvas) {
-      font.SetHeight(-rtl::MulDiv(size, FormatCanvasResolution, 144));
+      font.SetHeight(FontHeight(size, FormatCanvasResolution));
     } else if (CanUseCustomPPI && RVStyle.TextStyles().PixelsPerInch != 0) {
-      font.SetHeight(-rtl::MulDiv(size, RVStyle.TextStyles().PixelsPerInch, 144));
+      font.SetHeight(FontHeight(size, RVStyle.TextStyles().PixelsPerInch));
     } else if (size % 2 != 0) {
-      font.SetHeight(-rtl::MulDiv(size, font.PixelsPerInch(), 144));
+      font.SetHeight(FontHeight(size, font.PixelsPerInch()));
     } else {
       font.SetSize(size / 2);
     }
@@ -1352,7 +1357,7 @@ void TRVStyle::ApplyStyle(gdi::Canvas& Canvas, int StyleNo, TRVBiDiMode DefBiDiM
     if (OnAfterApplyStyle) OnAfterApplyStyle(*this, Canvas, StyleNo);
   } else if (ToFormatCanvas) {
     const int64_t h = int64_t{Canvas.Font().Height()} * FormatCanvasFactor;
-    Canvas.Font().SetHeight(static_cast<int32_t>(std::clamp<int64_t>(h, -(int64_t{1} << 30), int64_t{1} << 30)));
+    Canvas.Font().SetHeight(static_cast<int32_t>(std::clamp<int64_t>(h, -kMaxSizeDouble, kMaxSizeDouble)));
   }
 }
 
