@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "tests/richtext/model/rtf_items.h"
+#include "tests/richtext/model/corpus/corpus_docs.h"
 #include "tests/richtext/model/test_document.h"
 #include "tests/support/test_support.h"
 
 using namespace richtext;
 namespace fs = std::filesystem;
+
+using richtext::test::Corpus;
+using richtext::test::Paragraphs;
 
 namespace {
 
@@ -24,21 +28,6 @@ std::string ReadFile(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-fs::path Corpus(const char* dir, const char* name) {
-  const fs::path root = testsupport::CorpusDir();
-  return root.empty() ? fs::path() : root / dir / name;
-}
-
-// The paragraphs of a document as texts, tabs as "\t".
-std::vector<std::u16string> Paragraphs(test::TestDocument& doc) {
-  std::vector<std::u16string> paras;
-  for (int i = 0; i < doc.ItemCount(); ++i) {
-    if (doc.IsParaStart(i) || paras.empty()) paras.emplace_back();
-    paras.back() += doc.GetItem(i)->StyleNo == rvsnTab ? u"\t" : doc.GetItemTextW(i);
-  }
-  return paras;
 }
 
 int IndexOf(const std::vector<std::u16string>& v, const std::u16string& s) {

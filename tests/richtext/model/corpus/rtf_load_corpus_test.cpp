@@ -10,27 +10,17 @@
 #include <vector>
 
 #include "platform/rtl/unicode.h"
+#include "tests/richtext/model/corpus/corpus_docs.h"
 #include "tests/richtext/model/test_document.h"
 #include "tests/support/test_support.h"
 
 using namespace richtext;
 namespace fs = std::filesystem;
 
+using richtext::test::Corpus;
+using richtext::test::Paragraphs;
+
 namespace {
-
-fs::path Corpus(const char* dir, const char* name) {
-  const fs::path root = testsupport::CorpusDir();
-  return root.empty() ? fs::path() : root / dir / name;
-}
-
-std::vector<std::u16string> Paragraphs(test::TestDocument& doc) {
-  std::vector<std::u16string> paras;
-  for (int i = 0; i < doc.ItemCount(); ++i) {
-    if (doc.IsParaStart(i) || paras.empty()) paras.emplace_back();
-    paras.back() += doc.GetItem(i)->StyleNo == rvsnTab ? u"\t" : doc.GetItemTextW(i);
-  }
-  return paras;
-}
 
 int FindText(test::TestDocument& doc, const std::u16string& text) {
   for (int i = 0; i < doc.ItemCount(); ++i)
