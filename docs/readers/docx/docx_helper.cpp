@@ -303,27 +303,25 @@ void TgtDOCXHelperFunctions::GetRunFonts(const TXmlNode* ARFonts, TgtRunProperti
   std::u16string font = theme(u"w:cstheme");
   if (!font.empty()) AProps.SetCS(font);
   if (AProps.CS().empty()) AProps.SetCS(GetAttribute(ARFonts, u"w:cs"));
+  // The theme font, else the named one where none was set; either also
+  // becomes the run's font name.
+  using Getter = const std::u16string& (TgtRunProperties::*)() const;
+  using Setter = void (TgtRunProperties::*)(const std::u16string&);
+  auto latinFont = [&](std::u16string_view themeAttr, std::u16string_view attr, Getter get, Setter set) {
+    std::u16string name = theme(themeAttr);
+    if (!name.empty()) {
+      SetFontNameOnly(AProps, name);
+      (AProps.*set)(name);
+    }
+    if ((AProps.*get)().empty() && ARFonts->HasAttribute(attr)) {
+      name = GetAttribute(ARFonts, attr);
+      SetFontNameOnly(AProps, name);
+      (AProps.*set)(name);
+    }
+  };
   // The theme attribute of the ASCII font is w:asciiTheme.
-  font = theme(u"w:asciiTheme");
-  if (!font.empty()) {
-    SetFontNameOnly(AProps, font);
-    AProps.SetASCII(font);
-  }
-  if (AProps.ASCII().empty() && ARFonts->HasAttribute(u"w:ascii")) {
-    font = GetAttribute(ARFonts, u"w:ascii");
-    SetFontNameOnly(AProps, font);
-    AProps.SetASCII(font);
-  }
-  font = theme(u"w:hAnsiTheme");
-  if (!font.empty()) {
-    SetFontNameOnly(AProps, font);
-    AProps.SetANSI(font);
-  }
-  if (AProps.ANSI().empty() && ARFonts->HasAttribute(u"w:hAnsi")) {
-    font = GetAttribute(ARFonts, u"w:hAnsi");
-    SetFontNameOnly(AProps, font);
-    AProps.SetANSI(font);
-  }
+  latinFont(u"w:asciiTheme", u"w:ascii", &TgtRunProperties::ASCII, &TgtRunProperties::SetASCII);
+  latinFont(u"w:hAnsiTheme", u"w:hAnsi", &TgtRunProperties::ANSI, &TgtRunProperties::SetANSI);
   font = theme(u"w:eastAsiaTheme");
   if (!font.empty()) {
     SetFontNameOnly(AProps, font);

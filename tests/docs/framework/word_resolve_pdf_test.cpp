@@ -100,15 +100,8 @@ TEST_F(WordResolvePdf, LinesBeginWithTheirLabels) {
 }
 
 TEST_F(WordResolvePdf, HeadingIs16BoldArialAndBodyIs11TimesNewRoman) {
-  const std::string xml = Tool({"mutool", "draw", "-F", "stext", "-o", "-", pdf->string(), "1"});
-  const std::regex token(R"re(<font name="([^"]*)" size="([0-9.]+)"|<char [^>]*c="([^"]*)")re");
-  std::map<std::string, std::string> sizeOf;
-  std::string size;
-  for (std::sregex_iterator it(xml.begin(), xml.end(), token), end; it != end; ++it)
-    if ((*it)[1].matched)
-      size = (*it)[2];
-    else
-      sizeOf.emplace((*it)[3], size);
+  std::string xml;
+  std::map<std::string, std::string> sizeOf = framework::test::CharacterSizesOnPageOne(*pdf, kToolSeconds, &xml);
   for (auto [c, expected] : {std::pair{"H", 16.0}, {"b", 11.0}, {"p", 11.0}}) {
     ASSERT_TRUE(sizeOf.count(c)) << c << "\n" << xml.substr(0, 2000);
     EXPECT_NEAR(std::stod(sizeOf[c]), expected, 0.05) << c;

@@ -116,15 +116,8 @@ TEST_F(WordStylesPdf, FileIsCleanAndHasABoldTimesFace) {
 }
 
 TEST_F(WordStylesPdf, BothTakeTheInheritedSizeOf20) {
-  const std::string xml = Tool({"mutool", "draw", "-F", "stext", "-o", "-", pdf->string(), "1"});
-  const std::regex token(R"re(<font name="([^"]*)" size="([0-9.]+)"|<char [^>]*c="([^"]*)")re");
-  std::map<std::string, std::string> sizeOf;
-  std::string size;
-  for (std::sregex_iterator it(xml.begin(), xml.end(), token), end; it != end; ++it)
-    if ((*it)[1].matched)
-      size = (*it)[2];
-    else
-      sizeOf.emplace((*it)[3], size);
+  std::string xml;
+  std::map<std::string, std::string> sizeOf = framework::test::CharacterSizesOnPageOne(*pdf, kToolSeconds, &xml);
   for (const char* c : {"H", "Q"}) {
     ASSERT_TRUE(sizeOf.count(c)) << c << "\n" << xml.substr(0, 2000);
     EXPECT_NEAR(std::stod(sizeOf[c]), 20, 0.05) << c;
