@@ -1,11 +1,14 @@
 // The CSS 2.1 tests of the shared corpus through the HTML to PDF road of
 // bench/convert_document, one confined run each: a PDF qpdf accepts, or one
 // line naming the file with its message; never a crash, a hang, a sanitizer
-// report or a file left half-written.
+// report or a file left half-written. One run serves the markup and the
+// style-sheet checks: each file is converted once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tests/support/confined_run.h"
 #include "tests/support/test_support.h"
@@ -14,19 +17,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Tests that always take part: comments, references and declared character
+// sets, and the style-sheet and selector tests.
+bool Named(const std::string& name) {
+  for (const char* whole : {"sgml-comments-001.htm", "escapes-000.htm", "escapes-001.htm",
+                            "character-encoding-031.htm", "character-encoding-032.htm"})
+    if (name == whole) return true;
+  for (const char* prefix : {"class-selector-", "id-selector-", "first-child-selector-", "c21-pseud-link-",
+                             "display-none-", "at-import-009", "character-encoding-003"})
+    if (name.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 std::vector<fs::path> CorpusMarkup() {
   std::vector<fs::path> files;
+  std::vector<std::string> named;
   const fs::path corpus = testsupport::CorpusDir();
   if (corpus.empty() || !fs::is_directory(corpus / "html-css21")) return files;
+  // The tests, in the top folder and the ones that group them; support/
+  // holds what they link to.
   for (const auto& e : fs::recursive_directory_iterator(corpus / "html-css21")) {
     if (!e.is_regular_file() || e.path().extension() != ".htm") continue;
     if (e.path().parent_path().filename() == "support") continue;
     files.push_back(e.path());
+    if (Named(e.path().filename().string())) named.push_back(e.path().filename().string());
   }
   std::sort(files.begin(), files.end());
-  // Named cases: comments, references and declared character sets.
-  return testsupport::CorpusRun(files, {"sgml-comments-001.htm", "escapes-000.htm", "escapes-001.htm",
-                                        "character-encoding-031.htm", "character-encoding-032.htm"});
+  return testsupport::CorpusRun(files, named);
 }
 
 TEST(HtmlMarkupCorpus, EveryTestConvertsOrSaysWhy) {
@@ -57,6 +74,7 @@ TEST(HtmlMarkupCorpus, EveryTestConvertsOrSaysWhy) {
       const std::string prefix = file.string() + ": ";
       const size_t at = run.run.out.find(prefix);
       EXPECT_NE(at, std::string::npos) << run.run.out;
+      EXPECT_EQ(std::count(run.run.out.begin(), run.run.out.end(), '\n'), 1) << file << run.run.out;
       std::printf("%s", run.run.out.c_str());
     }
     fs::remove_all(dir);
