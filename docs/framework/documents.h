@@ -165,6 +165,8 @@ class TgtBaseDocumentHandler : public rtl::Persistent {
   bool IsLoaded() const { return FIsLoaded; }
   TgtEncoderParams* EncoderParams() const { return FEncoderParams.get(); }
   TgtDocumentInfo* DocumentInfo() const { return FDocumentInFo.get(); }
+  // A reader puts what the source says here (null for nothing).
+  void SetDocumentInfo(std::unique_ptr<TgtDocumentInfo> value) { FDocumentInFo = std::move(value); }
 
   TgtBeginCopyPageEvent BeginAssignPage;
   TgtEndCopyPageEvent EndAssignPage;

@@ -681,6 +681,9 @@ constexpr KnownNamespace kKnownNamespaces[] = {
     {u"http://schemas.microsoft.com/office/word/2010/wordml", u"w14"},
     {u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape", u"wps"},
     {u"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup", u"wpg"},
+    {u"http://schemas.openxmlformats.org/package/2006/metadata/core-properties", u"cp"},
+    {u"http://purl.org/dc/elements/1.1/", u"dc"},
+    {u"http://purl.org/dc/terms/", u"dcterms"},
 };
 
 std::u16string_view CanonicalPrefix(std::u16string_view uri) {

@@ -19,13 +19,36 @@ TgtDOCXStyleParser::TgtDOCXStyleParser(TgtDOCXParser&, TgtDOCXPackage& APackage,
     : FMediator(AMediator) {
   std::unique_ptr<rtl::MemoryStream> stream = APackage.GetStyleStream();
   FStyleDoc = LoadXMLPart(stream.get());
-  const TXmlNode* root = FStyleDoc->DocumentElement();
-  if (const TXmlNode* defaults = Child(root, u"w:docDefaults")) {
-    if (const TXmlNode* p = Child(defaults, u"w:pPrDefault"))
-      FDefaultParaProperties = FHelperFunction.GetParagraphProperties(Child(p, u"w:pPr"), AMediator);
-    if (const TXmlNode* r = Child(defaults, u"w:rPrDefault"))
-      FDefaultRunProperties = FHelperFunction.GetRunProperties(Child(r, u"w:rPr"), AMediator);
-  }
+}
+
+void TgtDOCXStyleParser::ReadDocDefaults() {
+  if (FDefaultsRead) return;
+  FDefaultsRead = true;
+  const TXmlNode* defaults = Child(FStyleDoc->DocumentElement(), u"w:docDefaults");
+  if (const TXmlNode* p = Child(defaults, u"w:pPrDefault"))
+    FDefaultParaProperties = FHelperFunction.GetParagraphProperties(Child(p, u"w:pPr"), FMediator);
+  if (const TXmlNode* r = Child(defaults, u"w:rPrDefault"))
+    FDefaultRunProperties = FHelperFunction.GetRunProperties(Child(r, u"w:rPr"), FMediator);
+}
+
+TgtParagraphProperties* TgtDOCXStyleParser::GetDocDefaultParagraphStyle() {
+  ReadDocDefaults();
+  return FDefaultParaProperties.get();
+}
+
+TgtRunProperties* TgtDOCXStyleParser::GetDocDefaultRunStyle() {
+  ReadDocDefaults();
+  return FDefaultRunProperties.get();
+}
+
+std::unique_ptr<TgtParagraphProperties> TgtDOCXStyleParser::TakeDefaultParagraphProperties() {
+  ReadDocDefaults();
+  return std::move(FDefaultParaProperties);
+}
+
+std::unique_ptr<TgtRunProperties> TgtDOCXStyleParser::TakeDefaultRunProperties() {
+  ReadDocDefaults();
+  return std::move(FDefaultRunProperties);
 }
 
 TgtDOCXStyleParser::~TgtDOCXStyleParser() = default;
@@ -34,7 +57,11 @@ std::unique_ptr<TgtStyle> TgtDOCXStyleParser::ParseStyle(const TXmlNode* AStyle)
   std::u16string id = GetAttribute(AStyle, u"w:styleId");
   if (id.empty()) id = u"Normal";
   auto style = std::make_unique<TgtStyle>(id);
-  if (!GetAttribute(AStyle, u"w:default").empty()) style->SetDefaultStyle(true);
+  // An on/off value: "0", "false" and "off" do not make a default style
+  // (a stray flag would otherwise take the place of "Normal").
+  const std::u16string isDefault = GetAttribute(AStyle, u"w:default");
+  if (!isDefault.empty() && isDefault != u"0" && isDefault != u"false" && isDefault != u"off")
+    style->SetDefaultStyle(true);
   const std::u16string type = GetAttribute(AStyle, u"w:type");
   style->SetStyleType(type == u"character" ? stCharecter : type == u"numbering" ? stNumbering : stParagraph);
   style->SetBasedOn(GetAttribute(Child(AStyle, u"w:basedOn"), u"w:val"));
@@ -85,6 +112,181 @@ std::vector<TgtThemeFont> TgtDOCXThemeParser::Fonts(std::u16string_view AGroup) 
   return out;
 }
 
+// --- numbering ----------------------------------------------------------------------------
+
+std::u16string DecodeLevelText(const std::u16string& AText) {
+  // The XML reader decodes character references itself; this catches only
+  // the ones that reach here as written.
+  if (AText.size() < 5 || !AText.starts_with(u"&#x") || AText.find(u';') != AText.size() - 1) return AText;
+  uint32_t code = 0;
+  for (size_t i = 3; i + 1 < AText.size(); ++i) {
+    const char16_t c = AText[i];
+    uint32_t d;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return AText;
+    code = code * 16 + d;
+    if (code > 0x10FFFF) return AText;
+  }
+  if (code >= 0xD800 && code <= 0xDFFF) return AText;
+  if (code < 0x10000) return std::u16string(1, static_cast<char16_t>(code));
+  code -= 0x10000;
+  return {static_cast<char16_t>(0xD800 + (code >> 10)), static_cast<char16_t>(0xDC00 + (code & 0x3FF))};
+}
+
+TgtNumFmt NumberFormatOf(std::u16string_view AValue) {
+  static constexpr std::pair<std::u16string_view, TgtNumFmt> kFormats[] = {
+      {u"bullet", nfBullet},         {u"decimal", nfDecimal},       {u"lowerLetter", nfLowerLetter},
+      {u"upperLetter", nfUpperLetter}, {u"lowerRoman", nfLowerRoman}, {u"upperRoman", nfUpperRoman},
+      {u"cardinalText", nfCardinalText}};
+  for (const auto& [name, format] : kFormats)
+    if (name == AValue) return format;
+  return nfDecimal;
+}
+
+TgtDOCXNumberParser::TgtDOCXNumberParser(TgtDOCXParser&, TgtDOCXPackage& APackage, TgtDocumentMediator& AMediator)
+    : FMediator(AMediator) {
+  std::unique_ptr<rtl::MemoryStream> stream = APackage.GetNumberingStream();
+  FNumberingDoc = LoadXMLPart(stream.get());
+}
+
+TgtDOCXNumberParser::~TgtDOCXNumberParser() = default;
+
+void TgtDOCXNumberParser::ReadLevel(const TXmlNode* ALvl, TgtNumberLevel& ALevel, bool ANew) {
+  if (ALvl->HasAttribute(u"w:ilvl")) ALevel.SetLevelValue(AttributeInt(ALvl, u"w:ilvl"));
+  if (const TXmlNode* start = Child(ALvl, u"w:start")) ALevel.SetStartValue(AttributeInt(start, u"w:val"));
+  if (ANew)
+    if (const TXmlNode* style = Child(ALvl, u"w:pStyle")) ALevel.SetStyleID(GetAttribute(style, u"w:val"));
+  if (const TXmlNode* jc = Child(ALvl, u"w:lvlJc")) {
+    const std::u16string val = GetAttribute(jc, u"w:val");
+    if (val == u"left" || val == u"start")
+      ALevel.SetHAlignment(haLeft);
+    else if (val == u"center")
+      ALevel.SetHAlignment(haCenter);
+    else if (val == u"right" || val == u"end")
+      ALevel.SetHAlignment(haRight);
+    else if (val == u"both" || val == u"distribute" || val == u"numTab")
+      ALevel.SetHAlignment(haJustify);
+  }
+  if (const TXmlNode* format = Child(ALvl, u"w:numFmt"))
+    ALevel.SetNumberFormat(NumberFormatOf(GetAttribute(format, u"w:val")));
+  if (const TXmlNode* text = Child(ALvl, u"w:lvlText")) ALevel.SetLevelText(DecodeLevelText(GetAttribute(text, u"w:val")));
+  // A picture bullet is not drawn: no text rather than a stray character.
+  if (ANew && Child(ALvl, u"w:lvlPicBulletId")) ALevel.SetLevelText(u"");
+  if (const TXmlNode* rPr = Child(ALvl, u"w:rPr")) ALevel.SetRunProperties(FHelperFunction.GetRunProperties(rPr, FMediator));
+  if (const TXmlNode* pPr = Child(ALvl, u"w:pPr"))
+    ALevel.SetParagraphProperties(FHelperFunction.GetParagraphProperties(pPr, FMediator));
+}
+
+std::shared_ptr<TgtNumberLevel> TgtDOCXNumberParser::ParseNumberLevel(const TXmlNode* ALvl) {
+  try {
+    auto level = std::make_shared<TgtNumberLevel>();
+    ReadLevel(ALvl, *level, true);
+    return level;
+  } catch (const rtl::Exception&) {
+    return nullptr;
+  }
+}
+
+bool TgtDOCXNumberParser::ApplyLevelOverride(const TXmlNode* ALvl, TgtNumberLevel& ALevel) {
+  try {
+    ReadLevel(ALvl, ALevel, false);
+    return true;
+  } catch (const rtl::Exception&) {
+    return false;
+  }
+}
+
+std::unique_ptr<TgtNumber> TgtDOCXNumberParser::ParseAbstractNumber(const TXmlNode* AElement) {
+  try {
+    auto number = std::make_unique<TgtNumber>(
+        AElement->HasAttribute(u"w:abstractNumId") ? AttributeInt(AElement, u"w:abstractNumId") : -1);
+    number->SetNumberType(ntAbstract);
+    if (const TXmlNode* type = Child(AElement, u"w:multiLevelType")) {
+      const std::u16string val = GetAttribute(type, u"w:val");
+      if (val == u"hybridMultilevel")
+        number->SetNumberDefinitionType(ndtHybridMultilevel);
+      else if (val == u"singleLevel")
+        number->SetNumberDefinitionType(ndtSingleLevel);
+      else if (val == u"multilevel")
+        number->SetNumberDefinitionType(ndtMultilevel);
+    }
+    if (const TXmlNode* link = Child(AElement, u"w:numStyleLink")) {
+      const auto& numberingStyles = FMediator.WordStyles().NumrStyles();
+      const auto it = numberingStyles.find(GetAttribute(link, u"w:val"));
+      if (it != numberingStyles.end()) number->SetLinkedStyle(it->second);
+    }
+    for (const TXmlNode* lvl : TgtDOCXHelperFunctions::GetElements(AElement, u"w:lvl"))
+      if (std::shared_ptr<TgtNumberLevel> level = ParseNumberLevel(lvl)) {
+        const int32_t levelValue = level->LevelValue();
+        number->AddNumberingLevel(levelValue, std::move(level));
+      }
+    return number;
+  } catch (const rtl::Exception&) {
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TgtNumber> TgtDOCXNumberParser::ParseConcreteNumber(const TXmlNode* AElement) {
+  try {
+    auto number =
+        std::make_unique<TgtNumber>(AElement->HasAttribute(u"w:numId") ? AttributeInt(AElement, u"w:numId") : -1);
+    number->SetNumberType(ntConcrete);
+    number->SetDependentID(AttributeInt(Child(AElement, u"w:abstractNumId"), u"w:val"));
+    const auto abstract = FMediator.AbstractNumbers().find(number->DependentID());
+    // A list over a definition that is not there cannot be numbered.
+    if (abstract == FMediator.AbstractNumbers().end() || !abstract->second) return nullptr;
+    for (const TXmlNode* override : TgtDOCXHelperFunctions::GetElements(AElement, u"w:lvlOverride")) {
+      // A w:startOverride alone gives no level.
+      const TXmlNode* lvl = Child(override, u"w:lvl");
+      if (!lvl) continue;
+      const int32_t levelNumber = lvl->HasAttribute(u"w:ilvl") ? AttributeInt(lvl, u"w:ilvl") : 0;
+      const TgtNumberLevel* base = abstract->second->GetNumberingLevel(levelNumber);
+      if (!base) continue;
+      std::shared_ptr<TgtNumberLevel> clone = base->Clone();
+      if (ApplyLevelOverride(lvl, *clone)) number->AddNumberingLevel(levelNumber, std::move(clone));
+    }
+    return number;
+  } catch (const rtl::Exception&) {
+    return nullptr;
+  }
+}
+
+std::vector<TgtNumber*> TgtDOCXNumberParser::GetEnumerator() {
+  const TXmlNode* root = FNumberingDoc->DocumentElement();
+  if (!root || FRegistered) return {};
+  FRegistered = true;
+  auto enter = [](TgtNumbers& AInto, std::unique_ptr<TgtNumber> ANumber) {
+    // A definition that could not be read has no id to go under.
+    if (!ANumber) return;
+    const int32_t id = ANumber->NumberID();
+    if (!AInto.emplace(id, std::move(ANumber)).second) throw rtl::ListError(std::u16string(u"Duplicates not allowed"));
+  };
+  for (const TXmlNode* node : TgtDOCXHelperFunctions::GetElements(root, u"w:abstractNum"))
+    enter(FMediator.AbstractNumbers(), ParseAbstractNumber(node));
+  for (const TXmlNode* node : TgtDOCXHelperFunctions::GetElements(root, u"w:num"))
+    enter(FMediator.ConcreteNumbers(), ParseConcreteNumber(node));
+  return {};
+}
+
+std::vector<TgtNumber*> TgtDOCXNumberParser::ReadNumberingChildren(bool AAbstract) {
+  std::vector<TgtNumber*> out;
+  for (const TXmlNode* node : TgtDOCXHelperFunctions::GetElements(FNumberingDoc->DocumentElement(), u"w:numbering"))
+    if (std::unique_ptr<TgtNumber> number = AAbstract ? ParseAbstractNumber(node) : ParseConcreteNumber(node)) {
+      out.push_back(number.get());
+      FList.push_back(std::move(number));
+    }
+  return out;
+}
+
+std::vector<TgtNumber*> TgtDOCXNumberParser::AbstractNumbers() { return ReadNumberingChildren(true); }
+std::vector<TgtNumber*> TgtDOCXNumberParser::ConcreteNumbers() { return ReadNumberingChildren(false); }
+
 // --- settings -----------------------------------------------------------------------------
 
 TgtDOCXSettingsParser::TgtDOCXSettingsParser(TgtDOCXPackage& APackage) {
@@ -113,25 +315,67 @@ TgtDOCXMainDocumentParser::~TgtDOCXMainDocumentParser() = default;
 
 void TgtDOCXMainDocumentParser::Initialize() {
   if (TgtThemeParser* theme = FParser.GetThemeParser()) {
-    // A script met twice keeps its first font.
-    for (const TgtThemeFont& f : theme->GetMajorThemeFonts())
-      if (!f.Script.empty()) FMediator.MajorFontGroup().emplace(f.Script, f);
-    for (const TgtThemeFont& f : theme->GetMinorThemeFonts())
-      if (!f.Script.empty()) FMediator.MinorFontGroup().emplace(f.Script, f);
+    auto enter = [](TgtThemeFontGroup& AGroup, const std::vector<TgtThemeFont>& AFonts) {
+      for (const TgtThemeFont& f : AFonts)
+        if (!f.Script.empty() && !AGroup.emplace(f.Script, f).second)
+          throw rtl::ListError(std::u16string(u"Duplicates not allowed"));
+    };
+    enter(FMediator.MajorFontGroup(), theme->GetMajorThemeFonts());
+    enter(FMediator.MinorFontGroup(), theme->GetMinorThemeFonts());
   }
+  if (TgtBaseDocumentHandler* document = FMediator.Document()) document->SetDocumentInfo(GetDocumentProperties());
   if (auto* styles = static_cast<TgtDOCXStyleParser*>(FParser.GetStylesParser())) {
-    styles->GetEnumerator();
+    // The defaults are read now, after the theme fonts they may name.
     FMediator.WordStyles().SetDocDefaultParagraphProperty(styles->TakeDefaultParagraphProperties());
     FMediator.WordStyles().SetDocDefaultRunProperty(styles->TakeDefaultRunProperties());
+    styles->GetEnumerator();
     // A second style of one id is dropped, as the table keeps the first.
     for (auto& style : styles->List()) FMediator.WordStyles().Add(std::move(style));
     styles->List().clear();
   }
+  // After the styles: a definition links the numbering style it names.
+  if (TgtNumberParser* numbering = FParser.GetNumberParser()) numbering->GetEnumerator();
   if (TgtSettingsParser* settings = FParser.GetSettingsParser()) {
     // The mediator counts pixels; the settings give twips.
     FMediator.SetDefaultTabStop(TwipsToPixels(static_cast<int64_t>(settings->DefaultTabStop())));
     FMediator.SetEvenOddHeaders(settings->EvenOddHeaders());
   }
+}
+
+std::unique_ptr<TgtWordDocumentInfo> TgtDOCXMainDocumentParser::GetDocumentProperties() {
+  try {
+    std::unique_ptr<rtl::MemoryStream> stream = FPackage.GetCorePropStream();
+    if (!stream) return nullptr;
+    std::unique_ptr<IXMLDocument> doc = LoadXMLPart(stream.get());
+    return ReadDocumentInfo(doc->DocumentElement());
+  } catch (const rtl::Exception&) {
+    // An unreadable part tells nothing about the document.
+    return nullptr;
+  }
+}
+
+std::unique_ptr<TgtWordDocumentInfo> TgtDOCXMainDocumentParser::ReadDocumentInfo(const TXmlNode* ACoreProperties) {
+  using Setter = void (*)(TgtWordDocumentInfo&, const std::u16string&);
+  static constexpr std::pair<std::u16string_view, Setter> kProperties[] = {
+      {u"cp:category", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.Category = v; }},
+      {u"dc:description", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.SetComments(v); }},
+      {u"cp:contentStatus", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.ContentStatus = v; }},
+      {u"dcterms:created", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.Created = v; }},
+      {u"dc:creator", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.SetCreator(v); }},
+      {u"cp:lastModifiedBy", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.LastModifiedBy = v; }},
+      {u"cp:language", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.Language = v; }},
+      {u"cp:lastPrinted", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.LastPrinted = v; }},
+      {u"dcterms:modified", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.Modified = v; }},
+      {u"cp:revision", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.Revision = v; }},
+      {u"dc:subject", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.SetSubject(v); }},
+      {u"dc:title", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.SetTitle(v); }},
+      {u"cp:keywords", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.SetKeyWords(v); }},
+      {u"cp:version", [](TgtWordDocumentInfo& i, const std::u16string& v) { i.Version = v; }},
+  };
+  auto info = std::make_unique<TgtWordDocumentInfo>();
+  for (const auto& [name, set] : kProperties)
+    if (const TXmlNode* node = Child(ACoreProperties, name)) set(*info, node->Text());
+  return info;
 }
 
 const TXmlNode* TgtDOCXMainDocumentParser::DocumentElement() {
@@ -245,7 +489,10 @@ void TgtDOCXParser::CreateParsers() {
   } catch (const rtl::Exception&) {
   }
   FDocumentParser = std::make_unique<TgtDOCXMainDocumentParser>(*this, FPackage, mediator);
-  FNumberParser = std::make_unique<TgtDOCXNumberParser>();
+  try {
+    FNumberParser = std::make_unique<TgtDOCXNumberParser>(*this, FPackage, mediator);
+  } catch (const rtl::Exception&) {
+  }
   try {
     FThemeParser = std::make_unique<TgtDOCXThemeParser>(FPackage);
   } catch (const rtl::Exception&) {

@@ -25,15 +25,17 @@ class TgtDOCXStyleParser : public TgtStyleParser {
   // Paragraph, character and numbering styles in file order (table styles
   // are not read yet); the styles stay in List().
   std::vector<framework::TgtStyle*> GetEnumerator() override;
-  framework::TgtParagraphProperties* GetDocDefaultParagraphStyle() override { return FDefaultParaProperties.get(); }
-  framework::TgtRunProperties* GetDocDefaultRunStyle() override { return FDefaultRunProperties.get(); }
-  // Hands the defaults over.
-  std::unique_ptr<framework::TgtParagraphProperties> TakeDefaultParagraphProperties() {
-    return std::move(FDefaultParaProperties);
-  }
-  std::unique_ptr<framework::TgtRunProperties> TakeDefaultRunProperties() { return std::move(FDefaultRunProperties); }
+  // Read on first call, so that theme fonts the mediator holds by then
+  // reach the defaults' run fonts.
+  framework::TgtParagraphProperties* GetDocDefaultParagraphStyle() override;
+  framework::TgtRunProperties* GetDocDefaultRunStyle() override;
+  // Hands the defaults over (read first when they were not).
+  std::unique_ptr<framework::TgtParagraphProperties> TakeDefaultParagraphProperties();
+  std::unique_ptr<framework::TgtRunProperties> TakeDefaultRunProperties();
 
  private:
+  // w:docDefaults: w:pPrDefault/w:pPr and w:rPrDefault/w:rPr.
+  void ReadDocDefaults();
   std::unique_ptr<framework::TgtStyle> ParseStyle(const xml::TXmlNode* AStyle);
   framework::TgtDocumentMediator& FMediator;
   std::unique_ptr<IXMLDocument> FStyleDoc;
@@ -41,6 +43,7 @@ class TgtDOCXStyleParser : public TgtStyleParser {
   std::unique_ptr<framework::TgtRunProperties> FDefaultRunProperties;
   TgtDOCXHelperFunctions FHelperFunction;
   bool FRead = false;
+  bool FDefaultsRead = false;
 };
 
 class TgtDOCXThemeParser : public TgtThemeParser {
@@ -55,13 +58,48 @@ class TgtDOCXThemeParser : public TgtThemeParser {
   const xml::TXmlNode* FFontSchemeElement = nullptr;
 };
 
-// Numbering definitions are not read yet: lists show as plain paragraphs.
+// The numbering part: abstract definitions with their levels, and the
+// concrete definitions paragraphs refer to, with the levels they override.
 class TgtDOCXNumberParser : public TgtNumberParser {
  public:
-  std::vector<framework::TgtNumber*> GetEnumerator() override { return {}; }
-  std::vector<framework::TgtNumber*> AbstractNumbers() override { return {}; }
-  std::vector<framework::TgtNumber*> ConcreteNumbers() override { return {}; }
+  TgtDOCXNumberParser(TgtDOCXParser& AParser, TgtDOCXPackage& APackage, framework::TgtDocumentMediator& AMediator);
+  ~TgtDOCXNumberParser() override;
+
+  // Registers every w:abstractNum, then every w:num, in the mediator and
+  // answers an empty list. An id met twice raises rtl::ListError
+  // "Duplicates not allowed"; a definition that cannot be read is left out.
+  std::vector<framework::TgtNumber*> GetEnumerator() override;
+  // Definitions read from w:numbering children of the document element,
+  // kept in List(): none in the packages Word writes.
+  std::vector<framework::TgtNumber*> AbstractNumbers() override;
+  std::vector<framework::TgtNumber*> ConcreteNumbers() override;
+
+  // Null when the element cannot be read.
+  std::unique_ptr<framework::TgtNumber> ParseAbstractNumber(const xml::TXmlNode* AElement);
+  std::unique_ptr<framework::TgtNumber> ParseConcreteNumber(const xml::TXmlNode* AElement);
+  std::shared_ptr<framework::TgtNumberLevel> ParseNumberLevel(const xml::TXmlNode* ALvl);
+  // Overwrites ALevel with what the w:lvl of an override gives; false when
+  // the element cannot be read.
+  bool ApplyLevelOverride(const xml::TXmlNode* ALvl, framework::TgtNumberLevel& ALevel);
+
+ private:
+  // The settings ParseNumberLevel and ApplyLevelOverride share; ANew adds
+  // the two that only new levels take.
+  void ReadLevel(const xml::TXmlNode* ALvl, framework::TgtNumberLevel& ALevel, bool ANew);
+  std::vector<framework::TgtNumber*> ReadNumberingChildren(bool AAbstract);
+
+  framework::TgtDocumentMediator& FMediator;
+  std::unique_ptr<IXMLDocument> FNumberingDoc;
+  TgtDOCXHelperFunctions FHelperFunction;
+  bool FRegistered = false;
 };
+
+// A level text as the numbering part gives it: a hexadecimal character
+// reference the XML reader left undecoded ("&#xF0B7;") becomes its
+// character; anything else stays.
+std::u16string DecodeLevelText(const std::u16string& AText);
+// The w:numFmt value's format (decimal for any value not listed).
+framework::TgtNumFmt NumberFormatOf(std::u16string_view AValue);
 
 // Reads everything at creation. The default tab stop stays in twips, as
 // written.
@@ -76,8 +114,11 @@ class TgtDOCXMainDocumentParser : public TgtMainDocumentParser {
                             framework::TgtDocumentMediator& AMediator);
   ~TgtDOCXMainDocumentParser() override;
 
-  // Theme fonts, styles and settings into the mediator, in that order.
+  // Theme fonts, document information, styles, numbering and settings
+  // into the mediator, in that order.
   void Initialize() override;
+  // The core-properties part read, or null when the package has none.
+  std::unique_ptr<framework::TgtWordDocumentInfo> GetDocumentProperties();
   std::vector<framework::TgtDocItem*> GetEnumerator() override;
   std::vector<framework::TgtDocItem*> Paragraphs() override;
   // At least one section.
@@ -85,6 +126,7 @@ class TgtDOCXMainDocumentParser : public TgtMainDocumentParser {
 
  private:
   const xml::TXmlNode* DocumentElement();
+  std::unique_ptr<framework::TgtWordDocumentInfo> ReadDocumentInfo(const xml::TXmlNode* ACoreProperties);
   std::unique_ptr<framework::TgtSection> ParseSection(const xml::TXmlNode* ASectPr);
   framework::TgtDocItem* ParseBodyNode(const xml::TXmlNode* ANode);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "docs/framework/word_content.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/docx_fixture.h"
 
@@ -20,10 +23,10 @@ struct Loaded {
   TgtParagraph* P(size_t i) const { return dynamic_cast<TgtParagraph*>(body.at(i)); }
 };
 
-Loaded Load(const std::string& docx) {
+Loaded Load(const std::string& docx, TgtBaseDocumentHandler* document = nullptr) {
   Loaded l;
   l.stream = std::make_unique<rtl::MemoryStream>(docx);
-  l.mediator = std::make_unique<TgtDocumentMediator>(nullptr);
+  l.mediator = std::make_unique<TgtDocumentMediator>(document);
   l.parser = std::make_unique<TgtDOCXParser>(std::make_unique<TgtDOCXPackage>(*l.stream, tfOpened), *l.mediator);
   l.parser->GetDocumentParser()->Initialize();
   l.sections = *l.parser->GetDocumentParser()->Sections();
@@ -185,6 +188,226 @@ TEST(DocxParser, OddButReadablePackages) {
     for (int i = 0; i < 300; ++i) deep += "</w:sdt></w:r>";
     EXPECT_THROW(Load(docxtest::Docx(Para(deep))), EDOCXNestingError);
   }
+}
+
+std::string NumPr(int numId, int ilvl) {
+  return "<w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) + "\"/><w:numId w:val=\"" + std::to_string(numId) +
+         "\"/></w:numPr>";
+}
+
+// The label the resolver put before the text ("" when none).
+std::string Label(const TgtParagraph* p) {
+  const std::string text = Text(p);
+  return text == "item|" ? "" : text.substr(0, text.find('|'));
+}
+
+TEST(DocxParser, ListLabelsFollowTheNumberingPart) {
+  // Ids 3-5 share abstract list 0 with id 1; 6 names a missing abstract
+  // list; 7 uses abstract list 2 (Roman from 4, then a format the reader
+  // takes as decimal).
+  const std::string nums =
+      "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/></w:num>"
+      "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\"><w:lvl w:ilvl=\"0\">"
+      "<w:start w:val=\"3\"/></w:lvl></w:lvlOverride></w:num>"
+      "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+      "<w:startOverride w:val=\"5\"/></w:lvlOverride></w:num>"
+      "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"99\"/></w:num>"
+      "<w:num w:numId=\"7\"><w:abstractNumId w:val=\"2\"/></w:num>";
+  const std::string abstract =
+      "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"4\"/>"
+      "<w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/>"
+      "<w:numFmt w:val=\"custom\" w:format=\"001, 002, 003\"/><w:lvlText w:val=\"(%2)\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"2\"><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%3)\"/></w:lvl></w:abstractNum>";
+  const struct {
+    int numId, ilvl;
+    const char* label;
+  } cases[] = {
+      {1, 0, "1."}, {1, 1, "1.1."}, {1, 1, "1.2."}, {1, 2, "1.2.1."}, {1, 0, "2."},
+      {3, 0, "1."},   // a second list over the same definition counts on its own
+      {4, 0, "3."},   // its level override starts at 3
+      {4, 0, "4."},
+      {5, 0, "1."},   // a start override alone gives no level
+      {6, 0, ""},     // no abstract list: no definition, no label
+      {2, 0, "\xE2\x80\xA2"},
+      {7, 0, "IV."}, {7, 1, "(1)"}, {7, 2, "a)"},
+  };
+  std::string body;
+  for (const auto& c : cases) body += Para(WRun("item"), NumPr(c.numId, c.ilvl));
+  const Loaded l = Load(docxtest::Docx(body, docxtest::StyledListParts(nums, abstract)));
+  ASSERT_EQ(l.body.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Label(l.P(i)), cases[i].label) << "paragraph " << i;
+
+  const TgtNumbers& concrete = l.mediator->ConcreteNumbers();
+  EXPECT_FALSE(concrete.contains(6));
+  ASSERT_TRUE(concrete.contains(5));
+  EXPECT_TRUE(concrete.at(5)->NumberingLevels().empty());
+  ASSERT_NE(concrete.at(4)->GetNumberingLevel(0), nullptr);
+  // The override is a changed copy: the abstract level keeps its start.
+  EXPECT_EQ(concrete.at(4)->GetNumberingLevel(0)->StartValue(), 3);
+  EXPECT_EQ(l.mediator->AbstractNumbers().at(0)->GetNumberingLevel(0)->StartValue(), 1);
+  EXPECT_EQ(l.mediator->AbstractNumbers().at(0)->NumberDefinitionType(), ndtMultilevel);
+  const TgtNumberLevel* bullet = l.mediator->AbstractNumbers().at(1)->GetNumberingLevel(0);
+  EXPECT_EQ(bullet->NumberFormat(), nfBullet);
+  EXPECT_EQ(bullet->RunProperties()->FontName(), u"Arial");
+  EXPECT_EQ(bullet->ParagraphProperties()->LeftIndent(), 48);
+}
+
+TEST(DocxParser, StylesTakeTheirDefaultsAndThemeFonts) {
+  const std::string body = Para(WRun("heading"), "<w:pStyle w:val=\"Heading1\"/>") + Para(WRun("plain")) +
+                           Para(WRun("strong", "<w:rStyle w:val=\"Strong\"/>")) +
+                           Para(WRun("loop"), "<w:pStyle w:val=\"Loop\"/>");
+  std::vector<docxtest::Part> parts = docxtest::StyledListParts();
+  // A style based on itself; defaults flagged off in the ways ST_OnOff allows.
+  const std::string extra =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Loop\"><w:basedOn w:val=\"Loop\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:default=\"0\" w:styleId=\"Off0\"/>"
+      "<w:style w:type=\"paragraph\" w:default=\"false\" w:styleId=\"OffFalse\"/>"
+      "<w:style w:type=\"character\" w:default=\"off\" w:styleId=\"OffOff\"/>"
+      "<w:style w:type=\"character\" w:default=\"on\" w:styleId=\"CharDefault\"/>"
+      "<w:style w:type=\"numbering\" w:styleId=\"ListStyle\"/><w:style w:type=\"paragraph\">"
+      "<w:name w:val=\"no id\"/></w:style>";
+  std::string& styles = parts[0].data;
+  styles.insert(styles.find("</w:styles>"), extra);
+  const Loaded l = Load(docxtest::Docx(body, parts));
+  const TgtWordStyles& table = l.mediator->WordStyles();
+
+  // The defaults name the minor theme font, read after the theme is known.
+  EXPECT_EQ(table.DocDefaultRunProperty()->ASCII(), u"Times New Roman");
+  EXPECT_EQ(table.DocDefaultRunProperty()->FontSize(), 11);
+  // Only scripts go into the groups: a:latin always, a:ea and a:cs not.
+  EXPECT_EQ(l.mediator->MinorFontGroup().size(), 2u);
+  EXPECT_EQ(l.mediator->MinorFontGroup().at(u"Grek").Typeface, u"Times New Roman");
+  EXPECT_EQ(l.mediator->MajorFontGroup().at(u"latin").Typeface, u"Arial");
+
+  EXPECT_EQ(table.DefaultStyles().at(stParagraph)->StyleID(), u"Normal");
+  EXPECT_EQ(table.DefaultStyles().at(stCharecter)->StyleID(), u"CharDefault");
+  const TgtStyle* heading = table.Find(u"Heading1");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->BasedOn(), u"Normal");
+  EXPECT_EQ(heading->Next(), u"Normal");
+  EXPECT_EQ(heading->StyleName(), u"heading 1");
+  EXPECT_TRUE(table.NumrStyles().contains(u"ListStyle"));
+  EXPECT_TRUE(table.StyleExists(u"Normal"));  // the style without an id
+
+  auto final = [&](size_t i) { return static_cast<TgtRun*>(l.P(i)->GetItem(0))->FinalRunProperties(); };
+  EXPECT_EQ(final(0)->FontName(), u"Arial");
+  EXPECT_EQ(final(0)->FontSize(), 16);
+  EXPECT_TRUE(InSet(final(0)->FontStyle(), fsBold));
+  EXPECT_EQ(final(1)->FontName(), u"Times New Roman");
+  EXPECT_FALSE(InSet(final(1)->FontStyle(), fsBold));
+  EXPECT_TRUE(InSet(final(2)->FontStyle(), fsBold));
+  EXPECT_EQ(Text(l.P(3)), "loop|");
+}
+
+// A handler whose document information the load fills.
+class InfoDocument : public TgtBaseDocumentHandler {
+ public:
+  void LoadFromFile(const std::u16string&, const std::u16string&) override {}
+};
+
+TEST(DocxParser, CorePropertiesBecomeTheDocumentInformation) {
+  const std::string core =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cp:coreProperties "
+      "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+      "<dc:title>The &amp; title</dc:title><dc:subject>Subject</dc:subject><dc:creator>Ann</dc:creator>"
+      "<cp:keywords>k1, k2</cp:keywords><dc:description>Comments</dc:description>"
+      "<cp:lastModifiedBy>Bob</cp:lastModifiedBy><cp:revision>7</cp:revision>"
+      "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2020-01-02T03:04:05Z</dcterms:created>"
+      "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2021-01-02T03:04:05Z</dcterms:modified>"
+      "<cp:lastPrinted>2019-05-06T00:00:00Z</cp:lastPrinted><cp:category>Cat</cp:category>"
+      "<cp:contentStatus>Draft</cp:contentStatus><cp:language>de-DE</cp:language><cp:version>1.2</cp:version>"
+      "</cp:coreProperties>";
+  InfoDocument document;
+  Load(docxtest::Docx(Para(WRun("x")), {{"docProps/core.xml", core}}), &document);
+  const auto* info = dynamic_cast<const TgtWordDocumentInfo*>(document.DocumentInfo());
+  ASSERT_NE(info, nullptr);
+  const std::pair<std::u16string, std::u16string> fields[] = {
+      {info->Title(), u"The & title"}, {info->Subject(), u"Subject"},     {info->Creator(), u"Ann"},
+      {info->KeyWords(), u"k1, k2"},   {info->Comments(), u"Comments"},   {info->LastModifiedBy, u"Bob"},
+      {info->Revision, u"7"},          {info->Created, u"2020-01-02T03:04:05Z"},
+      {info->Modified, u"2021-01-02T03:04:05Z"}, {info->LastPrinted, u"2019-05-06T00:00:00Z"},
+      {info->Category, u"Cat"},        {info->ContentStatus, u"Draft"},   {info->Language, u"de-DE"},
+      {info->Version, u"1.2"},         {info->Author(), u""}};
+  for (const auto& [got, want] : fields) EXPECT_EQ(rtl::ToUtf8(got), rtl::ToUtf8(want));
+
+  // No core-properties part: no information.
+  InfoDocument bare;
+  Load(docxtest::Docx(Para(WRun("x"))), &bare);
+  EXPECT_EQ(bare.DocumentInfo(), nullptr);
+}
+
+TEST(DocxParser, BadNumberingAndThemeParts) {
+  const std::string abstract0 = "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"/></w:abstractNum>";
+  // A definition id met twice ends the load with the dictionary's message.
+  for (const std::string& numbering :
+       {docxtest::Numbering(abstract0 + abstract0),
+        docxtest::Numbering(abstract0 + "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                                        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>")}) {
+    try {
+      Load(docxtest::Docx(Para(WRun("x")), {{"word/numbering.xml", numbering}}));
+      ADD_FAILURE() << "loaded";
+    } catch (const rtl::ListError& e) {
+      EXPECT_EQ(rtl::ToUtf8(e.Message()), "Duplicates not allowed");
+    }
+  }
+  // So does a script listed twice in one theme group.
+  EXPECT_THROW(Load(docxtest::Docx(Para(WRun("x")),
+                                   {{"word/theme/theme1.xml",
+                                     docxtest::Theme("<a:font script=\"Jpan\" typeface=\"A\"/>"
+                                                     "<a:font script=\"Jpan\" typeface=\"B\"/>",
+                                                     "")}})),
+               rtl::ListError);
+
+  // Unreadable definitions and levels are left out; the rest still counts.
+  const std::string odd = docxtest::Numbering(
+      "<w:abstractNum w:abstractNumId=\"x\"><w:lvl w:ilvl=\"0\"/></w:abstractNum>"
+      "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"one\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%2.\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num><w:num w:numId=\"2\"/>"
+      "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride><w:lvl w:ilvl=\"1\">"
+      "<w:start w:val=\"?\"/></w:lvl></w:lvlOverride></w:num>");
+  const Loaded l = Load(docxtest::Docx(Para(WRun("item"), NumPr(1, 1)), {{"word/numbering.xml", odd}}));
+  EXPECT_EQ(l.mediator->AbstractNumbers().size(), 1u);
+  EXPECT_EQ(l.mediator->AbstractNumbers().at(1)->NumberingLevels().size(), 1u);
+  EXPECT_EQ(l.mediator->ConcreteNumbers().size(), 2u);
+  EXPECT_TRUE(l.mediator->ConcreteNumbers().at(3)->NumberingLevels().empty());
+  EXPECT_EQ(Label(l.P(0)), "1.");
+}
+
+TEST(DocxParser, LargeNumberingPartsReadPromptly) {
+  // 10,000 definitions, a 100,000-character level text and a reference
+  // too long for any character.
+  std::string content;
+  for (int i = 0; i < 10000; ++i)
+    content += "<w:abstractNum w:abstractNumId=\"" + std::to_string(i) +
+               "\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>";
+  const std::string longText(100000, 'x');
+  const std::string longReference = "&amp;#x" + std::string(100000, 'F') + ";";
+  content += "<w:abstractNum w:abstractNumId=\"10000\"><w:lvl w:ilvl=\"0\"><w:lvlText w:val=\"" + longText +
+             "\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:lvlText w:val=\"" + longReference + "\"/></w:lvl></w:abstractNum>";
+  for (int i = 1; i <= 10000; ++i)
+    content += "<w:num w:numId=\"" + std::to_string(i) + "\"><w:abstractNumId w:val=\"" + std::to_string(i - 1) +
+               "\"/></w:num>";
+  const auto started = std::chrono::steady_clock::now();
+  const Loaded l =
+      Load(docxtest::Docx(Para(WRun("item"), NumPr(10000, 0)), {{"word/numbering.xml", docxtest::Numbering(content)}}));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  EXPECT_EQ(l.mediator->ConcreteNumbers().size(), 10000u);
+  EXPECT_EQ(Label(l.P(0)), "1.");  // the last list, over abstract list 9999
+  const TgtNumber& big = *l.mediator->AbstractNumbers().at(10000);
+  EXPECT_EQ(big.GetNumberingLevel(0)->LevelText().size(), 100000u);
+  EXPECT_EQ(big.GetNumberingLevel(1)->LevelText().size(), longReference.size() - 4);  // "&amp;" read as "&"
+}
+
+TEST(DocxParser, LevelTextReferencesLeftUndecoded) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"&#xF0B7;", u"\uF0B7"},       {u"&#x1F600;", u"\U0001F600"}, {u"&#61623;", u"&#61623;"},
+      {u"%1.", u"%1."},               {u"&#xZZ;", u"&#xZZ;"},         {u"&#x41;;", u"&#x41;;"},
+      {u"&#xD800;", u"&#xD800;"},     {u"&#x110000;", u"&#x110000;"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(DecodeLevelText(in), want) << rtl::ToUtf8(in);
 }
 
 }  // namespace
