@@ -2,7 +2,9 @@
 // converts it: paragraphs in the four alignments, exact and automatic line
 // spacing, space before and after, left and hanging indents, a dot-leader
 // tab, a line break, a hyperlink of two runs, alternate content, a page
-// break and a last paragraph; judged by qpdf, pdfinfo and pdftotext.
+// break and a last paragraph; judged by qpdf, pdfinfo and pdftotext. And a
+// styled document with lists through bench/convert_document, judged by
+// pdftotext, pdffonts and qpdf.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/docx_fixture.h"
 #include "tests/docs/readers/pdf_judges.h"
+#include "tests/support/confined_run.h"
 #include "tests/support/test_support.h"
 
 namespace word_docx_pdf_test {
@@ -107,6 +110,38 @@ TEST(WordDocxPdf, AnA4DocumentBecomesTwoPagesWithEveryWordInOrder) {
   EXPECT_EQ(Words(pdfjudges::Text(pdf)), Words(fixture.words));
   EXPECT_EQ(Words(pdfjudges::Tool({"pdftotext", "-f", "2", "-l", "2", pdf.string(), "-"})),
             Words("The last paragraph alone."));
+}
+
+TEST(WordDocxPdf, ListsShowTheirLabelsAndStylesTheirThemeFonts) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  auto item = [](int numId, int ilvl, const std::string& text) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"" + std::to_string(ilvl) + "\"/><w:numId w:val=\"" +
+           std::to_string(numId) + "\"/></w:numPr></w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+  };
+  const std::string body =
+      P("Heading one", "<w:pStyle w:val=\"Heading1\"/>") + item(1, 0, "First item") + item(1, 1, "Sub item a") +
+      item(1, 1, "Sub item b") + item(1, 0, "Second item") + item(2, 0, "Bullet item") +
+      "<w:p><w:r><w:t xml:space=\"preserve\">Plain text with </w:t></w:r><w:r><w:rPr><w:rStyle w:val=\"Strong\"/>"
+      "</w:rPr><w:t>strong words</w:t></w:r></w:p>" +
+      docxtest::A4Section();
+  const fs::path dir = testsupport::MakeTempDir("listdocx");
+  std::ofstream(dir / "lists.docx", std::ios::binary) << docxtest::Docx(body, docxtest::StyledListParts());
+  const testsupport::ConfinedRun run =
+      testsupport::RunConfined({tool.string(), "--out", dir.string(), (dir / "lists.docx").string()}, 300, dir);
+  ASSERT_EQ(run.run.code, 0) << run.run.out;
+  EXPECT_FALSE(run.sanitizerReport) << run.run.out;
+  const fs::path pdf = dir / "lists.pdf";
+  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+  EXPECT_EQ(Words(pdfjudges::Tool({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"})),
+            Words("Heading one 1. First item 1.1. Sub item a 1.2. Sub item b 2. Second item \xE2\x80\xA2 Bullet item "
+                  "Plain text with strong words"));
+  // The theme's Times New Roman for the body, Arial bold for the heading
+  // (the fixture names no Calibri: the font mapper and LibreOffice put
+  // different faces in its place).
+  const std::string fonts = pdfjudges::Tool({"pdffonts", pdf.string()});
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+\S*(TimesNewRoman|LiberationSerif)\S*\s)"))) << fonts;
+  EXPECT_TRUE(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+\S*(Arial|LiberationSans)\S*Bold\S*\s)"))) << fonts;
 }
 
 }  // namespace word_docx_pdf_test
