@@ -2,6 +2,7 @@
 // document converter to PDF, as the main window converts them: each gives a
 // PDF that qpdf accepts, of at least one page, or a clear error and no file
 // at all. A file over the time limit ends the process with its name.
+// And a large real styles part read, written and read again unchanged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,10 @@
 
 #include "docs/framework/converter.h"
 #include "docs/readers/document_classes.h"
+#include "docs/readers/docx/docx_package.h"
+#include "docs/readers/xml/xml_parser.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/pdf_judges.h"
 #include "tests/support/test_support.h"
@@ -28,8 +32,20 @@ namespace fs = std::filesystem;
 constexpr auto kPerFile = std::chrono::seconds(180);
 
 // Files the issues name, always in the run.
-const std::vector<std::string> kNamed = {"tabs.docx",         "hanging_indent.docx", "nested_sdt.docx",
-                                         "sdt_elements.docx", "SampleDoc.docx",      "zero-length.docx"};
+const std::vector<std::string> kNamed = {"tabs.docx",
+                                         "hanging_indent.docx",
+                                         "nested_sdt.docx",
+                                         "sdt_elements.docx",
+                                         "SampleDoc.docx",
+                                         "zero-length.docx",
+                                         "Numbering.docx",
+                                         "golden-lists.docx",
+                                         "lists_level_override.docx",
+                                         "lists_restarting.docx",
+                                         "lists_sublist_reset.docx",
+                                         "german_styled_lists.docx",
+                                         "char_styles.docx",
+                                         "golden-document-properties.docx"};
 
 std::vector<fs::path> CorpusDocx() {
   std::vector<fs::path> files;
@@ -93,6 +109,48 @@ TEST(WordCorpus, EveryDocxBecomesAPdfOrAClearError) {
     std::cout << name << " " << pdfjudges::PageSizes(pdf).size() << " pages\n";
   }
   std::cout << converted << " converted, " << failed << " clear errors\n";
+}
+
+// The tree as lines: kind, name, attributes and text of every node in
+// document order, indented by depth.
+std::string Tree(const xml::TXmlNode& ARoot) {
+  std::string out;
+  std::vector<std::pair<const xml::TXmlNode*, int>> stack{{&ARoot, 0}};
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    out += std::string(depth, ' ') + std::to_string(node->NodeType()) + " " + rtl::ToUtf8(node->Name());
+    const xml::TXmlAttributeList& attributes = node->AttributeList();
+    for (int i = 0; i < attributes.Count(); ++i)
+      out += " " + rtl::ToUtf8(attributes.Get(i).Name()) + "=[" + rtl::ToUtf8(attributes.Get(i).Value()) + "]";
+    out += " {" + rtl::ToUtf8(node->Text()) + "}\n";
+    const xml::TXmlNodeList& children = node->ChildNodes();
+    for (int i = children.Count() - 1; i >= 0; --i) stack.push_back({children.Get(i), depth + 1});
+  }
+  return out;
+}
+
+TEST(WordCorpus, AStylesPartWrittenAndReadAgainKeepsItsTree) {
+  const fs::path docx = testsupport::CorpusDir() / "word-pandoc" / "dummy_item_after_paragraph.docx";
+  if (testsupport::CorpusDir().empty() || !fs::exists(docx)) GTEST_SKIP() << "no corpus";
+  readers::TgtDOCXPackage package(rtl::FromUtf8(docx.string()), readers::tfOpened);
+  std::unique_ptr<rtl::MemoryStream> part = package.GetStyleStream();
+  ASSERT_NE(part, nullptr);
+  ASSERT_GT(part->Size(), 400000);
+  std::unique_ptr<readers::IXMLDocument> first = readers::LoadXMLPart(part.get());
+  ASSERT_NE(first->DocumentElement(), nullptr);
+  rtl::MemoryStream written;
+  first->SaveToStream(written);
+  std::unique_ptr<readers::IXMLDocument> second = readers::LoadXMLPart(&written);
+  const std::string before = Tree(first->Root()), after = Tree(second->Root());
+  EXPECT_GT(std::count(before.begin(), before.end(), '\n'), 1000);
+  if (before != after) {
+    size_t at = 0;
+    while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+    ADD_FAILURE() << "the trees part at byte " << at << ":\n"
+                  << before.substr(at > 200 ? at - 200 : 0, 400) << "\n---\n"
+                  << after.substr(at > 200 ? at - 200 : 0, 400);
+  }
 }
 
 }  // namespace word_corpus_test
