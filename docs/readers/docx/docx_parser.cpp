@@ -173,8 +173,15 @@ void TgtDOCXNumberParser::ReadLevel(const TXmlNode* ALvl, TgtNumberLevel& ALevel
     else if (val == u"both" || val == u"distribute" || val == u"numTab")
       ALevel.SetHAlignment(haJustify);
   }
-  if (const TXmlNode* format = Child(ALvl, u"w:numFmt"))
-    ALevel.SetNumberFormat(NumberFormatOf(GetAttribute(format, u"w:val")));
+  const TXmlNode* format = Child(ALvl, u"w:numFmt");
+  // Word 2010 writes a custom format as alternate content with a plain
+  // fallback; either reads as decimal, where the level would otherwise
+  // keep the bullet default and show its pattern as typed.
+  if (const TXmlNode* alternate = Child(ALvl, u"mc:AlternateContent"); !format && alternate) {
+    format = FindChild(alternate, u"mc:Choice", u"w:numFmt");
+    if (!format) format = FindChild(alternate, u"mc:Fallback", u"w:numFmt");
+  }
+  if (format) ALevel.SetNumberFormat(NumberFormatOf(GetAttribute(format, u"w:val")));
   if (const TXmlNode* text = Child(ALvl, u"w:lvlText")) ALevel.SetLevelText(DecodeLevelText(GetAttribute(text, u"w:val")));
   // A picture bullet is not drawn: no text rather than a stray character.
   if (ANew && Child(ALvl, u"w:lvlPicBulletId")) ALevel.SetLevelText(u"");

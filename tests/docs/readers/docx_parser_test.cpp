@@ -203,7 +203,7 @@ std::string Label(const TgtParagraph* p) {
 
 TEST(DocxParser, ListLabelsFollowTheNumberingPart) {
   // Ids 3-5 share abstract list 0 with id 1; 6 names a missing abstract
-  // list; 7 uses abstract list 2 (Roman from 4, then a format the reader
+  // list; 7 uses abstract list 2 (Roman from 4, then formats the reader
   // takes as decimal).
   const std::string nums =
       "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/></w:num>"
@@ -217,7 +217,10 @@ TEST(DocxParser, ListLabelsFollowTheNumberingPart) {
       "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"4\"/>"
       "<w:numFmt w:val=\"upperRoman\"/><w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/>"
       "<w:numFmt w:val=\"custom\" w:format=\"001, 002, 003\"/><w:lvlText w:val=\"(%2)\"/></w:lvl>"
-      "<w:lvl w:ilvl=\"2\"><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%3)\"/></w:lvl></w:abstractNum>";
+      "<w:lvl w:ilvl=\"2\"><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%3)\"/></w:lvl>"
+      "<w:lvl w:ilvl=\"3\"><mc:AlternateContent><mc:Choice Requires=\"w14\"><w:numFmt w:val=\"custom\" "
+      "w:format=\"\xCE\xB1, \xCE\xB2, \xCE\xB3, ...\"/></mc:Choice><mc:Fallback><w:numFmt w:val=\"decimal\"/>"
+      "</mc:Fallback></mc:AlternateContent><w:lvlText w:val=\"%4.\"/></w:lvl></w:abstractNum>";
   const struct {
     int numId, ilvl;
     const char* label;
@@ -230,6 +233,7 @@ TEST(DocxParser, ListLabelsFollowTheNumberingPart) {
       {6, 0, ""},     // no abstract list: no definition, no label
       {2, 0, "\xE2\x80\xA2"},
       {7, 0, "IV."}, {7, 1, "(1)"}, {7, 2, "a)"},
+      {7, 3, "1."},   // a custom format written as alternate content
   };
   std::string body;
   for (const auto& c : cases) body += Para(WRun("item"), NumPr(c.numId, c.ilvl));
