@@ -182,10 +182,12 @@ void TgtDOCXNumberParser::ReadLevel(const TXmlNode* ALvl, TgtNumberLevel& ALevel
     if (!format) format = FindChild(alternate, u"mc:Fallback", u"w:numFmt");
   }
   if (format) ALevel.SetNumberFormat(NumberFormatOf(GetAttribute(format, u"w:val")));
-  if (const TXmlNode* text = Child(ALvl, u"w:lvlText")) ALevel.SetLevelText(DecodeLevelText(GetAttribute(text, u"w:val")));
+  if (const TXmlNode* text = Child(ALvl, u"w:lvlText"))
+    ALevel.SetLevelText(DecodeLevelText(GetAttribute(text, u"w:val")));
   // A picture bullet is not drawn: no text rather than a stray character.
   if (ANew && Child(ALvl, u"w:lvlPicBulletId")) ALevel.SetLevelText(u"");
-  if (const TXmlNode* rPr = Child(ALvl, u"w:rPr")) ALevel.SetRunProperties(FHelperFunction.GetRunProperties(rPr, FMediator));
+  if (const TXmlNode* rPr = Child(ALvl, u"w:rPr"))
+    ALevel.SetRunProperties(FHelperFunction.GetRunProperties(rPr, FMediator));
   if (const TXmlNode* pPr = Child(ALvl, u"w:pPr"))
     ALevel.SetParagraphProperties(FHelperFunction.GetParagraphProperties(pPr, FMediator));
 }

@@ -86,8 +86,9 @@ std::string Docx(const std::string& body, const std::vector<Part>& more) {
     std::string stem = p.name.substr(slash + 1, dot - slash - 1);
     // theme1.xml is related as "theme".
     while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
+    const std::string target = p.name.starts_with("word/") ? p.name.substr(5) : p.name.substr(slash + 1);
     documentRels += "<Relationship Id=\"rId" + std::to_string(id++) + "\" Type=\"" + rels + stem +
-                    "\" Target=\"" + (p.name.starts_with("word/") ? p.name.substr(5) : p.name.substr(slash + 1)) + "\"/>";
+                    "\" Target=\"" + target + "\"/>";
   }
   documentRels += "</Relationships>";
   std::vector<Part> parts = {
