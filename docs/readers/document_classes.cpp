@@ -1,6 +1,7 @@
 #include "docs/readers/document_classes.h"
 
 #include "docs/framework/image_documents.h"
+#include "docs/readers/doc/doc_document.h"
 #include "docs/readers/docx/docx_document.h"
 #include "docs/readers/pdf_document.h"
 
@@ -11,8 +12,10 @@ void RegisterDocumentClasses(framework::TgtXDOCFramework& registry) {
   registry.RegisterDocument(framework::DocumentClassOf<TgtxPDFDocument>(), u".pdf", u"Portable Document Format");
   registry.RegisterDocument(framework::DocumentClassOf<TgtxDOCXDocument>(), u".docx", u"Word Document");
   registry.RegisterDocument(framework::DocumentClassOf<TgtxDOCXDocument>(), u".dotx", u"Word Template");
+  registry.RegisterDocument(framework::DocumentClassOf<TgtxDOCDocument>(), u".doc", u"Word 97-2003 Document");
+  registry.RegisterDocument(framework::DocumentClassOf<TgtxDOCDocument>(), u".dot", u"Word 97-2003 Template");
   framework::RegisterImageDocuments(registry);
-  // And the RTF, ".doc" and ".dot" rows here.
+  // And the RTF rows here.
 }
 
 }  // namespace readers

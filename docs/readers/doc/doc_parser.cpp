@@ -1,0 +1,948 @@
+#include "docs/readers/doc/doc_parser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "docs/framework/utils.h"
+#include "docs/framework/word_sections.h"
+#include "docs/framework/word_style.h"
+#include "docs/framework/word_tags.h"
+#include "docs/readers/docx/docx_document.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/streams.h"
+
+namespace readers {
+
+using namespace framework;
+
+namespace {
+
+constexpr uint32_t kPage = 512;
+
+int32_t Px(int64_t ATwips) { return static_cast<int32_t>(std::nearbyint(static_cast<long double>(ATwips) * 96 / 1440)); }
+int32_t PxDown(int64_t ATwips) { return static_cast<int32_t>(std::floor(static_cast<long double>(ATwips) * 96 / 1440)); }
+
+std::u16string Decimal(int64_t AValue) { return rtl::IntToStr(AValue); }
+
+// Code page 1252 for every byte, built once.
+const std::u16string& Cp1252() {
+  static const std::u16string table = [] {
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+    std::u16string t = rtl::MultiByteToWide(1252, bytes);
+    t.resize(256, u'\uFFFD');
+    return t;
+  }();
+  return table;
+}
+
+std::u16string Bytes1252(std::string_view ABytes) {
+  std::u16string out;
+  for (char c : ABytes)
+    if (c != 0) out.push_back(Cp1252()[static_cast<uint8_t>(c)]);
+  return out;
+}
+
+void IncludeRun(TgtRunProperties& AProps, unsigned AMember) {
+  TgtExplicitlySetValues flags = AProps.ExplicitlySetVal();
+  flags.Include(AMember);
+  AProps.SetExplicitlySetVal(flags);
+}
+
+void IncludePara(TgtParagraphProperties& AProps, unsigned AMember) {
+  TgtExplicitlySetParaProperties flags = AProps.ExplicitlySetParaProperties();
+  flags.Include(AMember);
+  AProps.SetExplicitlySetParaProperties(flags);
+}
+
+// A toggle's value: 0 off, 1 on, 0x80 as the style has it, 0x81 the
+// opposite; nullopt leaves the style's value in place.
+std::optional<bool> Toggle(uint8_t AOperand, bool AStyleValue) {
+  switch (AOperand) {
+    case 0: return false;
+    case 1: return true;
+    case 0x80: return std::nullopt;
+    case 0x81: return !AStyleValue;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+// --- package ------------------------------------------------------------------------------
+
+TgtDOCPackage::TgtDOCPackage(rtl::Stream& AStream, const std::u16string&) {
+  TgtBinaryReader file(AStream);
+  if (file.Length() == 0) throw EDOCError("Not a Word document: the file is empty");
+  FOLESSRoot = std::make_unique<TgtOLESSRoot>();
+  FOLESSRoot->CreateDocumentpart(file);
+  if (FOLESSRoot->HasStream(u"EncryptedPackage")) throw ExEncryptedDocument();
+  if (!FOLESSRoot->HasStream(u"WordDocument"))
+    throw EDOCError("Not a Word document: the file holds no WordDocument stream");
+  FWordDocumentStream = std::make_shared<const std::string>(FOLESSRoot->ReadStream(u"WordDocument"));
+  TgtBinaryReader word(FWordDocumentStream);
+  FFIBBase = std::make_unique<TgtFIBBase>(word);
+  const std::u16string_view table = FFIBBase->FWhichTableStream() ? u"1Table" : u"0Table";
+  if (!FOLESSRoot->HasStream(table))
+    throw EDOCDamaged("the file holds no " + std::string(table.begin(), table.end()) + " stream");
+  FTableStream = std::make_shared<const std::string>(FOLESSRoot->ReadStream(table));
+  FDataStream = std::make_shared<const std::string>(FOLESSRoot->ReadStream(u"Data"));
+  // The property sets are optional: a damaged one is left out.
+  auto optional = [&](std::u16string_view AName) {
+    try {
+      return std::make_shared<const std::string>(FOLESSRoot->ReadStream(AName));
+    } catch (const EDOCError&) {
+      return std::make_shared<const std::string>();
+    }
+  };
+  FSummaryInformationStream = optional(u"\x05SummaryInformation");
+  FDocumentSummaryInformationStream = optional(u"\x05" u"DocumentSummaryInformation");
+  FFunctions = std::make_unique<TgtDOCHelperFunctions>(*this);
+}
+
+TgtDOCPackage::~TgtDOCPackage() = default;
+
+// --- helper functions ---------------------------------------------------------------------
+
+TgtDOCHelperFunctions::TgtDOCHelperFunctions(TgtDOCPackage& APackage) : FPackage(APackage) {}
+
+void TgtDOCHelperFunctions::ReadFontTable() {
+  FFontTableRead = true;
+  const TgtFIBBase& fib = FPackage.FIBBase();
+  TgtBinaryReader R(FPackage.TableStream());
+  if (fib.LcbSttbfFfn() < 4 || !R.Holds(fib.FcSttbfFfn(), fib.LcbSttbfFfn())) return;
+  const uint64_t end = uint64_t{fib.FcSttbfFfn()} + fib.LcbSttbfFfn();
+  try {
+    R.Seek(TgtSeekOrigin::soBegin, fib.FcSttbfFfn());
+    const uint16_t count = R.ReadU16();
+    R.ReadU16();  // no extra data per entry
+    for (uint32_t i = 0; i < count && R.Offset() < end; ++i) {
+      // Each entry: its length less one, then the font record.
+      const uint64_t start = R.Offset();
+      const uint64_t next = start + 1 + R.ReadU8();
+      if (next > end) break;
+      std::u16string name, alternate;
+      if (next >= start + 40) {
+        R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(start + 4));
+        const uint8_t altIndex = R.ReadU8();
+        R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(start + 40));
+        std::u16string all;
+        while (R.Offset() + 2 <= next) all.push_back(static_cast<char16_t>(R.ReadU16()));
+        const size_t zero = all.find(u'\0');
+        name = all.substr(0, zero);
+        if (altIndex != 0 && altIndex < all.size()) {
+          alternate = all.substr(altIndex);
+          alternate = alternate.substr(0, alternate.find(u'\0'));
+        }
+      }
+      // An entry with an alternate name is listed under it.
+      FFontTable.push_back(!alternate.empty() && !name.empty() ? alternate : name);
+      R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(next));
+    }
+  } catch (const EDOCError&) {
+    // The fonts read so far.
+  }
+}
+
+std::u16string TgtDOCHelperFunctions::GetFontName(int64_t AIndex) {
+  if (!FFontTableRead) ReadFontTable();
+  if (AIndex < 0 || AIndex >= static_cast<int64_t>(FFontTable.size()) || FFontTable[AIndex].empty())
+    return FDefaultFontName;
+  return FFontTable[AIndex];
+}
+
+TgtPRLList TgtDOCHelperFunctions::GetPRLs(TgtBinaryReader& R, uint64_t ALength) {
+  TgtPRLList list;
+  uint64_t count = 0;
+  while (count + 2 <= ALength) {
+    TgtPRL prl;
+    prl.Code = R.ReadU16();
+    uint64_t head = 2;
+    prl.Ispmd = prl.Code & 0x1FF;
+    prl.Fspec = (prl.Code >> 9 & 1) != 0;
+    prl.Sgc = prl.Code >> 10 & 7;
+    prl.Spra = prl.Code >> 13 & 7;
+    uint64_t size = 0;
+    switch (prl.Spra) {
+      case 0: case 1: size = 1; break;
+      case 2: case 4: case 5: size = 2; break;
+      case 3: size = 4; break;
+      case 7: size = 3; break;
+      default:
+        if (count + head + 1 > ALength) return list;
+        if (prl.Code == 0xD608) {
+          // The table definition's size takes two bytes and counts itself.
+          if (count + head + 2 > ALength) return list;
+          const uint16_t cb = R.ReadU16();
+          head += 2;
+          size = cb > 0 ? cb - 1u : 0u;
+        } else {
+          size = R.ReadU8();
+          head += 1;
+        }
+    }
+    if (count + head + size > ALength) return list;  // the operand runs past the list
+    prl.OperandSize = static_cast<uint32_t>(size);
+    prl.Offset = R.Offset();
+    R.Seek(TgtSeekOrigin::soCurrent, static_cast<int64_t>(size));
+    count += head + size;
+    list.push_back(prl);
+  }
+  return list;
+}
+
+TgtRGBColor TgtDOCHelperFunctions::GetColorFromIco(uint32_t AIco) {
+  static const TgtRGBColor kColors[] = {
+      {0, 0, 0},       {0, 0, 0},     {0, 0, 255},   {0, 255, 255}, {0, 255, 0},     {255, 0, 255},
+      {255, 0, 0},     {255, 255, 0}, {255, 255, 255}, {0, 0, 128}, {0, 128, 128},   {0, 128, 0},
+      {128, 0, 128},   {128, 0, 0},   {128, 128, 0}, {128, 128, 128}};
+  return AIco < 16 ? kColors[AIco] : TgtRGBColor{192, 192, 192};
+}
+
+void TgtDOCHelperFunctions::ParseParagraphProperties(TgtParagraphProperties& P, const TgtPRLList& AList,
+                                                     TgtBinaryReader& R, int ADepth) {
+  for (const TgtPRL& prl : AList) {
+    R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(prl.Offset));
+    switch (prl.Code) {
+      case 0x2403:
+      case 0x2461: {
+        const uint8_t jc = R.ReadU8();
+        P.SetHAlignment(jc == 1 ? haCenter : jc == 2 ? haRight : jc == 3 || jc == 4 ? haJustify : haLeft);
+        IncludePara(P, espHAlignment);
+        break;
+      }
+      case 0x260A:
+        P.SetNumberLevel(R.ReadU8());
+        IncludePara(P, espNumberLevel);
+        break;
+      case 0x460B:
+        P.SetNumberID(R.ReadI16());
+        IncludePara(P, espNumberID);
+        break;
+      case 0x840E:
+      case 0x845D: P.SetRightIndent(PxDown(R.ReadI16())); break;
+      case 0x840F:
+      case 0x845E: P.SetLeftIndent(PxDown(R.ReadI16())); break;
+      case 0x8411:
+      case 0x8460: {
+        // A negative first line is what the model calls hanging.
+        const int16_t v = R.ReadI16();
+        P.SetFirstLineIndent(v >= 0 ? PxDown(v) : 0);
+        P.SetHanging(v < 0 ? PxDown(-int32_t{v}) : 0);
+        break;
+      }
+      case 0xA413: P.SetSpaceBefore(PxDown(R.ReadU16())); break;
+      case 0xA414: P.SetSpaceAfter(PxDown(R.ReadU16())); break;
+      case 0x6412: {
+        // Multiple lines in 240ths when the flag is 1; otherwise twips, at
+        // least that much, or exactly that much when negative.
+        const int16_t dyaLine = R.ReadI16();
+        const int16_t mult = R.ReadI16();
+        if (mult == 1) {
+          P.SetLineSpacing(dyaLine);
+          P.SetLineSpacingRule(srAuto);
+        } else if (mult == 0) {
+          P.SetLineSpacing(dyaLine < 0 ? -int32_t{dyaLine} : dyaLine);
+          P.SetLineSpacingRule(dyaLine < 0 ? srExact : srAtleast);
+        }
+        break;
+      }
+      case 0x2407: P.SetPageBreakBefore(R.ReadU8() != 0); break;
+      case 0x2405: P.SetKeepLinesTogetherInSamePage(R.ReadU8() != 0); break;
+      case 0x6646:
+      case 0x646B: {
+        // A property list too long for its page, kept in the Data stream.
+        const uint32_t at = R.ReadU32();
+        if (ADepth > 0 || FPackage.DataStream()->empty()) break;
+        TgtBinaryReader data(FPackage.DataStream());
+        if (!data.Holds(at, 2)) break;
+        data.Seek(TgtSeekOrigin::soBegin, at);
+        const uint16_t cb = data.ReadU16();
+        if (!data.Holds(data.Offset(), cb)) break;
+        const TgtPRLList more = GetPRLs(data, cb);
+        ParseParagraphProperties(P, more, data, ADepth + 1);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void TgtDOCHelperFunctions::ParseTextRunProperties(TgtRunProperties& A, TgtDocSpecificProperties& S,
+                                                   const TgtPRLList& AList, TgtBinaryReader& R,
+                                                   const TgtRunProperties* AStyle) {
+  const TgtFontStyles styleStyles = AStyle ? AStyle->FontStyle() : TgtFontStyles{};
+  auto styleHas = [&](TgtFontStyle s) { return (styleStyles & SetBit(s)) != 0; };
+  auto toggleStyle = [&](TgtFontStyle AStyleBit, unsigned AMember, uint8_t AOperand) {
+    const std::optional<bool> on = Toggle(AOperand, styleHas(AStyleBit));
+    if (!on) return;
+    TgtFontStyles styles = A.FontStyle();
+    styles = *on ? static_cast<TgtFontStyles>(styles | SetBit(AStyleBit))
+                 : static_cast<TgtFontStyles>(styles & ~SetBit(AStyleBit));
+    A.SetFontStyle(styles);
+    IncludeRun(A, AMember);
+  };
+  for (const TgtPRL& prl : AList) {
+    R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(prl.Offset));
+    switch (prl.Code) {
+      case 0x0802:
+      case 0x0818:
+      case 0x083C:
+      case 0x2A90: {
+        const uint8_t v = R.ReadU8();
+        const bool styleValue = AStyle && AStyle->Hidden();
+        A.SetHidden(Toggle(v, styleValue).value_or(styleValue));
+        S.HiddenSet = true;
+        break;
+      }
+      case 0x6A03: S.LocationOffset = R.ReadU32(); break;
+      case 0x0806: S.IsBinaryData = R.ReadU8() == 1; break;
+      case 0x6A09:
+        S.IsSymbol = true;
+        S.SymbolFontIndex = R.ReadU16();
+        S.SymbolChar = static_cast<char16_t>(R.ReadU16());
+        break;
+      case 0x080A:
+      case 0x0856: S.IsEmbeddedObject = R.ReadU8() != 0; break;
+      case 0x0855: S.IsSpecial = R.ReadU8() != 0; break;
+      case 0x2A0C: {
+        const uint8_t ico = R.ReadU8();
+        if (ico != 0) A.SetHighLightColor(GetColorFromIco(ico));
+        break;
+      }
+      case 0x2A42: {
+        auto brush = std::make_unique<TgtBrush>();
+        brush->Color = GetColorFromIco(R.ReadU8());
+        A.SetBrush(std::move(brush));
+        IncludeRun(A, esvColor);
+        break;
+      }
+      case 0x6870: {
+        const uint8_t r = R.ReadU8(), g = R.ReadU8(), b = R.ReadU8(), automatic = R.ReadU8();
+        auto brush = std::make_unique<TgtBrush>();
+        // The automatic colour is black on the white page.
+        brush->Color = automatic == 0xFF ? TgtRGBColor{} : MakeRGB(r, g, b);
+        A.SetBrush(std::move(brush));
+        IncludeRun(A, esvColor);
+        break;
+      }
+      case 0x4A30: A.SetStyleID(Decimal(R.ReadU16())); break;
+      case 0x0835: toggleStyle(fsBold, esvBold, R.ReadU8()); break;
+      case 0x0836: toggleStyle(fsItalic, esvItalic, R.ReadU8()); break;
+      case 0x0837: toggleStyle(fsStrikeOut, esvStrikeThrough, R.ReadU8()); break;
+      case 0x2A3E: {
+        // Any underline kind but 0 (none) underlines.
+        TgtFontStyles styles = A.FontStyle();
+        styles = R.ReadU8() != 0 ? static_cast<TgtFontStyles>(styles | SetBit(fsUnderline))
+                                 : static_cast<TgtFontStyles>(styles & ~SetBit(fsUnderline));
+        A.SetFontStyle(styles);
+        IncludeRun(A, esvUnderline);
+        break;
+      }
+      case 0x083B: {
+        const std::optional<bool> on = Toggle(R.ReadU8(), AStyle && AStyle->Caps());
+        if (on) A.SetCaps(*on);
+        break;
+      }
+      case 0x4A43: {
+        A.SetFontSize(static_cast<int32_t>(std::nearbyint(R.ReadU16() / 2.0)));
+        IncludeRun(A, esvFontSize);
+        break;
+      }
+      case 0x2A48: {
+        const uint8_t iss = R.ReadU8();
+        A.SetTextAlignment(iss == 1 ? taSuperscript : iss == 2 ? taSubscript : taBaseline);
+        break;
+      }
+      case 0x4A4F: A.SetFontName(GetFontName(R.ReadU16())); break;
+      case 0x4A50: A.SetEastAsia(GetFontName(R.ReadU16())); break;
+      default: break;
+    }
+  }
+}
+
+void TgtDOCHelperFunctions::ApplySectionProperties(TgtSection& ASection, TgtBinaryReader& R) {
+  const uint16_t size = R.ReadU16();
+  if (!R.Holds(R.Offset(), size)) throw EDOCDamaged("a section's properties run past the end of their stream");
+  const TgtPRLList list = GetPRLs(R, size);
+  TgtPageMargins* m = ASection.PageMargin();
+  for (const TgtPRL& prl : list) {
+    R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(prl.Offset));
+    switch (prl.Code) {
+      case 0x3005: ASection.SetEqualWidthColumns(R.ReadU8() == 1); break;
+      case 0x3009: {
+        static const TgtSectionType kinds[] = {stContinuous, stColumnSection, stNextPage, stEvenPageSection,
+                                               stOddPageSection};
+        const uint8_t bkc = R.ReadU8();
+        if (bkc < 5) ASection.SetSectionType(kinds[bkc]);
+        break;
+      }
+      case 0x300A: ASection.SetIsTitlePage(R.ReadU8() != 0); break;
+      case 0x500B: ASection.SetColumnsCount(std::min<int32_t>(R.ReadU16() + 1, 64)); break;
+      case 0x900C: ASection.SetSpaceBetweenColumns(Px(R.ReadU16())); break;
+      case 0xB017: m->Header = Px(R.ReadU16()); break;
+      case 0xB018: m->Footer = Px(R.ReadU16()); break;
+      case 0xB025: m->Gutter = Px(R.ReadU16()); break;
+      case 0x301D: ASection.SetOrientation(R.ReadU8() == 2 ? oLandscape : oPortrait); break;
+      case 0xB01F: ASection.SetPageWidth(Px(R.ReadU16())); break;
+      case 0xB020: ASection.SetPageHeight(Px(R.ReadU16())); break;
+      case 0xB021: m->Left = Px(R.ReadU16()); break;
+      case 0xB022: m->Right = Px(R.ReadU16()); break;
+      case 0x9023:
+      case 0x9024: {
+        // Negative: the same distance, kept whatever the header's height.
+        const int16_t v = R.ReadI16();
+        (prl.Code == 0x9023 ? m->Top : m->Bottom) = Px(std::abs(int32_t{v}));
+        break;
+      }
+      case 0x3228: ASection.SetBiDi(R.ReadU8() == 1); break;
+      default: break;
+    }
+  }
+}
+
+// --- style sheet --------------------------------------------------------------------------
+
+TgtDOCStyleParser::TgtDOCStyleParser(TgtDOCParser& ADocParser, TgtDocumentMediator&)
+    : FPackage(ADocParser.Package()), FBinaryReader(ADocParser.Package().TableStream()) {}
+
+TgtDOCStyleParser::~TgtDOCStyleParser() = default;
+
+std::vector<TgtStyle*> TgtDOCStyleParser::GetEnumerator() {
+  if (!FRead) {
+    FRead = true;
+    try {
+      ReadStyleSheet();
+    } catch (const EDOCError&) {
+      // The styles read so far.
+    }
+  }
+  std::vector<TgtStyle*> out;
+  for (const auto& s : FList) out.push_back(s.get());
+  return out;
+}
+
+void TgtDOCStyleParser::ReadStyleSheet() {
+  const TgtFIBBase& fib = FPackage.FIBBase();
+  TgtDOCHelperFunctions& functions = FPackage.Functions();
+  TgtBinaryReader& R = FBinaryReader;
+  if (fib.LcbStshf() < 6 || !R.Holds(fib.FcStshf(), fib.LcbStshf())) return;
+  const uint64_t end = uint64_t{fib.FcStshf()} + fib.LcbStshf();
+  R.Seek(TgtSeekOrigin::soBegin, fib.FcStshf());
+  const uint16_t cbStshi = R.ReadU16();
+  const uint64_t stshi = R.Offset();
+  const uint16_t cstd = R.ReadU16();
+  const uint16_t cbBase = R.ReadU16();
+  if (cbStshi >= 14) {
+    // The standard ASCII font of the style sheet.
+    R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(stshi + 12));
+    functions.SetDefaultFontName(functions.GetFontName(R.ReadU16()));
+  }
+  uint64_t pos = stshi + cbStshi;
+  for (uint32_t i = 0; i < cstd && pos + 2 <= end; ++i) {
+    R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(pos));
+    const uint16_t cbStd = R.ReadU16();
+    const uint64_t start = R.Offset();
+    const uint64_t next = start + cbStd;
+    pos = next;
+    if (cbStd == 0) continue;  // an empty slot keeps its index
+    if (next > end || cbStd < 10 || cbBase > cbStd) break;
+    R.ReadU16();
+    const uint16_t stkBase = R.ReadU16();
+    const uint16_t next12 = R.ReadU16();
+    const uint32_t stk = stkBase & 0xF;
+    const uint32_t istdBase = stkBase >> 4;
+    auto style = std::make_unique<TgtStyle>(Decimal(i));
+    // The name: its length, the characters and a terminating zero.
+    R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(start + cbBase));
+    const uint16_t cch = R.ReadU16();
+    if (R.Offset() + 2ull * cch > next) break;
+    std::u16string name;
+    for (uint32_t k = 0; k < cch; ++k) name.push_back(static_cast<char16_t>(R.ReadU16()));
+    style->SetStyleName(name);
+    style->SetNext(Decimal(next12 >> 4));
+    const bool root = istdBase == 0xFFF;
+    style->SetDefaultStyle(root);
+    if (!root) style->SetBasedOn(Decimal(istdBase));
+    uint64_t upx = R.Offset() + 2;
+    // One property exception: its size, the bytes, a filler byte after an
+    // odd size.
+    auto nextUpx = [&](uint64_t& AStart, uint64_t& ALength) {
+      if (upx + 2 > next) return false;
+      R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(upx));
+      ALength = R.ReadU16();
+      AStart = R.Offset();
+      if (AStart + ALength > next) return false;
+      upx = AStart + ALength + (ALength & 1);
+      return true;
+    };
+    auto runProps = [&](uint64_t AStart, uint64_t ALength) {
+      auto props = std::make_unique<TgtRunProperties>();
+      TgtDocSpecificProperties specific;
+      R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(AStart));
+      const TgtPRLList list = TgtDOCHelperFunctions::GetPRLs(R, ALength);
+      functions.ParseTextRunProperties(*props, specific, list, R, nullptr);
+      return props;
+    };
+    uint64_t at = 0, length = 0;
+    if (stk == 1 || stk == 4) {
+      style->SetStyleType(stk == 1 ? stParagraph : stNumbering);
+      if (nextUpx(at, length)) {
+        auto props = std::make_unique<TgtParagraphProperties>();
+        if (root) {
+          props->SetFirstLineIndent(0);
+          props->SetHanging(0);
+          props->SetLeftIndent(0);
+          props->SetRightIndent(0);
+          props->SetSpaceAfter(0);
+          props->SetSpaceBefore(0);
+          props->SetLineSpacing(240);
+          props->SetLineSpacingRule(srAuto);
+        }
+        if (length >= 2) {
+          R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(at + 2));
+          const TgtPRLList list = TgtDOCHelperFunctions::GetPRLs(R, length - 2);
+          functions.ParseParagraphProperties(*props, list, R);
+        }
+        style->SetParagraphProperties(std::move(props));
+        if (stk == 1 && nextUpx(at, length)) style->SetRunProperties(runProps(at, length));
+      }
+    } else if (stk == 2) {
+      style->SetStyleType(stCharecter);
+      if (nextUpx(at, length)) style->SetRunProperties(runProps(at, length));
+    } else {
+      continue;  // table styles come with tables
+    }
+    if (root && functions.DefaultFontName().empty() && style->RunProperties() &&
+        !style->RunProperties()->FontName().empty())
+      functions.SetDefaultFontName(style->RunProperties()->FontName());
+    FList.push_back(std::move(style));
+  }
+}
+
+// --- main document ------------------------------------------------------------------------
+
+TgtDOCMainDocumentParser::TgtDOCMainDocumentParser(TgtDOCParser& ADocParser, TgtDocumentMediator& AMediator)
+    : FParser(ADocParser),
+      FPackage(ADocParser.Package()),
+      FMediator(AMediator),
+      FHelperFunctions(ADocParser.Package().Functions()),
+      FWordReader(ADocParser.Package().WordDocumentStream()),
+      FTableReader(ADocParser.Package().TableStream()) {}
+
+TgtDOCMainDocumentParser::~TgtDOCMainDocumentParser() = default;
+
+void TgtDOCMainDocumentParser::Initialize() {
+  if (FInitialized) return;
+  FInitialized = true;
+  TgtWordStyles& styles = FMediator.WordStyles();
+  if (TgtStyleParser* styleParser = FParser.GetStylesParser()) {
+    styleParser->GetEnumerator();
+    for (auto& style : styleParser->List()) styles.Add(std::move(style));
+    styleParser->List().clear();
+  }
+  // Runs without a font or size of their own: the style sheet's font at
+  // Word's 10 points.
+  auto defaults = std::make_unique<TgtRunProperties>();
+  if (!FHelperFunctions.DefaultFontName().empty()) defaults->SetFontName(FHelperFunctions.DefaultFontName());
+  defaults->SetFontSize(10);
+  styles.SetDocDefaultRunProperty(std::move(defaults));
+
+  GetDocumentProperties();
+  ReadDocumentSettings();
+  ReadPieceTable();
+  ReadBinTable(FPackage.FIBBase().FcPlcfBtePapx(), FPackage.FIBBase().LcbPlcfBtePapx(), true);
+  ReadBinTable(FPackage.FIBBase().FcPlcfBteChpx(), FPackage.FIBBase().LcbPlcfBteChpx(), false);
+  ReadMainText();
+  ReadSectionBoundaries();
+}
+
+void TgtDOCMainDocumentParser::GetDocumentProperties() {
+  // A property set: the first section's offset at 44; there its size, the
+  // property count and pairs of identifier and offset.
+  auto read = [](const std::shared_ptr<const std::string>& AStream, auto&& ASet) {
+    if (AStream->size() < 48) return;
+    try {
+      TgtBinaryReader R(AStream);
+      R.Seek(TgtSeekOrigin::soBegin, 24);
+      if (R.ReadU32() < 1) return;
+      R.Seek(TgtSeekOrigin::soBegin, 44);
+      const uint64_t section = R.ReadU32();
+      if (!R.Holds(section, 8)) return;
+      R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(section));
+      const uint64_t size = R.ReadU32();
+      const uint32_t count = R.ReadU32();
+      if (!R.Holds(section, size) || count > size / 8) return;
+      std::set<uint32_t> seen;
+      for (uint32_t i = 0; i < count; ++i) {
+        R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(section + 8 + 8 * uint64_t{i}));
+        const uint32_t id = R.ReadU32();
+        const uint64_t offset = R.ReadU32();
+        if (!seen.insert(id).second || !R.Holds(section + offset, 8)) continue;
+        R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(section + offset));
+        const uint16_t type = R.ReadU16();
+        R.ReadU16();
+        if (type == 30) {
+          const uint32_t n = R.ReadU32();
+          if (!R.Holds(R.Offset(), n)) continue;
+          ASet(id, Bytes1252(R.ReadBytes(n)), 0.0, true);
+        } else if (type == 64) {
+          const uint64_t low = R.ReadU32(), high = R.ReadU32();
+          // 100-nanosecond steps from 1601-01-01; the day count from there
+          // to 1899-12-30 is 109205.
+          const double days = static_cast<double>(high << 32 | low) / 864000000000.0 - 109205.0;
+          ASet(id, std::u16string(), days, false);
+        }
+      }
+    } catch (const EDOCError&) {
+      // What was read.
+    }
+  };
+  TgtWordDocumentInfo& info = FDocumentInfo;
+  read(FPackage.SummaryInformationStream(), [&](uint32_t id, const std::u16string& text, double days, bool isText) {
+    if (isText) {
+      switch (id) {
+        case 2: info.SetTitle(text); break;
+        case 3: info.SetSubject(text); break;
+        case 4: info.SetAuthor(text); break;
+        case 5: info.SetKeyWords(text); break;
+        case 6: info.SetComments(text); break;
+        case 8: info.LastModifiedBy = text; break;
+        case 9: info.Revision = text; break;
+        default: break;
+      }
+    } else if (id >= 11 && id <= 13) {
+      const std::u16string stamp = DateTimeToStampString(days);
+      (id == 11 ? info.LastPrinted : id == 12 ? info.Created : info.Modified) = stamp;
+    }
+  });
+  read(FPackage.DocumentSummaryInformationStream(),
+       [&](uint32_t id, const std::u16string& text, double, bool isText) {
+         if (!isText) return;
+         if (id == 2) info.Category = text;
+         if (id == 15) info.SetCreator(text);
+         if (id == 28) info.Language = text;
+         if (id == 29) info.Version = text;
+       });
+  if (TgtBaseDocumentHandler* document = FMediator.Document()) document->SetDocumentInfo(info.Clone());
+}
+
+void TgtDOCMainDocumentParser::ReadDocumentSettings() {
+  const TgtFIBBase& fib = FPackage.FIBBase();
+  if (fib.LcbDop() == 0 || !FTableReader.Holds(fib.FcDop(), 1)) return;
+  FTableReader.Seek(TgtSeekOrigin::soBegin, fib.FcDop());
+  FMediator.SetEvenOddHeaders((FTableReader.ReadU8() & 1) != 0);
+}
+
+void TgtDOCMainDocumentParser::ReadPieceTable() {
+  const TgtFIBBase& fib = FPackage.FIBBase();
+  TgtBinaryReader& R = FTableReader;
+  if (fib.LcbClx() == 0 || !R.Holds(fib.FcClx(), fib.LcbClx()))
+    throw EDOCDamaged("the piece table lies outside the table stream");
+  const uint64_t end = uint64_t{fib.FcClx()} + fib.LcbClx();
+  R.Seek(TgtSeekOrigin::soBegin, fib.FcClx());
+  // Property lists of older saves come first; the piece table follows.
+  while (R.Offset() < end) {
+    const uint8_t clxt = R.ReadU8();
+    if (clxt == 1) {
+      const uint16_t cb = R.ReadU16();
+      R.Seek(TgtSeekOrigin::soCurrent, cb);
+      continue;
+    }
+    if (clxt != 2) break;
+    const uint32_t lcb = R.ReadU32();
+    if (lcb < 4 || R.Offset() + lcb > end) throw EDOCDamaged("the piece table runs past its end");
+    const uint32_t n = (lcb - 4) / 12;
+    const uint64_t cps = R.Offset();
+    const uint64_t pcds = cps + 4ull * (n + 1);
+    for (uint32_t i = 0; i < n; ++i) {
+      R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(cps + 4ull * i));
+      Piece p;
+      p.CpStart = R.ReadU32();
+      p.CpEnd = R.ReadU32();
+      R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(pcds + 8ull * i + 2));
+      const uint32_t fc = R.ReadU32();
+      p.Compressed = (fc & 0x40000000) != 0;
+      p.Fc = p.Compressed ? (fc & 0x3FFFFFFF) / 2 : fc & 0x3FFFFFFF;
+      if (p.CpEnd > p.CpStart) FPieces.push_back(p);
+    }
+    break;
+  }
+  if (FPieces.empty()) throw EDOCDamaged("the document has no piece table");
+  std::stable_sort(FPieces.begin(), FPieces.end(), [](const Piece& a, const Piece& b) { return a.CpStart < b.CpStart; });
+}
+
+void TgtDOCMainDocumentParser::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool AParagraphs) {
+  TgtBinaryReader& T = FTableReader;
+  if (ALcb < 12 || !T.Holds(AFc, ALcb)) return;
+  const uint32_t n = (ALcb - 4) / 8;
+  std::vector<FkpRun>& runs = AParagraphs ? FParagraphRuns : FCharacterRuns;
+  const std::string& word = FWordReader.Buffer();
+  for (uint32_t i = 0; i < n; ++i) {
+    T.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(AFc + 4ull * (n + 1) + 4ull * i));
+    const uint32_t pn = T.ReadU32() & 0x3FFFFF;
+    const uint64_t page = uint64_t{pn} * kPage;
+    if (!FWordReader.Holds(page, kPage)) continue;  // a page past the stream
+    FSkipList.insert(pn);
+    const std::string_view bytes(word.data() + page, kPage);
+    auto u8 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]); };
+    auto u32 = [&](size_t at) {
+      return static_cast<uint32_t>(u8(at) | u8(at + 1) << 8 | u8(at + 2) << 16 | uint32_t{u8(at + 3)} << 24);
+    };
+    const uint32_t crun = u8(kPage - 1);
+    const uint32_t entry = AParagraphs ? 13 : 1;
+    if (4 * (crun + 1) + entry * crun > kPage - 1) continue;  // more runs than the page holds
+    for (uint32_t j = 0; j < crun; ++j) {
+      FkpRun run;
+      run.FcStart = u32(4 * j);
+      run.FcEnd = u32(4 * (j + 1));
+      if (run.FcEnd <= run.FcStart) continue;
+      const uint32_t b = u8(4 * (crun + 1) + entry * j);
+      if (b != 0) {
+        const size_t at = 2 * size_t{b};
+        if (AParagraphs) {
+          size_t start = at + 1;
+          size_t length = 2 * size_t{u8(at)};
+          if (length == 0) {
+            if (at + 1 >= kPage) continue;
+            length = 2 * size_t{u8(at + 1)};
+            start = at + 2;
+          } else {
+            length -= 1;
+          }
+          if (length < 2 || start + length > kPage) continue;
+          run.Istd = static_cast<uint16_t>(u8(start) | u8(start + 1) << 8);
+          run.Offset = page + start + 2;
+          run.Length = length - 2;
+        } else {
+          if (at + 1 + u8(at) > kPage) continue;
+          run.Offset = page + at + 1;
+          run.Length = u8(at);
+        }
+      }
+      runs.push_back(run);
+    }
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const FkpRun& a, const FkpRun& b) { return a.FcStart < b.FcStart; });
+}
+
+const TgtDOCMainDocumentParser::FkpRun* TgtDOCMainDocumentParser::FindRun(const std::vector<FkpRun>& ARuns,
+                                                                           uint32_t AFc) const {
+  auto it = std::upper_bound(ARuns.begin(), ARuns.end(), AFc,
+                             [](uint32_t fc, const FkpRun& r) { return fc < r.FcStart; });
+  if (it == ARuns.begin()) return nullptr;
+  --it;
+  return AFc < it->FcEnd ? &*it : nullptr;
+}
+
+void TgtDOCMainDocumentParser::ReadMainText() {
+  const std::string& word = FWordReader.Buffer();
+  // No text has more characters than its stream has bytes.
+  const uint64_t limit = std::min<uint64_t>(FPackage.FIBBase().CcpText(), word.size());
+  FText.clear();
+  FFcOf.clear();
+  for (const Piece& p : FPieces) {
+    if (FText.size() >= limit || p.CpStart >= limit) break;
+    // Pieces follow each other in CP order; a gap is left out.
+    uint64_t pos = p.Fc;
+    const uint32_t width = p.Compressed ? 1 : 2;
+    for (uint64_t cp = std::max<uint64_t>(p.CpStart, FText.size()); cp < p.CpEnd && FText.size() < limit; ++cp) {
+      // Bin-table pages never hold text.
+      while (pos / kPage <= UINT32_MAX && FSkipList.count(static_cast<uint32_t>(pos / kPage)))
+        pos = (pos / kPage + 1) * kPage;
+      if (pos + width > word.size()) return;  // the text is cut short
+      const uint8_t lo = static_cast<uint8_t>(word[pos]);
+      const char16_t c = p.Compressed ? Cp1252()[lo] : static_cast<char16_t>(lo | static_cast<uint8_t>(word[pos + 1]) << 8);
+      FText.push_back(c);
+      FFcOf.push_back(static_cast<uint32_t>(pos));
+      pos += width;
+    }
+  }
+}
+
+void TgtDOCMainDocumentParser::ReadSectionBoundaries() {
+  const TgtFIBBase& fib = FPackage.FIBBase();
+  TgtBinaryReader& R = FTableReader;
+  if (fib.LcbPlcfSed() < 16 || !R.Holds(fib.FcPlcfSed(), fib.LcbPlcfSed())) return;
+  const uint32_t n = (fib.LcbPlcfSed() - 4) / 16;
+  for (uint32_t i = 0; i < n; ++i) {
+    R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(fib.FcPlcfSed() + 4ull * (i + 1)));
+    const uint32_t end = R.ReadU32();
+    R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(fib.FcPlcfSed() + 4ull * (n + 1) + 12ull * i + 2));
+    const uint32_t sepx = R.ReadU32();
+    if (!FSectionEnds.empty() && end <= FSectionEnds.back()) continue;
+    FSectionEnds.push_back(end);
+    FSectionSepx.push_back(sepx);
+  }
+}
+
+std::optional<std::vector<TgtSection*>> TgtDOCMainDocumentParser::Sections() {
+  std::vector<TgtSection*> out;
+  auto make = [&]() {
+    auto section = std::make_unique<TgtSection>();
+    // Word's own defaults: a letter page, 1.25-inch side margins.
+    section->PageMargin()->Left = section->PageMargin()->Right = 120;
+    section->SetIsEvenOddHeaders(FMediator.EvenOddHeaders());
+    return section;
+  };
+  for (uint32_t sepx : FSectionSepx) {
+    auto section = make();
+    if (sepx != 0xFFFFFFFF && FWordReader.Holds(sepx, 2)) {
+      try {
+        FWordReader.Seek(TgtSeekOrigin::soBegin, sepx);
+        FHelperFunctions.ApplySectionProperties(*section, FWordReader);
+      } catch (const EDOCError&) {
+        // The section keeps what was read.
+      }
+    }
+    out.push_back(KeepAs(std::move(section)));
+  }
+  if (out.empty()) out.push_back(KeepAs(make()));
+  return out;
+}
+
+std::vector<TgtDocItem*> TgtDOCMainDocumentParser::GetEnumerator() {
+  std::vector<TgtDocItem*> out;
+  FFields.clear();
+  uint32_t start = 0;
+  const uint32_t length = static_cast<uint32_t>(FText.size());
+  auto sectionEnd = [&](uint32_t AEnd) { return std::binary_search(FSectionEnds.begin(), FSectionEnds.end(), AEnd); };
+  for (uint32_t cp = 0; cp < length; ++cp) {
+    const char16_t c = FText[cp];
+    const bool ends = c == 0x0D || c == 0x07 || (c == 0x0C && sectionEnd(cp + 1)) || cp + 1 == length;
+    if (!ends) continue;
+    if (auto paragraph = BuildParagraph(start, cp, sectionEnd(cp + 1))) out.push_back(Keep(std::move(paragraph)));
+    start = cp + 1;
+  }
+  return out;
+}
+
+std::unique_ptr<TgtParagraph> TgtDOCMainDocumentParser::BuildParagraph(uint32_t AStart, uint32_t AEnd,
+                                                                       bool AEndsSection) {
+  auto paragraph = std::make_unique<TgtParagraph>();
+  paragraph->SetTag(std::make_unique<TgtparagraphTag>(paragraph.get()));
+  auto props = std::make_unique<TgtParagraphProperties>();
+  uint16_t istd = 0;
+  if (const FkpRun* run = FindRun(FParagraphRuns, FFcOf[AEnd])) {
+    istd = run->Istd;
+    try {
+      FWordReader.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(run->Offset));
+      const TgtPRLList list = TgtDOCHelperFunctions::GetPRLs(FWordReader, run->Length);
+      FHelperFunctions.ParseParagraphProperties(*props, list, FWordReader);
+    } catch (const EDOCError&) {
+      // The properties read so far.
+    }
+  }
+  TgtStylePropertyUpdater& updater = FMediator.WordStyles().StylePropertyUpdater();
+  const std::u16string styleId = Decimal(istd);
+  if (FMediator.WordStyles().StyleExists(styleId)) props->SetStyleID(styleId);
+  const TgtStyle* style = props->StyleID().empty() ? nullptr : updater.ConstructStyles(styleId, u"");
+  paragraph->SetParagraphProperties(std::move(props));
+  BuildParagraphRuns(*paragraph, AStart, AEnd, AEndsSection, style ? style->RunProperties() : nullptr);
+  paragraph->SetContainsSection(AEndsSection);
+  updater.ApplyStyleHierarchy(paragraph.get(), FMediator, nullptr, nullptr, nullptr);
+  if (TgtParagraphProperties* final = paragraph->FinalParagraphProperties(); final && final->LineSpacing() == 0) {
+    final->SetLineSpacing(240);
+    final->SetLineSpacingRule(srAuto);
+  }
+  return paragraph;
+}
+
+void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint32_t AStart, uint32_t AEnd,
+                                                  bool AEndsSection, const TgtRunProperties* AStyleRun) {
+  // Fields nest; their codes are never shown, their results are.
+  constexpr size_t kMaxFieldDepth = 64;
+  uint32_t cp = AStart;
+  while (cp < AEnd) {
+    const FkpRun* chpx = FindRun(FCharacterRuns, FFcOf[cp]);
+    uint32_t stop = cp + 1;
+    while (stop < AEnd && FindRun(FCharacterRuns, FFcOf[stop]) == chpx) ++stop;
+
+    auto run = std::make_unique<TgtRun>();
+    auto props = std::make_unique<TgtRunProperties>();
+    auto specific = std::make_unique<TgtDocSpecificProperties>();
+    if (chpx && chpx->Length > 0) {
+      try {
+        FWordReader.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(chpx->Offset));
+        const TgtPRLList list = TgtDOCHelperFunctions::GetPRLs(FWordReader, chpx->Length);
+        FHelperFunctions.ParseTextRunProperties(*props, *specific, list, FWordReader, AStyleRun);
+      } catch (const EDOCError&) {
+      }
+    }
+    // Hidden as the run says, else as its character or paragraph style.
+    bool hidden = props->Hidden();
+    if (!specific->HiddenSet) {
+      hidden = AStyleRun && AStyleRun->Hidden();
+      if (!props->StyleID().empty())
+        if (const TgtStyle* charStyle =
+                FMediator.WordStyles().StylePropertyUpdater().ConstructStyles(props->StyleID(), u""))
+          hidden = hidden || (charStyle->RunProperties() && charStyle->RunProperties()->Hidden());
+    }
+    if (specific->IsSymbol) {
+      const std::u16string symbolFont = FHelperFunctions.GetFontName(specific->SymbolFontIndex);
+      if (!symbolFont.empty()) props->SetFontName(symbolFont);
+    }
+    const bool isSymbol = specific->IsSymbol;
+    const char16_t symbolChar = specific->SymbolChar;
+    props->SetAdditionalInfo(std::move(specific));
+    run->SetRunProperties(std::move(props));
+
+    std::u16string text;
+    auto flush = [&]() {
+      if (text.empty()) return;
+      auto item = std::make_unique<TgtTextitem>(text, run->RunProperties());
+      item->SetTag(std::make_unique<TgtTextItemTag>(item.get()));
+      item->SetPreserveSpaces(true);
+      run->Add(std::move(item));
+      text.clear();
+    };
+    for (uint32_t k = cp; k < stop; ++k) {
+      const char16_t c = FText[k];
+      if (c == 0x13) {
+        if (FFields.size() < kMaxFieldDepth) FFields.push_back(false);
+        continue;
+      }
+      if (c == 0x14) {
+        if (!FFields.empty()) FFields.back() = true;
+        continue;
+      }
+      if (c == 0x15) {
+        if (!FFields.empty()) FFields.pop_back();
+        continue;
+      }
+      if (hidden || std::find(FFields.begin(), FFields.end(), false) != FFields.end()) continue;
+      if (c == 0x09 || c == 0x0B || c == 0x0C) {
+        flush();
+        run->Add(std::make_unique<TgtBreak>(c == 0x09 ? btTab : c == 0x0B ? btLine : btPage));
+        continue;
+      }
+      if (c == 0x1E) {
+        text.push_back(u'-');  // a non-breaking hyphen
+        continue;
+      }
+      if (c < 0x20) continue;  // pictures, note marks, optional hyphens
+      text.push_back(isSymbol && symbolChar ? symbolChar : c);
+    }
+    flush();
+    if (run->Count() > 0) AParagraph.Add(std::move(run));
+    cp = stop;
+  }
+  (void)AEndsSection;
+}
+
+// --- the set ------------------------------------------------------------------------------
+
+TgtDOCParser::TgtDOCParser(std::unique_ptr<TgtDOCPackage> ADocPackage, TgtDocumentMediator& ADocumentMediator)
+    : TgtWordParser(ADocumentMediator), FPackage(std::move(ADocPackage)) {
+  FStyleParser = std::make_unique<TgtDOCStyleParser>(*this, ADocumentMediator);
+  FDocumentParser = std::make_unique<TgtDOCMainDocumentParser>(*this, ADocumentMediator);
+}
+
+TgtDOCParser::~TgtDOCParser() = default;
+
+std::unique_ptr<TgtWordParser> MakeDOCParser(rtl::Stream& AStream, TgtDocumentMediator& AMediator) {
+  return std::make_unique<TgtDOCParser>(std::make_unique<TgtDOCPackage>(AStream, u""), AMediator);
+}
+
+}  // namespace readers
