@@ -11,6 +11,7 @@
 #include "docs/readers/document_classes.h"
 #include "platform/rtl/unicode.h"
 #include "platform/zip/zip_reader.h"
+#include "tests/docs/readers/doc_fixture.h"
 #include "tests/docs/readers/docx_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -42,9 +43,9 @@ TEST_F(DocxDocument, LoadsAPackageIntoPages) {
 TEST_F(DocxDocument, BadFilesEndClearly) {
   const std::string rels =
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>";
-  std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-  compound += std::string(504, '\0') + std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
-  compound.resize(2048, '\0');
+  const std::string compound =
+      doctest::MakeCfb({{u"EncryptionInfo", std::string(200, 'i')}, {u"EncryptedPackage", std::string(5000, 'p')}})
+          .bytes;
   const std::string external =
       "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY xxe SYSTEM \"http://127.0.0.1:9/x\">]>"
       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
