@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # word_corpus.sh [--ext EXT] [--pdf-texts] OUTDIR DIR...: our Word to PDF road against
-# LibreOffice over the files of one extension (docx by default) in the
+# LibreOffice over the files of one extension (docx by default; doc for
+# Word 97-2003 files, whatever the letter case) in the
 # folders, one extension at a time because base names collide (unicode.docx
 # beside unicode.rtf).
 #   1. bench/convert_document --peers writes ours to OUTDIR/EXT and
@@ -79,8 +80,10 @@ for f in "${files[@]}"; do
 done
 
 pages() { timeout 60 pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
-# What the document part holds that the road does not lay out yet.
+# What the document part holds that the road does not lay out yet (DOCX
+# only: a Word 97-2003 file says nothing this cheaply).
 features() {
+  [[ $1 == *.[dD][oO][cC] || $1 == *.[dD][oO][tT] ]] && { echo ""; return; }
   timeout 60 unzip -p "$1" word/document.xml 2>/dev/null | awk '
     /<w:tbl[ >]/ {t=1} /<w:drawing|<w:pict|<w:object/ {p=1} /headerReference|footerReference/ {h=1}
     /footnoteReference|endnoteReference/ {n=1} /commentReference/ {c=1} /<w:ins |<w:del / {r=1}

@@ -7,6 +7,7 @@
 // pdftotext, pdffonts and qpdf.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -98,6 +99,9 @@ TEST(WordDocxPdf, AnA4DocumentBecomesTwoPagesWithEveryWordInOrder) {
   const fs::path dir = testsupport::MakeTempDir("a4docx");
   const fs::path docx = dir / "a4.docx";
   std::ofstream(docx, std::ios::binary) << docxtest::Docx(fixture.body, {{"word/styles.xml", styles}});
+  // bench/make_doc_fixtures.sh takes the package from here for its DOC twin.
+  if (const char* keep = std::getenv("QUIRELLE_FIXTURE_OUT"))
+    fs::copy_file(docx, fs::path(keep) / "a4.docx", fs::copy_options::overwrite_existing);
 
   framework::TgtDocumentConverter converter;
   converter.ConvertToFile(rtl::FromUtf8(docx.string()), u".pdf", rtl::FromUtf8(dir.string()), u"a4", u"", nullptr);
@@ -142,6 +146,26 @@ TEST(WordDocxPdf, ListsShowTheirLabelsAndStylesTheirThemeFonts) {
   const std::string fonts = pdfjudges::Tool({"pdffonts", pdf.string()});
   EXPECT_TRUE(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+\S*(TimesNewRoman|LiberationSerif)\S*\s)"))) << fonts;
   EXPECT_TRUE(std::regex_search(fonts, std::regex(R"([A-Z]{6}\+\S*(Arial|LiberationSans)\S*Bold\S*\s)"))) << fonts;
+}
+
+// The same document saved as a Word 97-2003 file (by LibreOffice, with
+// bench/make_doc_fixtures.sh) gives the same pages and words.
+TEST(WordDocxPdf, TheDocTwinGivesTheSamePagesAndWords) {
+  readers::RegisterDocumentClasses();
+  const fs::path doc = testsupport::SourceDir() / "tests/docs/readers/data/a4.doc";
+  ASSERT_TRUE(fs::exists(doc));
+  const fs::path dir = testsupport::MakeTempDir("a4doc");
+  framework::TgtDocumentConverter converter;
+  converter.ConvertToFile(rtl::FromUtf8(doc.string()), u".pdf", rtl::FromUtf8(dir.string()), u"a4", u"", nullptr);
+  const fs::path pdf = dir / "a4.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+  const std::string info = pdfjudges::Tool({"pdfinfo", pdf.string()});
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page size:       595.5 x 842.25 pts"), std::string::npos) << info;
+  EXPECT_EQ(Words(pdfjudges::Text(pdf)), Words(A4Fixture().words));
+  EXPECT_EQ(Words(pdfjudges::Tool({"pdftotext", "-f", "2", "-l", "2", pdf.string(), "-"})),
+            Words("The last paragraph alone."));
 }
 
 }  // namespace word_docx_pdf_test
