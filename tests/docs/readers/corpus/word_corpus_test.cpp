@@ -1,4 +1,4 @@
-// The shared corpus's DOCX files (word-pandoc, word-poi) through the
+// The shared corpus's DOCX and DOC files (word-pandoc, word-poi) through the
 // document converter to PDF, as the main window converts them: each gives a
 // PDF that qpdf accepts, of at least one page, or a clear error and no file
 // at all. A file over the time limit ends the process with its name.
@@ -150,6 +150,57 @@ TEST(WordCorpus, AStylesPartWrittenAndReadAgainKeepsItsTree) {
     ADD_FAILURE() << "the trees part at byte " << at << ":\n"
                   << before.substr(at > 200 ? at - 200 : 0, 400) << "\n---\n"
                   << after.substr(at > 200 ? at - 200 : 0, 400);
+  }
+}
+
+// The Word 97-2003 files of word-poi: the files the issues name always run.
+// Word 6/95 files end with their own message; the others convert.
+const std::vector<std::string> kNamedDoc = {
+    "Bug46610_1.doc", "Bug47742.doc", "au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
+    "Bug34898.doc", "page-break.doc", "capitalized.doc", "empty.doc", "documentProperties.doc", "47950_lower.doc",
+    "47950_upper.doc", "word_with_embeded.doc", "Fuzzed.doc",
+    "clusterfuzz-testcase-minimized-POIHWPFFuzzer-4947285593948160.doc",
+    "clusterfuzz-testcase-minimized-POIHWPFFuzzer-5050208641482752.doc",
+    "clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800.doc", "Word6_sections.doc", "word95err.doc",
+    "52117.doc", "57843.doc", "cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC"};
+const std::vector<std::string> kOlderThan97 = {"Word6_sections.doc", "word95err.doc", "52117.doc", "57843.doc",
+                                                "cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC"};
+
+TEST(WordCorpus, EveryDocBecomesAPdfOrAClearError) {
+  std::vector<fs::path> files;
+  const fs::path corpus = testsupport::CorpusDir();
+  std::error_code ec;
+  if (!corpus.empty())
+    for (const auto& entry : fs::directory_iterator(corpus / "word-poi", ec)) {
+      std::string ext = entry.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (ext == ".doc") files.push_back(entry.path());
+    }
+  std::sort(files.begin(), files.end());
+  files = testsupport::CorpusRun(files, kNamedDoc);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  readers::RegisterDocumentClasses();
+  const fs::path work = testsupport::MakeTempDir("doccorpus");
+  for (const fs::path& doc : files) {
+    const std::string name = doc.filename().string();
+    SCOPED_TRACE(name);
+    const fs::path pdf = work / (doc.stem().string() + ".pdf");
+    auto run = std::async(std::launch::async, Attempt, doc, work);
+    if (run.wait_for(kPerFile) != std::future_status::ready) {
+      std::cerr << name << ": over the time limit\n";
+      std::abort();
+    }
+    const std::string error = run.get();
+    const bool old = std::find(kOlderThan97.begin(), kOlderThan97.end(), name) != kOlderThan97.end();
+    if (old) {
+      EXPECT_EQ(error, "Word documents older than Word 97 are not supported");
+      EXPECT_FALSE(fs::exists(pdf));
+      continue;
+    }
+    EXPECT_EQ(error, "");
+    if (!error.empty() || !fs::exists(pdf)) continue;
+    EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+    std::cout << name << " " << pdfjudges::PageSizes(pdf).size() << " pages\n";
   }
 }
 
