@@ -7,9 +7,9 @@
 // output document records them). Each step's median wall time over N runs
 // is printed with the page count. With --compare the format's peer reads the
 // same file in a child process, time-limited, its median wall time beside
-// ours: pandoc -f docx -t plain for DOCX and DOTX, antiword for DOC and DOT,
-// unrtf --text for RTF. The peers come from bench/word_peers.sh. Exit status
-// 1 when a file fails, 2 for a bad command line.
+// ours: pandoc -f docx -t plain for DOCX and DOTX, antiword and catdoc for DOC
+// and DOT, unrtf --text for RTF. The peers come from bench/word_peers.sh. Exit
+// status 1 when a file fails, 2 for a bad command line.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -95,13 +95,13 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The peer's command for the file, empty when its format has none.
-std::string PeerCommand(const std::string& file) {
+// The peers' commands for the file, none when its format has no peer.
+std::vector<std::string> PeerCommands(const std::string& file) {
   const std::string ext = Lower(fs::path(file).extension().string());
   const std::string q = bench::Quote(file);
-  if (ext == ".docx" || ext == ".dotx") return "timeout 300 pandoc -f docx -t plain " + q;
-  if (ext == ".doc" || ext == ".dot") return "timeout 300 antiword " + q;
-  if (ext == ".rtf") return "timeout 300 unrtf --text " + q;
+  if (ext == ".docx" || ext == ".dotx") return {"timeout 300 pandoc -f docx -t plain " + q};
+  if (ext == ".doc" || ext == ".dot") return {"timeout 300 antiword " + q, "timeout 300 catdoc " + q};
+  if (ext == ".rtf") return {"timeout 300 unrtf --text " + q};
   return {};
 }
 
@@ -144,8 +144,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %d pages; parse %.3f s, layout %.3f s, draw %.3f s", file.c_str(), pages,
                 bench::Median(parse), bench::Median(layout), bench::Median(draw));
-    const std::string peer = compare ? PeerCommand(file) : std::string();
-    if (!peer.empty()) {
+    for (const std::string& peer : compare ? PeerCommands(file) : std::vector<std::string>()) {
       const bench::Figures f = bench::Measure(runs, [&] { return bench::RunCommand(peer); });
       if (f.ok)
         std::printf("; %s %.3f s, our parse / its time x%.2f", peer.substr(12, peer.find(' ', 12) - 12).c_str(),
