@@ -213,6 +213,39 @@ TEST(DocReader, FilesItCannotReadEndWithTheirReason) {
   }
 }
 
+// A property set of one section holding 8-bit strings.
+std::string PropertySet(const std::vector<std::pair<uint32_t, std::string>>& AProperties) {
+  auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  std::string values;
+  std::string pairs;
+  const uint32_t head = 8 + 8 * static_cast<uint32_t>(AProperties.size());
+  for (const auto& [id, text] : AProperties) {
+    pairs += u32(id) + u32(head + static_cast<uint32_t>(values.size()));
+    values += u32(30) + u32(static_cast<uint32_t>(text.size() + 1)) + text + '\0';
+    while (values.size() % 4) values += '\0';
+  }
+  std::string set(24, '\0');
+  set += u32(1) + std::string(16, '\0') + u32(48);
+  return set + u32(head + static_cast<uint32_t>(values.size())) + u32(static_cast<uint32_t>(AProperties.size())) +
+         pairs + values;
+}
+
+TEST(DocReader, SummaryInformationBecomesTheDocumentInformation) {
+  std::vector<doctest::Stream> streams = doctest::DocStreams(Text(u"x\r", true));
+  streams.push_back({u"\x05SummaryInformation", PropertySet({{2, "A title"}, {4, "An author"}, {2, "Second"}})});
+  streams.push_back({u"\x05" u"DocumentSummaryInformation", PropertySet({{15, "A company"}, {2, "A category"}})});
+  const auto parsed = Parse(doctest::MakeCfb(streams).bytes);
+  const auto* main = dynamic_cast<TgtDOCMainDocumentParser*>(parsed->parser->GetDocumentParser());
+  ASSERT_NE(main, nullptr);
+  const TgtWordDocumentInfo& info = main->DocumentInfo();
+  EXPECT_EQ(info.Title(), u"A title");  // a repeated identifier keeps its first value
+  EXPECT_EQ(info.Author(), u"An author");
+  EXPECT_EQ(info.Creator(), u"A company");
+  EXPECT_EQ(info.Category, u"A category");
+  const auto bare = Parse(doctest::MakeDoc(Text(u"x\r", true)));
+  EXPECT_EQ(dynamic_cast<TgtDOCMainDocumentParser*>(bare->parser->GetDocumentParser())->DocumentInfo().Title(), u"");
+}
+
 TEST(DocReader, StreamNamesMatchWhateverTheirCase) {
   std::vector<doctest::Stream> streams = doctest::DocStreams(Text(u"lower\r", true));
   streams[0].name = u"worddocument";
