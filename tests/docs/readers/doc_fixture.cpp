@@ -249,12 +249,16 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   };
   const uint32_t fcPapx = bte(doc.papxPn ? doc.papxPn : papxPn), fcChpx = bte(chpxPn);
   const uint32_t fcSed = static_cast<uint32_t>(table.size());
+  const std::vector<uint32_t> ends = doc.sectionEnds.empty() ? std::vector<uint32_t>{ccp} : doc.sectionEnds;
   Add32(table, 0);
-  Add32(table, ccp);
-  Add16(table, 0);
-  Add32(table, fcSepx);
-  Add16(table, 0);
-  Add32(table, 0xFFFFFFFF);
+  for (uint32_t end : ends) Add32(table, end);
+  for (size_t i = 0; i < ends.size(); ++i) {
+    Add16(table, 0);
+    Add32(table, fcSepx);
+    Add16(table, 0);
+    Add32(table, 0xFFFFFFFF);
+  }
+  const uint32_t lcbSed = static_cast<uint32_t>(table.size()) - fcSed;
   const uint32_t fcDop = static_cast<uint32_t>(table.size());
   Add16(table, 0);
 
@@ -273,7 +277,7 @@ std::vector<Stream> DocStreams(const Doc& doc) {
     Put32(word, 0x9A + 8 * index + 4, lcb);
   };
   pair(1, fcStshf, lcbStshf);
-  pair(6, fcSed, 20);
+  pair(6, fcSed, lcbSed);
   pair(12, fcChpx, 12);
   pair(13, fcPapx, 12);
   pair(15, fcFfn, lcbFfn);

@@ -123,6 +123,20 @@ TEST(DocReader, ParagraphAndSectionPropertiesReachTheModel) {
   EXPECT_EQ(sections.front()->PageHeight(), 1123);
 }
 
+TEST(DocReader, SectionsEndWhereTheirCharacterPositionsSay) {
+  for (bool eightBit : {true, false}) {
+    SCOPED_TRACE(eightBit ? "8-bit" : "16-bit");
+    doctest::Doc doc = Text(u"One\x0CTwo\rThree\r", eightBit);
+    doc.sectionEnds = {4, 14};
+    const auto parsed = Parse(doctest::MakeDoc(doc));
+    EXPECT_EQ(parsed->sections, 2u);
+    EXPECT_EQ(parsed->texts, (std::vector<std::u16string>{u"One", u"Two", u"Three"}));
+    ASSERT_EQ(parsed->paragraphs.size(), 3u);
+    EXPECT_TRUE(parsed->paragraphs[0]->ContainsSection());
+    EXPECT_FALSE(parsed->paragraphs[1]->ContainsSection());
+  }
+}
+
 TEST(DocReader, TogglesReadTheirOperand) {
   rtl::MemoryStream stream(doctest::MakeDoc(Text(u"x\r", true)));
   TgtDOCPackage package(stream, u"");
