@@ -248,8 +248,6 @@ const TgtDirectoryEntries* TgtOLESSRoot::FindStream(std::u16string_view AName) c
 std::string TgtOLESSRoot::ReadStream(std::u16string_view AName) const {
   const TgtDirectoryEntries* entry = FindStream(AName);
   if (!entry || entry->Length == 0) return {};
-  if (entry->Length > FFile->size() * 2 + FMiniStream.size())
-    throw EDOCDamaged("a stream is longer than the file");
   return ReadChain(entry->StartSector, entry->Length, entry->Length < FMiniStreamCutoff);
 }
 

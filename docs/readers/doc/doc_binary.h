@@ -111,7 +111,7 @@ class TgtOLESSRoot {
   // The contents of that stream (cut to its size); empty when absent.
   std::string ReadStream(std::u16string_view AName) const;
 
-  // The usual streams of a Word file, read on request.
+  // Every directory entry, in directory order.
   const std::vector<TgtDirectoryEntries>& Entries() const { return FEntries; }
   uint32_t SectorSize() const { return FSectorSize; }
 

@@ -839,7 +839,7 @@ std::unique_ptr<TgtParagraph> TgtDOCMainDocumentParser::BuildParagraph(uint32_t 
   if (FMediator.WordStyles().StyleExists(styleId)) props->SetStyleID(styleId);
   const TgtStyle* style = props->StyleID().empty() ? nullptr : updater.ConstructStyles(styleId, u"");
   paragraph->SetParagraphProperties(std::move(props));
-  BuildParagraphRuns(*paragraph, AStart, AEnd, AEndsSection, style ? style->RunProperties() : nullptr);
+  BuildParagraphRuns(*paragraph, AStart, AEnd, style ? style->RunProperties() : nullptr);
   paragraph->SetContainsSection(AEndsSection);
   updater.ApplyStyleHierarchy(paragraph.get(), FMediator, nullptr, nullptr, nullptr);
   if (TgtParagraphProperties* final = paragraph->FinalParagraphProperties(); final && final->LineSpacing() == 0) {
@@ -850,7 +850,7 @@ std::unique_ptr<TgtParagraph> TgtDOCMainDocumentParser::BuildParagraph(uint32_t 
 }
 
 void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint32_t AStart, uint32_t AEnd,
-                                                  bool AEndsSection, const TgtRunProperties* AStyleRun) {
+                                                  const TgtRunProperties* AStyleRun) {
   // Fields nest; their codes are never shown, their results are.
   constexpr size_t kMaxFieldDepth = 64;
   uint32_t cp = AStart;
@@ -928,7 +928,6 @@ void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint
     if (run->Count() > 0) AParagraph.Add(std::move(run));
     cp = stop;
   }
-  (void)AEndsSection;
 }
 
 // --- the set ------------------------------------------------------------------------------

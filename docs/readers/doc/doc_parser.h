@@ -192,7 +192,9 @@ class TgtDOCMainDocumentParser : public TgtMainDocumentParser {
   void ReadSectionBoundaries();
   const FkpRun* FindRun(const std::vector<FkpRun>& ARuns, uint32_t AFc) const;
   std::unique_ptr<framework::TgtParagraph> BuildParagraph(uint32_t AStart, uint32_t AEnd, bool AEndsSection);
-  void BuildParagraphRuns(framework::TgtParagraph& AParagraph, uint32_t AStart, uint32_t AEnd, bool AEndsSection,
+  // The runs of the characters from AStart up to the paragraph mark at
+  // AEnd; AStyleRun is the paragraph style's run formatting.
+  void BuildParagraphRuns(framework::TgtParagraph& AParagraph, uint32_t AStart, uint32_t AEnd,
                           const framework::TgtRunProperties* AStyleRun);
 
   TgtDOCParser& FParser;
