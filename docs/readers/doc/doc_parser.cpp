@@ -542,12 +542,23 @@ void TgtDOCMainDocumentParser::Initialize() {
     for (auto& style : styleParser->List()) styles.Add(std::move(style));
     styleParser->List().clear();
   }
-  // Runs without a font or size of their own: the style sheet's font at
-  // Word's 10 points.
-  auto defaults = std::make_unique<TgtRunProperties>();
-  if (!FHelperFunctions.DefaultFontName().empty()) defaults->SetFontName(FHelperFunctions.DefaultFontName());
-  defaults->SetFontSize(10);
-  styles.SetDocDefaultRunProperty(std::move(defaults));
+  // Text without a font or size of its own, whatever its style says: the
+  // style sheet's font at Word's 10 points. They go to the root styles, as
+  // document defaults would take the place of the style of an empty
+  // paragraph.
+  for (const auto& [id, style] : styles.Styles()) {
+    if (!style->DefaultStyle() || style->StyleType() == stNumbering) continue;
+    if (!style->RunProperties()) style->SetRunProperties(std::make_unique<TgtRunProperties>());
+    TgtRunProperties* run = style->RunProperties();
+    if (run->FontName().empty() && !FHelperFunctions.DefaultFontName().empty())
+      run->SetFontName(FHelperFunctions.DefaultFontName());
+    if (run->FontSize() == kNotSetValue && style->StyleType() == stParagraph) {
+      run->SetFontSize(10);
+      TgtExplicitlySetValues flags = run->ExplicitlySetVal();
+      flags.Include(esvFontSize);
+      run->SetExplicitlySetVal(flags);
+    }
+  }
 
   GetDocumentProperties();
   ReadDocumentSettings();

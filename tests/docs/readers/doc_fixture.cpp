@@ -210,7 +210,9 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   Add16(std10, 0);
   Add16(std10, 2);
   Add16(std10, 0);
-  Add16(std10, 0);
+  Add16(std10, static_cast<uint32_t>(doc.styleChpx.size()));
+  std10 += doc.styleChpx;
+  if (doc.styleChpx.size() % 2) std10.push_back('\0');
   Add16(table, static_cast<uint32_t>(std10.size()));
   table += std10;
   const uint32_t lcbStshf = static_cast<uint32_t>(table.size());

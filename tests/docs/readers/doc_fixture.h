@@ -54,6 +54,8 @@ struct Doc {
   // Section modifiers; the page is A4 by default.
   std::string sepx = std::string("\x1F\xB0\x82\x2E\x20\xB0\xC6\x41", 8);
   uint16_t cstd = 1;
+  // Character modifiers of the one style.
+  std::string styleChpx;
   // Where sections end (CPs); empty: one section over all the text.
   std::vector<uint32_t> sectionEnds;
 };

@@ -123,6 +123,21 @@ TEST(DocReader, ParagraphAndSectionPropertiesReachTheModel) {
   EXPECT_EQ(sections.front()->PageHeight(), 1123);
 }
 
+TEST(DocReader, TextWithoutASizeTakesItsStylesElseTenPoints) {
+  doctest::Doc styled = Text(u"Text\r\r", true);
+  styled.styleChpx = std::string("\x43\x4A\x30\x00", 4);  // 24 points
+  for (const auto& [doc, size] : {std::pair{styled, 24}, std::pair{Text(u"Text\r\r", true), 10}}) {
+    SCOPED_TRACE(size);
+    const auto parsed = Parse(doctest::MakeDoc(doc));
+    ASSERT_EQ(parsed->paragraphs.size(), 2u);
+    const auto* run = dynamic_cast<TgtRun*>(parsed->paragraphs[0]->Items().front().get());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->FinalRunProperties()->FontSize(), size);
+    // The empty paragraph's line is as high as its style says too.
+    EXPECT_EQ(parsed->paragraphs[1]->FinalParagraphProperties()->RunProperties()->FontSize(), size);
+  }
+}
+
 TEST(DocReader, SectionsEndWhereTheirCharacterPositionsSay) {
   for (bool eightBit : {true, false}) {
     SCOPED_TRACE(eightBit ? "8-bit" : "16-bit");
