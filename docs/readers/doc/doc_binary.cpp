@@ -93,7 +93,8 @@ void TgtBinaryReader::Seek(TgtSeekOrigin AOrigin, int64_t AValue) {
     case TgtSeekOrigin::soCurrent: target = static_cast<int64_t>(FOffset) + AValue; break;
     case TgtSeekOrigin::soEnd: target = static_cast<int64_t>(Length()) - AValue; break;
   }
-  if (target < 0 || static_cast<uint64_t>(target) > Length()) throw EDOCDamaged("a position lies past the end of its data");
+  if (target < 0 || static_cast<uint64_t>(target) > Length())
+    throw EDOCDamaged("a position lies past the end of its data");
   FOffset = static_cast<uint64_t>(target);
 }
 

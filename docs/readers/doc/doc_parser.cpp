@@ -20,8 +20,13 @@ namespace {
 
 constexpr uint32_t kPage = 512;
 
-int32_t Px(int64_t ATwips) { return static_cast<int32_t>(std::nearbyint(static_cast<long double>(ATwips) * 96 / 1440)); }
-int32_t PxDown(int64_t ATwips) { return static_cast<int32_t>(std::floor(static_cast<long double>(ATwips) * 96 / 1440)); }
+// Twips to pixels: to the nearest (halves to even), or down.
+int32_t Px(int64_t ATwips) {
+  return static_cast<int32_t>(std::nearbyint(static_cast<long double>(ATwips) * 96 / 1440));
+}
+int32_t PxDown(int64_t ATwips) {
+  return static_cast<int32_t>(std::floor(static_cast<long double>(ATwips) * 96 / 1440));
+}
 
 std::u16string Decimal(int64_t AValue) { return rtl::IntToStr(AValue); }
 
@@ -681,7 +686,8 @@ void TgtDOCMainDocumentParser::ReadPieceTable() {
     break;
   }
   if (FPieces.empty()) throw EDOCDamaged("the document has no piece table");
-  std::stable_sort(FPieces.begin(), FPieces.end(), [](const Piece& a, const Piece& b) { return a.CpStart < b.CpStart; });
+  std::stable_sort(FPieces.begin(), FPieces.end(),
+                   [](const Piece& a, const Piece& b) { return a.CpStart < b.CpStart; });
 }
 
 void TgtDOCMainDocumentParser::ReadBinTable(uint32_t AFc, uint32_t ALcb, bool AParagraphs) {
@@ -764,7 +770,8 @@ void TgtDOCMainDocumentParser::ReadMainText() {
         pos = (pos / kPage + 1) * kPage;
       if (pos + width > word.size()) return;  // the text is cut short
       const uint8_t lo = static_cast<uint8_t>(word[pos]);
-      const char16_t c = p.Compressed ? Cp1252()[lo] : static_cast<char16_t>(lo | static_cast<uint8_t>(word[pos + 1]) << 8);
+      const char16_t c =
+          p.Compressed ? Cp1252()[lo] : static_cast<char16_t>(lo | static_cast<uint8_t>(word[pos + 1]) << 8);
       FText.push_back(c);
       FFcOf.push_back(static_cast<uint32_t>(pos));
       pos += width;

@@ -156,7 +156,8 @@ TEST(WordCorpus, AStylesPartWrittenAndReadAgainKeepsItsTree) {
 // The Word 97-2003 files of word-poi: the files the issues name always run.
 // Word 6/95 files end with their own message; the others convert.
 const std::vector<std::string> kNamedDoc = {
-    "Bug46610_1.doc", "Bug47742.doc", "au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
+    "Bug46610_1.doc", "Bug47742.doc",
+    "au.edu.utas.www___data_assets_word_doc_0003_154335_International-Travel-Approval-Request-Form.doc",
     "Bug34898.doc", "page-break.doc", "capitalized.doc", "empty.doc", "documentProperties.doc", "47950_lower.doc",
     "47950_upper.doc", "word_with_embeded.doc", "Fuzzed.doc",
     "clusterfuzz-testcase-minimized-POIHWPFFuzzer-4947285593948160.doc",
