@@ -31,7 +31,7 @@ std::string Utf16(const std::u16string& text) {
 
 }  // namespace
 
-Cfb MakeCfb(const std::vector<Stream>& streams) {
+Cfb MakeCfb(const std::vector<Stream>& streams, uint32_t S) {
   // Sectors: big streams, the mini stream, the mini FAT, the directory,
   // the FAT.
   std::vector<std::string> sectors;
@@ -39,9 +39,9 @@ Cfb MakeCfb(const std::vector<Stream>& streams) {
   auto chain = [&](const std::string& data) -> uint32_t {
     if (data.empty()) return kEnd;
     const uint32_t first = static_cast<uint32_t>(sectors.size());
-    for (size_t at = 0; at < data.size(); at += 512) {
-      std::string s = data.substr(at, 512);
-      s.resize(512, '\0');
+    for (size_t at = 0; at < data.size(); at += S) {
+      std::string s = data.substr(at, S);
+      s.resize(S, '\0');
       sectors.push_back(s);
       fat.push_back(static_cast<uint32_t>(sectors.size()));
     }
@@ -74,7 +74,7 @@ Cfb MakeCfb(const std::vector<Stream>& streams) {
   std::string miniFatBytes;
   for (uint32_t v : miniFat) Add32(miniFatBytes, v);
   const uint32_t miniFatStart = chain(miniFatBytes);
-  const uint32_t miniFatSectors = static_cast<uint32_t>((miniFatBytes.size() + 511) / 512);
+  const uint32_t miniFatSectors = static_cast<uint32_t>((miniFatBytes.size() + S - 1) / S);
 
   std::string dir;
   auto entry = [&](const std::u16string& name, uint8_t type, uint32_t right, uint32_t child, uint32_t start,
@@ -96,26 +96,27 @@ Cfb MakeCfb(const std::vector<Stream>& streams) {
   for (size_t i = 0; i < streams.size(); ++i)
     entry(streams[i].name, 2, i + 1 < streams.size() ? static_cast<uint32_t>(i + 2) : kFree, kFree, starts[i],
           static_cast<uint32_t>(streams[i].data.size()));
-  while (dir.size() % 512) entry(u"", 0, kFree, kFree, 0, 0);
+  while (dir.size() % S) entry(u"", 0, kFree, kFree, 0, 0);
   Cfb out;
+  out.sectorSize = S;
   out.directorySector = chain(dir);
 
   // The FAT covers itself too.
   uint32_t fatSectors = 1;
-  while ((sectors.size() + fatSectors) * 4 > fatSectors * 512) ++fatSectors;
+  while ((sectors.size() + fatSectors) * 4 > fatSectors * S) ++fatSectors;
   out.firstFatSector = static_cast<uint32_t>(sectors.size());
   for (uint32_t i = 0; i < fatSectors; ++i) fat.push_back(kFatSect);
-  fat.resize(fatSectors * 128, kFree);
+  fat.resize(fatSectors * (S / 4), kFree);
   std::string fatBytes;
   for (uint32_t v : fat) Add32(fatBytes, v);
-  for (uint32_t i = 0; i < fatSectors; ++i) sectors.push_back(fatBytes.substr(i * 512, 512));
+  for (uint32_t i = 0; i < fatSectors; ++i) sectors.push_back(fatBytes.substr(i * S, S));
 
   std::string header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   header.resize(512, '\0');
   Put16(header, 0x18, 0x3E);
-  Put16(header, 0x1A, 3);
+  Put16(header, 0x1A, S == 4096 ? 4 : 3);
   Put16(header, 0x1C, 0xFFFE);
-  Put16(header, 0x1E, 9);
+  Put16(header, 0x1E, S == 4096 ? 12 : 9);
   Put16(header, 0x20, 6);
   Put32(header, 0x2C, fatSectors);
   Put32(header, 0x30, out.directorySector);
@@ -124,6 +125,7 @@ Cfb MakeCfb(const std::vector<Stream>& streams) {
   Put32(header, 0x40, miniFatSectors);
   Put32(header, 0x44, kEnd);
   for (uint32_t i = 0; i < 109; ++i) Put32(header, 0x4C + 4 * i, i < fatSectors ? out.firstFatSector + i : kFree);
+  header.resize(S, '\0');
   out.bytes = header;
   for (const std::string& s : sectors) out.bytes += s;
   return out;

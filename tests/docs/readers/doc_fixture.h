@@ -1,6 +1,6 @@
 #pragma once
-// Word 97-2003 files made in the tests: a compound-file writer (512-byte
-// sectors; streams under 4096 bytes in the mini stream) and a small DOC
+// Word 97-2003 files made in the tests: a compound-file writer (streams
+// under 4096 bytes in the mini stream) and a small DOC
 // builder over it (FIB, text pieces, one paragraph and one character page,
 // a one-style style sheet, a font table and one section).
 #include <cstdint>
@@ -19,12 +19,14 @@ struct Cfb {
   std::string bytes;
   uint32_t directorySector = 0;
   uint32_t firstFatSector = 0;
-  // File offset of FAT entry n.
-  size_t FatEntry(uint32_t n) const { return (firstFatSector + 1) * 512 + 4 * size_t{n}; }
+  uint32_t sectorSize = 512;
+  // File offset of FAT entry n (within the first FAT sector).
+  size_t FatEntry(uint32_t n) const { return (firstFatSector + 1) * size_t{sectorSize} + 4 * size_t{n}; }
 };
 
-// The streams as children of the root storage, in order.
-Cfb MakeCfb(const std::vector<Stream>& streams);
+// The streams as children of the root storage, in order; sectors of 512
+// bytes (version 3) or 4096 (version 4).
+Cfb MakeCfb(const std::vector<Stream>& streams, uint32_t sectorSize = 512);
 
 // One piece of text: 8-bit (code page 1252 bytes) or 16-bit (UTF-16).
 struct Piece {

@@ -275,11 +275,19 @@ TEST(DocReader, SummaryInformationBecomesTheDocumentInformation) {
   EXPECT_EQ(dynamic_cast<TgtDOCMainDocumentParser*>(bare->parser->GetDocumentParser())->DocumentInfo().Title(), u"");
 }
 
-TEST(DocReader, StreamNamesMatchWhateverTheirCase) {
-  std::vector<doctest::Stream> streams = doctest::DocStreams(Text(u"lower\r", true));
+TEST(DocReader, CompoundFilesOfBothSectorSizesAndAnyNameCaseRead) {
+  std::vector<doctest::Stream> streams = doctest::DocStreams(Text(std::u16string(3000, u'w') + u"\r", true));
   streams[0].name = u"worddocument";
   streams[1].name = u"1TABLE";
-  EXPECT_EQ(Parse(doctest::MakeCfb(streams).bytes)->texts, std::vector<std::u16string>{u"lower"});
+  // A stream of its own in regular sectors, the table stream in the mini
+  // stream.
+  ASSERT_GE(streams[0].data.size(), 4096u);
+  ASSERT_LT(streams[1].data.size(), 4096u);
+  for (uint32_t sector : {512u, 4096u}) {
+    SCOPED_TRACE(sector);
+    EXPECT_EQ(Parse(doctest::MakeCfb(streams, sector).bytes)->texts,
+              std::vector<std::u16string>{std::u16string(3000, u'w')});
+  }
 }
 
 TEST(DocReader, DamagedFilesEndClearlyOrAsFarAsTheyGo) {
@@ -313,6 +321,8 @@ TEST(DocReader, DamagedFilesEndClearlyOrAsFarAsTheyGo) {
        "The Word document is damaged: a chain of the directory leaves its table"},
       {"FAT sector past the file", patched(cfb.bytes, 0x4C, 100000),
        "The Word document is damaged: a sector lies past the end of the file"},
+      {"1024-byte sectors", patched(cfb.bytes, 0x1C, 0x000AFFFE),
+       "The Word document is damaged: the compound file's sector size is neither 512 nor 4096 bytes"},
       {"DIFAT chain loops", difatLoop, "?"},
       {"file cut short", good.substr(0, good.size() - 700), "?"},
       {"ccpText 0xFFFFFFFF", fib(doctest::kCcpText, 0xFFFFFFFF), ""},
