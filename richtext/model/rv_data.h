@@ -23,12 +23,18 @@ enum TRVSubRVDataPos { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, r
 
 // State members used by the container (bit numbers of State).
 enum TRVState {
+  rvstSkipFormatting = 0,
+  rvstFormatting = 3,
   rvstClearing = 8,
   rvstFirstParaAborted = 23,
   rvstLastParaAborted = 24,
   rvstSavingPage = 33,
   rvstPreserveSoftPageBreaks = 36,
   rvstNoStyleTemplateAdustment = 37,
+  rvstNoSpecialCharacters = 40,
+  rvstMakingSelection = 41,
+  rvstLineSelection = 42,
+  rvstDrawHover = 43,
 };
 using TRVStates = uint64_t;
 constexpr TRVStates StateBit(TRVState s) { return uint64_t{1} << s; }
@@ -46,7 +52,11 @@ using TRVOptions = uint64_t;
 constexpr TRVOptions rvoShowPageBreaks = 1u << 0, rvoShowGridLines = 1u << 1, rvoShowItemHints = 1u << 2,
                      rvoShowSpecialCharacters = 1u << 3,
                      // Hyperlink targets read from files keep their %XX escapes.
-                     rvoPercentEncodedURL = 1u << 4;
+                     rvoPercentEncodedURL = 1u << 4,
+                     // Lines wrap at the client width even when the content needs more.
+                     rvoClientTextWidth = 1u << 5, rvoScrollToEnd = 1u << 6, rvoShowHiddenText = 1u << 7,
+                     // One measuring context per text style instead of one shared.
+                     rvoFastFormatting = 1u << 8;
 
 enum TRVItemAction { rviaInserting, rviaInserted, rviaTextModifying, rviaDestroying, rviaMovingToUndoList };
 

@@ -1,0 +1,169 @@
+#include "richtext/format/font_cache.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/rtl/numbers.h"
+#include "richtext/format/graphic_interface.h"
+#include "richtext/model/rv_data.h"
+
+namespace richtext {
+
+namespace {
+int ScaleDown(int v) { return static_cast<int>(std::lround(double(v) / FormatCanvasFactor)); }
+}  // namespace
+
+TRVFontInfoCache::TRVFontInfoCache(TCustomRVData* AData, TRVStyle* ARVStyle, gdi::Canvas* ACanvas,
+                                   gdi::Canvas* ADrawCanvas, bool ACanUseCustomPPI)
+    : owner_(AData), style_(ARVStyle), canvas_(ACanvas), drawCanvas_(ADrawCanvas ? ADrawCanvas : ACanvas),
+      canUseCustomPPI_(ACanUseCustomPPI) {
+  items_.resize(static_cast<size_t>(ARVStyle->TextStyles().Count()));
+}
+
+TRVFontInfoCache::~TRVFontInfoCache() = default;
+
+void TRVFontInfoCache::Clear() {
+  TRVGraphicInterface& gi = style_->GraphicInterface();
+  auto drop = [&](std::unique_ptr<TRVFontInfoCacheItem>& it) {
+    if (it && it->ownCanvas_) gi.DestroyCompatibleCanvas(std::move(it->ownCanvas_));
+    it.reset();
+  };
+  for (auto& it : items_) drop(it);
+  drop(invalid_);
+}
+
+TRVFontInfoCacheFast::~TRVFontInfoCacheFast() { Clear(); }
+
+TRVFontInfoCacheItem* TRVFontInfoCache::Slot(int StyleNo, bool& Invalid) {
+  const int count = style_->TextStyles().Count();
+  Invalid = StyleNo < 0 || StyleNo >= count;
+  if (Invalid) {
+    if (!invalid_) invalid_ = std::make_unique<TRVFontInfoCacheItem>();
+    return invalid_.get();
+  }
+  if (StyleNo >= static_cast<int>(items_.size())) items_.resize(static_cast<size_t>(count));
+  auto& it = items_[static_cast<size_t>(StyleNo)];
+  if (!it) it = std::make_unique<TRVFontInfoCacheItem>();
+  return it.get();
+}
+
+bool TRVFontInfoCache::VerticalFor(int StyleNo) const {
+  if (!UseVerticalFonts) return false;
+  const std::u16string& name = style_->TextStyles().ItemOrInvalid(StyleNo).FontName;
+  return name.empty() || name[0] != u'@';
+}
+
+bool TRVFontInfoCache::NeedsMetrics(const TRVFontInfoCacheItem& Item) const {
+  return !Item.Computed || Item.Rotation != Rotation;
+}
+
+void TRVFontInfoCache::Apply(gdi::Canvas& Canvas, int StyleNo, const int* ScriptHeight, bool IgnoreSubSuperScript) {
+  ++FontSelections;
+  style_->ApplyStyle(Canvas, StyleNo, BiDiForApply(), canUseCustomPPI_, false, ScriptHeight, IgnoreSubSuperScript,
+                     ScaledCanvas(), VerticalFor(StyleNo));
+}
+
+void TRVFontInfoCache::ComputeMetrics(TRVFontInfoCacheItem& Item, int StyleNo) {
+  TRVGraphicInterface& gi = style_->GraphicInterface();
+  gdi::Canvas& c = *Item.Canvas;
+  const TFontInfo& fi = style_->TextStyles().ItemOrInvalid(StyleNo);
+  Item.FontInfo = &fi;
+  Item.VerticalOffset = 0;
+  Item.ExtraFontInfo = 0;
+  if (fi.SubSuperScriptType != rvsssNormal) {
+    // The full-size font gives the script size and offset.
+    Apply(c, StyleNo, nullptr, true);
+    gdi::OutlineTextMetricW otm;
+    int size = 0, offset = 0;
+    if (gi.GetOutlineTextMetrics(c, 1, &otm) != 0) {
+      if (fi.SubSuperScriptType == rvsssSubscript) {
+        size = otm.otmptSubscriptSize.y;
+        offset = -otm.otmptSubscriptOffset.y;
+      } else {
+        size = otm.otmptSuperscriptSize.y;
+        offset = otm.otmptSuperscriptOffset.y;
+        if (offset + size > otm.otmTextMetrics.tmAscent) offset = otm.otmTextMetrics.tmAscent - size;
+      }
+    } else {
+      gdi::TextMetricW tm{};
+      gi.GetTextMetrics(c, tm);
+      const double h = tm.tmHeight;
+      size = std::abs(static_cast<int>(std::lround(h * 2 / 3)));
+      offset = fi.SubSuperScriptType == rvsssSubscript ? -std::abs(static_cast<int>(std::lround(h * 0.25)))
+                                                       : std::abs(static_cast<int>(std::lround(h * 0.45)));
+    }
+    Item.ExtraFontInfo = size;
+    Item.VerticalOffset = offset;
+    if (ScaledCanvas()) {
+      Item.VerticalOffset = ScaleDown(Item.VerticalOffset);
+    }
+    Apply(c, StyleNo, &Item.ExtraFontInfo, false);
+  }
+  gi.GetTextMetrics(c, Item.TextMetric);
+  const gdi::Size hyphen = gi.TextSize(c, u"-", 1, true, false);
+  Item.EmptyLineHeight = hyphen.cy;
+  Item.HyphenWidth = hyphen.cx;
+  Item.HyphenWidthFC = hyphen.cx;
+  Item.AverageCharWidth = gi.TextSize(c, u"X", 1, true, false).cx;
+  if (ScaledCanvas()) {
+    Item.TextMetric.tmAscent = ScaleDown(Item.TextMetric.tmAscent);
+    Item.TextMetric.tmHeight = ScaleDown(Item.TextMetric.tmHeight);
+    Item.EmptyLineHeight = ScaleDown(Item.EmptyLineHeight);
+    Item.HyphenWidth = ScaleDown(Item.HyphenWidth);
+    Item.TextMetric.tmDescent = Item.EmptyLineHeight - Item.TextMetric.tmAscent;
+  }
+  Item.VerticalOffset += rtl::MulDiv(Item.TextMetric.tmHeight, fi.VShift, 100);
+  Item.Rotation = Rotation;
+  Item.Computed = true;
+}
+
+TRVFontInfoCacheItem* TRVFontInfoCacheFast::GetItems(int StyleNo) {
+  bool invalid = false;
+  TRVFontInfoCacheItem* item = Slot(StyleNo, invalid);
+  const bool vertical = VerticalFor(StyleNo);
+  if (NeedsMetrics(*item) || item->UseVerticalFont != vertical || !item->ownCanvas_) {
+    TRVGraphicInterface& gi = style_->GraphicInterface();
+    if (!item->ownCanvas_) {
+      item->ownCanvas_ = gi.CreateCompatibleCanvas(*canvas_);
+      if (gi.GetMapMode(*canvas_) == gdi::MM_ANISOTROPIC) {
+        gdi::Size we, ve;
+        gi.GetWindowExtEx(*canvas_, we);
+        gi.GetViewportExtEx(*canvas_, ve);
+        gi.SetMapMode(*item->ownCanvas_, gdi::MM_ANISOTROPIC);
+        gi.SetWindowExtEx(*item->ownCanvas_, we.cx, we.cy, nullptr);
+        gi.SetViewportExtEx(*item->ownCanvas_, ve.cx, ve.cy, nullptr);
+      }
+      item->ownCanvas_->Font().SetPixelsPerInch(canvas_->Font().PixelsPerInch());
+    }
+    item->Canvas = item->ownCanvas_.get();
+    item->UseVerticalFont = vertical;
+    Apply(*item->Canvas, StyleNo, nullptr, false);
+    item->LastBiDiMode = CurParaBiDiMode;
+    ComputeMetrics(*item, StyleNo);
+  } else if (item->LastBiDiMode != CurParaBiDiMode && !IgnoreParaBiDiMode) {
+    style_->TextStyles().ItemOrInvalid(StyleNo).ApplyBiDiMode(*item->Canvas, CurParaBiDiMode, ScaledCanvas(),
+                                                              style_->GraphicInterface(), *style_);
+    item->LastBiDiMode = CurParaBiDiMode;
+  }
+  return item;
+}
+
+TRVFontInfoCacheItem* TRVFontInfoCacheLowResource::GetItems(int StyleNo) {
+  bool invalid = false;
+  TRVFontInfoCacheItem* item = Slot(StyleNo, invalid);
+  item->Canvas = canvas_;
+  const bool vertical = VerticalFor(StyleNo);
+  const bool fresh = NeedsMetrics(*item) || item->UseVerticalFont != vertical;
+  if (fresh) {
+    item->UseVerticalFont = vertical;
+    Apply(*canvas_, StyleNo, nullptr, false);
+    item->LastBiDiMode = CurParaBiDiMode;
+    ComputeMetrics(*item, StyleNo);
+  } else if (StyleNo != LastTextStyle || item->LastBiDiMode != CurParaBiDiMode) {
+    Apply(*canvas_, StyleNo, item->FontInfo && item->ExtraFontInfo ? &item->ExtraFontInfo : nullptr, false);
+    item->LastBiDiMode = CurParaBiDiMode;
+  }
+  return item;
+}
+
+}  // namespace richtext

@@ -1,0 +1,257 @@
+// A document together with its layout: the draw items its items are cut
+// into, the formatted width and height, and the width lines wrap at. The
+// format entry lays every item out line by line (breaking text, placing
+// objects and tabs, aligning, spacing lines, reordering right-to-left runs);
+// the minimum width the content needs, and tests over visible items and
+// draw items, are here too. Positions are device pixels of the canvas the
+// document is formatted on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/canvas.h"
+#include "richtext/format/draw_items.h"
+#include "richtext/format/font_cache.h"
+#include "richtext/import/shared_funcs.h"
+#include "richtext/model/rv_data.h"
+
+namespace richtext {
+
+class TCustomRVFormattedData;
+
+// Unit-level formatting settings.
+// 0: ask the graphic interface whether to use its own fit search; 1: always; 2: never.
+extern int RVMaxFitMode;
+// A line is the last of its paragraph only when the next visible item starts one.
+extern bool RVLastLineDetection;
+extern int RVMinFloatingLineHeight;
+// Which special characters are drawn when they are shown (bit 4: soft hyphen).
+extern uint32_t RVVisibleSpecialCharacters;
+
+// Everything one formatting run keeps between items and lines.
+struct TRVLineFormatState {
+  int LineX = 0;
+  int BaseLineY = 0;
+  int PendingBelow = 0;
+  int LineAscent = 0;
+  int ParaNo = -1;
+  bool HardLineStart = true;
+  int LineWidth = -1;
+  int LineStartX = 0;
+  int LineTopY = 0;
+  int DrawItemIndex = 0;
+  int FontVOffset = 0;
+  int LeftIndent = 0, RightIndent = 0, FirstIndent = 0;
+  int CurTextStyle = -1;
+  int LineMinX = 0, LineMaxX = 0;
+  int ParaFirstItem = -1;
+  TRVBiDiMode CurBiDiMode = rvbdUnspecified;
+  int LineHeightAbove = 0, LineHeightBelow = 0;
+  int CharsOnLine = 0;
+  int MaxLength = 0;
+  bool Reformatting = false, NoCaching = false;
+  bool SkipFirstFinish = true;
+  bool HasAbsAlignedItems = false, HasFloats = false, HasPlaceholders = false;
+  int PendingTabIndex = -1;
+  TRVTabAlign PendingTabAlign = rvtaLeft;
+  int PendingTabPos = 0;
+  bool TrailingSpaceCut = false;
+  TRVFontInfoCache* FontCache = nullptr;
+  gdi::Canvas* MeasureCanvas = nullptr;
+  TRVFontInfoCacheItem* CurFontItem = nullptr;
+  gdi::TextMetricW Metrics{};
+  bool WordWrap = true;
+  bool LineEmpty = true;
+  bool MovedByFloats = false;
+  bool ScaledCanvas = false;
+  // Whether the current line was begun by a line break (not a paragraph start).
+  bool LineFromBR = false;
+  // The last word found across items: from FromItem it ends at (EndItem,
+  // EndOffs); the widths of the items after FromItem up to it, summed, in
+  // Widths (entry k: items FromItem + 1 .. FromItem + k + 1), filled as far
+  // as a check needed them.
+  struct WordEnd {
+    int FromItem = -1;
+    int EndItem = -1;
+    int EndOffs = 0;
+    bool Valid = false;
+    std::vector<int64_t> Widths;
+    int WidthsFrom = -1;
+  } Word;
+};
+
+class TCustomRVFormattedData : public TCustomRVData {
+ public:
+  TCustomRVFormattedData();
+  ~TCustomRVFormattedData() override;
+
+  int nJmps = 0;
+  int LastItemFormatted = -1;
+  int LastJumpDIMovedAboveFirst = -1, LastJumpDIMovedAboveLast = -1, LastDIMovedAbove = -1, LastJumpDIDowned = -1;
+  bool AlreadyFormatted = false;
+  int FClickedDrawItemNo = -1;
+  int DocumentWidth = -1;
+  int DocumentHeight = 0;
+  int TextWidth = -1;
+  int FocusedItemNo = -1;
+  TRVDrawLines DrawItems;
+  int FSelStartNo = -1, FSelEndNo = -1, FSelStartOffs = 0, FSelEndOffs = 0;
+
+  // --- the slots of a formatted document ---
+  virtual void BeforeFormat() {}
+  virtual bool GetFirstParaListLevel(int& ListNo, int& Level) {
+    ListNo = -1;
+    Level = -1;
+    return false;
+  }
+  virtual bool VScrollMayVanish() { return false; }
+  // The fast cache with rvoFastFormatting, else the low-resource one.
+  virtual std::unique_ptr<TRVFontInfoCache> CreateFontInfoCache(gdi::Canvas* ACanvas, gdi::Canvas* AFormatCanvas);
+  virtual void DestroyFontInfoCache(std::unique_ptr<TRVFontInfoCache>& Cache) { Cache.reset(); }
+  // The root document's cache, made on first request.
+  virtual TRVFontInfoCache* GetFontInfoCache(gdi::Canvas* ACanvas, gdi::Canvas* AFormatCanvas,
+                                             TCustomRVFormattedData* RVData);
+  virtual void ClearTemporal();
+  virtual int GetAreaWidth() = 0;
+  virtual int GetAreaHeight() = 0;
+  virtual int GetLeftMargin() = 0;
+  virtual int GetRightMargin() = 0;
+  virtual int GetTopMargin() = 0;
+  virtual int GetBottomMargin() = 0;
+  virtual int GetMinTextWidth() = 0;
+  virtual int GetMaxTextWidth() = 0;
+  virtual int GetWidth() = 0;
+  virtual int GetHeight() = 0;
+  virtual int GetWidthRot() { return GetWidth(); }
+  virtual void SetDocumentAreaSize(int Width, int Height, bool UpdateH, bool AllowEvents) = 0;
+  virtual void ResetSubCoords() {}
+  virtual void AdjustVScrollUnits() {}
+  virtual int GetHOffs() { return 0; }
+  virtual int GetVOffs() { return 0; }
+  // The canvas of the control; sub-documents ask their root.
+  virtual gdi::Canvas* GetCanvas();
+  virtual gdi::Canvas* GetFormatCanvasEx(gdi::Canvas* DefCanvas);
+  // Screen and device resolutions of a canvas (the override first).
+  virtual void InitScreenAndDeviceRecord(TRVScreenAndDevice& sad, gdi::Canvas& Canvas);
+  virtual bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, int depth, gdi::Canvas* Canvas,
+                       bool OnlyTail, bool NoCaching, bool Reformatting, bool CallOnFormat, bool AbsRotation);
+  virtual void LoadFormattingFromStream(rtl::Stream& Stream);
+  virtual bool IgnorePageBreaks() { return false; }
+  // Settings of the owning control.
+  virtual bool GetWordWrap() { return true; }
+  virtual int GetMaxLength() { return 0; }
+
+  void Clear() override;
+  void Format(bool NoCaching, bool AbsRotation = false) {
+    Format_(false, true, false, 0, GetFormatCanvas(), false, NoCaching, false, false, AbsRotation);
+  }
+  gdi::Canvas* GetFormatCanvas();
+  void GetScreenAndDevice(gdi::Canvas& Canvas, TRVScreenAndDevice& sad) { InitScreenAndDeviceRecord(sad, Canvas); }
+  void SaveFormattingToStream(rtl::Stream& Stream);
+  void ChangeDItemWidth(int DItemNo, int NewWidth);
+  void AdjustChildrenCoords() {}  // no child controls on this program's roads
+  void Normalize();
+  // The draw-item class for an item in a paragraph.
+  std::unique_ptr<TRVDrawLineInfo> CreateStandardDrawLineInfo(int ItemNo, const TParaInfo& Para);
+  int GetOffsBeforeDrawItem(int DrawItemNo) const;
+  int GetOffsAfterDrawItem(int DrawItemNo) const;
+  void DrawItem2Item(int DrawItemNo, int DrawItemOffs, int& ItemNo, int& ItemOffs) const;
+
+  // --- visibility and lines over visible items ---
+  bool IsItemHidden(int ItemNo);
+  bool IsItemObjectHidden(const TCustomRVItemInfo& Item);
+  int GetVisibleItemParaNo(int ItemNo);
+  bool IsVisibleParaStart(int ItemNo);
+  bool IsVisibleLineStart(int ItemNo);
+  bool IsNextVisibleLineStart(int ItemNo);
+  bool IsNextVisibleParaStart(int ItemNo);
+  int FindVisibleParaStart(int ItemNo);
+  int FindVisibleLineStart(int ItemNo);
+  int GetFirstVisibleItemNo();
+  int GetLastVisibleItemNo();
+  int GetPrevVisibleItemNo(int ItemNo);
+  int GetNextVisibleItemNo(int ItemNo);
+  void ExpandToVisibleParas(int& First, int& Last);
+  void ExpandToVisibleLines(int& First, int& Last);
+  bool IsDrawItemParaStart(int d);
+  bool IsDrawItemItemStart(int d) const;
+  bool IsDrawItemParaSectionStart(int d);
+  bool IsDrawItemParaEnd(int d);
+  bool IsDrawItemFromNewLine(int d) const;
+  bool IsDrawItemLastOnWrappedLine(int d);
+  bool IsDrawItemStartsTheSecondParaLine(int d);
+  bool IsDrawItemStartsTheLastParaLine(int d);
+  int GetLineNo(int ItemNo, int ItemOffs);
+  int GetItemPart(int ItemNo, int OffsetInItem, bool PreferPartAfter) const;
+
+  // --- minimum widths ---
+  int CalculateMinDocWidthPlus(int FirstItemNo, const TRVScreenAndDevice* sad, gdi::Canvas* Canvas);
+  int CalculateParaSectionsMinWidth(int StartItemNo, int EndItemNo, int& FirstParaItemNo,
+                                    const TRVScreenAndDevice* sad, gdi::Canvas* Canvas);
+  int CalculateParaSectionsMinWidthDef(int StartItemNo, int EndItemNo);
+  int CalculateParaSectionMinWidth(int StartItemNo, int& FirstParaItemNo, const TRVScreenAndDevice* sad,
+                                   gdi::Canvas* Canvas);
+  int CalculateParaSectionMinWidthDef(int StartItemNo);
+  int CalculateMinItemWidthPlusEx(int ItemNo);
+  int CalculateMinItemsWidthPlusEx(int StartItemNo, int EndItemNo);
+  int CalculateMinWidthAfterInsert(TCustomRVItemInfo& Item, int InsertItemNo);
+  int CalculateMinLineWidth(int FirstItemNo, const TRVScreenAndDevice* sad, gdi::Canvas* Canvas);
+  int CalculateMinItemsWidthNoWrap(int StartItemNo, int EndItemNo, const TRVScreenAndDevice* sad,
+                                   gdi::Canvas* Canvas, bool IgnoreFloating, bool IgnoreMarkers);
+  int CalculateMinItemsWidthPlusWrap(int StartItemNo, int EndItemNo, int& FirstParaItemNo,
+                                     const TRVScreenAndDevice* sad, gdi::Canvas* Canvas);
+  int CalculateMinItemWidthWrap(int ItemNo, const TRVScreenAndDevice* sad, gdi::Canvas* Canvas,
+                                bool IgnoreFloating, bool IgnoreMarkers);
+  int CalculateEmptyParaSectionWidth(int ItemNo, int& FirstParaItemNo, const TRVScreenAndDevice* sad,
+                                     gdi::Canvas* Canvas, bool EventNegativeFirstIndent);
+
+  // --- line formatting ---
+  void FormatItem(const std::u16string& DisplayText, const std::string& RawText, TRVLineFormatState& State,
+                  TRVScreenAndDevice& SaD, gdi::Canvas& Canvas, int ItemNo, int CharCount);
+  void FinishLine(TRVScreenAndDevice& SaD, bool IsLastParaLine, TRVLineFormatState& State, int& ExtraBelow);
+  void SetFormatTextStyle(TRVLineFormatState& State, TRVScreenAndDevice& SaD, TRVBiDiMode BiDiMode, int StyleNo);
+  // The end of the word that continues after item ItemNo: item and 1-based
+  // offset before which it ends; false when no word continues.
+  bool GetWordEndAcrossItems(int ItemNo, int& EndItem, int& EndOffs);
+
+ protected:
+  std::unique_ptr<TRVFontInfoCache> FontInfoCache;
+  TRVStyle& Sheet() { return *GetRVStyle(); }
+  bool SharedItems() { return UsesSharedItems(); }
+  bool IsParaNoWrap(int ParaNo);
+  bool ParaIsRTL(int ParaNo);
+  bool IsListMarker(int ItemNo) const { return GetItem(ItemNo)->StyleNo == rvsnListMarker; }
+  bool IsFullWidth(int ItemNo) const { return GetItem(ItemNo)->GetBoolValue(rvbpFullWidth); }
+
+ private:
+  struct TextRun;
+  bool WantsTrim() { return GetFlags() & FlagBit(rvflTrim); }
+  bool ShowSpecialSoftHyphen();
+  void StartLine(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int ItemNo, bool Wrapped);
+  void CompletePendingTab(TRVLineFormatState& S);
+  void AddTextRun(TRVLineFormatState& S, int ItemNo, int Offs, int Len, int Width, int Height, bool FirstOfItem);
+  void PlaceObject(TRVLineFormatState& S, TRVScreenAndDevice& SaD, gdi::Canvas& Canvas, int ItemNo);
+  void PlaceFullLineItem(TRVLineFormatState& S, TRVScreenAndDevice& SaD, gdi::Canvas& Canvas, int ItemNo);
+  void FormatText(const std::u16string& Display, const std::string& Raw, TRVLineFormatState& S,
+                  TRVScreenAndDevice& SaD, int ItemNo, int CharCount);
+  int MeasurePiece(TRVLineFormatState& S, int ItemNo, const std::u16string& Display, int Start, int Count,
+                   bool Unicode, int* Height = nullptr);
+  int FitPrefix(TRVLineFormatState& S, int ItemNo, const std::u16string& Display, const std::u16string& Stored,
+                int Start, int Count, int Avail, bool Unicode, int& Width);
+  bool WordFits(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int ItemNo, int WidthLeft);
+  bool GluedToPrevious(TRVLineFormatState& S, int ItemNo);
+  int ItemWidthInWord(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int ItemNo, int EndOffs);
+  int LastLineAlign(const TParaInfo& P, bool rtl) const;
+  void Justify(TRVLineFormatState& S, int First, int Last, int F, int Shift, bool Distribute);
+  void ReorderBiDi(TRVLineFormatState& S, int First, int Last, const TParaInfo& P);
+  int ApplyLineSpacing(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int First, int Last, const TParaInfo& P);
+  std::u16string DisplayTextOf(int ItemNo);
+};
+
+// The unit-level formatting-resolution override: positive sets every resolution.
+extern int RVFormattingPixelsPerInch;
+
+}  // namespace richtext
