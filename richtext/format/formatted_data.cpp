@@ -137,6 +137,23 @@ std::u16string TCustomRVFormattedData::DisplayTextOf(int ItemNo) {
   return PrepareDisplayTextSimple(GetItemTextW(ItemNo), f.AllCaps, false, special);
 }
 
+std::u16string TCustomRVFormattedData::RunText(int ItemNo, int Offs, int Len) {
+  const TCustomRVItemInfo* item = GetItem(ItemNo);
+  const std::string& raw = item->ItemText;
+  const bool unicode = item->ItemOptions & ItemOpt(rvioUnicode);
+  const size_t unit = unicode ? 2 : 1;
+  const size_t from = std::min(raw.size(), size_t(std::max(0, Offs - 1)) * unit);
+  const size_t len = std::min(raw.size() - from, size_t(std::max(0, Len)) * unit);
+  return RawItemTextToString(std::string_view(raw).substr(from, len), unicode, GetItemCodePage(ItemNo));
+}
+
+std::u16string TCustomRVFormattedData::RunDisplayText(int ItemNo, int Offs, int Len) {
+  const TCustomRVItemInfo* item = GetItem(ItemNo);
+  const TFontInfo& f = Sheet().TextStyles().ItemOrInvalid(GetActualStyle(*item));
+  const bool special = (GetOptions() & rvoShowSpecialCharacters) && !(State & StateBit(rvstNoSpecialCharacters));
+  return PrepareDisplayTextSimple(RunText(ItemNo, Offs, Len), f.AllCaps, false, special);
+}
+
 bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, int depth,
                                      gdi::Canvas* Canvas, bool OnlyTail, bool NoCaching, bool Reformatting,
                                      bool CallOnFormat, bool AbsRotation) {
@@ -158,6 +175,19 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
     State |= busy;
     if (GetFlags() & FlagBit(rvflRoot)) BeforeFormat();
   }
+  // Nothing can be hidden without a hidden style or a hidden object: the
+  // visibility tests need not look.
+  mayHide_ = false;
+  for (int i = 0; i < Sheet().TextStyles().Count() && !mayHide_; ++i)
+    mayHide_ = Sheet().TextStyles()[i].Options & rvteoHidden;
+  for (int i = 0; i < ItemCount() && !mayHide_; ++i) {
+    const auto* nt = dynamic_cast<const TRVNonTextItemInfo*>(GetItem(i));
+    mayHide_ = nt && nt->Hidden;
+  }
+  struct MayHide {
+    bool& f;
+    ~MayHide() { f = true; }
+  } mayHideReset{mayHide_};
   bool rebuilt = false;
   TRVLineFormatState S;
   try {
@@ -209,7 +239,18 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
         }
         if (IsVisibleParaStart(i)) S.ParaFirstItem = i;
         if (GetActualStyle(*item) >= 0) {
-          FormatItem(DisplayTextOf(i), item->ItemText, S, sad, *Canvas, i, ItemLength(i));
+          const std::u16string stored = GetItemTextW(i);
+          const TFontInfo& f = Sheet().TextStyles().ItemOrInvalid(GetActualStyle(*item));
+          const bool plain = !f.AllCaps && std::none_of(stored.begin(), stored.end(), [](char16_t c) {
+            return c == 0x00AD || c == 0x2011;
+          });
+          storedText_ = &stored;
+          struct Reset {
+            const std::u16string*& p;
+            ~Reset() { p = nullptr; }
+          } reset{storedText_};
+          FormatItem(plain ? stored : DisplayTextOf(i), item->ItemText, S, sad, *Canvas, i,
+                     static_cast<int>(stored.size()));
         } else {
           FormatItem(std::u16string(), std::string(), S, sad, *Canvas, i, 0);
         }
@@ -392,7 +433,7 @@ bool TCustomRVFormattedData::IsItemObjectHidden(const TCustomRVItemInfo& Item) {
 }
 
 bool TCustomRVFormattedData::IsItemHidden(int ItemNo) {
-  if (GetOptions() & rvoShowHiddenText) return false;
+  if (!mayHide_ || (GetOptions() & rvoShowHiddenText)) return false;
   const TCustomRVItemInfo* item = GetItem(ItemNo);
   if (IsItemObjectHidden(*item)) return true;
   if (item->StyleNo == rvsnListMarker) {
@@ -404,6 +445,7 @@ bool TCustomRVFormattedData::IsItemHidden(int ItemNo) {
 }
 
 int TCustomRVFormattedData::GetPrevVisibleItemNo(int ItemNo) {
+  if (!mayHide_) return std::min(ItemNo, ItemCount()) - 1;
   for (int i = ItemNo - 1; i >= 0; --i)
     if (!IsItemHidden(i)) return i;
   return -1;
@@ -430,6 +472,7 @@ bool HiddenRunStarts(int Prev, int ItemNo, Test test) {
 }  // namespace
 
 bool TCustomRVFormattedData::IsVisibleParaStart(int ItemNo) {
+  if (!mayHide_) return ItemNo == 0 || IsParaStart(ItemNo) || IsFullWidth(ItemNo - 1);
   if (GetOptions() & rvoShowHiddenText) return IsParaStart(ItemNo);
   if (IsParaStart(ItemNo)) return true;
   const int prev = GetPrevVisibleItemNo(ItemNo);
@@ -439,6 +482,7 @@ bool TCustomRVFormattedData::IsVisibleParaStart(int ItemNo) {
 }
 
 bool TCustomRVFormattedData::IsVisibleLineStart(int ItemNo) {
+  if (!mayHide_) return ItemNo == 0 || IsFromNewLine(ItemNo) || IsFullWidth(ItemNo - 1);
   if (GetOptions() & rvoShowHiddenText) return IsFromNewLine(ItemNo) || (ItemNo > 0 && IsFullWidth(ItemNo - 1));
   if (IsFromNewLine(ItemNo)) return true;
   const int prev = GetPrevVisibleItemNo(ItemNo);

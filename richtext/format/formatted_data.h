@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/canvas.h"
@@ -69,6 +71,11 @@ struct TRVLineFormatState {
   bool ScaledCanvas = false;
   // Whether the current line was begun by a line break (not a paragraph start).
   bool LineFromBR = false;
+  // The paragraph style of the line being filled.
+  int LineParaNo = 0;
+  // Size of single characters by style, direction and character: text
+  // glued over many one-letter items measures each letter once.
+  std::unordered_map<uint64_t, std::pair<int, int>> CharSizes;
   // The last word found across items: from FromItem it ends at (EndItem,
   // EndOffs); the widths of the items after FromItem up to it, summed, in
   // Widths (entry k: items FromItem + 1 .. FromItem + k + 1), filled as far
@@ -249,6 +256,14 @@ class TCustomRVFormattedData : public TCustomRVData {
   void ReorderBiDi(TRVLineFormatState& S, int First, int Last, const TParaInfo& P);
   int ApplyLineSpacing(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int First, int Last, const TParaInfo& P);
   std::u16string DisplayTextOf(int ItemNo);
+  // The item text of the item being formatted, when the format entry has it.
+  const std::u16string* storedText_ = nullptr;
+  // While formatting: whether any item can be hidden at all.
+  bool mayHide_ = true;
+  // Characters Offs (1-based) .. Offs + Len - 1 of an item's text, as stored
+  // or as displayed; only that part is converted.
+  std::u16string RunText(int ItemNo, int Offs, int Len);
+  std::u16string RunDisplayText(int ItemNo, int Offs, int Len);
 };
 
 // The unit-level formatting-resolution override: positive sets every resolution.

@@ -55,8 +55,18 @@ int TCustomRVFormattedData::MeasurePiece(TRVLineFormatState& S, int ItemNo, cons
   if (Height) *Height = S.Metrics.tmHeight;
   if (Count <= 0 || !S.MeasureCanvas) return 0;
   const bool bidi = S.CurBiDiMode != rvbdUnspecified;
+  uint64_t key = 0;
+  if (Count == 1 && S.CurTextStyle >= 0) {
+    key = uint64_t(uint32_t(S.CurTextStyle)) << 20 | uint64_t(bidi) << 17 | uint64_t(1) << 16 | Display[size_t(Start)];
+    const auto it = S.CharSizes.find(key);
+    if (it != S.CharSizes.end()) {
+      if (Height && it->second.second > 0) *Height = it->second.second;
+      return it->second.first;
+    }
+  }
   gdi::Size size = Sheet().GraphicInterface().TextSize(*S.MeasureCanvas, Display.data() + Start, Count, true, bidi);
   if (Height && size.cy > 0) *Height = size.cy;
+  if (key && !S.ScaledCanvas) S.CharSizes.emplace(key, std::make_pair(int(size.cx), int(size.cy)));
   return S.ScaledCanvas ? RoundHalfEven(double(size.cx) / FormatCanvasFactor) : size.cx;
 }
 
@@ -85,6 +95,10 @@ int TCustomRVFormattedData::FitPrefix(TRVLineFormatState& S, int ItemNo, const s
   };
   TRVGraphicInterface& gi = Sheet().GraphicInterface();
   const bool bidi = S.CurBiDiMode != rvbdUnspecified;
+  if (cnt == 1) {
+    Width = measure(1);
+    return Width <= Avail ? 1 : 0;
+  }
   bool useMaxFit = RVMaxFitMode == 1;
   if (RVMaxFitMode == 0 && S.MeasureCanvas && !S.ScaledCanvas)
     useMaxFit = gi.PreferMaxFit(*S.MeasureCanvas, bidi, true, cnt, std::max(1, Avail / avg));
@@ -184,9 +198,7 @@ void TCustomRVFormattedData::StartLine(TRVLineFormatState& S, TRVScreenAndDevice
     const TCustomRVItemInfo* item = GetItem(d->ItemNo);
     if (item->StyleNo >= 0 && d->Length > 0 && !d->FromNewLine &&
         !(e > 0 && DrawItems[e - 1]->ItemNo != d->ItemNo && GetItem(DrawItems[e - 1]->ItemNo)->StyleNo == rvsnListMarker)) {
-      const std::u16string text = GetItemTextW(d->ItemNo);
-      const size_t lastIdx = size_t(d->Offs - 1 + d->Length - 1);
-      if (lastIdx < text.size() && text[lastIdx] == u' ') {
+      if (RunText(d->ItemNo, d->Offs + d->Length - 1, 1) == u" ") {
         if (d->Length == 1 && e > 0 && DrawItems[e - 1]->ItemNo == d->ItemNo && !d->FromNewLine) {
           DrawItems.Delete(e);
           --S.DrawItemIndex;
@@ -195,8 +207,8 @@ void TCustomRVFormattedData::StartLine(TRVLineFormatState& S, TRVScreenAndDevice
           const int keep = S.CurTextStyle;
           const TRVBiDiMode keepBiDi = S.FontCache ? S.FontCache->CurParaBiDiMode : rvbdUnspecified;
           SetFormatTextStyle(S, SaD, keepBiDi, GetActualStyle(*item));
-          const std::u16string disp = DisplayTextOf(d->ItemNo);
-          d->Width = MeasurePiece(S, d->ItemNo, disp, d->Offs - 1, d->Length, IsUnicodeItem(*item));
+          const std::u16string disp = RunDisplayText(d->ItemNo, d->Offs, d->Length);
+          d->Width = MeasurePiece(S, d->ItemNo, disp, 0, d->Length, IsUnicodeItem(*item));
           if (keep >= 0) SetFormatTextStyle(S, SaD, keepBiDi, keep);
           else S.CurTextStyle = -1;
         }
@@ -222,6 +234,7 @@ void TCustomRVFormattedData::StartLine(TRVLineFormatState& S, TRVScreenAndDevice
   int extra = 0;
   FinishLine(SaD, S.HardLineStart && !Wrapped, S, extra);
   S.BaseLineY += extra;
+  S.LineParaNo = S.ParaNo;
   // 4. Indents.
   const bool hard = !Wrapped;
   const bool paraStart = hard && IsVisibleParaStart(ItemNo);
@@ -443,9 +456,8 @@ int TCustomRVFormattedData::ItemWidthInWord(TRVLineFormatState& S, TRVScreenAndD
   TCustomRVItemInfo* item = GetItem(ItemNo);
   if (item->StyleNo >= 0) {
     SetFormatTextStyle(S, SaD, S.FontCache ? S.FontCache->CurParaBiDiMode : rvbdUnspecified, GetActualStyle(*item));
-    const std::u16string disp = DisplayTextOf(ItemNo);
-    const int n = std::min<int>(static_cast<int>(disp.size()), std::max(0, EndOffs - 1));
-    return MeasurePiece(S, ItemNo, disp, 0, n, IsUnicodeItem(*item));
+    const std::u16string disp = RunDisplayText(ItemNo, 1, std::max(0, EndOffs - 1));
+    return MeasurePiece(S, ItemNo, disp, 0, static_cast<int>(disp.size()), IsUnicodeItem(*item));
   }
   TRVDrawLineInfo tmp;
   int hshift = 0, desc = 0;
@@ -494,17 +506,13 @@ bool TCustomRVFormattedData::WordFits(TRVLineFormatState& S, TRVScreenAndDevice&
   };
   if (base >= 0) fill(base);
   const int64_t before = base >= 0 ? w.Widths[size_t(base)] : 0;
-  int64_t need = 0;
-  bool fits = true;
+  const int64_t target = before + WidthLeft;
   const int lastIndex = w.EndItem - w.FromItem - 1;
-  for (int k = base + 1; k <= lastIndex; ++k) {
-    fill(k);
-    need = w.Widths[size_t(k)] - before;
-    if (need > WidthLeft) {
-      fits = false;
-      break;
-    }
-  }
+  // The running widths only grow: measure on while they stay within reach.
+  while (static_cast<int>(w.Widths.size()) <= lastIndex && (w.Widths.empty() || w.Widths.back() <= target))
+    fill(static_cast<int>(w.Widths.size()));
+  bool fits = WidthLeft >= 0 && (lastIndex <= base || (static_cast<int>(w.Widths.size()) > lastIndex &&
+                                                        w.Widths[size_t(lastIndex)] <= target));
   if (fits && S.MaxLength > 0) {
     int chars = S.CharsOnLine;
     for (int n = ItemNo + 1; n <= w.EndItem; ++n)
@@ -536,7 +544,10 @@ void TCustomRVFormattedData::FormatItem(const std::u16string& DisplayText, const
                                         int ItemNo, int CharCount) {
   (void)RawText;
   TCustomRVItemInfo* item = GetItem(ItemNo);
-  State.ParaNo = GetVisibleItemParaNo(ItemNo);
+  // The paragraph's first visible item is known to the run: no walk back.
+  State.ParaNo = State.ParaFirstItem >= 0 && State.ParaFirstItem <= ItemNo && !(GetOptions() & rvoShowHiddenText)
+                     ? GetItem(State.ParaFirstItem)->ParaNo
+                     : GetVisibleItemParaNo(ItemNo);
   if (IsVisibleLineStart(ItemNo)) {
     State.HardLineStart = true;
     State.TrailingSpaceCut = false;
@@ -560,7 +571,8 @@ void TCustomRVFormattedData::FormatText(const std::u16string& Display, const std
   TCustomRVItemInfo* item = GetItem(ItemNo);
   const int styleNo = GetActualStyle(*item);
   const bool unicode = IsUnicodeItem(*item);
-  const std::u16string stored = GetItemTextW(ItemNo);
+  const std::u16string storedOwn = storedText_ ? std::u16string() : GetItemTextW(ItemNo);
+  const std::u16string& stored = storedText_ ? *storedText_ : storedOwn;
   const int n = std::min<int>(CharCount, static_cast<int>(Display.size()));
   const TRVBiDiMode paraBiDi = GetParaBiDiMode(S.ParaNo);
   SetFormatTextStyle(S, SaD, paraBiDi, styleNo);
@@ -839,6 +851,7 @@ void TCustomRVFormattedData::PlaceFullLineItem(TRVLineFormatState& S, TRVScreenA
     right = sheet.GetAsDevicePixelsX(p.RightIndent, &SaD);
   }
   const int y = S.BaseLineY + S.PendingBelow;
+  S.LineParaNo = S.ParaNo;
   S.LineWidth = TextWidth - left - right;
   S.LineMinX = SaD.LeftMargin + left;
   S.LineMaxX = S.LineMinX + S.LineWidth;
@@ -888,7 +901,7 @@ void TCustomRVFormattedData::FinishLine(TRVScreenAndDevice& SaD, bool IsLastPara
   if (IsFullWidth(lastItem)) return;
   if (RVLastLineDetection) IsLastParaLine = IsNextVisibleParaStart(lastItem);
   const int first = LineStartOf(DrawItems, last);
-  const int paraNo = GetVisibleItemParaNo(DrawItems[first]->ItemNo);
+  const int paraNo = S.LineParaNo;
   const TParaInfo& p = Sheet().ParaStyles().ItemOrInvalid(paraNo);
   const bool rtl = ParaIsRTL(paraNo);
   int A = p.Alignment;
@@ -932,8 +945,8 @@ void TCustomRVFormattedData::Justify(TRVLineFormatState& S, int First, int Last,
     int k = 0;
     const TCustomRVItemInfo* item = GetItem(d->ItemNo);
     if (item->StyleNo >= 0 && d->Length > 0) {
-      const std::u16string t = GetItemTextW(d->ItemNo);
-      const size_t from = size_t(d->Offs - 1), to = std::min(t.size(), from + size_t(d->Length));
+      const std::u16string t = RunText(d->ItemNo, d->Offs, d->Length);
+      const size_t from = 0, to = t.size();
       if (Distribute) {
         if (S.MeasureCanvas && from < to)
           k = gi.GetExpandableCharCount(*S.MeasureCanvas, t.data() + from, int(to - from), true, false);
@@ -994,7 +1007,7 @@ void StrongEnds(std::u16string_view t, TRVBiDiMode& lead, TRVBiDiMode& trail) {
 
 void TCustomRVFormattedData::ReorderBiDi(TRVLineFormatState& S, int First, int Last, const TParaInfo& P) {
   (void)P;
-  const int paraNo = GetVisibleItemParaNo(DrawItems[First]->ItemNo);
+  const int paraNo = S.LineParaNo;
   const TRVBiDiMode paraMode = GetParaBiDiMode(paraNo);
   if (paraMode == rvbdUnspecified) return;
   const bool rtl = paraMode == rvbdRightToLeft;
@@ -1016,10 +1029,7 @@ void TCustomRVFormattedData::ReorderBiDi(TRVLineFormatState& S, int First, int L
     const TCustomRVItemInfo* item = GetItem(d->ItemNo);
     TRVBiDiMode l = rvbdUnspecified, t = rvbdUnspecified;
     if (item->StyleNo >= 0 && d->Length > 0) {
-      const std::u16string text = GetItemTextW(d->ItemNo);
-      const size_t from = size_t(d->Offs - 1);
-      if (from < text.size())
-        StrongEnds(std::u16string_view(text).substr(from, size_t(d->Length)), l, t);
+      StrongEnds(RunText(d->ItemNo, d->Offs, d->Length), l, t);
     }
     const int st = GetActualTextStyle(*item);
     TRVBiDiMode own = st >= 0 ? Sheet().TextStyles().ItemOrInvalid(st).BiDiMode : rvbdUnspecified;
@@ -1049,7 +1059,6 @@ void TCustomRVFormattedData::ReorderBiDi(TRVLineFormatState& S, int First, int L
     d->Left = x;
     x += d->Width;
   }
-  (void)S;
 }
 
 int TCustomRVFormattedData::ApplyLineSpacing(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int First, int Last,

@@ -27,7 +27,7 @@ class FormattedRoot : public TCustomRVFormattedData {
   void SetOptions(TRVOptions v) override { options = v; }
   TRVFlags GetFlags() override { return flags; }
   void SetFlags(TRVFlags v) override { flags = v; }
-  TRVBiDiMode GetBiDiMode() override { return rvbdUnspecified; }
+  TRVBiDiMode GetBiDiMode() override { return bidiMode; }
   void ItemAction(TRVItemAction, TCustomRVItemInfo*, std::string&, TCustomRVData*) override {}
   TRVRTFReaderProperties* GetRTFReadProperties() override { return &rtf_; }
 
@@ -85,6 +85,7 @@ class FormattedRoot : public TCustomRVFormattedData {
   int areaWidth = 0, areaHeight = 0;
   bool wordWrap = true;
   int maxLength = 0;
+  TRVBiDiMode bidiMode = rvbdUnspecified;
   bool reenter = false, reentered = true;
 
  private:
