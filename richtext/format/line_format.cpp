@@ -99,18 +99,28 @@ int TCustomRVFormattedData::FitPrefix(TRVLineFormatState& S, int ItemNo, const s
     Width = measure(1);
     return Width <= Avail ? 1 : 0;
   }
+  // The interface fits a window of about twice the estimate, widened while
+  // all of it fits: text past it cannot be on this line anyway.
+  int window = std::min(cnt, std::max(16, rtl::MulDiv(std::max(0, Avail), 2, avg)));
   bool useMaxFit = RVMaxFitMode == 1;
   if (RVMaxFitMode == 0 && S.MeasureCanvas && !S.ScaledCanvas)
-    useMaxFit = gi.PreferMaxFit(*S.MeasureCanvas, bidi, true, cnt, std::max(1, Avail / avg));
+    useMaxFit = gi.PreferMaxFit(*S.MeasureCanvas, bidi, true, window, std::max(1, Avail / avg));
   int n = 0, w = 0;
   if (useMaxFit && S.MeasureCanvas) {
     gdi::Size size;
-    gi.MaxFit(*S.MeasureCanvas, Display.data() + Start, cnt, std::max(0, Avail), true, bidi, n, size);
-    n = std::clamp(n, 0, cnt);
-    w = n > 0 ? measure(n) : 0;
-    if (Unicode && n > 0 && Stored[size_t(Start + n - 1)] == kSoftHyphen && w > Avail) {
-      --n;
+    for (;;) {
+      gi.MaxFit(*S.MeasureCanvas, Display.data() + Start, window, std::max(0, Avail), true, bidi, n, size);
+      n = std::clamp(n, 0, window);
+      if (n < window || window >= cnt) break;
+      window = static_cast<int>(std::min<int64_t>(cnt, int64_t{window} * 2));
+    }
+    w = -1;  // measured when the line keeps this count
+    if (Unicode && n > 0 && Stored[size_t(Start + n - 1)] == kSoftHyphen) {
       w = measure(n);
+      if (w > Avail) {
+        --n;
+        w = -1;
+      }
     }
   } else {
     int q = std::clamp(rtl::MulDiv(std::max(0, Avail), 2, avg), 10, 1 << 30);
@@ -161,7 +171,7 @@ int TCustomRVFormattedData::FitPrefix(TRVLineFormatState& S, int ItemNo, const s
       --n;
       changed = true;
     }
-    if (changed) w = n > 0 ? measure(n) : 0;
+    if (changed) w = -1;
   }
   Width = w;
   return n;
@@ -692,6 +702,8 @@ void TCustomRVFormattedData::FormatText(const std::u16string& Display, const std
     }
     if (count <= 0) count = 1;
     count = std::min(count, remaining);
+    // A soft hyphen at the end is drawn only at a wrap, which adds its width then.
+    if (unicode && stored[size_t(pos + count - 1)] == kSoftHyphen) width = -1;
     int height = S.Metrics.tmHeight;
     if (width < 0) width = MeasurePiece(S, ItemNo, Display, pos, count, unicode, &height);
     else MeasurePiece(S, ItemNo, Display, pos, 0, unicode, &height);
