@@ -316,3 +316,63 @@ TEST(LineFormat, HostileTextStaysBounded) {
 
 }  // namespace
 }  // namespace richtext
+
+namespace richtext {
+namespace {
+
+TEST(LineFormat, TrimAndMaxLength) {
+  struct Case {
+    const char* name;
+    bool trim;
+    int maxLength;
+    int textWidth;
+    std::u16string text;
+    std::vector<std::u16string> lines;
+  };
+  test::FormattedRoot probe;
+  const int ab = Extent(probe, u"aaaa bb");
+  for (const Case& c : {Case{"trimmed", true, 0, ab - 1, u"aaaa bbbb", {u"aaaa", u"bbbb"}},
+                        Case{"kept", false, 0, ab - 1, u"aaaa bbbb", {u"aaaa ", u"bbbb"}},
+                        Case{"max length", true, 5, 600, u"abcdefgh", {u"abcde", u"fgh"}}}) {
+    test::FormattedRoot doc;
+    if (!c.trim) doc.flags &= ~FlagBit(rvflTrim);
+    doc.maxLength = c.maxLength;
+    doc.SetTextWidth(c.textWidth);
+    doc.AddNL(c.text, 0, 0);
+    doc.Format(false);
+    std::vector<std::u16string> got;
+    for (const auto& line : doc.Lines()) got.push_back(doc.LineText(line));
+    EXPECT_EQ(got, c.lines) << c.name;
+  }
+}
+
+TEST(LineFormat, ChangedDrawItemWidthMovesItsLine) {
+  struct Case {
+    const char* align;
+    int firstMoves, lastMoves;  // for a 10-pixel wider middle run
+  };
+  for (const Case& c : {Case{"\\ql", 0, 10}, Case{"\\qr", -10, 0}, Case{"\\qc", -5, 5}}) {
+    test::FormattedRoot doc;
+    ASSERT_TRUE(doc.LoadRtf(Rtf(std::string("\\pard") + c.align + " aaa {\\b bbb} ccc\\par")));
+    doc.Format(false);
+    ASSERT_EQ(doc.DrawItems.Count(), 3);
+    const int first = doc.DrawItems[0]->Left, middle = doc.DrawItems[1]->Left, last = doc.DrawItems[2]->Left;
+    doc.ChangeDItemWidth(1, doc.DrawItems[1]->Width + 10);
+    EXPECT_EQ(doc.DrawItems[0]->Left - first, c.firstMoves) << c.align;
+    EXPECT_EQ(doc.DrawItems[2]->Left - last, c.lastMoves) << c.align;
+    EXPECT_EQ(doc.DrawItems[1]->Left - middle, c.firstMoves) << c.align;
+  }
+}
+
+TEST(LineFormat, NormalizeJoinsNeighbourTexts) {
+  test::FormattedRoot doc;
+  doc.AddNL(u"ab", 0, 0);
+  doc.AddNL(u"cd", 0, -1);
+  doc.AddNL(u"ef", 1, -1);
+  doc.Normalize();
+  ASSERT_EQ(doc.ItemCount(), 2);
+  EXPECT_EQ(doc.GetItemTextW(0), u"abcd");
+}
+
+}  // namespace
+}  // namespace richtext
