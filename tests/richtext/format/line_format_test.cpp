@@ -133,17 +133,16 @@ TEST(LineFormat, ParagraphAndLineSpacing) {
   Laid exact("\\pard\\sl-300 " + Words("lorem", 150) + "\\par");
   const auto lines = exact.lines();
   ASSERT_GE(lines.size(), 3u);
-  for (size_t k = 1; k < lines.size(); ++k) {
-    const auto& a = exact.d(lines[k - 1].front());
-    const auto& b = exact.d(lines[k].front());
-    EXPECT_EQ(b.Top - a.Top, 20);
-    EXPECT_EQ(a.GetExtraSpaceAbove() + (a.Top - (a.Top)), a.GetExtraSpaceAbove());
+  gdi::TextMetricW tm{};
+  exact.doc.Sheet().ApplyStyle(exact.doc.Canvas(), 0, rvbdUnspecified, false, false, nullptr, false, false, false);
+  gdi::GetTextMetricsW(exact.doc.Canvas().FontHandle(), tm);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const auto& a = exact.d(lines[k].front());
+    const int baseline = a.Top + tm.tmAscent;
+    EXPECT_EQ(baseline - (a.Top - a.GetExtraSpaceAbove()), 16) << k;
+    EXPECT_EQ(a.Top + a.Height + a.GetExtraSpaceBelow() - baseline, 4) << k;
+    if (k > 0) EXPECT_EQ(a.Top - exact.d(lines[k - 1].front()).Top, 20);
   }
-  const int ascent = exact.doc.Sheet().TextStyles()[0].SizeDouble;  // only to keep the style alive
-  (void)ascent;
-  // Baseline = Top + ascent; the box runs 16 above and 4 below it.
-  const auto& first = exact.d(lines[0].front());
-  EXPECT_EQ(first.Top + first.Height + first.GetExtraSpaceBelow() - (first.Top - first.GetExtraSpaceAbove()), 20);
 
   // 150 %: half the text extent below each line.
   Laid multiple("\\pard\\sl360\\slmult1 " + Words("lorem", 150) + "\\par");
@@ -361,6 +360,28 @@ TEST(LineFormat, ChangedDrawItemWidthMovesItsLine) {
     EXPECT_EQ(doc.DrawItems[0]->Left - first, c.firstMoves) << c.align;
     EXPECT_EQ(doc.DrawItems[2]->Left - last, c.lastMoves) << c.align;
     EXPECT_EQ(doc.DrawItems[1]->Left - middle, c.firstMoves) << c.align;
+  }
+}
+
+TEST(LineFormat, WordEndsAcrossItems) {
+  struct Case {
+    std::vector<std::u16string> texts;  // one paragraph, one item each; "\t" is a tab
+    // A break at the start of the next item ends the word at offset 1 there.
+    bool continues;
+    int endItem, endOffs;
+  };
+  for (const Case& c : {Case{{u"ab", u"cd ef"}, true, 1, 3}, Case{{u"ab ", u"cd"}, false, 0, 4},
+                        Case{{u"ab", u"cd", u"ef gh"}, true, 2, 3}, Case{{u"ab", u"\t", u"cd"}, false, 0, 3},
+                        Case{{u"ab", u" cd"}, true, 1, 1}, Case{{u"ab", u"(cd"}, true, 1, 4}}) {
+    test::FormattedRoot doc;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      if (c.texts[i] == u"\t") doc.AddTab(0, -1);
+      else doc.AddNL(c.texts[i], 0, i == 0 ? 0 : -1);
+    }
+    int item = -1, offs = -1;
+    EXPECT_EQ(doc.GetWordEndAcrossItems(0, item, offs), c.continues) << c.texts.size();
+    EXPECT_EQ(item, c.endItem);
+    EXPECT_EQ(offs, c.endOffs);
   }
 }
 
