@@ -385,6 +385,34 @@ TEST(LineFormat, WordEndsAcrossItems) {
   }
 }
 
+TEST(LineFormat, DistributedAndCentreTabbedLines) {
+  Laid spread("\\pard\\qd " + Words("lorem", 40) + "\\par");
+  const auto lines = spread.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(spread.right(lines[0].back()), kLeft + kTextWidth);
+  EXPECT_EQ(spread.d(lines[0].front()).GetSpaceCount(), RV_DISTRIBUTE_SPACING);
+  // A centre tab centres the text after it on the stop.
+  Laid centre("\\pard\\tqc\\tx4320 a\\tab bbbb\\par");
+  const auto line = centre.lines().at(0);
+  ASSERT_EQ(line.size(), 3u);
+  const auto& b = centre.d(line[2]);
+  EXPECT_NEAR(b.Left + b.Width / 2.0, 288 + kLeft, 1.0);
+}
+
+TEST(LineFormat, OnlyTheTailIsFormattedAfterAppending) {
+  test::FormattedRoot doc;
+  doc.AddNL(u"first paragraph", 0, 0);
+  doc.Format(false);
+  const int top = doc.DrawItems[0]->Top, height = doc.DocumentHeight;
+  doc.AddNL(u"second", 0, 0);
+  doc.Format_(false, false, false, 0, nullptr, true, false, false, false, false);
+  ASSERT_EQ(doc.DrawItems.Count(), 2);
+  EXPECT_EQ(doc.DrawItems[0]->Top, top);
+  EXPECT_EQ(doc.DrawItems[1]->Top, top + doc.DrawItems[0]->Height);
+  EXPECT_EQ(doc.DocumentHeight, height + doc.DrawItems[1]->Height);
+  EXPECT_EQ(doc.LastItemFormatted, 1);
+}
+
 TEST(LineFormat, NormalizeJoinsNeighbourTexts) {
   test::FormattedRoot doc;
   doc.AddNL(u"ab", 0, 0);
