@@ -82,7 +82,7 @@ class TgtPDBaseObject : public TgtObject {
   bool IsChanged() const { return FIsChanged; }
   bool IsDirect() const { return FObjNumber == -1; }
 
-  // Objects come from per-thread free lists by size (object_pool.cpp).
+  // Objects come from per-thread free lists by size (platform/rtl/block_pool.h).
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
