@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/graphics/graphic.h"
+#include "platform/rtl/block_pool.h"
 #include "platform/rtl/streams.h"
 #include "richtext/model/engine_error.h"
 #include "richtext/model/rv_style.h"
@@ -88,6 +89,9 @@ class TRVCPInfo {
 
   // Name, event flag, tag and persistence; not the links or the item.
   void Assign(const TRVCPInfo& Source);
+  // A document may hold hundreds of thousands.
+  static void* operator new(std::size_t size) { return rtl::PoolNew(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { rtl::PoolDelete(p, size); }
   std::unique_ptr<TRVCPInfo> CreateCopy() const;
 };
 
@@ -144,6 +148,10 @@ class TCustomRVItemInfo {
   virtual ~TCustomRVItemInfo();
   TCustomRVItemInfo(const TCustomRVItemInfo&) = delete;
   TCustomRVItemInfo& operator=(const TCustomRVItemInfo&) = delete;
+  // A document is a list of up to millions of items: each comes from the
+  // block pool (the virtual destructor gives delete the item's own size).
+  static void* operator new(std::size_t size) { return rtl::PoolNew(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { rtl::PoolDelete(p, size); }
 
   std::string ItemText;  // raw: one byte a character, or UTF-16 pairs with rvioUnicode
   int32_t StyleNo = 0;
