@@ -17,8 +17,9 @@
 //   components encrypt IN.pdf OUT.pdf          RC4 128, user "u", owner "o", copying only
 //   components decrypt IN.pdf OUT.pdf --password P
 // encrypt: open, set the encryption, save (peer: qpdf --encrypt u o 128
-// --use-aes=n); decrypt: open with the password and copy every page into a
-// new plain file (peers: qpdf --decrypt, mutool clean -D).
+// --use-aes=n); decrypt: open with the password and extract every page
+// into a new plain file, as the window's decrypt does (peers: qpdf
+// --decrypt, mutool clean -D).
 //   components rotate IN.pdf OUT.pdf          every page 90 degrees clockwise
 //   components remove-odd IN.pdf OUT.pdf      pages 1, 3, 5, ... deleted
 //   components extract-half IN.pdf OUT.pdf    pages 1 to n/2 (rounded up) into a new file
@@ -57,7 +58,6 @@
 #include <vector>
 
 #include "bench/common/bench_util.h"
-#include "bench/components/extract_all.h"
 #include "app/product_config.h"
 #include "pdf/core/base_doc.h"
 #include "pdf/components/pdf_document.h"
@@ -158,12 +158,13 @@ std::string QpdfEncrypt(const Options& o) {
          bench::Quote(o.args[1] + ".peer.pdf");
 }
 
+// The window's decrypt: every page extracted into a new plain file.
 std::string Decrypt(const Options& o) {
   return Guarded([&] {
     pdf::TgtPDFDocument doc;
     if (!doc.LoadFromFile(rtl::FromUtf8(o.args[0]), rtl::FromUtf8(o.password)))
       throw std::runtime_error("password refused");
-    benchcomponents::ExtractAllPages(*doc.PDDoc(), o.args[1]);
+    doc.ExtractPagesTo(rtl::FromUtf8(o.args[1]), u"1-");
   });
 }
 
