@@ -7,6 +7,7 @@
 #include "pdf/components/errors.h"
 #include "pdf/components/page_range.h"
 #include "pdf/core/catalog.h"
+#include "pdf/pages/page.h"
 #include "pdf/pages/page_tree.h"
 #include "platform/rtl/unicode.h"
 
@@ -27,7 +28,11 @@ void TgtCustomPDFDocument::ExtractPagesTo(TgtCustomPDFDocument& Document, const 
     // A page listed twice comes back as a page object of its own that
     // shares the first copy's contents and resources (the page tree's
     // insertion), so /Kids never names one object twice.
-    target->AppendPages(FPDDoc.get(), pages[static_cast<size_t>(i)], 1, InsertAll);
+    // What each copy read of the source is let go again at once: the copies
+    // keep only the stream data they share, so the source is never parsed
+    // whole beside its copy.
+    const int32_t page = pages[static_cast<size_t>(i)];
+    TgtPDPage::CopyAndForget(*FPDDoc, [&] { target->AppendPages(FPDDoc.get(), page, 1, InsertAll); }, page, page);
     if (OnOperationProgress) OnOperationProgress(this, opExtract, i + 1, total);
   }
   // The next copy, into any document, copies shared objects afresh.

@@ -478,11 +478,13 @@ void CollectRefs(const TgtPDBaseObject* Value, std::vector<TgtPDIndirectRef*>& R
     CollectRefs(static_cast<const TgtPDStream*>(Value)->GetDict(), Refs);
 }
 
-// A page whose reads are freed again, and whether it has annotation or
-// form-field views.
+// A page whose reads are freed again (or, with follow false, only guarded:
+// a page outside the copied range whose annotation views keep what they
+// reach), and whether it has annotation or form-field views.
 struct ReadPage {
   const TgtPDDictionary* dict;
   bool annotsViewed;
+  bool follow = true;
 };
 
 // Frees again the objects of the pages' contents, resources and
@@ -519,6 +521,7 @@ void UnloadRead(TgtPDBaseDoc& Base, const std::vector<ReadPage>& Pages, const st
   }
   refs.clear();
   for (const ReadPage& p : Pages) {
+    if (!p.follow) continue;
     CollectRefs(p.dict->LookupRefObj("Contents"), refs);
     CollectRefs(p.dict->LookupRefObj("Resources"), refs);
     if (!p.annotsViewed) CollectRefs(p.dict->LookupRefObj("Annots"), refs);
@@ -553,7 +556,8 @@ void TgtPDPage::AfterDisplay(const std::vector<int32_t>& Read) {
   LetGoOfDictionary();
 }
 
-void TgtPDPage::CopyAndForget(TgtPDDocument& Source, const std::function<void()>& Copy) {
+void TgtPDPage::CopyAndForget(TgtPDDocument& Source, const std::function<void()>& Copy, int64_t FirstPage,
+                              int64_t LastPage) {
   TgtPDBaseDoc* base = Source.BaseDoc();
   // An outer noting (a display under way) frees what it noted itself.
   if (!base || base->ReadJournal()) return Copy();
@@ -563,25 +567,33 @@ void TgtPDPage::CopyAndForget(TgtPDDocument& Source, const std::function<void()>
     Copy();
   } catch (...) {
     base->SetReadJournal(nullptr);
-    ForgetRead(Source, read);
+    ForgetRead(Source, read, FirstPage, LastPage);
     throw;
   }
   base->SetReadJournal(nullptr);
-  ForgetRead(Source, read);
+  ForgetRead(Source, read, FirstPage, LastPage);
 }
 
-void TgtPDPage::ForgetRead(TgtPDDocument& Doc, const std::vector<int32_t>& Read) {
+void TgtPDPage::ForgetRead(TgtPDDocument& Doc, const std::vector<int32_t>& Read, int64_t FirstPage,
+                           int64_t LastPage) {
   TgtPDBaseDoc* base = Doc.BaseDoc();
   if (Read.empty() || !base || Doc.FontShelf()) return;
+  const int64_t count = Doc.PageCount();
+  if (LastPage < 0 || LastPage > count) LastPage = count;
   std::vector<ReadPage> pages;
-  for (int64_t i = 1; i <= Doc.PageCount(); ++i) {
+  for (int64_t i = 1; i <= count; ++i) {
     TgtPDPage* page = Doc.GetPage(i);
     if (!page || page->Held() || page->FCurrentCS || page->DoNotFreeContents) return;
-    page->FreeDrawingViews();
+    const bool inRange = i >= FirstPage && i <= LastPage;
+    const bool annotsViewed = page->FAnnotList || page->FFormFields;
+    // Pages outside the range only guard what their annotation views reach:
+    // what was read reaches the copied pages alone.
+    if (!inRange && !annotsViewed) continue;
+    if (inRange) page->FreeDrawingViews();
     // A page that let go of its dictionary keeps nothing to protect: reading
     // it again here would only hold it.
     if (page->FBaseObject && page->FBaseObject->IsDict())
-      pages.push_back({static_cast<TgtPDDictionary*>(page->FBaseObject), page->FAnnotList || page->FFormFields});
+      pages.push_back({static_cast<TgtPDDictionary*>(page->FBaseObject), annotsViewed, inRange});
   }
   UnloadRead(*base, pages, Read);
 }

@@ -179,16 +179,21 @@ class TgtPDPage : public TgtPDElement {
   // handed out of the list remain valid.
   void FreeDrawingViews();
   // Lets go of what was read (Read: the numbers a read journal noted) for
-  // Doc's pages, as a display does afterwards, for all pages at once: their
-  // drawing views, and the objects read that their contents, resources and
-  // annotations without views reach. Nothing is freed when a page is held
-  // or drawn on.
-  static void ForgetRead(TgtPDDocument& Doc, const std::vector<int32_t>& Read);
-  // Runs Copy (pages copied out of Source) and then lets Source go of what
-  // Copy read as ForgetRead does, also when Copy raises: the copies share
-  // only stream data with what they were made from, so a copy of many pages
-  // or files does not keep the sources parsed.
-  static void CopyAndForget(TgtPDDocument& Source, const std::function<void()>& Copy);
+  // Doc's pages FirstPage to LastPage (-1: the last), as a display does
+  // afterwards: their drawing views, and the objects read that their
+  // contents, resources and annotations without views reach. What the
+  // annotation views of any page reach stays, and nothing is freed when a
+  // page is held or drawn on. The range must hold every page whose objects
+  // were read (a copy of one page frees after itself without a walk over
+  // all the others).
+  static void ForgetRead(TgtPDDocument& Doc, const std::vector<int32_t>& Read, int64_t FirstPage = 1,
+                         int64_t LastPage = -1);
+  // Runs Copy (Source's pages FirstPage to LastPage copied out) and then
+  // lets Source go of what Copy read as ForgetRead does, also when Copy
+  // raises: the copies share only stream data with what they were made
+  // from, so a copy of many pages or files does not keep the sources parsed.
+  static void CopyAndForget(TgtPDDocument& Source, const std::function<void()>& Copy, int64_t FirstPage = 1,
+                            int64_t LastPage = -1);
 
   // A caller that displays the page again and again (a viewer showing it,
   // a caller reading its fonts or boxes after a display) holds it: while

@@ -9,6 +9,7 @@
 #include "pdf/components/blank_template.h"
 #include "pdf/components/errors.h"
 #include "pdf/components/pdf_document.h"
+#include "pdf/core/base_doc.h"
 #include "pdf/core/containers.h"
 #include "platform/rtl/unicode.h"
 #include "tests/pdf/components/fixtures.h"
@@ -297,6 +298,10 @@ TEST_F(PageEdits, ExtractCopiesEachListedPageAsItsOwnObject) {
   const pdf::TgtPDBaseObject* last = all.PDDoc()->GetPageBaseObject(5)->LookupRefObj("Resources");
   ASSERT_TRUE(first && first->IsIndirectRef() && last && last->IsIndirectRef());
   EXPECT_EQ(first->GetObjNumber(), last->GetObjNumber());
+  // Each copy's reads are let go again in the source.
+  const pdf::TgtPDBaseObject* contents = doc.PDDoc()->GetPageBaseObject(5)->LookupRefObj("Contents");
+  ASSERT_TRUE(contents && contents->IsIndirectRef());
+  EXPECT_EQ(doc.PDDoc()->BaseDoc()->FindLoaded(contents->GetObjNumber()), nullptr);
   const fs::path copy = Save(all, "all");
   EXPECT_EQ(PageTexts(copy), Texts({1, 2, 3, 4, 5}));
   EXPECT_EQ(QpdfCheck(src), 0);

@@ -698,4 +698,43 @@ TEST(PageCopy, ForgettingACopysReadsFreesTheSourcesPageObjectsOnly) {
   }
 }
 
+
+// A copy made page by page lets the source go of each page's reads at once;
+// a page shared font read again for the next page still maps to its one
+// copy. A held page anywhere keeps everything.
+TEST(PageCopy, CopyingPageByPageFreesEachPagesReadsUnlessAPageIsHeld) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    // 5 the font both pages use, 6 and 7 their contents.
+    rtl::MemoryStream data(pagefixture::MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 300 400] >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 6 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 5 0 R >> >> /Contents 7 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", pagefixture::Stream("", "BT (one) Tj ET"),
+        pagefixture::Stream("", "BT (two) Tj ET")}));
+    TgtPDDocument source;
+    source.LoadDocument(&data, false, false);
+    TgtPageHold hold(held ? source.GetPage(2) : nullptr);
+    TgtPDDocument target;
+    target.NewDocument(TgtPDRect(0, 0, 612, 792));
+    target.DeletePage(1);
+    TgtPDBaseDoc& base = *source.BaseDoc();
+    TgtPDPage::CopyAndForget(source, [&] { target.InsertPages(0, &source, 1, 1); }, 1, 1);
+    EXPECT_EQ(base.FindLoaded(5) == nullptr, !held);
+    EXPECT_EQ(base.FindLoaded(6) == nullptr, !held);
+    TgtPDPage::CopyAndForget(source, [&] { target.InsertPages(1, &source, 2, 1); }, 2, 2);
+    EXPECT_EQ(base.FindLoaded(5) == nullptr, !held);
+    EXPECT_EQ(base.FindLoaded(7) == nullptr, !held);
+    ASSERT_EQ(target.PageCount(), 2);
+    auto font = [&](int64_t page) {
+      const auto* fonts = static_cast<const TgtPDDictionary*>(
+          target.GetPage(page)->Dictionary()->LookUp("Resources"));
+      return static_cast<const TgtPDDictionary*>(fonts->LookUp("Font"))->LookupRefObj("F1")->GetObjNumber();
+    };
+    EXPECT_EQ(font(1), font(2));
+    EXPECT_EQ(StreamTexts(*target.GetPage(2)), (std::vector<std::string>{"BT (two) Tj ET"}));
+  }
+}
+
 }  // namespace
