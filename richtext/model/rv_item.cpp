@@ -29,6 +29,11 @@ const char* ExtraItemStrPropertyName(TRVExtraItemStrProperty Prop) {
 
 // ------------------------------------------------------------- small records
 
+const std::u16string& TRVSparseText::str() const {
+  static const std::u16string none;
+  return text_ ? *text_ : none;
+}
+
 void TRVCPInfo::Assign(const TRVCPInfo& Source) {
   Name = Source.Name;
   RaiseEvent = Source.RaiseEvent;
@@ -179,7 +184,7 @@ int TCustomRVItemInfo::GetFinalPrintingWidth(gdi::Canvas&, TRVDrawLineInfo& dli,
 void TCustomRVItemInfo::WriteRVFExtraProps(rtl::Stream& Stream) const {
   if (Hint.empty()) return;
   // "%s=%s" in UTF-8, one line.
-  std::string line = std::string(ExtraItemStrPropertyName(rvespHint)) + "=" + rtl::ToUtf8(Hint) + "\r\n";
+  std::string line = std::string(ExtraItemStrPropertyName(rvespHint)) + "=" + rtl::ToUtf8(Hint.str()) + "\r\n";
   Stream.WriteBytes(line);
 }
 

@@ -140,6 +140,35 @@ class TRVDeleteUnusedStylesData {
   void ConvertToShifts();
 };
 
+// A text most items leave empty (an item's hint): one pointer in the item,
+// the text on the heap only when there is one. Reads as a const
+// std::u16string.
+class TRVSparseText {
+ public:
+  TRVSparseText() = default;
+  TRVSparseText(const TRVSparseText& Other) { *this = Other; }
+  TRVSparseText& operator=(const TRVSparseText& Other) {
+    if (this != &Other) *this = Other.str();
+    return *this;
+  }
+  TRVSparseText& operator=(std::u16string Value) {
+    if (Value.empty()) text_.reset();
+    else if (text_) *text_ = std::move(Value);
+    else text_ = std::make_unique<std::u16string>(std::move(Value));
+    return *this;
+  }
+  const std::u16string& str() const;
+  operator const std::u16string&() const { return str(); }
+  bool empty() const { return !text_; }
+  size_t size() const { return text_ ? text_->size() : 0; }
+  friend bool operator==(const TRVSparseText& a, const TRVSparseText& b) { return a.str() == b.str(); }
+  friend bool operator==(const TRVSparseText& a, const std::u16string& b) { return a.str() == b; }
+  friend bool operator==(const TRVSparseText& a, const char16_t* b) { return a.str() == b; }
+
+ private:
+  std::unique_ptr<std::u16string> text_;  // never an empty string
+};
+
 // --- items ---------------------------------------------------------------------------
 
 class TCustomRVItemInfo {
@@ -153,16 +182,18 @@ class TCustomRVItemInfo {
   static void* operator new(std::size_t size) { return rtl::PoolNew(size); }
   static void operator delete(void* p, std::size_t size) noexcept { rtl::PoolDelete(p, size); }
 
+  // Ordered so that the record packs into 112 bytes: a document holds one a
+  // run of text, and large ones hold millions.
   std::string ItemText;  // raw: one byte a character, or UTF-16 pairs with rvioUnicode
   int32_t StyleNo = 0;
   int32_t ParaNo = 0;
+  int32_t JumpID = 0;
+  int32_t DrawItemNo = -1;
+  TRVCPInfo* Checkpoint = nullptr;  // created, linked and freed by the document
+  std::u16string Tag;
+  TRVSparseText Hint;
   TRVItemOptions ItemOptions = 0;
   uint8_t ItemState = 0;
-  TRVCPInfo* Checkpoint = nullptr;  // created, linked and freed by the document
-  int32_t JumpID = 0;
-  std::u16string Tag;
-  int32_t DrawItemNo = -1;
-  std::u16string Hint;
 
   // Option properties with their setter rules.
   bool SameAsPrev() const { return ItemOptions & ItemOpt(rvioSameAsPrev); }
