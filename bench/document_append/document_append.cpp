@@ -4,6 +4,9 @@
 // then frees the document. Each run is a child process; prints the append
 // time, the time with freeing, CPU time and peak memory of each run and the
 // medians.
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
