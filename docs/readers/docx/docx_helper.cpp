@@ -113,6 +113,28 @@ void Walk(const TXmlNode* AElement, const std::vector<std::u16string_view>& ANam
   }
 }
 
+// Eighths of a point to whole pixels: whole points first, each step
+// rounded up, so that a hairline still shows.
+int32_t BorderPixels(int64_t AEighths) {
+  const int64_t points = AEighths <= 0 ? 0 : (AEighths + 7) / 8;
+  return static_cast<int32_t>(std::min<int64_t>((points * 96 + 71) / 72, INT32_MAX));
+}
+
+bool IsTrue(const std::u16string& AValue) { return AValue == u"true" || AValue == u"1"; }
+
+// A w:w with its w:type: dxa widths in pixels, the others as written.
+TgtWidthType ReadWidth(const TXmlNode* AElement, int32_t& AWidth, TgtWidthType ANil) {
+  const std::u16string type = GetAttribute(AElement, u"w:type");
+  AWidth = AttributeInt(AElement, u"w:w");
+  if (type == u"dxa") {
+    AWidth = TwipsToPixels(AWidth);
+    return wtUnits;
+  }
+  if (type == u"pct") return wtPercent;
+  if (type == u"nil") return ANil;
+  return wtAuto;
+}
+
 bool HasDescendant(const TXmlNode* AElement, std::u16string_view AName) {
   TgtNodeList found;
   Walk(AElement, {AName}, found, true);
@@ -202,6 +224,218 @@ std::optional<TgtTab> TgtDOCXHelperFunctions::GetTab(const TXmlNode* ATab) {
     // The tab as far as it was read.
   }
   return tab;
+}
+
+std::unique_ptr<TgtBorder> TgtDOCXHelperFunctions::GetBorder(const TXmlNode* ABorder) {
+  if (!ABorder) return nullptr;
+  auto border = std::make_unique<TgtBorder>();
+  if (ABorder->HasAttribute(u"w:color")) {
+    const std::u16string color = GetAttribute(ABorder, u"w:color");
+    border->Color = color == u"auto" ? TgtRGBColor{0, 0, 0} : HexColor(color);
+  }
+  if (ABorder->HasAttribute(u"w:sz")) border->BorderWidth = BorderPixels(AttributeInt(ABorder, u"w:sz"));
+  if (ABorder->HasAttribute(u"w:space"))
+    border->space = static_cast<int32_t>(std::nearbyint(AttributeInt(ABorder, u"w:space") * 96.0L / 72));
+  const std::u16string shadow = GetAttribute(ABorder, u"w:shadow");
+  if (shadow == u"true" || shadow == u"1" || shadow == u"TRUE") border->Shadow = true;
+  else if (shadow == u"false" || shadow == u"0" || shadow == u"False") border->Shadow = false;
+  if (GetAttribute(ABorder, u"w:val") == u"none") border->BorderWidth = 0;
+  return border;
+}
+
+void TgtDOCXHelperFunctions::GetCnfStyles(const TXmlNode* ACnfStyle, std::map<TgtTableRegions, bool>& ARegions) {
+  if (!ACnfStyle) return;
+  static const std::pair<std::u16string_view, TgtTableRegions> kRegions[] = {
+      {u"w:evenHBand", trEvenRowBanding},       {u"w:evenVBand", trEvenColumnBanding},
+      {u"w:firstColumn", trFirstColumn},        {u"w:firstRow", trFirstRow},
+      {u"w:firstRowFirstColumn", trTopLeft},    {u"w:firstRowLastColumn", trTopRight},
+      {u"w:lastColumn", trLastColumn},          {u"w:lastRow", trLastRow},
+      {u"w:lastRowFirstColumn", trBottomLeft}, {u"w:lastRowLastColumn", trBottomRight},
+      {u"w:oddHBand", trBandedRows},            {u"w:oddVBand", trBandedColumns}};
+  for (const auto& [name, region] : kRegions)
+    if (IsTrue(GetAttribute(ACnfStyle, name))) ARegions.insert_or_assign(region, true);
+}
+
+std::unique_ptr<TgtMargin> TgtDOCXHelperFunctions::GetMargins(const TXmlNode* AMargins) {
+  auto margin = std::make_unique<TgtMargin>();
+  if (!AMargins) return margin;
+  const xml::TXmlNodeList& children = AMargins->ChildNodes();
+  for (int i = 0; i < children.Count(); ++i) {
+    const TXmlNode* side = children.Get(i);
+    if (side->NodeType() != xml::ntElement) continue;
+    const std::u16string& name = side->Name();
+    int32_t* target = name == u"w:top"      ? &margin->Top
+                      : name == u"w:left"   ? &margin->Left
+                      : name == u"w:bottom" ? &margin->Bottom
+                      : name == u"w:right"  ? &margin->Right
+                                            : nullptr;
+    if (target) *target = side->HasAttribute(u"w:w") ? TwipsToPixels(AttributeInt(side, u"w:w")) : 0;
+  }
+  return margin;
+}
+
+std::unique_ptr<TgtTableProperties> TgtDOCXHelperFunctions::GetTableProperties(const TXmlNode* ATblPr) {
+  if (!ATblPr) return nullptr;
+  auto props = std::make_unique<TgtTableProperties>();
+  if (const TXmlNode* caption = FindChild(ATblPr, u"w:tblCaption"))
+    props->SetTableCaption(GetAttribute(caption, u"w:val"));
+  if (const TXmlNode* jc = FindChild(ATblPr, u"w:jc")) {
+    const std::u16string val = GetAttribute(jc, u"w:val");
+    if (val == u"center") props->SetTableAlignment(haCenter);
+    else if (val == u"start" || val == u"left") props->SetTableAlignment(haLeft);
+    else if (val == u"end" || val == u"right") props->SetTableAlignment(haRight);
+  }
+  if (const TXmlNode* floating = FindChild(ATblPr, u"w:tblpPr")) {
+    props->SetIsFloatingTable(true);
+    auto anchor = [](const std::u16string& v, TgtTableAnchor def) {
+      return v == u"margin" ? taMargin : v == u"page" ? taPage : v == u"text" ? taText : def;
+    };
+    props->SetHorizontalAnchor(anchor(GetAttribute(floating, u"w:horzAnchor"), props->HorizontalAnchor()));
+    props->SetVerticalAnchor(anchor(GetAttribute(floating, u"w:vertAnchor"), props->VerticalAnchor()));
+    if (floating->HasAttribute(u"w:tblInd")) props->SetIndent(TwipsToPixels(AttributeInt(floating, u"w:tblInd")));
+    if (floating->HasAttribute(u"w:tblpX")) props->SetXPos(TwipsToPixels(AttributeInt(floating, u"w:tblpX")));
+    if (floating->HasAttribute(u"w:tblpY")) props->SetYPos(TwipsToPixels(AttributeInt(floating, u"w:tblpY")));
+  }
+  if (const TXmlNode* w = FindChild(ATblPr, u"w:tblW")) {
+    int32_t width = 0;
+    const TgtWidthType type = ReadWidth(w, width, wtNoWidth);
+    props->SetTableWidth(width);
+    props->SetWidthType(type);
+  }
+  if (const TXmlNode* ind = FindChild(ATblPr, u"w:tblInd"); ind && ind->HasAttribute(u"w:w"))
+    props->SetIndent(TwipsToPixels(AttributeInt(ind, u"w:w")));
+  if (const TXmlNode* style = FindChild(ATblPr, u"w:tblStyle")) props->SetStyleID(GetAttribute(style, u"w:val"));
+  if (const TXmlNode* borders = FindChild(ATblPr, u"w:tblBorders")) {
+    static const std::pair<std::u16string_view, TgtBorderType> kSides[] = {
+        {u"w:left", TgtBorderType::Left},       {u"w:top", TgtBorderType::Top},
+        {u"w:right", TgtBorderType::Right},     {u"w:bottom", TgtBorderType::Bottom},
+        {u"w:insideH", TgtBorderType::InsideH}, {u"w:insideV", TgtBorderType::InsideV},
+        {u"w:start", TgtBorderType::Left},      {u"w:end", TgtBorderType::Right}};
+    const xml::TXmlNodeList& children = borders->ChildNodes();
+    for (int i = 0; i < children.Count(); ++i) {
+      const TXmlNode* side = children.Get(i);
+      if (side->NodeType() != xml::ntElement) continue;
+      for (const auto& [name, type] : kSides)
+        if (side->Name() == name) props->borders().insert_or_assign(type, std::shared_ptr<TgtBorder>(GetBorder(side)));
+    }
+  }
+  if (const TXmlNode* look = FindChild(ATblPr, u"w:tblLook")) {
+    static const std::pair<std::u16string_view, TgtTableRegions> kFlags[] = {{u"w:firstRow", trFirstRow},
+                                                                              {u"w:firstColumn", trFirstColumn},
+                                                                              {u"w:lastRow", trLastRow},
+                                                                              {u"w:lastColumn", trLastColumn}};
+    for (const auto& [name, region] : kFlags)
+      if (look->HasAttribute(name)) props->Look().insert_or_assign(region, IsTrue(GetAttribute(look, name)));
+    if (look->HasAttribute(u"w:noVBand")) {
+      const bool banded = !IsTrue(GetAttribute(look, u"w:noVBand"));
+      props->Look().insert_or_assign(trBandedColumns, banded);
+      props->Look().insert_or_assign(trEvenColumnBanding, banded);
+    }
+    if (look->HasAttribute(u"w:noHBand")) {
+      const bool banded = !IsTrue(GetAttribute(look, u"w:noHBand"));
+      props->Look().insert_or_assign(trBandedRows, banded);
+      props->Look().insert_or_assign(trEvenRowBanding, banded);
+    }
+  }
+  if (const TXmlNode* margins = FindChild(ATblPr, u"w:tblCellMar")) props->SetMargins(GetMargins(margins));
+  if (const TXmlNode* shd = FindChild(ATblPr, u"w:shd"); shd && shd->HasAttribute(u"w:fill")) {
+    const std::u16string fill = GetAttribute(shd, u"w:fill");
+    props->SetFillColor(fill == u"auto" ? TgtRGBColor{255, 255, 255} : HexColor(fill));
+  }
+  return props;
+}
+
+std::unique_ptr<TgtTableRowProperties> TgtDOCXHelperFunctions::GetRowProperties(const TXmlNode* ATrPr) {
+  if (!ATrPr) return nullptr;
+  auto props = std::make_unique<TgtTableRowProperties>();
+  if (const TXmlNode* height = FindChild(ATrPr, u"w:trHeight"); height && height->HasAttribute(u"w:val")) {
+    // Twips as written: the layout converts.
+    props->Height = AttributeInt(height, u"w:val");
+    props->HeightSpacingRule = srAtleast;
+    const std::u16string rule = GetAttribute(height, u"w:hRule");
+    if (rule == u"auto") props->HeightSpacingRule = srAuto;
+    else if (rule == u"exact") props->HeightSpacingRule = srExact;
+  }
+  if (const TXmlNode* jc = FindChild(ATrPr, u"w:jc")) {
+    const std::u16string val = GetAttribute(jc, u"w:val");
+    if (val == u"center") props->TableRowAlignment = haCenter;
+    else if (val == u"start" || val == u"left") props->TableRowAlignment = haLeft;
+    else if (val == u"end" || val == u"right") props->TableRowAlignment = haRight;
+  }
+  if (const TXmlNode* after = FindChild(ATrPr, u"w:gridAfter")) props->GridAfter = AttributeInt(after, u"w:val");
+  if (const TXmlNode* before = FindChild(ATrPr, u"w:gridBefore")) props->GridBefore = AttributeInt(before, u"w:val");
+  if (const TXmlNode* spacing = FindChild(ATrPr, u"w:tblCellSpacing"))
+    props->CellSpacingRule = ReadWidth(spacing, props->CellSpacing, wtAuto);
+  if (FindChild(ATrPr, u"w:tblHeader")) props->IsHeader = OnOff(FindChild(ATrPr, u"w:tblHeader"));
+  GetCnfStyles(FindChild(ATrPr, u"w:cnfStyle"), props->CNFStyles);
+  if (FindChild(ATrPr, u"w:cantSplit")) props->CantSplit = OnOff(FindChild(ATrPr, u"w:cantSplit"));
+  return props;
+}
+
+std::unique_ptr<TgtTableCellProperties> TgtDOCXHelperFunctions::GetCellProperties(const TXmlNode* ATcPr) {
+  if (!ATcPr) return nullptr;
+  auto props = std::make_unique<TgtTableCellProperties>();
+  if (const TXmlNode* va = FindChild(ATcPr, u"w:vAlign")) {
+    const std::u16string val = GetAttribute(va, u"w:val");
+    if (val == u"top") props->SetCellVerticalAlignment(vaTop);
+    else if (val == u"center") props->SetCellVerticalAlignment(vaCenter);
+    else if (val == u"bottom") props->SetCellVerticalAlignment(vaBottom);
+    else if (val == u"both") props->SetCellVerticalAlignment(vaBoth);
+  }
+  if (const TXmlNode* span = FindChild(ATcPr, u"w:gridSpan")) props->SetGridSpan(AttributeInt(span, u"w:val"));
+  if (const TXmlNode* w = FindChild(ATcPr, u"w:tcW")) {
+    int32_t width = 0;
+    const bool typed = w->HasAttribute(u"w:type");
+    const TgtWidthType type = ReadWidth(w, width, wtAuto);
+    props->SetWidth(width);
+    if (typed) props->SetWidthType(type);
+  }
+  if (const TXmlNode* fit = FindChild(ATcPr, u"w:tcFitText"))
+    props->SetFitWidth(!fit->HasAttribute(u"w:val") || IsTrue(GetAttribute(fit, u"w:val")));
+  if (const TXmlNode* dir = FindChild(ATcPr, u"w:textDirection")) {
+    const std::u16string val = GetAttribute(dir, u"w:val");
+    if (val == u"lr") props->SetTextDirection(tdLeftToRight);
+    else if (val == u"lrV") props->SetTextDirection(tdLeftToRightRotated);
+    else if (val == u"rl") props->SetTextDirection(tdRightToLeft);
+    else if (val == u"rlV") props->SetTextDirection(tdRightToLeftRotated);
+    else if (val == u"tb") props->SetTextDirection(tdTopToBottom);
+    else if (val == u"tbV") props->SetTextDirection(tdTopToBottomRotated);
+  }
+  if (FindChild(ATcPr, u"w:noWrap")) props->SetNowrap(true);
+  GetCnfStyles(FindChild(ATcPr, u"w:cnfStyle"), props->CNFStyles());
+  if (const TXmlNode* shd = FindChild(ATcPr, u"w:shd")) {
+    if (shd->HasAttribute(u"w:fill")) {
+      const std::u16string fill = GetAttribute(shd, u"w:fill");
+      props->SetFillColor(fill == u"auto" ? TgtRGBColor{255, 255, 255} : HexColor(fill));
+    }
+    // A pattern fills with the pattern's colour, not a blend.
+    if (GetAttribute(shd, u"w:val").find(u"pct") != std::u16string::npos && shd->HasAttribute(u"w:color")) {
+      const std::u16string color = GetAttribute(shd, u"w:color");
+      props->SetFillColor(color == u"auto" ? TgtRGBColor{0, 0, 0} : HexColor(color));
+    }
+  }
+  if (const TXmlNode* borders = FindChild(ATcPr, u"w:tcBorders")) {
+    static const std::pair<std::u16string_view, TgtBorderType> kSides[] = {
+        {u"w:top", TgtBorderType::Top},         {u"w:bottom", TgtBorderType::Bottom},
+        {u"w:left", TgtBorderType::Left},       {u"w:right", TgtBorderType::Right},
+        {u"w:insideH", TgtBorderType::InsideH}, {u"w:insideV", TgtBorderType::InsideV},
+        {u"w:start", TgtBorderType::Left},      {u"w:end", TgtBorderType::Right}};
+    const xml::TXmlNodeList& children = borders->ChildNodes();
+    for (int i = 0; i < children.Count(); ++i) {
+      const TXmlNode* side = children.Get(i);
+      if (side->NodeType() != xml::ntElement) continue;
+      for (const auto& [name, type] : kSides)
+        if (side->Name() == name) props->borders().insert_or_assign(type, GetBorder(side));
+    }
+  }
+  if (const TXmlNode* margins = FindChild(ATcPr, u"w:tcMar")) props->SetCellMargins(GetMargins(margins));
+  if (const TXmlNode* merge = FindChild(ATcPr, u"w:vMerge")) {
+    const std::u16string val = GetAttribute(merge, u"w:val");
+    props->SetVMergeCells(!merge->HasAttribute(u"w:val") || val == u"continue" ? mcoContinue
+                          : val == u"restart"                                  ? mcoRestart
+                                                                               : mcoNone);
+  }
+  return props;
 }
 
 std::unique_ptr<TgtParagraphProperties> TgtDOCXHelperFunctions::GetParagraphProperties(
@@ -406,7 +640,8 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::Map(const TXmlNode* AElement
   if (name == u"mc:AlternateContent") return MapAlternateContent(AElement, AContext);
   // Not read yet: what they hold is left out rather than shown as
   // something else.
-  if (name == u"w:tbl" || name == u"w:drawing" || name == u"w:pict" || name == u"w:object" ||
+  if (name == u"w:tbl") return MapTable(AElement, AContext);
+  if (name == u"w:drawing" || name == u"w:pict" || name == u"w:object" ||
       name == u"w:fldSimple")
     return nullptr;
   return Flatten(AElement, AContext);
@@ -456,6 +691,89 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapAlternateContent(const TX
     if (auto item = Map(firstElement(choice), AContext)) return item;
   if (const TXmlNode* fallback = FindChild(AElement, u"mc:Fallback")) return Map(firstElement(fallback), AContext);
   return nullptr;
+}
+
+std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapTable(const TXmlNode* AElement, const Context& AContext) {
+  auto table = std::make_unique<TgtTable>();
+  auto tag = std::make_unique<TgtTableTag>(table.get());
+  TgtTableTag* tableTag = tag.get();
+  table->SetTag(std::move(tag));
+  if (auto props = GetTableProperties(FindChild(AElement, u"w:tblPr"))) table->SetTableProperties(std::move(props));
+  int32_t index = 0;
+  for (const TXmlNode* tr : GetElements(AElement, u"w:tr")) {
+    std::unique_ptr<TgtTableRow> row =
+        GetTableRow(tr, table.get(), AContext.part, AContext.resources, AContext.package, AContext.mediator);
+    if (row && row->TableRowProperties()->IsHeader) {
+      tableTag->HeaderRowIndices().push_back(index);
+      table->HeaderRowIndices().push_back(index);
+    }
+    table->InsertRow(std::move(row));
+    ++index;
+  }
+  const TgtNodeList grids = GetElements(AElement, u"w:tblGrid");
+  if (!grids.empty()) {
+    const xml::TXmlNodeList& columns = grids.front()->ChildNodes();
+    for (int i = 0; i < columns.Count(); ++i) {
+      const TXmlNode* column = columns.Get(i);
+      if (column->NodeType() == xml::ntElement && column->HasAttribute(u"w:w"))
+        table->GridColumnWidths().push_back(TwipsToPixels(AttributeInt(column, u"w:w")));
+    }
+  } else if (!table->Rows().empty()) {
+    for (const auto& cell : table->Rows().front()->Cells())
+      table->GridColumnWidths().push_back(cell->TableCellProperties() ? cell->TableCellProperties()->Width() : 0);
+  }
+  return table;
+}
+
+std::unique_ptr<TgtTableRow> TgtDOCXHelperFunctions::GetTableRow(const TXmlNode* ATr, TgtTable* ATable,
+                                                                 TgtDocXPackagePart* APart,
+                                                                 TgtResourceCollection* AResources,
+                                                                 TgtDOCXPackage* APackage,
+                                                                 TgtDocumentMediator& AMediator) {
+  if (!ATr || ATr->Name() != u"w:tr") return nullptr;
+  auto row = std::make_unique<TgtTableRow>();
+  try {
+    if (auto props = GetRowProperties(FindChild(ATr, u"w:trPr"))) row->SetTableRowProperties(std::move(props));
+    row->SetTablePropertiesException(GetTableProperties(FindChild(ATr, u"w:tblPrEx")));
+    for (const TXmlNode* tc : GetElements(ATr, u"w:tc"))
+      row->InsertCell(GetTableCell(tc, ATable, APart, AResources, APackage, AMediator, row.get()));
+  } catch (const EDOCXNestingError&) {
+    throw;
+  } catch (const rtl::Exception&) {
+    // The row as far as it was read.
+  }
+  return row;
+}
+
+std::unique_ptr<TgtTableCell> TgtDOCXHelperFunctions::GetTableCell(const TXmlNode* ATc, TgtTable* ATable,
+                                                                   TgtDocXPackagePart* APart,
+                                                                   TgtResourceCollection* AResources,
+                                                                   TgtDOCXPackage* APackage,
+                                                                   TgtDocumentMediator& AMediator, TgtTableRow* ARow) {
+  if (!ATc || ATc->Name() != u"w:tc") return nullptr;
+  auto cell = std::make_unique<TgtTableCell>(0);
+  try {
+    cell->SetTableCellProperties(GetCellProperties(FindChild(ATc, u"w:tcPr")));
+    if (TgtTableCellProperties* props = cell->TableCellProperties()) {
+      if (props->WidthType() == wtUnits) cell->SetWidth(props->Width());
+      cell->SetWidthType(props->WidthType());
+    } else {
+      cell->SetTableCellProperties(std::make_unique<TgtTableCellProperties>());
+    }
+    TgtNodeList blocks;
+    GetNodes(ATc, {u"w:p", u"w:tbl"}, blocks);
+    const Context inCell{AMediator, cell.get(), ARow, ATable, APart, AResources, APackage};
+    // A nested table builds its own table context.
+    const Context outside{AMediator, nullptr, nullptr, nullptr, APart, AResources, APackage};
+    for (const TXmlNode* block : blocks)
+      cell->InsertItem(Map(block, block->Name() == u"w:p" ? inCell : outside));
+  } catch (const EDOCXNestingError&) {
+    throw;
+  } catch (const rtl::Exception&) {
+    // The cell as far as it was read.
+  }
+  if (!cell->TableCellProperties()) cell->SetTableCellProperties(std::make_unique<TgtTableCellProperties>());
+  return cell;
 }
 
 std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::Flatten(const TXmlNode* AElement, const Context& AContext) {

@@ -4,12 +4,15 @@
 // alternate content and the containers whose runs are flattened into their
 // paragraph; and the tree searches the parsers use.
 //
-// Tables, fields, drawings and borders are not read yet: such elements map
-// to nothing rather than to something that looks like them.
+// Tables with their rows, cells, borders, shading and margins; table,
+// row and cell properties.
+//
+// Fields and drawings are not read yet: such elements map to nothing
+// rather than to something that looks like them.
 //
 // The walks never recurse over the XML tree; the mapping itself nests only
-// as deep as elements hold runs that hold elements, and gives up past
-// kMaxContentDepth with EDOCXNestingError.
+// as deep as elements hold runs (or cells hold tables) that hold elements,
+// and gives up past kMaxContentDepth with EDOCXNestingError.
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +61,28 @@ class TgtDOCXHelperFunctions {
   std::unique_ptr<framework::TgtRunProperties> GetRunProperties(const xml::TXmlNode* ARPr,
                                                                 framework::TgtDocumentMediator& AMediator);
   std::optional<framework::TgtTab> GetTab(const xml::TXmlNode* ATab);
+  // Null for no element. A colour that is not RRGGBB or a length that is
+  // not a decimal integer raises rtl::ConvertError.
+  std::unique_ptr<framework::TgtBorder> GetBorder(const xml::TXmlNode* ABorder);
+  // w:tblPr, and the row exceptions w:tblPrEx.
+  std::unique_ptr<framework::TgtTableProperties> GetTableProperties(const xml::TXmlNode* ATblPr);
+  std::unique_ptr<framework::TgtTableRowProperties> GetRowProperties(const xml::TXmlNode* ATrPr);
+  std::unique_ptr<framework::TgtTableCellProperties> GetCellProperties(const xml::TXmlNode* ATcPr);
+
+  // A row of the table (null for an element other than w:tr), and a cell
+  // of the row (null for an element other than w:tc). A failure inside
+  // ends the row's or cell's mapping; what was read is kept.
+  std::unique_ptr<framework::TgtTableRow> GetTableRow(const xml::TXmlNode* ATr, framework::TgtTable* ATable,
+                                                      TgtDocXPackagePart* APart,
+                                                      framework::TgtResourceCollection* AResources,
+                                                      TgtDOCXPackage* APackage,
+                                                      framework::TgtDocumentMediator& AMediator);
+  std::unique_ptr<framework::TgtTableCell> GetTableCell(const xml::TXmlNode* ATc, framework::TgtTable* ATable,
+                                                        TgtDocXPackagePart* APart,
+                                                        framework::TgtResourceCollection* AResources,
+                                                        TgtDOCXPackage* APackage,
+                                                        framework::TgtDocumentMediator& AMediator,
+                                                        framework::TgtTableRow* ARow);
 
   // The element and every element below it whose name is listed (every
   // element for an empty list), in document order, also inside matches.
@@ -70,9 +95,10 @@ class TgtDOCXHelperFunctions {
   static TgtNodeList GetElements(const xml::TXmlNode* AElement, std::u16string_view AName);
 
   // The model item for a block or inline element, or null: w:p a
-  // paragraph (resolved at once), w:r a run, mc:AlternateContent its first
-  // choice that maps to something, else its fallback; any other container
-  // its runs (flattened). Tables, fields and drawings give null for now.
+  // paragraph (resolved at once), w:tbl a table, w:r a run,
+  // mc:AlternateContent its first choice that maps to something, else its
+  // fallback; any other container its runs (flattened). Fields and
+  // drawings give null for now.
   std::unique_ptr<framework::TgtDocItem> GetParsedDocItem(const xml::TXmlNode* AElement,
                                                           framework::TgtDocumentMediator& AMediator,
                                                           framework::TgtTableCell* ACell, framework::TgtTableRow* ARow,
@@ -94,9 +120,12 @@ class TgtDOCXHelperFunctions {
   std::unique_ptr<framework::TgtDocItem> MapParagraph(const xml::TXmlNode* AElement, const Context& AContext);
   std::unique_ptr<framework::TgtDocItem> MapRun(const xml::TXmlNode* AElement, const Context& AContext);
   std::unique_ptr<framework::TgtDocItem> MapAlternateContent(const xml::TXmlNode* AElement, const Context& AContext);
+  std::unique_ptr<framework::TgtDocItem> MapTable(const xml::TXmlNode* AElement, const Context& AContext);
   std::unique_ptr<framework::TgtDocItem> Flatten(const xml::TXmlNode* AElement, const Context& AContext);
   void GetRunFonts(const xml::TXmlNode* ARFonts, framework::TgtRunProperties& AProps,
                    framework::TgtDocumentMediator& AMediator);
+  static void GetCnfStyles(const xml::TXmlNode* ACnfStyle, std::map<framework::TgtTableRegions, bool>& ARegions);
+  static std::unique_ptr<framework::TgtMargin> GetMargins(const xml::TXmlNode* AMargins);
 
   std::map<std::u16string, framework::TgtRGBColor, std::less<>> FHighLightColorMap;
   int FDepth = 0;

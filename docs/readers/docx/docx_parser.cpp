@@ -1,5 +1,6 @@
 #include "docs/readers/docx/docx_parser.h"
 
+#include "docs/readers/docx/docx_table_styles.h"
 #include "platform/rtl/numbers.h"
 
 namespace readers {
@@ -78,7 +79,10 @@ std::vector<TgtStyle*> TgtDOCXStyleParser::GetEnumerator() {
     FRead = true;
     for (const TXmlNode* node : TgtDOCXHelperFunctions::GetElements(FStyleDoc->DocumentElement(), u"w:style")) {
       const std::u16string type = GetAttribute(node, u"w:type");
-      // Table styles come with tables.
+      if (type == u"table") {
+        FList.push_back(ParseTableStyle(node, FHelperFunction, FMediator));
+        continue;
+      }
       if (type != u"paragraph" && type != u"character" && type != u"numbering") continue;
       FList.push_back(ParseStyle(node));
     }

@@ -22,8 +22,8 @@ class TgtDOCXStyleParser : public TgtStyleParser {
   TgtDOCXStyleParser(TgtDOCXParser& AParser, TgtDOCXPackage& APackage, framework::TgtDocumentMediator& AMediator);
   ~TgtDOCXStyleParser() override;
 
-  // Paragraph, character and numbering styles in file order (table styles
-  // are not read yet); the styles stay in List().
+  // Paragraph, character, numbering and table styles in file order; the
+  // styles stay in List().
   std::vector<framework::TgtStyle*> GetEnumerator() override;
   // Read on first call, so that theme fonts the mediator holds by then
   // reach the defaults' run fonts.

@@ -7,6 +7,7 @@
 #include "docs/framework/word_content.h"
 #include "docs/framework/word_tags.h"
 #include "docs/readers/layout/page_layout_engine.h"
+#include "docs/readers/layout/table_layout_engine.h"
 #include "docs/readers/word_parser.h"
 
 namespace readers {
@@ -118,7 +119,7 @@ bool TgtWordLayoutEngine::BuildPage(PageResult& AResult) {
     return false;
   }
   // A Word document has a page even when its body gives nothing to lay
-  // out (a body of tables only, for now): a blank one of its first section.
+  // out (a body of empty tables, say): a blank one of its first section.
   if (FExtractor->Finished() && !ContentLeft() && (FpageNumber > 0 || FExtractor->Sections().empty())) return false;
   if (FpageNumber >= kMaxPages)
     throw ExgtException("The document lays out to more than " + std::to_string(kMaxPages) + " pages");
@@ -205,6 +206,11 @@ TgtWordLayoutEngine::Read TgtWordLayoutEngine::ReadElement() {
     FPrevElement = leftover;
     return {leftover, FPageState.LeftOverRunIndex(), FPageState.LeftOverRunItemIndex()};
   }
+  if (TgtTable* table = FPageState.LeftOverTable()) {
+    // It goes on from the row the page status holds.
+    FPrevElement = table;
+    return {table, 0, 0};
+  }
   const std::vector<TgtDocItem*>& elements = FExtractor->Elements();
   if (FCurrentPos >= static_cast<int32_t>(elements.size())) return {};
   TgtDocItem* element = elements[FCurrentPos++];
@@ -225,6 +231,9 @@ std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine
   FPageState.SetLeftOverRunIndex(0);
   FPageState.SetLeftOverRunItemIndex(0);
   APageEngine.Restart();
+  // Set until the region's first paragraph: a table before it starts the
+  // region.
+  bool firstColumn = true;
   while (read.Element) {
     if (auto* paragraph = dynamic_cast<TgtParagraph*>(read.Element)) {
       FUnProcessedItems.push_back(paragraph);
@@ -252,9 +261,19 @@ std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine
         ASectionChange = true;
         break;
       }
+      firstColumn = false;
+      if (notFit) break;
+    } else if (auto* table = dynamic_cast<TgtTable*>(read.Element)) {
+      FUnProcessedItems.push_back(table);
+      APageEngine.SetY(static_cast<int32_t>(std::min<int64_t>(
+          int64_t{APageEngine.Y()} + std::max(0, APageEngine.PrevParaAfterSpace()), int64_t{1} << 30)));
+      APageEngine.SetPrevParaAfterSpace(0);
+      TgtTableLayoutEngine tables(FCurrentSection, APageEngine, FPageState, EffectiveTopMargin());
+      const bool notFit =
+          tables.ProcessTable(table, FPageState.LeftOverTable() == table, FpageNumber, nullptr, firstColumn);
+      FLastProcessedItem = table;
       if (notFit) break;
     } else {
-      // Tables are not laid out yet.
       FLastProcessedItem = read.Element;
     }
     read = ReadElement();

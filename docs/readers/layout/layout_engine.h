@@ -2,8 +2,10 @@
 // The page loop of the Word layout: the engine pulls the body from the
 // element extractor and lays it out page by page, one region per page and
 // section, carrying a paragraph that did not fit over to the next page and
-// starting a new page or region where a section ends. Headers, footers,
-// page borders, columns, tables and floating drawings are not laid out yet.
+// starting a new page or region where a section ends. Tables go row by
+// row; one that does not fit goes on on the next page from its row.
+// Headers, footers, page borders, columns and floating drawings are not
+// laid out yet.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -4,7 +4,9 @@
 // lines, wraps at the region's right edge, moves to tab stops (with their
 // leaders), keeps line and page breaks, spaces paragraphs apart, aligns
 // the lines and reports where a paragraph that did not fit has to go on.
-// Pictures, text boxes, fields and borders are not laid out yet.
+// Tables are laid out row by row through the same engine, one cell
+// region at a time. Pictures, text boxes, fields and borders are not laid
+// out yet.
 //
 // The lines and leader pieces the engine makes are its own until the
 // caller takes them (TakeMadeItems); the text items on the lines stay the
@@ -70,6 +72,22 @@ class TgtPageLayoutEngine {
   int32_t PrevParaAfterSpace() const { return FPrevParaAfterSpace; }
   void SetPrevParaAfterSpace(int32_t value) { FPrevParaAfterSpace = value; }
   bool FreshPage() const { return FFreshPage; }
+  // A table row that must make progress lets the first line of each of its
+  // cells be placed however tall it is.
+  void SetFreshPage(bool value) { FFreshPage = value; }
+  // Forgets where a paragraph stopped: no leftover paragraph, indices 0.
+  void ClearContinuation() {
+    FIsParaLeftOver = false;
+    FPrevPara = nullptr;
+    FLeftOverRunIndex = 0;
+    FLeftoverRunItemIndex = 0;
+  }
+  // Keeps an item made for the page (a table's shading, border lines and
+  // the copies of repeated rows) with the lines; returns it.
+  framework::TgtDocItem* Adopt(std::unique_ptr<framework::TgtDocItem> AItem) {
+    FMade.push_back(std::move(AItem));
+    return FMade.back().get();
+  }
   std::vector<framework::TgtDocItem*>& PageElements() { return FPageElements; }
   framework::TgtRawPageTextItems& RawPageSearchItems() { return *FRawSearchItems; }
   std::unique_ptr<framework::TgtRawPageTextItems> TakeRawPageSearchItems();
