@@ -5,6 +5,8 @@
 #include <chrono>
 
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_style.h"
+#include "docs/framework/word_tables.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/docx_fixture.h"
@@ -75,7 +77,8 @@ TEST(DocxParser, ParagraphsRunsAndTheirProperties) {
       "<w:tbl><w:tr><w:tc>" + Para(WRun("in a table")) + "</w:tc></w:tr></w:tbl>" +
       "<w:sdt><w:sdtContent>" + Para(WRun("in a tag")) + "</w:sdtContent></w:sdt>" + docxtest::A4Section();
   const Loaded l = Load(docxtest::Docx(body));
-  ASSERT_EQ(l.body.size(), 7u);  // the table is not read yet
+  ASSERT_EQ(l.body.size(), 8u);
+  EXPECT_TRUE(dynamic_cast<TgtTable*>(l.body[6]));
 
   const TgtParagraphProperties* p0 = l.P(0)->ParagraphProperties();
   EXPECT_EQ(p0->HAlignment(), haCenter);
@@ -113,13 +116,126 @@ TEST(DocxParser, ParagraphsRunsAndTheirProperties) {
   EXPECT_EQ(tabs[0].Position, 602);
   EXPECT_EQ(tabs[0].TabStopValue, tsvEnd);
   EXPECT_EQ(tabs[0].LeadingChar, tscDot);
-  EXPECT_EQ(Text(l.P(6)), "in a tag|");
+  EXPECT_EQ(Text(l.P(7)), "in a tag|");
 
   ASSERT_EQ(l.sections.size(), 1u);
   EXPECT_EQ(l.sections[0]->PageWidth(), 794);
   EXPECT_EQ(l.sections[0]->PageHeight(), 1123);
   EXPECT_EQ(l.sections[0]->PageMargin()->Left, 96);
   EXPECT_EQ(l.sections[0]->PageMargin()->Header, 47);
+}
+
+TEST(DocxParser, TablesRowsCellsAndTheirProperties) {
+  const std::string tc0 =
+      "<w:tc><w:tcPr><w:tcW w:w=\"2880\" w:type=\"dxa\"/><w:vMerge w:val=\"restart\"/>"
+      "<w:tcMar><w:left w:w=\"144\"/><w:top w:w=\"72\"/></w:tcMar><w:vAlign w:val=\"center\"/>"
+      "<w:shd w:val=\"pct25\" w:color=\"FF0000\" w:fill=\"FFFFFF\"/>"
+      "<w:tcBorders><w:top w:val=\"single\" w:sz=\"12\" w:color=\"00FF00\"/>"
+      "<w:bottom w:val=\"none\" w:sz=\"12\"/></w:tcBorders></w:tcPr>" +
+      Para(WRun("first")) + "<w:tbl><w:tr><w:tc>" + Para(WRun("nested")) + "</w:tc></w:tr></w:tbl>" +
+      Para(WRun("last")) + "</w:tc>";
+  const std::string tc1 = "<w:tc><w:tcPr><w:tcW w:w=\"2500\" w:type=\"pct\"/><w:gridSpan w:val=\"2\"/>"
+                          "<w:vMerge/><w:tcMar><w:right w:w=\"288\"/></w:tcMar></w:tcPr>" + Para(WRun("x")) + "</w:tc>";
+  const std::string tbl =
+      "<w:tbl><w:tblPr><w:jc w:val=\"center\"/><w:tblInd w:w=\"720\"/>"
+      "<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\" w:color=\"auto\" w:space=\"3\" w:shadow=\"1\"/>"
+      "<w:insideH w:val=\"single\" w:sz=\"4\" w:color=\"112233\"/></w:tblBorders>"
+      "<w:tblLook w:firstRow=\"1\" w:lastRow=\"0\" w:noHBand=\"1\"/>"
+      "<w:tblCellMar><w:left w:w=\"108\"/><w:bottom w:w=\"15\"/></w:tblCellMar></w:tblPr>"
+      "<w:tr><w:trPr><w:trHeight w:val=\"360\" w:hRule=\"exact\"/><w:tblHeader/><w:cantSplit/>"
+      "<w:gridBefore w:val=\"1\"/><w:cnfStyle w:firstRow=\"1\" w:oddHBand=\"true\" w:lastRow=\"0\"/></w:trPr>" +
+      tc0 + tc1 + "</w:tr><w:tr><w:trPr><w:trHeight w:val=\"720\"/></w:trPr>" + tc0 + "</w:tr></w:tbl>";
+  const Loaded l = Load(docxtest::Docx(tbl + docxtest::A4Section()));
+  ASSERT_EQ(l.body.size(), 1u);
+  auto* table = dynamic_cast<TgtTable*>(l.body[0]);
+  ASSERT_TRUE(table);
+  auto* tag = dynamic_cast<TgtTableTag*>(table->Tag());
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->HeaderRowIndices(), (std::vector<int32_t>{0}));
+  // No grid: the first row's cell widths as their properties hold them.
+  EXPECT_EQ(table->GridColumnWidths(), (std::vector<int32_t>{192, 2500}));
+
+  const TgtTableProperties& tp = *table->TableProperties();
+  EXPECT_EQ(tp.TableAlignment(), haCenter);
+  EXPECT_EQ(tp.Indent(), 48);
+  const TgtBorder& top = *tp.borders().at(TgtBorderType::Top);
+  EXPECT_EQ(top.BorderWidth, 2);
+  EXPECT_EQ(top.Color, (TgtRGBColor{0, 0, 0}));
+  EXPECT_EQ(top.space, 4);
+  EXPECT_TRUE(top.Shadow);
+  EXPECT_EQ(tp.borders().at(TgtBorderType::InsideH)->Color, (TgtRGBColor{0x11, 0x22, 0x33}));
+  EXPECT_EQ(tp.Look(), (std::map<TgtTableRegions, bool>{{trFirstRow, true}, {trLastRow, false},
+                                                        {trBandedRows, false}, {trEvenRowBanding, false}}));
+  EXPECT_EQ(tp.Margins()->Left, 7);
+  EXPECT_EQ(tp.Margins()->Bottom, 1);
+
+  const TgtTableRowProperties& r0 = *table->Rows()[0]->TableRowProperties();
+  EXPECT_EQ(r0.Height, 360);  // twips: the layout converts
+  EXPECT_EQ(r0.HeightSpacingRule, srExact);
+  EXPECT_TRUE(r0.IsHeader);
+  EXPECT_TRUE(r0.CantSplit);
+  EXPECT_EQ(r0.GridBefore, 1);
+  EXPECT_EQ(r0.CNFStyles, (std::map<TgtTableRegions, bool>{{trFirstRow, true}, {trBandedRows, true}}));
+  EXPECT_EQ(table->Rows()[1]->TableRowProperties()->HeightSpacingRule, srAtleast);
+
+  ASSERT_EQ(table->Rows()[0]->Cells().size(), 2u);
+  const TgtTableCell& c0 = *table->Rows()[0]->Cells()[0];
+  const TgtTableCellProperties& p0 = *c0.TableCellProperties();
+  EXPECT_EQ(c0.Width(), 192);
+  EXPECT_EQ(p0.WidthType(), wtUnits);
+  EXPECT_EQ(p0.VMergeCells(), mcoRestart);
+  EXPECT_EQ(p0.CellVerticalAlignment(), vaCenter);
+  EXPECT_EQ(p0.FillColor(), (TgtRGBColor{255, 0, 0}));  // the pattern's colour, not a blend
+  EXPECT_EQ(p0.borders().at(TgtBorderType::Top)->BorderWidth, 3);
+  EXPECT_EQ(p0.borders().at(TgtBorderType::Bottom)->BorderWidth, 0);
+  EXPECT_EQ(p0.CellMargins()->Left, 10);
+  EXPECT_EQ(p0.CellMargins()->Top, 5);
+  // The nested table is one item, between the cell's paragraphs.
+  ASSERT_EQ(c0.DocItems().Count(), 3);
+  EXPECT_EQ(Text(c0.DocItems().GetItem(0)), "first|");
+  auto* nested = dynamic_cast<TgtTable*>(c0.DocItems().GetItem(1));
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(Text(nested->Rows()[0]->Cells()[0]->DocItems().GetItem(0)), "nested|");
+  EXPECT_EQ(Text(c0.DocItems().GetItem(2)), "last|");
+
+  const TgtTableCellProperties& p1 = *table->Rows()[0]->Cells()[1]->TableCellProperties();
+  EXPECT_EQ(p1.Width(), 2500);  // fiftieths of a percent, as written
+  EXPECT_EQ(p1.WidthType(), wtPercent);
+  EXPECT_EQ(p1.GridSpan(), 2);
+  EXPECT_EQ(p1.VMergeCells(), mcoContinue);
+  EXPECT_EQ(p1.CellMargins()->Right, 19);  // a merged cell keeps its margins
+}
+
+TEST(DocxParser, TableStylesKeepTheirConditionalRegions) {
+  const std::string styles =
+      "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Grid Table\"/>"
+      "<w:tblPr><w:tblBorders><w:left w:val=\"single\" w:sz=\"8\"/></w:tblBorders></w:tblPr>"
+      "<w:tcPr><w:shd w:val=\"clear\" w:fill=\"EEEEEE\"/></w:tcPr>"
+      "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr><w:tcPr><w:shd w:fill=\"333333\"/></w:tcPr>"
+      "</w:tblStylePr><w:tblStylePr w:type=\"band1Horz\"><w:tblPr/></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"unknownRegion\"/></w:style></w:styles>";
+  const std::string tbl = "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/><w:tblLook w:firstRow=\"1\"/></w:tblPr>"
+                          "<w:tr><w:trPr><w:cnfStyle w:firstRow=\"1\"/></w:trPr><w:tc>" + Para(WRun("head")) +
+                          "</w:tc></w:tr><w:tr><w:tc>" + Para(WRun("body")) + "</w:tc></w:tr></w:tbl>";
+  const Loaded l = Load(docxtest::Docx(tbl + docxtest::A4Section(), {{"word/styles.xml", styles}}));
+  auto* style = dynamic_cast<TgtTableStyle*>(l.mediator->WordStyles().Find(u"Grid"));
+  ASSERT_TRUE(style);
+  EXPECT_EQ(style->StyleType(), stTable);
+  EXPECT_EQ(style->TableProperties()->borders().at(TgtBorderType::Left)->BorderWidth, 2);
+  EXPECT_EQ(style->TableCellProperties()->FillColor(), (TgtRGBColor{0xEE, 0xEE, 0xEE}));
+  ASSERT_EQ(style->ConditionalStyles().size(), 2u);
+  EXPECT_TRUE(style->ConditionalStyles().count(trFirstRow));
+  EXPECT_TRUE(style->ConditionalStyles().count(trBandedRows));
+
+  // The header row's region reaches its run and its cell.
+  auto* table = dynamic_cast<TgtTable*>(l.body.at(0));
+  ASSERT_TRUE(table);
+  const TgtTableCell& head = *table->Rows()[0]->Cells()[0];
+  auto* headPara = static_cast<TgtParagraph*>(head.DocItems().GetItem(0));
+  auto* headRun = static_cast<TgtRun*>(headPara->GetItem(0));
+  EXPECT_TRUE(InSet(headRun->FinalRunProperties()->FontStyle(), fsBold));
+  EXPECT_EQ(head.TableCellProperties()->FillColor(), (TgtRGBColor{0x33, 0x33, 0x33}));
 }
 
 TEST(DocxParser, SectionsStylesAndSettings) {
