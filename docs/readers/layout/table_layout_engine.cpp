@@ -132,6 +132,7 @@ bool TgtTableLayoutEngine::ProcessTable(TgtTable* Atable, bool AleftOutTable, in
   FEndX = tableX;
   FLaidRows.clear();
   FItems.clear();
+  FMeasured.clear();
 
   const int32_t rowCount = static_cast<int32_t>(table.Rows().size());
   int32_t startRow = 0;
@@ -204,6 +205,8 @@ bool TgtTableLayoutEngine::ProcessTable(TgtTable* Atable, bool AleftOutTable, in
     Emit(table, AdestList ? *AdestList : FPl.PageElements());
   }
 
+  for (const auto& [item, height] : FMeasured) item->SetHeight(height);
+  FMeasured.clear();
   FPl.SetdisplayRegion(FOriginalDisplayRegion);
   FPl.ClearContinuation();
   FPl.SetY(y);
@@ -392,6 +395,15 @@ bool TgtTableLayoutEngine::LayoutCell(TgtTable& ATable, TgtTableRow& ARow, int32
     if (auto* paragraph = dynamic_cast<TgtParagraph*>(item)) {
       if (paragraph->ParagraphProperties()) paragraph->ParagraphProperties()->SetPageBreakBefore(false);
       if (paragraph->FinalParagraphProperties()) paragraph->FinalParagraphProperties()->SetPageBreakBefore(false);
+      if (IsHeaderRow(ARowIndex) && FPl.Canvas()) {
+        TgtparagraphTag& tag = ParagraphTag(*paragraph);
+        tag.BreakTextRuns();
+        if (tag.NeedRecalculation()) tag.Measure(FPl.displayRegion(), *FPl.Canvas());
+        for (const auto& child : paragraph->Items())
+          if (auto* r = dynamic_cast<TgtRun*>(child.get()))
+            for (const auto& piece : r->Items())
+              if (auto* text = dynamic_cast<TgtTextitem*>(piece.get())) FMeasured.emplace_back(text, text->Height());
+      }
       int32_t run = i == first ? std::max(0, ACell.RunIndex()) : 0;
       int32_t runItem = i == first ? std::max(0, ACell.RunItemIndex()) : 0;
       // A page break inside a cell ends nothing: the paragraph goes on in

@@ -12,6 +12,7 @@
 // items are placed again on every page.
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "docs/framework/word_sections.h"
@@ -80,6 +81,9 @@ class TgtTableLayoutEngine {
   // The rows laid out on this page, in order, and what their cells made.
   std::vector<int32_t> FLaidRows;
   std::unordered_map<const framework::TgtTableCell*, CellItems> FItems;
+  // Heights of the header rows' text as measured: placing text on its
+  // baseline changes an item's height, and header rows are placed again.
+  std::vector<std::pair<framework::TgtTextitem*, int32_t>> FMeasured;
   std::vector<int32_t> FHeaderRows;
   bool FRenderHeaders = false;
 };
