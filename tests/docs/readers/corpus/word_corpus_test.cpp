@@ -32,20 +32,16 @@ namespace fs = std::filesystem;
 constexpr auto kPerFile = std::chrono::seconds(180);
 
 // Files the issues name, always in the run.
-const std::vector<std::string> kNamed = {"tabs.docx",
-                                         "hanging_indent.docx",
-                                         "nested_sdt.docx",
-                                         "sdt_elements.docx",
-                                         "SampleDoc.docx",
-                                         "zero-length.docx",
-                                         "Numbering.docx",
-                                         "golden-lists.docx",
-                                         "lists_level_override.docx",
-                                         "lists_restarting.docx",
-                                         "lists_sublist_reset.docx",
-                                         "german_styled_lists.docx",
-                                         "char_styles.docx",
-                                         "golden-document-properties.docx"};
+const std::vector<std::string> kNamed = {"tabs.docx", "hanging_indent.docx", "nested_sdt.docx", "sdt_elements.docx",
+                                         "SampleDoc.docx", "zero-length.docx",
+                                         // lists, styles and properties
+                                         "Numbering.docx", "golden-lists.docx", "lists_level_override.docx",
+                                         "lists_restarting.docx", "lists_sublist_reset.docx",
+                                         "german_styled_lists.docx", "char_styles.docx",
+                                         "golden-document-properties.docx",
+                                         // tables: header rows, merges, spans, a table in a cell
+                                         "golden-tables.docx", "table_header_rowspan.docx", "Bug60337.docx",
+                                         "bug65738.docx"};
 
 std::vector<fs::path> CorpusDocx() {
   std::vector<fs::path> files;
