@@ -87,10 +87,10 @@ void TgtTableLayoutEngine::PrepareMerges(TgtTable& ATable) {
         if (!p || p->VMergeCells() != mcoContinue) break;
         last = p;
       }
-      // A merge that starts in the last row, or is never continued, ends
-      // where it starts.
+      // A merge that is never continued is a cell of its own: as a merge
+      // start its content would not count for its row's height.
       if (last) last->SetVMergeCells(mcoEnd);
-      else if (r + 1 == rows.size()) props->SetVMergeCells(mcoEnd);
+      else props->SetVMergeCells(mcoNone);
     }
   }
 }

@@ -253,6 +253,15 @@ TEST_F(TableLayout, AMergedCellIsCentredOverItsRowsWithoutLinesBetween) {
       ++inner[line->StartX() == kLeft ? 0 : 1];
   EXPECT_EQ(inner[0], 0);
   EXPECT_GT(inner[1], 0);
+
+  // A merge that nothing continues is a cell of its own: its three lines
+  // make its row's height.
+  SetUp();
+  auto single = Table({200}, 2, 1, 3);
+  single->Rows()[0]->Cells()[0]->TableCellProperties()->SetVMergeCells(mcoRestart);
+  EXPECT_FALSE(Lay(*single));
+  EXPECT_EQ(single->Rows()[0]->ActRowHeight(), 60);
+  EXPECT_EQ(single->Rows()[1]->startY(), kTop + 60);
 }
 
 TEST_F(TableLayout, ARowThatCannotSplitMovesWholeUnlessItStartsTheRegion) {
