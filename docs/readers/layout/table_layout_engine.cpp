@@ -155,10 +155,8 @@ bool TgtTableLayoutEngine::ProcessTable(TgtTable* Atable, bool AleftOutTable, in
     const bool force = freshAtStart && !bodyRowLaid;
     const bool rowNotFit = LayoutRow(table, r, tableX, y, firstRow, force);
     FLaidRows.push_back(r);
-    if (!rowNotFit || row.ActRowHeight() > 0) {
-      if (row.ActRowHeight() >= 1) firstRow = false;
-      y = Clamp(int64_t{y} + row.ActRowHeight());
-    }
+    if (row.ActRowHeight() >= 1) firstRow = false;
+    y = Clamp(int64_t{y} + row.ActRowHeight());
     if (!header) bodyRowLaid = true;
     if (rowNotFit) {
       notFit = true;
@@ -222,6 +220,7 @@ bool TgtTableLayoutEngine::LayoutRow(TgtTable& ATable, int32_t ARowIndex, int32_
   TgtTableRow& row = *ATable.Rows()[ARowIndex];
   const TgtTableRowProperties& rp = *row.TableRowProperties();
   row.SetstartY(AY);
+  row.SetActRowHeight(0);
   const std::vector<int32_t>& grid = ATable.GridColumnWidths();
   const int64_t gridCount = static_cast<int64_t>(grid.size());
   int64_t column = std::max(0, rp.GridBefore);
@@ -520,7 +519,9 @@ void TgtTableLayoutEngine::MakeShadingAndBorders(TgtTable& ATable, int32_t ARowI
     const TgtTableCellProperties* cp = cell.TableCellProperties();
     const int32_t x0 = cell.StartX();
     const int32_t x1 = Clamp(int64_t{x0} + cell.ActCellWidth());
-    const TgtRGBColor* fill = cp && cp->ShadeApplied() ? &cp->FillColor() : tp.ShadeApplied() ? &tp.FillColor() : nullptr;
+    const TgtRGBColor* fill = cp && cp->ShadeApplied() ? &cp->FillColor()
+                              : tp.ShadeApplied()          ? &tp.FillColor()
+                                                           : nullptr;
     if (fill) {
       auto rect = std::make_unique<TgtGraphicRect>(x0, y0, cell.ActCellWidth(), height);
       auto brush = std::make_unique<TgtBrush>();

@@ -208,7 +208,8 @@ TEST(WordDocxTable, HostileTablesEndInBoundedTime) {
   for (int i = 0; i < 1000000; ++i) wideGrid += "<w:gridCol w:w=\"1440\"/>";
   wideGrid += "</w:tblGrid>" + Tr(Tc(P("grid"), "<w:gridSpan w:val=\"2147483647\"/>") + Tc(P("after"))) + "</w:tbl>";
   std::string tall;
-  for (int i = 0; i < 4; ++i) tall += P("tall paragraph " + std::to_string(i), "<w:spacing w:line=\"8000\" w:lineRule=\"exact\"/>");
+  for (int i = 0; i < 4; ++i)
+    tall += P("tall paragraph " + std::to_string(i), "<w:spacing w:line=\"8000\" w:lineRule=\"exact\"/>");
   const Case cases[] = {
       {"deep", deep + kSection, true},
       {"grid", wideGrid + kSection, false},
@@ -238,6 +239,8 @@ TEST(WordDocxTable, HostileTablesEndInBoundedTime) {
     EXPECT_TRUE(pdfjudges::QpdfClean(c.pdf)) << test.name;
     const std::string text = pdfjudges::Text(c.pdf);
     EXPECT_NE(text.find(test.name == "grid" ? "grid" : "below"), std::string::npos) << test.name << text;
+    // Split where it would not fit rather than cut: every paragraph shows.
+    if (test.name == "cantsplit") EXPECT_NE(text.find("tall paragraph 3"), std::string::npos) << text;
   }
 }
 
