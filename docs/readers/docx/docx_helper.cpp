@@ -700,7 +700,11 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapTable(const TXmlNode* AEl
   table->SetTag(std::move(tag));
   if (auto props = GetTableProperties(FindChild(AElement, u"w:tblPr"))) table->SetTableProperties(std::move(props));
   int32_t index = 0;
-  for (const TXmlNode* tr : GetElements(AElement, u"w:tr")) {
+  // Rows and cells may sit in content controls (w:sdt) or custom XML:
+  // the topmost ones below are taken, never those of a nested table.
+  TgtNodeList rows;
+  GetNodes(AElement, {u"w:tr"}, rows);
+  for (const TXmlNode* tr : rows) {
     std::unique_ptr<TgtTableRow> row =
         GetTableRow(tr, table.get(), AContext.part, AContext.resources, AContext.package, AContext.mediator);
     if (row && row->TableRowProperties()->IsHeader) {
@@ -735,7 +739,9 @@ std::unique_ptr<TgtTableRow> TgtDOCXHelperFunctions::GetTableRow(const TXmlNode*
   try {
     if (auto props = GetRowProperties(FindChild(ATr, u"w:trPr"))) row->SetTableRowProperties(std::move(props));
     row->SetTablePropertiesException(GetTableProperties(FindChild(ATr, u"w:tblPrEx")));
-    for (const TXmlNode* tc : GetElements(ATr, u"w:tc"))
+    TgtNodeList cells;
+    GetNodes(ATr, {u"w:tc"}, cells);
+    for (const TXmlNode* tc : cells)
       row->InsertCell(GetTableCell(tc, ATable, APart, AResources, APackage, AMediator, row.get()));
   } catch (const EDOCXNestingError&) {
     throw;

@@ -144,7 +144,10 @@ TEST(DocxParser, TablesRowsCellsAndTheirProperties) {
       "<w:tblCellMar><w:left w:w=\"108\"/><w:bottom w:w=\"15\"/></w:tblCellMar></w:tblPr>"
       "<w:tr><w:trPr><w:trHeight w:val=\"360\" w:hRule=\"exact\"/><w:tblHeader/><w:cantSplit/>"
       "<w:gridBefore w:val=\"1\"/><w:cnfStyle w:firstRow=\"1\" w:oddHBand=\"true\" w:lastRow=\"0\"/></w:trPr>" +
-      tc0 + tc1 + "</w:tr><w:tr><w:trPr><w:trHeight w:val=\"720\"/></w:trPr>" + tc0 + "</w:tr></w:tbl>";
+      tc0 + tc1 + "</w:tr><w:tr><w:trPr><w:trHeight w:val=\"720\"/></w:trPr>" + tc0 + "</w:tr>"
+      // A row and a cell inside content controls are read as well.
+      "<w:sdt><w:sdtContent><w:tr><w:sdt><w:sdtContent>" + tc1 + "</w:sdtContent></w:sdt></w:tr></w:sdtContent></w:sdt>"
+      "</w:tbl>";
   const Loaded l = Load(docxtest::Docx(tbl + docxtest::A4Section()));
   ASSERT_EQ(l.body.size(), 1u);
   auto* table = dynamic_cast<TgtTable*>(l.body[0]);
@@ -177,6 +180,11 @@ TEST(DocxParser, TablesRowsCellsAndTheirProperties) {
   EXPECT_EQ(r0.GridBefore, 1);
   EXPECT_EQ(r0.CNFStyles, (std::map<TgtTableRegions, bool>{{trFirstRow, true}, {trBandedRows, true}}));
   EXPECT_EQ(table->Rows()[1]->TableRowProperties()->HeightSpacingRule, srAtleast);
+  ASSERT_EQ(table->Rows().size(), 3u);
+  ASSERT_EQ(table->Rows()[2]->Cells().size(), 1u);
+  EXPECT_EQ(Text(table->Rows()[2]->Cells()[0]->DocItems().GetItem(0)), "x|");
+  // The nested table's cells stay its own.
+  EXPECT_EQ(table->Rows()[1]->Cells().size(), 1u);
 
   ASSERT_EQ(table->Rows()[0]->Cells().size(), 2u);
   const TgtTableCell& c0 = *table->Rows()[0]->Cells()[0];
