@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "html/borders.h"
 #include "html/document.h"
 #include "platform/gdi/canvas.h"
 
@@ -27,10 +28,7 @@ TBlock::TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell)
   Visibility = prop.GetVisibility();
   prop.GetPageBreaks(BreakBefore, BreakAfter, KeepIntact);
   if (Positioning != posStatic) {
-    const PropValue& z = prop.Props[html::ZIndex];
-    int zi = IsInt(z) ? std::get<int32_t>(z) : 0;
-    if (const std::u16string* t = AsText(z)) zi = CssLengthToPixels(*t, false, 0, 0, 0, 0);
-    ZIndex = static_cast<int>(std::clamp<long long>(10LL * zi, -1'000'000, 1'000'000));
+    ZIndex = static_cast<int>(std::clamp<long long>(10LL * prop.GetZIndex(), -1'000'000'000, 1'000'000'000));
     if (Positioning == posAbsolute) {
       if (ZIndex == 0) ZIndex = 1;
       ownIMgr_ = std::make_unique<IndentManager>();
@@ -387,12 +385,10 @@ void TBlock::DrawBlock(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManage
     }
   }
   // Hidden overflow: the content is clipped to the content box.
-  int savedDc = 0;
-  if (HideOverflow) {
-    savedDc = gdi::SaveDC(canvas.Handle());
-    gdi::IntersectClipRect(canvas.Handle(), padding.left + pl, padding.top + pt, padding.right - pr,
-                           padding.bottom - MargArray[PaddingBottom]);
-  }
+  gdi::HRGN oldClip = nullptr, newClip = nullptr;
+  if (HideOverflow)
+    ClipToRect(canvas, {padding.left + pl, padding.top + pt, padding.right - pr, padding.bottom - MargArray[PaddingBottom]},
+               list.Printing, oldClip, newClip);
   IndentManager& cellMgr = MyCell->IMgr ? *MyCell->IMgr : iMgr;
   const void* savedId = cellMgr.CurrentID;
   cellMgr.CurrentID = this;
@@ -401,7 +397,7 @@ void TBlock::DrawBlock(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManage
   else if (Positioning == posAbsolute) DrawTheList(canvas, aRect, NewWidth, x, xl + ml + bl, y + mt + bt);
   else DrawTheList(canvas, aRect, NewWidth, x, xRef, yRef);
   cellMgr.CurrentID = savedId;
-  if (savedDc) gdi::RestoreDC(canvas.Handle(), savedDc);
+  if (HideOverflow) RestoreClip(canvas, oldClip, newClip);
   PaintBoxBorder(canvas, border, padding);
 }
 
@@ -440,9 +436,28 @@ void TBlock::CheckFlowOrder() {
   }
 }
 
-// Border lines belong to the borders' own painter; the plain-text road has
-// none.
-void TBlock::PaintBoxBorder(gdi::Canvas&, const gdi::Rect&, const gdi::Rect&) {}
+void TBlock::PaintBoxBorder(gdi::Canvas& canvas, const gdi::Rect& oRect, const gdi::Rect& iRect) {
+  if (BorderStyle == bssNone) return;
+  const auto side = [this](int i) { return static_cast<BorderStyleType>(MargArray[i]); };
+  DrawBorder(canvas, oRect, iRect, ParentSectionList->Printing, MargArray[BackgroundColor],
+             PackBorderStyles(side(BorderLeftStyle), side(BorderTopStyle), side(BorderRightStyle),
+                              side(BorderBottomStyle)),
+             MakeSideColors(MargArray[BorderLeftColor], MargArray[BorderTopColor], MargArray[BorderRightColor],
+                            MargArray[BorderBottomColor]));
+}
+
+std::u16string TBlock::FormTree(const std::u16string& indent) const {
+  std::u16string s = indent + TagClass + u"  " + DecimalText(MargArray[MarginTop]) + u"  " +
+                     DecimalText(MargArray[MarginBottom]) + u"\r\n";
+  const std::u16string inner = indent + u"   ";
+  for (const auto& item : MyCell->Items) {
+    if (const auto* block = dynamic_cast<const TBlock*>(item.get())) s += block->FormTree(inner);
+    else if (const auto* section = dynamic_cast<const TSection*>(item.get()))
+      s += inner + section->Text->BuffS.substr(0, 10) + u"\r\n";
+    else s += inner + u"----\r\n";
+  }
+  return s;
+}
 
 // --- the body
 
@@ -506,6 +521,257 @@ int TBodyBlock::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager
               iMgr.LfEdge, 0);
   iMgr.CurrentID = savedId;
   return YDraw + SectionHeight;
+}
+
+}  // namespace html
+
+namespace html {
+
+// --- rules
+
+THorzLine::THorzLine(TSectionList* master, TProperties& prop, int width, bool widthPercent, int size,
+                     bool hasColor, Color color, const std::u16string& align, bool noShade)
+    : TSectionBase(master), NoShade(noShade) {
+  if (align == u"left") Align = Left;
+  else if (align == u"right") Align = Right;
+  if (width > 0) {
+    if (widthPercent && width <= 100) prop.Props[html::Width] = DecimalText(width) + u"%";
+    else if (!widthPercent) prop.Props[html::Width] = static_cast<int32_t>(std::min(width, kMaxCssPixels));
+  }
+  if (size >= 1 && size <= 20) VSize = size;
+  if (hasColor) {
+    RuleColor = color;
+    prop.Props[Color_] = static_cast<int32_t>(color);
+  }
+  prop.Props[html::Height] = static_cast<int32_t>(VSize);
+  if (IsInt(prop.Props[Color_]) && prop.Originals[Color_]) RuleColor = std::get<int32_t>(prop.Props[Color_]);
+  if (prop.Originals[TextAlign]) {
+    const std::u16string a = prop.Text(TextAlign);
+    if (a == u"left") Align = Left;
+    else if (a == u"right") Align = Right;
+    else if (a == u"center") Align = Centered;
+  }
+}
+
+THorzLine::THorzLine(TSectionList* master, const THorzLine& t)
+    : TSectionBase(master, t), VSize(t.VSize), RuleColor(t.RuleColor), Align(t.Align), NoShade(t.NoShade) {}
+
+std::unique_ptr<TSectionBase> THorzLine::CreateCopy(TSectionList* master) const {
+  return std::make_unique<THorzLine>(master, *this);
+}
+
+int THorzLine::DrawLogic(gdi::Canvas&, int x, int y, int, int, int aWidth, int, int, IndentManager& iMgr,
+                         int& maxWidth, int& curs) {
+  YDraw = ContentTop = DrawTop = y;
+  StartCurs = curs;
+  Indent = std::max(x, iMgr.LeftIndent(y));
+  Width = std::min(x + aWidth - Indent, iMgr.RightSide(y) - Indent);
+  maxWidth = Width;
+  SectionHeight = DrawHeight = VSize;
+  ContentBot = DrawBot = y + VSize;
+  return VSize;
+}
+
+int THorzLine::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager&, int x, int, int) {
+  const int result = YDraw + SectionHeight;
+  TSectionList& list = *ParentSectionList;
+  const int yo = YDraw - list.YOff;
+  if (yo > aRect.bottom || yo + VSize < aRect.top || (list.Printing && YDraw >= list.PageBottom)) return result;
+  x = Indent;
+  const int xr = x + Width - 1;
+  gdi::HDC dc = canvas.Handle();
+  if (RuleColor == clNone) {
+    const bool mono = list.Printing && gdi::GetDeviceCaps(dc, gdi::BITSPIXEL) == 1 &&
+                      gdi::GetDeviceCaps(dc, gdi::PLANES) == 1;
+    const bool black = NoShade || mono;
+    const bool whiteBack = (list.BackGround & 0xFFFFFF) == 0xFFFFFF ||
+                           (list.BackGround == clWindow && (graphics::ColorToRGB(clWindow) & 0xFFFFFF) == 0xFFFFFF);
+    const Color light = black ? graphics::clBlack : list.Printing || whiteBack ? graphics::clSilver : clBtnHighlight;
+    const Color dark = black ? graphics::clBlack : clBtnShadow;
+    auto lines = [&](Color c, std::initializer_list<gdi::Point> pts) {
+      gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, graphics::ColorToRGB(c) & 0xFFFFFF);
+      gdi::HPEN old = gdi::SelectObject(dc, pen);
+      auto it = pts.begin();
+      gdi::MoveToEx(dc, it->x, it->y, nullptr);
+      for (++it; it != pts.end(); ++it) gdi::LineTo(dc, it->x, it->y);
+      gdi::SelectObject(dc, old);
+      gdi::DeleteObject(pen);
+    };
+    lines(light, {{xr, yo}, {xr, yo + VSize - 1}, {x, yo + VSize - 1}});
+    lines(dark, {{x, yo + VSize - 1}, {x, yo}, {xr, yo}});
+  } else {
+    FillRectColor(canvas, x, yo, xr + 1, yo + VSize, RuleColor | PaletteRelativeFlag);
+  }
+  list.FirstPageItem = false;
+  return result;
+}
+
+std::unique_ptr<TSectionBase> THRBlock::CreateCopy(TSectionList* master) const {
+  return std::make_unique<THRBlock>(master, *this);
+}
+
+int THRBlock::FindWidth(gdi::Canvas&, int aWidth, int, int) {
+  if (Positioning == posAbsolute) Align = Left;
+  int& ml = MargArray[MarginLeft];
+  int& mr = MargArray[MarginRight];
+  if (ml == AutoValue) ml = 0;
+  if (mr == AutoValue) mr = 0;
+  const int ls = ml + MargArray[PaddingLeft] + MargArray[BorderLeftWidth];
+  const int rs = mr + MargArray[PaddingRight] + MargArray[BorderRightWidth];
+  int& w = MargArray[html::Width];
+  if (w < 1) w = std::max(15, aWidth - ls - rs);
+  else w = std::min(w, aWidth - ls - rs);
+  if (Align != Left) {
+    const int d = aWidth - w - ls - rs;
+    if (d > 0) ml += Align == Centered ? d / 2 : d;
+  }
+  if (MyHRule) MyHRule->VSize = MargArray[html::Height];
+  return w;
+}
+
+// --- list items
+
+TBlockLI::TBlockLI(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell, const std::u16string& listKind,
+                   bool plain, char16_t indexType, int listNumb, int listLevel)
+    : TBlock(master, prop, anOwnerCell), ListNumb(listNumb) {
+  if (listKind == u"ol") {
+    ListType = ltOrdered;
+    ListStyleType = indexType == u'A'   ? lbUpperAlpha
+                    : indexType == u'I' ? lbUpperRoman
+                    : indexType == u'a' ? lbLowerAlpha
+                    : indexType == u'i' ? lbLowerRoman
+                                        : lbDecimal;
+  } else if (listKind == u"ul" || listKind == u"dir" || listKind == u"menu") {
+    ListType = ltUnordered;
+    if (plain) ListStyleType = lbNone;
+    else ListStyleType = listLevel % 3 == 1 ? lbDisc : listLevel % 3 == 2 ? lbCircle : lbSquare;
+  } else if (listKind == u"dl") {
+    ListType = ltDefinition;
+  } else {
+    ListType = ltAlone;
+    ListStyleType = lbDisc;
+    const PropValue& ml = MargArrayO[MarginLeft];
+    if (!IsInt(ml) || std::get<int32_t>(ml) == NoValue || std::get<int32_t>(ml) == 0)
+      MargArrayO[MarginLeft] = int32_t{16};
+  }
+  const ListBulletType styled = prop.GetListStyleType();
+  if (styled != lbBlank) ListStyleType = styled;
+  ListFont = prop.GetSharedFont();
+}
+
+TBlockLI::TBlockLI(TSectionList* master, const TBlockLI& t2)
+    : TBlock(master, t2),
+      ListType(t2.ListType),
+      ListNumb(t2.ListNumb),
+      ListStyleType(t2.ListStyleType),
+      ListFont(t2.ListFont) {}
+
+std::unique_ptr<TSectionBase> TBlockLI::CreateCopy(TSectionList* master) const {
+  return std::make_unique<TBlockLI>(master, *this);
+}
+
+int TBlockLI::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                        IndentManager& iMgr, int& maxWidth, int& curs) {
+  TSectionList& list = *ParentSectionList;
+  FirstLineHt = 0;
+  int* const saved = list.FirstLineHtPtr;
+  list.FirstLineHtPtr = &FirstLineHt;
+  try {
+    const int r = TBlock::DrawLogic(canvas, x, y, xRef, yRef, aWidth, aHeight, blHt, iMgr, maxWidth, curs);
+    list.FirstLineHtPtr = saved;
+    return r;
+  } catch (...) {
+    list.FirstLineHtPtr = saved;
+    throw;
+  }
+}
+
+std::u16string TBlockLI::NumberText(ListBulletType type, int number) {
+  static constexpr const char16_t* kRoman[20] = {u"i",    u"ii",  u"iii", u"iv",  u"v",    u"vi",   u"vii",
+                                                 u"viii", u"ix",  u"x",   u"xi",  u"xii",  u"xiii", u"xiv",
+                                                 u"xv",   u"xvi", u"xvii", u"xviii", u"xix", u"xx"};
+  std::u16string s;
+  switch (type) {
+    case lbLowerAlpha:
+    case lbUpperAlpha:
+      // Numbers below 1 show the first letter.
+      s = std::u16string(1, static_cast<char16_t>((type == lbLowerAlpha ? u'a' : u'A') +
+                                                  std::clamp(number - 1, 0, 25)));
+      break;
+    case lbLowerRoman:
+    case lbUpperRoman:
+      // The numerals stop at 20; numbers below 1 show the first.
+      s = kRoman[std::clamp(number, 1, 20) - 1];
+      if (type == lbUpperRoman)
+        for (char16_t& c : s) c = static_cast<char16_t>(c - 32);
+      break;
+    default: s = DecimalText(number); break;
+  }
+  if (s.size() < 7) return s + u".";
+  return s.substr(0, 7);
+}
+
+int TBlockLI::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) {
+  const int result = TBlock::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
+  TSectionList& list = *ParentSectionList;
+  if (DisplayNone || Visibility == viHidden || FirstLineHt <= 0 || list.NoOutput) return result;
+  const int yb = FirstLineHt - list.YOff;
+  if (yb < aRect.top - 50 || yb > aRect.bottom + 50) return result;
+  if (ListType == ltNone || ListType == ltDefinition) return result;
+  const int xc = x + Indent;
+  gdi::HDC dc = canvas.Handle();
+  const Color c = ListFont ? ListFont->GetColor() : FGColor;
+  const gdi::COLORREF rgb = graphics::ColorToRGB(c) & 0xFFFFFF;
+  switch (ListStyleType) {
+    case lbBlank:
+    case lbNone: break;
+    case lbCircle:
+    case lbDisc:
+    case lbSquare: {
+      gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, rgb);
+      gdi::LogBrush lb;
+      lb.lbStyle = ListStyleType == lbCircle ? gdi::BS_NULL : gdi::BS_SOLID;
+      lb.lbColor = rgb;
+      gdi::HBRUSH brush = gdi::CreateBrushIndirect(lb);
+      gdi::HPEN oldPen = gdi::SelectObject(dc, pen);
+      gdi::HBRUSH oldBrush = gdi::SelectObject(dc, brush);
+      if (ListStyleType == lbCircle) gdi::Ellipse(dc, xc - 16, yb - 7, xc - 9, yb);
+      else if (ListStyleType == lbDisc) gdi::Ellipse(dc, xc - 15, yb - 6, xc - 10, yb - 1);
+      else gdi::Rectangle(dc, xc - 15, yb - 6, xc - 10, yb - 1);
+      gdi::SelectObject(dc, oldPen);
+      gdi::SelectObject(dc, oldBrush);
+      gdi::DeleteObject(pen);
+      gdi::DeleteObject(brush);
+      break;
+    }
+    default: {
+      const std::u16string text = NumberText(ListStyleType, ListNumb);
+      if (ListFont) canvas.SetFont(*ListFont);
+      const int w = canvas.TextWidth(text);  // also selects the font
+      const int oldMode = gdi::SetBkMode(dc, gdi::TRANSPARENT);
+      const uint32_t oldAlign = gdi::SetTextAlign(dc, gdi::TA_BASELINE);
+      gdi::ExtTextOutW(dc, xc - w - 10, yb, 0, nullptr, text, nullptr);
+      gdi::SetTextAlign(dc, oldAlign);
+      gdi::SetBkMode(dc, oldMode);
+      break;
+    }
+  }
+  return result;
+}
+
+// --- page ends
+
+std::unique_ptr<TSectionBase> TPage::CreateCopy(TSectionList* master) const {
+  return std::make_unique<TPage>(master, *this);
+}
+
+int TPage::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) {
+  const int result = TSectionBase::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
+  TSectionList& list = *ParentSectionList;
+  if (!list.Printing) return result;
+  const int yo = YDraw - list.YOff;
+  if (aRect.top + 5 < yo && yo < aRect.bottom && YDraw < list.PageBottom) list.PageBottom = YDraw;
+  return result;
 }
 
 }  // namespace html

@@ -263,6 +263,10 @@ class TBlock : public TSectionBase {
   void DrawTheList(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int xRef, int yRef);
   virtual void PaintBoxBorder(gdi::Canvas& canvas, const gdi::Rect& oRect, const gdi::Rect& iRect);
   virtual bool IsBody() const { return false; }
+  // A text outline of the block tree, for diagnostics: per block its tag and
+  // class with its top and bottom margins, per text section its first ten
+  // characters, "----" for any other section.
+  std::u16string FormTree(const std::u16string& indent) const;
 
   TMarginArray MargArray{};
   std::unique_ptr<TBlockCell> MyCell;
@@ -291,6 +295,72 @@ class TBlock : public TSectionBase {
   void CheckFlowOrder();
   std::unique_ptr<IndentManager> ownIMgr_;
   bool flowOrdered_ = false;
+};
+
+// A horizontal rule.
+class THorzLine : public TSectionBase {
+ public:
+  // Reads the rule's attributes and writes its width, height and colour into
+  // the properties.
+  THorzLine(TSectionList* master, TProperties& prop, int width, bool widthPercent, int size, bool hasColor,
+            Color color, const std::u16string& align, bool noShade);
+  THorzLine(TSectionList* master, const THorzLine& t);
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                IndentManager& iMgr, int& maxWidth, int& curs) override;
+  int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
+
+  int VSize = 2;
+  Color RuleColor = clNone;  // clNone: the 3-D look
+  JustifyType Align = Centered;
+  bool NoShade = false;
+  int Width = 0, Indent = 0;
+};
+
+// The block around a horizontal rule.
+class THRBlock : public TBlock {
+ public:
+  using TBlock::TBlock;
+  THRBlock(TSectionList* master, const THRBlock& t2) : TBlock(master, t2), Align(t2.Align) {}
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  int FindWidth(gdi::Canvas& canvas, int aWidth, int aHeight, int autoCount) override;
+
+  JustifyType Align = Left;
+  THorzLine* MyHRule = nullptr;  // none in copies
+};
+
+enum ListTypeType : uint8_t { ltNone, ltOrdered, ltUnordered, ltDefinition, ltAlone };
+
+// A list item: paints its bullet or number left of its first line.
+class TBlockLI : public TBlock {
+ public:
+  // listKind: the enclosing list's tag ("ol", "ul", "dir", "menu", "dl"), or
+  // empty for an item outside any list.
+  TBlockLI(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell, const std::u16string& listKind,
+           bool plain, char16_t indexType, int listNumb, int listLevel);
+  TBlockLI(TSectionList* master, const TBlockLI& t2);
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                IndentManager& iMgr, int& maxWidth, int& curs) override;
+  int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
+  // The text painted for a numbered item: at most 7 characters, the point
+  // dropped when there is no room.
+  static std::u16string NumberText(ListBulletType type, int number);
+
+  ListTypeType ListType = ltNone;
+  int ListNumb = 0;
+  ListBulletType ListStyleType = lbBlank;
+  std::shared_ptr<const TMyFont> ListFont;
+  int FirstLineHt = 0;
+};
+
+// An empty section that ends a printed page.
+class TPage : public TSectionBase {
+ public:
+  using TSectionBase::TSectionBase;
+  TPage(TSectionList* master, const TPage& t) : TSectionBase(master, t) {}
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
 };
 
 // The BODY element's block: spans the whole layout width.

@@ -57,7 +57,8 @@ enum Attr : int {
   HrefA = 1, NameA = 2, SrcA = 3, AltA = 4, LoopA = 52, AlignA = 5, BorderA = 12, SizeA = 25, FaceA = 32, ColorA = 33, TargetA = 44,
   TextA = 6, BgColorA = 7, LinkA = 8, BackgroundA = 9, VLinkA = 59, OLinkA = 60, ClearA = 35, WrapA = 54, MarginWidthA = 50, MarginHeightA = 51,
   BgPropertiesA = 79, TopMarginA = 81, LeftMarginA = 82, HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, RelA = 66, RevA = 67,
-  CharSetA = 71, TitleA = 73
+  CharSetA = 71, TitleA = 73, WidthA = 16, StartA = 17, ValueA = 18, TypeA = 19, HeightA = 42, PlainA = 43,
+  NoShadeA = 55
 };
 
 struct CharsetRow {
@@ -617,7 +618,7 @@ int THtmlParser::LookupCharset(const std::u16string& text) {
 
 // --- elements
 
-void THtmlParser::PushTagProps(const std::u16string& tag) {
+void THtmlParser::PushTagProps(const std::u16string& tag, const std::u16string& pseudo) {
   // The class attribute as the style keys write it: lower case, several
   // classes sorted and joined by dots.
   std::vector<std::u16string> classes;
@@ -639,8 +640,8 @@ void THtmlParser::PushTagProps(const std::u16string& tag) {
   }
   auto p = std::make_unique<TProperties>();
   p->Inherit(tag, Top());
-  p->Combine(*sectionList_.Styles, tag, style.get(), AttributeText(TitleA), {}, TrimWide(Lower(AttributeText(IDA))),
-             theClass, propStack_);
+  p->Combine(*sectionList_.Styles, tag, style.get(), AttributeText(TitleA), pseudo,
+             TrimWide(Lower(AttributeText(IDA))), theClass, propStack_);
   p->PropStyleHolder = std::move(style);
   propStack_.push_back(std::move(p));
 }
@@ -975,12 +976,28 @@ void THtmlParser::ParseBody(const SymbolSet& terminators, bool once) {
       case PT + kEnd: case HT + kEnd:
         NextSymbol();
         break;
-      // Until lists, divisions, rules, tables and forms are built, each of
-      // their tags ends the text before it.
-      case DivT: case DivT + kEnd: case CenterT: case CenterT + kEnd: case BlockQuoteT: case BlockQuoteT + kEnd:
-      case AddressT: case AddressT + kEnd: case OLT: case ULT: case DLT: case OLT + kEnd: case ULT + kEnd:
-      case DLT + kEnd: case LIT: case DDT: case DTT: case TableT: case TableT + kEnd: case TRT: case HRT:
-      case FormT: case FormT + kEnd:
+      case OLT: case ULT: case DirT: case MenuT: case DLT:
+        if (ParseList(s, terminators) && !terminators.test(static_cast<size_t>(sym_))) NextSymbol();
+        break;
+      case LIT:
+        ParseListItem(0, LIT, 1, terminators, false, u'1');
+        break;
+      case DDT: case DTT:
+        ParseListItem(DLT, s, 1, terminators, false, u'1');
+        break;
+      case AddressT: case BlockQuoteT: case CenterT: case FormT: case DivT:
+        ParseDivision(s, terminators);
+        break;
+      case HRT:
+        ParseRule();
+        break;
+      case PageT:
+        CloseSection();
+        currentCell_->Add(std::make_unique<TPage>(&sectionList_), tagSourceIndex_);
+        NextSymbol();
+        break;
+      // Until tables are built, each of their tags ends the text before it.
+      case TableT: case TableT + kEnd: case TRT:
         AddCurrentSection();
         NextSymbol();
         break;
@@ -996,11 +1013,17 @@ void THtmlParser::ParseBody(const SymbolSet& terminators, bool once) {
                                 : clear == u"right" ? clRight
                                 : clear == u"all" || clear == u"both" ? clAll
                                                                        : clrNone;
+          if (BreakPageAtBr()) {
+            AddCurrentSection();
+            currentCell_->Add(std::make_unique<TPage>(&sectionList_), tagSourceIndex_);
+            NewSection(false);
+          }
         } else {
           TakeToken();
           token_.AddUnicodeChar(BrkCh, tagSourceIndex_);
           TakeToken();
           AddCurrentSection();
+          if (BreakPageAtBr()) currentCell_->Add(std::make_unique<TPage>(&sectionList_), tagSourceIndex_);
           NewSection(false);
         }
         NextSymbol();
@@ -1083,7 +1106,7 @@ void THtmlParser::ParseBody(const SymbolSet& terminators, bool once) {
         }
         TakeToken();
         if (propStack_.size() < kMaxOpenElements) {
-          PushTagProps(TagName(s));
+          PushTagProps(TagName(s), s == AT && FindAttribute(HrefA) ? u"link" : u"");
           Top().SetFontBG();
         }
         section_->ChangeFont(Top());
@@ -1185,6 +1208,8 @@ void THtmlParser::ParseHeading() {
       ParseParagraph(none);
     } else if (sym_ == CommandSy) {
       NextSymbol();
+    } else if (sym_ == DivT) {
+      ParseDivision(DivT, MakeSet({HT + kEnd}));
     } else if (kHeadingGroup.test(static_cast<size_t>(sym_))) {
       // A rule in a heading ends the text before it, as in the body.
       ParseBody(none, true);
@@ -1197,6 +1222,248 @@ void THtmlParser::ParseHeading() {
   PopTagProps(tag);
   currentCell_ = block->OwnerCell;
   if (sym_ == HT + kEnd) NextSymbol();
+}
+
+namespace {
+
+// What a list handles as running content: the paragraph group, headings,
+// rules and pre-formatted text.
+const SymbolSet kListInlineGroup =
+    kParagraphGroup | MakeSet({HT, HT + kEnd, HRT, PreT, PreT + kEnd, TableT});
+// What a list item holds besides lists, divisions and paragraphs.
+const SymbolSet kItemInlineGroup = kParagraphGroup | MakeSet({HT, TableT});
+
+bool IsListStart(int s) { return s == OLT || s == ULT || s == DirT || s == MenuT || s == DLT; }
+
+}  // namespace
+
+bool THtmlParser::ParseList(int listSym, const SymbolSet& terminators) {
+  if (propStack_.size() >= kMaxOpenElements) {
+    NextSymbol();
+    return false;
+  }
+  int number = 1;
+  char16_t typeChar = u'1';
+  bool plain = false;
+  if (listSym == OLT) {
+    if (const Attribute* a = FindAttribute(StartA)) number = a->Value < 0 ? 1 : a->Value;
+    const std::u16string type = AttributeText(TypeA);
+    if (!type.empty()) typeChar = type[0];
+  } else if (listSym == ULT) {
+    const std::u16string type = Lower(AttributeText(TypeA));
+    plain = FindAttribute(PlainA) || type == u"none" || type == u"plain";
+  }
+  const std::u16string tag = TagName(listSym);
+  CloseSection();
+  PushTagProps(tag);
+  TBlock* block = AddBlock();
+  NextSymbol();
+  const int ownEnd = listSym + kEnd;
+  if (sym_ == OLT + kEnd || sym_ == ULT + kEnd || sym_ == DirT + kEnd || sym_ == MenuT + kEnd ||
+      sym_ == DLT + kEnd || sym_ == BlockQuoteT + kEnd) {
+    PopTagProps(TagName(sym_ - kEnd));
+    currentCell_ = block->OwnerCell;
+    return true;
+  }
+  const bool counted = listSym != DLT && listSym != AddressT && listSym != BlockQuoteT;
+  if (counted) ++listLevel_;
+  SymbolSet inner = terminators;
+  for (int s : std::initializer_list<int>{OLT + kEnd, LIT, ULT + kEnd, DirT + kEnd, MenuT + kEnd, DLT + kEnd, DDT, DTT, EofSy})
+    inner.set(static_cast<size_t>(s));
+  const SymbolSet none;
+  while (sym_ != EofSy && sym_ != ownEnd && !terminators.test(static_cast<size_t>(sym_))) {
+    const int s = sym_;
+    if (s == PT) {
+      ParseParagraph(terminators);
+    } else if (IsListStart(s)) {
+      if (ParseList(s, terminators) && !terminators.test(static_cast<size_t>(sym_))) NextSymbol();
+    } else if (s == LIT || s == DDT || s == DTT) {
+      if (s == LIT)
+        if (const Attribute* a = FindAttribute(ValueA); a && a->Value != 0) number = a->Value;
+      ParseListItem(listSym, s, number, terminators, plain, typeChar);
+      if (number < INT32_MAX) ++number;
+    } else if (s == AddressT || s == BlockQuoteT) {
+      ParseDivision(s, terminators);
+    } else if (s == CenterT || s == FormT || s == DivT) {
+      ParseDivision(s, inner);
+    } else if (kListInlineGroup.test(static_cast<size_t>(s))) {
+      ParseBody(none, true);
+    } else {
+      NextSymbol();
+    }
+  }
+  if (counted) --listLevel_;
+  CloseSection();
+  if (currentCell_->CheckLastBottomMargin()) {
+    block->MargArray[MarginBottom] = 14;
+    block->BottomAuto = true;
+  }
+  PopTagProps(tag);
+  currentCell_ = block->OwnerCell;
+  return true;
+}
+
+bool THtmlParser::ParseListItem(int listSym, int itemSym, int number, const SymbolSet& terminators, bool plain,
+                                char16_t typeChar) {
+  if (propStack_.size() >= kMaxOpenElements) {
+    NextSymbol();
+    return false;
+  }
+  const std::u16string tag = TagName(itemSym);
+  CloseSection();
+  PushTagProps(tag);
+  auto item = std::make_unique<TBlockLI>(&sectionList_, Top(), currentCell_, TagName(listSym), plain, typeChar,
+                                         number, listLevel_);
+  TBlockLI* block = item.get();
+  currentCell_->Add(std::move(item), tagSourceIndex_);
+  currentCell_ = block->MyCell.get();
+  NewSection(true);
+  const TSection* first = section_.get();
+  SkipSpaces();
+  NextSymbol();
+  const SymbolSet none;
+  const bool inList = listSym != 0;
+  for (;;) {
+    const int s = sym_;
+    if (s == PT) {
+      if (!inList) break;
+      ParseParagraph(none);
+    } else if (s == PT + kEnd || s == CommandSy) {
+      NextSymbol();
+    } else if (IsListStart(s)) {
+      if (ParseList(s, terminators)) {
+        block->MyCell->CheckLastBottomMargin();
+        if (sym_ != EofSy && !terminators.test(static_cast<size_t>(sym_))) NextSymbol();
+      }
+    } else if (s == AddressT || s == BlockQuoteT || s == CenterT || s == FormT || s == DivT) {
+      ParseDivision(s, terminators);
+    } else if (kItemInlineGroup.test(static_cast<size_t>(s))) {
+      ParseBody(none, true);
+    } else {
+      break;
+    }
+  }
+  // An empty item still has a line for its bullet.
+  if (section_ && section_.get() == first) {
+    TakeToken();
+    if (section_->Text->BuffS.empty()) {
+      token_.AddUnicodeChar(0xA0, tagSourceIndex_);
+      TakeToken();
+    }
+  }
+  CloseSection();
+  section_.reset();
+  currentCell_->CheckLastBottomMargin();
+  PopTagProps(tag);
+  currentCell_ = block->OwnerCell;
+  return true;
+}
+
+bool THtmlParser::ParseDivision(int sym, const SymbolSet& terminators) {
+  auto with = [&terminators](std::initializer_list<int> more) {
+    SymbolSet set = terminators;
+    for (int s : more) set.set(static_cast<size_t>(s));
+    return set;
+  };
+  if (sym == AddressT || sym == BlockQuoteT) {
+    CloseSection();
+    if (!ParseList(sym, with({AddressT + kEnd, BlockQuoteT + kEnd}))) return false;
+    if (sym_ == AddressT + kEnd || sym_ == BlockQuoteT + kEnd) NextSymbol();
+    return true;
+  }
+  if (propStack_.size() >= kMaxOpenElements) {
+    NextSymbol();
+    return false;
+  }
+  if (sym == CenterT) {
+    CloseSection();
+    PushElementProps(u"center");
+    NextSymbol();
+    ParseBody(with({CenterT + kEnd}));
+    CloseSection();
+    PopTagProps(u"center");
+    if (sym_ == CenterT + kEnd) NextSymbol();
+    return true;
+  }
+  if (sym == FormT) {
+    // A FORM start ends the form before it.
+    while (sym_ == FormT && propStack_.size() < kMaxOpenElements) {
+      CloseSection();
+      PushTagProps(u"form");
+      TBlock* block = AddBlock();
+      NextSymbol();
+      ParseBody(with({FormT, FormT + kEnd}));
+      CloseSection();
+      PopTagProps(u"form");
+      if (currentCell_->CheckLastBottomMargin()) {
+        block->MargArray[MarginBottom] = 14;
+        block->BottomAuto = true;
+      }
+      currentCell_ = block->OwnerCell;
+      if (sym_ == FormT + kEnd) NextSymbol();
+    }
+    if (sym_ == FormT) NextSymbol();
+    return true;
+  }
+  if (sym == DivT) {
+    CloseSection();
+    PushTagProps(u"div");
+    ApplyAlignAttribute();
+    TBlock* block = AddBlock();
+    NewSection(true);
+    NextSymbol();
+    ParseBody(with({DivT + kEnd}));
+    CloseSection();
+    PopTagProps(u"div");
+    if (currentCell_->CheckLastBottomMargin()) {
+      block->MargArray[MarginBottom] = 14;
+      block->BottomAuto = true;
+    }
+    currentCell_ = block->OwnerCell;
+    NewSection(true);
+    if (sym_ == DivT + kEnd) NextSymbol();
+    return true;
+  }
+  NextSymbol();
+  return true;
+}
+
+void THtmlParser::ParseRule() {
+  CloseSection();
+  section_.reset();
+  if (propStack_.size() >= kMaxOpenElements) {
+    NextSymbol();
+    return;
+  }
+  int width = 0, size = 0;
+  bool percent = false, hasColor = false;
+  Color color = 0;
+  if (const Attribute* a = FindAttribute(WidthA)) {
+    width = a->Value;
+    percent = a->Name.find(u'%') != std::u16string::npos;
+  }
+  if (const Attribute* a = FindAttribute(SizeA)) size = a->Value;
+  if (const Attribute* a = FindAttribute(ColorA)) hasColor = ColorFromText(a->Name, false, color);
+  PushTagProps(u"hr");
+  auto line = std::make_unique<THorzLine>(&sectionList_, Top(), width, percent, size, hasColor, color,
+                                          Lower(AttributeText(AlignA)), FindAttribute(NoShadeA) != nullptr);
+  auto block = std::make_unique<THRBlock>(&sectionList_, Top(), currentCell_);
+  block->MyHRule = line.get();
+  block->Align = line->Align;
+  TBlock* b = block.get();
+  currentCell_->Add(std::move(block), tagSourceIndex_);
+  b->MyCell->Add(std::move(line), tagSourceIndex_);
+  PopTagProps(u"hr");
+  NextSymbol();
+}
+
+bool THtmlParser::BreakPageAtBr() {
+  if (propStack_.size() >= kMaxOpenElements) return false;
+  PushTagProps(u"br");
+  bool before = false, after = false, intact = false;
+  Top().GetPageBreaks(before, after, intact);
+  PopTagProps(u"br");
+  return before || after;
 }
 
 // BODY while nothing has reached the body's cell: text before it is
@@ -1271,6 +1538,7 @@ void THtmlParser::ParseHtmlDocument(const std::u16string& source, const TParseEv
     ResetParser();
     converted_ = false;
     noBreak_ = false;
+    listLevel_ = 0;
     baseFontSize_ = 3;
     linkedBytes_ = 0;
     if (!utf8_ && IsIso2022Jp(source_)) {

@@ -109,7 +109,21 @@ class THtmlParser {
   // The token into the current section in the case the top entry gives
   // (text-transform), small caps set in the font of a "small" element.
   void AddTokenText();
-  void PushTagProps(const std::u16string& tag);
+  void PushTagProps(const std::u16string& tag, const std::u16string& pseudo = {});
+  // Lists, their items and the division-like elements. Each returns false
+  // when the start tag was ignored for depth (the symbol after it is then
+  // current and the content joins the enclosing element).
+  bool ParseList(int listSym, const SymbolSet& terminators);
+  bool ParseListItem(int listSym, int itemSym, int number, const SymbolSet& terminators, bool plain,
+                     char16_t typeChar);
+  bool ParseDivision(int sym, const SymbolSet& terminators);
+  void ParseRule();
+  // A BR's page-break properties: a page end after it when set.
+  bool BreakPageAtBr();
+  void CloseSection() {
+    TakeToken();
+    AddCurrentSection();
+  }
   void ParseStyleElement();
   void ParseLinkElement();
   void ApplyAlignAttribute();
@@ -129,6 +143,7 @@ class THtmlParser {
   bool noBreak_ = false;
   int sym_ = 0;
   int headingLevel_ = 0;
+  int listLevel_ = 0;
   int baseFontSize_ = 3;
   double fontSize_ = 12;
   TAttributeList attributes_;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "html/css.h"
 #include "html/utils.h"
 #include "platform/gdi/screen.h"
 
@@ -620,6 +621,64 @@ std::u16string TProperties::GetFontVariant() const {
   const std::u16string* t = AsText(Props[FontVariant]);
   return t ? *t : u"normal";
 }
+
+bool TProperties::GetVertAlign(AlignmentType& align) const {
+  const std::u16string t = Text(VerticalAlign);
+  if (t == u"top" || t == u"text-top") align = ATop;
+  else if (t == u"middle") align = AMiddle;
+  else if (t == u"baseline") align = ABaseline;
+  else if (t == u"bottom") align = ABottom;
+  else if (t == u"sub") align = ASub;
+  else if (t == u"super") align = ASuper;
+  else return false;
+  return true;
+}
+
+ListBulletType TProperties::GetListStyleType() const {
+  static constexpr std::pair<std::u16string_view, ListBulletType> kNames[] = {
+      {u"blank", lbBlank},           {u"circle", lbCircle},           {u"decimal", lbDecimal},
+      {u"disc", lbDisc},             {u"lower-alpha", lbLowerAlpha}, {u"lower-roman", lbLowerRoman},
+      {u"none", lbNone},             {u"square", lbSquare},           {u"upper-alpha", lbUpperAlpha},
+      {u"upper-roman", lbUpperRoman}};
+  const std::u16string t = Text(ListStyleType);
+  for (const auto& [name, type] : kNames)
+    if (t == name) return type;
+  return lbBlank;
+}
+
+std::u16string TProperties::GetListStyleImage() const {
+  const std::u16string* t = AsText(Props[ListStyleImage]);
+  return t ? ReadUrlValue(*t) : std::u16string();
+}
+
+int32_t TProperties::GetZIndex() const {
+  const PropValue& z = Props[ZIndex];
+  if (IsInt(z)) return std::get<int32_t>(z);
+  const std::u16string* t = AsText(z);
+  if (!t || t->empty()) return 0;
+  // A whole number, clamped; anything else is 0.
+  size_t i = (*t)[0] == u'-' || (*t)[0] == u'+' ? 1 : 0;
+  if (i == t->size()) return 0;
+  long long v = 0;
+  for (; i < t->size(); ++i) {
+    if ((*t)[i] < u'0' || (*t)[i] > u'9') return 0;
+    v = std::min<long long>(v * 10 + ((*t)[i] - u'0'), 1'000'000'000);
+  }
+  return static_cast<int32_t>((*t)[0] == u'-' ? -v : v);
+}
+
+bool TProperties::Collapse() const { return Text(BorderCollapse) == u"collapse"; }
+
+Color TProperties::GetBackgroundColor() const {
+  return IsInt(Props[BackgroundColor]) && Originals[BackgroundColor] ? std::get<int32_t>(Props[BackgroundColor])
+                                                                     : clNone;
+}
+
+Color TProperties::GetOriginalForegroundColor() const {
+  return IsInt(Props[Color_]) && Originals[Color_] ? std::get<int32_t>(Props[Color_]) : clNone;
+}
+
+bool TProperties::BorderStyleNotBlank() const { return AsText(Props[BorderStyle]) != nullptr; }
 
 bool TProperties::GetBackgroundImage(std::u16string& url) const {
   const std::u16string* t = AsText(Props[BackgroundImage]);

@@ -102,6 +102,15 @@ class TProperties {
   std::u16string GetFontVariant() const;
   std::u16string Text(PropIndices i) const;
   bool GetBackgroundImage(std::u16string& url) const;
+  bool GetVertAlign(AlignmentType& align) const;
+  ListBulletType GetListStyleType() const;
+  std::u16string GetListStyleImage() const;
+  int32_t GetZIndex() const;
+  bool Collapse() const;
+  // The colours the element set itself (not inherited); clNone otherwise.
+  Color GetBackgroundColor() const;
+  Color GetOriginalForegroundColor() const;
+  bool BorderStyleNotBlank() const;
   void SetFontBG();
 
  private:

@@ -49,6 +49,9 @@ enum PositionType : uint8_t { posStatic, posAbsolute, posRelative };
 enum VisibilityType : uint8_t { viInherit, viHidden, viVisible };
 enum TextTransformType : uint8_t { txNone, txUpper, txLower, txCaps };
 enum JustifyType : uint8_t { NoJustify, Left, Centered, Right, FullJustify };
+enum ListBulletType : uint8_t {
+  lbBlank, lbCircle, lbDecimal, lbDisc, lbLowerAlpha, lbLowerRoman, lbNone, lbSquare, lbUpperAlpha, lbUpperRoman
+};
 
 // One style slot: unassigned, a text, an integer or a number of points.
 using PropValue = std::variant<std::monostate, std::u16string, int32_t, double>;
