@@ -167,8 +167,10 @@ void DrawBorder(gdi::Canvas& canvas, gdi::Rect oRect, gdi::Rect iRect, bool prin
           gdi::LogBrush lb;
           lb.lbStyle = gdi::BS_SOLID;
           lb.lbColor = Rgb(c);
-          const uint32_t penStyle = gdi::PS_GEOMETRIC | gdi::PS_JOIN_MITER |
-                                    (style[k] == bssDashed ? gdi::PS_DASH | gdi::PS_ENDCAP_SQUARE : gdi::PS_DOT);
+          // Flat ends: square or round ones grow each dash by half the width at
+          // both ends, which closes the gaps of a pattern of whole widths.
+          const uint32_t penStyle = gdi::PS_GEOMETRIC | gdi::PS_JOIN_MITER | gdi::PS_ENDCAP_FLAT |
+                                    (style[k] == bssDashed ? gdi::PS_DASH : gdi::PS_DOT);
           SelectedPen pen(dc, gdi::ExtCreatePen(penStyle, static_cast<uint32_t>(std::max(1, width[k])), lb, 0,
                                                 nullptr));
           gdi::StrokePath(dc);

@@ -4,6 +4,8 @@
 // settings applied as text is taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "html/parser.h"
 #include "html/viewer.h"
 #include "platform/rtl/unicode.h"
@@ -18,6 +20,12 @@ std::string Outline(const html::TCellBasic& cell) {
     if (const auto* block = dynamic_cast<const html::TBlock*>(item.get())) {
       std::string tag = block->IsBody() ? "body" : rtl::ToUtf8(block->TagClass);
       if (!tag.empty() && tag.back() == '.') tag.pop_back();
+      // A list item with its number and bullet ("3i": roman, "d" disc, "c"
+      // circle, "s" square, "-" none).
+      if (const auto* li = dynamic_cast<const html::TBlockLI*>(block)) {
+        static const char* kBullet[] = {"", "c", "1", "d", "a", "i", "-", "s", "A", "I"};
+        tag += " " + std::to_string(li->ListNumb) + kBullet[li->ListStyleType];
+      }
       out += "[" + tag + " " + Outline(*block->MyCell) + "]";
     } else if (const auto* section = dynamic_cast<const html::TSection*>(item.get())) {
       std::string text;
@@ -58,6 +66,47 @@ TEST(HtmlStructure, ParagraphsAndHeadingsEndWhereTheirCallersSay) {
       {"<p>a<blink>b</blink>c</p>", "[body [p 'abc']]"},
   };
   for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.markup), c.outline) << c.markup;
+}
+
+TEST(HtmlStructure, ListsItemsDivisionsAndRulesNest) {
+  const struct {
+    const char* markup;
+    const char* outline;
+  } cases[] = {
+      {"<ol type=i start=-3><li>a<li value=7>b<li>c</ol>d",
+       "[body [ol [li 1i 'a'][li 7i 'b'][li 8i 'c']]'d']"},
+      {"<ol type=A><li>a</ol>", "[body [ol [li 1A 'a']]]"},
+      {"<ul><li>a<ul><li>b<ul><li>c<ul><li>d</ul></ul></ul></ul>",
+       "[body [ul [li 1d 'a'[ul [li 1c 'b'[ul [li 1s 'c'[ul [li 1d 'd']]]]]]]]]"},
+      {"<ul type=plain><li>a</ul>", "[body [ul [li 1- 'a']]]"},
+      // An empty item still has a line for its bullet.
+      {"<ul><li></ul>", "[body [ul [li 1d '\xC2\xA0']]]"},
+      // An empty list leaves an empty block.
+      {"<ul></ul>x", "[body [ul ]'x']"},
+      // A DIV directly in a list ends at the next item; elsewhere it holds blocks.
+      {"<ul><div>b<li>c</ul>", "[body [ul [div 'b'][li 1d 'c']]]"},
+      {"<div>a<div>b</div>c</div>d", "[body [div 'a'[div 'b']'c']'d']"},
+      {"<dl><dt>t<dd>d</dl>", "[body [dl [dt 1- 't'][dd 2- 'd']]]"},
+      {"<li>alone<p>x", "[body [li 1d 'alone'][p 'x']]"},
+      {"<blockquote>q</blockquote><address>a</address>", "[body [blockquote 'q'][address 'a']]"},
+      // CENTER makes no block of its own.
+      {"<center>c</center>", "[body 'c']"},
+      {"<form>f</form>", "[body [form 'f']]"},
+      {"a<hr>b", "[body 'a'[hr ]'b']"},
+      {"<h1>a<div>b</div></h1>", "[body [h1 'a'[div 'b']]]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OutlineOf(c.markup), c.outline) << c.markup;
+}
+
+TEST(HtmlStructure, BlockNestingPastTheCapJoinsTheEnclosingElement) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<div>";
+  deep += "x";
+  const std::string outline = OutlineOf(deep);
+  const size_t blocks = std::count(outline.begin(), outline.end(), '[');
+  EXPECT_LT(blocks, 260u);
+  EXPECT_GT(blocks, 200u);
+  EXPECT_NE(outline.find("'x'"), std::string::npos);
 }
 
 TEST(HtmlStructure, ATableEndsAParagraphWithoutItsBottomMargin) {
