@@ -251,7 +251,9 @@ int TBlock::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int
   const int y1 = y + ClearAddon;
   DrawTop = mt <= 0 ? y1 + mt : y1;
   if (FloatLR == ALeft) Indent = std::max(x, iMgr.LeftIndent(y1)) + mlNow + pl + bl - x;
-  else if (FloatLR == ARight) Indent = std::min(aWidth, iMgr.RightSide(y1)) - mrNow - pr - br - NewWidth;
+  // The right edge in the same terms as the left one: the manager answers
+  // page X, the available width counts from X.
+  else if (FloatLR == ARight) Indent = std::min(x + aWidth, iMgr.RightSide(y1)) - x - mrNow - pr - br - NewWidth;
   else Indent = mlNow + pl + bl;
   ContentTop = y1 + mt + pt + bt;
   x += Indent;
@@ -284,6 +286,9 @@ int TBlock::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int
   SectionHeight = r;
   cellMgr->FreeLeftIndentRec(lfIndex);
   cellMgr->FreeRightIndentRec(rtIndex);
+  // The float registers under the enclosing block, whose right edge is then
+  // the one a right float is measured from.
+  cellMgr->CurrentID = savedId;
   if (FloatLR == ALeft || FloatLR == ARight || Positioning == posAbsolute) {
     DrawHeight = Positioning == posAbsolute ? 0 : r;
     if (FloatLR == ALeft) iMgr.UpdateBlock(y, x + NewWidth + mrNow + pr + br, ALeft, DrawBot - y);
@@ -293,7 +298,6 @@ int TBlock::DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int
   } else {
     DrawHeight = std::max(iMgr.ImageBottom() - y, SectionHeight);
   }
-  cellMgr->CurrentID = savedId;
   if (DrawList.empty()) DrawSort();
   CheckFlowOrder();
   return r;
@@ -398,7 +402,8 @@ void TBlock::DrawBlock(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManage
   else DrawTheList(canvas, aRect, NewWidth, x, xRef, yRef);
   cellMgr.CurrentID = savedId;
   if (HideOverflow) RestoreClip(canvas, oldClip, newClip);
-  PaintBoxBorder(canvas, border, padding);
+  // A frame wholly off the band would not be seen.
+  if (aRect.bottom >= border.top && border.bottom >= aRect.top) PaintBoxBorder(canvas, border, padding);
 }
 
 void TBlock::DrawTheList(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int xRef, int yRef) {
@@ -419,7 +424,29 @@ void TBlock::DrawTheList(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWi
     begin = std::lower_bound(begin, end, top, [](const TSectionBase* s, int y) { return s->DrawBot < y; });
     end = std::upper_bound(begin, end, bottom, [](int y, const TSectionBase* s) { return y < s->YDraw; });
   }
-  for (auto it = begin; it != end; ++it) (*it)->Draw1(canvas, aRect, mgr, x, xRef, yRef);
+  if (flowOrdered_) {
+    for (auto it = begin; it != end; ++it) (*it)->Draw1(canvas, aRect, mgr, x, xRef, yRef);
+    return;
+  }
+  // Out of flow order (floats, stacking): each section is looked at, but one
+  // wholly above or below the band is passed over; only an absolute box may
+  // paint away from where its section lies.
+  const TSectionList& list = *ParentSectionList;
+  const int top = list.YOff + aRect.top - 40, bottom = list.YOff + aRect.bottom + 40;
+  for (TSectionBase* item : DrawList) {
+    int shift = 0;
+    if (const auto* block = dynamic_cast<const TBlock*>(item)) {
+      if (block->Positioning == posAbsolute) {
+        item->Draw1(canvas, aRect, mgr, x, xRef, yRef);
+        continue;
+      }
+      if (block->Positioning == posRelative) shift = block->TopP;
+    }
+    const long long from = std::min(item->DrawTop, item->YDraw) + static_cast<long long>(shift);
+    const long long to = std::max(item->DrawBot, item->YDraw + item->DrawHeight) + static_cast<long long>(shift);
+    if (to < top || from > bottom) continue;
+    item->Draw1(canvas, aRect, mgr, x, xRef, yRef);
+  }
 }
 
 void TBlock::CheckFlowOrder() {

@@ -4,6 +4,9 @@
 // gen_html css R E: a STYLE of R rules (two in five contextual, the rest
 // class, id and type rules) and E elements, DIV and P in turn, with classes
 // and ids the rules name.
+// gen_html blocks N: N bordered DIVs with padding and a background, every
+// 10th floated (left and right in turn) with a width, and a list of five
+// items (ordered and unordered in turn) after every 50th.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +46,42 @@ int Css(long rules, long elements) {
   return 0;
 }
 
+int Blocks(long n) {
+  static const char* const kStyles[] = {"solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset"};
+  static const char* const kColours[] = {"red", "green", "blue", "navy", "teal", "maroon", "olive", "purple"};
+  std::string out = "<!DOCTYPE html>\n<html><head><title>Generated blocks</title></head><body>\n";
+  for (long b = 0; b < n; ++b) {
+    std::string style = std::string("border: 3px ") + kStyles[b % 8] + " " + kColours[(b / 8) % 8] +
+                        "; padding: 4px; margin: 2px; background: #f0f0e0";
+    if (b % 10 == 9) style += std::string("; float: ") + (b % 20 == 9 ? "left" : "right") + "; width: 120px";
+    out += "<div style=\"" + style + "\">block " + std::to_string(b) + " with a few words of text in it</div>\n";
+    if (b % 50 == 49) {
+      const char* tag = b % 100 == 49 ? "ol" : "ul";
+      out += std::string("<") + tag + ">";
+      for (int i = 0; i < 5; ++i) out += "<li>item " + std::to_string(i + 1);
+      out += std::string("</") + tag + ">\n";
+    }
+    if (out.size() > (1 << 20)) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  }
+  out += "</body></html>\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "blocks") == 0) {
+    const long n = std::strtol(argv[2], nullptr, 10);
+    if (n < 0 || n > 10'000'000) {
+      std::fprintf(stderr, "N must be between 0 and 10000000\n");
+      return 2;
+    }
+    return Blocks(n);
+  }
   if (argc == 4 && std::strcmp(argv[1], "css") == 0) {
     const long rules = std::strtol(argv[2], nullptr, 10), elements = std::strtol(argv[3], nullptr, 10);
     if (rules < 0 || rules > 10'000'000 || elements < 0 || elements > 10'000'000) {
@@ -55,7 +91,7 @@ int main(int argc, char** argv) {
     return Css(rules, elements);
   }
   if (argc != 3 || std::strcmp(argv[1], "text") != 0) {
-    std::fprintf(stderr, "usage: gen_html text N | gen_html css R E\n");
+    std::fprintf(stderr, "usage: gen_html text N | gen_html css R E | gen_html blocks N\n");
     return 2;
   }
   const long n = std::strtol(argv[2], nullptr, 10);

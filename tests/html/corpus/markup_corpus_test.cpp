@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Tests that always take part: comments, references and declared character
-// sets, and the style-sheet and selector tests.
+// sets, the style-sheet and selector tests, and the box tests (margins,
+// floats, list markers, border styles, positioning, stacking).
 bool Named(const std::string& name) {
   for (const char* whole : {"sgml-comments-001.htm", "escapes-000.htm", "escapes-001.htm",
                             "character-encoding-031.htm", "character-encoding-032.htm"})
@@ -26,7 +27,11 @@ bool Named(const std::string& name) {
   for (const char* prefix : {"class-selector-", "id-selector-", "first-child-selector-", "c21-pseud-link-",
                              "display-none-", "at-import-009", "character-encoding-003"})
     if (name.rfind(prefix, 0) == 0) return true;
-  return false;
+  // Files the collection marks as failing there start with dashes.
+  const std::string bare = name.substr(std::min(name.find_first_not_of('-'), name.size()));
+  for (const char* prefix : {"margin-collapse-", "floats-", "list-style-type-", "position-relative-", "z-index-"})
+    if (bare.rfind(prefix, 0) == 0) return true;
+  return bare.rfind("border-", 0) == 0 && bare.find("-style-") != std::string::npos;
 }
 
 std::vector<fs::path> CorpusMarkup() {
