@@ -88,6 +88,11 @@ void TIDNameList::AddObject(const std::u16string& name, TIDObject* object) {
   items_.emplace(name, object);
 }
 
+void TIDNameList::RemoveObject(const std::u16string& name, const TIDObject* object) {
+  auto at = items_.find(name);
+  if (at != items_.end() && at->second == object) items_.erase(at);
+}
+
 void TIDNameList::AddChPosObject(const std::u16string& name, int32_t pos) {
   if (items_.size() >= kMaxNames && !items_.count(name)) return;
   auto object = std::make_unique<TChPosObj>(OwnerList, pos);

@@ -83,6 +83,8 @@ class TIDNameList {
   explicit TIDNameList(TSectionList* ownerList) : OwnerList(ownerList) {}
   void AddObject(const std::u16string& name, TIDObject* object);
   void AddChPosObject(const std::u16string& name, int32_t pos);
+  // The name no longer answers with the object (which is going away).
+  void RemoveObject(const std::u16string& name, const TIDObject* object);
   // The object of a name, or none.
   TIDObject* Find(const std::u16string& name) const;
   int Count() const { return static_cast<int>(items_.size()); }

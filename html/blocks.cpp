@@ -81,6 +81,17 @@ std::unique_ptr<TSectionBase> TBlock::CreateCopy(TSectionList* master) const {
   return std::make_unique<TBlock>(master, *this);
 }
 
+TBlock::~TBlock() {
+  if (!registeredId_.empty() && ParentSectionList) ParentSectionList->IDNameList.RemoveObject(registeredId_, this);
+}
+
+void TBlock::RegisterId(const std::u16string& id) {
+  if (id.empty() || !ParentSectionList) return;
+  if (!registeredId_.empty()) ParentSectionList->IDNameList.RemoveObject(registeredId_, this);
+  registeredId_ = id;
+  ParentSectionList->IDNameList.AddObject(id, this);
+}
+
 void TBlock::CollapseMargins() {
   bool topAuto = false;
   ResolveVerticalMargins(MargArrayO, 400, EmSize, ExSize, MargArray, topAuto, BottomAuto);

@@ -40,12 +40,12 @@ class TSectionListOwner {
   virtual void BackgroundChanged() = 0;
 };
 
-class TSectionBase {
+class TSectionBase : public TIDObject {
  public:
   explicit TSectionBase(TSectionList* master) : ParentSectionList(master) {}
   // Copy for another section list.
   TSectionBase(TSectionList* master, const TSectionBase& t);
-  virtual ~TSectionBase() = default;
+  ~TSectionBase() override = default;
   TSectionBase(const TSectionBase&) = delete;
   TSectionBase& operator=(const TSectionBase&) = delete;
 
@@ -54,7 +54,7 @@ class TSectionBase {
                         IndentManager& iMgr, int& maxWidth, int& curs);
   virtual int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef);
   virtual void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max);
-  int YPosition() const { return ContentTop; }
+  int YPosition() const override { return ContentTop; }
 
   TBlock* MyBlock = nullptr;
   TSectionList* ParentSectionList;
@@ -250,7 +250,11 @@ class TBlock : public TSectionBase {
  public:
   TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell);
   TBlock(TSectionList* master, const TBlock& t2);
+  ~TBlock() override;
   std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  // Registers the block under the ID in its document; it is taken out again
+  // when the block goes.
+  void RegisterId(const std::u16string& id);
 
   void CollapseMargins();
   void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) override;
@@ -295,6 +299,7 @@ class TBlock : public TSectionBase {
   void CheckFlowOrder();
   std::unique_ptr<IndentManager> ownIMgr_;
   bool flowOrdered_ = false;
+  std::u16string registeredId_;
 };
 
 // A horizontal rule.

@@ -748,6 +748,10 @@ TBlock* THtmlParser::AddBlock() {
   return b;
 }
 
+void THtmlParser::RegisterId(TBlock* block) {
+  if (!prescan_) block->RegisterId(AttributeText(IDA));
+}
+
 void THtmlParser::SetCharset(uint8_t set) {
   for (auto& p : propStack_) p->AssignCharSet(set);
   codePage_ = propStack_.front()->CodePage;
@@ -1257,6 +1261,7 @@ bool THtmlParser::ParseList(int listSym, const SymbolSet& terminators) {
   CloseSection();
   PushTagProps(tag);
   TBlock* block = AddBlock();
+  RegisterId(block);
   NextSymbol();
   const int ownEnd = listSym + kEnd;
   if (sym_ == OLT + kEnd || sym_ == ULT + kEnd || sym_ == DirT + kEnd || sym_ == MenuT + kEnd ||
@@ -1315,6 +1320,7 @@ bool THtmlParser::ParseListItem(int listSym, int itemSym, int number, const Symb
   auto item = std::make_unique<TBlockLI>(&sectionList_, Top(), currentCell_, TagName(listSym), plain, typeChar,
                                          number, listLevel_);
   TBlockLI* block = item.get();
+  RegisterId(block);
   currentCell_->Add(std::move(item), tagSourceIndex_);
   currentCell_ = block->MyCell.get();
   NewSection(true);
@@ -1391,6 +1397,7 @@ bool THtmlParser::ParseDivision(int sym, const SymbolSet& terminators) {
       CloseSection();
       PushTagProps(u"form");
       TBlock* block = AddBlock();
+      RegisterId(block);
       NextSymbol();
       ParseBody(with({FormT, FormT + kEnd}));
       CloseSection();
@@ -1410,6 +1417,7 @@ bool THtmlParser::ParseDivision(int sym, const SymbolSet& terminators) {
     PushTagProps(u"div");
     ApplyAlignAttribute();
     TBlock* block = AddBlock();
+    RegisterId(block);
     NewSection(true);
     NextSymbol();
     ParseBody(with({DivT + kEnd}));
@@ -1451,6 +1459,7 @@ void THtmlParser::ParseRule() {
   block->MyHRule = line.get();
   block->Align = line->Align;
   TBlock* b = block.get();
+  RegisterId(b);
   currentCell_->Add(std::move(block), tagSourceIndex_);
   b->MyCell->Add(std::move(line), tagSourceIndex_);
   PopTagProps(u"hr");

@@ -106,6 +106,8 @@ class THtmlParser {
   void ParseBodyTag();
   // A block of the top entry in the current cell, which becomes its cell.
   TBlock* AddBlock();
+  // A block made for the tag in hand answers for the tag's ID.
+  void RegisterId(TBlock* block);
   // The token into the current section in the case the top entry gives
   // (text-transform), small caps set in the font of a "small" element.
   void AddTokenText();

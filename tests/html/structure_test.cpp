@@ -109,6 +109,17 @@ TEST(HtmlStructure, BlockNestingPastTheCapJoinsTheEnclosingElement) {
   EXPECT_NE(outline.find("'x'"), std::string::npos);
 }
 
+TEST(HtmlStructure, BlocksAnswerForTheirIdsUntilTheyGo) {
+  html::RARIDAzuvav viewer;
+  viewer.LoadFromString(html::HtmlSourceFromBytes("<p>a</p><div id=Box>b</div><ul id=list><li id=item>c</ul>"));
+  for (const char16_t* id : {u"Box", u"list", u"item"})
+    EXPECT_NE(dynamic_cast<const html::TBlock*>(viewer.SectionList().IDNameList.Find(id)), nullptr)
+        << rtl::ToUtf8(id);
+  // A new document forgets the blocks of the old one.
+  viewer.LoadFromString(html::HtmlSourceFromBytes("<p>other</p>"));
+  EXPECT_EQ(viewer.SectionList().IDNameList.Find(u"Box"), nullptr);
+}
+
 TEST(HtmlStructure, ATableEndsAParagraphWithoutItsBottomMargin) {
   html::RARIDAzuvav viewer;
   viewer.LoadFromString(html::HtmlSourceFromBytes("<p>a<table><tr><td>b</table><p>c"));
