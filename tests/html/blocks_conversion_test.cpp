@@ -262,6 +262,16 @@ TEST(HtmlBlockConversion, RulesCentreAndBlocksQuote) {
   EXPECT_NEAR(redRight - redLeft + 1, 200, 2);
   const Box mid = WordBox(pdf, "mid");
   EXPECT_NEAR((mid.left + mid.right) / 2, 397, 4);
+  // The rule without shade is drawn black, half the width, centred.
+  int blackLeft = 10000, blackRight = -1;
+  for (int y = 0; y < int(mid.top) - 2; ++y)
+    for (int x = 0; x < pic.w; ++x)
+      if (Picture::Near(pic.At(x, y), 0x000000)) {
+        blackLeft = std::min(blackLeft, x);
+        blackRight = std::max(blackRight, x);
+      }
+  EXPECT_NEAR(blackRight - blackLeft + 1, 387, 2);
+  EXPECT_NEAR((blackLeft + blackRight) / 2, 397, 2);
   EXPECT_NEAR(WordBox(pdf, "quoted").left - WordBox(pdf, "plain").left, 35, 2);
 }
 

@@ -253,3 +253,47 @@ TEST(HtmlBlocks, PageSectionsEndThePageOnlyBelowItsTop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlBlocks, StyleGettersOfTheBoxes) {
+  const struct {
+    const char16_t* z;
+    int32_t expected;
+  } zs[] = {{u"3", 3}, {u"-2", -2}, {u"+4", 4}, {u"auto", 0}, {u"1.5", 0}, {u"", 0}, {u"99999999999999", 1000000000}};
+  for (const auto& c : zs) {
+    html::TProperties p;
+    p.Props[html::ZIndex] = std::u16string(c.z);
+    EXPECT_EQ(p.GetZIndex(), c.expected) << rtl::ToUtf8(c.z);
+  }
+  html::TProperties p;
+  EXPECT_EQ(p.GetListStyleType(), html::lbBlank);
+  p.Props[html::ListStyleType] = std::u16string(u"lower-roman");
+  EXPECT_EQ(p.GetListStyleType(), html::lbLowerRoman);
+  p.Props[html::ListStyleType] = std::u16string(u"Lower-Roman");
+  EXPECT_EQ(p.GetListStyleType(), html::lbBlank);
+  p.Props[html::ListStyleImage] = std::u16string(u"url(\"dot.png\")");
+  EXPECT_EQ(p.GetListStyleImage(), u"dot.png");
+  html::AlignmentType a = html::ANone;
+  p.Props[html::VerticalAlign] = std::u16string(u"text-top");
+  EXPECT_TRUE(p.GetVertAlign(a));
+  EXPECT_EQ(a, html::ATop);
+  p.Props[html::VerticalAlign] = std::u16string(u"10px");
+  EXPECT_FALSE(p.GetVertAlign(a));
+  // Only colours the element set itself count.
+  p.Props[html::BackgroundColor] = int32_t{0xFF};
+  EXPECT_EQ(p.GetBackgroundColor(), html::clNone);
+  p.Originals[html::BackgroundColor] = true;
+  EXPECT_EQ(p.GetBackgroundColor(), 0xFF);
+}
+
+TEST(HtmlBlocks, TheTreeOutlineNamesBlocksTextsAndOtherSections) {
+  Doc d;
+  auto p = d.Prop(u"div");
+  p->Props[MarginTop] = 7;
+  TBlock block(&d.list, *p, &d.list);
+  block.MyCell->Items.push_back(std::make_unique<TPage>(&d.list));
+  EXPECT_EQ(block.FormTree(u""), u"div.  7  0\r\n   ----\r\n");
+}
+
+}  // namespace
