@@ -230,6 +230,27 @@ void FillRectColor(gdi::Canvas& canvas, int x1, int y1, int x2, int y2, Color co
   gdi::DeleteObject(brush);
 }
 
+void DrawFormControlRect(gdi::Canvas& canvas, int x1, int y1, int x2, int y2, Color color, bool disabled,
+                         bool print, bool raised) {
+  gdi::HDC dc = canvas.Handle();
+  const bool mono =
+      print && gdi::GetDeviceCaps(dc, gdi::BITSPIXEL) == 1 && gdi::GetDeviceCaps(dc, gdi::PLANES) == 1;
+  FillRectColor(canvas, x1, y1, x2 - 1, y2 - 1, disabled && !mono ? clBtnFace : color);
+  const int width = mono ? 1 : 2;
+  const Color topLeft = mono ? graphics::clBlack : raised ? graphics::clSilver : clBtnShadow;
+  const Color bottomRight = mono ? graphics::clBlack : raised ? clBtnShadow : graphics::clSilver;
+  {
+    SelectedPen pen(dc, gdi::CreatePen(gdi::PS_INSIDEFRAME, width, Rgb(topLeft)));
+    gdi::MoveToEx(dc, x1, y2 - 1, nullptr);
+    gdi::LineTo(dc, x1, y1);
+    gdi::LineTo(dc, x2 - 1, y1);
+  }
+  SelectedPen pen(dc, gdi::CreatePen(gdi::PS_INSIDEFRAME, width, Rgb(bottomRight)));
+  gdi::MoveToEx(dc, x2 - 1, y1, nullptr);
+  gdi::LineTo(dc, x2 - 1, y2 - 1);
+  gdi::LineTo(dc, x1, y2 - 1);
+}
+
 void ClipToRect(gdi::Canvas& canvas, const gdi::Rect& rect, bool scaled, gdi::HRGN& oldRegion,
                 gdi::HRGN& newRegion) {
   gdi::HDC dc = canvas.Handle();

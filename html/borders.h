@@ -47,6 +47,11 @@ void DrawRaisedRectColors(gdi::Canvas& canvas, int x1, int y1, int x2, int y2, i
 void DrawRaisedRect(const TSectionList& list, gdi::Canvas& canvas, int x1, int y1, int x2, int y2, int thickness,
                     bool raised);
 void FillRectColor(gdi::Canvas& canvas, int x1, int y1, int x2, int y2, Color color);
+// The box of a form control: filled (button face when disabled), framed two
+// pixels wide, silver and shadow by raised or sunken; black and one pixel on
+// a monochrome printer.
+void DrawFormControlRect(gdi::Canvas& canvas, int x1, int y1, int x2, int y2, Color color, bool disabled,
+                         bool print, bool raised);
 
 // Selects the rectangle (intersected with any clip in force) as the clip.
 // The caller selects oldRegion back (null: no clip) and deletes both.

@@ -134,6 +134,32 @@ TEST(HtmlBorders, RaisedFramesAndTheClip) {
   EXPECT_EQ(b.At(55, 55), 0xFF0000u);
 }
 
+TEST(HtmlBorders, FormControlBoxesAreFilledAndFramedByTheirState) {
+  const uint32_t shadow = [] {
+    const gdi::COLORREF c = gdi::GetSysColor(gdi::COLOR_BTNSHADOW);
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+  }();
+  const uint32_t face = [] {
+    const gdi::COLORREF c = gdi::GetSysColor(gdi::COLOR_BTNFACE);
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+  }();
+  const struct {
+    bool disabled, raised;
+    uint32_t left, right, inside;
+  } cases[] = {
+      {false, true, 0xC0C0C0, shadow, 0xFF0000},
+      {false, false, shadow, 0xC0C0C0, 0xFF0000},
+      {true, true, 0xC0C0C0, shadow, face},
+  };
+  for (const auto& c : cases) {
+    Board b(60, 60);
+    DrawFormControlRect(b.canvas, 10, 10, 40, 30, clRed, c.disabled, false, c.raised);
+    EXPECT_EQ(b.At(10, 20), c.left) << c.disabled << c.raised;
+    EXPECT_EQ(b.At(39, 20), c.right) << c.disabled << c.raised;
+    EXPECT_EQ(b.At(25, 20), c.inside) << c.disabled << c.raised;
+  }
+}
+
 TEST(HtmlBlocks, ListItemsNumberTheirWay) {
   const struct {
     ListBulletType type;
