@@ -335,6 +335,21 @@ TEST(HtmlBlockConversion, PageBreakRulesEndPagesWhereTheySay) {
   }
 }
 
+TEST(HtmlBlockConversion, HiddenBoxesShowNothingAndOnlyDisplayNoneGivesUpItsRoom) {
+  SKIP_WITHOUT_TOOL();
+  const fs::path dir = testsupport::MakeTempDir("e2e-hidden");
+  const fs::path pdf = Convert(dir, "hidden.html",
+                               "<style>p, div {margin: 0} .n {display: none} .v {visibility: hidden}</style>"
+                               "<p>top</p><div class=n style=\"height: 100px\">gone</div><p>second</p>"
+                               "<div class=v style=\"height: 100px; background: #ff0000\">unseen</div><p>third</p>");
+  const std::string text = PageText(pdf, 1);
+  EXPECT_EQ(text.find("gone"), std::string::npos) << text;
+  EXPECT_EQ(text.find("unseen"), std::string::npos) << text;
+  EXPECT_LT(WordBox(pdf, "second").top - WordBox(pdf, "top").top, 30);
+  EXPECT_GT(WordBox(pdf, "third").top - WordBox(pdf, "second").top, 100);
+  EXPECT_EQ(Picture(pdf).Count(0xFF0000), 0);
+}
+
 TEST(HtmlBlockConversion, TheBodyTakesTheViewersMarginsAndThePageStaysWhite) {
   SKIP_WITHOUT_TOOL();
   const fs::path dir = testsupport::MakeTempDir("e2e-body");
