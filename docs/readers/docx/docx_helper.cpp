@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "docs/framework/enums.h"
+#include "docs/framework/word_fields.h"
 #include "docs/framework/word_style.h"
 #include "docs/framework/word_tags.h"
+#include "docs/readers/word_helper_functions.h"
 #include "docs/readers/xml/xml_parser.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/unicode.h"
@@ -638,12 +640,11 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::Map(const TXmlNode* AElement
   if (name == u"w:p") return MapParagraph(AElement, AContext);
   if (name == u"w:r") return MapRun(AElement, AContext);
   if (name == u"mc:AlternateContent") return MapAlternateContent(AElement, AContext);
+  if (name == u"w:fldSimple") return MapSimpleField(AElement, AContext);
+  if (name == u"w:tbl") return MapTable(AElement, AContext);
   // Not read yet: what they hold is left out rather than shown as
   // something else.
-  if (name == u"w:tbl") return MapTable(AElement, AContext);
-  if (name == u"w:drawing" || name == u"w:pict" || name == u"w:object" ||
-      name == u"w:fldSimple")
-    return nullptr;
+  if (name == u"w:drawing" || name == u"w:pict" || name == u"w:object") return nullptr;
   return Flatten(AElement, AContext);
 }
 
@@ -798,6 +799,103 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::Flatten(const TXmlNode* AEle
   return paragraph;
 }
 
+void TgtDOCXHelperFunctions::AddToParagraph(TgtParagraph& AParagraph, std::unique_ptr<TgtDocItem> AItem) {
+  if (auto* field = dynamic_cast<TgtField*>(AItem.get())) {
+    AItem.release();
+    auto* tag = dynamic_cast<TgtparagraphTag*>(AParagraph.Tag());
+    std::unique_ptr<TgtField> owned(field);
+    if (tag)
+      tag->Add(std::move(owned));
+    else
+      AParagraph.Add(std::move(owned));
+    return;
+  }
+  AParagraph.Add(std::move(AItem));
+}
+
+std::unique_ptr<TgtFieldResult> TgtDOCXHelperFunctions::ResultRuns(const std::vector<const TXmlNode*>& AElements,
+                                                                   size_t AFrom, size_t ATo, const Context& AContext) {
+  auto result = std::make_unique<TgtFieldResult>();
+  for (size_t k = AFrom; k < ATo; ++k) {
+    std::unique_ptr<TgtDocItem> item = Map(AElements[k], AContext);
+    if (auto* run = dynamic_cast<TgtRun*>(item.get())) {
+      item.release();
+      result->push_back(std::unique_ptr<TgtRun>(run));
+    } else if (auto* paragraph = dynamic_cast<TgtParagraph*>(item.get())) {
+      // A container of several runs (a hyperlink in the result): its runs.
+      for (auto& child : paragraph->Clear()) {
+        if (auto* run = dynamic_cast<TgtRun*>(child.get())) {
+          child.release();
+          result->push_back(std::unique_ptr<TgtRun>(run));
+        }
+      }
+    }
+  }
+  return result;
+}
+
+void TgtDOCXHelperFunctions::RegisterField(TgtField& AField, const Context& AContext) {
+  if (AField.FieldCode().IsMergeRelatedField()) AContext.mediator.MergeFields.Insert(&AField);
+  AContext.mediator.Fields.Insert(&AField);
+}
+
+std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapSimpleField(const TXmlNode* AElement, const Context& AContext) {
+  auto code = std::make_unique<TgtFieldCode>();
+  code->SetCode(GetAttribute(AElement, u"w:instr"));
+  std::vector<const TXmlNode*> runs = GetElements(AElement, u"w:r");
+  std::unique_ptr<TgtField> field = TgtWordHelperFunctions::GetField(AContext.mediator.Document(), std::move(code),
+                                                                     false, ResultRuns(runs, 0, runs.size(), AContext));
+  field->SetIsSimpleField(true);
+  RegisterField(*field, AContext);
+  return field;
+}
+
+size_t TgtDOCXHelperFunctions::ScanComplexField(const std::vector<const TXmlNode*>& AElements, size_t ABegin,
+                                                TgtParagraph& AParagraph, const Context& AContext) {
+  auto fldCharType = [](const TXmlNode* AChild) -> std::optional<std::u16string> {
+    const TXmlNode* fldChar = AChild->Name() == u"w:r" ? FindChild(AChild, u"w:fldChar") : nullptr;
+    if (!fldChar) return std::nullopt;
+    return GetAttribute(fldChar, u"w:fldCharType");
+  };
+  auto nextFldChar = [&](size_t AFrom) {
+    size_t k = AFrom;
+    while (k < AElements.size() && !fldCharType(AElements[k])) ++k;
+    return k;
+  };
+  // A field whose next mark lies beyond the paragraph's end is no field:
+  // its runs are read on as ordinary content rather than lost with the
+  // paragraph.
+  const size_t mark = nextFldChar(ABegin + 1);
+  if (mark >= AElements.size()) return ABegin;
+  auto code = std::make_unique<TgtFieldCode>();
+  std::u16string instruction;
+  for (size_t k = ABegin + 1; k < mark; ++k) {
+    const TXmlNode* child = AElements[k];
+    if (const TXmlNode* rPr = FindChild(child, u"w:rPr"); rPr && !code->CharFormatRunProperties())
+      code->SetCharFormatRunProperties(GetRunProperties(rPr, AContext.mediator));
+    if (const TXmlNode* instr = FindChild(child, u"w:instrText")) instruction += instr->Text();
+  }
+  // A table of contents shows its stored result as ordinary content.
+  if (instruction.find(u"TOC") != std::u16string::npos) return mark;
+  code->SetCode(instruction);
+  size_t last = mark;
+  std::unique_ptr<TgtFieldResult> result;
+  if (*fldCharType(AElements[mark]) == u"separate") {
+    last = nextFldChar(mark + 1);
+    if (last >= AElements.size()) return ABegin;
+    result = ResultRuns(AElements, mark + 1, last, AContext);
+  }
+  // Another mark here (a nested field's begin) ends the scan without a
+  // field; reading goes on after it.
+  if (*fldCharType(AElements[last]) != u"end") return last;
+  std::unique_ptr<TgtField> field =
+      TgtWordHelperFunctions::GetField(AContext.mediator.Document(), std::move(code), false, std::move(result));
+  field->SetParent(&AParagraph);
+  RegisterField(*field, AContext);
+  AddToParagraph(AParagraph, std::move(field));
+  return last;
+}
+
 std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapParagraph(const TXmlNode* AElement, const Context& AContext) {
   auto paragraph = std::make_unique<TgtParagraph>();
   paragraph->SetTag(std::make_unique<TgtparagraphTag>(paragraph.get()));
@@ -805,19 +903,25 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapParagraph(const TXmlNode*
     paragraph->SetParagraphProperties(std::move(props));
   paragraph->SetContainsSection(HasDescendant(AElement, u"w:sectPr"));
   const xml::TXmlNodeList& children = AElement->ChildNodes();
-  for (int i = 0; i < children.Count(); ++i) {
-    const TXmlNode* child = children.Get(i);
-    if (child->NodeType() != xml::ntElement) continue;
+  std::vector<const TXmlNode*> elements;
+  for (int i = 0; i < children.Count(); ++i)
+    if (children.Get(i)->NodeType() == xml::ntElement) elements.push_back(children.Get(i));
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const TXmlNode* child = elements[i];
     const std::u16string& name = child->Name();
     if (name == u"w:pPr") continue;
     if (name == u"w:r") {
       // A run holding a picture is the picture alone; pictures are not
       // read yet.
       if (FindChild(child, u"w:drawing") || FindChild(child, u"w:pict") || FindChild(child, u"w:object")) continue;
+      if (const TXmlNode* fldChar = FindChild(child, u"w:fldChar")) {
+        if (GetAttribute(fldChar, u"w:fldCharType") == u"begin") i = ScanComplexField(elements, i, *paragraph, AContext);
+        continue;
+      }
       paragraph->Add(MapRun(child, AContext));
       continue;
     }
-    paragraph->Add(Map(child, AContext));
+    AddToParagraph(*paragraph, Map(child, AContext));
   }
   try {
     AContext.mediator.WordStyles().StylePropertyUpdater().ApplyStyleHierarchy(paragraph.get(), AContext.mediator,

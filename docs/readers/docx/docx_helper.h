@@ -5,10 +5,11 @@
 // paragraph; and the tree searches the parsers use.
 //
 // Tables with their rows, cells, borders, shading and margins; table,
-// row and cell properties.
+// row and cell properties. Fields (simple ones and those spread over runs)
+// become field items with their result runs.
 //
-// Fields and drawings are not read yet: such elements map to nothing
-// rather than to something that looks like them.
+// Drawings are not read yet: such elements map to nothing rather than to
+// something that looks like them.
 //
 // The walks never recurse over the XML tree; the mapping itself nests only
 // as deep as elements hold runs (or cells hold tables) that hold elements,
@@ -22,6 +23,7 @@
 
 #include "docs/framework/errors.h"
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_fields.h"
 #include "docs/framework/word_mediator.h"
 #include "docs/framework/word_properties.h"
 #include "docs/framework/word_tables.h"
@@ -97,8 +99,8 @@ class TgtDOCXHelperFunctions {
   // The model item for a block or inline element, or null: w:p a
   // paragraph (resolved at once), w:tbl a table, w:r a run,
   // mc:AlternateContent its first choice that maps to something, else its
-  // fallback; any other container its runs (flattened). Fields and
-  // drawings give null for now.
+  // fallback; any other container its runs (flattened), w:fldSimple a
+  // field. Drawings give null for now.
   std::unique_ptr<framework::TgtDocItem> GetParsedDocItem(const xml::TXmlNode* AElement,
                                                           framework::TgtDocumentMediator& AMediator,
                                                           framework::TgtTableCell* ACell, framework::TgtTableRow* ARow,
@@ -122,6 +124,16 @@ class TgtDOCXHelperFunctions {
   std::unique_ptr<framework::TgtDocItem> MapAlternateContent(const xml::TXmlNode* AElement, const Context& AContext);
   std::unique_ptr<framework::TgtDocItem> MapTable(const xml::TXmlNode* AElement, const Context& AContext);
   std::unique_ptr<framework::TgtDocItem> Flatten(const xml::TXmlNode* AElement, const Context& AContext);
+  std::unique_ptr<framework::TgtDocItem> MapSimpleField(const xml::TXmlNode* AElement, const Context& AContext);
+  // Reads the field whose begin mark is AElements[ABegin] into the
+  // paragraph; answers the index of the last element it used.
+  size_t ScanComplexField(const std::vector<const xml::TXmlNode*>& AElements, size_t ABegin,
+                          framework::TgtParagraph& AParagraph, const Context& AContext);
+  std::unique_ptr<framework::TgtFieldResult> ResultRuns(const std::vector<const xml::TXmlNode*>& AElements,
+                                                        size_t AFrom, size_t ATo, const Context& AContext);
+  static void RegisterField(framework::TgtField& AField, const Context& AContext);
+  // Fields go in through the paragraph's tag, which notes them.
+  static void AddToParagraph(framework::TgtParagraph& AParagraph, std::unique_ptr<framework::TgtDocItem> AItem);
   void GetRunFonts(const xml::TXmlNode* ARFonts, framework::TgtRunProperties& AProps,
                    framework::TgtDocumentMediator& AMediator);
   static void GetCnfStyles(const xml::TXmlNode* ACnfStyle, std::map<framework::TgtTableRegions, bool>& ARegions);

@@ -397,7 +397,8 @@ const TXmlNode* TgtDOCXMainDocumentParser::DocumentElement() {
   return FDocument->DocumentElement();
 }
 
-std::unique_ptr<TgtSection> TgtDOCXMainDocumentParser::ParseSection(const TXmlNode* ASectPr) {
+std::unique_ptr<TgtSection> TgtDOCXMainDocumentParser::ParseSection(const TXmlNode* ASectPr,
+                                                                    const TgtSection* APrevious) {
   auto section = std::make_unique<TgtSection>();
   section->SetIsEvenOddHeaders(FMediator.EvenOddHeaders());
   if (const TXmlNode* type = Child(ASectPr, u"w:type")) {
@@ -436,14 +437,93 @@ std::unique_ptr<TgtSection> TgtDOCXMainDocumentParser::ParseSection(const TXmlNo
     }
   } catch (const rtl::Exception&) {
   }
+  try {
+    // ST_OnOff: "1" and "on" make a title page as "true" does.
+    if (const TXmlNode* titlePg = Child(ASectPr, u"w:titlePg")) section->SetIsTitlePage(OnOff(titlePg));
+    ReadHeadersFooters(ASectPr, *section, APrevious, false);
+  } catch (const rtl::Exception&) {
+  }
+  try {
+    ReadHeadersFooters(ASectPr, *section, APrevious, true);
+  } catch (const rtl::Exception&) {
+  }
   return section;
+}
+
+bool TgtDOCXMainDocumentParser::ReadHeaderFooterPart(std::u16string_view AId, bool AFooter,
+                                                     TgtHeaderFooterElement& ATarget) {
+  std::unique_ptr<TgtDocXPackagePart> part;
+  std::unique_ptr<IXMLDocument> doc;
+  try {
+    part = FPackage.GetPackagePart(AId);
+    if (!part) return false;
+    std::unique_ptr<rtl::MemoryStream> stream = FPackage.GetPartStream(*part);
+    if (!stream) return false;
+    doc = LoadXMLPart(stream.get());
+  } catch (const rtl::Exception&) {
+    return false;  // a part that cannot be read is no header
+  }
+  const std::u16string_view contentName = AFooter ? u"w:ftr" : u"w:hdr";
+  const TXmlNode* root = doc->DocumentElement();
+  const TXmlNode* content = root && root->Name() == contentName ? root : Child(root, contentName);
+  if (!content) return true;
+  // Word puts its page-number footers inside w:sdt: the topmost paragraphs
+  // and tables at any depth are the content, as in the body.
+  TgtNodeList nodes;
+  TgtDOCXHelperFunctions::GetNodes(content, {u"w:p", u"w:tbl"}, nodes);
+  for (const TXmlNode* node : nodes) {
+    if (node == content) continue;
+    std::unique_ptr<TgtDocItem> item = FHelperFunctions.GetParsedDocItem(
+        node, FMediator, nullptr, nullptr, nullptr, part.get(), &FMediator.ResourceCollection(), &FPackage);
+    if (TgtDocItem* kept = ATarget.OwnItem(std::move(item))) ATarget.elements().push_back(kept);
+  }
+  return true;
+}
+
+void TgtDOCXMainDocumentParser::ReadHeadersFooters(const TXmlNode* ASectPr, TgtSection& ASection,
+                                                   const TgtSection* APrevious, bool AFooter) {
+  using Slot = TgtHeaderFooterElement* (*)(const TgtSection&, int);
+  // 0 first page, 1 even pages, 2 default.
+  const Slot slot = AFooter ? Slot([](const TgtSection& s, int k) -> TgtHeaderFooterElement* {
+    return k == 0 ? s.FirstPageFooter() : k == 1 ? s.EvenPageFooter() : s.DefaultPageFooter();
+  })
+                            : Slot([](const TgtSection& s, int k) -> TgtHeaderFooterElement* {
+                                return k == 0 ? s.FirstPageHeader() : k == 1 ? s.EvenPageHeader() : s.DefaultPageHeader();
+                              });
+  bool given[3] = {false, false, false};
+  for (const TXmlNode* ref : TgtDOCXHelperFunctions::GetElements(ASectPr, AFooter ? u"w:footerReference"
+                                                                                    : u"w:headerReference")) {
+    const std::u16string type = GetAttribute(ref, u"w:type");
+    const int k = type == u"first" ? 0 : type == u"even" ? 1 : 2;
+    const std::u16string id = GetAttribute(ref, u"r:id");
+    if (id.empty()) continue;
+    if (ReadHeaderFooterPart(id, AFooter, *slot(ASection, k))) given[k] = true;
+  }
+  if (!APrevious) return;
+  // A slot the section does not fill shows the previous section's; the
+  // distance from the page edge becomes that header's (footer's) height.
+  const bool inherit[3] = {ASection.IsTitlePage() && !given[0], FMediator.EvenOddHeaders() && !given[1], !given[2]};
+  for (int k = 0; k < 3; ++k) {
+    if (!inherit[k]) continue;
+    TgtHeaderFooterElement* from = slot(*APrevious, k);
+    TgtHeaderFooterElement* to = slot(ASection, k);
+    from->Assign(*from, *to);
+    if (AFooter)
+      ASection.PageMargin()->Footer = from->Height();
+    else
+      ASection.PageMargin()->Header = from->Height();
+  }
 }
 
 std::optional<std::vector<TgtSection*>> TgtDOCXMainDocumentParser::Sections() {
   std::vector<TgtSection*> out;
   TgtNodeList sectPrs;
   TgtDOCXHelperFunctions::GetDescendants(DocumentElement(), {u"w:sectPr"}, sectPrs);
-  for (const TXmlNode* sectPr : sectPrs) out.push_back(KeepAs(ParseSection(sectPr)));
+  const TgtSection* previous = nullptr;
+  for (const TXmlNode* sectPr : sectPrs) {
+    out.push_back(KeepAs(ParseSection(sectPr, previous)));
+    previous = out.back();
+  }
   if (out.empty()) out.push_back(KeepAs(std::make_unique<TgtSection>()));
   FSectionsRead = true;
   if (FBodyRead) FDocument.reset();

@@ -127,7 +127,17 @@ class TgtDOCXMainDocumentParser : public TgtMainDocumentParser {
  private:
   const xml::TXmlNode* DocumentElement();
   std::unique_ptr<framework::TgtWordDocumentInfo> ReadDocumentInfo(const xml::TXmlNode* ACoreProperties);
-  std::unique_ptr<framework::TgtSection> ParseSection(const xml::TXmlNode* ASectPr);
+  // The section a w:sectPr describes; slots it leaves without a header or
+  // footer take APrevious's (null for the first section).
+  std::unique_ptr<framework::TgtSection> ParseSection(const xml::TXmlNode* ASectPr,
+                                                      const framework::TgtSection* APrevious);
+  // The header (footer) references of a section into its slots, then what
+  // it inherits.
+  void ReadHeadersFooters(const xml::TXmlNode* ASectPr, framework::TgtSection& ASection,
+                          const framework::TgtSection* APrevious, bool AFooter);
+  // The part a reference names into ATarget's elements; false when the
+  // reference leads to no readable part.
+  bool ReadHeaderFooterPart(std::u16string_view AId, bool AFooter, framework::TgtHeaderFooterElement& ATarget);
   framework::TgtDocItem* ParseBodyNode(const xml::TXmlNode* ANode);
 
   TgtDOCXParser& FParser;

@@ -62,7 +62,7 @@ std::string A4Section() {
          "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
 }
 
-std::string Docx(const std::string& body, const std::vector<Part>& more) {
+std::string Docx(const std::string& body, const std::vector<Part>& more, const std::string& relationships) {
   const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   std::string types =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
@@ -90,7 +90,7 @@ std::string Docx(const std::string& body, const std::vector<Part>& more) {
     documentRels += "<Relationship Id=\"rId" + std::to_string(id++) + "\" Type=\"" + rels + stem +
                     "\" Target=\"" + target + "\"/>";
   }
-  documentRels += "</Relationships>";
+  documentRels += relationships + "</Relationships>";
   std::vector<Part> parts = {
       {"[Content_Types].xml", types},
       {"_rels/.rels",

@@ -24,7 +24,8 @@ std::string Document(const std::string& body);
 // to the main document by the relationship type its file name suggests
 // (trailing digits dropped: theme1.xml is a theme); docProps/core.xml is
 // related from the package as its core properties.
-std::string Docx(const std::string& body, const std::vector<Part>& more = {});
+// `relationships` are further Relationship elements of the main document.
+std::string Docx(const std::string& body, const std::vector<Part>& more = {}, const std::string& relationships = "");
 
 // An A4 section with 1-inch margins.
 std::string A4Section();
