@@ -44,6 +44,7 @@ TgtWordLayoutEngine::TgtWordLayoutEngine(TgtWordParser* AParser)
   FOwnExtractor->SetBufferCount(250);
   FExtractor = FOwnExtractor.get();
   FExtractor->PopulateElements();
+  LayoutHeadersAndFooters();
 }
 
 TgtWordLayoutEngine::~TgtWordLayoutEngine() = default;
@@ -65,14 +66,19 @@ void TgtWordLayoutEngine::Restart() {
 int32_t TgtWordLayoutEngine::EffectiveTopMargin() const {
   if (!FCurrentSection) return 0;
   const int32_t top = FCurrentSection->PageMargin()->Top;
-  // Without headers laid out, the header's extent is 0.
-  return top <= 0 ? Abs(top) : top;
+  // A negative top margin is kept whatever the header's height.
+  if (top <= 0) return Abs(top);
+  const int32_t extent = FCurrentHeaderTop == 0 ? 0 : std::max(FCurrentHeaderTop, FCurrentSection->PageMargin()->Header);
+  return std::max(top, extent);
 }
 
 int32_t TgtWordLayoutEngine::EffectiveBottomMargin() const {
   if (!FCurrentSection) return 0;
   const int32_t bottom = FCurrentSection->PageMargin()->Bottom;
-  return bottom < 0 ? Abs(bottom) : bottom;
+  if (bottom < 0) return Abs(bottom);
+  const int32_t extent =
+      FCurrentFooterBottom == 0 ? 0 : std::max(FCurrentFooterBottom, FCurrentSection->PageMargin()->Footer);
+  return std::max(bottom, extent);
 }
 
 gdi::Rect TgtWordLayoutEngine::BodyRegion() const {
@@ -100,6 +106,7 @@ std::unique_ptr<TgtWordPage> TgtWordLayoutEngine::GetNextPage() {
   FrawPageTextItems = std::make_unique<TgtRawPageTextItems>();
   page->SetRawElements(ElementChain(FLastProcessedItem));
   page->SetPageNumber(FpageNumber);
+  StampPageCount();
   return page;
 }
 
@@ -139,7 +146,9 @@ bool TgtWordLayoutEngine::BuildPage(PageResult& AResult) {
     return line && line->Count() == 0;
   });
   if (blank) list.clear();
-  if (!list.empty() || FPageBreakEncountered) FConsecutiveBlankPagesCount = 0;
+  // A header or footer does not make a page whose body stays empty count
+  // as progress.
+  if (!FBodyBlank || FPageBreakEncountered) FConsecutiveBlankPagesCount = 0;
   else ++FConsecutiveBlankPagesCount;
   for (TgtDocItem* item : list) {
     if (auto* line = dynamic_cast<TgtTextLine*>(item)) {
@@ -168,7 +177,20 @@ void TgtWordLayoutEngine::BeginPage() {
 std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutPage() {
   FrawPageTextItems = std::make_unique<TgtRawPageTextItems>();
   FPageBreakEncountered = false;
-  return LayoutPageRegion(EffectiveTopMargin());
+  TgtHeaderFooterElement* header = PrepareHeader();
+  TgtHeaderFooterElement* footer = PrepareFooter();
+  if (header && header->RawPageTextItems()) FrawPageTextItems->Insert(*header->RawPageTextItems());
+  std::vector<TgtDocItem*> out;
+  AppendHeaderFooter(header, out);
+  std::vector<TgtDocItem*> body = LayoutPageRegion(EffectiveTopMargin());
+  FBodyBlank = std::all_of(body.begin(), body.end(), [](TgtDocItem* item) {
+    auto* line = dynamic_cast<TgtTextLine*>(item);
+    return line && line->Count() == 0;
+  });
+  out.insert(out.end(), body.begin(), body.end());
+  AppendHeaderFooter(footer, out);
+  if (footer && footer->RawPageTextItems()) FrawPageTextItems->Insert(*footer->RawPageTextItems());
+  return out;
 }
 
 std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutPageRegion(int32_t AY) {
@@ -179,6 +201,7 @@ std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutPageRegion(int32_t AY) {
     // One region for the whole body: columns are not laid out yet.
     TgtPageLayoutEngine engine(FCurrentSection, BodyRegion(), FpageNumber, FCurrentSectionIndex);
     engine.SetCanvas(FCanvas.get());
+    engine.SetNumPagesFieldList(&FNumPagesFieldList);
     engine.SetY(y);
     bool sectionChange = false;
     std::vector<TgtDocItem*> items = LayoutElements(engine, sectionChange);
@@ -280,6 +303,127 @@ std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine
     if (!read.Element) FPageState.SetLeftOverParagraph(nullptr);
   }
   return APageEngine.PageElements();
+}
+
+// --- headers and footers -----------------------------------------------------------------
+
+namespace {
+
+// Owned by a page: its copies of NUMPAGES texts leave the list with it.
+class NumPagesCopiesGuard : public TgtDocItem {
+ public:
+  NumPagesCopiesGuard(std::shared_ptr<TgtWordLayoutEngine::NumPagesCopies> AList, std::vector<TgtTextitem*> AMine)
+      : FList(std::move(AList)), FMine(std::move(AMine)) {}
+  ~NumPagesCopiesGuard() override {
+    std::vector<TgtTextitem*>& items = FList->Items;
+    for (TgtTextitem* item : FMine) {
+      auto it = std::find(items.begin(), items.end(), item);
+      if (it != items.end()) items.erase(it);
+    }
+  }
+  std::unique_ptr<TgtDocItem> Clone() const override { return nullptr; }
+
+ private:
+  std::shared_ptr<TgtWordLayoutEngine::NumPagesCopies> FList;
+  std::vector<TgtTextitem*> FMine;
+};
+
+std::u16string Decimal(int32_t AValue) {
+  const std::string digits = std::to_string(AValue);
+  return {digits.begin(), digits.end()};
+}
+
+}  // namespace
+
+void TgtWordLayoutEngine::LayoutHeadersAndFooters() {
+  FHelper.SetCanvas(FCanvas.get());
+  const std::vector<TgtSection*>& sections = FExtractor->Sections();
+  for (size_t i = 0; i < sections.size(); ++i)
+    FHelper.LayoutSectionsHeaderAndFooter(sections[i], static_cast<int32_t>(i), &FNumPagesFieldList);
+}
+
+TgtHeaderFooterElement* TgtWordLayoutEngine::ChooseHeaderFooter(bool AFooter, bool& ASpecial) const {
+  ASpecial = true;
+  const TgtSection& s = *FCurrentSection;
+  if (s.IsTitlePage() && FCurrentSectionPageNumber == 1)
+    return AFooter ? static_cast<TgtHeaderFooterElement*>(s.FirstPageFooter()) : s.FirstPageHeader();
+  if (s.IsEvenOddHeaders() && FCurrentSectionPageNumber % 2 == 0)
+    return AFooter ? static_cast<TgtHeaderFooterElement*>(s.EvenPageFooter()) : s.EvenPageHeader();
+  ASpecial = false;
+  return AFooter ? static_cast<TgtHeaderFooterElement*>(s.DefaultPageFooter()) : s.DefaultPageHeader();
+}
+
+TgtHeaderFooterElement* TgtWordLayoutEngine::PrepareHeader() {
+  FCurrentHeaderTop = 0;
+  if (!FCurrentSection) return nullptr;
+  bool special = false;
+  TgtHeaderFooterElement* header = ChooseHeaderFooter(false, special);
+  if (!header) return nullptr;
+  const bool empty = !header->layoutedElements() || header->layoutedElements()->empty();
+  auto* tag = dynamic_cast<TgtHeaderFooterElementTag*>(header->Tag());
+  if (!empty && tag && tag->PageFieldList() && !tag->PageFieldList()->empty())
+    FHelper.LayoutHeaderFooter(FCurrentSection, header, false, &FNumPagesFieldList, FCurrentSectionIndex,
+                               TgtLayoutEngineHelper::HeaderRect(*FCurrentSection), FpageNumber);
+  // An empty first-page or even-page header still holds its place.
+  if (special || !empty) FCurrentHeaderTop = header->endY();
+  return empty ? nullptr : header;
+}
+
+TgtHeaderFooterElement* TgtWordLayoutEngine::PrepareFooter() {
+  FCurrentFooterBottom = 0;
+  if (!FCurrentSection) return nullptr;
+  bool special = false;
+  TgtHeaderFooterElement* footer = ChooseHeaderFooter(true, special);
+  if (!footer) return nullptr;
+  const bool empty = !footer->layoutedElements() || footer->layoutedElements()->empty();
+  auto* tag = dynamic_cast<TgtHeaderFooterElementTag*>(footer->Tag());
+  if (!empty && tag && tag->PageFieldList() && !tag->PageFieldList()->empty())
+    FHelper.LayoutHeaderFooter(FCurrentSection, footer, true, &FNumPagesFieldList, FCurrentSectionIndex,
+                               TgtLayoutEngineHelper::FooterRect(*FCurrentSection), FpageNumber);
+  int32_t top = special || !empty ? footer->startY() : 0;
+  if (top == 0) top = FCurrentSection->PageHeight();
+  FCurrentFooterBottom = FCurrentSection->PageHeight() - top;
+  return empty ? nullptr : footer;
+}
+
+void TgtWordLayoutEngine::AppendHeaderFooter(TgtHeaderFooterElement* AElement, std::vector<TgtDocItem*>& AList) {
+  if (!AElement || !AElement->layoutedElements()) return;
+  auto* tag = dynamic_cast<TgtHeaderFooterElementTag*>(AElement->Tag());
+  if (!tag || !tag->PageFieldList() || tag->PageFieldList()->empty()) {
+    AList.push_back(AElement);
+    return;
+  }
+  for (TgtPageField* field : *tag->PageFieldList())
+    if (field->TextItem()) field->TextItem()->SetText(Decimal(FpageNumber));
+  // The copies keep this page's number; their page-count texts are
+  // stamped with the fields' own.
+  std::vector<TgtTextitem*> counts;
+  for (TgtNumPagesField* field : FNumPagesFieldList)
+    if (field->TextItem()) counts.push_back(field->TextItem());
+  std::vector<TgtTextitem*> copiedCounts;
+  for (TgtDocItem* item : *AElement->layoutedElements()) {
+    std::unique_ptr<TgtDocItem> copy = item->Clone();
+    if (!copy) continue;
+    auto* line = dynamic_cast<TgtTextLine*>(item);
+    auto* lineCopy = dynamic_cast<TgtTextLine*>(copy.get());
+    if (line && lineCopy && line->Items().size() == lineCopy->Items().size()) {
+      for (size_t k = 0; k < line->Items().size(); ++k)
+        if (std::find(counts.begin(), counts.end(), line->Items()[k]) != counts.end())
+          if (auto* text = dynamic_cast<TgtTextitem*>(lineCopy->Items()[k])) copiedCounts.push_back(text);
+    }
+    AList.push_back(copy.get());
+    FMade.push_back(std::move(copy));
+  }
+  if (copiedCounts.empty()) return;
+  FNumPagesCopies->Items.insert(FNumPagesCopies->Items.end(), copiedCounts.begin(), copiedCounts.end());
+  FMade.push_back(std::make_unique<NumPagesCopiesGuard>(FNumPagesCopies, std::move(copiedCounts)));
+}
+
+void TgtWordLayoutEngine::StampPageCount() {
+  const std::u16string count = Decimal(FpageNumber);
+  for (TgtNumPagesField* field : FNumPagesFieldList)
+    if (field->TextItem()) field->TextItem()->SetText(count);
+  for (TgtTextitem* text : FNumPagesCopies->Items) text->SetText(count);
 }
 
 }  // namespace readers

@@ -3,9 +3,11 @@
 // element extractor and lays it out page by page, one region per page and
 // section, carrying a paragraph that did not fit over to the next page and
 // starting a new page or region where a section ends. Tables go row by
-// row; one that does not fit goes on on the next page from its row.
-// Headers, footers, page borders, columns and floating drawings are not
-// laid out yet.
+// row; one that does not fit goes on on the next page from its row. Each
+// page shows the header and footer its section chooses for it (title
+// page, even pages), which move the body region; NUMPAGES fields show the
+// number of pages laid out so far, the total once the last page is made.
+// Page borders, columns and floating drawings are not laid out yet.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "docs/framework/word_pages.h"
 #include "docs/framework/word_sections.h"
 #include "docs/readers/layout/element_extractor.h"
+#include "docs/readers/layout/header_footer_layout.h"
 
 namespace readers {
 
@@ -65,6 +68,14 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
   framework::TgtBaseCanvas* Canvas() const { return FCanvas.get(); }
   TgtPageStatus& PageState() { return FPageState; }
   int32_t PageNumber() const { return FpageNumber; }
+  // Every NUMPAGES field laid out so far.
+  const std::vector<framework::TgtNumPagesField*>& NumPagesFieldList() const { return FNumPagesFieldList; }
+
+  // The texts of NUMPAGES fields on copies of headers and footers, which
+  // pages own: a page that goes takes its entries with it.
+  struct NumPagesCopies {
+    std::vector<framework::TgtTextitem*> Items;
+  };
 
  private:
   struct Read {
@@ -79,6 +90,18 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
   };
   bool BuildPage(PageResult& AResult);
+  // Lays out the headers and footers of every section, once.
+  void LayoutHeadersAndFooters();
+  // The header (footer) the current section shows on this page, laid out
+  // again with the page's number when it holds PAGE fields; sets
+  // FCurrentHeaderTop (FCurrentFooterBottom). Null when the page shows none.
+  framework::TgtHeaderFooterElement* PrepareHeader();
+  framework::TgtHeaderFooterElement* PrepareFooter();
+  framework::TgtHeaderFooterElement* ChooseHeaderFooter(bool AFooter, bool& ASpecial) const;
+  // The element's laid-out items onto the page: copies when it shows page
+  // numbers (every page its own), else the element itself.
+  void AppendHeaderFooter(framework::TgtHeaderFooterElement* AElement, std::vector<framework::TgtDocItem*>& AList);
+  void StampPageCount();
   void BeginPage();
   std::vector<framework::TgtDocItem*> LayoutPage();
   std::vector<framework::TgtDocItem*> LayoutPageRegion(int32_t AY);
@@ -107,6 +130,13 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
   std::unique_ptr<framework::TgtRawPageTextItems> FrawPageTextItems;
   // Lines and pieces the region engines made for the page in progress.
   std::vector<std::unique_ptr<framework::TgtDocItem>> FMade;
+  TgtLayoutEngineHelper FHelper;
+  std::vector<framework::TgtNumPagesField*> FNumPagesFieldList;
+  std::shared_ptr<NumPagesCopies> FNumPagesCopies = std::make_shared<NumPagesCopies>();
+  int32_t FCurrentHeaderTop = 0;
+  int32_t FCurrentFooterBottom = 0;
+  // The body of the page in progress gave nothing to show.
+  bool FBodyBlank = false;
 };
 
 }  // namespace readers

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "docs/framework/word_drawings.h"
+#include "docs/framework/word_sections.h"
 #include "docs/framework/word_tags.h"
+#include "platform/rtl/exceptions.h"
 
 namespace readers {
 
@@ -263,6 +265,7 @@ bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseFor
 
 bool TgtPageLayoutEngine::LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_t AendIndex,
                                       int32_t AstartRunItemIndex) {
+  UpdateFields(P);
   P.Tag->BreakTextRuns();
   if (P.Tag->NeedRecalculation() && FCanvas) P.Tag->Measure(FDisplayRegion, *FCanvas);
   FcurrentParaTop = FY;
@@ -276,10 +279,15 @@ bool TgtPageLayoutEngine::LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_
   bool failed = false;
   bool anyRun = false;
   for (int32_t i = std::max(0, AstartIndex); i < last && !failed; ++i) {
-    // Fields, pictures and text boxes are not laid out yet.
-    if (auto* run = dynamic_cast<TgtRun*>(P.Para->GetItem(i))) {
+    // Pictures and text boxes are not laid out yet.
+    TgtDocItem* item = P.Para->GetItem(i);
+    const int32_t startItem = i == AstartIndex ? std::max(0, AstartRunItemIndex) : 0;
+    if (auto* run = dynamic_cast<TgtRun*>(item)) {
       anyRun = true;
-      failed = !LayoutRunItems(P, *run, i, i == AstartIndex ? std::max(0, AstartRunItemIndex) : 0);
+      failed = !LayoutRunItems(P, *run, i, startItem);
+    } else if (auto* field = dynamic_cast<TgtField*>(item)) {
+      anyRun = true;
+      failed = !LayoutField(P, *field, i, startItem);
     }
   }
   if (count > 0 && !anyRun && !failed) {
@@ -294,7 +302,78 @@ bool TgtPageLayoutEngine::LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_
   return failed;
 }
 
-bool TgtPageLayoutEngine::LayoutRunItems(ParaLayout& P, TgtRun& ARun, int32_t ARunIndex, int32_t AStartItem) {
+void TgtPageLayoutEngine::UpdateFields(ParaLayout& P) {
+  // Dates and document information go into the results before the text
+  // is cut into pieces; once per paragraph.
+  if (P.Tag->ItemsBroken()) return;
+  for (int32_t i = 0; i < P.Para->Count(); ++i) {
+    auto* field = dynamic_cast<TgtField*>(P.Para->GetItem(i));
+    if (!field || field->FieldCode().FieldInstruction() != fiNone) continue;
+    try {
+      if (std::unique_ptr<TgtDocItem> out = field->UpdateFieldForViewer()) FMade.push_back(std::move(out));
+    } catch (const rtl::Exception&) {
+      // The field keeps the result it was stored with.
+    }
+  }
+}
+
+void TgtPageLayoutEngine::SetFieldText(TgtField& AField, TgtRun& ARun) {
+  const bool page = AField.FieldCode().FieldInstruction() == fiPage;
+  std::u16string text = u"***";
+  if (page && FpageNumber != 0) {
+    const std::string digits = std::to_string(FpageNumber);
+    text.assign(digits.begin(), digits.end());
+  }
+  TgtRunProperties* props = ARun.FinalRunProperties();
+  auto item = std::make_unique<TgtTextitem>(text, props);
+  auto* tag = new TgtTextItemTag(item.get());
+  item->SetTag(std::unique_ptr<TgtDocItem>(tag));
+  if (FCanvas) tag->Measure(FDisplayRegion, props, *FCanvas);
+  TgtTextitem* raw = item.get();
+  // The items replaced may still stand on lines laid out before (a header
+  // laid out for an earlier page): they are kept with the made items.
+  for (auto& old : ARun.Clear()) FMade.push_back(std::move(old));
+  ARun.Add(std::move(item));
+  if (auto* pageField = dynamic_cast<TgtPageField*>(&AField)) {
+    pageField->SetTextItem(raw);
+    if (FHeaderFooterTag) {
+      if (!FHeaderFooterTag->PageFieldList())
+        FHeaderFooterTag->SetPageFieldList(std::make_unique<std::vector<TgtPageField*>>());
+      std::vector<TgtPageField*>& list = *FHeaderFooterTag->PageFieldList();
+      if (std::find(list.begin(), list.end(), pageField) == list.end()) list.push_back(pageField);
+    }
+  } else if (auto* countField = dynamic_cast<TgtNumPagesField*>(&AField)) {
+    countField->SetTextItem(raw);
+    if (FNumPagesFieldList &&
+        std::find(FNumPagesFieldList->begin(), FNumPagesFieldList->end(), countField) == FNumPagesFieldList->end())
+      FNumPagesFieldList->push_back(countField);
+  }
+}
+
+bool TgtPageLayoutEngine::LayoutField(ParaLayout& P, TgtField& AField, int32_t AIndex, int32_t AStartItem) {
+  TgtFieldResult* result = AField.Result();
+  if (!result) return true;
+  const bool counted = AField.FieldCode().FieldInstruction() != fiNone;
+  int32_t skip = AStartItem;
+  int32_t base = 0;
+  for (auto& run : *result) {
+    if (!run) continue;
+    if (counted && skip == 0) SetFieldText(AField, *run);
+    const int32_t count = run->Count();
+    if (skip >= count && count > 0) {
+      skip -= count;
+      base += count;
+      continue;
+    }
+    if (!LayoutRunItems(P, *run, AIndex, skip, base)) return false;
+    skip = 0;
+    base += count;
+  }
+  return true;
+}
+
+bool TgtPageLayoutEngine::LayoutRunItems(ParaLayout& P, TgtRun& ARun, int32_t ARunIndex, int32_t AStartItem,
+                                         int32_t AItemBase) {
   const int32_t count = ARun.Count();
   for (int32_t j = AStartItem; j < count; ++j) {
     TgtDocItem* child = ARun.GetItem(j);
@@ -302,7 +381,7 @@ bool TgtPageLayoutEngine::LayoutRunItems(ParaLayout& P, TgtRun& ARun, int32_t AR
       if (brk->BreakType() == btPage && !brk->BreakApplied()) {
         FPageBreakEncountered = true;
         brk->SetBreakApplied(true);
-        if (j + 1 < count) FixContinuation(P.Para, ARunIndex, j + 1);
+        if (j + 1 < count) FixContinuation(P.Para, ARunIndex, AItemBase + j + 1);
         else if (ARunIndex + 1 < P.Para->Count()) FixContinuation(P.Para, ARunIndex + 1, 0);
         return false;
       }
@@ -312,7 +391,7 @@ bool TgtPageLayoutEngine::LayoutRunItems(ParaLayout& P, TgtRun& ARun, int32_t AR
         FX = P.LeftEdge;
         FY = Clamp(int64_t{FY} + GetLineSpacing(P.PP, height));
         if (FY > FDisplayRegion.bottom) {
-          FixContinuation(P.Para, ARunIndex, j + 1);
+          FixContinuation(P.Para, ARunIndex, AItemBase + j + 1);
           return false;
         }
         FPrevY = FY;
@@ -324,7 +403,7 @@ bool TgtPageLayoutEngine::LayoutRunItems(ParaLayout& P, TgtRun& ARun, int32_t AR
     if (auto* text = dynamic_cast<TgtTextitem*>(child)) {
       if (j == AStartItem) FcurrentRunTop = FY;
       if (!PlaceTextItem(P, *text, ARunIndex, j)) {
-        FixContinuation(P.Para, ARunIndex, j);
+        FixContinuation(P.Para, ARunIndex, AItemBase + j);
         return false;
       }
       FcurrentRunRight = FX;

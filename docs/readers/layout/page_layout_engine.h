@@ -5,8 +5,9 @@
 // leaders), keeps line and page breaks, spaces paragraphs apart, aligns
 // the lines and reports where a paragraph that did not fit has to go on.
 // Tables are laid out row by row through the same engine, one cell
-// region at a time. Pictures, text boxes, fields and borders are not laid
-// out yet.
+// region at a time. Fields show their results; PAGE and NUMPAGES results
+// are the layout's own text (the page number, and "***" until the page
+// count is known). Pictures, text boxes and borders are not laid out yet.
 //
 // The lines and leader pieces the engine makes are its own until the
 // caller takes them (TakeMadeItems); the text items on the lines stay the
@@ -18,6 +19,7 @@
 
 #include "docs/framework/classes.h"
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_fields.h"
 #include "docs/framework/word_pages.h"
 #include "docs/framework/word_properties.h"
 #include "docs/framework/word_sections.h"
@@ -94,11 +96,23 @@ class TgtPageLayoutEngine {
   std::vector<std::unique_ptr<framework::TgtDocItem>> TakeMadeItems();
   framework::TgtBaseCanvas* Canvas() const { return FCanvas; }
   void SetCanvas(framework::TgtBaseCanvas* value) { FCanvas = value; }
+  // Set while a header or footer is laid out: its PAGE fields are listed
+  // in the tag. Borrowed; null for the body.
+  void SetHeaderFooterTag(framework::TgtHeaderFooterElementTag* value) { FHeaderFooterTag = value; }
+  // Every NUMPAGES field laid out joins this list (once). Borrowed.
+  void SetNumPagesFieldList(std::vector<framework::TgtNumPagesField*>* value) { FNumPagesFieldList = value; }
 
  private:
   struct ParaLayout;
   bool LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_t AendIndex, int32_t AstartRunItemIndex);
-  bool LayoutRunItems(ParaLayout& P, framework::TgtRun& ARun, int32_t ARunIndex, int32_t AStartItem);
+  // AItemBase counts the items of a field's result runs before this one,
+  // so that a continuation inside a field points into its result.
+  bool LayoutRunItems(ParaLayout& P, framework::TgtRun& ARun, int32_t ARunIndex, int32_t AStartItem,
+                      int32_t AItemBase = 0);
+  bool LayoutField(ParaLayout& P, framework::TgtField& AField, int32_t AIndex, int32_t AStartItem);
+  // The run's items become one text item of the page number or "***".
+  void SetFieldText(framework::TgtField& AField, framework::TgtRun& ARun);
+  void UpdateFields(ParaLayout& P);
   bool PlaceTextItem(ParaLayout& P, framework::TgtTextitem& AItem, int32_t ARunIndex, int32_t AItemIndex);
   bool PlaceOnLine(ParaLayout& P, int32_t AWidth, int32_t AHeight, bool AIsTabbed, int32_t ATabWidthOfItem,
                    int32_t ASpaceBeforeDecimal, int32_t& ATabMoved, const framework::TgtTab*& AStopUsed);
@@ -132,6 +146,8 @@ class TgtPageLayoutEngine {
   std::unique_ptr<framework::TgtRawPageTextItems> FRawSearchItems;
   std::vector<std::unique_ptr<framework::TgtDocItem>> FMade;
   framework::TgtBaseCanvas* FCanvas = nullptr;
+  framework::TgtHeaderFooterElementTag* FHeaderFooterTag = nullptr;
+  std::vector<framework::TgtNumPagesField*>* FNumPagesFieldList = nullptr;
 };
 
 }  // namespace readers
