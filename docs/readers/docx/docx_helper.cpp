@@ -886,8 +886,13 @@ size_t TgtDOCXHelperFunctions::ScanComplexField(const std::vector<const TXmlNode
     result = ResultRuns(AElements, mark + 1, last, AContext);
   }
   // Another mark here (a nested field's begin) ends the scan without a
-  // field; reading goes on after it.
-  if (*fldCharType(AElements[last]) != u"end") return last;
+  // field; reading goes on after it. A result read so far stays in the
+  // paragraph as ordinary runs rather than being lost.
+  if (*fldCharType(AElements[last]) != u"end") {
+    if (result)
+      for (auto& run : *result) AParagraph.Add(std::move(run));
+    return last;
+  }
   std::unique_ptr<TgtField> field =
       TgtWordHelperFunctions::GetField(AContext.mediator.Document(), std::move(code), false, std::move(result));
   field->SetParent(&AParagraph);

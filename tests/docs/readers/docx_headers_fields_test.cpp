@@ -190,6 +190,10 @@ TEST(DocxFields, SimpleAndComplexFieldsBecomeFieldItems) {
       {"nested", Mark("begin") + Instr(" IF ") + Field(" PAGE ", "1") + Instr(" = 1 ") + Mark("separate") +
                      R("yes") + Mark("end"),
        "1yes", nullptr, false, false},
+      // One inside another's result: the result read up to it stays.
+      {"nested in a result", Mark("begin") + Instr(" HYPERLINK \"x\" ") + Mark("separate") + R("Title, ") +
+                                 Field(" CREATEDATE ", "1/16/18") + R(", 2nd") + Mark("end"),
+       "Title, 1/16/18, 2nd", nullptr, false, false},
   };
   for (const auto& c : cases) {
     Loaded l = Load(docxtest::Docx(P(c.content)));
