@@ -2,7 +2,8 @@
 // document converter to PDF, as the main window converts them: each gives a
 // PDF that qpdf accepts, of at least one page, or a clear error and no file
 // at all. A file over the time limit ends the process with its name.
-// And a large real styles part read, written and read again unchanged.
+// Header and footer texts on the pages where LibreOffice shows them. And a
+// large real styles part read, written and read again unchanged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,12 @@ const std::vector<std::string> kNamed = {"tabs.docx", "hanging_indent.docx", "ne
                                          "golden-document-properties.docx",
                                          // tables: header rows, merges, spans, a table in a cell
                                          "golden-tables.docx", "table_header_rowspan.docx", "Bug60337.docx",
-                                         "bug65738.docx"};
+                                         "bug65738.docx",
+                                         // headers, footers and fields
+                                         "Bug51170.docx", "0_level_headers.docx", "PageSpecificHeadFoot.docx",
+                                         "Bug54771a.docx", "Bug54849.docx", "EmptyDocumentWithHeaderFooter.docx",
+                                         "60293.docx", "instrText_hyperlink.docx", "nested_instrText.docx",
+                                         "empty_field.docx", "checkboxes.docx"};
 
 std::vector<fs::path> CorpusDocx() {
   std::vector<fs::path> files;
@@ -124,6 +130,61 @@ std::string Tree(const xml::TXmlNode& ARoot) {
     for (int i = children.Count() - 1; i >= 0; --i) stack.push_back({children.Get(i), depth + 1});
   }
   return out;
+}
+
+// One page's text with every run of blanks made one space.
+std::string PageText(const fs::path& pdf, int page) {
+  const std::string n = std::to_string(page);
+  std::string text = pdfjudges::Tool({"pdftotext", "-enc", "UTF-8", "-f", n, "-l", n, pdf.string(), "-"}), out;
+  for (char c : text) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c));
+    if (!blank) out += c;
+    else if (!out.empty() && out.back() != ' ') out += ' ';
+  }
+  return out;
+}
+
+TEST(WordCorpus, HeaderAndFooterTextsLandOnTheirPages) {
+  if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "no corpus";
+  // What LibreOffice's PDFs of these files show on those pages.
+  const struct {
+    std::string file;
+    int page;
+    std::string text;
+    bool shown;
+  } cases[] = {
+      // First-page and even-page headers.
+      {"word-poi/60293.docx", 1, "FIRST_PAGE_HEADER", true},
+      {"word-poi/60293.docx", 2, "EVEN_PAGE_HEADER", true},
+      {"word-poi/60293.docx", 2, "FIRST_PAGE_HEADER", false},
+      // A title page without a footer, then the footer with its page number.
+      {"word-poi/Bug51170.docx", 1, "Estatutos do Conselho Nacional", false},
+      {"word-poi/Bug51170.docx", 2, "Estatutos do Conselho Nacional da Indústria do Golfe", true},
+      // Header and footer paragraphs inside content controls.
+      {"word-poi/Bug54849.docx", 1, "This is a header", true},
+      {"word-poi/Bug54849.docx", 1, "Footer_rich_text", true},
+      {"word-poi/EmptyDocumentWithHeaderFooter.docx", 1, "blabal", true},
+      {"word-poi/EmptyDocumentWithHeaderFooter.docx", 1, "blabla", true},
+      {"word-poi/PageSpecificHeadFoot.docx", 2, "This is a simple footer on the second page", true},
+      // A table of contents shows its stored entries.
+      {"word-pandoc/0_level_headers.docx", 2, "Introduction", true},
+      // Hyperlink fields and a date inside one keep their results.
+      {"word-pandoc/instrText_hyperlink.docx", 1, "Foundations of Analysis", true},
+      {"word-pandoc/nested_instrText.docx", 1, "Foundations of Analysis, 1/16/18 8:40:00 AM, 2nd Edition", true},
+      {"word-pandoc/empty_field.docx", 1, "Foundations of Analysis", true},
+      {"word-poi/checkboxes.docx", 1, "Or checked:", true},
+  };
+  readers::RegisterDocumentClasses();
+  const fs::path work = testsupport::MakeTempDir("wordheaders");
+  for (const auto& c : cases) {
+    const fs::path docx = testsupport::CorpusDir() / c.file;
+    if (!fs::exists(docx)) continue;
+    SCOPED_TRACE(c.file + " page " + std::to_string(c.page));
+    const fs::path pdf = work / (docx.stem().string() + ".pdf");
+    if (!fs::exists(pdf)) ASSERT_EQ(Attempt(docx, work), "");
+    const std::string text = PageText(pdf, c.page);
+    EXPECT_EQ(text.find(c.text) != std::string::npos, c.shown) << c.text << " in: " << text;
+  }
 }
 
 TEST(WordCorpus, AStylesPartWrittenAndReadAgainKeepsItsTree) {
