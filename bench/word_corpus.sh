@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# word_corpus.sh [--ext EXT] [--pdf-texts] OUTDIR DIR...: our Word to PDF road against
-# LibreOffice over the files of one extension (docx by default; doc for
-# Word 97-2003 files, whatever the letter case) in the
+# word_corpus.sh [--ext EXT] [--pdf-texts] [--header-words] OUTDIR DIR...: our Word to PDF
+# road against LibreOffice over the files of one extension (docx by default;
+# doc for Word 97-2003 files, whatever the letter case) in the
 # folders, one extension at a time because base names collide (unicode.docx
 # beside unicode.rtf).
 #   1. bench/convert_document --peers writes ours to OUTDIR/EXT and
@@ -19,19 +19,25 @@
 #      off, not converted) with the features its document part holds that
 #      our road does not lay out yet (tables, pictures, headers, notes,
 #      comments, tracked changes).
+#   4. With --header-words (DOCX): the words of the header and footer parts
+#      counted page by page in our PDF's text and in LibreOffice's PDF's
+#      (its text export leaves headers out): on each page a word counts as
+#      often as it occurs on both; the figure is those counts over
+#      LibreOffice's, for all files and per file under 0.97.
 # BUILD (default build/release) holds the bench tools. Every outside call
 # has a time limit. The peers come from bench/word_peers.sh.
 set -euo pipefail
-ext=docx pdfTexts=0
+ext=docx pdfTexts=0 headerWords=0
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --ext) ext=${2:?}; shift 2 ;;
     --pdf-texts) pdfTexts=1; shift ;;
+    --header-words) headerWords=1; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 if [[ $# -lt 2 ]]; then
-  echo "usage: word_corpus.sh [--ext EXT] [--pdf-texts] OUTDIR DIR..." >&2
+  echo "usage: word_corpus.sh [--ext EXT] [--pdf-texts] [--header-words] OUTDIR DIR..." >&2
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -92,7 +98,34 @@ features() {
          if (c) s=s " comments"; if (r) s=s " tracked-changes"; if (f) s=s " fields"; print s}'
 }
 
-total=0 converted=0 clean=0 compared=0 pagesOk=0 pagesCompared=0
+# The words of the header and footer parts, one a line.
+headerFooterWords() {
+  local part
+  for part in $(timeout 60 unzip -Z1 "$1" 2>/dev/null | grep -E '^word/(header|footer)[0-9]*\.xml$'); do
+    timeout 60 unzip -p "$1" "$part" 2>/dev/null | grep -o '<w:t[ >][^<]*' | sed 's/^<w:t[^>]*>//'
+  done | tr -s ' \t' '\n\n' | grep -v '^$' | sort -u || true
+}
+# "matched total" of the header and footer words of $1 (the DOCX) between
+# our PDF $2 and LibreOffice's $3, page by page.
+headerFooterCounts() {
+  local words pages p matched=0 total=0 m t
+  words=$(headerFooterWords "$1")
+  [[ -n $words ]] || { echo "0 0"; return; }
+  pages=$(pages "$3")
+  for ((p = 1; p <= ${pages:-0}; p++)); do
+    read -r m t < <(awk -v W="$words" '
+      BEGIN {n = split(W, w, "\n"); for (i = 1; i <= n; i++) want[w[i]] = 1}
+      FILENAME == ARGV[1] {for (i = 1; i <= NF; i++) if ($i in want) ours[$i]++; next}
+      {for (i = 1; i <= NF; i++) if ($i in want) lo[$i]++}
+      END {for (k in lo) {t += lo[k]; m += (ours[k] < lo[k] ? ours[k] : lo[k])} print m + 0, t + 0}' \
+      <(timeout 60 pdftotext -enc UTF-8 -f "$p" -l "$p" "$2" - 2>/dev/null || true) \
+      <(timeout 60 pdftotext -enc UTF-8 -f "$p" -l "$p" "$3" - 2>/dev/null || true))
+    matched=$((matched + m)) total=$((total + t))
+  done
+  echo "$matched $total"
+}
+
+total=0 converted=0 clean=0 compared=0 pagesOk=0 pagesCompared=0 hfMatched=0 hfTotal=0
 recalls=()
 report=""
 for f in "${files[@]}"; do
@@ -125,6 +158,11 @@ for f in "${files[@]}"; do
       awk -v r="$r" 'BEGIN {exit !(r < 0.97)}' && notes+=" recall $r"
     fi
   fi
+  if [[ $headerWords == 1 && -f $out/peers/$base.pdf ]]; then
+    read -r m t < <(headerFooterCounts "$f" "$ours" "$out/peers/$base.pdf")
+    hfMatched=$((hfMatched + m)) hfTotal=$((hfTotal + t))
+    if ((t > 0 && m * 100 < t * 97)); then notes+=" header/footer words $m of $t"; fi
+  fi
   [[ -n $notes ]] && report+="  $base.$ext:$notes;$(features "$f")"$'\n'
 done
 
@@ -133,6 +171,10 @@ echo "$ext: $total files, $converted converted, $clean qpdf-clean"
 echo "word recall against LibreOffice: median $median over $compared files"
 if ((pagesCompared > 0)); then
   echo "page count within 10% (or 1 page): $pagesOk of $pagesCompared ($((100 * pagesOk / pagesCompared))%)"
+fi
+if [[ $headerWords == 1 ]] && ((hfTotal > 0)); then
+  echo "header and footer words on LibreOffice's pages: $hfMatched of $hfTotal" \
+    "($(awk -v m=$hfMatched -v t=$hfTotal 'BEGIN {printf "%.3f", m / t}'))"
 fi
 if [[ -n $report ]]; then
   echo "files under a bar (with what they hold that is not laid out yet):"

@@ -6,7 +6,8 @@ using namespace framework;
 
 std::unique_ptr<TgtField> TgtWordHelperFunctions::GetField(TgtBaseDocumentHandler* ADocument,
                                                            std::unique_ptr<TgtFieldCode> AFieldCode,
-                                                           bool ASkipFormFields, std::unique_ptr<TgtFieldResult> AResult) {
+                                                           bool ASkipFormFields,
+                                                           std::unique_ptr<TgtFieldResult> AResult) {
   if (!AFieldCode) AFieldCode = std::make_unique<TgtFieldCode>();
   const std::u16string word = AFieldCode->Instruction();
   if (ASkipFormFields && (word == u"FORMCHECKBOX" || word == u"FORMDROPDOWN" || word == u"FORMTEXT")) return nullptr;

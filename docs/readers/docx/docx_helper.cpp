@@ -920,7 +920,8 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapParagraph(const TXmlNode*
       // read yet.
       if (FindChild(child, u"w:drawing") || FindChild(child, u"w:pict") || FindChild(child, u"w:object")) continue;
       if (const TXmlNode* fldChar = FindChild(child, u"w:fldChar")) {
-        if (GetAttribute(fldChar, u"w:fldCharType") == u"begin") i = ScanComplexField(elements, i, *paragraph, AContext);
+        if (GetAttribute(fldChar, u"w:fldCharType") == u"begin")
+          i = ScanComplexField(elements, i, *paragraph, AContext);
         continue;
       }
       paragraph->Add(MapRun(child, AContext));

@@ -482,14 +482,11 @@ bool TgtDOCXMainDocumentParser::ReadHeaderFooterPart(std::u16string_view AId, bo
 
 void TgtDOCXMainDocumentParser::ReadHeadersFooters(const TXmlNode* ASectPr, TgtSection& ASection,
                                                    const TgtSection* APrevious, bool AFooter) {
-  using Slot = TgtHeaderFooterElement* (*)(const TgtSection&, int);
   // 0 first page, 1 even pages, 2 default.
-  const Slot slot = AFooter ? Slot([](const TgtSection& s, int k) -> TgtHeaderFooterElement* {
-    return k == 0 ? s.FirstPageFooter() : k == 1 ? s.EvenPageFooter() : s.DefaultPageFooter();
-  })
-                            : Slot([](const TgtSection& s, int k) -> TgtHeaderFooterElement* {
-                                return k == 0 ? s.FirstPageHeader() : k == 1 ? s.EvenPageHeader() : s.DefaultPageHeader();
-                              });
+  auto slot = [AFooter](const TgtSection& s, int k) -> TgtHeaderFooterElement* {
+    if (AFooter) return k == 0 ? s.FirstPageFooter() : k == 1 ? s.EvenPageFooter() : s.DefaultPageFooter();
+    return k == 0 ? s.FirstPageHeader() : k == 1 ? s.EvenPageHeader() : s.DefaultPageHeader();
+  };
   bool given[3] = {false, false, false};
   for (const TXmlNode* ref : TgtDOCXHelperFunctions::GetElements(ASectPr, AFooter ? u"w:footerReference"
                                                                                     : u"w:headerReference")) {

@@ -32,14 +32,14 @@ void TgtLayoutEngineHelper::LayoutSectionsHeaderAndFooter(TgtSection* ASection, 
                                                           std::vector<TgtNumPagesField*>* ANumPagesFieldList) {
   if (!ASection) return;
   const gdi::Rect header = HeaderRect(*ASection);
-  for (TgtHeaderFooterElement* e :
-       {static_cast<TgtHeaderFooterElement*>(ASection->FirstPageHeader()), static_cast<TgtHeaderFooterElement*>(ASection->EvenPageHeader()),
-        static_cast<TgtHeaderFooterElement*>(ASection->DefaultPageHeader())})
+  TgtHeaderFooterElement* const headers[] = {ASection->FirstPageHeader(), ASection->EvenPageHeader(),
+                                             ASection->DefaultPageHeader()};
+  for (TgtHeaderFooterElement* e : headers)
     LayoutHeaderFooter(ASection, e, false, ANumPagesFieldList, ASectionIndex, header);
   const gdi::Rect footer = FooterRect(*ASection);
-  for (TgtHeaderFooterElement* e :
-       {static_cast<TgtHeaderFooterElement*>(ASection->FirstPageFooter()), static_cast<TgtHeaderFooterElement*>(ASection->EvenPageFooter()),
-        static_cast<TgtHeaderFooterElement*>(ASection->DefaultPageFooter())})
+  TgtHeaderFooterElement* const footers[] = {ASection->FirstPageFooter(), ASection->EvenPageFooter(),
+                                             ASection->DefaultPageFooter()};
+  for (TgtHeaderFooterElement* e : footers)
     LayoutHeaderFooter(ASection, e, true, ANumPagesFieldList, ASectionIndex, footer);
 }
 

@@ -68,7 +68,8 @@ int32_t TgtWordLayoutEngine::EffectiveTopMargin() const {
   const int32_t top = FCurrentSection->PageMargin()->Top;
   // A negative top margin is kept whatever the header's height.
   if (top <= 0) return Abs(top);
-  const int32_t extent = FCurrentHeaderTop == 0 ? 0 : std::max(FCurrentHeaderTop, FCurrentSection->PageMargin()->Header);
+  const int32_t extent =
+      FCurrentHeaderTop == 0 ? 0 : std::max(FCurrentHeaderTop, FCurrentSection->PageMargin()->Header);
   return std::max(top, extent);
 }
 
