@@ -5,6 +5,7 @@
 #include "docs/framework/word_content.h"
 #include "docs/framework/word_pages.h"
 #include "docs/readers/layout/page_layout_engine.h"
+#include "docs/readers/layout/table_layout_engine.h"
 
 namespace readers {
 
@@ -66,10 +67,20 @@ void TgtLayoutEngineHelper::LayoutInto(TgtSection* ASection, TgtHeaderFooterElem
   engine.SetHeaderFooterTag(tag.get());
   engine.SetNumPagesFieldList(ANumPagesFieldList);
   engine.Restart();
+  // A header's table keeps no state across pages: what does not fit in
+  // the header's region is cut there.
+  TgtPageStatus tableState(ASectionIndex);
+  bool first = true;
   for (TgtDocItem* item : AElement->elements()) {
-    // Tables in headers and footers wait for the table layout.
+    if (auto* table = dynamic_cast<TgtTable*>(item)) {
+      TgtTableLayoutEngine tables(ASection, engine, tableState, 0);
+      if (tables.ProcessTable(table, false, APageNumber, nullptr, first)) break;
+      first = false;
+      continue;
+    }
     auto* paragraph = dynamic_cast<TgtParagraph*>(item);
     if (!paragraph) continue;
+    first = false;
     TgtCauseForCompletion cause = cfcRegionEnd;
     if (engine.ProcessParagraph(paragraph, cause, nullptr, 0, -1, 0)) break;
   }

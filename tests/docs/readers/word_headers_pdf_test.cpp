@@ -157,6 +157,35 @@ TEST(WordHeadersPdf, ThePageCountIsKnownOnTheFirstPage) {
   EXPECT_TRUE(Has(PageText(pdf, 10), "Page 10 of 10"));
 }
 
+// Word puts multi-column headers and footers in tables: their cells show on
+// every page, side by side.
+TEST(WordHeadersPdf, TablesInHeadersAndFootersShowOnEveryPage) {
+  auto cell = [](const std::string& content) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" + P(content) + "</w:tc>";
+  };
+  auto table = [](const std::string& cells) {
+    return "<w:tbl><w:tblPr><w:tblW w:w=\"8000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"4000\"/>"
+           "<w:gridCol w:w=\"4000\"/></w:tblGrid><w:tr>" +
+           cells + "</w:tr></w:tbl>";
+  };
+  const std::vector<docxtest::Part> parts = {
+      {"word/header1.xml", Part("w:hdr", table(cell(R("Left header cell")) + cell(R("Right header cell"))) + P(""))},
+      {"word/footer1.xml",
+       Part("w:ftr", table(cell(R("Footer cell")) + cell(R("Second footer cell"))) + P(""))}};
+  const std::string body = Pages(3) + "<w:sectPr>" + Ref("header", "default", "rId1") +
+                           Ref("footer", "default", "rId2") + kMargins + "</w:sectPr>";
+  const fs::path pdf = Convert("headertables", docxtest::Docx(body, parts));
+  ASSERT_EQ(PageCount(pdf), 3);
+  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+  for (int page = 1; page <= 3; ++page) {
+    const std::string text = PageText(pdf, page);
+    EXPECT_TRUE(Has(text, "Left header cell") && Has(text, "Right header cell")) << text;
+    EXPECT_TRUE(Has(text, "Body " + std::to_string(page))) << text;
+    EXPECT_TRUE(Has(text, "Footer cell")) << text;
+    EXPECT_TRUE(Has(text, "Second footer cell")) << text;
+  }
+}
+
 // Tall headers and footers: the body goes between them, and a footer
 // reaching past the page bottom is moved up to end at the footer distance.
 class WordHeadersLayout : public ::testing::Test {
