@@ -215,6 +215,41 @@ class TCustomRVFormattedData : public TCustomRVData {
   int CalculateEmptyParaSectionWidth(int ItemNo, int& FirstParaItemNo, const TRVScreenAndDevice* sad,
                                      gdi::Canvas* Canvas, bool EventNegativeFirstIndent);
 
+  // --- painting ---
+  // Paints the formatted document onto Canvas: AClipRect in canvas
+  // coordinates (all zero: no clipping), MinDItemNo..MaxDItemNo the draw
+  // items of a page (MaxDItemNo < 0: to the end), PrintMode without
+  // selection and screen-only marks, ForMetafile text as characters.
+  virtual void PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, bool StrictTop, bool StrictBottom,
+                       bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, int ExtraXOffs,
+                       int ExtraYOffs, int MinDItemNo, int MaxDItemNo, const TRVPaintItemPart* MinItemPart,
+                       const TRVPaintItemPart* MaxItemPart, bool ForMetafile);
+  // The document background behind R (the data's colour; pictures when a
+  // background is set).
+  virtual void DrawBackground(gdi::Canvas& Canvas, const gdi::Rect& R, TRVGraphicInterface& GI,
+                              bool AllowThumbnails, bool Printing);
+  // What lies behind item ItemNo: a colour (UseBitmap false) or bmp filled
+  // over R (document coordinates; the item's image box with MakeImageRect).
+  virtual void GetItemBackground(int ItemNo, gdi::Rect& R, bool MakeImageRect, TColor& Color,
+                                 graphics::Bitmap& bmp, bool& UseBitmap, TRVGraphicInterface& GI,
+                                 bool AllowThumbnails, bool Printing);
+  virtual bool HasBackgroundPicture() { return false; }
+  // Called last by PaintTo; nothing here.
+  virtual void AfterPaint(gdi::Canvas&, int /*XShift*/, bool /*StrictBottom*/, bool /*StrictTop*/,
+                          bool /*PrintMode*/, int /*LastDI*/, int /*FirstDI*/, int /*YShift*/) {}
+  // The first draw item of the first line that reaches below TopLine; -1 without draw items.
+  int GetFirstVisible(int TopLine) const;
+  // The smallest top over the line of a draw item.
+  int LineTopOf(int DItemNo) const;
+  void LineBounds(int DItemNo, int64_t& Top, int64_t& Bottom) const;
+  // The draw item holding an item position and the 1-based offset in it.
+  bool Item2DrawItem(int ItemNo, int ItemOffs, int& DItemNo, int& DItemOffs) const;
+  // Selection in item positions; kept in draw items.
+  void SetSelectionBounds(int StartItemNo, int StartItemOffs, int EndItemNo, int EndItemOffs);
+  void GetSelBounds(int& StartNo, int& EndNo, int& StartOffs, int& EndOffs, bool Normalize) const;
+  bool SelectionExists() const;
+  void Deselect();
+
   // --- line formatting ---
   void FormatItem(const std::u16string& DisplayText, const std::string& RawText, TRVLineFormatState& State,
                   TRVScreenAndDevice& SaD, gdi::Canvas& Canvas, int ItemNo, int CharCount);
@@ -256,6 +291,14 @@ class TCustomRVFormattedData : public TCustomRVData {
   void ReorderBiDi(TRVLineFormatState& S, int First, int Last, const TParaInfo& P);
   int ApplyLineSpacing(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int First, int Last, const TParaInfo& P);
   std::u16string DisplayTextOf(int ItemNo);
+  void PaintNonTextItem(gdi::Canvas& Canvas, int i, int ParaNo, TRVItemDrawStates Base, bool HasSel,
+                        bool AllSelected, int SelStart, int SelEnd, int SelStartOffs, int SelEndOffs,
+                        bool PrintMode, bool ForMetafile, int64_t XShift, int64_t YShift, int ExtraXOffs,
+                        int ExtraYOffs, const gdi::Rect& RelClip, const TRVPaintItemPart* Part, bool LineSel,
+                        int64_t LineTop, int64_t LineBottom);
+  void PaintEndMark(gdi::Canvas& Canvas, int i, int& LastStyleNo, int64_t XShift, int64_t YShift);
+  void PaintComposedParaBack(gdi::Canvas& Canvas, int ItemNo, const gdi::Rect& R, int64_t XShift,
+                             int64_t YShift);
   // The item text of the item being formatted, when the format entry has it.
   const std::u16string* storedText_ = nullptr;
   // While formatting: whether any item can be hidden at all.

@@ -35,6 +35,8 @@ enum TRVState {
   rvstMakingSelection = 41,
   rvstLineSelection = 42,
   rvstDrawHover = 43,
+  // Everything is selected (the whole document paints in the selection colours).
+  rvstCompletelySelected = 44,
 };
 using TRVStates = uint64_t;
 constexpr TRVStates StateBit(TRVState s) { return uint64_t{1} << s; }
@@ -56,7 +58,9 @@ constexpr TRVOptions rvoShowPageBreaks = 1u << 0, rvoShowGridLines = 1u << 1, rv
                      // Lines wrap at the client width even when the content needs more.
                      rvoClientTextWidth = 1u << 5, rvoScrollToEnd = 1u << 6, rvoShowHiddenText = 1u << 7,
                      // One measuring context per text style instead of one shared.
-                     rvoFastFormatting = 1u << 8;
+                     rvoFastFormatting = 1u << 8,
+                     // Checkpoints are marked where they stand.
+                     rvoShowCheckpoints = 1u << 9;
 
 enum TRVItemAction { rviaInserting, rviaInserted, rviaTextModifying, rviaDestroying, rviaMovingToUndoList };
 

@@ -1,0 +1,565 @@
+// Painting a formatted document: the layers in their order (paragraph
+// backgrounds and borders, text backgrounds, page-break marks, items and
+// text, end marks), clipped to the visible band, with the selection drawn in
+// the selection colours.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/symbol_maps.h"
+#include "platform/graphics/bitmap.h"
+#include "richtext/format/formatted_data.h"
+#include "richtext/format/graphic_interface.h"
+
+namespace richtext {
+
+namespace {
+
+// Coordinates handed to the canvas: far-away draw items are clamped so that
+// subtracting the scroll shift never wraps.
+int ClampCoord(int64_t v) {
+  constexpr int64_t lim = int64_t{1} << 30;
+  return static_cast<int>(std::clamp<int64_t>(v, -lim, lim));
+}
+
+bool IsSymbolFont(const graphics::Font& f) {
+  const std::u16string& n = f.Name();
+  auto eq = [&](std::u16string_view w) {
+    if (n.size() != w.size()) return false;
+    for (size_t i = 0; i < n.size(); ++i) {
+      char16_t a = n[i], b = w[i];
+      if (a >= u'A' && a <= u'Z') a = char16_t(a + 32);
+      if (b >= u'A' && b <= u'Z') b = char16_t(b + 32);
+      if (a != b) return false;
+    }
+    return true;
+  };
+  return f.Charset() == gdi::SYMBOL_CHARSET || eq(u"symbol") || eq(u"wingdings");
+}
+
+}  // namespace
+
+int TCustomRVFormattedData::GetFirstVisible(int TopLine) const {
+  const int n = DrawItems.Count();
+  if (n == 0) return -1;
+  // The first draw item whose bottom lies below TopLine; lines are in
+  // order of their tops, so a binary search over line starts finds it and
+  // the line's first draw item is taken.
+  int lo = 0, hi = n;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const TRVDrawLineInfo* d = DrawItems[mid];
+    if (int64_t{d->Top} + d->Height + d->GetExtraSpaceBelow() <= TopLine) lo = mid + 1;
+    else hi = mid;
+  }
+  int i = std::min(lo, n - 1);
+  while (i > 0 && !DrawItems[i]->FromNewLine) --i;
+  return i;
+}
+
+int TCustomRVFormattedData::LineTopOf(int DItemNo) const {
+  int s = DItemNo;
+  while (s > 0 && !DrawItems[s]->FromNewLine) --s;
+  int top = DrawItems[s]->Top;
+  for (int j = s; j < DrawItems.Count() && (j == s || !DrawItems[j]->FromNewLine); ++j)
+    top = std::min(top, int(DrawItems[j]->Top));
+  return top;
+}
+
+bool TCustomRVFormattedData::Item2DrawItem(int ItemNo, int ItemOffs, int& DItemNo, int& DItemOffs) const {
+  DItemNo = -1;
+  DItemOffs = 0;
+  if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
+  int d = GetItem(ItemNo)->DrawItemNo;
+  if (d < 0 || d >= DrawItems.Count() || DrawItems[d]->ItemNo != ItemNo) {
+    d = -1;
+    for (int i = 0; i < DrawItems.Count(); ++i)
+      if (DrawItems[i]->ItemNo == ItemNo) {
+        d = i;
+        break;
+      }
+    if (d < 0) return false;
+  }
+  if (GetItem(ItemNo)->StyleNo < 0) {
+    DItemNo = d;
+    DItemOffs = ItemOffs;
+    return true;
+  }
+  // The draw item of the item that holds the offset; an offset right after
+  // a draw item's last character stays with it.
+  while (d + 1 < DrawItems.Count() && DrawItems[d + 1]->ItemNo == ItemNo &&
+         ItemOffs > DrawItems[d]->Offs + DrawItems[d]->Length)
+    ++d;
+  DItemNo = d;
+  DItemOffs = ItemOffs - DrawItems[d]->Offs + 1;
+  return true;
+}
+
+void TCustomRVFormattedData::SetSelectionBounds(int StartItemNo, int StartItemOffs, int EndItemNo,
+                                                int EndItemOffs) {
+  int sd = -1, so = 0, ed = -1, eo = 0;
+  if (!Item2DrawItem(StartItemNo, StartItemOffs, sd, so) || !Item2DrawItem(EndItemNo, EndItemOffs, ed, eo)) {
+    Deselect();
+    return;
+  }
+  FSelStartNo = sd;
+  FSelStartOffs = so;
+  FSelEndNo = ed;
+  FSelEndOffs = eo;
+}
+
+void TCustomRVFormattedData::Deselect() {
+  FSelStartNo = FSelEndNo = -1;
+  FSelStartOffs = FSelEndOffs = 0;
+}
+
+void TCustomRVFormattedData::GetSelBounds(int& StartNo, int& EndNo, int& StartOffs, int& EndOffs,
+                                          bool Normalize) const {
+  StartNo = FSelStartNo;
+  EndNo = FSelEndNo;
+  StartOffs = FSelStartOffs;
+  EndOffs = FSelEndOffs;
+  if (Normalize && (StartNo > EndNo || (StartNo == EndNo && StartOffs > EndOffs))) {
+    std::swap(StartNo, EndNo);
+    std::swap(StartOffs, EndOffs);
+  }
+}
+
+bool TCustomRVFormattedData::SelectionExists() const {
+  if (FSelStartNo < 0 || FSelEndNo < 0) return false;
+  return FSelStartNo != FSelEndNo || FSelStartOffs != FSelEndOffs;
+}
+
+void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, bool StrictTop, bool StrictBottom,
+                                     bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters,
+                                     int ExtraXOffs, int ExtraYOffs, int MinDItemNo, int MaxDItemNo,
+                                     const TRVPaintItemPart* MinItemPart, const TRVPaintItemPart* MaxItemPart,
+                                     bool ForMetafile) {
+  (void)UseWordPainters;
+  const int n = DrawItems.Count();
+  if (n == 0) return;
+  TRVStyle& sheet = Sheet();
+  TRVGraphicInterface& gi = sheet.GraphicInterface();
+  gdi::Canvas* formatCanvas = GetFormatCanvasEx(&Canvas);
+  const TRVOptions options = GetOptions();
+
+  // 1. Shifts, clip, selection and the states every item starts from.
+  int selStart = -1, selEnd = -1, selStartOffs = 0, selEndOffs = 0;
+  GetSelBounds(selStart, selEnd, selStartOffs, selEndOffs, true);
+  const bool hasSel = !PrintMode && SelectionExists();
+  const bool allSelected = !PrintMode && (State & StateBit(rvstCompletelySelected));
+  const bool zeroClip = AClipRect.left == 0 && AClipRect.top == 0 && AClipRect.right == 0 && AClipRect.bottom == 0;
+  const bool useClip = !zeroClip;
+  const int64_t xShift = int64_t{GetHOffs()} + AClipRect.left + ExtraXOffs;
+  const int64_t yShift = int64_t{GetVOffs()} + AClipRect.top + ExtraYOffs;
+  const int64_t clipTop = int64_t{GetVOffs()} + AClipRect.top;
+  const int64_t clipBottom = int64_t{GetVOffs()} + AClipRect.bottom;
+  const gdi::Rect relClip{0, 0, AClipRect.right - AClipRect.left, AClipRect.bottom - AClipRect.top};
+  Canvas.Brush().SetStyle(graphics::bsClear);
+  const bool showSpecial = (options & rvoShowSpecialCharacters) && !(State & StateBit(rvstNoSpecialCharacters)) &&
+                           !PrintMode;
+  const TRVTextDrawStates textStatesBase = rvtsControlFocused;
+  const TRVItemDrawStates itemStatesBase = rvidsControlFocused;
+  if (MaxDItemNo < 0 || MaxDItemNo >= n) MaxDItemNo = n - 1;
+  if (MinDItemNo < 0) MinDItemNo = 0;
+  auto X = [&](int64_t x) { return ClampCoord(x - xShift); };
+  auto Y = [&](int64_t y) { return ClampCoord(y - yShift); };
+
+  // 2-3. The window of draw items.
+  int firstDI = useClip ? GetFirstVisible(ClampCoord(clipTop)) : 0;
+  if (firstDI < 0) return;
+  int lastDI = n - 1;
+  if (StrictTop) {
+    bool seen = false;
+    for (int i = firstDI; i <= lastDI; ++i) {
+      const TRVDrawLineInfo* d = DrawItems[i];
+      if (d->FromNewLine) {
+        if (seen) break;
+        firstDI = i;
+      }
+      if (useClip && d->Top >= clipTop) seen = true;
+    }
+  }
+
+  // 4-5. Paragraph backgrounds and borders; the pass also finds the first
+  // line below the clip.
+  {
+    int i = firstDI;
+    while (i > 0 && !IsDrawItemParaStart(i)) --i;
+    const int maxTextWidth = GetMaxTextWidth();
+    auto below = [&](int64_t top) { return useClip && top > clipBottom; };
+    while (i < n) {
+      const TRVDrawLineInfo* d = DrawItems[i];
+      if (d->FromNewLine && below(d->Top)) {
+        lastDI = std::min(lastDI, i);
+        break;
+      }
+      const int itemNo = d->ItemNo;
+      if (!IsDrawItemParaStart(i) || i > MaxDItemNo || GetItem(itemNo)->StyleNo == rvsnBreak) {
+        ++i;
+        continue;
+      }
+      const int paraNo = GetVisibleItemParaNo(itemNo);
+      const TParaInfo& para = sheet.ParaStyles().ItemOrInvalid(paraNo);
+      int j = i + 1;
+      while (j < n && !IsDrawItemParaStart(j)) ++j;
+      if (para.Border.Style != rvbNone || para.Background.Color != clNone || sheet.OnDrawParaBack) {
+        int64_t left = int64_t{GetLeftMargin()} + sheet.GetAsPixels(para.LeftIndent);
+        if (para.FirstIndent < 0) left += sheet.GetAsPixels(para.FirstIndent);
+        int64_t right;
+        if (options & rvoClientTextWidth) right = int64_t{GetWidthRot()} - GetRightMargin() - sheet.GetAsPixels(para.RightIndent);
+        else if (maxTextWidth < 1) right = int64_t{GetAreaWidth()} - GetRightMargin() - sheet.GetAsPixels(para.RightIndent);
+        else right = int64_t{GetLeftMargin()} + maxTextWidth - sheet.GetAsPixels(para.RightIndent);
+        int64_t top = 0, bottom = 0;
+        bool any = false, cut = false;
+        int lastItem = itemNo;
+        for (int k = i; k < j && k <= MaxDItemNo; ++k) {
+          const TRVDrawLineInfo* e = DrawItems[k];
+          if (e->FromNewLine && k > i && below(e->Top)) {
+            lastDI = std::min(lastDI, k);
+            cut = true;
+            break;
+          }
+          if (k < MinDItemNo) continue;
+          right = std::max(right, int64_t{e->Left} + e->Width);
+          const int64_t t = int64_t{e->Top} - e->GetExtraSpaceAbove();
+          const int64_t b = int64_t{e->Top} + e->Height + e->GetExtraSpaceBelow();
+          top = any ? std::min(top, t) : t;
+          bottom = any ? std::max(bottom, b) : b;
+          any = true;
+          lastItem = e->ItemNo;
+        }
+        if (any) {
+          gdi::Rect r{X(left), Y(top), X(right) - 1, Y(bottom) - 1};
+          gdi::Rect grown = r;
+          para.Background.PrepareDraw(grown, sheet);
+          sheet.ItemNo = lastItem;
+          if (PrintMode && para.Background.Color != clNone && para.Background.Opacity < 100000) {
+            PaintComposedParaBack(Canvas, itemNo, grown, xShift, yShift);
+          } else {
+            sheet.DrawParaBack(Canvas, paraNo, grown, false, rvcmColor, true);
+          }
+          para.Border.Draw(r, Canvas, sheet, gi);
+        }
+        if (cut) break;
+      }
+      i = j;
+    }
+  }
+
+  // 7. Text backgrounds: one call for a run of equal style on a line.
+  if (sheet.OnDrawTextBack || sheet.TextBackgroundKind != rvtbkSimple) {
+    const bool byLines = sheet.TextBackgroundKind == rvtbkLines;
+    int i = firstDI;
+    if (byLines)
+      while (i > 0 && !DrawItems[i]->FromNewLine) --i;
+    int64_t lineTop = 0, lineBottom = 0;
+    while (i <= lastDI) {
+      const TRVDrawLineInfo* d = DrawItems[i];
+      if (byLines && d->FromNewLine) LineBounds(i, lineTop, lineBottom);
+      const TCustomRVItemInfo* item = GetItem(d->ItemNo);
+      if (item->StyleNo < 0 || i < firstDI || i < MinDItemNo || i > MaxDItemNo) {
+        ++i;
+        continue;
+      }
+      const int style = GetActualStyle(*item);
+      int k = i + 1;
+      int64_t right = int64_t{d->Left} + d->Width;
+      while (k <= lastDI && k <= MaxDItemNo && !DrawItems[k]->FromNewLine && GetItem(DrawItems[k]->ItemNo)->StyleNo >= 0 &&
+             GetActualStyle(*GetItem(DrawItems[k]->ItemNo)) == style) {
+        right = std::max(right, int64_t{DrawItems[k]->Left} + DrawItems[k]->Width);
+        ++k;
+      }
+      const int64_t top = byLines ? lineTop : d->Top;
+      const int64_t height = byLines ? lineBottom - lineTop : d->Height;
+      TRVTextDrawStates st = 0;
+      if (sheet.TextStyles().ItemOrInvalid(style).Jump && (State & StateBit(rvstDrawHover)) &&
+          i >= LastJumpDIMovedAboveFirst && i <= LastJumpDIMovedAboveLast)
+        st = rvtsHover;
+      sheet.DrawTextBack(Canvas, d->ItemNo, style, X(d->Left), Y(top), ClampCoord(right - d->Left),
+                         ClampCoord(height), st, false, rvcmColor);
+      i = k;
+    }
+  }
+
+  // 9. The main pass.
+  int lastStyleNo = -1;
+  TRVBiDiMode lastBiDi = rvbdUnspecified;
+  int64_t lineTop = 0, lineBottom = 0;
+  const bool lineSel = hasSel && sheet.SelectionStyle == rvssLines;
+  const TColor selColor = sheet.SelColor;
+  auto applyStyle = [&](int style, int paraNo) {
+    const TRVBiDiMode bidi = sheet.ParaStyles().ItemOrInvalid(paraNo).BiDiMode;
+    if (style != lastStyleNo) {
+      sheet.ApplyStyle(Canvas, style, bidi, true, !(InplaceOnMainCanvas && PrintMode), nullptr, false,
+                       formatCanvas && formatCanvas != &Canvas, UseVerticalFonts());
+      lastStyleNo = style;
+    }
+    lastBiDi = bidi;
+  };
+  for (int i = firstDI; i <= lastDI; ++i) {
+    TRVDrawLineInfo* d = DrawItems[i];
+    if (useClip && StrictBottom && int64_t{d->Top} + d->Height > clipBottom) continue;
+    if (i < MinDItemNo) continue;
+    if (i > MaxDItemNo) break;
+    const int itemNo = d->ItemNo;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    const bool itemStart = i == 0 || DrawItems[i - 1]->ItemNo != itemNo;
+    if (d->FromNewLine && lineSel) LineBounds(i, lineTop, lineBottom);
+    const int paraNo = GetVisibleItemParaNo(itemNo);
+    if ((item->ItemOptions & ItemOpt(rvioPageBreakBefore)) && (options & rvoShowPageBreaks) && itemStart) {
+      sheet.DrawPageBreak(Canvas, Y(int64_t{LineTopOf(i)} - 1), ClampCoord(xShift), rvpbPageBreak, GetWidth(),
+                          itemNo);
+      lastStyleNo = -1;
+    }
+    if (!PrintMode && item->Checkpoint && (options & rvoShowCheckpoints) && itemStart) {
+      sheet.DrawCheckpoint(Canvas, X(d->Left), Y(d->Top), 0, GetWidth(), itemNo, ClampCoord(xShift),
+                           item->Checkpoint->RaiseEvent);
+      lastStyleNo = -1;
+    }
+    if (item->StyleNo < 0) {
+      if (!item->GetBoolValue(rvbpPlaceholder))
+        PaintNonTextItem(Canvas, i, paraNo, itemStatesBase, hasSel, allSelected, selStart, selEnd, selStartOffs,
+                         selEndOffs, PrintMode, ForMetafile, xShift, yShift, ExtraXOffs, ExtraYOffs, relClip,
+                         i == MinDItemNo ? MinItemPart : (i == MaxDItemNo ? MaxItemPart : nullptr), lineSel,
+                         lineTop, lineBottom);
+      if (item->GetBoolValue(rvbpDrawingChangesFont) || item->StyleNo == rvsnTab) lastStyleNo = -1;
+      if (showSpecial) PaintEndMark(Canvas, i, lastStyleNo, xShift, yShift);
+      continue;
+    }
+    const int style = GetActualStyle(*item);
+    applyStyle(style, paraNo);
+    const TFontInfo& font = sheet.TextStyles().ItemOrInvalid(style);
+    const bool hot = font.Jump && (State & StateBit(rvstDrawHover)) && i >= LastJumpDIMovedAboveFirst &&
+                     i <= LastJumpDIMovedAboveLast;
+    const TRVBiDiMode bidi = lastBiDi;
+    const bool lastOnWrapped = IsDrawItemLastOnWrappedLine(i);
+    const std::u16string text =
+        PrepareDisplayTextSimple(RunText(itemNo, d->Offs, d->Length), font.AllCaps, lastOnWrapped, showSpecial);
+    const int width = d->Width + (formatCanvas == &Canvas ? d->GetSpaceAtLeft() : 0);
+    auto draw = [&](bool selected, int idx1, int idx2) {
+      TRVTextDrawStates st = textStatesBase;
+      if (selected) st |= rvtsSelected;
+      if (hot) st |= rvtsHover;
+      if (sheet.OnDrawStyleText) {
+        st |= rvtsDrawItemStart | rvtsDrawItemEnd;
+        if (d->Offs == 1) st |= rvtsItemStart;
+        if (d->Offs + d->Length == ItemLength(itemNo) + 1) st |= rvtsItemEnd;
+      }
+      if (showSpecial) st |= rvtsSpecialCharacters;
+      if (sheet.TextBackgroundKind != rvtbkSimple && !selected) {
+        sheet.ApplyStyleTextColor(Canvas, style, st, false, rvcmColor);
+        Canvas.Brush().SetStyle(graphics::bsClear);
+      } else {
+        sheet.ApplyStyleColor(Canvas, style, st, false, rvcmColor);
+      }
+      if (selected && lineSel && width > 0) {
+        const gdi::Rect band{X(d->Left), Y(lineTop), X(int64_t{d->Left} + width), Y(lineBottom)};
+        if (idx1 == 0) gi.FillRect(Canvas, band);
+        Canvas.Brush().SetStyle(graphics::bsClear);
+      }
+      if (idx1 == 0)
+        sheet.DrawStyleText(text, Canvas, itemNo, d->Offs, style, d->GetSpaceAtLeft(), X(d->Left), Y(d->Top),
+                            width, d->Height, d->GetTextWidth(), d->GetSpaceCount(), st, InplaceOnMainCanvas,
+                            ForMetafile, bidi, formatCanvas, d->GetLeftNoExpandIndex() - 1,
+                            d->GetRightNoExpandIndex() - 1);
+      else
+        sheet.DrawSelectedStyleText(text, Canvas, itemNo, d->Offs, style, d->GetSpaceAtLeft(), X(d->Left),
+                                    Y(d->Top), width, d->Height, d->GetTextWidth(), d->GetSpaceCount(), st,
+                                    InplaceOnMainCanvas, InplaceOnMainCanvas, ForMetafile, bidi, formatCanvas, idx1,
+                                    idx2, d->GetLeftNoExpandIndex() - 1, d->GetRightNoExpandIndex() - 1);
+    };
+    const bool inSel = hasSel && i >= selStart && i <= selEnd;
+    if (PrintMode || (!inSel && !allSelected)) {
+      draw(false, 0, 0);
+    } else if (allSelected || ((i > selStart || (i == selStart && selStartOffs <= 1)) &&
+                               (i < selEnd || (i == selEnd && d->Length < selEndOffs)))) {
+      draw(true, 0, 0);
+    } else {
+      draw(false, 0, 0);
+      const int first = (i == selStart && selStartOffs > 1) ? selStartOffs : 1;
+      const int last = (i == selEnd && d->Length >= selEndOffs) ? selEndOffs - 1 : d->Length;
+      // The display text keeps one character per stored one, so the range
+      // carries over unchanged.
+      if (last >= first) {
+        applyStyle(style, paraNo);
+        draw(true, first, last);
+      }
+    }
+    if (showSpecial) PaintEndMark(Canvas, i, lastStyleNo, xShift, yShift);
+  }
+
+  // 12. A checkpoint after the last item.
+  if (!PrintMode && NotAddedCP() && (options & rvoShowCheckpoints) && DrawItems[MinDItemNo]->ItemNo < ItemCount() &&
+      DrawItems[MaxDItemNo]->ItemNo == ItemCount() - 1)
+    sheet.DrawCheckpoint(Canvas, -1, Y(int64_t{DocumentHeight} - GetBottomMargin()), 0, GetWidth(), -1,
+                         ClampCoord(xShift), NotAddedCP()->RaiseEvent);
+  AfterPaint(Canvas, ClampCoord(xShift), StrictBottom, StrictTop, PrintMode, lastDI, firstDI, ClampCoord(yShift));
+}
+
+void TCustomRVFormattedData::LineBounds(int DItemNo, int64_t& Top, int64_t& Bottom) const {
+  bool any = false;
+  for (int j = DItemNo; j < DrawItems.Count() && (j == DItemNo || !DrawItems[j]->FromNewLine); ++j) {
+    const TRVDrawLineInfo* e = DrawItems[j];
+    const int64_t t = e->Top, b = int64_t{e->Top} + e->Height + e->GetExtraSpaceBelow();
+    Top = any ? std::min(Top, t) : t;
+    Bottom = any ? std::max(Bottom, b) : b;
+    any = true;
+  }
+}
+
+void TCustomRVFormattedData::PaintNonTextItem(gdi::Canvas& Canvas, int i, int ParaNo, TRVItemDrawStates Base,
+                                              bool HasSel, bool AllSelected, int SelStart, int SelEnd,
+                                              int SelStartOffs, int SelEndOffs, bool PrintMode, bool ForMetafile,
+                                              int64_t XShift, int64_t YShift, int ExtraXOffs, int ExtraYOffs,
+                                              const gdi::Rect& RelClip, const TRVPaintItemPart* Part, bool LineSel,
+                                              int64_t LineTop, int64_t LineBottom) {
+  (void)ParaNo;
+  TRVStyle& sheet = Sheet();
+  TRVDrawLineInfo* d = DrawItems[i];
+  TCustomRVItemInfo* item = GetItem(d->ItemNo);
+  TRVItemDrawStates st = Base;
+  if (!PrintMode && ((HasSel && i >= SelStart && i <= SelEnd && !(i == SelEnd && SelEndOffs == 0) &&
+                      !(i == SelStart && SelStartOffs == 1)) ||
+                     AllSelected))
+    st |= rvidsSelected;
+  if (PrintMode) st |= rvidsPrinting;
+  if ((State & StateBit(rvstDrawHover)) && i >= LastJumpDIMovedAboveFirst && i <= LastJumpDIMovedAboveLast &&
+      item->GetBoolValueEx(rvbpJump, &sheet))
+    st |= rvidsHover;
+  if (GetFlags() & FlagBit(rvflCanUseCustomPPI)) st |= rvidsCanUseCustomPPI;
+  if (item->GetBoolValue(rvbpFullWidth)) {
+    int width = (GetOptions() & rvoClientTextWidth) ? GetWidthRot() : GetAreaWidth();
+    const int maxw = GetMaxTextWidth();
+    if (maxw > 0 && int64_t{maxw} + GetLeftMargin() + GetRightMargin() < width)
+      width = maxw + GetLeftMargin() + GetRightMargin();
+    item->PaintFullWidth(ClampCoord(int64_t{d->Left} + ExtraXOffs - XShift),
+                         ClampCoord(int64_t{width} + ExtraXOffs - GetRightMargin() - XShift),
+                         ClampCoord(int64_t{d->Top} + ExtraYOffs - YShift), Canvas, st, sheet, RelClip, this, *d,
+                         ExtraXOffs, ExtraYOffs, Part, ForMetafile);
+    return;
+  }
+  if ((st & rvidsSelected) && LineSel && item->StyleNo != rvsnListMarker && sheet.SelColor != clNone) {
+    sheet.GraphicInterface().FillColorRect(
+        Canvas,
+        gdi::Rect{ClampCoord(d->Left - XShift), ClampCoord(LineTop - YShift),
+                  ClampCoord(int64_t{d->Left} + d->Width - XShift), ClampCoord(LineBottom - YShift)},
+        graphics::ColorToRGB(sheet.SelColor));
+  }
+  const int x = ClampCoord(int64_t{d->GetObjectLeft()} - XShift);
+  const int y = ClampCoord(int64_t{d->GetObjectTop()} - YShift);
+  item->Paint(x, y, Canvas, st, *d, this, ForMetafile);
+}
+
+void TCustomRVFormattedData::PaintEndMark(gdi::Canvas& Canvas, int i, int& LastStyleNo, int64_t XShift,
+                                          int64_t YShift) {
+  if (!(RVVisibleSpecialCharacters & (1u << 3))) return;
+  const TRVDrawLineInfo* d = DrawItems[i];
+  const int n = DrawItems.Count();
+  const bool last = i == n - 1;
+  const bool itemEnd = last || DrawItems[i + 1]->ItemNo != d->ItemNo;
+  if (!itemEnd) return;
+  const int nextItem = last ? -1 : DrawItems[i + 1]->ItemNo;
+  if (!last && !IsDrawItemFromNewLine(i + 1)) return;
+  const bool paraEnd = last || IsVisibleParaStart(nextItem);
+  TRVStyle& sheet = Sheet();
+  TCustomRVItemInfo* item = GetItem(d->ItemNo);
+  const int style = LastStyleNo >= 0 ? LastStyleNo : (item->StyleNo >= 0 ? GetActualStyle(*item) : 0);
+  const int paraNo = GetVisibleItemParaNo(d->ItemNo);
+  const TRVBiDiMode bidi = sheet.ParaStyles().ItemOrInvalid(paraNo).BiDiMode;
+  sheet.ApplyStyle(Canvas, style, bidi, true, true, nullptr, false, false, UseVerticalFonts());
+  if (sheet.TextBackgroundKind != rvtbkSimple) {
+    sheet.ApplyStyleTextColor(Canvas, style, 0, false, rvcmColor);
+    Canvas.Brush().SetStyle(graphics::bsClear);
+  } else {
+    sheet.ApplyStyleColor(Canvas, style, 0, false, rvcmColor);
+  }
+  LastStyleNo = -1;
+  if (sheet.SpecialCharactersColor != clNone) Canvas.Font().SetColor(sheet.SpecialCharactersColor);
+  if (IsSymbolFont(Canvas.Font())) {
+    Canvas.Font().SetName(u"Arial");
+    Canvas.Font().SetCharset(gdi::DEFAULT_CHARSET);
+  }
+  std::u16string mark;
+  if (paraEnd) {
+    mark = u"\u00B6";
+  } else {
+    // A line break: the return arrow of the Symbol face.
+    Canvas.Font().SetName(u"Symbol");
+    Canvas.Font().SetCharset(gdi::SYMBOL_CHARSET);
+    mark = std::u16string(1, gdi::SymbolFaceCharacter(u"Symbol", 0xBF));
+  }
+  const gdi::Size size = Canvas.TextExtent(mark);
+  const int64_t x = bidi == rvbdRightToLeft ? int64_t{d->Left} - size.cx : int64_t{d->Left} + d->Width;
+  const int64_t y = int64_t{d->Top} + d->Height - size.cy;
+  Canvas.Brush().SetStyle(graphics::bsClear);
+  Sheet().GraphicInterface().TextOut(Canvas, ClampCoord(x - XShift), ClampCoord(y - YShift), mark.data(),
+                                     int(mark.size()), true, false);
+}
+
+void TCustomRVFormattedData::PaintComposedParaBack(gdi::Canvas& Canvas, int ItemNo, const gdi::Rect& R,
+                                                   int64_t XShift, int64_t YShift) {
+  const int w = R.right - R.left, h = R.bottom - R.top;
+  if (w <= 0 || h <= 0) return;
+  graphics::Bitmap bmp;
+  bmp.SetPixelFormat(graphics::pf32bit);
+  bmp.SetSize(w, h);
+  TColor color = clNone;
+  bool useBitmap = false;
+  gdi::Rect docRect{ClampCoord(R.left + XShift), ClampCoord(R.top + YShift), ClampCoord(R.right + XShift),
+                    ClampCoord(R.bottom + YShift)};
+  GetItemBackground(ItemNo, docRect, false, color, bmp, useBitmap, Sheet().GraphicInterface(), false, true);
+  if (!useBitmap) {
+    auto c = gdi::BitmapCanvas(bmp);
+    Sheet().GraphicInterface().FillColorRect(*c, gdi::Rect{0, 0, w, h}, graphics::ColorToRGB(color));
+  }
+  Sheet().GraphicInterface().StretchDrawBitmap(Canvas, R, bmp);
+}
+
+void TCustomRVFormattedData::GetItemBackground(int ItemNo, gdi::Rect& R, bool MakeImageRect, TColor& Color,
+                                               graphics::Bitmap& bmp, bool& UseBitmap, TRVGraphicInterface& GI,
+                                               bool AllowThumbnails, bool Printing) {
+  (void)AllowThumbnails;
+  UseBitmap = false;
+  TRVStyle& sheet = Sheet();
+  const TRVBackgroundRect& back = sheet.ParaStyles().ItemOrInvalid(GetVisibleItemParaNo(ItemNo)).Background;
+  Color = back.Color;
+  if (Color != clNone && back.Opacity == 100000) return;
+  Color = GetColor();
+  if (!HasBackgroundPicture()) {
+    if (back.Color != clNone && back.Opacity > 0) Color = back.Color;
+    return;
+  }
+  TCustomRVItemInfo* item = GetItem(ItemNo);
+  int d = -1, offs = 0;
+  if (!Item2DrawItem(ItemNo, item->StyleNo < 0 ? 0 : 1, d, offs)) return;
+  UseBitmap = true;
+  if (MakeImageRect) {
+    const TRVDrawLineInfo* di = DrawItems[d];
+    const int left = di->Left + sheet.GetAsPixels(item->GetBorderWidth());
+    const int top = di->Top + sheet.GetAsPixels(item->GetBorderHeight());
+    R = gdi::Rect{left, top, left + item->GetImageWidth(&sheet), top + item->GetImageHeight(&sheet)};
+  }
+  const int w = std::max(1, R.right - R.left), h = std::max(1, R.bottom - R.top);
+  bmp.SetPixelFormat(graphics::pf32bit);
+  bmp.SetSize(w, h);
+  auto c = gdi::BitmapCanvas(bmp);
+  GI.FillColorRect(*c, gdi::Rect{0, 0, w, h}, graphics::ColorToRGB(Color == clNone ? clWhite : Color));
+  gdi::Rect bg{R.left - GetHOffs(), R.top - GetVOffs(), R.right - GetHOffs(), R.bottom - GetVOffs()};
+  DrawBackground(*c, bg, GI, false, Printing);
+  back.Draw(gdi::Rect{0, 0, w, h}, *c, true, rvcmColor, GI, true);
+}
+
+void TCustomRVFormattedData::DrawBackground(gdi::Canvas& Canvas, const gdi::Rect& R, TRVGraphicInterface& GI,
+                                            bool AllowThumbnails, bool Printing) {
+  (void)AllowThumbnails;
+  (void)Printing;
+  const TColor c = GetColor();
+  if (c != clNone) GI.FillColorRect(Canvas, R, graphics::ColorToRGB(c));
+}
+
+}  // namespace richtext

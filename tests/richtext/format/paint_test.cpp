@@ -1,0 +1,234 @@
+// Painting a formatted RTF document: onto a metafile played into a PDF page
+// (text order, one text line per formatted line, no blends, characters not
+// glyph indices), onto a bitmap (shading and border where the draw items
+// put them, the selection colours), and the marks the options switch on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "docengine/settings.h"
+#include "pdfwriter/pdf_engine.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/emf_records.h"
+#include "platform/gdi/metafile_play.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
+#include "platform/rtl/unicode.h"
+#include "tests/richtext/format/formatted_root.h"
+#include "tests/support/test_support.h"
+
+namespace richtext {
+namespace {
+
+using test::FormattedRoot;
+
+const char* kDoc =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+    "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red255\\green255\\blue0;}"
+    "\\pard Alpha plain paragraph.\\par"
+    "\\pard\\qj Bravo justified paragraph that is long enough to wrap across more than one line of the page "
+    "so that its words are spread out to both edges of the text area.\\par"
+    "\\pard\\cbpat2 Charlie shaded paragraph.\\par"
+    "\\pard\\brdrt\\brdrs\\brdrw20\\brdrcf1 Delta bordered paragraph.\\par"
+    "\\pard Echo {\\highlight3 highlighted} words.\\par"
+    "\\page\\pard Foxtrot after the break.\\par}";
+
+uint32_t PixelAt(const graphics::Bitmap& bmp, int x, int y) {
+  const uint8_t* p = bmp.ScanLine(y) + 4 * x;
+  return uint32_t(p[2]) | (uint32_t(p[1]) << 8) | (uint32_t(p[0]) << 16);  // 0x00BBGGRR
+}
+
+void Load(FormattedRoot& doc, const std::string& rtf) {
+  ASSERT_TRUE(doc.LoadRtf(rtf));
+  doc.Format(false);
+  ASSERT_GT(doc.DrawItems.Count(), 0);
+}
+
+graphics::Bitmap PaintBitmap(FormattedRoot& doc, int w, int h, bool printMode, gdi::Rect clip = {},
+                             bool forMetafile = false) {
+  graphics::Bitmap bmp(w, h);
+  {
+    auto c = gdi::BitmapCanvas(bmp);
+    doc.Sheet().GraphicInterface().FillColorRect(*c, gdi::Rect{0, 0, w, h}, 0xFFFFFF);
+    doc.PaintTo(*c, clip, false, false, false, printMode, !printMode, 0, 0, 0, -1, nullptr, nullptr, forMetafile);
+  }
+  return bmp;
+}
+
+// The draw items of the item whose text starts with a word.
+int FirstDrawItemOf(FormattedRoot& doc, const std::u16string& word) {
+  for (int d = 0; d < doc.DrawItems.Count(); ++d)
+    if (doc.RunText(d).rfind(word, 0) == 0) return d;
+  return -1;
+}
+
+TEST(PaintTo, MetafilePlayedIntoPdfKeepsTextOrderLinesAndCharacters) {
+  FormattedRoot doc;
+  Load(doc, kDoc);
+  graphics::Metafile mf;
+  mf.SetWidth(816);
+  mf.SetHeight(1056);
+  {
+    gdi::MetafileCanvas c(mf);
+    doc.PaintTo(c, gdi::Rect{}, false, false, false, true, false, 0, 0, 0, -1, nullptr, nullptr, true);
+  }
+  // No blends and no glyph-index text reach the replay.
+  const std::string& emf = mf.EnhancedData();
+  int texts = 0;
+  for (size_t at = 0; at + 8 <= emf.size();) {
+    uint32_t type, size;
+    std::memcpy(&type, emf.data() + at, 4);
+    std::memcpy(&size, emf.data() + at + 4, 4);
+    ASSERT_GE(size, 8u);
+    EXPECT_NE(type, uint32_t(gdi::EMR_ALPHABLEND));
+    if (type == gdi::EMR_EXTTEXTOUTW && at + 56 <= emf.size()) {
+      uint32_t options;
+      std::memcpy(&options, emf.data() + at + 52, 4);
+      EXPECT_EQ(options & 0x10u, 0u) << "glyph-index text";
+      ++texts;
+    }
+    at += size;
+  }
+  EXPECT_GT(texts, 5);
+
+  const std::filesystem::path dir = testsupport::MakeTempDir("paint");
+  pdfwriter::TgtPDFEngine engine;
+  engine.SetMeasurementUnit(docengine::muPixels);
+  engine.Preferences().SetOpenAfterCreate(false);
+  engine.SetFileName(rtl::FromUtf8((dir / "doc").string()));
+  engine.BeginDoc();
+  engine.PlayMetafile(0, 0, mf);
+  engine.EndDoc();
+  const std::filesystem::path pdf = dir / "doc.pdf";
+  ASSERT_EQ(testsupport::RunTool("qpdf --check " + pdf.string() + " > /dev/null"), 0);
+  ASSERT_EQ(testsupport::RunTool("pdftotext " + pdf.string() + " " + (dir / "t.txt").string()), 0);
+  const std::string text = testsupport::ReadFile(dir / "t.txt");
+  size_t at = 0;
+  for (const char* w : {"Alpha", "Bravo", "Charlie", "Delta", "Echo", "highlighted", "Foxtrot"}) {
+    const size_t p = text.find(w, at);
+    ASSERT_NE(p, std::string::npos) << w << " in\n" << text;
+    at = p;
+  }
+  // One text line per formatted line.
+  ASSERT_EQ(testsupport::RunTool("pdftotext -layout " + pdf.string() + " " + (dir / "l.txt").string()), 0);
+  const std::string layout = testsupport::ReadFile(dir / "l.txt");
+  int lines = 0;
+  size_t s = 0;
+  while (s < layout.size()) {
+    size_t e = layout.find('\n', s);
+    if (e == std::string::npos) e = layout.size();
+    if (layout.find_first_not_of(" \f\r", s) < e) ++lines;
+    s = e + 1;
+  }
+  EXPECT_EQ(lines, int(doc.Lines().size())) << layout;
+}
+
+TEST(PaintTo, ShadingBorderAndHighlightLieUnderTheirDrawItems) {
+  FormattedRoot doc;
+  Load(doc, kDoc);
+  const graphics::Bitmap bmp = PaintBitmap(doc, 634, 1056, true);
+  const TRVDrawLineInfo* shaded = doc.DrawItems[FirstDrawItemOf(doc, u"Charlie")];
+  // Blue behind the text, right of it up to the text area's edge, and white above the paragraph.
+  EXPECT_EQ(PixelAt(bmp, 600, shaded->Top + shaded->Height / 2), 0xFF0000u);
+  EXPECT_EQ(PixelAt(bmp, shaded->Left + 1, shaded->Top + 1), 0xFF0000u);
+  EXPECT_EQ(PixelAt(bmp, 600, shaded->Top - 3), 0xFFFFFFu);
+  // The red top border runs along the top of the bordered paragraph.
+  const TRVDrawLineInfo* bordered = doc.DrawItems[FirstDrawItemOf(doc, u"Delta")];
+  bool red = false;
+  for (int y = bordered->Top - 6; y <= bordered->Top + 1; ++y)
+    if (PixelAt(bmp, 300, y) == 0x0000FFu) red = true;
+  EXPECT_TRUE(red);
+  EXPECT_NE(PixelAt(bmp, 300, bordered->Top + bordered->Height + 4), 0x0000FFu);
+  // The highlight is a yellow text background over exactly its run.
+  const TRVDrawLineInfo* hl = doc.DrawItems[FirstDrawItemOf(doc, u"highlighted")];
+  EXPECT_EQ(PixelAt(bmp, hl->Left + 1, hl->Top + 1), 0x00FFFFu);
+  EXPECT_EQ(PixelAt(bmp, hl->Left + hl->Width + 3, hl->Top + 1), 0xFFFFFFu);
+}
+
+TEST(PaintTo, MetafilePlayedOntoABitmapEqualsDirectPainting) {
+  FormattedRoot doc;
+  Load(doc, kDoc);
+  const graphics::Bitmap direct = PaintBitmap(doc, 634, 600, true, {}, true);
+  graphics::Metafile mf;
+  mf.SetWidth(634);
+  mf.SetHeight(600);
+  {
+    gdi::MetafileCanvas c(mf);
+    doc.PaintTo(c, gdi::Rect{}, false, false, false, true, false, 0, 0, 0, -1, nullptr, nullptr, true);
+  }
+  graphics::Bitmap played(634, 600);
+  {
+    auto c = gdi::BitmapCanvas(played);
+    doc.Sheet().GraphicInterface().FillColorRect(*c, gdi::Rect{0, 0, 634, 600}, 0xFFFFFF);
+    ASSERT_TRUE(gdi::PlayEnhMetaFile(c->Handle(), mf.EnhancedData(), gdi::Rect{0, 0, 634, 600}));
+  }
+  int differ = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 634; ++x)
+      if (PixelAt(direct, x, y) != PixelAt(played, x, y)) {
+        if (differ < 3) ADD_FAILURE() << "pixel " << x << "," << y;
+        ++differ;
+      }
+  EXPECT_EQ(differ, 0);
+}
+
+TEST(PaintTo, SelectionPaintsOnlyTheSelectedCharactersInSelectionColours) {
+  FormattedRoot doc;
+  Load(doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 MMMMMMMMMM\\par}");
+  doc.Sheet().SelColor = 0x00FF00;      // green
+  doc.Sheet().SelTextColor = 0xFFFFFF;  // white
+  const TRVDrawLineInfo* d = doc.DrawItems[0];
+  const int charW = d->Width / 10;
+  struct Case {
+    int from, to;  // selected characters, 1-based, to exclusive
+    bool all;
+  } cases[] = {{1, 11, false}, {4, 7, false}, {1, 1, true}};
+  for (const Case& c : cases) {
+    doc.Deselect();
+    doc.State &= ~StateBit(rvstCompletelySelected);
+    if (c.all) doc.State |= StateBit(rvstCompletelySelected);
+    else doc.SetSelectionBounds(0, c.from, 0, c.to);
+    const graphics::Bitmap bmp = PaintBitmap(doc, 634, 100, false);
+    const int from = c.all ? 1 : c.from, to = c.all ? 11 : c.to;
+    for (int k = 1; k <= 10; ++k) {
+      // A column near each character's left edge, on the cell's top row, is background.
+      const int x = d->Left + (k - 1) * charW + 1;
+      const bool sel = k >= from && k < to;
+      EXPECT_EQ(PixelAt(bmp, x, d->Top + 1) == 0x00FF00u, sel) << "char " << k << " case " << c.from << "-" << c.to;
+    }
+  }
+  // Print mode shows no selection.
+  doc.State &= ~StateBit(rvstCompletelySelected);
+  doc.SetSelectionBounds(0, 1, 0, 11);
+  const graphics::Bitmap printed = PaintBitmap(doc, 634, 100, true);
+  EXPECT_NE(PixelAt(printed, d->Left + 1, d->Top + 1), 0x00FF00u);
+}
+
+TEST(PaintTo, PageBreakMarkFollowsTheOptionAndClipPaintsOnlyItsBand) {
+  FormattedRoot doc;
+  Load(doc, kDoc);
+  const int d = FirstDrawItemOf(doc, u"Foxtrot");
+  const int y = doc.LineTopOf(d) - 1;
+  auto marked = [&](const graphics::Bitmap& bmp) {
+    for (int yy = y - 2; yy <= y + 2; ++yy)
+      if (PixelAt(bmp, 3, yy) != 0xFFFFFFu) return true;
+    return false;
+  };
+  doc.options &= ~rvoShowPageBreaks;
+  EXPECT_FALSE(marked(PaintBitmap(doc, 634, 1056, true)));
+  doc.options |= rvoShowPageBreaks;
+  EXPECT_TRUE(marked(PaintBitmap(doc, 634, 1056, true)));
+  EXPECT_TRUE(marked(PaintBitmap(doc, 634, 1056, false)));
+
+  // A clip around the first line paints nothing of the later paragraphs.
+  const TRVDrawLineInfo* first = doc.DrawItems[0];
+  const gdi::Rect clip{0, 0, 634, first->Top + first->Height};
+  const graphics::Bitmap band = PaintBitmap(doc, 634, 1056, true, clip);
+  const TRVDrawLineInfo* shaded = doc.DrawItems[FirstDrawItemOf(doc, u"Charlie")];
+  EXPECT_EQ(PixelAt(band, 600, shaded->Top + 1), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace richtext
