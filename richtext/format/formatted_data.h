@@ -24,6 +24,25 @@ namespace richtext {
 
 class TCustomRVFormattedData;
 
+enum TRVDocRotation { rvrotNone, rvrot90, rvrot180, rvrot270 };
+enum TRVVerticalAlign { rvveraTop, rvveraMiddle, rvveraBottom };
+enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvtrbInplaceBackground };
+enum TRVSelectingState { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
+
+// Bookkeeping while the mouse selects by words.
+struct TRVSelectingInfo {
+  int32_t DrawItemSOffs = 0, DrawItemEOffs = 0, DrawItemSWordOffs1 = 0, DrawItemSWordOffs2 = 0,
+          DrawItemEWordOffs1 = 0, DrawItemEWordOffs2 = 0, DrawItemSNo = 0, DrawItemENo = 0;
+  TRVSelectingState SWordState = rvsesInWord, EWordState = rvsesInWord;
+  void InitE(TRVSelectingState ASWordState);
+  bool IsInSWord(int ADrawItemNo, int ADrawItemOffs) const;
+  bool IsBelowSWord(int ADrawItemNo, int ADrawItemOffs) const;
+  bool IsAboveSWord(int ADrawItemNo, int ADrawItemOffs) const;
+  bool AreWordsEqual() const;
+  bool IsEWord(int ADrawItemNo, int ADrawItemWordOffs1, int ADrawItemWordOffs2) const;
+  bool IsEFreeStateNeeded(int ADrawItemNo, int ADrawItemOffs) const;
+};
+
 // Unit-level formatting settings.
 // 0: ask the graphic interface whether to use its own fit search; 1: always; 2: never.
 extern int RVMaxFitMode;
@@ -237,18 +256,57 @@ class TCustomRVFormattedData : public TCustomRVData {
   // Called last by PaintTo; nothing here.
   virtual void AfterPaint(gdi::Canvas&, int /*XShift*/, bool /*StrictBottom*/, bool /*StrictTop*/,
                           bool /*PrintMode*/, int /*LastDI*/, int /*FirstDI*/, int /*YShift*/) {}
-  // The first draw item of the first line that reaches below TopLine; -1 without draw items.
-  int GetFirstVisible(int TopLine) const;
+
+  // --- coordinates, rotation and draw-item lookup ---
+  virtual TRVDocRotation GetRotation() { return rvrotNone; }
+  virtual TRVVerticalAlign GetVerticalAlign() { return rvveraTop; }
+  virtual bool IsLineOrderReversed() { return false; }
+  // The size before rotation (width and height of the unrotated area).
+  virtual void GetPrerotatedSize(int& W, int& H) {
+    W = GetWidth();
+    H = GetHeight();
+  }
+  bool IsRotationUsed() { return GetRotation() != rvrotNone; }
+  void RotateCoordsFromDocToScreen(int& X, int& Y, TRVTransformBase Base);
+  void RotateRectFromDocToScreen(gdi::Rect& R, TRVTransformBase Base);
+  void RotateCoordsFromScreenToDoc(int& X, int& Y, bool AlwaysLocal, bool ParentInplace);
+  // ItemNo -1 for a draw item out of range.
+  // PosIfHidden for an item without draw items: 0 none, 1 the end of the
+  // previous visible item, 2 the start of the next.
+  void Item2DrawItem(int ItemNo, int ItemOffs, int& DrawItemNo, int& DrawItemOffs, int PosIfHidden = 0);
+  void Item2FirstDrawItem(int ItemNo, int& DrawItemNo);
+  void Item2LastDrawItem(int ItemNo, int& DrawItemNo);
+  int FindDrawItemByItem(int ItemNo) const;
+  // Option 1: the last draw item of the line two lines above the first at
+  // or below BoundLine; 3: the last draw item when all lie above; 0 and 3:
+  // the first draw item at or below BoundLine.
+  int GetDrawItemNo(int BoundLine, int Option) const;
+  int GetFirstVisible(int TopLine) const { return GetDrawItemNo(TopLine, 1); }
+  int GetFirstItemVisible();
+  int GetLastItemVisible();
+  void ShiftPosToTheNewLine(int& DItemNo, int& DOffs) const;
   // The smallest top over the line of a draw item.
   int LineTopOf(int DItemNo) const;
   void LineBounds(int DItemNo, int64_t& Top, int64_t& Bottom) const;
-  // The draw item holding an item position and the 1-based offset in it.
-  bool Item2DrawItem(int ItemNo, int ItemOffs, int& DItemNo, int& DItemOffs) const;
-  // Selection in item positions; kept in draw items.
-  void SetSelectionBounds(int StartItemNo, int StartItemOffs, int EndItemNo, int EndItemOffs);
-  void GetSelBounds(int& StartNo, int& EndNo, int& StartOffs, int& EndOffs, bool Normalize) const;
+  void GetLineVerticalBoundsOrig(int FirstDrawItemNo, int& LineTopY, int& LineBottomY, int& LastDrawItemNo) const;
+  void GetLineVerticalBoundsOrigEx(int DrawItemNo, int& LineTopY, int& LineBottomY, int& FirstDrawItemNo,
+                                   int& LastDrawItemNo) const;
+  // The selection, kept in draw-item positions.
+  virtual void GetSelBounds(int& StartNo, int& EndNo, int& StartOffs, int& EndOffs, bool Normalize) const;
+  void StoreSelBounds(int& StartNo, int& EndNo, int& StartOffs, int& EndOffs, bool Normalize) const;
+  void RestoreSelBounds(int StartNo, int EndNo, int StartOffs, int EndOffs, bool PreferLineBeginning);
+  void SetSelectionBounds(int StartItemNo, int StartItemOffs, int EndItemNo, int EndItemOffs) {
+    RestoreSelBounds(StartItemNo, EndItemNo, StartItemOffs, EndItemOffs, false);
+  }
   bool SelectionExists() const;
-  void Deselect();
+  void Deselect(TCustomRVItemInfo* NewPartiallySelected = nullptr, bool MakeEvent = false);
+  void SelectAll();
+  // The draw item and 1-based offset for a point: the caret's place.
+  void FindDrawItemForSel(int X, int Y, int& No, int& Offs, bool FStrict, bool IgnoreFloating = false,
+                          bool XYAlreadyRotated = false, bool XYLocalRotation = false);
+  // The draw item whose box holds the point; -1 when none.
+  int FindDrawItemAtPos(int X, int Y);
+  TCustomRVItemInfo* PartiallySelectedItem = nullptr;
 
   // --- line formatting ---
   void FormatItem(const std::u16string& DisplayText, const std::string& RawText, TRVLineFormatState& State,
@@ -301,6 +359,7 @@ class TCustomRVFormattedData : public TCustomRVData {
                              int64_t YShift);
   // The item text of the item being formatted, when the format entry has it.
   const std::u16string* storedText_ = nullptr;
+  bool deselecting_ = false;
   // While formatting: whether any item can be hidden at all.
   bool mayHide_ = true;
   // Characters Offs (1-based) .. Offs + Len - 1 of an item's text, as stored

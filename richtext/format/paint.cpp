@@ -43,97 +43,6 @@ bool IsSymbolFont(const graphics::Font& f) {
 
 }  // namespace
 
-int TCustomRVFormattedData::GetFirstVisible(int TopLine) const {
-  const int n = DrawItems.Count();
-  if (n == 0) return -1;
-  // The first draw item whose bottom lies below TopLine; lines are in
-  // order of their tops, so a binary search over line starts finds it and
-  // the line's first draw item is taken.
-  int lo = 0, hi = n;
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    const TRVDrawLineInfo* d = DrawItems[mid];
-    if (int64_t{d->Top} + d->Height + d->GetExtraSpaceBelow() <= TopLine) lo = mid + 1;
-    else hi = mid;
-  }
-  int i = std::min(lo, n - 1);
-  while (i > 0 && !DrawItems[i]->FromNewLine) --i;
-  return i;
-}
-
-int TCustomRVFormattedData::LineTopOf(int DItemNo) const {
-  int s = DItemNo;
-  while (s > 0 && !DrawItems[s]->FromNewLine) --s;
-  int top = DrawItems[s]->Top;
-  for (int j = s; j < DrawItems.Count() && (j == s || !DrawItems[j]->FromNewLine); ++j)
-    top = std::min(top, int(DrawItems[j]->Top));
-  return top;
-}
-
-bool TCustomRVFormattedData::Item2DrawItem(int ItemNo, int ItemOffs, int& DItemNo, int& DItemOffs) const {
-  DItemNo = -1;
-  DItemOffs = 0;
-  if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
-  int d = GetItem(ItemNo)->DrawItemNo;
-  if (d < 0 || d >= DrawItems.Count() || DrawItems[d]->ItemNo != ItemNo) {
-    d = -1;
-    for (int i = 0; i < DrawItems.Count(); ++i)
-      if (DrawItems[i]->ItemNo == ItemNo) {
-        d = i;
-        break;
-      }
-    if (d < 0) return false;
-  }
-  if (GetItem(ItemNo)->StyleNo < 0) {
-    DItemNo = d;
-    DItemOffs = ItemOffs;
-    return true;
-  }
-  // The draw item of the item that holds the offset; an offset right after
-  // a draw item's last character stays with it.
-  while (d + 1 < DrawItems.Count() && DrawItems[d + 1]->ItemNo == ItemNo &&
-         ItemOffs > DrawItems[d]->Offs + DrawItems[d]->Length)
-    ++d;
-  DItemNo = d;
-  DItemOffs = ItemOffs - DrawItems[d]->Offs + 1;
-  return true;
-}
-
-void TCustomRVFormattedData::SetSelectionBounds(int StartItemNo, int StartItemOffs, int EndItemNo,
-                                                int EndItemOffs) {
-  int sd = -1, so = 0, ed = -1, eo = 0;
-  if (!Item2DrawItem(StartItemNo, StartItemOffs, sd, so) || !Item2DrawItem(EndItemNo, EndItemOffs, ed, eo)) {
-    Deselect();
-    return;
-  }
-  FSelStartNo = sd;
-  FSelStartOffs = so;
-  FSelEndNo = ed;
-  FSelEndOffs = eo;
-}
-
-void TCustomRVFormattedData::Deselect() {
-  FSelStartNo = FSelEndNo = -1;
-  FSelStartOffs = FSelEndOffs = 0;
-}
-
-void TCustomRVFormattedData::GetSelBounds(int& StartNo, int& EndNo, int& StartOffs, int& EndOffs,
-                                          bool Normalize) const {
-  StartNo = FSelStartNo;
-  EndNo = FSelEndNo;
-  StartOffs = FSelStartOffs;
-  EndOffs = FSelEndOffs;
-  if (Normalize && (StartNo > EndNo || (StartNo == EndNo && StartOffs > EndOffs))) {
-    std::swap(StartNo, EndNo);
-    std::swap(StartOffs, EndOffs);
-  }
-}
-
-bool TCustomRVFormattedData::SelectionExists() const {
-  if (FSelStartNo < 0 || FSelEndNo < 0) return false;
-  return FSelStartNo != FSelEndNo || FSelStartOffs != FSelEndOffs;
-}
-
 void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, bool StrictTop, bool StrictBottom,
                                      bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters,
                                      int ExtraXOffs, int ExtraYOffs, int MinDItemNo, int MaxDItemNo,
@@ -401,17 +310,6 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
   AfterPaint(Canvas, ClampCoord(xShift), StrictBottom, StrictTop, PrintMode, lastDI, firstDI, ClampCoord(yShift));
 }
 
-void TCustomRVFormattedData::LineBounds(int DItemNo, int64_t& Top, int64_t& Bottom) const {
-  bool any = false;
-  for (int j = DItemNo; j < DrawItems.Count() && (j == DItemNo || !DrawItems[j]->FromNewLine); ++j) {
-    const TRVDrawLineInfo* e = DrawItems[j];
-    const int64_t t = e->Top, b = int64_t{e->Top} + e->Height + e->GetExtraSpaceBelow();
-    Top = any ? std::min(Top, t) : t;
-    Bottom = any ? std::max(Bottom, b) : b;
-    any = true;
-  }
-}
-
 void TCustomRVFormattedData::PaintNonTextItem(gdi::Canvas& Canvas, int i, int ParaNo, TRVItemDrawStates Base,
                                               bool HasSel, bool AllSelected, int SelStart, int SelEnd,
                                               int SelStartOffs, int SelEndOffs, bool PrintMode, bool ForMetafile,
@@ -536,7 +434,8 @@ void TCustomRVFormattedData::GetItemBackground(int ItemNo, gdi::Rect& R, bool Ma
   }
   TCustomRVItemInfo* item = GetItem(ItemNo);
   int d = -1, offs = 0;
-  if (!Item2DrawItem(ItemNo, item->StyleNo < 0 ? 0 : 1, d, offs)) return;
+  Item2DrawItem(ItemNo, item->StyleNo < 0 ? 0 : 1, d, offs);
+  if (d < 0) return;
   UseBitmap = true;
   if (MakeImageRect) {
     const TRVDrawLineInfo* di = DrawItems[d];
