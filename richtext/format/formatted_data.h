@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gdi/canvas.h"
+#include "richtext/format/background.h"
 #include "richtext/format/draw_items.h"
 #include "richtext/format/font_cache.h"
 #include "richtext/import/shared_funcs.h"
@@ -252,7 +253,12 @@ class TCustomRVFormattedData : public TCustomRVData {
   virtual void GetItemBackground(int ItemNo, gdi::Rect& R, bool MakeImageRect, TColor& Color,
                                  graphics::Bitmap& bmp, bool& UseBitmap, TRVGraphicInterface& GI,
                                  bool AllowThumbnails, bool Printing);
-  virtual bool HasBackgroundPicture() { return false; }
+  // The document's background (the control's); none here.
+  virtual TRVBackground* GetBackground() { return nullptr; }
+  bool HasBackgroundPicture() {
+    TRVBackground* b = GetBackground();
+    return b && b->Style != bsNoBitmap;
+  }
   // Called last by PaintTo; nothing here.
   virtual void AfterPaint(gdi::Canvas&, int /*XShift*/, bool /*StrictBottom*/, bool /*StrictTop*/,
                           bool /*PrintMode*/, int /*LastDI*/, int /*FirstDI*/, int /*YShift*/) {}

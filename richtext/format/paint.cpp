@@ -455,10 +455,15 @@ void TCustomRVFormattedData::GetItemBackground(int ItemNo, gdi::Rect& R, bool Ma
 
 void TCustomRVFormattedData::DrawBackground(gdi::Canvas& Canvas, const gdi::Rect& R, TRVGraphicInterface& GI,
                                             bool AllowThumbnails, bool Printing) {
-  (void)AllowThumbnails;
   (void)Printing;
-  const TColor c = GetColor();
-  if (c != clNone) GI.FillColorRect(Canvas, R, graphics::ColorToRGB(c));
+  TRVBackground* back = GetBackground();
+  if (!back) {
+    const TColor c = GetColor();
+    if (c != clNone) GI.FillColorRect(Canvas, R, graphics::ColorToRGB(c));
+    return;
+  }
+  back->Draw(Canvas, R, GetHOffs(), GetVOffs(), 0, 0, GetWidth(), GetHeight(), GetColor(), 100000, false, false, GI,
+             this, GetSourceRVData(), AllowThumbnails);
 }
 
 }  // namespace richtext
