@@ -81,6 +81,19 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
   // 2-3. The window of draw items.
   int firstDI = useClip ? GetFirstVisible(ClampCoord(clipTop)) : 0;
   if (firstDI < 0) return;
+  // Backgrounds of paragraphs that cross the band, and far-away items
+  // clamped on the way, stay inside it.
+  struct SavedClip {
+    gdi::Canvas& c;
+    int saved = 0;
+    ~SavedClip() {
+      if (saved) gdi::RestoreDC(c.Handle(), saved);
+    }
+  } savedClip{Canvas};
+  if (useClip && Canvas.Handle()) {
+    savedClip.saved = gdi::SaveDC(Canvas.Handle());
+    gi.IntersectClipRect(Canvas, relClip.left, relClip.top, relClip.right, relClip.bottom);
+  }
   int lastDI = n - 1;
   if (StrictTop) {
     bool seen = false;

@@ -4,7 +4,9 @@
 // put them, the selection colours), and the marks the options switch on.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <string>
 
@@ -228,6 +230,70 @@ TEST(PaintTo, PageBreakMarkFollowsTheOptionAndClipPaintsOnlyItsBand) {
   const graphics::Bitmap band = PaintBitmap(doc, 634, 1056, true, clip);
   const TRVDrawLineInfo* shaded = doc.DrawItems[FirstDrawItemOf(doc, u"Charlie")];
   EXPECT_EQ(PixelAt(band, 600, shaded->Top + 1), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace richtext
+
+namespace richtext {
+namespace {
+
+// A layout of many one-line draw items made directly, lines Step pixels
+// apart from Top0, over Items paragraphs of the same text.
+void BuildLines(test::FormattedRoot& doc, int Items, int LinesPerItem, int64_t Top0, int Step) {
+  std::u16string text(size_t(LinesPerItem), u'W');
+  for (int i = 0; i < Items; ++i) doc.AddNL(text, 0, 0);
+  for (int i = 0; i < Items; ++i) {
+    doc.GetItem(i)->DrawItemNo = doc.DrawItems.Count();
+    for (int k = 0; k < LinesPerItem; ++k) {
+      auto d = std::make_unique<TRVDrawLineInfo>(5, int(Top0 + int64_t(i * LinesPerItem + k) * Step), 12, Step, i,
+                                                 true);
+      d->Offs = k + 1;
+      d->Length = 1;
+      d->FromNewPara = k == 0;
+      doc.DrawItems.Add(std::move(d));
+    }
+  }
+}
+
+TEST(PaintToHostile, MillionLinesPaintOnlyTheClippedBand) {
+  test::FormattedRoot doc;
+  doc.Sheet().ParaStyles().ItemOrInvalid(0).Background.Color = 0xFF0000;
+  BuildLines(doc, 1000, 1000, 0, 16);
+  ASSERT_EQ(doc.DrawItems.Count(), 1000000);
+  graphics::Bitmap bmp(634, 700);
+  auto c = gdi::BitmapCanvas(bmp);
+  const int top = 500000 * 16;
+  const auto start = std::chrono::steady_clock::now();
+  doc.PaintTo(*c, gdi::Rect{0, top, 634, top + 700}, false, false, false, false, true, 0, 0, 0, -1, nullptr,
+              nullptr, false);
+  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(ms, 20.0);
+}
+
+TEST(PaintToHostile, FarAwayDrawItemsNeitherWrapNorSpillOutsideTheClip) {
+  test::FormattedRoot doc;
+  doc.Sheet().ParaStyles().ItemOrInvalid(0).Background.Color = 0xFF0000;
+  const int64_t top0 = (int64_t{1} << 30) - 200;
+  BuildLines(doc, 4, 10, top0, 20);
+  graphics::Bitmap bmp(634, 300);
+  {
+    auto c = gdi::BitmapCanvas(bmp);
+    doc.Sheet().GraphicInterface().FillColorRect(*c, gdi::Rect{0, 0, 634, 300}, 0xFFFFFF);
+    // The band 100..200 of the canvas shows document rows 2^30 - 100 ...
+    const int clipTop = int(top0 + 100);
+    doc.PaintTo(*c, gdi::Rect{0, clipTop, 634, clipTop + 100}, true, true, false, true, false, 0, 0, 0, -1, nullptr,
+                nullptr, false);
+  }
+  // ... drawn from canvas row 0; nothing lands below the band's height.
+  bool inside = false, outside = false;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 634; x += 7) {
+      const bool ink = PixelAt(bmp, x, y) != 0xFFFFFFu;
+      (y < 100 ? inside : outside) |= ink;
+    }
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(outside);
 }
 
 }  // namespace
