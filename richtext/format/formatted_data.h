@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,43 @@ enum TRVDocRotation { rvrotNone, rvrot90, rvrot180, rvrot270 };
 enum TRVVerticalAlign { rvveraTop, rvveraMiddle, rvveraBottom };
 enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvtrbInplaceBackground };
 enum TRVSelectingState { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
+
+// What a formatted document asks of the window that shows it: repainting,
+// cursor, client and screen points, scrolling, the checkpoint-visible
+// event. Without a host (headless) nothing repaints.
+class TRVViewHost {
+ public:
+  virtual ~TRVViewHost() = default;
+  virtual void Invalidate() {}
+  virtual void Refresh() {}
+  virtual void Update() {}
+  virtual void InvalidateRect(const gdi::Rect& /*R*/) {}
+  virtual gdi::Point ClientToScreen(gdi::Point P) { return P; }
+  virtual gdi::Point ScreenToClient(gdi::Point P) { return P; }
+  virtual void SetCursor(int /*Cursor*/) {}
+  virtual void ScrollTo(int /*Y*/, bool /*Redraw*/) {}
+  virtual void HScrollTo(int /*X*/) {}
+  virtual int GetVSmallStep() { return 10; }
+  virtual bool IsDestroying() { return false; }
+  // The checkpoint that became visible after scrolling; nil reports none.
+  virtual void CheckpointVisible(TRVCPInfo* /*CP*/) {}
+};
+
+enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
+
+// The saved canvas transform of a rotated document.
+struct TRVStoreDocTransform {
+  bool Used = false;
+  bool AdvancedMode = false;
+  gdi::XForm XForm{};
+};
+
+// The caret shown where a drop would land.
+struct TRVDragDropCaretInfo {
+  int X = 0, Y = 0, Height = 0;
+  int ItemNo = -1, ItemOffs = 0;
+  TCustomRVFormattedData* RVData = nullptr;
+};
 
 // Bookkeeping while the mouse selects by words.
 struct TRVSelectingInfo {
@@ -314,6 +352,58 @@ class TCustomRVFormattedData : public TCustomRVData {
   int FindDrawItemAtPos(int X, int Y);
   TCustomRVItemInfo* PartiallySelectedItem = nullptr;
 
+  // --- view services ---
+  TRVViewHost* ViewHost = nullptr;
+  TCPEventKind CPEventKind = cpeNone;
+  TRVCPInfo* LastRaisedCP = nullptr;
+  int MouseX = 0, MouseY = 0;
+  bool XorImageDrawn = false;
+  using TRVXorDrawing = std::function<void(TCustomRVFormattedData*, int Shift, int X, int Y)>;
+  TCustomRVItemInfo* FCaptureMouseItem = nullptr;
+  TRVDragDropCaretInfo DragDropCaret;
+  void Invalidate() { if (ViewHost) ViewHost->Invalidate(); }
+  void Refresh() { if (ViewHost) ViewHost->Refresh(); }
+  void UpdateView() { if (ViewHost) ViewHost->Update(); }
+  void InvalidateRect(const gdi::Rect& R);
+  void InvalidateDrawItem(int DrawItemNo, int Spacing);
+  void InvalidateHighlightedJump();
+  bool GetItemCoords(int ItemNo, int& Left, int& Top);
+  bool GetItemClientCoords(int ItemNo, int& Left, int& Top);
+  void GetCoordsOf(int ItemNo, int Offs, int& X, int& Top, int& Bottom);
+  void GetCoordsOfDrawItem(int DrawItemNo, int DrawItemOffs, int& X, int& Top, int& Bottom);
+  virtual void GetOrigin(int& ALeft, int& ATop) { ALeft = ATop = 0; }
+  int GetFullDocumentHeight() const { return DocumentHeight; }
+  void ShowRectangle(int Left, int Top, int Width, int Height);
+  void PrepareTransform(gdi::Canvas& Canvas, TRVStoreDocTransform& OldState, int ExtraX, int ExtraY,
+                        TRVTransformBase Base, int DocHeight);
+  void DoPrepareTransform(gdi::Canvas& Canvas, TRVStoreDocTransform& OldState, int ExtraX, int ExtraY, int HOffs,
+                          int VOffs, int Width, int Height, int DocHeight, TRVVerticalAlign VAlign,
+                          TRVTransformBase Base);
+  void RestoreTransform(gdi::Canvas& Canvas, const TRVStoreDocTransform& OldState);
+  // XOR feedback: drawing twice erases.
+  void XorDrawing();
+  void XorDrawingEx(int X, int Y);
+  void AssignXorDrawing(TRVXorDrawing Drawing, const void* Owner);
+  void UnAssignXorDrawing(const void* Owner);
+  bool UsingThisXorDrawing(const void* Owner) const { return xorOwner_ == Owner && xorDrawing_; }
+  bool ClearXorDrawing();
+  bool CancelResize();
+  void SetMouseCapture(TCustomRVItemInfo* Item, int& Left, int& Top);
+  void ReleaseMouseCapture(TCustomRVItemInfo* Item);
+  void SetDragDropCaret(int ItemNo, int Offs);
+  void RemoveDragDropCaret();
+  // Draws (or, drawn twice, erases) the drop caret on Canvas.
+  void DrawDragDropCaret(gdi::Canvas& Canvas);
+  int GetNextFocusedItem(int ItemNo, bool GoForward, TCustomRVFormattedData*& TopLevelRVData, int& TopLevelItemNo);
+  void ClearItemFocus();
+  bool IsProtected(int ItemNo, uint16_t Option);
+  bool IsParaProtected(int ParaNo, TRVParaOption Option);
+  bool IsItemParaProtected(int ItemNo);
+  bool IsSticking(int FirstItemNo, bool NoSound);
+  bool CanInsertHere(int ItemNo, int Offs);
+  // The checkpoint-visible event after vertical scrolling.
+  virtual void AfterVScroll();
+
   // --- line formatting ---
   void FormatItem(const std::u16string& DisplayText, const std::string& RawText, TRVLineFormatState& State,
                   TRVScreenAndDevice& SaD, gdi::Canvas& Canvas, int ItemNo, int CharCount);
@@ -366,6 +456,9 @@ class TCustomRVFormattedData : public TCustomRVData {
   // The item text of the item being formatted, when the format entry has it.
   const std::u16string* storedText_ = nullptr;
   bool deselecting_ = false;
+  TRVXorDrawing xorDrawing_;
+  const void* xorOwner_ = nullptr;
+  void RaiseCP(TRVCPInfo* cp);
   // While formatting: whether any item can be hidden at all.
   bool mayHide_ = true;
   // Characters Offs (1-based) .. Offs + Len - 1 of an item's text, as stored

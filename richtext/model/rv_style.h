@@ -59,7 +59,10 @@ enum TRVPageBreakType { rvpbSoftPageBreak, rvpbPageBreak };
 // Protection option bits of text styles.
 constexpr uint16_t rvprStyleProtect = 1, rvprStyleSplitProtect = 2, rvprModifyProtect = 4, rvprDeleteProtect = 8,
                    rvprConcateProtect = 16, rvprRVFInsertProtect = 32, rvprDoNotAutoSwitch = 64,
-                   rvprParaStartProtect = 128;
+                   rvprParaStartProtect = 128,
+                   // Neighbours that stay together, and items held at the document's ends.
+                   rvprSticking = 256, rvprSticking2 = 512, rvprSticking3 = 1024, rvprStickToTop = 2048,
+                   rvprStickToBottom = 4096;
 constexpr uint8_t rvteoHTMLCode = 1, rvteoRTFCode = 2, rvteoDocXCode = 4, rvteoDocXInRunCode = 8, rvteoHidden = 16;
 
 enum TRVSelectionMode { rvsmChar, rvsmWord, rvsmParagraph };
