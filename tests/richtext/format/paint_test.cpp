@@ -298,3 +298,30 @@ TEST(PaintToHostile, FarAwayDrawItemsNeitherWrapNorSpillOutsideTheClip) {
 
 }  // namespace
 }  // namespace richtext
+
+#include "tests/richtext/format/paint_road.h"
+
+namespace richtext {
+namespace {
+
+TEST(PaintToPdf, HebrewWordsAllComeBack) {
+  test::FormattedRoot doc;
+  // "shalom olam tov" in a right-to-left paragraph.
+  ASSERT_TRUE(doc.LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\rtlpar "
+                          "\\u1513?\\u1500?\\u1493?\\u1501? \\u1506?\\u1493?\\u1500?\\u1501? \\u1496?\\u1493?\\u1489?\\par}"));
+  doc.SetTextWidth(624);
+  doc.Format(false);
+  const std::filesystem::path dir = testsupport::MakeTempDir("hebrew");
+  ASSERT_EQ(test::PaintToPdf(doc, dir / "he.pdf"), 1);
+  ASSERT_EQ(testsupport::RunTool("pdftotext " + (dir / "he.pdf").string() + " " + (dir / "he.txt").string()), 0);
+  const std::string text = testsupport::ReadFile(dir / "he.txt");
+  // Poppler may give a word's letters in either direction.
+  for (const char* w : {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "\u05D8\u05D5\u05D1"}) {
+    const std::u16string u = rtl::FromUtf8(w);
+    const std::string rev = rtl::ToUtf8(std::u16string(u.rbegin(), u.rend()));
+    EXPECT_TRUE(text.find(w) != std::string::npos || text.find(rev) != std::string::npos) << w << " in " << text;
+  }
+}
+
+}  // namespace
+}  // namespace richtext
