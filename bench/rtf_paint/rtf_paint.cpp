@@ -23,6 +23,7 @@
 
 #include "bench/common/bench_util.h"
 #include "platform/gdi/canvas.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/metafile.h"
 #include "tests/richtext/format/formatted_root.h"
 #include "tests/richtext/format/paint_road.h"
@@ -37,7 +38,7 @@ using richtext::test::kPageW;
 
 struct Result {
   int lines = 0, pages = 0, code = 0;
-  double load = 0, format = 0, paint = 0;
+  double load = 0, format = 0, paint = 0, viewport = 0;
 };
 
 Result Convert(const std::string& file, const fs::path& pdf, int width) {
@@ -54,6 +55,18 @@ Result Convert(const std::string& file, const fs::path& pdf, int width) {
   t0 = std::chrono::steady_clock::now();
   doc.Format_(false, true, false, 0, &refCanvas, false, false, false, false, false);
   r.format = bench::Seconds(t0);
+  {
+    // The screen's view: the top 1920 x 1440 pixels onto a raster bitmap, best of five.
+    graphics::Bitmap view(1920, 1440);
+    auto c = gdi::BitmapCanvas(view);
+    r.viewport = 1e300;
+    for (int k = 0; k < 5; ++k) {
+      const auto v0 = std::chrono::steady_clock::now();
+      doc.PaintTo(*c, gdi::Rect{0, 0, 1920, 1440}, false, false, false, false, true, 0, 0, 0, -1, nullptr, nullptr,
+                  false);
+      r.viewport = std::min(r.viewport, bench::Seconds(v0));
+    }
+  }
   t0 = std::chrono::steady_clock::now();
   r.lines = int(doc.Lines().size());
   r.pages = richtext::test::PaintToPdf(doc, pdf);
@@ -91,8 +104,9 @@ int main(int argc, char** argv) {
         ++partial;
         std::fprintf(stderr, "%s: read in part, reader code %d\n", f.c_str(), r.code);
       }
-      std::printf("%s: load %.1f ms, format %.1f ms, paint and write %.1f ms, %d lines, %d pages\n", f.c_str(),
-                  r.load * 1000, r.format * 1000, r.paint * 1000, r.lines, r.pages);
+      std::printf("%s: load %.1f ms, format %.1f ms, paint and write %.1f ms, %d lines, %d pages, "
+                  "1920 x 1440 view %.2f ms\n",
+                  f.c_str(), r.load * 1000, r.format * 1000, r.paint * 1000, r.lines, r.pages, r.viewport * 1000);
     } catch (const std::exception& e) {
       ++failed;
       std::fprintf(stderr, "%s: %s\n", f.c_str(), e.what());
