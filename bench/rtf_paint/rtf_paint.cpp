@@ -126,8 +126,7 @@ int main(int argc, char** argv) {
     std::printf("soffice: %.0f ms, peak %.1f MB\n", run.seconds * 1000, run.peakMB);
     const fs::path textdiff = fs::path(argv[0]).parent_path().parent_path() / "textdiff" / "textdiff";
     const fs::path texts = out / "lo_texts";
-    const std::string loTexts = "timeout 1200 " + bench::Quote((fs::path(__FILE__).parent_path().parent_path() /
-                                                                "lo_texts.sh").string()) + " " +
+    const std::string loTexts = "timeout 1200 " + bench::Quote((fs::path(QUIRELLE_SOURCE_DIR) / "bench" / "lo_texts.sh").string()) + " " +
                                 bench::Quote(texts.string());
     std::vector<std::string> dirs;
     for (const std::string& f : files) {

@@ -408,8 +408,45 @@ void TCustomRVFormattedData::PaintEndMark(gdi::Canvas& Canvas, int i, int& LastS
   const int64_t x = bidi == rvbdRightToLeft ? int64_t{d->Left} - size.cx : int64_t{d->Left} + d->Width;
   const int64_t y = int64_t{d->Top} + d->Height - size.cy;
   Canvas.Brush().SetStyle(graphics::bsClear);
-  Sheet().GraphicInterface().TextOut(Canvas, ClampCoord(x - XShift), ClampCoord(y - YShift), mark.data(),
-                                     int(mark.size()), true, false);
+  const int X = ClampCoord(x - XShift), Y = ClampCoord(y - YShift);
+  Sheet().GraphicInterface().TextOut(Canvas, X, Y, mark.data(), int(mark.size()), true, false);
+  if (!paraEnd || !(RVVisibleSpecialCharacters & (1u << 5))) return;
+  // Paragraph attribute marks after the pilcrow: direction, keeping, heading level.
+  const TParaInfo& para = sheet.ParaStyles().ItemOrInvalid(paraNo);
+  const int S = size.cy * 2 / 5;
+  const graphics::Color ink = graphics::ColorToRGB(Canvas.Font().GetColor());
+  Canvas.Brush().SetStyle(graphics::bsSolid);
+  Canvas.Brush().SetColor(ink);
+  Canvas.Pen().SetStyle(graphics::psSolid);
+  Canvas.Pen().SetColor(ink);
+  int nx = X + size.cx + 2, ny = Y;
+  bool shape = false;
+  if (para.BiDiMode != rvbdUnspecified) {
+    const bool ltr = para.BiDiMode == rvbdLeftToRight;
+    const int x0 = ltr ? X + size.cx + 2 : X - 2;
+    const gdi::Point pts[3] = {{x0, Y}, {x0, Y + S}, {ltr ? x0 + S / 2 : x0 - S / 2, (2 * Y + S) / 2}};
+    Canvas.Polygon(pts, 3);
+    nx = ltr ? x0 : x0 - S / 2;
+    ny = Y + S + 2;
+    shape = true;
+  }
+  const bool heading = para.OutlineLevel >= 1 && para.OutlineLevel <= 9;
+  constexpr uint8_t keep = (1u << rvpaoKeepLinesTogether) | (1u << rvpaoKeepWithNext) | (1u << rvpaoWidowOrphanControl);
+  if (!heading && (para.Options & keep)) {
+    Sheet().GraphicInterface().FillColorRect(Canvas, gdi::Rect{nx, ny, nx + S, ny + S}, ink);
+    shape = true;
+  }
+  if (heading) {
+    Canvas.Font().SetName(u"Wingdings");
+    Canvas.Font().SetStyle(graphics::FontStyles{});
+    Canvas.Font().SetCharset(gdi::SYMBOL_CHARSET);
+    Canvas.Brush().SetStyle(graphics::bsClear);
+    const std::u16string num(1, gdi::SymbolFaceCharacter(u"Wingdings", char32_t((para.OutlineLevel + 139) % 256)));
+    const int w = Canvas.TextWidth(num);
+    const int hx = bidi == rvbdRightToLeft ? X - w - (shape ? S : 0) : X + size.cx + (shape ? S : 0);
+    Sheet().GraphicInterface().TextOut(Canvas, hx, Y, num.data(), int(num.size()), true, false);
+  }
+  Canvas.Brush().SetStyle(graphics::bsClear);
 }
 
 void TCustomRVFormattedData::PaintComposedParaBack(gdi::Canvas& Canvas, int ItemNo, const gdi::Rect& R,

@@ -325,3 +325,35 @@ TEST(PaintToPdf, HebrewWordsAllComeBack) {
 
 }  // namespace
 }  // namespace richtext
+
+namespace richtext {
+namespace {
+
+TEST(PaintTo, EndMarksShowOnScreenOnlyWithTheirAttributes) {
+  test::FormattedRoot doc;
+  ASSERT_TRUE(doc.LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain\\par\\keepn kept\\par}"));
+  doc.Format(false);
+  doc.options |= rvoShowSpecialCharacters;
+  doc.Sheet().SpecialCharactersColor = 0x0000FF;
+  // The red columns right of each paragraph's last draw item.
+  auto redColumns = [&](const graphics::Bitmap& bmp, int d) {
+    const TRVDrawLineInfo* e = doc.DrawItems[d];
+    int n = 0;
+    for (int x = e->Left + e->Width; x < e->Left + e->Width + 40; ++x)
+      for (int y = e->Top; y < e->Top + e->Height; ++y)
+        if (PixelAt(bmp, x, y) == 0x0000FFu) {
+          ++n;
+          break;
+        }
+    return n;
+  };
+  const graphics::Bitmap screen = PaintBitmap(doc, 634, 200, false);
+  const int plain = redColumns(screen, 0), kept = redColumns(screen, 1);
+  EXPECT_GT(plain, 2);
+  EXPECT_GT(kept, plain + 2);  // the keep square after the pilcrow
+  const graphics::Bitmap printed = PaintBitmap(doc, 634, 200, true);
+  EXPECT_EQ(redColumns(printed, 0), 0);
+}
+
+}  // namespace
+}  // namespace richtext
