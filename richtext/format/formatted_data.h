@@ -451,6 +451,8 @@ class TCustomRVFormattedData : public TCustomRVData {
                         int ExtraYOffs, const gdi::Rect& RelClip, const TRVPaintItemPart* Part, bool LineSel,
                         int64_t LineTop, int64_t LineBottom);
   void PaintEndMark(gdi::Canvas& Canvas, int i, int& LastStyleNo, int64_t XShift, int64_t YShift);
+  // An item that prints through a bitmap over what lies behind it; false when it made none.
+  bool PrintItemThroughBitmap(gdi::Canvas& Canvas, int i, int X, int Y);
   void PaintComposedParaBack(gdi::Canvas& Canvas, int ItemNo, const gdi::Rect& R, int64_t XShift,
                              int64_t YShift);
   // The item text of the item being formatted, when the format entry has it.

@@ -363,7 +363,35 @@ void TCustomRVFormattedData::PaintNonTextItem(gdi::Canvas& Canvas, int i, int Pa
   }
   const int x = ClampCoord(int64_t{d->GetObjectLeft()} - XShift);
   const int y = ClampCoord(int64_t{d->GetObjectTop()} - YShift);
+  if (PrintMode && item->GetBoolValueEx(rvbpPrintToBMP, &sheet) && PrintItemThroughBitmap(Canvas, i, x, y)) return;
   item->Paint(x, y, Canvas, st, *d, this, ForMetafile);
+}
+
+bool TCustomRVFormattedData::PrintItemThroughBitmap(gdi::Canvas& Canvas, int i, int X, int Y) {
+  TRVStyle& sheet = Sheet();
+  TCustomRVItemInfo* item = GetItem(DrawItems[i]->ItemNo);
+  const int w = item->GetImageWidth(&sheet), h = item->GetImageHeight(&sheet);
+  if (w <= 0 || h <= 0 || int64_t{w} * h > (int64_t{1} << 26)) return false;
+  graphics::Bitmap bmp(w, h);
+  int own = int(clNone);
+  TColor color = clNone;
+  bool useBitmap = false;
+  if (item->GetExtraIntProperty(rvepColor, own) && TColor(own) != clNone) {
+    color = TColor(own);
+  } else {
+    gdi::Rect r{};
+    GetItemBackground(DrawItems[i]->ItemNo, r, true, color, bmp, useBitmap, sheet.GraphicInterface(), false, true);
+    if (bmp.Width() != w || bmp.Height() != h) bmp.SetSize(w, h);
+  }
+  if (!useBitmap) {
+    auto c = gdi::BitmapCanvas(bmp);
+    sheet.GraphicInterface().FillColorRect(*c, gdi::Rect{0, 0, w, h},
+                                           graphics::ColorToRGB(color == clNone ? clWhite : color));
+  }
+  if (!item->PrintToBitmap(bmp, false, this, i, 0, rvcmColor)) return false;
+  const int bx = X + sheet.GetAsPixels(item->GetBorderWidth()), by = Y + sheet.GetAsPixels(item->GetBorderHeight());
+  sheet.GraphicInterface().StretchDrawBitmap(Canvas, gdi::Rect{bx, by, bx + w, by + h}, bmp);
+  return true;
 }
 
 void TCustomRVFormattedData::PaintEndMark(gdi::Canvas& Canvas, int i, int& LastStyleNo, int64_t XShift,

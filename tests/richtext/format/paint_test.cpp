@@ -357,3 +357,50 @@ TEST(PaintTo, EndMarksShowOnScreenOnlyWithTheirAttributes) {
 
 }  // namespace
 }  // namespace richtext
+
+namespace richtext {
+namespace {
+
+// A 10 x 6 picture-like item that prints through a bitmap: a blue square
+// in the middle of whatever lies behind it.
+class SquareItem : public TRVSimpleRectItemInfo {
+ public:
+  explicit SquareItem(TCustomRVData* d) : TRVSimpleRectItemInfo(d) { StyleNo = rvsnPicture; }
+  std::unique_ptr<TCustomRVItemInfo> NewInstance(TCustomRVData* d) const override {
+    return std::make_unique<SquareItem>(d);
+  }
+  int GetImageWidth(TRVStyle*) const override { return 10; }
+  int GetImageHeight(TRVStyle*) const override { return 6; }
+  void OnDocWidthChange(int, TRVDrawLineInfo& dli, bool, gdi::Canvas&, TCustomRVData*, const TRVScreenAndDevice*,
+                        int& HShift, int& Desc, bool, bool, bool) override {
+    dli.SetSize(10, 6);
+    HShift = 0;
+    Desc = 0;
+  }
+  bool PrintToBitmap(graphics::Bitmap& Bkgnd, bool, TCustomRVData*, int, int, TRVColorMode) override {
+    for (int y = 2; y < 4; ++y)
+      for (int x = 4; x < 6; ++x) {
+        uint8_t* p = Bkgnd.ScanLine(y) + 4 * x;
+        p[0] = 255, p[1] = 0, p[2] = 0;
+      }
+    return true;
+  }
+};
+
+TEST(PaintTo, PrintedItemsGoThroughABitmapOverTheParagraphShading) {
+  test::FormattedRoot doc;
+  ASSERT_TRUE(doc.LoadRtf("{\\rtf1\\ansi{\\colortbl;\\red0\\green255\\blue0;}{\\fonttbl{\\f0 Arial;}}\\f0\\cbpat1 A\\par}"));
+  auto item = std::make_unique<SquareItem>(&doc);
+  item->ParaNo = doc.GetItem(0)->ParaNo;
+  doc.AddItem(u"", std::move(item));
+  doc.Format(false);
+  const int d = doc.FindDrawItemByItem(1);
+  ASSERT_GE(d, 0);
+  const TRVDrawLineInfo* e = doc.DrawItems[d];
+  const graphics::Bitmap bmp = PaintBitmap(doc, 634, 100, true);
+  EXPECT_EQ(PixelAt(bmp, e->Left + 4, e->Top + 2), 0xFF0000u);  // the item's own drawing
+  EXPECT_EQ(PixelAt(bmp, e->Left + 1, e->Top + 1), 0x00FF00u);  // the shading behind it, not white
+}
+
+}  // namespace
+}  // namespace richtext
