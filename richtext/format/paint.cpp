@@ -62,7 +62,8 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
   const bool hasSel = !PrintMode && SelectionExists();
   const bool allSelected = !PrintMode && (State & StateBit(rvstCompletelySelected));
   const bool zeroClip = AClipRect.left == 0 && AClipRect.top == 0 && AClipRect.right == 0 && AClipRect.bottom == 0;
-  const bool useClip = !zeroClip;
+  // Rotated content and reversed lines do not follow the clip's Y order.
+  const bool useClip = !zeroClip && !IsRotationUsed() && !IsLineOrderReversed();
   const int64_t xShift = int64_t{GetHOffs()} + AClipRect.left + ExtraXOffs;
   const int64_t yShift = int64_t{GetVOffs()} + AClipRect.top + ExtraYOffs;
   const int64_t clipTop = int64_t{GetVOffs()} + AClipRect.top;
