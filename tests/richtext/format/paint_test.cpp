@@ -404,3 +404,25 @@ TEST(PaintTo, PrintedItemsGoThroughABitmapOverTheParagraphShading) {
 
 }  // namespace
 }  // namespace richtext
+
+namespace richtext {
+namespace {
+
+class TurnedRoot : public test::FormattedRoot {
+ public:
+  TRVDocRotation GetRotation() override { return rvrot180; }
+};
+
+TEST(PaintTo, RotatedContentIgnoresTheClipForItsDrawItems) {
+  TurnedRoot doc;
+  ASSERT_TRUE(doc.LoadRtf(kDoc));
+  doc.Format(false);
+  const TRVDrawLineInfo* first = doc.DrawItems[0];
+  // The caller turns the canvas; unturned, the far paragraph still lands where its draw items say.
+  const graphics::Bitmap bmp = PaintBitmap(doc, 634, 1056, true, gdi::Rect{0, 0, 634, first->Top + first->Height});
+  const TRVDrawLineInfo* shaded = doc.DrawItems[FirstDrawItemOf(doc, u"Charlie")];
+  EXPECT_EQ(PixelAt(bmp, 600, shaded->Top + 1), 0xFF0000u);
+}
+
+}  // namespace
+}  // namespace richtext
