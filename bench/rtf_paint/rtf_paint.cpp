@@ -128,13 +128,14 @@ int main(int argc, char** argv) {
     const fs::path texts = out / "lo_texts";
     const std::string loTexts = "timeout 1200 " + bench::Quote((fs::path(QUIRELLE_SOURCE_DIR) / "bench" / "lo_texts.sh").string()) + " " +
                                 bench::Quote(texts.string());
-    std::vector<std::string> dirs;
+    // Only the files given: links to them in a folder of their own.
+    const fs::path inputs = out / "inputs";
+    fs::create_directories(inputs);
     for (const std::string& f : files) {
-      const std::string d = fs::path(f).parent_path().string();
-      if (std::find(dirs.begin(), dirs.end(), d) == dirs.end()) dirs.push_back(d);
+      std::error_code ec;
+      fs::create_symlink(fs::absolute(f), inputs / fs::path(f).filename(), ec);
     }
-    std::string cmd2 = loTexts;
-    for (const std::string& d : dirs) cmd2 += " " + bench::Quote(d.empty() ? "." : d);
+    const std::string cmd2 = loTexts + " " + bench::Quote(inputs.string());
     bench::RunCommand(cmd2 + " >/dev/null 2>&1");
     for (const std::string& f : files) {
       const std::string stem = fs::path(f).stem().string();
