@@ -268,7 +268,12 @@ TEST(PaintToHostile, MillionLinesPaintOnlyTheClippedBand) {
   doc.PaintTo(*c, gdi::Rect{0, top, 634, top + 700}, false, false, false, false, true, 0, 0, 0, -1, nullptr,
               nullptr, false);
   const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  // Walking the whole list would take seconds; the checked build paints the band several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(ms, 100.0);
+#else
   EXPECT_LT(ms, 20.0);
+#endif
 }
 
 TEST(PaintToHostile, FarAwayDrawItemsNeitherWrapNorSpillOutsideTheClip) {
