@@ -77,15 +77,6 @@ std::unique_ptr<TgtFont> MakeFont(const std::u16string& AName, const TgtRunPrope
   return font;
 }
 
-TgtparagraphTag& ParagraphTag(TgtParagraph& AParagraph) {
-  auto* tag = dynamic_cast<TgtparagraphTag*>(AParagraph.Tag());
-  if (!tag) {
-    AParagraph.SetTag(std::make_unique<TgtparagraphTag>(&AParagraph));
-    tag = static_cast<TgtparagraphTag*>(AParagraph.Tag());
-  }
-  return *tag;
-}
-
 // The runs of an item: itself, or a field's result runs.
 template <class Visit>
 void ForEachRun(TgtDocItem* AItem, Visit AVisit) {

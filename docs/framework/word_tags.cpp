@@ -168,6 +168,15 @@ std::unique_ptr<TgtDocItem> TgtparagraphTag::RemoveNumberRun() {
   return paragraph->RemoveAt(0);
 }
 
+TgtparagraphTag& ParagraphTag(TgtParagraph& AParagraph) {
+  auto* tag = dynamic_cast<TgtparagraphTag*>(AParagraph.Tag());
+  if (!tag) {
+    AParagraph.SetTag(std::make_unique<TgtparagraphTag>(&AParagraph));
+    tag = static_cast<TgtparagraphTag*>(AParagraph.Tag());
+  }
+  return *tag;
+}
+
 std::vector<std::u16string> TgtparagraphTag::SplitAsListAndKeep(const std::u16string& AStr, bool AHasDecimalTab,
                                                                  bool AKeepSpaces) {
   std::vector<std::u16string> pieces;

@@ -98,6 +98,9 @@ class TgtparagraphTag : public TgtDocItem {
   TgtField* FFeild = nullptr;
 };
 
+// The paragraph's layout tag, made on first use.
+TgtparagraphTag& ParagraphTag(TgtParagraph& AParagraph);
+
 class TgtTextRunTag : public TgtDocItem {
  public:
   explicit TgtTextRunTag(TgtRun* ATextRun);

@@ -4,6 +4,7 @@
 
 #include "html/borders.h"
 #include "html/document.h"
+#include "tests/html/html_test_support.h"
 #include "platform/gdi/canvas.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/unicode.h"
@@ -173,24 +174,7 @@ TEST(HtmlBlocks, ListItemsNumberTheirWay) {
   for (const auto& c : cases) EXPECT_EQ(TBlockLI::NumberText(c.type, c.number), c.text) << c.number;
 }
 
-struct Doc {
-  graphics::Metafile metafile;
-  std::unique_ptr<gdi::MetafileCanvas> canvas;
-  TSectionList list{nullptr};
-  Doc() {
-    metafile.SetWidth(16);
-    metafile.SetHeight(16);
-    canvas = std::make_unique<gdi::MetafileCanvas>(metafile);
-    list.Styles->Initialize(u"Arial", u"Courier New", 12, 0, 0, 0, 0, true, 1, 5, 10);
-  }
-  std::unique_ptr<TProperties> Prop(const std::u16string& tag) {
-    auto p = std::make_unique<TProperties>();
-    p->CopyDefault(*list.Styles->DefProp());
-    for (int i = MarginTop; i <= LeftPos; ++i) p->Props[i] = NoValue;
-    p->PropTag = tag;
-    return p;
-  }
-};
+using Doc = htmltest::SectionListOnMetafile;
 
 TEST(HtmlBlocks, RulesTakeTheirWidthAlignmentAndSize) {
   const struct {

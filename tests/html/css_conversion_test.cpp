@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "tests/html/html_test_support.h"
 #include "tests/support/confined_run.h"
 #include "tests/support/test_support.h"
 
@@ -16,18 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RunProgram;
 
-fs::path Tool() { return testsupport::BinaryDir() / "bench/convert_document/convert_document"; }
+fs::path Tool() { return htmltest::ConvertTool(); }
 
 fs::path Convert(const fs::path& dir, const std::string& name, const std::string& bytes) {
-  testsupport::WriteFile(dir / name, bytes);
-  const testsupport::ConfinedRun run =
-      testsupport::RunConfined({Tool().string(), "--out", dir.string(), "--", (dir / name).string()}, 300, dir);
-  EXPECT_EQ(run.run.code, 0) << name << run.run.out;
-  EXPECT_FALSE(run.OpenedInternetSocket()) << name << run.trace;
-  EXPECT_FALSE(run.sanitizerReport) << name << run.run.out;
-  const fs::path pdf = dir / (fs::path(name).stem().string() + ".pdf");
-  EXPECT_EQ(RunProgram({"qpdf", "--check", pdf.string()}, 60).code, 0) << name;
-  return pdf;
+  return htmltest::ConvertConfined(dir, name, bytes);
 }
 
 // Whether the first page, rendered at 50 dpi, has a pixel of the colour.

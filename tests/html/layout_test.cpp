@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "html/document.h"
+#include "tests/html/html_test_support.h"
 #include "platform/gdi/canvas.h"
 #include "platform/graphics/metafile.h"
 #include "platform/rtl/unicode.h"
@@ -11,24 +12,7 @@ namespace {
 
 using namespace html;
 
-struct Fixture {
-  graphics::Metafile metafile;
-  std::unique_ptr<gdi::MetafileCanvas> canvas;
-  TSectionList list{nullptr};
-  Fixture() {
-    metafile.SetWidth(16);
-    metafile.SetHeight(16);
-    canvas = std::make_unique<gdi::MetafileCanvas>(metafile);
-    list.Styles->Initialize(u"Arial", u"Courier New", 12, 0, 0, 0, 0, true, 1, 5, 10);
-  }
-  std::unique_ptr<TProperties> Prop(const std::u16string& tag) {
-    auto p = std::make_unique<TProperties>();
-    p->CopyDefault(*list.Styles->DefProp());
-    for (int i = MarginTop; i <= LeftPos; ++i) p->Props[i] = NoValue;
-    p->PropTag = tag;
-    return p;
-  }
-};
+using Fixture = htmltest::SectionListOnMetafile;
 
 TEST(HtmlLayout, AdjacentMarginsCollapse) {
   struct Case {

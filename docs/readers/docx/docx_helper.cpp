@@ -8,6 +8,7 @@
 #include "docs/framework/word_tags.h"
 #include "docs/readers/word_helper_functions.h"
 #include "docs/readers/xml/xml_parser.h"
+#include "platform/rtl/hex.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/unicode.h"
 
@@ -47,16 +48,8 @@ TgtRGBColor HexColor(const std::u16string& AValue) {
   for (int i = 0; i < 3; ++i) {
     int32_t byte = 0;
     for (int k = 0; k < 2; ++k) {
-      const char16_t c = AValue[2 * i + k];
-      int d;
-      if (c >= u'0' && c <= u'9')
-        d = c - u'0';
-      else if (c >= u'a' && c <= u'f')
-        d = c - u'a' + 10;
-      else if (c >= u'A' && c <= u'F')
-        d = c - u'A' + 10;
-      else
-        throw rtl::ConvertError("'" + rtl::ToUtf8(AValue) + "' is not a colour");
+      const int d = rtl::HexDigitValue(AValue[2 * i + k]);
+      if (d < 0) throw rtl::ConvertError("'" + rtl::ToUtf8(AValue) + "' is not a colour");
       byte = byte * 16 + d;
     }
     v[i] = byte;

@@ -1,6 +1,7 @@
 #include "docs/readers/docx/docx_parser.h"
 
 #include "docs/readers/docx/docx_table_styles.h"
+#include "platform/rtl/hex.h"
 #include "platform/rtl/numbers.h"
 
 namespace readers {
@@ -124,17 +125,9 @@ std::u16string DecodeLevelText(const std::u16string& AText) {
   if (AText.size() < 5 || !AText.starts_with(u"&#x") || AText.find(u';') != AText.size() - 1) return AText;
   uint32_t code = 0;
   for (size_t i = 3; i + 1 < AText.size(); ++i) {
-    const char16_t c = AText[i];
-    uint32_t d;
-    if (c >= u'0' && c <= u'9')
-      d = c - u'0';
-    else if (c >= u'a' && c <= u'f')
-      d = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F')
-      d = c - u'A' + 10;
-    else
-      return AText;
-    code = code * 16 + d;
+    const int d = rtl::HexDigitValue(AText[i]);
+    if (d < 0) return AText;
+    code = code * 16 + static_cast<uint32_t>(d);
     if (code > 0x10FFFF) return AText;
   }
   if (code >= 0xD800 && code <= 0xDFFF) return AText;

@@ -9,6 +9,25 @@
 
 namespace readers {
 
+namespace {
+
+// Every cell of the table, and of the tables in its cells, back to its
+// first item (nesting is bounded by the reader's depth cap).
+void RestartTable(framework::TgtTable& ATable) {
+  for (const auto& row : ATable.Rows())
+    for (const auto& cell : row->Cells()) {
+      cell->SetCompletelyRendered(false);
+      cell->SetItemIndex(0);
+      cell->SetRunIndex(0);
+      cell->SetRunItemIndex(0);
+      cell->SetRowIndex(0);
+      for (const auto& item : cell->DocItems().Items())
+        if (auto* inner = dynamic_cast<framework::TgtTable*>(item.get())) RestartTable(*inner);
+    }
+}
+
+}  // namespace
+
 using namespace framework;
 
 namespace {
@@ -68,11 +87,13 @@ void TgtLayoutEngineHelper::LayoutInto(TgtSection* ASection, TgtHeaderFooterElem
   engine.SetNumPagesFieldList(ANumPagesFieldList);
   engine.Restart();
   // A header's table keeps no state across pages: what does not fit in
-  // the header's region is cut there.
+  // the header's region is cut there, and a header laid out again for its
+  // page number starts its tables from their first row.
   TgtPageStatus tableState(ASectionIndex);
   bool first = true;
   for (TgtDocItem* item : AElement->elements()) {
     if (auto* table = dynamic_cast<TgtTable*>(item)) {
+      RestartTable(*table);
       TgtTableLayoutEngine tables(ASection, engine, tableState, 0);
       if (tables.ProcessTable(table, false, APageNumber, nullptr, first)) break;
       first = false;

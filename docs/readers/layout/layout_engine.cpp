@@ -18,15 +18,6 @@ namespace {
 
 int32_t Abs(int32_t v) { return static_cast<int32_t>(std::min<int64_t>(std::llabs(int64_t{v}), INT32_MAX)); }
 
-TgtparagraphTag& ParagraphTag(TgtParagraph& AParagraph) {
-  auto* tag = dynamic_cast<TgtparagraphTag*>(AParagraph.Tag());
-  if (!tag) {
-    AParagraph.SetTag(std::make_unique<TgtparagraphTag>(&AParagraph));
-    tag = static_cast<TgtparagraphTag*>(AParagraph.Tag());
-  }
-  return *tag;
-}
-
 }  // namespace
 
 TgtLayoutEngine::TgtLayoutEngine(TgtWordParser* AParser, TgtElementExtractor* AExtractor)

@@ -30,15 +30,6 @@ int32_t Clamp(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -i
 // the region's left edge.
 constexpr int32_t kFallbackTabStop = 48;
 
-TgtparagraphTag& ParagraphTag(TgtParagraph& AParagraph) {
-  auto* tag = dynamic_cast<TgtparagraphTag*>(AParagraph.Tag());
-  if (!tag) {
-    AParagraph.SetTag(std::make_unique<TgtparagraphTag>(&AParagraph));
-    tag = static_cast<TgtparagraphTag*>(AParagraph.Tag());
-  }
-  return *tag;
-}
-
 // The font text of these properties is measured in: theirs, Arial 10
 // without one.
 TgtFont FontOf(const TgtRunProperties* AProps) {

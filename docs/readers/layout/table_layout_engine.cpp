@@ -18,15 +18,6 @@ bool IsSet(int32_t v) { return v != kNotSetValue && v != kNotSetMargin; }
 int32_t Clamp(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -int64_t{1} << 30, int64_t{1} << 30)); }
 int32_t RoundHalf(int64_t v) { return static_cast<int32_t>(std::nearbyint(static_cast<double>(v) / 2)); }
 
-TgtparagraphTag& ParagraphTag(TgtParagraph& AParagraph) {
-  auto* tag = dynamic_cast<TgtparagraphTag*>(AParagraph.Tag());
-  if (!tag) {
-    AParagraph.SetTag(std::make_unique<TgtparagraphTag>(&AParagraph));
-    tag = static_cast<TgtparagraphTag*>(AParagraph.Tag());
-  }
-  return *tag;
-}
-
 TgtMergeCellsOption MergeOf(const TgtTableCell& ACell) {
   return ACell.TableCellProperties() ? ACell.TableCellProperties()->VMergeCells() : mcoNone;
 }

@@ -158,7 +158,7 @@ TEST(WordHeadersPdf, ThePageCountIsKnownOnTheFirstPage) {
 }
 
 // Word puts multi-column headers and footers in tables: their cells show on
-// every page, side by side.
+// every page, a page number in a footer cell too.
 TEST(WordHeadersPdf, TablesInHeadersAndFootersShowOnEveryPage) {
   auto cell = [](const std::string& content) {
     return "<w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>" + P(content) + "</w:tc>";
@@ -171,7 +171,7 @@ TEST(WordHeadersPdf, TablesInHeadersAndFootersShowOnEveryPage) {
   const std::vector<docxtest::Part> parts = {
       {"word/header1.xml", Part("w:hdr", table(cell(R("Left header cell")) + cell(R("Right header cell"))) + P(""))},
       {"word/footer1.xml",
-       Part("w:ftr", table(cell(R("Footer cell")) + cell(R("Second footer cell"))) + P(""))}};
+       Part("w:ftr", table(cell(R("Footer cell")) + cell(R("Sheet ") + Field(" PAGE ", "1"))) + P(""))}};
   const std::string body = Pages(3) + "<w:sectPr>" + Ref("header", "default", "rId1") +
                            Ref("footer", "default", "rId2") + kMargins + "</w:sectPr>";
   const fs::path pdf = Convert("headertables", docxtest::Docx(body, parts));
@@ -182,7 +182,7 @@ TEST(WordHeadersPdf, TablesInHeadersAndFootersShowOnEveryPage) {
     EXPECT_TRUE(Has(text, "Left header cell") && Has(text, "Right header cell")) << text;
     EXPECT_TRUE(Has(text, "Body " + std::to_string(page))) << text;
     EXPECT_TRUE(Has(text, "Footer cell")) << text;
-    EXPECT_TRUE(Has(text, "Second footer cell")) << text;
+    EXPECT_TRUE(Has(text, "Sheet " + std::to_string(page))) << text;
   }
 }
 
