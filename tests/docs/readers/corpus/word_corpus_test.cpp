@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr auto kPerFile = std::chrono::seconds(180);
 
-// Files the issues name, always in the run.
+// Files that show a feature or a past fault, always in the run.
 const std::vector<std::string> kNamed = {"tabs.docx", "hanging_indent.docx", "nested_sdt.docx", "sdt_elements.docx",
                                          "SampleDoc.docx", "zero-length.docx",
                                          // lists, styles and properties
@@ -210,7 +210,7 @@ TEST(WordCorpus, AStylesPartWrittenAndReadAgainKeepsItsTree) {
   }
 }
 
-// The Word 97-2003 files of word-poi: the files the issues name always run.
+// The Word 97-2003 files of word-poi: the files named here always run.
 // Word 6/95 files end with their own message; the others convert.
 const std::vector<std::string> kNamedDoc = {
     "Bug46610_1.doc", "Bug47742.doc",
