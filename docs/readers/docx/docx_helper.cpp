@@ -136,6 +136,24 @@ bool HasDescendant(const TXmlNode* AElement, std::u16string_view AName) {
   return !found.empty();
 }
 
+// The sides of a w:tblBorders or w:tcBorders element, each read by ARead
+// into AOut; w:start and w:end are the left and right sides.
+template <class Map, class Read>
+void ReadBorderSides(const TXmlNode* ABorders, Map& AOut, Read ARead) {
+  static const std::pair<std::u16string_view, TgtBorderType> kSides[] = {
+      {u"w:left", TgtBorderType::Left},       {u"w:top", TgtBorderType::Top},
+      {u"w:right", TgtBorderType::Right},     {u"w:bottom", TgtBorderType::Bottom},
+      {u"w:insideH", TgtBorderType::InsideH}, {u"w:insideV", TgtBorderType::InsideV},
+      {u"w:start", TgtBorderType::Left},      {u"w:end", TgtBorderType::Right}};
+  const xml::TXmlNodeList& children = ABorders->ChildNodes();
+  for (int i = 0; i < children.Count(); ++i) {
+    const TXmlNode* side = children.Get(i);
+    if (side->NodeType() != xml::ntElement) continue;
+    for (const auto& [name, type] : kSides)
+      if (side->Name() == name) AOut.insert_or_assign(type, ARead(side));
+  }
+}
+
 }  // namespace
 
 TgtDOCXHelperFunctions::TgtDOCXHelperFunctions() {
@@ -300,20 +318,8 @@ std::unique_ptr<TgtTableProperties> TgtDOCXHelperFunctions::GetTableProperties(c
   if (const TXmlNode* ind = FindChild(ATblPr, u"w:tblInd"); ind && ind->HasAttribute(u"w:w"))
     props->SetIndent(TwipsToPixels(AttributeInt(ind, u"w:w")));
   if (const TXmlNode* style = FindChild(ATblPr, u"w:tblStyle")) props->SetStyleID(GetAttribute(style, u"w:val"));
-  if (const TXmlNode* borders = FindChild(ATblPr, u"w:tblBorders")) {
-    static const std::pair<std::u16string_view, TgtBorderType> kSides[] = {
-        {u"w:left", TgtBorderType::Left},       {u"w:top", TgtBorderType::Top},
-        {u"w:right", TgtBorderType::Right},     {u"w:bottom", TgtBorderType::Bottom},
-        {u"w:insideH", TgtBorderType::InsideH}, {u"w:insideV", TgtBorderType::InsideV},
-        {u"w:start", TgtBorderType::Left},      {u"w:end", TgtBorderType::Right}};
-    const xml::TXmlNodeList& children = borders->ChildNodes();
-    for (int i = 0; i < children.Count(); ++i) {
-      const TXmlNode* side = children.Get(i);
-      if (side->NodeType() != xml::ntElement) continue;
-      for (const auto& [name, type] : kSides)
-        if (side->Name() == name) props->borders().insert_or_assign(type, std::shared_ptr<TgtBorder>(GetBorder(side)));
-    }
-  }
+  if (const TXmlNode* borders = FindChild(ATblPr, u"w:tblBorders"))
+    ReadBorderSides(borders, props->borders(), [this](const TXmlNode* side) { return GetBorder(side); });
   if (const TXmlNode* look = FindChild(ATblPr, u"w:tblLook")) {
     static const std::pair<std::u16string_view, TgtTableRegions> kFlags[] = {{u"w:firstRow", trFirstRow},
                                                                               {u"w:firstColumn", trFirstColumn},
@@ -409,20 +415,8 @@ std::unique_ptr<TgtTableCellProperties> TgtDOCXHelperFunctions::GetCellPropertie
       props->SetFillColor(color == u"auto" ? TgtRGBColor{0, 0, 0} : HexColor(color));
     }
   }
-  if (const TXmlNode* borders = FindChild(ATcPr, u"w:tcBorders")) {
-    static const std::pair<std::u16string_view, TgtBorderType> kSides[] = {
-        {u"w:top", TgtBorderType::Top},         {u"w:bottom", TgtBorderType::Bottom},
-        {u"w:left", TgtBorderType::Left},       {u"w:right", TgtBorderType::Right},
-        {u"w:insideH", TgtBorderType::InsideH}, {u"w:insideV", TgtBorderType::InsideV},
-        {u"w:start", TgtBorderType::Left},      {u"w:end", TgtBorderType::Right}};
-    const xml::TXmlNodeList& children = borders->ChildNodes();
-    for (int i = 0; i < children.Count(); ++i) {
-      const TXmlNode* side = children.Get(i);
-      if (side->NodeType() != xml::ntElement) continue;
-      for (const auto& [name, type] : kSides)
-        if (side->Name() == name) props->borders().insert_or_assign(type, GetBorder(side));
-    }
-  }
+  if (const TXmlNode* borders = FindChild(ATcPr, u"w:tcBorders"))
+    ReadBorderSides(borders, props->borders(), [this](const TXmlNode* side) { return GetBorder(side); });
   if (const TXmlNode* margins = FindChild(ATcPr, u"w:tcMar")) props->SetCellMargins(GetMargins(margins));
   if (const TXmlNode* merge = FindChild(ATcPr, u"w:vMerge")) {
     const std::u16string val = GetAttribute(merge, u"w:val");

@@ -16,11 +16,7 @@ namespace {
 void RestartTable(framework::TgtTable& ATable) {
   for (const auto& row : ATable.Rows())
     for (const auto& cell : row->Cells()) {
-      cell->SetCompletelyRendered(false);
-      cell->SetItemIndex(0);
-      cell->SetRunIndex(0);
-      cell->SetRunItemIndex(0);
-      cell->SetRowIndex(0);
+      TgtTableLayoutEngine::RestartCell(*cell);
       for (const auto& item : cell->DocItems().Items())
         if (auto* inner = dynamic_cast<framework::TgtTable*>(item.get())) RestartTable(*inner);
     }

@@ -625,14 +625,16 @@ void TgtTableLayoutEngine::DropRows(TgtTable& ATable) {
   // Nothing made here is placed; the rows start again from their
   // beginning on the next page.
   for (int32_t r : FLaidRows)
-    for (const auto& cell : ATable.Rows()[r]->Cells()) {
-      cell->SetCompletelyRendered(false);
-      cell->SetItemIndex(0);
-      cell->SetRunIndex(0);
-      cell->SetRunItemIndex(0);
-      cell->SetRowIndex(0);
-    }
+    for (const auto& cell : ATable.Rows()[r]->Cells()) RestartCell(*cell);
   FItems.clear();
+}
+
+void TgtTableLayoutEngine::RestartCell(TgtTableCell& ACell) {
+  ACell.SetCompletelyRendered(false);
+  ACell.SetItemIndex(0);
+  ACell.SetRunIndex(0);
+  ACell.SetRunItemIndex(0);
+  ACell.SetRowIndex(0);
 }
 
 }  // namespace readers

@@ -42,6 +42,8 @@ class TgtTableLayoutEngine {
 
   // Twentieths of a point to pixels, to the nearest with halves to even.
   static int32_t RowHeightToPixels(int32_t ATwips);
+  // The cell back to its first item, as if never laid out.
+  static void RestartCell(framework::TgtTableCell& ACell);
 
  private:
   struct CellState {
