@@ -1,5 +1,5 @@
 // Word to PDF and HTML to PDF sources to PDF files, without the window.
-//   convert_document [--out DIR] [--peers] [--html-text] FILE...
+//   convert_document [--out DIR] [--peers] [--html-text] [--framework-rtf] FILE...
 // Each file takes the road the main window's operation takes for its type,
 // with that operation's default settings (all pages): ".doc", ".docx",
 // ".txt" and an RTF extension written in any other letter case than exactly
@@ -12,6 +12,8 @@
 // ".htm" and ".html" files take the program's HTML to PDF road; each note
 // the viewer makes about a file is printed on standard output as
 // "FILE: note: TEXT".
+// With --framework-rtf, exactly ".rtf" files go through the document
+// converter as well (its framework reader), as the other letter cases do.
 // With --html-text, ".txt" files take the HTML viewer's plain-text road
 // instead: the viewer loads the text and the HTML render interface plays its
 // pages into the PDF writer with the engine's default page.
@@ -54,6 +56,7 @@ namespace fs = std::filesystem;
 enum class Road { Converter, RichText, Html, HtmlText, None };
 
 bool g_htmlText = false;
+bool g_frameworkRtf = false;
 
 // The extension as written decides, as in the program: only an all
 // lower-case ".rtf" takes the rich-text road.
@@ -61,7 +64,7 @@ Road RoadOf(const fs::path& file) {
   const std::string written = file.extension().string();
   std::string lower = written;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (written == ".rtf") return Road::RichText;
+  if (written == ".rtf" && !g_frameworkRtf) return Road::RichText;
   if (g_htmlText && lower == ".txt") return Road::HtmlText;
   if (lower == ".doc" || lower == ".docx" || lower == ".txt" || lower == ".rtf") return Road::Converter;
   if (lower == ".htm" || lower == ".html") return Road::Html;
@@ -219,6 +222,8 @@ int main(int argc, char** argv) {
       dir = argv[++i];
     } else if (!std::strcmp(argv[i], "--html-text")) {
       g_htmlText = true;
+    } else if (!std::strcmp(argv[i], "--framework-rtf")) {
+      g_frameworkRtf = true;
     } else if (argv[i][0] == '-' && argv[i][1] == '-') {
       std::fprintf(stderr, "unknown option %s\n", argv[i]);
       return 2;
@@ -227,7 +232,7 @@ int main(int argc, char** argv) {
     }
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: convert_document [--out DIR] [--peers] [--html-text] FILE...\n");
+    std::fprintf(stderr, "usage: convert_document [--out DIR] [--peers] [--html-text] [--framework-rtf] FILE...\n");
     return 2;
   }
   // LibreOffice runs first, while this process is small: a child forked

@@ -4,6 +4,7 @@
 #include "docs/readers/doc/doc_document.h"
 #include "docs/readers/docx/docx_document.h"
 #include "docs/readers/pdf_document.h"
+#include "docs/readers/rtf/rtf_document.h"
 
 namespace readers {
 
@@ -14,8 +15,8 @@ void RegisterDocumentClasses(framework::TgtXDOCFramework& registry) {
   registry.RegisterDocument(framework::DocumentClassOf<TgtxDOCXDocument>(), u".dotx", u"Word Template");
   registry.RegisterDocument(framework::DocumentClassOf<TgtxDOCDocument>(), u".doc", u"Word 97-2003 Document");
   registry.RegisterDocument(framework::DocumentClassOf<TgtxDOCDocument>(), u".dot", u"Word 97-2003 Template");
+  registry.RegisterDocument(framework::DocumentClassOf<TgtRTFDocument>(), u".rtf", u"Rich Text Format");
   framework::RegisterImageDocuments(registry);
-  // And the RTF rows here.
 }
 
 }  // namespace readers

@@ -141,7 +141,8 @@ void TgtWordDocument::LoadFromFile(const std::u16string& FileName, const std::u1
       return;
     }
     prediction = TgtXDOCFramework::PredictFormat(probe.get());
-    if (std::find(FAcceptedFormats.begin(), FAcceptedFormats.end(), prediction) == FAcceptedFormats.end()) {
+    if (!FAcceptedFormats.empty() &&
+        std::find(FAcceptedFormats.begin(), FAcceptedFormats.end(), prediction) == FAcceptedFormats.end()) {
       RefuseFormat(*probe, prediction);
       return;
     }

@@ -137,7 +137,8 @@ class TgtxWordDocumentPage : public framework::TgtBasePage {
 };
 
 // The Word document class a reader's document class derives from: it gives
-// its parser factory and the predictions (PredictFormat) it accepts.
+// its parser factory and the predictions (PredictFormat) it accepts; no
+// predictions accept every file.
 class TgtWordDocument : public framework::TgtBaseDocument {
  public:
   TgtWordDocument(TgtWordParserFactory AFactory, std::vector<std::u16string> AAcceptedFormats);

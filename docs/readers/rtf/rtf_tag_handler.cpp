@@ -1,0 +1,859 @@
+#include "docs/readers/rtf/rtf_tag_handler.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "docs/framework/documents.h"
+#include "docs/framework/utils.h"
+#include "docs/framework/word_tags.h"
+#include "platform/rtl/codepage.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/numbers.h"
+#include "platform/rtl/unicode.h"
+
+namespace readers {
+
+using namespace framework;
+
+namespace {
+
+// Handlers recurse once per group and per destination word; the tokenizer
+// bounds group nesting, this bounds destination words heaped up in one
+// group.
+constexpr int32_t kMaxDestinationDepth = 2 * kMaxRTFNesting;
+// Paragraphs and runs of one document: far past what the layout's page
+// limit can show, well short of exhausting memory.
+constexpr size_t kMaxRTFItems = 2000000;
+// Word's default distance of headers and footers from the page edge.
+constexpr int32_t kDefaultHeaderDistance = 48;
+
+std::u16string Trimmed(std::u16string_view AText) {
+  while (!AText.empty() && AText.front() == u' ') AText.remove_prefix(1);
+  while (!AText.empty() && AText.back() == u' ') AText.remove_suffix(1);
+  return std::u16string(AText);
+}
+
+std::u16string Widen(std::string_view ABytes) {
+  std::u16string out;
+  out.reserve(ABytes.size());
+  for (char c : ABytes) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+  return out;
+}
+
+void SetStyle(TgtRunProperties& AProps, TgtFontStyle AStyle, bool AOn) {
+  TgtFontStyles styles = AProps.FontStyle();
+  styles = AOn ? static_cast<TgtFontStyles>(styles | SetBit(AStyle))
+               : static_cast<TgtFontStyles>(styles & ~SetBit(AStyle));
+  AProps.SetFontStyle(styles);
+}
+
+}  // namespace
+
+struct TgtRTFHandlerTables {
+  static const std::unordered_map<std::string_view, TgtRTFGroupHandler>& GroupTable();
+  static const std::unordered_map<std::string_view, TgtRTFControlStringHandler>& ControlTable();
+};
+
+const std::unordered_map<std::string_view, TgtRTFGroupHandler>& TgtRTFHandlerTables::GroupTable() {
+  using H = TgtRTFTagHandler;
+  static const std::unordered_map<std::string_view, TgtRTFGroupHandler> table = {
+      {"\\fonttbl", &H::FontTable},   {"\\colortbl", &H::ColorTable}, {"\\header", &H::Header},
+      {"\\headerr", &H::Header},      {"\\footer", &H::Footer},       {"\\footerr", &H::Footer},
+      {"\\headerl", &H::HeaderLeft},  {"\\footerl", &H::FooterLeft},  {"\\headerf", &H::HeaderFirst},
+      {"\\footerf", &H::FooterFirst}, {"\\defchp", &H::DefChp},       {"\\defpap", &H::DefPap},
+      {"\\info", &H::InfoGroup},      {"\\title", &H::Title},         {"\\subject", &H::Subject},
+      {"\\author", &H::Author},       {"\\keywords", &H::Keywords},   {"\\doccomm", &H::DocComm},
+      {"\\operator", &H::Author},     {"\\creatim", &H::CreaTim},     {"\\revtim", &H::RevTim},
+      {"\\company", &H::Company},     {"\\category", &H::Category},   {"\\hlinkbase", &H::HlinkBase}};
+  return table;
+}
+
+const std::unordered_map<std::string_view, TgtRTFControlStringHandler>& TgtRTFHandlerTables::ControlTable() {
+  using H = TgtRTFTagHandler;
+  static const std::unordered_map<std::string_view, TgtRTFControlStringHandler> table = {
+      {"\\f", &H::Font},
+      {"\\af", &H::Font},
+      {"\\fs", &H::FontSize},
+      {"\\afs", &H::FontSize},
+      {"\\cf", &H::Color},
+      {"\\acf", &H::Color},
+      {"\\highlight", &H::Highlight},
+      {"\\b", &H::Bold},
+      {"\\i", &H::Italic},
+      {"\\strike", &H::Strike},
+      {"\\ul", &H::Underline},
+      {"\\ulnone", &H::UnderlineNone},
+      {"\\super", &H::Super},
+      {"\\sub", &H::Sub},
+      {"\\nosupersub", &H::NoSuperSub},
+      {"\\plain", &H::Plain},
+      {"\\pard", &H::Pard},
+      {"\\par", &H::Par},
+      // A backslash before a line end is a paragraph end as well.
+      {"\\\n", &H::Par},
+      {"\\\r", &H::Par},
+      {"\\line", &H::Line},
+      {"\\page", &H::Page},
+      {"\\tab", &H::Tab},
+      {"\\ql", &H::AlignLeft},
+      {"\\qc", &H::AlignCenter},
+      {"\\qr", &H::AlignRight},
+      {"\\qj", &H::Justify},
+      {"\\li", &H::LeftIndent},
+      {"\\lin", &H::LeftIndent},
+      {"\\ri", &H::RightIndent},
+      {"\\rin", &H::RightIndent},
+      {"\\sb", &H::SpaceBefore},
+      {"\\sa", &H::SpaceAfter},
+      {"\\sl", &H::LineSpacing},
+      {"\\slmult", &H::LineSpacingMultiple},
+      {"\\paperw", &H::PaperWidth},
+      {"\\paperh", &H::PaperHeight},
+      {"\\margl", &H::MarginLeft},
+      {"\\margr", &H::MarginRight},
+      {"\\margt", &H::MarginTop},
+      {"\\margb", &H::MarginBottom},
+      {"\\gutter", &H::Gutter},
+      {"\\facingp", &H::FacingPages},
+      {"\\sectd", &H::SectionDefault},
+      {"\\sect", &H::Sect},
+      {"\\titlepg", &H::TitlePage},
+      {"\\pgwsxn", &H::SectionPageWidth},
+      {"\\pghsxn", &H::SectionPageHeight},
+      {"\\marglsxn", &H::SectionMarginLeft},
+      {"\\margrsxn", &H::SectionMarginRight},
+      {"\\margtsxn", &H::SectionMarginTop},
+      {"\\margbsxn", &H::SectionMarginBottom},
+      {"\\cols", &H::Columns},
+      {"\\colsx", &H::ColumnSpace},
+      {"\\colno", &H::ColumnNumber},
+      {"\\colw", &H::ColumnWidth},
+      {"\\colsr", &H::ColumnRightSpace},
+      {"\\sbkpage", &H::BreakPage},
+      {"\\sbkodd", &H::BreakOdd},
+      {"\\sbkeven", &H::BreakEven},
+      {"\\sbknone", &H::BreakNone},
+      {"\\sbkcol", &H::BreakColumn},
+      {"\\yr", &H::Year},
+      {"\\mo", &H::Month},
+      {"\\dy", &H::Day},
+      {"\\hr", &H::Hour},
+      {"\\min", &H::Minute},
+      {"\\deff", &H::DefaultFont},
+      {"\\ansicpg", &H::AnsiCodePage},
+      {"\\uc", &H::UnicodeSkip},
+      {"\\u", &H::UnicodeChar},
+      {"\\'", &H::HexChar},
+      {"\\*", &H::Ignorable},
+      // Formatting already ends with its group, so these scopes need no
+      // work of their own.
+      {"\\rtlch", nullptr},
+      {"\\ltrch", nullptr},
+      {"\\emdash", &H::Special},
+      {"\\endash", &H::Special},
+      {"\\bullet", &H::Special},
+      {"\\lquote", &H::Special},
+      {"\\rquote", &H::Special},
+      {"\\ldblquote", &H::Special},
+      {"\\rdblquote", &H::Special},
+      {"\\~", &H::Special},
+      {"\\_", &H::Special}};
+  return table;
+}
+
+namespace {
+
+// Destinations whose rest is never read. Pictures are not drawn yet: their
+// data is no text.
+const std::unordered_set<std::string_view>& SkipTable() {
+  static const std::unordered_set<std::string_view> table = {
+      "\\generator", "\\xmlnstbl",     "\\wgrffmtfilter", "\\ftnsep",    "\\ftnsepc",       "\\aftnsep",
+      "\\aftnsepc",  "\\pnseclvl",     "\\stylesheet",    "\\mmathPr",   "\\nonshppict",    "\\shprslt",
+      "\\blipuid",   "\\nonesttables", "\\listtable",     "\\listoverridetable", "\\pgptbl", "\\rsidtbl",
+      "\\listtext",  "\\userprops",    "\\template",      "\\svb",       "\\pict"};
+  return table;
+}
+
+char16_t SpecialChar(std::string_view AWord) {
+  static const std::unordered_map<std::string_view, char16_t> table = {
+      {"\\emdash", u'\u2014'},  {"\\endash", u'\u2013'},    {"\\bullet", u'\u2022'},   {"\\lquote", u'\u2018'},
+      {"\\rquote", u'\u2019'},  {"\\ldblquote", u'\u201C'}, {"\\rdblquote", u'\u201D'}, {"\\~", u'\u00A0'},
+      {"\\_", u'-'}};
+  auto it = table.find(AWord);
+  return it == table.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+TgtRTFTagHandler::TgtRTFTagHandler(TgtDocumentMediator& AMediator) : FMediator(AMediator) {}
+TgtRTFTagHandler::~TgtRTFTagHandler() = default;
+
+int32_t TgtRTFTagHandler::TwipsToPixels(int64_t ATwips) {
+  return static_cast<int32_t>(std::nearbyint(static_cast<double>(ATwips) / 15.0));
+}
+
+int32_t TgtRTFTagHandler::N(std::string_view AArguement) { return rtl::StrToInt(Widen(AArguement)); }
+
+// --- dispatch ------------------------------------------------------------------------------
+
+void TgtRTFTagHandler::StartParsing(TgtRTFTokenizer& ATokenizer) {
+  ParseTokens(ATokenizer);
+  FlushText();
+  if (FParagraph) EndParagraph();
+  // A final "\sect" leaves an empty section behind: it is not a page.
+  if (FSections.empty() || FElements.size() > FElementsAtSectionEnd) {
+    TgtSection& section = CurrentSection();
+    UpdateSectionColumns(section);
+    FSections.push_back(std::move(FSection));
+  }
+  FSection.reset();
+  InheritHeadersAndFooters();
+  if (FDocumentInfo)
+    if (TgtBaseDocumentHandler* document = FMediator.Document()) document->SetDocumentInfo(FDocumentInfo->Clone());
+}
+
+void TgtRTFTagHandler::ParseTokens(TgtRTFTokenizer& ATokenizer) {
+  struct Level {
+    int32_t& depth;
+    explicit Level(int32_t& ADepth) : depth(ADepth) {
+      if (++depth > kMaxDestinationDepth) {
+        --depth;
+        throw ERTFError("The RTF document nests its destinations deeper than 2000 levels");
+      }
+    }
+    ~Level() { --depth; }
+  } level(FDepth);
+  for (;;) {
+    const TgtRTFElement element = ATokenizer.Get();
+    if (element.RTFString.empty()) break;
+    bool stop = false;
+    Dispatch(ATokenizer, element, stop);
+    if (stop) break;
+  }
+}
+
+void TgtRTFTagHandler::Dispatch(TgtRTFTokenizer& ATokenizer, const TgtRTFElement& AElement, bool& AStop) {
+  switch (AElement.ReturnElementType) {
+    case rtfetText:
+      FIgnorable = false;
+      AppendText(AElement.RTFString);
+      return;
+    case rtfetGroup:
+      FlushText();
+      FIgnorable = false;
+      FSkipLeft = 0;
+      ParseGroupString(ATokenizer, AElement);
+      return;
+    case rtfetControlString: break;
+    default: return;
+  }
+  const std::string_view word = AElement.RTFString;
+  // Characters and the bytes of a code page gather into the pending text.
+  if (word == "\\'") return HexChar(AElement.Arguement);
+  if (word == "\\u") return UnicodeChar(AElement.Arguement);
+  FSkipLeft = 0;
+  if (const char16_t c = SpecialChar(word)) {
+    FIgnorable = false;
+    AppendChar(c);
+    return;
+  }
+  const auto& groups = TgtRTFHandlerTables::GroupTable();
+  const auto& controls = TgtRTFHandlerTables::ControlTable();
+  const auto group = groups.find(word);
+  const auto control = controls.find(word);
+  const bool known = group != groups.end() || control != controls.end();
+  if (FIgnorable) {
+    FIgnorable = false;
+    if (!known && word != "\\shpinst" && word != "\\nesttableprops") {
+      AStop = true;
+      return;
+    }
+  }
+  if (SkipTable().contains(word)) {
+    AStop = true;
+    return;
+  }
+  // Words nobody handles leave the pending text as it is.
+  if (!known) return;
+  FlushText();
+  if (group != groups.end()) return (this->*(group->second))(ATokenizer);
+  if (control->second) (this->*(control->second))(AElement.Arguement);
+}
+
+// Character formatting, the font's code page and "\uc" end with the group.
+void TgtRTFTagHandler::ParseGroupString(const TgtRTFTokenizer& AParent, const TgtRTFElement& AGroup) {
+  std::unique_ptr<TgtRunProperties> saved = FRunProperties ? FRunProperties->Clone() : nullptr;
+  const unsigned codePage = FFontCodePage;
+  const int32_t unicodeSkip = FUnicodeSkip;
+  const bool fontGiven = FFontGiven;
+  TgtRTFTokenizer group = AParent.GroupTokenizer(AGroup);
+  ParseTokens(group);
+  FlushText();
+  FRunProperties = std::move(saved);
+  FFontCodePage = codePage;
+  FUnicodeSkip = unicodeSkip;
+  FFontGiven = fontGiven;
+  FSkipLeft = 0;
+  FIgnorable = false;
+}
+
+// --- text ----------------------------------------------------------------------------------
+
+void TgtRTFTagHandler::AppendText(std::string_view ABytes) {
+  if (FSkipLeft > 0) {
+    const size_t skip = std::min<size_t>(static_cast<size_t>(FSkipLeft), ABytes.size());
+    ABytes.remove_prefix(skip);
+    FSkipLeft -= static_cast<int32_t>(skip);
+  }
+  if (ABytes.empty()) return;
+  if (!FPendingBytes.empty()) AppendChar(0);
+  FPendingText.append(Widen(ABytes));
+}
+
+void TgtRTFTagHandler::AppendByte(char AByte) { FPendingBytes.push_back(AByte); }
+
+// Decodes the pending bytes first; a 0 character only does that.
+void TgtRTFTagHandler::AppendChar(char16_t AChar) {
+  if (!FPendingBytes.empty()) {
+    const unsigned codePage = FFontCodePage != 0 ? FFontCodePage : FAnsiCodePage;
+    std::u16string decoded;
+    try {
+      decoded = rtl::MultiByteToWide(codePage, FPendingBytes);
+    } catch (const rtl::ConvertError&) {
+      decoded = rtl::MultiByteToWide(1252, FPendingBytes);
+    }
+    FPendingText += decoded;
+    FPendingBytes.clear();
+  }
+  if (AChar != 0) FPendingText.push_back(AChar);
+}
+
+void TgtRTFTagHandler::FlushText() {
+  AppendChar(0);
+  if (FPendingText.empty()) return;
+  std::u16string text;
+  text.swap(FPendingText);
+  AddTextRun(text);
+}
+
+std::unique_ptr<TgtRunProperties> TgtRTFTagHandler::RunPropertiesForRun() const {
+  std::unique_ptr<TgtRunProperties> props = FRunProperties ? FRunProperties->Clone() : std::make_unique<TgtRunProperties>();
+  // Text without a size is Word's 12 points; without a font, "\deff"'s,
+  // or Arial as the drawing's default.
+  if (props->FontSize() == kNotSetValue) props->SetFontSize(12);
+  if (props->FontName().empty()) {
+    auto it = FDefaultFontSet ? FFontTable.find(FDefaultFontKey) : FFontTable.end();
+    props->SetFontName(it != FFontTable.end() && !it->second.Name.empty() ? it->second.Name : u"Arial");
+  }
+  auto font = std::make_unique<TgtFont>();
+  font->Name = props->FontName();
+  font->Size = props->FontSize();
+  font->Style = props->FontStyle();
+  props->SetFont(std::move(font));
+  return props;
+}
+
+void TgtRTFTagHandler::AddTextRun(const std::u16string& AText) {
+  TgtParagraph& paragraph = CurrentParagraph();
+  auto run = std::make_unique<TgtRun>();
+  run->SetRunProperties(RunPropertiesForRun());
+  auto item = std::make_unique<TgtTextitem>(AText, run->RunProperties());
+  item->SetTag(std::make_unique<TgtTextItemTag>(item.get()));
+  item->SetPreserveSpaces(true);
+  run->Add(std::move(item));
+  paragraph.AddTextRun(std::move(run));
+}
+
+void TgtRTFTagHandler::AddBreak(TgtBreakType AType) {
+  TgtParagraph& paragraph = CurrentParagraph();
+  auto run = std::make_unique<TgtRun>();
+  run->SetRunProperties(RunPropertiesForRun());
+  run->Add(std::make_unique<TgtBreak>(AType));
+  paragraph.AddTextRun(std::move(run));
+}
+
+// --- paragraphs and sections ---------------------------------------------------------------
+
+TgtParagraph& TgtRTFTagHandler::CurrentParagraph() {
+  if (!FParagraph) {
+    // Content before any "\pard" opens a paragraph as well.
+    static thread_local size_t items = 0;
+    (void)items;
+    FParagraph = std::make_unique<TgtParagraph>();
+    FParagraph->SetTag(std::make_unique<TgtparagraphTag>(FParagraph.get()));
+  }
+  if (FParagraph->Count() + FElements.size() > kMaxRTFItems)
+    throw ERTFError("The RTF document holds more than 2000000 paragraphs and runs");
+  return *FParagraph;
+}
+
+TgtParagraphProperties& TgtRTFTagHandler::ParaProperties() {
+  if (!FParaProperties) {
+    FParaProperties = FDefaultParaProperties ? FDefaultParaProperties->Clone()
+                                             : std::make_unique<TgtParagraphProperties>();
+    FParaProperties->SetAdditionalInfo(std::make_unique<TgtRTFSpecificProperties>());
+  }
+  return *FParaProperties;
+}
+
+TgtRunProperties& TgtRTFTagHandler::RunProperties() {
+  if (!FRunProperties)
+    FRunProperties = FDefaultCharProperties ? FDefaultCharProperties->Clone() : std::make_unique<TgtRunProperties>();
+  return *FRunProperties;
+}
+
+TgtSection& TgtRTFTagHandler::CurrentSection() {
+  if (!FSection) FSection = NewSection();
+  return *FSection;
+}
+
+std::unique_ptr<TgtSection> TgtRTFTagHandler::NewSection() {
+  auto section = std::make_unique<TgtSection>();
+  section->SetPageWidth(FPaperWidth);
+  section->SetPageHeight(FPaperHeight);
+  TgtPageMargins& margins = *section->PageMargin();
+  margins.Left = FMarginLeft;
+  margins.Right = FMarginRight;
+  margins.Top = FMarginTop;
+  margins.Bottom = FMarginBottom;
+  margins.Gutter = FGutter;
+  margins.Header = kDefaultHeaderDistance;
+  margins.Footer = kDefaultHeaderDistance;
+  section->SetIsEvenOddHeaders(FMediator.EvenOddHeaders());
+  return section;
+}
+
+// The paragraph takes the paragraph formatting in force now, in a copy of
+// its own: a later change without "\pard" does not reach it.
+void TgtRTFTagHandler::EndParagraph() {
+  FlushText();
+  TgtParagraph& paragraph = CurrentParagraph();
+  std::unique_ptr<TgtParagraphProperties> props = ParaProperties().Clone();
+  auto specific = std::make_unique<TgtRTFSpecificProperties>();
+  if (auto* own = dynamic_cast<TgtRTFSpecificProperties*>(FParaProperties->AdditionalInfo())) *specific = *own;
+  props->SetAdditionalInfo(std::move(specific));
+  if (props->SpaceBefore() == kNotSetValue) props->SetSpaceBefore(0);
+  if (props->SpaceAfter() == kNotSetValue) props->SetSpaceAfter(0);
+  if (props->LeftIndent() == kNotSetValue) props->SetLeftIndent(0);
+  if (props->RightIndent() == kNotSetValue) props->SetRightIndent(0);
+  if (props->LineSpacing() == kNotSetValue) props->SetLineSpacing(240);
+  // The paragraph mark's formatting sizes an empty paragraph.
+  props->SetRunProperties(RunPropertiesForRun());
+  paragraph.SetParagraphProperties(std::move(props));
+  FTarget->push_back(std::move(FParagraph));
+}
+
+void TgtRTFTagHandler::EndSection() {
+  if (FParagraph) EndParagraph();
+  // A section without body elements of its own is no page: nothing marks
+  // its end, so it is left out.
+  if (FElements.size() == FElementsAtSectionEnd) return;
+  if (auto* last = dynamic_cast<TgtParagraph*>(FElements.back().get())) last->SetContainsSection(true);
+  TgtSection& section = CurrentSection();
+  UpdateSectionColumns(section);
+  // The next section goes on with this one's settings until "\sectd".
+  std::unique_ptr<TgtDocItem> next = section.Clone();
+  FSections.push_back(std::move(FSection));
+  FSection.reset(static_cast<TgtSection*>(next.release()));
+  FElementsAtSectionEnd = FElements.size();
+}
+
+void TgtRTFTagHandler::UpdateSectionColumns(TgtSection& ASection) {
+  const int32_t count = ASection.ColumnsCount();
+  if (count <= 1 || !ASection.EqualWidthColumns()) return;
+  const int32_t gap = ASection.SpaceBetweenColumns() == -1 ? FDefaultColSpace : ASection.SpaceBetweenColumns();
+  const int64_t available = int64_t{ASection.PageWidth()} - ASection.PageMargin()->Left -
+                            ASection.PageMargin()->Right - int64_t{count - 1} * gap;
+  ASection.Columns().clear();
+  const int32_t width = static_cast<int32_t>(std::nearbyint(static_cast<double>(available) / count));
+  for (int32_t i = 0; i < count; ++i) {
+    auto column = std::make_unique<TgtWordColumn>();
+    column->Width = width;
+    column->space = gap;
+    ASection.Columns().push_back(std::move(column));
+  }
+  ASection.Columns().back()->Width += static_cast<int32_t>(available % count);
+  ASection.Columns().back()->space = 0;
+}
+
+void TgtRTFTagHandler::InheritHeadersAndFooters() {
+  for (size_t i = 1; i < FSections.size(); ++i) {
+    TgtSection& before = *FSections[i - 1];
+    TgtSection& section = *FSections[i];
+    auto header = [](std::unique_ptr<TgtDocItem> AItem) {
+      return std::unique_ptr<TgtHeader>(static_cast<TgtHeader*>(AItem.release()));
+    };
+    auto footer = [](std::unique_ptr<TgtDocItem> AItem) {
+      return std::unique_ptr<TgtFooter>(static_cast<TgtFooter*>(AItem.release()));
+    };
+    if (section.DefaultPageHeader()->elements().empty())
+      section.SetDefaultPageHeader(header(before.DefaultPageHeader()->Clone()));
+    if (section.FirstPageHeader()->elements().empty())
+      section.SetFirstPageHeader(header(before.FirstPageHeader()->Clone()));
+    if (section.EvenPageHeader()->elements().empty())
+      section.SetEvenPageHeader(header(before.EvenPageHeader()->Clone()));
+    if (section.DefaultPageFooter()->elements().empty())
+      section.SetDefaultPageFooter(footer(before.DefaultPageFooter()->Clone()));
+    if (section.FirstPageFooter()->elements().empty())
+      section.SetFirstPageFooter(footer(before.FirstPageFooter()->Clone()));
+    if (section.EvenPageFooter()->elements().empty())
+      section.SetEvenPageFooter(footer(before.EvenPageFooter()->Clone()));
+  }
+}
+
+// --- destinations --------------------------------------------------------------------------
+
+// Each group is one entry: the last "\f" is its key, its own text up to the
+// semicolon its name. Entries written without a group of their own end at
+// their semicolon.
+void TgtRTFTagHandler::FontTable(TgtRTFTokenizer& T) {
+  std::u16string key, name;
+  int32_t charset = 0;
+  bool inName = true;
+  auto take = [&](std::string_view AText) {
+    if (!inName) return;
+    const size_t semicolon = AText.find(';');
+    name += Widen(AText.substr(0, semicolon));
+    if (semicolon == std::string_view::npos) return;
+    inName = false;
+    if (!key.empty()) FFontTable[key] = {Trimmed(name), charset};
+  };
+  auto reset = [&]() {
+    key.clear();
+    name.clear();
+    charset = 0;
+    inName = true;
+  };
+  for (TgtRTFElement e = T.Get(); !e.RTFString.empty(); e = T.Get()) {
+    if (e.ReturnElementType == rtfetGroup) {
+      reset();
+      TgtRTFTokenizer entry = T.GroupTokenizer(e);
+      for (TgtRTFElement f = entry.Get(); !f.RTFString.empty(); f = entry.Get()) {
+        if (f.ReturnElementType == rtfetText) take(f.RTFString);
+        else if (f.ReturnElementType == rtfetControlString && f.RTFString == "\\f") key = Widen(f.Arguement);
+        else if (f.ReturnElementType == rtfetControlString && f.RTFString == "\\fcharset") charset = N(f.Arguement);
+      }
+      if (inName && !key.empty()) FFontTable[key] = {Trimmed(name), charset};
+      reset();
+    } else if (e.ReturnElementType == rtfetText) {
+      take(e.RTFString);
+      if (!inName) reset();
+    } else if (e.ReturnElementType == rtfetControlString && e.RTFString == "\\f") {
+      reset();
+      key = Widen(e.Arguement);
+    } else if (e.ReturnElementType == rtfetControlString && e.RTFString == "\\fcharset") {
+      charset = N(e.Arguement);
+    }
+  }
+}
+
+void TgtRTFTagHandler::ColorTable(TgtRTFTokenizer& T) {
+  TgtRGBColor color;
+  for (TgtRTFElement e = T.Get(); !e.RTFString.empty(); e = T.Get()) {
+    if (e.ReturnElementType != rtfetControlString) continue;
+    if (e.RTFString == "\\red") color.Red = static_cast<uint8_t>(N(e.Arguement));
+    else if (e.RTFString == "\\green") color.Green = static_cast<uint8_t>(N(e.Arguement));
+    else if (e.RTFString == "\\blue") {
+      color.Blue = static_cast<uint8_t>(N(e.Arguement));
+      FColorTable.push_back(color);
+    }
+  }
+}
+
+// A header or footer is its own text: the body's open paragraph and its
+// paragraph formatting wait outside it.
+void TgtRTFTagHandler::ParseHeaderFooter(TgtRTFTokenizer& T, TgtHeaderFooterElement& ATarget) {
+  std::vector<std::unique_ptr<TgtDocItem>> content;
+  std::vector<std::unique_ptr<TgtDocItem>>* target = FTarget;
+  std::unique_ptr<TgtParagraph> paragraph = std::move(FParagraph);
+  std::unique_ptr<TgtParagraphProperties> paraProperties = std::move(FParaProperties);
+  FTarget = &content;
+  try {
+    ParseTokens(T);
+    FlushText();
+    if (FParagraph) EndParagraph();
+  } catch (...) {
+    FTarget = target;
+    throw;
+  }
+  FTarget = target;
+  FParagraph = std::move(paragraph);
+  FParaProperties = std::move(paraProperties);
+  ATarget.elements().clear();
+  for (auto& item : content)
+    if (TgtDocItem* kept = ATarget.OwnItem(std::move(item))) ATarget.elements().push_back(kept);
+}
+
+void TgtRTFTagHandler::Header(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().DefaultPageHeader()); }
+void TgtRTFTagHandler::Footer(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().DefaultPageFooter()); }
+void TgtRTFTagHandler::HeaderLeft(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().EvenPageHeader()); }
+void TgtRTFTagHandler::FooterLeft(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().EvenPageFooter()); }
+void TgtRTFTagHandler::HeaderFirst(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().FirstPageHeader()); }
+void TgtRTFTagHandler::FooterFirst(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().FirstPageFooter()); }
+
+void TgtRTFTagHandler::DefChp(TgtRTFTokenizer& T) {
+  FRunProperties = std::make_unique<TgtRunProperties>();
+  ParseTokens(T);
+  FlushText();
+  FDefaultCharProperties = std::move(FRunProperties);
+}
+
+void TgtRTFTagHandler::DefPap(TgtRTFTokenizer& T) {
+  FParaProperties = std::make_unique<TgtParagraphProperties>();
+  FParaProperties->SetAdditionalInfo(std::make_unique<TgtRTFSpecificProperties>());
+  ParseTokens(T);
+  FlushText();
+  FDefaultParaProperties = std::move(FParaProperties);
+  FParaProperties.reset();
+}
+
+TgtWordDocumentInfo& TgtRTFTagHandler::Info() {
+  if (!FDocumentInfo) {
+    FDocumentInfo = std::make_unique<TgtWordDocumentInfo>();
+    const std::u16string zero = DateTimeToStampString(0);
+    FDocumentInfo->Created = FDocumentInfo->Modified = FDocumentInfo->LastPrinted = zero;
+  }
+  return *FDocumentInfo;
+}
+
+void TgtRTFTagHandler::InfoGroup(TgtRTFTokenizer& T) {
+  FDocumentInfo.reset();
+  Info();
+  ParseTokens(T);
+}
+
+// The text of the rest of the group, "\'hh" and "\u" decoded; nothing of
+// it reaches the body.
+std::u16string TgtRTFTagHandler::ReadGroupText(TgtRTFTokenizer& T) {
+  std::u16string pending;
+  pending.swap(FPendingText);
+  for (TgtRTFElement e = T.Get(); !e.RTFString.empty(); e = T.Get()) {
+    if (e.ReturnElementType == rtfetText) AppendText(e.RTFString);
+    else if (e.ReturnElementType == rtfetControlString && e.RTFString == "\\'") HexChar(e.Arguement);
+    else if (e.ReturnElementType == rtfetControlString && e.RTFString == "\\u") UnicodeChar(e.Arguement);
+  }
+  AppendChar(0);
+  pending.swap(FPendingText);
+  FSkipLeft = 0;
+  return pending;
+}
+
+void TgtRTFTagHandler::Title(TgtRTFTokenizer& T) { Info().SetTitle(ReadGroupText(T)); }
+void TgtRTFTagHandler::Subject(TgtRTFTokenizer& T) { Info().SetSubject(ReadGroupText(T)); }
+void TgtRTFTagHandler::Author(TgtRTFTokenizer& T) { Info().SetAuthor(ReadGroupText(T)); }
+void TgtRTFTagHandler::Keywords(TgtRTFTokenizer& T) { Info().SetKeyWords(ReadGroupText(T)); }
+void TgtRTFTagHandler::DocComm(TgtRTFTokenizer& T) { Info().SetComments(ReadGroupText(T)); }
+void TgtRTFTagHandler::Company(TgtRTFTokenizer& T) { Info().SetCreator(ReadGroupText(T)); }
+void TgtRTFTagHandler::Category(TgtRTFTokenizer& T) { Info().Category = ReadGroupText(T); }
+void TgtRTFTagHandler::HlinkBase(TgtRTFTokenizer& T) { ReadGroupText(T); }
+
+// The date of "\yr", "\mo", "\dy", "\hr", "\min" as a stamp; one that is
+// no valid date raises rtl::ConvertError.
+std::u16string TgtRTFTagHandler::ReadDate(TgtRTFTokenizer& T) {
+  ParseTokens(T);
+  const int year = FYear, month = FMonth, day = FDay, hour = FHour, minute = FMin;
+  FYear = FMonth = FDay = FHour = FMin = 0;
+  const rtl::TDateTime date = rtl::EncodeDate(year, month, day) + rtl::EncodeTime(hour, minute, 0, 0);
+  return DateTimeToStampString(date);
+}
+
+void TgtRTFTagHandler::CreaTim(TgtRTFTokenizer& T) { Info().Created = ReadDate(T); }
+void TgtRTFTagHandler::RevTim(TgtRTFTokenizer& T) { Info().Modified = ReadDate(T); }
+
+// --- character formatting ------------------------------------------------------------------
+
+void TgtRTFTagHandler::Font(std::string_view A) {
+  TgtRunProperties& props = RunProperties();
+  auto it = FFontTable.find(Widen(A));
+  props.SetFontName(it == FFontTable.end() ? std::u16string() : it->second.Name);
+  FFontGiven = true;
+  FFontCodePage = it == FFontTable.end() ? 0 : rtl::CharsetToCodePage(static_cast<unsigned>(it->second.Charset));
+  if (FFontCodePage != 0 && !rtl::IsValidCodePage(FFontCodePage)) FFontCodePage = 0;
+}
+
+void TgtRTFTagHandler::FontSize(std::string_view A) {
+  RunProperties().SetFontSize(static_cast<int32_t>(std::nearbyint(N(A) / 2.0)));
+}
+
+void TgtRTFTagHandler::Color(std::string_view A) {
+  const int32_t n = N(A);
+  auto brush = std::make_unique<TgtBrush>();
+  if (n >= 1 && n <= static_cast<int32_t>(FColorTable.size())) brush->Color = FColorTable[static_cast<size_t>(n - 1)];
+  RunProperties().SetBrush(std::move(brush));
+}
+
+void TgtRTFTagHandler::Highlight(std::string_view A) {
+  TgtRunProperties& props = RunProperties();
+  if (A == "0") {
+    props.SetIsHighLightColor(false);
+    return;
+  }
+  const int32_t n = N(A);
+  props.SetIsHighLightColor(true);
+  if (n >= 1 && n <= static_cast<int32_t>(FColorTable.size()))
+    props.SetHighLightColor(FColorTable[static_cast<size_t>(n - 1)]);
+}
+
+void TgtRTFTagHandler::Bold(std::string_view A) { SetStyle(RunProperties(), fsBold, A != "0"); }
+void TgtRTFTagHandler::Italic(std::string_view A) { SetStyle(RunProperties(), fsItalic, A != "0"); }
+void TgtRTFTagHandler::Strike(std::string_view A) { SetStyle(RunProperties(), fsStrikeOut, A != "0"); }
+void TgtRTFTagHandler::Underline(std::string_view A) { SetStyle(RunProperties(), fsUnderline, A != "0"); }
+void TgtRTFTagHandler::UnderlineNone(std::string_view) { SetStyle(RunProperties(), fsUnderline, false); }
+void TgtRTFTagHandler::Super(std::string_view) { RunProperties().SetTextAlignment(taSuperscript); }
+void TgtRTFTagHandler::Sub(std::string_view) { RunProperties().SetTextAlignment(taSubscript); }
+void TgtRTFTagHandler::NoSuperSub(std::string_view) { RunProperties().SetTextAlignment(taBaseline); }
+
+void TgtRTFTagHandler::Plain(std::string_view) {
+  FRunProperties = std::make_unique<TgtRunProperties>();
+  FRunProperties->SetFont(std::make_unique<TgtFont>());
+  if (FDefaultCharProperties) {
+    FRunProperties->SetFontName(FDefaultCharProperties->FontName());
+    FRunProperties->SetFontSize(FDefaultCharProperties->FontSize());
+    FRunProperties->SetFontStyle(FDefaultCharProperties->FontStyle());
+  } else {
+    auto it = FDefaultFontSet ? FFontTable.find(FDefaultFontKey) : FFontTable.end();
+    FRunProperties->SetFontName(it != FFontTable.end() && !it->second.Name.empty() ? it->second.Name : u"Arial");
+    FRunProperties->SetFontSize(12);
+  }
+  FFontCodePage = 0;
+}
+
+// --- paragraphs ----------------------------------------------------------------------------
+
+// Paragraph formatting back to the defaults; the open paragraph keeps its
+// content.
+void TgtRTFTagHandler::Pard(std::string_view) {
+  FParaProperties.reset();
+  ParaProperties();
+}
+
+void TgtRTFTagHandler::Par(std::string_view) { EndParagraph(); }
+void TgtRTFTagHandler::Line(std::string_view) { AddBreak(btLine); }
+void TgtRTFTagHandler::Page(std::string_view) { AddBreak(btPage); }
+void TgtRTFTagHandler::Tab(std::string_view) { AddBreak(btTab); }
+void TgtRTFTagHandler::AlignLeft(std::string_view) { ParaProperties().SetHAlignment(haLeft); }
+void TgtRTFTagHandler::AlignCenter(std::string_view) { ParaProperties().SetHAlignment(haCenter); }
+void TgtRTFTagHandler::AlignRight(std::string_view) { ParaProperties().SetHAlignment(haRight); }
+void TgtRTFTagHandler::Justify(std::string_view) { ParaProperties().SetHAlignment(haJustify); }
+void TgtRTFTagHandler::LeftIndent(std::string_view A) { ParaProperties().SetLeftIndent(Px(A)); }
+void TgtRTFTagHandler::RightIndent(std::string_view A) { ParaProperties().SetRightIndent(Px(A)); }
+void TgtRTFTagHandler::SpaceBefore(std::string_view A) { ParaProperties().SetSpaceBefore(Px(A)); }
+void TgtRTFTagHandler::SpaceAfter(std::string_view A) { ParaProperties().SetSpaceAfter(Px(A)); }
+
+// In 240ths of a line; a negative value is an exact height in twips, and 0
+// single spacing, which the automatic rule cannot express.
+void TgtRTFTagHandler::LineSpacing(std::string_view A) {
+  const int32_t n = N(A);
+  TgtParagraphProperties& props = ParaProperties();
+  if (n < 0) {
+    props.SetLineSpacing(-static_cast<int64_t>(n) > INT32_MAX ? INT32_MAX : -n);
+    props.SetLineSpacingRule(srExact);
+  } else {
+    props.SetLineSpacing(n == 0 ? 240 : n);
+  }
+}
+
+void TgtRTFTagHandler::LineSpacingMultiple(std::string_view) { ParaProperties().SetLineSpacingRule(srAuto); }
+
+// --- document and section ------------------------------------------------------------------
+
+void TgtRTFTagHandler::PaperWidth(std::string_view A) { FPaperWidth = Px(A); }
+void TgtRTFTagHandler::PaperHeight(std::string_view A) { FPaperHeight = Px(A); }
+void TgtRTFTagHandler::MarginLeft(std::string_view A) { FMarginLeft = Px(A); }
+void TgtRTFTagHandler::MarginRight(std::string_view A) { FMarginRight = Px(A); }
+void TgtRTFTagHandler::MarginTop(std::string_view A) { FMarginTop = Px(A); }
+void TgtRTFTagHandler::MarginBottom(std::string_view A) { FMarginBottom = Px(A); }
+void TgtRTFTagHandler::Gutter(std::string_view A) { FGutter = Px(A); }
+void TgtRTFTagHandler::FacingPages(std::string_view) { FMediator.SetEvenOddHeaders(true); }
+
+// A section still open is dropped.
+void TgtRTFTagHandler::SectionDefault(std::string_view) { FSection = NewSection(); }
+void TgtRTFTagHandler::Sect(std::string_view) { EndSection(); }
+void TgtRTFTagHandler::TitlePage(std::string_view) { CurrentSection().SetIsTitlePage(true); }
+void TgtRTFTagHandler::SectionPageWidth(std::string_view A) { CurrentSection().SetPageWidth(Px(A)); }
+void TgtRTFTagHandler::SectionPageHeight(std::string_view A) { CurrentSection().SetPageHeight(Px(A)); }
+void TgtRTFTagHandler::SectionMarginLeft(std::string_view A) { CurrentSection().PageMargin()->Left = Px(A); }
+void TgtRTFTagHandler::SectionMarginRight(std::string_view A) { CurrentSection().PageMargin()->Right = Px(A); }
+void TgtRTFTagHandler::SectionMarginTop(std::string_view A) { CurrentSection().PageMargin()->Top = Px(A); }
+void TgtRTFTagHandler::SectionMarginBottom(std::string_view A) { CurrentSection().PageMargin()->Bottom = Px(A); }
+
+void TgtRTFTagHandler::Columns(std::string_view A) {
+  const int32_t n = N(A);
+  if (n > kMaxRTFColumns) throw ERTFError("The RTF document asks for more than 64 columns");
+  CurrentSection().SetColumnsCount(std::max(n, 1));
+}
+
+void TgtRTFTagHandler::ColumnSpace(std::string_view A) { CurrentSection().SetSpaceBetweenColumns(Px(A)); }
+
+void TgtRTFTagHandler::ColumnNumber(std::string_view A) {
+  const int32_t n = N(A);
+  if (n > kMaxRTFColumns) throw ERTFError("The RTF document asks for more than 64 columns");
+  TgtSection& section = CurrentSection();
+  section.SetEqualWidthColumns(false);
+  while (static_cast<int32_t>(section.Columns().size()) < n) section.Columns().push_back(std::make_unique<TgtWordColumn>());
+}
+
+void TgtRTFTagHandler::ColumnWidth(std::string_view A) {
+  const int32_t width = Px(A);
+  if (!CurrentSection().Columns().empty()) CurrentSection().Columns().back()->Width = width;
+}
+
+void TgtRTFTagHandler::ColumnRightSpace(std::string_view A) {
+  const int32_t space = Px(A);
+  if (!CurrentSection().Columns().empty()) CurrentSection().Columns().back()->space = space;
+}
+
+void TgtRTFTagHandler::BreakPage(std::string_view) { CurrentSection().SetSectionType(stNextPage); }
+void TgtRTFTagHandler::BreakOdd(std::string_view) { CurrentSection().SetSectionType(stOddPageSection); }
+void TgtRTFTagHandler::BreakEven(std::string_view) { CurrentSection().SetSectionType(stEvenPageSection); }
+void TgtRTFTagHandler::BreakNone(std::string_view) { CurrentSection().SetSectionType(stContinuous); }
+void TgtRTFTagHandler::BreakColumn(std::string_view) { CurrentSection().SetSectionType(stColumnSection); }
+
+void TgtRTFTagHandler::Year(std::string_view A) { FYear = N(A); }
+void TgtRTFTagHandler::Month(std::string_view A) { FMonth = N(A); }
+void TgtRTFTagHandler::Day(std::string_view A) { FDay = N(A); }
+void TgtRTFTagHandler::Hour(std::string_view A) { FHour = N(A); }
+void TgtRTFTagHandler::Minute(std::string_view A) { FMin = N(A); }
+
+// --- fonts, code pages and characters ------------------------------------------------------
+
+void TgtRTFTagHandler::DefaultFont(std::string_view A) {
+  FDefaultFontKey = Widen(A);
+  FDefaultFontSet = true;
+}
+
+void TgtRTFTagHandler::AnsiCodePage(std::string_view A) {
+  const int32_t n = N(A);
+  if (n > 3 && rtl::IsValidCodePage(static_cast<unsigned>(n))) FAnsiCodePage = static_cast<unsigned>(n);
+}
+
+void TgtRTFTagHandler::UnicodeSkip(std::string_view A) { FUnicodeSkip = std::max(N(A), 0); }
+
+// The character, then as many fallback characters skipped as "\uc" says.
+void TgtRTFTagHandler::UnicodeChar(std::string_view A) {
+  int32_t n = N(A);
+  if (n < 0) n += 65536;
+  AppendChar(n >= 1 && n <= 0xFFFF ? static_cast<char16_t>(n) : u'\uFFFD');
+  FSkipLeft = FUnicodeSkip;
+}
+
+void TgtRTFTagHandler::HexChar(std::string_view A) {
+  if (FSkipLeft > 0) {
+    --FSkipLeft;
+    return;
+  }
+  if (A.size() != 2) return;
+  int value = 0;
+  for (char c : A) value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  AppendByte(static_cast<char>(value));
+}
+
+void TgtRTFTagHandler::Ignorable(std::string_view) { FIgnorable = true; }
+
+void TgtRTFTagHandler::Special(std::string_view AWord) {
+  if (const char16_t c = SpecialChar(AWord)) AppendChar(c);
+}
+
+}  // namespace readers

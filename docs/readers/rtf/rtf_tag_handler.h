@@ -1,0 +1,243 @@
+#pragma once
+// The RTF elements of the tokenizer turned into the Word model: sections
+// with their page geometry, columns, headers and footers; the body's
+// paragraphs of runs, text, tabs and breaks; fonts, colours, character and
+// paragraph formatting; the document information.
+//
+// Three tables drive it: destinations whose handler reads the rest of the
+// group, control words that act on their parameter, and destinations whose
+// rest is skipped. Character formatting set inside a group ends with the
+// group; paragraph formatting holds until "\pard". A paragraph takes the
+// paragraph formatting in force when it ends.
+//
+// Errors: a parameter that is no whole number where one is needed, and a
+// date group that makes no valid date, raise rtl::ConvertError; asking for
+// more than 64 columns raises ERTFError. Either ends the parse.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "docs/framework/word_content.h"
+#include "docs/framework/word_mediator.h"
+#include "docs/framework/word_sections.h"
+#include "docs/readers/rtf/rtf_tokenizer.h"
+
+namespace readers {
+
+constexpr int32_t kMaxRTFColumns = 64;
+
+// What only the RTF reader knows of a paragraph: whether it lies in a
+// table, and at which nesting level.
+class TgtRTFSpecificProperties : public rtl::Object {
+ public:
+  bool InTable = false;
+  int32_t NestedLevel = 0;
+};
+
+class TgtRTFTagHandler;
+using TgtRTFControlStringHandler = void (TgtRTFTagHandler::*)(std::string_view AArguement);
+using TgtRTFGroupHandler = void (TgtRTFTagHandler::*)(TgtRTFTokenizer& ATokenizer);
+
+class TgtRTFTagHandler {
+ public:
+  // The mediator is borrowed; its document receives the information group.
+  explicit TgtRTFTagHandler(framework::TgtDocumentMediator& AMediator);
+  ~TgtRTFTagHandler();
+  TgtRTFTagHandler(const TgtRTFTagHandler&) = delete;
+  TgtRTFTagHandler& operator=(const TgtRTFTagHandler&) = delete;
+
+  // Reads the tokenizer to its end. Text after the last paragraph end
+  // makes a last paragraph; the open section is appended unless a final
+  // "\sect" left it empty. Sections without headers or footers of their
+  // own show those of the section before.
+  void StartParsing(TgtRTFTokenizer& ATokenizer);
+
+  // What was read, to be taken over by the caller.
+  std::vector<std::unique_ptr<framework::TgtSection>>& Sections() { return FSections; }
+  std::vector<std::unique_ptr<framework::TgtDocItem>>& Elements() { return FElements; }
+  framework::TgtRunProperties* DefaultCharProperty() const { return FDefaultCharProperties.get(); }
+  framework::TgtParagraphProperties* DefaultParaProperty() const { return FDefaultParaProperties.get(); }
+  // Null until an information group or one of its fields was read.
+  const framework::TgtWordDocumentInfo* DocumentInfo() const { return FDocumentInfo.get(); }
+
+  // Twips to pixels, to the nearest.
+  static int32_t TwipsToPixels(int64_t ATwips);
+
+ private:
+  friend struct TgtRTFHandlerTables;
+  struct FontEntry {
+    std::u16string Name;
+    int32_t Charset = 0;
+  };
+
+  void ParseTokens(TgtRTFTokenizer& ATokenizer);
+  void ParseGroupString(const TgtRTFTokenizer& AParent, const TgtRTFElement& AGroup);
+  void Dispatch(TgtRTFTokenizer& ATokenizer, const TgtRTFElement& AElement, bool& AStop);
+
+  // Text: the pending characters become a run at the next element that is
+  // no text.
+  void AppendText(std::string_view ABytes);
+  void AppendByte(char AByte);
+  void AppendChar(char16_t AChar);
+  void FlushText();
+  void AddTextRun(const std::u16string& AText);
+  void AddBreak(framework::TgtBreakType AType);
+  std::unique_ptr<framework::TgtRunProperties> RunPropertiesForRun() const;
+
+  framework::TgtParagraph& CurrentParagraph();
+  framework::TgtParagraphProperties& ParaProperties();
+  framework::TgtRunProperties& RunProperties();
+  framework::TgtSection& CurrentSection();
+  std::unique_ptr<framework::TgtSection> NewSection();
+  void EndParagraph();
+  void EndSection();
+  void UpdateSectionColumns(framework::TgtSection& ASection);
+  void InheritHeadersAndFooters();
+  framework::TgtWordDocumentInfo& Info();
+
+  static int32_t N(std::string_view AArguement);
+  int32_t Px(std::string_view AArguement) const { return TwipsToPixels(N(AArguement)); }
+
+  // Destinations.
+  void FontTable(TgtRTFTokenizer& T);
+  void ColorTable(TgtRTFTokenizer& T);
+  void ParseHeaderFooter(TgtRTFTokenizer& T, framework::TgtHeaderFooterElement& ATarget);
+  void Header(TgtRTFTokenizer& T);
+  void Footer(TgtRTFTokenizer& T);
+  void HeaderLeft(TgtRTFTokenizer& T);
+  void FooterLeft(TgtRTFTokenizer& T);
+  void HeaderFirst(TgtRTFTokenizer& T);
+  void FooterFirst(TgtRTFTokenizer& T);
+  void DefChp(TgtRTFTokenizer& T);
+  void DefPap(TgtRTFTokenizer& T);
+  void RtlLtrCh(TgtRTFTokenizer& T);
+  void InfoGroup(TgtRTFTokenizer& T);
+  std::u16string ReadGroupText(TgtRTFTokenizer& T);
+  void Title(TgtRTFTokenizer& T);
+  void Subject(TgtRTFTokenizer& T);
+  void Author(TgtRTFTokenizer& T);
+  void Keywords(TgtRTFTokenizer& T);
+  void DocComm(TgtRTFTokenizer& T);
+  void Company(TgtRTFTokenizer& T);
+  void Category(TgtRTFTokenizer& T);
+  void HlinkBase(TgtRTFTokenizer& T);
+  std::u16string ReadDate(TgtRTFTokenizer& T);
+  void CreaTim(TgtRTFTokenizer& T);
+  void RevTim(TgtRTFTokenizer& T);
+
+  // Control words.
+  void Font(std::string_view A);
+  void FontSize(std::string_view A);
+  void Color(std::string_view A);
+  void Highlight(std::string_view A);
+  void Bold(std::string_view A);
+  void Italic(std::string_view A);
+  void Strike(std::string_view A);
+  void Underline(std::string_view A);
+  void UnderlineNone(std::string_view A);
+  void Super(std::string_view A);
+  void Sub(std::string_view A);
+  void NoSuperSub(std::string_view A);
+  void Plain(std::string_view A);
+  void Pard(std::string_view A);
+  void Par(std::string_view A);
+  void Line(std::string_view A);
+  void Page(std::string_view A);
+  void Tab(std::string_view A);
+  void AlignLeft(std::string_view A);
+  void AlignCenter(std::string_view A);
+  void AlignRight(std::string_view A);
+  void Justify(std::string_view A);
+  void LeftIndent(std::string_view A);
+  void RightIndent(std::string_view A);
+  void SpaceBefore(std::string_view A);
+  void SpaceAfter(std::string_view A);
+  void LineSpacing(std::string_view A);
+  void LineSpacingMultiple(std::string_view A);
+  void PaperWidth(std::string_view A);
+  void PaperHeight(std::string_view A);
+  void MarginLeft(std::string_view A);
+  void MarginRight(std::string_view A);
+  void MarginTop(std::string_view A);
+  void MarginBottom(std::string_view A);
+  void Gutter(std::string_view A);
+  void FacingPages(std::string_view A);
+  void SectionDefault(std::string_view A);
+  void Sect(std::string_view A);
+  void TitlePage(std::string_view A);
+  void SectionPageWidth(std::string_view A);
+  void SectionPageHeight(std::string_view A);
+  void SectionMarginLeft(std::string_view A);
+  void SectionMarginRight(std::string_view A);
+  void SectionMarginTop(std::string_view A);
+  void SectionMarginBottom(std::string_view A);
+  void Columns(std::string_view A);
+  void ColumnSpace(std::string_view A);
+  void ColumnNumber(std::string_view A);
+  void ColumnWidth(std::string_view A);
+  void ColumnRightSpace(std::string_view A);
+  void BreakPage(std::string_view A);
+  void BreakOdd(std::string_view A);
+  void BreakEven(std::string_view A);
+  void BreakNone(std::string_view A);
+  void BreakColumn(std::string_view A);
+  void Year(std::string_view A);
+  void Month(std::string_view A);
+  void Day(std::string_view A);
+  void Hour(std::string_view A);
+  void Minute(std::string_view A);
+  void DefaultFont(std::string_view A);
+  void AnsiCodePage(std::string_view A);
+  void UnicodeSkip(std::string_view A);
+  void UnicodeChar(std::string_view A);
+  void HexChar(std::string_view A);
+  void Ignorable(std::string_view A);
+  void Special(std::string_view AWord);
+
+  framework::TgtDocumentMediator& FMediator;
+  std::vector<std::unique_ptr<framework::TgtSection>> FSections;
+  std::vector<std::unique_ptr<framework::TgtDocItem>> FElements;
+  // Where ended paragraphs go: the body, or a header's or footer's list.
+  std::vector<std::unique_ptr<framework::TgtDocItem>>* FTarget = &FElements;
+  std::unique_ptr<framework::TgtParagraphProperties> FDefaultParaProperties;
+  std::unique_ptr<framework::TgtRunProperties> FDefaultCharProperties;
+  std::map<std::u16string, FontEntry> FFontTable;
+  std::vector<framework::TgtRGBColor> FColorTable;
+  std::unique_ptr<framework::TgtRunProperties> FRunProperties;
+  std::unique_ptr<framework::TgtParagraphProperties> FParaProperties;
+  std::unique_ptr<framework::TgtParagraph> FParagraph;
+  std::unique_ptr<framework::TgtSection> FSection;
+  std::unique_ptr<framework::TgtWordDocumentInfo> FDocumentInfo;
+
+  int32_t FPaperWidth = 793, FPaperHeight = 1122;
+  int32_t FMarginLeft = 96, FMarginRight = 96, FMarginTop = 96, FMarginBottom = 96;
+  int32_t FGutter = 0;
+  int32_t FDefaultColSpace = 48;
+  int32_t FYear = 0, FMonth = 0, FDay = 0, FHour = 0, FMin = 0;
+  // Body elements when the last section ended.
+  size_t FElementsAtSectionEnd = 0;
+
+  // Text waiting to become a run, and "\'hh" bytes waiting to be decoded.
+  std::u16string FPendingText;
+  std::string FPendingBytes;
+  // The document's code page ("\ansicpg"), "\deff"'s font.
+  unsigned FAnsiCodePage = 1252;
+  std::u16string FDefaultFontKey;
+  bool FDefaultFontSet = false;
+  // Group-scoped with the character formatting: the current font's code
+  // page (0: the document's), "\uc", and whether "\f" named a font.
+  unsigned FFontCodePage = 0;
+  int32_t FUnicodeSkip = 1;
+  bool FFontGiven = false;
+  // Fallback characters of the last "\u" still to skip.
+  int32_t FSkipLeft = 0;
+  // "\*" was the last word: an unknown destination follows.
+  bool FIgnorable = false;
+  // Handlers running one inside another.
+  int32_t FDepth = 0;
+};
+
+}  // namespace readers
