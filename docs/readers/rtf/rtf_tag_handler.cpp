@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kMaxDestinationDepth = 2 * kMaxRTFNesting;
 // Paragraphs and runs of one document: far past what the layout's page
 // limit can show, well short of exhausting memory.
-constexpr size_t kMaxRTFItems = 2000000;
+constexpr size_t kMaxRTFItems = 500000;
 // Word's default distance of headers and footers from the page edge.
 constexpr int32_t kDefaultHeaderDistance = 48;
 
@@ -385,7 +385,7 @@ TgtParagraph& TgtRTFTagHandler::CurrentParagraph() {
     FParagraph->SetTag(std::make_unique<TgtparagraphTag>(FParagraph.get()));
   }
   if (FParagraph->Count() + FElements.size() > kMaxRTFItems)
-    throw ERTFError("The RTF document holds more than 2000000 paragraphs and runs");
+    throw ERTFError("The RTF document holds more than 500000 paragraphs and runs");
   return *FParagraph;
 }
 

@@ -1,0 +1,479 @@
+// The framework's RTF reader: the tokenizer's elements, the tag handler's
+// Word model (fonts, colours, formatting and its group scope, paragraphs,
+// sections, columns, headers, document information, code pages and
+// Unicode), its clear errors, and hostile inputs through the document class.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "docs/framework/documents.h"
+#include "docs/framework/word_content.h"
+#include "docs/framework/word_mediator.h"
+#include "docs/framework/registry.h"
+#include "docs/readers/document_classes.h"
+#include "docs/readers/rtf/rtf_document.h"
+#include "docs/readers/rtf/rtf_parser.h"
+#include "docs/readers/rtf/rtf_tag_handler.h"
+#include "docs/readers/rtf/rtf_tokenizer.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+
+namespace rtf_reader_test {
+
+using namespace framework;
+using readers::TgtRTFElement;
+using readers::TgtRTFTagHandler;
+using readers::TgtRTFTokenizer;
+
+// Each element as "C\word:param", "G{...}", "T text" or "B<bytes>", groups
+// read again by their own tokenizer and listed inside "[...]".
+void Describe(TgtRTFTokenizer& T, std::vector<std::string>& out) {
+  for (TgtRTFElement e = T.Get(); !e.RTFString.empty(); e = T.Get()) {
+    const std::string s(e.RTFString);
+    switch (e.ReturnElementType) {
+      case readers::rtfetControlString: out.push_back("C" + s + ":" + std::string(e.Arguement)); break;
+      case readers::rtfetText: out.push_back("T" + s); break;
+      case readers::rtfetHexData: out.push_back("B" + s); break;
+      case readers::rtfetGroup: {
+        out.push_back("G" + s + "[");
+        TgtRTFTokenizer inner = T.GroupTokenizer(e);
+        Describe(inner, out);
+        out.push_back("]");
+        break;
+      }
+      default: out.push_back("N" + s); break;
+    }
+  }
+}
+
+std::vector<std::string> Elements(const std::string& rtf) {
+  rtl::MemoryStream stream(rtf);
+  TgtRTFTokenizer T(stream);
+  std::vector<std::string> out;
+  Describe(T, out);
+  return out;
+}
+
+TEST(RtfTokenizer, ElementsOfControlWordsSymbolsTextAndGroups) {
+  using V = std::vector<std::string>;
+  const struct {
+    std::string rtf;
+    V expected;
+  } cases[] = {
+      // The stream's opening brace is never examined, the closing one is no text.
+      {"{\\rtf1\\ansi Hello}", V{"C\\rtf:1", "C\\ansi:", "THello"}},
+      {"{\\fs24 Big}", V{"C\\fs:24", "TBig"}},
+      // A parameter is a sign and digits; only a blank delimits.
+      {"{\\fs24Big}", V{"C\\fs:24", "TBig"}},
+      {"{\\b0, and\\li-360x}", V{"C\\b:0", "T, and", "C\\li:-360", "Tx"}},
+      {"{\\b-x}", V{"C\\b:", "T-x"}},
+      // Control symbols keep their symbol; "\'" takes its two digits.
+      {"{caf\\'e9}", V{"Tcaf", "C\\':e9"}},
+      {"{\\'zz}", V{"C\\':", "Tzz"}},
+      {"{\\~\\-\\_\\*\\|}", V{"C\\~:", "C\\-:", "C\\_:", "C\\*:", "C\\|:"}},
+      {"{\\u8364?x}", V{"C\\u:8364", "T?x"}},
+      // Escaped backslash and braces are text.
+      {"{a\\\\b\\{x\\}}", V{"Ta", "T\\b", "T{x", "T}"}},
+      // Line ends between words are no text.
+      {"{\\par\r\nNext}", V{"C\\par:", "TNext"}},
+      // A group comes back whole; its own tokenizer reads it.
+      {"{x{\\b bold}y}", V{"Tx", "G{\\b bold}[", "C\\b:", "Tbold", "]", "Ty"}},
+      {"{{\\a{\\b{\\c deep}}}}", V{"G{\\a{\\b{\\c deep}}}[", "C\\a:", "G{\\b{\\c deep}}[", "C\\b:", "G{\\c deep}[",
+                                   "C\\c:", "Tdeep", "]", "]", "]"}},
+      // "\binN" data is handed back as it is, braces and all.
+      {"{\\bin3 {}}x}", V{"C\\bin:3", "B{}}", "Tx"}},
+      {"{{\\pict\\bin2 }}}x}", V{"G{\\pict\\bin2 }}}[", "C\\pict:", "C\\bin:2", "B}}", "]", "Tx"}},
+      {"{\\bin999999999 abc}", V{"C\\bin:999999999", "Babc}"}},
+      // A group never closed runs to the end; surplus closing braces go.
+      {"{\\rtf1 {\\b bold", V{"C\\rtf:1", "G{\\b bold[", "C\\b:", "Tbold", "]"}},
+      {"{}}}x", V{"Tx"}},
+      // A backslash that ends the input.
+      {"{a\\", V{"Ta", "N\\"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Elements(c.rtf), c.expected) << c.rtf;
+}
+
+TEST(RtfTokenizer, PictureDataRunsToTheClosingBrace) {
+  TgtRTFTokenizer T("{\\pict 0a1b\r\n2c}", true);
+  EXPECT_EQ(std::string(T.Get().RTFString), "\\pict");
+  EXPECT_EQ(T.GetPicData("ff"), "ff0a1b\r\n2c");
+  // Standing on the brace, nothing more is read.
+  EXPECT_EQ(T.GetPicData("x"), "x");
+  EXPECT_TRUE(T.Get().RTFString.empty());
+}
+
+TEST(RtfTokenizer, CapsAreClearErrors) {
+  const std::string deep = "{\\rtf1 " + std::string(1001, '{') + "x" + std::string(1001, '}') + "}";
+  rtl::MemoryStream deepStream(deep);
+  EXPECT_THROW(TgtRTFTokenizer{deepStream}, readers::ERTFError);
+  const std::string fine = "{\\rtf1 " + std::string(999, '{') + "x" + std::string(999, '}') + "}";
+  rtl::MemoryStream fineStream(fine);
+  EXPECT_NO_THROW(TgtRTFTokenizer{fineStream});
+}
+
+std::string Repeat(const std::string& s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// --- the tag handler ----------------------------------------------------------------------
+
+struct Parsed {
+  readers::TgtRTFDocument document;
+  std::unique_ptr<TgtDocumentMediator> mediator = std::make_unique<TgtDocumentMediator>(&document);
+  std::unique_ptr<TgtRTFTagHandler> handler = std::make_unique<TgtRTFTagHandler>(*mediator);
+
+  explicit Parsed(const std::string& rtf) {
+    rtl::MemoryStream stream(rtf);
+    TgtRTFTokenizer T(stream);
+    handler->StartParsing(T);
+  }
+  TgtParagraph& Para(size_t i) { return dynamic_cast<TgtParagraph&>(*handler->Elements().at(i)); }
+  size_t Count() { return handler->Elements().size(); }
+  TgtSection& Section(size_t i) { return *handler->Sections().at(i); }
+};
+
+std::vector<TgtRun*> Runs(TgtParagraph& p) {
+  std::vector<TgtRun*> out;
+  for (const auto& item : p.Items())
+    if (auto* run = dynamic_cast<TgtRun*>(item.get())) out.push_back(run);
+  return out;
+}
+
+std::string Text(TgtParagraph& p) {
+  std::u16string text;
+  for (TgtRun* run : Runs(p))
+    for (const auto& item : run->Items()) {
+      if (auto* t = dynamic_cast<TgtTextitem*>(item.get())) text += t->Text();
+      if (auto* b = dynamic_cast<TgtBreak*>(item.get())) text += b->BreakType() == btTab ? u"<tab>" : u"<br>";
+    }
+  return rtl::ToUtf8(text);
+}
+
+std::string Doc(const std::string& body) {
+  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\froman Times New Roman;}}"
+         "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}" +
+         body + "}";
+}
+
+TEST(RtfTagHandler, AFontColourAndSizeReachTheRun) {
+  Parsed d(Doc("\\pard\\f0\\fs24\\cf1 Hello\\par"));
+  ASSERT_EQ(d.handler->Sections().size(), 1u);
+  EXPECT_EQ(d.Section(0).PageWidth(), 793);
+  EXPECT_EQ(d.Section(0).PageHeight(), 1122);
+  EXPECT_EQ(d.Section(0).PageMargin()->Left, 96);
+  EXPECT_EQ(d.Section(0).PageMargin()->Bottom, 96);
+  ASSERT_EQ(d.Count(), 1u);
+  const std::vector<TgtRun*> runs = Runs(d.Para(0));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Text(d.Para(0)), "Hello");
+  const TgtRunProperties& props = *runs[0]->RunProperties();
+  EXPECT_EQ(props.FontName(), u"Arial");
+  EXPECT_EQ(props.FontSize(), 12);
+  EXPECT_EQ(props.Brush()->Color, (TgtRGBColor{255, 0, 0}));
+  ASSERT_NE(props.Font(), nullptr);
+  EXPECT_EQ(props.Font()->Name, u"Arial");
+}
+
+TEST(RtfTagHandler, CharacterFormattingAndItsScope) {
+  // RTF fragment; whether each run is bold, italic, underlined; sizes.
+  const struct {
+    std::string body;
+    std::vector<std::string> styles;  // per run: b, i, u, s letters
+    std::vector<int32_t> sizes;
+  } cases[] = {
+      // Formatting set inside a group ends with it.
+      {"{\\b bold} plain\\par", {"b", ""}, {12, 12}},
+      {"\\b {\\i both}{\\b0 neither} bold\\par", {"bi", "", "b"}, {12, 12, 12}},
+      {"{\\rtlch\\i x} y\\par", {"i", ""}, {12, 12}},
+      {"\\ul a\\ul0 b\\ul c\\ulnone d\\strike e\\par", {"u", "", "u", "", "s"}, {12, 12, 12, 12, 12}},
+      // Half-points to points, halves to the even one; no size is 12.
+      {"\\fs21 a\\fs23 b\\fs25 c\\par", {"", "", ""}, {10, 12, 12}},
+      {"{\\fs40 big} normal\\par", {"", ""}, {20, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    Parsed d(Doc("\\pard " + c.body));
+    ASSERT_EQ(d.Count(), 1u);
+    const std::vector<TgtRun*> runs = Runs(d.Para(0));
+    ASSERT_EQ(runs.size(), c.styles.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const TgtFontStyles s = runs[i]->RunProperties()->FontStyle();
+      std::string letters;
+      if (InSet(s, fsBold)) letters += "b";
+      if (InSet(s, fsItalic)) letters += "i";
+      if (InSet(s, fsUnderline)) letters += "u";
+      if (InSet(s, fsStrikeOut)) letters += "s";
+      EXPECT_EQ(letters, c.styles[i]) << "run " << i;
+      EXPECT_EQ(runs[i]->RunProperties()->FontSize(), c.sizes[i]) << "run " << i;
+    }
+  }
+}
+
+TEST(RtfTagHandler, FontsOfTheTableDefaultAndPlain) {
+  const struct {
+    std::string rtf;
+    std::u16string font;
+    int32_t size;
+  } cases[] = {
+      {Doc("\\pard\\f1 x\\par"), u"Times New Roman", 12},
+      // "\deff" names the font of text without "\f".
+      {"{\\rtf1\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}} x\\par}", u"Courier New", 12},
+      {"{\\rtf1\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\plain x\\par}", u"Courier New", 12},
+      {"{\\rtf1\\ansi\\plain\\fs20 x\\par}", u"Arial", 10},
+      // Entries written without a group of their own, and without their
+      // closing semicolon.
+      {"{\\rtf1{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;}\\f0 x\\par}", u"Helvetica", 12},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial{\\*\\falt Helvetica};}{\\f1 Georgia}}\\f0 x\\f1 y\\par}", u"Arial", 12},
+      // Defaults of "\defchp" through "\plain".
+      {"{\\rtf1{\\fonttbl{\\f2 Georgia;}}{\\*\\defchp \\f2\\fs18}\\plain x\\par}", u"Georgia", 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    Parsed d(c.rtf);
+    ASSERT_GE(d.Count(), 1u);
+    const TgtRunProperties& props = *Runs(d.Para(0)).at(0)->RunProperties();
+    EXPECT_EQ(props.FontName(), c.font);
+    EXPECT_EQ(props.FontSize(), c.size);
+  }
+  Parsed georgia("{\\rtf1{\\fonttbl{\\f0 Arial{\\*\\falt Helvetica};}{\\f1 Georgia}}\\f0 x\\f1 y\\par}");
+  EXPECT_EQ(Runs(georgia.Para(0)).at(1)->RunProperties()->FontName(), u"Georgia");
+}
+
+TEST(RtfTagHandler, CharactersCodePagesAndUnicode) {
+  const struct {
+    std::string rtf;
+    std::u16string text;
+  } cases[] = {
+      {"{\\rtf1\\ansi caf\\'e9\\par}", u"café"},
+      {"{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1\\par}", u"Аб"},
+      // The font's character set decides over the document's code page.
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Greek;}}\\f1\\'e1{\\f0\\'e1}\\par}", u"αá"},
+      // A double-byte character from two escapes.
+      {"{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0\\par}", u"あ"},
+      // "\u" and its fallback characters.
+      {"{\\rtf1 \\u8364?5\\u-3913?\\u945a\\par}", u"€5\uF0B7α"},
+      {"{\\rtf1 {\\uc2\\u228\\'E8a}b\\uc0\\u8226 x\\par}", u"äb•x"},
+      {"{\\rtf1 \\u8216\\'93hi\\u8217\\'94\\par}", u"‘hi’"},
+      // Symbols and named characters.
+      {"{\\rtf1 a\\~b\\-c\\_d\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\par}",
+       u"a\u00A0bc-d—–•‘’“”"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    Parsed d(c.rtf);
+    ASSERT_EQ(d.Count(), 1u);
+    EXPECT_EQ(Text(d.Para(0)), rtl::ToUtf8(c.text));
+  }
+}
+
+TEST(RtfTagHandler, ParagraphsBreaksAndTheirProperties) {
+  Parsed d(Doc("Before any pard\\par"
+               "\\pard\\qc\\li720\\ri360\\sb120\\sa240 Centred\\tab tabbed\\line broken\\page paged\\par "
+               "Same props\\par "
+               "Kept \\pard Joined\\par"
+               "\\pard\\sl-360 Exact\\par"
+               "\\pard\\qr Last without par"));
+  ASSERT_EQ(d.Count(), 6u);
+  EXPECT_EQ(Text(d.Para(0)), "Before any pard");
+  EXPECT_EQ(Text(d.Para(1)), "Centred<tab>tabbed<br>broken<br>paged");
+  const TgtParagraphProperties& pp = *d.Para(1).ParagraphProperties();
+  EXPECT_EQ(pp.HAlignment(), haCenter);
+  EXPECT_EQ(pp.LeftIndent(), 48);
+  EXPECT_EQ(pp.RightIndent(), 24);
+  EXPECT_EQ(pp.SpaceBefore(), 8);
+  EXPECT_EQ(pp.SpaceAfter(), 16);
+  // The paragraph opened by a paragraph end goes on with the formatting.
+  EXPECT_EQ(d.Para(2).ParagraphProperties()->HAlignment(), haCenter);
+  // "\pard" resets the formatting; the open paragraph keeps its text.
+  EXPECT_EQ(Text(d.Para(3)), "Kept Joined");
+  EXPECT_EQ(d.Para(3).ParagraphProperties()->HAlignment(), haLeft);
+  EXPECT_EQ(d.Para(3).ParagraphProperties()->LineSpacing(), 240);
+  EXPECT_EQ(d.Para(4).ParagraphProperties()->LineSpacingRule(), srExact);
+  EXPECT_EQ(d.Para(4).ParagraphProperties()->LineSpacing(), 360);
+  // Text after the last paragraph end is a paragraph of its own.
+  EXPECT_EQ(Text(d.Para(5)), "Last without par");
+  EXPECT_EQ(d.Para(5).ParagraphProperties()->HAlignment(), haRight);
+  // Breaks of a page and a line.
+  int pages = 0;
+  for (TgtRun* run : Runs(d.Para(1)))
+    for (const auto& item : run->Items())
+      if (auto* b = dynamic_cast<TgtBreak*>(item.get())) pages += b->BreakType() == btPage;
+  EXPECT_EQ(pages, 1);
+}
+
+TEST(RtfTagHandler, SectionsColumnsHeadersAndFooters) {
+  Parsed d(Doc("\\paperw11906\\paperh16838\\margl1440\\facingp"
+               "\\sectd\\titlepg{\\headerf\\pard First header\\par}{\\header\\pard Header}{\\footerl\\pard Even}"
+               "\\pard One\\par\\sect"
+               "\\sectd\\pgwsxn15840\\cols2 \\pard Two\\par\\sect"
+               "\\pard Three\\par"
+               "\\sect"));
+  ASSERT_EQ(d.handler->Sections().size(), 3u);
+  ASSERT_EQ(d.Count(), 3u);
+  EXPECT_TRUE(d.Para(0).ContainsSection());
+  EXPECT_TRUE(d.Para(1).ContainsSection());
+  TgtSection& first = d.Section(0);
+  EXPECT_EQ(first.PageWidth(), 794);
+  EXPECT_EQ(first.PageHeight(), 1123);
+  EXPECT_EQ(first.PageMargin()->Left, 96);
+  EXPECT_TRUE(first.IsTitlePage());
+  EXPECT_TRUE(first.IsEvenOddHeaders());
+  ASSERT_EQ(first.FirstPageHeader()->elements().size(), 1u);
+  EXPECT_EQ(Text(dynamic_cast<TgtParagraph&>(*first.FirstPageHeader()->elements()[0])), "First header");
+  // A header without a paragraph end keeps its text.
+  ASSERT_EQ(first.DefaultPageHeader()->elements().size(), 1u);
+  EXPECT_EQ(first.EvenPageFooter()->elements().size(), 1u);
+  // "\sectd" starts from the document's settings; headers carry over.
+  TgtSection& second = d.Section(1);
+  EXPECT_EQ(second.PageWidth(), 1056);
+  EXPECT_FALSE(second.IsTitlePage());
+  EXPECT_EQ(second.DefaultPageHeader()->elements().size(), 1u);
+  // Equal columns share the width between the margins: 1056 - 96 - 96 - 48.
+  ASSERT_EQ(second.Columns().size(), 2u);
+  EXPECT_EQ(second.Columns()[0]->Width, 408);
+  EXPECT_EQ(second.Columns()[1]->Width, 408);
+  EXPECT_EQ(second.Columns()[0]->space, 48);
+  // A section without "\sectd" goes on with the one before; a final
+  // "\sect" adds no empty section.
+  EXPECT_EQ(d.Section(2).PageWidth(), 1056);
+  EXPECT_EQ(d.Section(2).ColumnsCount(), 2);
+}
+
+TEST(RtfTagHandler, ColumnWidthsSplitTheRemainder) {
+  Parsed d(Doc("\\sectd\\cols2\\pard x\\par"));
+  TgtSection& s = d.Section(0);
+  ASSERT_EQ(s.Columns().size(), 2u);
+  EXPECT_EQ(s.Columns()[0]->Width, 276);
+  EXPECT_EQ(s.Columns()[1]->Width, 277);
+  EXPECT_EQ(s.Columns()[0]->space, 48);
+  Parsed explicitColumns(Doc("\\sectd\\cols2\\colno1\\colw3000\\colsr200\\colno2\\colw4000\\pard x\\par"));
+  TgtSection& e = explicitColumns.Section(0);
+  EXPECT_FALSE(e.EqualWidthColumns());
+  ASSERT_EQ(e.Columns().size(), 2u);
+  EXPECT_EQ(e.Columns()[0]->Width, 200);
+  EXPECT_EQ(e.Columns()[0]->space, 13);
+  EXPECT_EQ(e.Columns()[1]->Width, 267);
+}
+
+TEST(RtfTagHandler, DestinationsThatLeaveNoTrace) {
+  Parsed d("{\\rtf1{\\*\\generator Writer;}{\\stylesheet{\\s1 Heading;}}{\\*\\panose 020b0604}"
+           "{\\*\\themedata 504b0304}{\\*\\rsidtbl \\rsid1}{\\*\\listtable{\\list x}}"
+           "\\pard{\\*\\bkmkstart mark}Visible{\\*\\bkmkend mark}{\\listtext 1.\\tab}"
+           "{\\*\\unknown hidden}{\\pict\\pngblip 89504e47}\\par}");
+  ASSERT_EQ(d.Count(), 1u);
+  EXPECT_EQ(Text(d.Para(0)), "Visible");
+}
+
+TEST(RtfTagHandler, DocumentInformationAndDates) {
+  Parsed d("{\\rtf1{\\info{\\title Report}{\\author Ann}{\\operator Bob}{\\company Acme}"
+           "{\\creatim\\yr2021\\mo10\\dy27\\hr9\\min5}{\\revtim\\yr2022\\mo1\\dy2\\hr13\\min45}}x\\par}");
+  const auto* info = dynamic_cast<const TgtWordDocumentInfo*>(d.document.DocumentInfo());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->Title(), u"Report");
+  EXPECT_EQ(info->Author(), u"Bob");
+  EXPECT_EQ(info->Creator(), u"Acme");
+  EXPECT_EQ(info->Created, u"2021-10-27T09-05-00Z");
+  EXPECT_EQ(info->Modified, u"2022-01-02T13-45-00Z");
+  EXPECT_EQ(info->LastPrinted, u"1899-12-30T00-00-00Z");
+  ASSERT_EQ(d.Count(), 1u);
+  EXPECT_EQ(Text(d.Para(0)), "x");
+}
+
+TEST(RtfTagHandler, BadParametersAndCapsAreClearErrors) {
+  const struct {
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {"\\fs99999999999 x", "'99999999999' is not a valid integer value"},
+      {"\\fs x", "'' is not a valid integer value"},
+      {"\\cols2000000000 x", "The RTF document asks for more than 64 columns"},
+      {"\\colno2000000000 x", "The RTF document asks for more than 64 columns"},
+      {"{\\info{\\creatim\\mo2\\dy3}}", ""},
+      {Repeat("\\defchp ", 2100),
+       "The RTF document nests its destinations deeper than 2000 levels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 40));
+    try {
+      Parsed d("{\\rtf1 " + c.body + "}");
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+      if (!c.message.empty()) EXPECT_EQ(rtl::ToUtf8(e.Message()), c.message);
+      else EXPECT_FALSE(e.Message().empty());
+    }
+  }
+}
+
+// --- the document class over hostile input -------------------------------------------------
+
+// What loading the bytes through the RTF document class gives: its page
+// count, or the error's message.
+std::string Load(const std::string& rtf, double& seconds) {
+  readers::RegisterDocumentClasses();
+  const auto start = std::chrono::steady_clock::now();
+  std::string outcome;
+  try {
+    readers::TgtRTFDocument document;
+    rtl::MemoryStream stream(rtf);
+    document.LoadFromStream(stream, u"");
+    outcome = std::to_string(document.GetPageCount()) + " pages";
+  } catch (const rtl::Exception& e) {
+    outcome = rtl::ToUtf8(e.Message());
+  }
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return outcome;
+}
+
+TEST(RtfDocument, HostileInputsGiveADocumentOrAClearError) {
+  const struct {
+    std::string name;
+    std::string rtf;
+    std::string outcome;
+  } cases[] = {
+      {"a million nested braces", "{\\rtf1 " + std::string(1000000, '{') + "x" + std::string(1000000, '}') + "}",
+       "The RTF document nests its groups deeper than 1000 levels"},
+      {"unbalanced braces", "{\\rtf1 }}}} text {{{ more {\\b bold", "1 pages"},
+      {"a huge binary count", "{\\rtf1 before\\par{\\pict\\bin999999999 }}x}", "1 pages"},
+      {"a huge font size", "{\\rtf1 \\fs99999999999 x\\par}", "'99999999999' is not a valid integer value"},
+      {"two billion columns", "{\\rtf1 \\sectd\\cols2000000000 x\\par}", "The RTF document asks for more than 64 columns"},
+      {"two billion column numbers", "{\\rtf1 \\sectd\\colno2000000000 x\\par}",
+       "The RTF document asks for more than 64 columns"},
+      {"50 MB of paragraph ends", "{\\rtf1 " + Repeat("\\par", 50 * 1024 * 1024 / 4) + "}",
+       "The RTF document holds more than 500000 paragraphs and runs"},
+      {"100 MB of picture digits", "{\\rtf1 Picture:{\\pict\\pngblip " + Repeat("0123456789abcdef", 100 * 1024 * 1024 / 16) + "}\\par}",
+       "1 pages"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    double seconds = 0;
+    EXPECT_EQ(Load(c.rtf, seconds), c.outcome);
+    EXPECT_LT(seconds, 120) << c.name;
+    std::cout << c.name << ": " << seconds << " s\n";
+  }
+}
+
+TEST(RtfDocument, RegisteredForTheExtensionInAnyCaseWithItsCapabilities) {
+  TgtXDOCFramework registry;
+  readers::RegisterDocumentClasses(registry);
+  for (const char16_t* name : {u"a.rtf", u"a.RTF", u"a.Rtf"})
+    EXPECT_EQ(registry.LookupDocument(name), DocumentClassOf<readers::TgtRTFDocument>());
+  EXPECT_EQ(readers::TgtRTFDocument::GetEngineCapabilities(), 3);
+  readers::TgtRTFDocument document;
+  rtl::MemoryStream stream(Doc("\\pard One\\page Two\\par"));
+  document.LoadFromStream(stream, u"");
+  ASSERT_EQ(document.GetPageCount(), 2);
+  document.SetMeasurementUnit(muPoints);
+  const TgtPageSize size = document.GetPage(1)->GetPageSize();
+  EXPECT_DOUBLE_EQ(size.Height, 841.5);
+  EXPECT_DOUBLE_EQ(size.Width, 594.75);
+  EXPECT_EQ(document.GetPage(2), document.GetPage(2));
+}
+
+}  // namespace rtf_reader_test
