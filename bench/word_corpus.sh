@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # word_corpus.sh [--ext EXT] [--pdf-texts] [--header-words] OUTDIR DIR...: our Word to PDF
 # road against LibreOffice over the files of one extension (docx by default;
-# doc for Word 97-2003 files, whatever the letter case) in the
+# doc for Word 97-2003 files, rtf for RTF files through the framework's own
+# reader (convert_document --framework-rtf), whatever the letter case) in the
 # folders, one extension at a time because base names collide (unicode.docx
 # beside unicode.rtf).
 #   1. bench/convert_document --peers writes ours to OUTDIR/EXT and
@@ -63,7 +64,9 @@ for dir in "$@"; do
 done
 [[ ${#files[@]} -gt 0 ]] || { echo "no .$ext files" >&2; exit 1; }
 
-timeout 3600 "$convert" --peers --out "$out" "${files[@]}" >"$out/convert.log" 2>"$out/convert.err" || true
+roadOptions=()
+[[ $ext == rtf ]] && roadOptions=(--framework-rtf)
+timeout 3600 "$convert" "${roadOptions[@]}" --peers --out "$out" "${files[@]}" >"$out/convert.log" 2>"$out/convert.err" || true
 grep -E "soffice:|wall time" "$out/convert.log" || true
 [[ $pdfTexts == 1 ]] || timeout 3600 "$here/lo_texts.sh" "$out/lo" "$out/src" >/dev/null 2>&1 || true
 
@@ -87,9 +90,17 @@ done
 
 pages() { timeout 60 pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
 # What the document part holds that the road does not lay out yet (DOCX
-# only: a Word 97-2003 file says nothing this cheaply).
+# and RTF: a Word 97-2003 file says nothing this cheaply).
 features() {
   [[ $1 == *.[dD][oO][cC] || $1 == *.[dD][oO][tT] ]] && { echo ""; return; }
+  if [[ $1 == *.[rR][tT][fF] ]]; then
+    timeout 60 awk '
+      /\\trowd/ {t=1} /\\pict/ {p=1} /\\header|\\footer[^n]/ {h=1} /\\footnote/ {n=1} /\\field/ {f=1}
+      /\\listtext|\\ls[0-9]/ {l=1}
+      END {s=""; if (t) s=s " tables"; if (p) s=s " pictures"; if (h) s=s " headers"; if (n) s=s " notes";
+           if (f) s=s " fields"; if (l) s=s " list-labels"; print s}' "$1"
+    return
+  fi
   timeout 60 unzip -p "$1" word/document.xml 2>/dev/null | awk '
     /<w:tbl[ >]/ {t=1} /<w:drawing|<w:pict|<w:object/ {p=1} /headerReference|footerReference/ {h=1}
     /footnoteReference|endnoteReference/ {n=1} /commentReference/ {c=1} /<w:ins |<w:del / {r=1}

@@ -1,4 +1,4 @@
-// The shared corpus's DOCX and DOC files (word-pandoc, word-poi) through the
+// The shared corpus's DOCX, DOC and RTF files (word-pandoc, word-poi) through the
 // document converter to PDF, as the main window converts them: each gives a
 // PDF that qpdf accepts, of at least one page, or a clear error and no file
 // at all. A file over the time limit ends the process with its name.
@@ -259,6 +259,77 @@ TEST(WordCorpus, EveryDocBecomesAPdfOrAClearError) {
     if (!error.empty() || !fs::exists(pdf)) continue;
     EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
     std::cout << name << " " << pdfjudges::PageSizes(pdf).size() << " pages\n";
+  }
+}
+
+// The RTF files of word-pandoc through the framework's own reader, as the
+// converter takes them: each a PDF that qpdf accepts or a clear error, and
+// the texts that show what the reader must keep or leave out.
+const std::vector<std::string> kNamedRtf = {"accent.rtf", "unicode.rtf", "formatting.rtf", "heading.rtf",
+                                            "list_complex.rtf", "bookmark.rtf", "list_legacy.rtf",
+                                            "list_simple.rtf", "list_multiparagraph.rtf", "footnote.rtf"};
+
+TEST(WordCorpus, EveryRtfBecomesAPdfOrAClearError) {
+  std::vector<fs::path> files;
+  const fs::path corpus = testsupport::CorpusDir();
+  std::error_code ec;
+  if (!corpus.empty())
+    for (const auto& entry : fs::directory_iterator(corpus / "word-pandoc", ec)) {
+      std::string ext = entry.path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (ext == ".rtf") files.push_back(entry.path());
+    }
+  std::sort(files.begin(), files.end());
+  files = testsupport::CorpusRun(files, kNamedRtf);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  // Text each file's PDF shows (or must not show), in reading order.
+  const struct {
+    std::string file;
+    std::string text;
+    bool shown;
+  } texts[] = {
+      // Text before any paragraph formatting and after the last paragraph end.
+      {"accent.rtf", "le café où on ne fume pas", true},
+      {"unicode.rtf", "“hi”‘hi’", true},
+      {"unicode.rtf", "ä", true},
+      // Fallback characters of "\u" are skipped.
+      {"unicode.rtf", "?", false},
+      {"bookmark.rtf", "Bookmark_1", true},
+      {"bookmark.rtf", "bookmark_1", false},
+      {"bookmark.rtf", "click me", true},
+      {"list_legacy.rtf", "1. A", true},
+      {"list_simple.rtf", "one two sub new list", true},
+      {"footnote.rtf", "See Sahlins, Bateson, and Geertz", true},
+      // Word's own destinations leave no trace.
+      {"list_complex.rtf", "Normal", false},
+      {"heading.rtf", "Heading 1 Heading 2 Heading 3 Paragraph", true},
+      {"heading.rtf", "Times New Roman", false},
+  };
+  readers::RegisterDocumentClasses();
+  const fs::path work = testsupport::MakeTempDir("rtfcorpus");
+  for (const fs::path& rtf : files) {
+    const std::string name = rtf.filename().string();
+    SCOPED_TRACE(name);
+    const fs::path pdf = work / (rtf.stem().string() + ".pdf");
+    auto run = std::async(std::launch::async, Attempt, rtf, work);
+    if (run.wait_for(kPerFile) != std::future_status::ready) {
+      std::cerr << name << ": over the time limit\n";
+      std::abort();
+    }
+    const std::string error = run.get();
+    if (!error.empty()) {
+      std::cout << name << " error: " << error << "\n";
+      EXPECT_FALSE(fs::exists(pdf)) << "a file is left after: " << error;
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+    std::string text;
+    for (int page = 1; page <= static_cast<int>(pdfjudges::PageSizes(pdf).size()); ++page)
+      text += PageText(pdf, page) + " ";
+    std::cout << name << " " << pdfjudges::PageSizes(pdf).size() << " pages\n";
+    for (const auto& t : texts)
+      if (t.file == name) EXPECT_EQ(text.find(t.text) != std::string::npos, t.shown) << t.text << " in: " << text;
   }
 }
 
