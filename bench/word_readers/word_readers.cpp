@@ -8,7 +8,8 @@
 // is printed with the page count. With --compare the format's peer reads the
 // same file in a child process, time-limited, its median wall time beside
 // ours: pandoc -f docx -t plain for DOCX and DOTX, antiword and catdoc for DOC
-// and DOT, unrtf --text for RTF. The peers come from bench/word_peers.sh. Exit
+// and DOT, unrtf --text and pandoc -f rtf -t plain for RTF (a peer that is
+// not installed is reported so). The peers come from bench/word_peers.sh. Exit
 // status 1 when a file fails, 2 for a bad command line.
 #include <algorithm>
 #include <cctype>
@@ -101,7 +102,7 @@ std::vector<std::string> PeerCommands(const std::string& file) {
   const std::string q = bench::Quote(file);
   if (ext == ".docx" || ext == ".dotx") return {"timeout 300 pandoc -f docx -t plain " + q};
   if (ext == ".doc" || ext == ".dot") return {"timeout 300 antiword " + q, "timeout 300 catdoc " + q};
-  if (ext == ".rtf") return {"timeout 300 unrtf --text " + q};
+  if (ext == ".rtf") return {"timeout 300 unrtf --text " + q, "timeout 300 pandoc -f rtf -t plain " + q};
   return {};
 }
 

@@ -23,8 +23,9 @@ namespace {
 // bounds group nesting, this bounds destination words heaped up in one
 // group.
 constexpr int32_t kMaxDestinationDepth = 2 * kMaxRTFNesting;
-// Paragraphs and runs of one document: far past what the layout's page
-// limit can show, well short of exhausting memory.
+// Paragraphs, runs and sections of one document, headers and footers
+// included: far past what real documents hold, well short of exhausting
+// memory.
 constexpr size_t kMaxRTFItems = 500000;
 // Word's default distance of headers and footers from the page edge.
 constexpr int32_t kDefaultHeaderDistance = 48;
@@ -355,7 +356,13 @@ std::unique_ptr<TgtRunProperties> TgtRTFTagHandler::RunPropertiesForRun() const 
   return props;
 }
 
+void TgtRTFTagHandler::CountItems(size_t ACount) {
+  FItemCount += ACount;
+  if (FItemCount > kMaxRTFItems) throw ERTFError("The RTF document holds more than 500000 paragraphs and runs");
+}
+
 void TgtRTFTagHandler::AddTextRun(const std::u16string& AText) {
+  CountItems(1);
   TgtParagraph& paragraph = CurrentParagraph();
   auto run = std::make_unique<TgtRun>();
   run->SetRunProperties(RunPropertiesForRun());
@@ -367,6 +374,7 @@ void TgtRTFTagHandler::AddTextRun(const std::u16string& AText) {
 }
 
 void TgtRTFTagHandler::AddBreak(TgtBreakType AType) {
+  CountItems(1);
   TgtParagraph& paragraph = CurrentParagraph();
   auto run = std::make_unique<TgtRun>();
   run->SetRunProperties(RunPropertiesForRun());
@@ -384,8 +392,6 @@ TgtParagraph& TgtRTFTagHandler::CurrentParagraph() {
     FParagraph = std::make_unique<TgtParagraph>();
     FParagraph->SetTag(std::make_unique<TgtparagraphTag>(FParagraph.get()));
   }
-  if (FParagraph->Count() + FElements.size() > kMaxRTFItems)
-    throw ERTFError("The RTF document holds more than 500000 paragraphs and runs");
   return *FParagraph;
 }
 
@@ -429,6 +435,7 @@ std::unique_ptr<TgtSection> TgtRTFTagHandler::NewSection() {
 // its own: a later change without "\pard" does not reach it.
 void TgtRTFTagHandler::EndParagraph() {
   FlushText();
+  CountItems(1);
   TgtParagraph& paragraph = CurrentParagraph();
   std::unique_ptr<TgtParagraphProperties> props = ParaProperties().Clone();
   auto specific = std::make_unique<TgtRTFSpecificProperties>();
@@ -453,10 +460,24 @@ void TgtRTFTagHandler::EndSection() {
   if (auto* last = dynamic_cast<TgtParagraph*>(FElements.back().get())) last->SetContainsSection(true);
   TgtSection& section = CurrentSection();
   UpdateSectionColumns(section);
-  // The next section goes on with this one's settings until "\sectd".
-  std::unique_ptr<TgtDocItem> next = section.Clone();
+  // The next section goes on with this one's settings until "\sectd";
+  // the headers and footers it gives none of come from this one at the end.
+  CountItems(1);
+  std::unique_ptr<TgtSection> next = std::make_unique<TgtSection>();
+  next->SetPageWidth(section.PageWidth());
+  next->SetPageHeight(section.PageHeight());
+  std::unique_ptr<TgtMargin> margins = section.PageMargin()->Clone();
+  next->SetPageMargin(std::unique_ptr<TgtPageMargins>(static_cast<TgtPageMargins*>(margins.release())));
+  next->SetOrientation(section.Orientation());
+  next->SetColumnsCount(section.ColumnsCount());
+  next->SetSpaceBetweenColumns(section.SpaceBetweenColumns());
+  next->SetEqualWidthColumns(section.EqualWidthColumns());
+  for (const auto& column : section.Columns()) next->Columns().push_back(column->Clone());
+  next->SetSectionType(section.SectionType());
+  next->SetIsTitlePage(section.IsTitlePage());
+  next->SetIsEvenOddHeaders(section.IsEvenOddHeaders());
   FSections.push_back(std::move(FSection));
-  FSection.reset(static_cast<TgtSection*>(next.release()));
+  FSection = std::move(next);
   FElementsAtSectionEnd = FElements.size();
 }
 
@@ -482,11 +503,16 @@ void TgtRTFTagHandler::InheritHeadersAndFooters() {
   for (size_t i = 1; i < FSections.size(); ++i) {
     TgtSection& before = *FSections[i - 1];
     TgtSection& section = *FSections[i];
-    auto header = [](std::unique_ptr<TgtDocItem> AItem) {
-      return std::unique_ptr<TgtHeader>(static_cast<TgtHeader*>(AItem.release()));
+    // The copies count as the document's own.
+    auto header = [this](std::unique_ptr<TgtDocItem> AItem) {
+      std::unique_ptr<TgtHeader> owned(static_cast<TgtHeader*>(AItem.release()));
+      CountItems(owned->elements().size());
+      return owned;
     };
-    auto footer = [](std::unique_ptr<TgtDocItem> AItem) {
-      return std::unique_ptr<TgtFooter>(static_cast<TgtFooter*>(AItem.release()));
+    auto footer = [this](std::unique_ptr<TgtDocItem> AItem) {
+      std::unique_ptr<TgtFooter> owned(static_cast<TgtFooter*>(AItem.release()));
+      CountItems(owned->elements().size());
+      return owned;
     };
     if (section.DefaultPageHeader()->elements().empty())
       section.SetDefaultPageHeader(header(before.DefaultPageHeader()->Clone()));

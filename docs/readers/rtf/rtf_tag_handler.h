@@ -85,6 +85,8 @@ class TgtRTFTagHandler {
   void FlushText();
   void AddTextRun(const std::u16string& AText);
   void AddBreak(framework::TgtBreakType AType);
+  // ERTFError once the document holds too many items.
+  void CountItems(size_t ACount);
   std::unique_ptr<framework::TgtRunProperties> RunPropertiesForRun() const;
 
   framework::TgtParagraph& CurrentParagraph();
@@ -238,6 +240,8 @@ class TgtRTFTagHandler {
   bool FIgnorable = false;
   // Handlers running one inside another.
   int32_t FDepth = 0;
+  // Paragraphs, runs and sections made so far.
+  size_t FItemCount = 0;
 };
 
 }  // namespace readers

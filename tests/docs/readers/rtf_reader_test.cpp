@@ -447,6 +447,10 @@ TEST(RtfDocument, HostileInputsGiveADocumentOrAClearError) {
        "The RTF document asks for more than 64 columns"},
       {"50 MB of paragraph ends", "{\\rtf1 " + Repeat("\\par", 50 * 1024 * 1024 / 4) + "}",
        "The RTF document holds more than 500000 paragraphs and runs"},
+      {"paragraph ends in a header", "{\\rtf1 {\\header " + Repeat("\\par", 600000) + "}}",
+       "The RTF document holds more than 500000 paragraphs and runs"},
+      {"sections", "{\\rtf1 " + Repeat("x\\sect ", 600000) + "}",
+       "The RTF document holds more than 500000 paragraphs and runs"},
       {"100 MB of picture digits", "{\\rtf1 Picture:{\\pict\\pngblip " + Repeat("0123456789abcdef", 100 * 1024 * 1024 / 16) + "}\\par}",
        "1 pages"},
   };
