@@ -98,6 +98,7 @@ const std::unordered_map<std::string_view, TgtRTFControlStringHandler>& TgtRTFHa
       {"\\line", &H::Line},
       {"\\page", &H::Page},
       {"\\tab", &H::Tab},
+      {"\t", &H::Tab},
       {"\\ql", &H::AlignLeft},
       {"\\qc", &H::AlignCenter},
       {"\\qr", &H::AlignRight},
@@ -167,13 +168,14 @@ const std::unordered_map<std::string_view, TgtRTFControlStringHandler>& TgtRTFHa
 namespace {
 
 // Destinations whose rest is never read. Pictures are not drawn yet: their
-// data is no text.
+// data is no text. A list paragraph's label ("\listtext") is read as the
+// text it is: list numbering is not built from the list tables.
 const std::unordered_set<std::string_view>& SkipTable() {
   static const std::unordered_set<std::string_view> table = {
       "\\generator", "\\xmlnstbl",     "\\wgrffmtfilter", "\\ftnsep",    "\\ftnsepc",       "\\aftnsep",
       "\\aftnsepc",  "\\pnseclvl",     "\\stylesheet",    "\\mmathPr",   "\\nonshppict",    "\\shprslt",
       "\\blipuid",   "\\nonesttables", "\\listtable",     "\\listoverridetable", "\\pgptbl", "\\rsidtbl",
-      "\\listtext",  "\\userprops",    "\\template",      "\\svb",       "\\pict"};
+      "\\userprops",    "\\template",      "\\svb",       "\\pict"};
   return table;
 }
 
@@ -284,8 +286,12 @@ void TgtRTFTagHandler::Dispatch(TgtRTFTokenizer& ATokenizer, const TgtRTFElement
 }
 
 // Character formatting, the font's code page and "\uc" end with the group.
+// The group reads the formatting outside it until it changes some: only
+// then is it copied.
 void TgtRTFTagHandler::ParseGroupString(const TgtRTFTokenizer& AParent, const TgtRTFElement& AGroup) {
-  std::unique_ptr<TgtRunProperties> saved = FRunProperties ? FRunProperties->Clone() : nullptr;
+  std::unique_ptr<TgtRunProperties> saved = std::move(FRunProperties);
+  const TgtRunProperties* savedBase = FRunBase;
+  if (saved) FRunBase = saved.get();
   const unsigned codePage = FFontCodePage;
   const int32_t unicodeSkip = FUnicodeSkip;
   const bool fontGiven = FFontGiven;
@@ -293,6 +299,7 @@ void TgtRTFTagHandler::ParseGroupString(const TgtRTFTokenizer& AParent, const Tg
   ParseTokens(group);
   FlushText();
   FRunProperties = std::move(saved);
+  FRunBase = savedBase;
   FFontCodePage = codePage;
   FUnicodeSkip = unicodeSkip;
   FFontGiven = fontGiven;
@@ -340,7 +347,8 @@ void TgtRTFTagHandler::FlushText() {
 }
 
 std::unique_ptr<TgtRunProperties> TgtRTFTagHandler::RunPropertiesForRun() const {
-  std::unique_ptr<TgtRunProperties> props = FRunProperties ? FRunProperties->Clone() : std::make_unique<TgtRunProperties>();
+  const TgtRunProperties* current = FRunProperties ? FRunProperties.get() : FRunBase;
+  std::unique_ptr<TgtRunProperties> props = current ? current->Clone() : std::make_unique<TgtRunProperties>();
   // Text without a size is Word's 12 points; without a font, "\deff"'s,
   // or Arial as the drawing's default.
   if (props->FontSize() == kNotSetValue) props->SetFontSize(12);
@@ -406,7 +414,9 @@ TgtParagraphProperties& TgtRTFTagHandler::ParaProperties() {
 
 TgtRunProperties& TgtRTFTagHandler::RunProperties() {
   if (!FRunProperties)
-    FRunProperties = FDefaultCharProperties ? FDefaultCharProperties->Clone() : std::make_unique<TgtRunProperties>();
+    FRunProperties = FRunBase                 ? FRunBase->Clone()
+                     : FDefaultCharProperties ? FDefaultCharProperties->Clone()
+                                              : std::make_unique<TgtRunProperties>();
   return *FRunProperties;
 }
 
@@ -446,6 +456,10 @@ void TgtRTFTagHandler::EndParagraph() {
   if (props->LeftIndent() == kNotSetValue) props->SetLeftIndent(0);
   if (props->RightIndent() == kNotSetValue) props->SetRightIndent(0);
   if (props->LineSpacing() == kNotSetValue) props->SetLineSpacing(240);
+  // Without these the layout starts the first line at the margin, left
+  // indent or not.
+  if (props->FirstLineIndent() == kNotSetValue) props->SetFirstLineIndent(0);
+  if (props->Hanging() == kNotSetValue) props->SetHanging(0);
   // The paragraph mark's formatting sizes an empty paragraph.
   props->SetRunProperties(RunPropertiesForRun());
   paragraph.SetParagraphProperties(std::move(props));

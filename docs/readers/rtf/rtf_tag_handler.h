@@ -208,7 +208,10 @@ class TgtRTFTagHandler {
   std::unique_ptr<framework::TgtRunProperties> FDefaultCharProperties;
   std::map<std::u16string, FontEntry> FFontTable;
   std::vector<framework::TgtRGBColor> FColorTable;
+  // The formatting in force: FRunProperties once set in the current group,
+  // else that of the group around (FRunBase, borrowed).
   std::unique_ptr<framework::TgtRunProperties> FRunProperties;
+  const framework::TgtRunProperties* FRunBase = nullptr;
   std::unique_ptr<framework::TgtParagraphProperties> FParaProperties;
   std::unique_ptr<framework::TgtParagraph> FParagraph;
   std::unique_ptr<framework::TgtSection> FSection;

@@ -167,6 +167,13 @@ TgtRTFElement TgtRTFTokenizer::Get() {
       ReadPlainText(e, FCounter);
       return e;
     }
+    if (c == '\t') {
+      // A tab character stands for the tab control word.
+      e.ReturnElementType = rtfetControlString;
+      e.RTFString = std::string_view(FData + FCounter, 1);
+      ++FCounter;
+      return e;
+    }
     // Carriage returns, line feeds, other control characters, closing
     // braces and bytes above 126 are no text.
     ++FCounter;

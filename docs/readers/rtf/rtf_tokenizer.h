@@ -40,7 +40,8 @@ enum TgtRTFElementType : uint8_t { rtfetNull, rtfetControlString, rtfetGroup, rt
 struct TgtRTFElement {
   TgtRTFElementType ReturnElementType = rtfetNull;
   // A control word: the backslash and its letters ("\fs"); a control
-  // symbol: the backslash and its symbol ("\~", "\'", "\*"). A group: its
+  // symbol: the backslash and its symbol ("\~", "\'", "\*"); a tab
+  // character on its own, as a control word of that name. A group: its
   // text from the opening brace to the matching closing one (to the end of
   // the input when it is never closed). Text: the characters. The data of
   // "\binN": the N bytes (rtfetHexData). Empty at the end of the input.

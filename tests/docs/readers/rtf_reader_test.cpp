@@ -78,6 +78,8 @@ TEST(RtfTokenizer, ElementsOfControlWordsSymbolsTextAndGroups) {
       {"{\\u8364?x}", V{"C\\u:8364", "T?x"}},
       // Escaped backslash and braces are text.
       {"{a\\\\b\\{x\\}}", V{"Ta", "T\\b", "T{x", "T}"}},
+      // A tab character is the tab word.
+      {"{a\tb}", V{"Ta", "C\t:", "Tb"}},
       // Line ends between words are no text.
       {"{\\par\r\nNext}", V{"C\\par:", "TNext"}},
       // A group comes back whole; its own tokenizer reads it.
@@ -362,13 +364,16 @@ TEST(RtfTagHandler, ColumnWidthsSplitTheRemainder) {
   EXPECT_EQ(e.Columns()[1]->Width, 267);
 }
 
-TEST(RtfTagHandler, DestinationsThatLeaveNoTrace) {
+TEST(RtfTagHandler, DestinationsThatLeaveNoTraceAndListLabels) {
   Parsed d("{\\rtf1{\\*\\generator Writer;}{\\stylesheet{\\s1 Heading;}}{\\*\\panose 020b0604}"
            "{\\*\\themedata 504b0304}{\\*\\rsidtbl \\rsid1}{\\*\\listtable{\\list x}}"
-           "\\pard{\\*\\bkmkstart mark}Visible{\\*\\bkmkend mark}{\\listtext 1.\\tab}"
-           "{\\*\\unknown hidden}{\\pict\\pngblip 89504e47}\\par}");
-  ASSERT_EQ(d.Count(), 1u);
+           "\\pard{\\*\\bkmkstart mark}Visible{\\*\\bkmkend mark}"
+           "{\\*\\unknown hidden}{\\pict\\pngblip 89504e47}\\par"
+           "{\\listtext 1.\\tab}Item\\par}");
+  ASSERT_EQ(d.Count(), 2u);
   EXPECT_EQ(Text(d.Para(0)), "Visible");
+  // A list label shows as written.
+  EXPECT_EQ(Text(d.Para(1)), "1.<tab>Item");
 }
 
 TEST(RtfTagHandler, DocumentInformationAndDates) {

@@ -298,7 +298,9 @@ TEST(WordCorpus, EveryRtfBecomesAPdfOrAClearError) {
       {"bookmark.rtf", "bookmark_1", false},
       {"bookmark.rtf", "click me", true},
       {"list_legacy.rtf", "1. A", true},
-      {"list_simple.rtf", "one two sub new list", true},
+      // Labels as written, apart from their text.
+      {"list_simple.rtf", "one two sub", true},
+      {"list_simple.rtf", "•", true},
       {"footnote.rtf", "See Sahlins, Bateson, and Geertz", true},
       // Word's own destinations leave no trace.
       {"list_complex.rtf", "Normal", false},
