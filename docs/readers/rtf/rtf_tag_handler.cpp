@@ -152,16 +152,7 @@ const std::unordered_map<std::string_view, TgtRTFControlStringHandler>& TgtRTFHa
       // Formatting already ends with its group, so these scopes need no
       // work of their own.
       {"\\rtlch", nullptr},
-      {"\\ltrch", nullptr},
-      {"\\emdash", &H::Special},
-      {"\\endash", &H::Special},
-      {"\\bullet", &H::Special},
-      {"\\lquote", &H::Special},
-      {"\\rquote", &H::Special},
-      {"\\ldblquote", &H::Special},
-      {"\\rdblquote", &H::Special},
-      {"\\~", &H::Special},
-      {"\\_", &H::Special}};
+      {"\\ltrch", nullptr}};
   return table;
 }
 
@@ -179,6 +170,8 @@ const std::unordered_set<std::string_view>& SkipTable() {
   return table;
 }
 
+// Named characters and symbols; they join the pending text. 0 for any
+// other word.
 char16_t SpecialChar(std::string_view AWord) {
   static const std::unordered_map<std::string_view, char16_t> table = {
       {"\\emdash", u'\u2014'},  {"\\endash", u'\u2013'},    {"\\bullet", u'\u2022'},   {"\\lquote", u'\u2018'},
@@ -892,8 +885,5 @@ void TgtRTFTagHandler::HexChar(std::string_view A) {
 
 void TgtRTFTagHandler::Ignorable(std::string_view) { FIgnorable = true; }
 
-void TgtRTFTagHandler::Special(std::string_view AWord) {
-  if (const char16_t c = SpecialChar(AWord)) AppendChar(c);
-}
 
 }  // namespace readers

@@ -197,7 +197,6 @@ class TgtRTFTagHandler {
   void UnicodeChar(std::string_view A);
   void HexChar(std::string_view A);
   void Ignorable(std::string_view A);
-  void Special(std::string_view AWord);
 
   framework::TgtDocumentMediator& FMediator;
   std::vector<std::unique_ptr<framework::TgtSection>> FSections;
