@@ -181,6 +181,17 @@ TEST(RtfTagHandler, AFontColourAndSizeReachTheRun) {
   EXPECT_EQ(props.Brush()->Color, (TgtRGBColor{255, 0, 0}));
   ASSERT_NE(props.Font(), nullptr);
   EXPECT_EQ(props.Font()->Name, u"Arial");
+  // Colour numbers count the colours defined; one outside the table is
+  // black, and a highlight outside it only sets the flag.
+  Parsed colours(Doc("\\pard\\cf2\\highlight1 a\\cf7\\highlight9 b\\highlight0 c\\par"));
+  const std::vector<TgtRun*> runs2 = Runs(colours.Para(0));
+  ASSERT_EQ(runs2.size(), 3u);
+  EXPECT_EQ(runs2[0]->RunProperties()->Brush()->Color, (TgtRGBColor{0, 0, 255}));
+  EXPECT_TRUE(runs2[0]->RunProperties()->IsHighLightColor());
+  EXPECT_EQ(runs2[0]->RunProperties()->HighLightColor(), (TgtRGBColor{255, 0, 0}));
+  EXPECT_EQ(runs2[1]->RunProperties()->Brush()->Color, (TgtRGBColor{0, 0, 0}));
+  EXPECT_TRUE(runs2[1]->RunProperties()->IsHighLightColor());
+  EXPECT_FALSE(runs2[2]->RunProperties()->IsHighLightColor());
 }
 
 TEST(RtfTagHandler, CharacterFormattingAndItsScope) {
