@@ -8,6 +8,7 @@
 #include "platform/gdi/font_mapper.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
 #include "platform/shaping/shaping.h"
 
 namespace pdfwriter {
@@ -80,6 +81,119 @@ std::optional<Shaped> ShapeWith(SizedFonts& fonts, const graphics::Font& font, s
     return std::nullopt;
   }
 }
+
+// A part of a run written in one face: the requested one (face < 0) or the
+// fallback face of that index. Code units [start, end) of the run.
+struct Segment {
+  size_t start = 0, end = 0;
+  int face = -1;
+};
+
+// The run cut where the face that shows its characters changes. A cluster
+// the requested face shows stays with it; one it lacks goes to the first of
+// `faces` that has all of its characters, or stays (as glyph 0) when none has.
+std::vector<Segment> SplitByFace(SizedFonts& fonts, std::u16string_view text, const shaping::ShapedRun& run,
+                                 const std::vector<graphics::Font>& faces) {
+  // Which glyphs belong to a cluster with a glyph 0.
+  const size_t n = run.glyphs.size();
+  std::vector<bool> lacking(n);
+  for (size_t k = 0; k < n;) {
+    size_t next = k + 1;
+    while (next < n && !(next < run.visAttrs.size() && run.visAttrs[next].fClusterStart)) ++next;
+    const bool missing = std::find(run.glyphs.begin() + k, run.glyphs.begin() + next, 0) != run.glyphs.begin() + next;
+    std::fill(lacking.begin() + k, lacking.begin() + next, missing);
+    k = next;
+  }
+  auto serving = [&](size_t a, size_t b) {
+    for (size_t f = 0; f < faces.size(); ++f) {
+      std::shared_ptr<const gdi::SizedFont> sized = fonts.Get(faces[f]);
+      if (!sized) continue;
+      bool all = true;
+      for (size_t i = a, units = 1; i < b && all; i += units)
+        all = sized->GlyphFor(rtl::CodePointAt(text, i, &units)) != 0;
+      if (all) return static_cast<int>(f);
+    }
+    return -1;
+  };
+  std::vector<Segment> segments;
+  for (size_t a = 0; a < text.size();) {
+    size_t b = a + 1;
+    while (b < text.size() && b < run.logClust.size() && run.logClust[b] == run.logClust[a]) ++b;
+    const uint16_t g = a < run.logClust.size() ? run.logClust[a] : 0;
+    const int face = g < n && lacking[g] ? serving(a, b) : -1;
+    if (segments.empty() || segments.back().face != face) segments.push_back({a, b, face});
+    else segments.back().end = b;
+    a = b;
+  }
+  return segments;
+}
+
+// The runs of one line in display order, as they are found.
+class LineRuns {
+ public:
+  struct Run {
+    std::u16string text;
+    TgtRunInfo info;
+    TgtGlyphInfoList glyphs;
+    TgtWordArray logClust;
+  };
+
+  LineRuns(TgtMapFont& map, const graphics::Font& requested, bool latinFace)
+      : map_(map), requested_(requested), latinFace_(latinFace) {}
+
+  // Glyph types seen so far ask for every later run to be shaped.
+  bool ShapingNeeded() const { return shapingNeeded_; }
+  std::vector<Run>& Runs() { return runs_; }
+
+  void AddPlain(std::u16string text, int32_t start) {
+    Run& out = runs_.emplace_back();
+    out.text = std::move(text);
+    out.info.StartPos = start;
+    out.info.EndPos = start + static_cast<int32_t>(out.text.size());
+    out.info.MappedFontName = requested_.Name();
+  }
+
+  void AddShaped(const std::u16string& text, int32_t start, const shaping::Item& item, const std::u16string& face,
+                 const Shaped& shaped, bool mapped) {
+    const shaping::ShapedRun& run = shaped.run;
+    const bool complex = shaping::IsComplex(text);
+    Run& out = runs_.emplace_back();
+    out.text = text;
+    TgtRunInfo& info = out.info;
+    info.StartPos = start;
+    info.EndPos = start + static_cast<int32_t>(text.size());
+    info.IsFontMapped = mapped;
+    info.MappedFontName = face;
+    info.ScriptProcessingRequired = true;
+    if (complex) info.GlyphType |= gdComplex;
+    else if (run.glyphs.size() < text.size()) info.GlyphType |= gdLigature;
+    if (item.fRTL) info.GlyphType |= gdRTL;
+    if (info.GlyphType != 0) shapingNeeded_ = true;
+    if (!run.MissesGlyphs()) map_.AddUsedFont(face);
+    if (!latinFace_ && !complex && IsLatin1(text)) map_.AddUnicodeRangeMappedFont(requested_.Name(), face);
+
+    const shaping::Placement placement = shaping::Place(*shaped.font, run);
+    for (size_t k = 0; k < run.glyphs.size(); ++k) {
+      const int32_t advance = placement.advances[k];
+      const shaping::Abc abc = shaping::GlyphABC(*shaped.font, run.glyphs[k], advance);
+      const TgtABCWidth widths{abc.abcA, abc.abcB, abc.abcC};
+      out.glyphs.emplace_back(run.glyphs[k], advance, widths, glyphCount_++, face);
+      const shaping::VisAttr& v = run.visAttrs[k];
+      info.VisAttr.push_back(static_cast<uint8_t>((v.fClusterStart ? svClusterStart : 0) |
+                                                  (v.fDiacritic ? svDiacritic : 0) |
+                                                  (v.fZeroWidth ? svZeroWidth : 0)));
+    }
+    out.logClust = run.logClust;
+  }
+
+ private:
+  TgtMapFont& map_;
+  const graphics::Font& requested_;
+  bool latinFace_;
+  int32_t glyphCount_ = 0;
+  bool shapingNeeded_ = false;
+  std::vector<Run> runs_;
+};
 
 }  // namespace
 
@@ -186,82 +300,73 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
   FMapFont = &AMapFont;
   const std::vector<shaping::Item> items = shaping::Itemize(AText, rightToLeft);
   if (items.size() < 2) return;
-  const size_t runCount = items.size() - 1;
+  const size_t itemCount = items.size() - 1;
   std::vector<uint8_t> levels;
-  for (size_t i = 0; i < runCount; ++i) levels.push_back(items[i].bidiLevel);
+  for (size_t i = 0; i < itemCount; ++i) levels.push_back(items[i].bidiLevel);
   const std::vector<int> order = shaping::Layout(levels);
 
   const bool latinFace = FMapFont->IsLatinUnicodeRangePresent(AFont);
-  int32_t glyphCount = 0;
-  bool shapingNeeded = false;
   SizedFonts sizedFonts;
-  for (size_t r = 0; r < runCount; ++r) {
+  // The runs are handed on once all are known: a run that no single face
+  // can show goes on as several, one per face.
+  LineRuns line(*FMapFont, AFont, latinFace);
+  for (size_t r = 0; r < itemCount; ++r) {
     const shaping::Item& item = items[order[r]];
     const int32_t start = item.position;
     const int32_t end = items[order[r] + 1].position;
-    const std::u16string text = AText.substr(start, end - start);
-    const bool complex = shaping::IsComplex(text);
+    std::u16string text = AText.substr(start, end - start);
 
-    TgtRunInfo info;
-    info.StartPos = start;
-    info.EndPos = end;
-    TgtGlyphInfoList glyphs;
-    TgtWordArray logClust;
-    if (latinFace && !rightToLeft && !complex && IsLatin1(text) && !shapingNeeded) {
-      info.MappedFontName = AFont.Name();
-      AScriptRunCallback(text, static_cast<int>(r), static_cast<int>(runCount), glyphs, info, logClust);
+    if (latinFace && !rightToLeft && !shaping::IsComplex(text) && IsLatin1(text) && !line.ShapingNeeded()) {
+      line.AddPlain(std::move(text), start);
       continue;
     }
 
     // The requested face first, then the fallback candidates.
     std::optional<Shaped> first = ShapeWith(sizedFonts, AFont, text, item);
-    std::optional<Shaped> shaped;
-    std::u16string face = AFont.Name();
     if (first && !first->run.MissesGlyphs()) {
-      shaped = std::move(first);
-    } else {
-      TgtFallbackCursor cursor;
-      while (true) {
-        std::optional<graphics::Font> candidate = FMapFont->GetNextFallbackFont(text, AFont, cursor);
-        if (!candidate) break;
-        std::optional<Shaped> attempt = ShapeWith(sizedFonts, *candidate, text, item);
-        if (attempt && !attempt->run.MissesGlyphs()) {
-          shaped = std::move(attempt);
-          face = candidate->Name();
-          info.IsFontMapped = true;
-          break;
-        }
+      line.AddShaped(text, start, item, AFont.Name(), *first, false);
+      continue;
+    }
+    // The CJK stand-in is tried first for single characters: it is the face
+    // the program has for them, whatever faces the document used before.
+    std::vector<graphics::Font> faces;
+    if (!EqualsIgnoreCase(gdi::CJKStandInFamily(), AFont.Name()))
+      faces.push_back(Candidate(AFont, std::u16string(gdi::CJKStandInFamily())));
+    TgtFallbackCursor cursor;
+    bool done = false;
+    while (std::optional<graphics::Font> candidate = FMapFont->GetNextFallbackFont(text, AFont, cursor)) {
+      std::optional<Shaped> attempt = ShapeWith(sizedFonts, *candidate, text, item);
+      if (attempt && !attempt->run.MissesGlyphs()) {
+        line.AddShaped(text, start, item, candidate->Name(), *attempt, true);
+        done = true;
+        break;
       }
-      // No face has every glyph: the requested face writes what it has and
-      // glyph 0 for the rest, so the run keeps its width and its text.
-      if (!shaped) shaped = std::move(first);
+      faces.push_back(std::move(*candidate));
     }
-    if (!shaped) continue;
-
-    const shaping::ShapedRun& run = shaped->run;
-    info.MappedFontName = face;
-    info.ScriptProcessingRequired = true;
-    if (complex) info.GlyphType |= gdComplex;
-    else if (run.glyphs.size() < text.size()) info.GlyphType |= gdLigature;
-    if (item.fRTL) info.GlyphType |= gdRTL;
-    if (info.GlyphType != 0) shapingNeeded = true;
-    if (!run.MissesGlyphs()) FMapFont->AddUsedFont(face);
-    if (!latinFace && !complex && IsLatin1(text)) FMapFont->AddUnicodeRangeMappedFont(AFont.Name(), face);
-
-    const shaping::Placement placement = shaping::Place(*shaped->font, run);
-    for (size_t k = 0; k < run.glyphs.size(); ++k) {
-      const int32_t advance = placement.advances[k];
-      const shaping::Abc abc = shaping::GlyphABC(*shaped->font, run.glyphs[k], advance);
-      const TgtABCWidth widths{abc.abcA, abc.abcB, abc.abcC};
-      glyphs.emplace_back(run.glyphs[k], advance, widths, glyphCount++, face);
-      const shaping::VisAttr& v = run.visAttrs[k];
-      info.VisAttr.push_back(static_cast<uint8_t>((v.fClusterStart ? svClusterStart : 0) |
-                                                  (v.fDiacritic ? svDiacritic : 0) |
-                                                  (v.fZeroWidth ? svZeroWidth : 0)));
+    if (done || !first) continue;
+    // No face has every glyph: each character the requested face lacks is
+    // written in the first face that has it. What no face has stays glyph 0
+    // of the requested face, so the run keeps its width and its text.
+    const std::vector<Segment> segments = SplitByFace(sizedFonts, text, first->run, faces);
+    if (segments.size() == 1 && segments[0].face < 0) {
+      line.AddShaped(text, start, item, AFont.Name(), *first, false);
+      continue;
     }
-    logClust = run.logClust;
-    AScriptRunCallback(text, static_cast<int>(r), static_cast<int>(runCount), glyphs, info, logClust);
+    auto add = [&](const Segment& segment) {
+      const std::u16string part = text.substr(segment.start, segment.end - segment.start);
+      const graphics::Font& face = segment.face < 0 ? AFont : faces[segment.face];
+      const int32_t at = start + static_cast<int32_t>(segment.start);
+      if (std::optional<Shaped> shaped = ShapeWith(sizedFonts, face, part, item))
+        line.AddShaped(part, at, item, face.Name(), *shaped, segment.face >= 0);
+    };
+    // Display order: the parts of a right-to-left run from its end.
+    if (item.fRTL) std::for_each(segments.rbegin(), segments.rend(), add);
+    else std::for_each(segments.begin(), segments.end(), add);
   }
+  std::vector<LineRuns::Run>& runs = line.Runs();
+  const int count = static_cast<int>(runs.size());
+  for (int k = 0; k < count; ++k)
+    AScriptRunCallback(runs[k].text, k, count, runs[k].glyphs, runs[k].info, runs[k].logClust);
   FMapFont = nullptr;
 }
 

@@ -2,8 +2,9 @@
 // How a line of text is written: split into runs of one script and one
 // direction in display order; plain Latin-1 runs go out as characters of a
 // simple font, all others are shaped (with another installed face when the
-// requested one lacks glyphs) and go out as glyph indices of a composite
-// font. The face map lives as long as its owner, so faces chosen for one
+// requested one lacks glyphs; when no face has them all, each character the
+// requested face lacks goes to a face that has it) and go out as glyph
+// indices of a composite font. The face map lives as long as its owner, so faces chosen for one
 // line are preferred for the next.
 #include <cstdint>
 #include <functional>
@@ -67,7 +68,8 @@ struct TgtRunInfo {
   bool Has(TgtGlyphType type) const { return (GlyphType & type) != 0; }
 };
 
-// Called once per run in display order. The glyph list of a shaped run is
+// Called once per run in display order; a run of one script that no face
+// shows whole comes as one run per face. The glyph list of a shaped run is
 // the callback's to take (move from it); unshaped runs carry an empty list
 // and cluster map.
 using TgtScriptRunCallback =

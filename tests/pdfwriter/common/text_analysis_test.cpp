@@ -168,6 +168,52 @@ TEST(StringAnalyzer, BoldFallbackIsShapedInRegularStyle) {
   }
 }
 
+TEST(StringAnalyzer, CharactersTheFaceLacksComeFromFacesThatHaveThem) {
+  // No face has every character of these runs: the ideographs and the ditto
+  // mark come from the CJK stand-in, the rest stays in the requested face;
+  // the parts of a right-to-left run come in display order.
+  const std::u16string cjk(gdi::CJKStandInFamily());
+  struct Part {
+    std::u16string text, face;
+  };
+  struct Case {
+    std::u16string line;
+    bool rtl;
+    const char16_t* face;
+    std::vector<Part> parts;
+  };
+  const std::u16string ditto = u"\u3003";
+  const std::vector<Case> cases{
+      {u"\u53EF\u4ECE19\u9875", false, u"Arial Unicode MS",
+       {{u"\u53EF\u4ECE", cjk}, {u"19", u"Arial Unicode MS"}, {u"\u9875", cjk}}},
+      {u"\u05E9\u05DC" + ditto + u"\u05D5\u05DD", true, u"Arial",
+       {{u"\u05D5\u05DD", u"Arial"}, {ditto, cjk}, {u"\u05E9\u05DC", u"Arial"}}},
+  };
+  for (const Case& c : cases) {
+    TgtMapFont map;
+    const auto runs = Analyze(c.line, c.rtl, MakeFont(c.face), map);
+    ASSERT_EQ(runs.size(), c.parts.size()) << rtl::ToUtf8(c.line);
+    int position = 0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+      const AnalysedRun& run = runs[k];
+      EXPECT_EQ(run.text, c.parts[k].text) << k;
+      EXPECT_EQ(run.info.MappedFontName, c.parts[k].face) << k;
+      EXPECT_EQ(run.info.IsFontMapped, c.parts[k].face != c.face) << k;
+      EXPECT_EQ(c.line.substr(run.info.StartPos, run.info.EndPos - run.info.StartPos), run.text) << k;
+      EXPECT_EQ(run.index, static_cast<int>(k));
+      EXPECT_EQ(run.count, static_cast<int>(runs.size()));
+      ASSERT_FALSE(run.glyphs.empty());
+      for (const TgtGlyphInfo& g : run.glyphs) {
+        EXPECT_NE(g.ID(), 0) << rtl::ToUtf8(run.text);
+        EXPECT_GT(g.AdvWidth(), 0);
+        EXPECT_EQ(g.FontName(), c.parts[k].face);
+        EXPECT_EQ(g.Position(), position++);
+      }
+      EXPECT_EQ(run.logClust.size(), run.text.size());
+    }
+  }
+}
+
 TEST(StringAnalyzer, RunNoFaceCanShowKeepsTheRequestedFace) {
   TgtMapFont map({u"Arial", u"DejaVu Sans"});
   const auto runs = Analyze(u"\U0010FFFD", false, MakeFont(u"Arial"), map);  // private use: no face has it

@@ -334,6 +334,45 @@ TEST(VariantText, RecordedMetafileTextAndSymbolFaces) {
             std::string::npos);
 }
 
+TEST(VariantText, CharactersTheFaceLacksAreDrawnFromAFaceThatHasThem) {
+  // Recorded wide text goes to the wide-text face, which has no ideographs;
+  // the CJK stand-in has no digits, so no one face shows the line.
+  const std::u16string mixed = u"\u53EF\u4ECE19\u9875";
+  auto record = [&](bool withMixed) {
+    auto picture = std::make_unique<graphics::Metafile>();
+    picture->SetWidth(300);
+    picture->SetHeight(120);
+    gdi::MetafileCanvas canvas(*picture);
+    graphics::Font font;
+    font.SetName(u"Arial");
+    font.SetSize(12);
+    canvas.SetFont(font);
+    canvas.TextOut(10, 10, u"Latin line 19");
+    if (withMixed) canvas.TextOut(10, 40, mixed);
+    return picture;
+  };
+  Engine alone;
+  alone.Preferences().SetApplyEmfCharSpacing(true);
+  const std::string latin = Content(alone.Write([&](Engine& e) { e.PlayMetafile(0, 0, *record(false)); }));
+  Engine engine;
+  engine.Preferences().SetApplyEmfCharSpacing(true);
+  const std::string content = Content(engine.Write([&](Engine& e) { e.PlayMetafile(0, 0, *record(true)); }));
+
+  const std::string text = Shell("pdftotext '" + engine.path.string() + "' -");
+  for (const std::string line : {std::string("Latin line 19"), rtl::ToUtf8(mixed)})
+    EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << " in " << text;
+  EXPECT_EQ(content.find("<0000>"), std::string::npos) << content;  // no missing glyph
+  const std::string fonts = Shell("pdffonts '" + engine.path.string() + "'");
+  for (const char* face : {"QRLSUB+DroidSansFallback ", "QRLSUB+ArialUnicodeMS "})
+    EXPECT_NE(fonts.find(face), std::string::npos) << fonts;
+  EXPECT_NE(Shell("qpdf --check '" + engine.path.string() + "'").find("No syntax or stream encoding errors"),
+            std::string::npos);
+  // The line the face covers is written as it is without the other.
+  const size_t end = latin.find("ET");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(content.substr(0, end), latin.substr(0, end));
+}
+
 TEST(VariantText, RunsLeaveAnInsertClipOpenForItsRestore) {
   Engine engine;
   const std::string content = Content(engine.Write([](Engine& e) {
