@@ -11,6 +11,7 @@
 #include "richtext/model/engine_error.h"
 #include "richtext/model/rv_data.h"
 #include "richtext/model/rv_item.h"
+#include "richtext/tables/doc_parameters.h"
 
 namespace richtext {
 
@@ -279,8 +280,36 @@ void TRVRTFReaderProperties::Finish() {
 
 void TRVRTFReaderProperties::HandleReaderEndParsing(TRVRTFReader& Sender) {
   if (EditFlag || InsertFlag) return;
-  // Page parameters are not taken over: this program reads none.
   if (!ignoreNotes_) RVStyle->FootnotePageReset = Sender.DocProps().FootnotePageRestart;
+  if (readDocParameters_) ReadDocParametersFrom(Sender);
+}
+
+void TRVRTFReaderProperties::ReadDocParametersFrom(TRVRTFReader& Sender) {
+  TRVDocParameters* dp = RVData->GetRootData()->GetDocParameters(true);
+  if (!dp) return;
+  const TRVRTFDocProperties& d = Sender.DocProps();
+  const TRVRTFSectionProperties& sect = Sender.RTFState().SectProps;
+  dp->PageWidth = dp->FromTwips(d.PaperWidthTw);
+  dp->PageHeight = dp->FromTwips(d.PaperHeightTw);
+  dp->LeftMargin = dp->FromTwips(d.LeftMarginTw);
+  dp->RightMargin = dp->FromTwips(d.RightMarginTw);
+  dp->TopMargin = dp->FromTwips(d.TopMarginTw);
+  dp->BottomMargin = dp->FromTwips(d.BottomMarginTw);
+  dp->ZoomPercent = d.ViewScale;
+  dp->FacingPages = d.FacingPages;
+  switch (d.ZoomKind) {
+    case rtf_zk_None: dp->ZoomMode = rvzmCustom; break;
+    case rtf_zk_FullPage: dp->ZoomMode = rvzmFullPage; break;
+    case rtf_zk_BestFit: dp->ZoomMode = rvzmPageWidth; break;
+  }
+  dp->MirrorMargins = d.MirrorMargins;
+  dp->Author = d.Author;
+  dp->Title = d.Title;
+  dp->Comments = d.Comments;
+  dp->Orientation = d.Landscape ? poLandscape : poPortrait;
+  if (sect.FooterYTw > 0) dp->FooterY = dp->FromTwips(sect.FooterYTw);
+  if (sect.HeaderYTw > 0) dp->HeaderY = dp->FromTwips(sect.HeaderYTw);
+  dp->TitlePage = sect.HasTitlePage;
 }
 
 // --------------------------------------------------------------------- text

@@ -172,6 +172,8 @@ class TRVRTFReaderProperties {
   void AddText(const std::u16string* WideText, const std::string* AnsiText, TRVRTFPosition Position);
   void HandleReaderPageBreak(TRVRTFReader& Sender);
   void HandleReaderBookmark(TRVRTFReader& Sender, const std::u16string& BookmarkName);
+  // The page settings of the root document from the file (when the option asks).
+  void ReadDocParametersFrom(TRVRTFReader& Sender);
   void HandleReaderEndParsing(TRVRTFReader& Sender);
   // The new text style (c) for the current character formatting.
   TFontInfo MakeTextStyle(bool Unicode, bool Hyperlink, bool Protect);

@@ -17,6 +17,7 @@
 namespace richtext {
 
 class TRVRTFReaderProperties;
+class TRVDocParameters;
 
 // Which sub-document of an item GetSubRVData gives.
 enum TRVSubRVDataPos { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, rvdPrev };
@@ -25,6 +26,16 @@ enum TRVSubRVDataPos { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, r
 enum TRVState {
   rvstSkipFormatting = 0,
   rvstFormatting = 3,
+  // A page is being formatted: the control paints nothing meanwhile.
+  rvstFormattingPart = 5,
+  rvstDoNotTab = 12,
+  rvstDeselecting = 13,
+  rvstUnAssigningChosen = 14,
+  // Scrolling requests of the document are ignored.
+  rvstNoScroll = 15,
+  // The document changed without formatting: reformatting formats it all.
+  rvstEditorUnformatted = 21,
+  rvstNameSet = 22,
   rvstClearing = 8,
   rvstFirstParaAborted = 23,
   rvstLastParaAborted = 24,
@@ -37,6 +48,7 @@ enum TRVState {
   rvstDrawHover = 43,
   // Everything is selected (the whole document paints in the selection colours).
   rvstCompletelySelected = 44,
+  rvstTouchMouseDown = 45,
 };
 using TRVStates = uint64_t;
 constexpr TRVStates StateBit(TRVState s) { return uint64_t{1} << s; }
@@ -49,18 +61,39 @@ enum TRVFlag {
 using TRVFlags = uint32_t;
 constexpr TRVFlags FlagBit(TRVFlag f) { return 1u << f; }
 
-// Options of the document control (bits); the container asks its root.
+// Options of the document control, one bit each in this order; the
+// container asks its root.
 using TRVOptions = uint64_t;
-constexpr TRVOptions rvoShowPageBreaks = 1u << 0, rvoShowGridLines = 1u << 1, rvoShowItemHints = 1u << 2,
-                     rvoShowSpecialCharacters = 1u << 3,
-                     // Hyperlink targets read from files keep their %XX escapes.
-                     rvoPercentEncodedURL = 1u << 4,
+enum TRVOption {
+  rvoAllowSelection_, rvoSingleClick_, rvoScrollToEnd_, rvoClientTextWidth_, rvoShowCheckpoints_,
+  rvoShowPageBreaks_, rvoShowSpecialCharacters_, rvoShowHiddenText_, rvoTagsArePChars_, rvoAutoCopyText_,
+  rvoAutoCopyUnicodeText_, rvoAutoCopyRVF_, rvoAutoCopyImage_, rvoAutoCopyRTF_, rvoFormatInvalidate_,
+  rvoDblClickSelectsWord_, rvoRClickDeselects_, rvoDisallowDrag_, rvoShowItemHints_, rvoShowGridLines_,
+  rvoFastFormatting_, rvoPercentEncodedURL_
+};
+constexpr TRVOptions OptionBit(TRVOption o) { return TRVOptions{1} << o; }
+constexpr TRVOptions rvoAllowSelection = OptionBit(rvoAllowSelection_), rvoSingleClick = OptionBit(rvoSingleClick_),
+                     rvoScrollToEnd = OptionBit(rvoScrollToEnd_),
                      // Lines wrap at the client width even when the content needs more.
-                     rvoClientTextWidth = 1u << 5, rvoScrollToEnd = 1u << 6, rvoShowHiddenText = 1u << 7,
-                     // One measuring context per text style instead of one shared.
-                     rvoFastFormatting = 1u << 8,
+                     rvoClientTextWidth = OptionBit(rvoClientTextWidth_),
                      // Checkpoints are marked where they stand.
-                     rvoShowCheckpoints = 1u << 9;
+                     rvoShowCheckpoints = OptionBit(rvoShowCheckpoints_),
+                     rvoShowPageBreaks = OptionBit(rvoShowPageBreaks_),
+                     rvoShowSpecialCharacters = OptionBit(rvoShowSpecialCharacters_),
+                     rvoShowHiddenText = OptionBit(rvoShowHiddenText_), rvoTagsArePChars = OptionBit(rvoTagsArePChars_),
+                     rvoAutoCopyText = OptionBit(rvoAutoCopyText_),
+                     rvoAutoCopyUnicodeText = OptionBit(rvoAutoCopyUnicodeText_),
+                     rvoAutoCopyRVF = OptionBit(rvoAutoCopyRVF_), rvoAutoCopyImage = OptionBit(rvoAutoCopyImage_),
+                     rvoAutoCopyRTF = OptionBit(rvoAutoCopyRTF_),
+                     // Formatting repaints the control.
+                     rvoFormatInvalidate = OptionBit(rvoFormatInvalidate_),
+                     rvoDblClickSelectsWord = OptionBit(rvoDblClickSelectsWord_),
+                     rvoRClickDeselects = OptionBit(rvoRClickDeselects_), rvoDisallowDrag = OptionBit(rvoDisallowDrag_),
+                     rvoShowItemHints = OptionBit(rvoShowItemHints_), rvoShowGridLines = OptionBit(rvoShowGridLines_),
+                     // One measuring context per text style instead of one shared.
+                     rvoFastFormatting = OptionBit(rvoFastFormatting_),
+                     // Hyperlink targets read from files keep their %XX escapes.
+                     rvoPercentEncodedURL = OptionBit(rvoPercentEncodedURL_);
 
 enum TRVItemAction { rviaInserting, rviaInserted, rviaTextModifying, rviaDestroying, rviaMovingToUndoList };
 
@@ -244,6 +277,11 @@ class TCustomRVData {
   void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle& RVStyle, bool ConvertItems);
 
   // --- RTF ---
+  // The page settings of the host, made on request when AllowCreate; the
+  // root answers (nullptr: none).
+  virtual TRVDocParameters* GetDocParameters(bool AllowCreate) {
+    return GetRootData() != this ? GetRootData()->GetDocParameters(AllowCreate) : nullptr;
+  }
   // The RTF read settings of the host; the root answers (nullptr: none).
   virtual TRVRTFReaderProperties* GetRTFReadProperties() {
     return GetRootData() != this ? GetRootData()->GetRTFReadProperties() : nullptr;

@@ -28,7 +28,7 @@ class TRVDrawLineInfo;
 class TCustomRVItemInfo;
 
 // Formats a document is loaded from (BeforeLoading, AfterLoading, ReadHyperlink).
-enum TRVLoadFormat { rvlfRVF, rvlfRTF, rvlfHTML, rvlfURL, rvlfOther, rvlfDocX };
+enum TRVLoadFormat { rvlfRVF, rvlfRTF, rvlfHTML, rvlfURL, rvlfOther, rvlfDocX, rvlfText };
 
 // Item kinds.
 constexpr int rvsnParaDefault = 2147483647;
