@@ -1,7 +1,8 @@
 #include "app/metafile_preview.h"
 
+#include "app/bitmap_image.h"
+
 #include <algorithm>
-#include <cstring>
 
 #include "platform/gdi/canvas.h"
 #include "platform/graphics/bitmap.h"
@@ -38,14 +39,7 @@ void MetafilePreview::Load(const std::u16string& path, SourceInfo&) {
 
   graphics::Bitmap bitmap(w, h, graphics::pf32bit);
   gdi::BitmapCanvas(bitmap)->StretchDraw({0, 0, w, h}, metafile);
-  // Both lay a pixel out as B, G, R, A in memory; the picture is opaque.
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = image.scanLine(y);
-    std::memcpy(row, bitmap.ScanLine(y), static_cast<size_t>(w) * 4);
-    for (int x = 0; x < w; ++x) row[x * 4 + 3] = 0xFF;
-  }
-  box_->SetImage(std::move(image));
+  box_->SetImage(ToQImage(bitmap));
 }
 
 }  // namespace app

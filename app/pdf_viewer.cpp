@@ -1,5 +1,6 @@
 #include "app/pdf_viewer.h"
 
+#include "app/bitmap_image.h"
 #include "app/print_page.h"
 
 #include <QKeyEvent>
@@ -7,7 +8,6 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "pdf/components/pdf_document.h"
 #include "platform/graphics/bitmap.h"
@@ -25,20 +25,6 @@ constexpr int kMinimumDpi = 8;
 constexpr int kMaximumDpi = 600;
 
 }  // namespace
-
-QImage ToQImage(const graphics::Bitmap& source) {
-  graphics::Bitmap bitmap(source);
-  bitmap.SetPixelFormat(graphics::pf32bit);
-  const int w = bitmap.Width(), h = bitmap.Height();
-  // Both lay a pixel out as B, G, R, A in memory; the page is opaque.
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = image.scanLine(y);
-    std::memcpy(row, bitmap.ScanLine(y), static_cast<size_t>(w) * 4);
-    for (int x = 0; x < w; ++x) row[x * 4 + 3] = 0xFF;
-  }
-  return image;
-}
 
 // ---------------------------------------------------------------- viewer
 

@@ -69,9 +69,6 @@ class TgtPDFViewer : public QScrollArea {
   QLabel* label_ = nullptr;
 };
 
-// A graphics::Bitmap as an opaque Qt picture.
-QImage ToQImage(const graphics::Bitmap& bitmap);
-
 // The preview of ".pdf" sources on the preview document. A password the
 // user cancels gives up silently (rtl::Abort); a file that cannot be read
 // raises the component's error.
