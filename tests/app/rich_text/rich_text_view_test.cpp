@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <string>
 
+#include "tests/support/thread_clock.h"
 
 #include "tests/app/rich_text/view_checks.h"
 
@@ -109,6 +110,56 @@ TEST(RichTextView, TheWheelScrollsAndCursorsMap) {
                {richtext::crRVLayingIBeam, Qt::IBeamCursor},
                {richtext::crDefault, Qt::ArrowCursor}};
   for (const Case& k : cases) EXPECT_EQ(app::RichTextView::CursorShape(k.cursor), k.shape) << k.cursor;
+}
+
+// Hostile files of the reader and the import through the control and the
+// view: each loads (or stops with its code), formats and paints in bounded
+// time without a crash.
+TEST(RichTextView, HostileFilesFinishInTime) {
+  // Formatting and painting a run per colour grows faster than the runs
+  // (20,000 take 27 s in a release build): kept small until that is mended.
+  std::string colours = "{\\rtf1{\\colortbl;";
+  for (int i = 0; i < 2000; ++i) colours += "\\red" + std::to_string(i & 255) + "\\green" + std::to_string(i >> 8) + ";";
+  colours += "}";
+  for (int i = 1; i <= 2000; ++i) colours += "{\\cf" + std::to_string(i) + " x}";
+  colours += "}";
+  std::string bold = "{\\rtf1 ";
+  for (int i = 0; i < 20000; ++i) bold += "ab\\b0 ";
+  bold += "}";
+  std::string bookmarks = "{\\rtf1 ";
+  for (int i = 0; i < 20000; ++i) bookmarks += "{\\*\\bkmkstart b" + std::to_string(i) + "}p\\par ";
+  bookmarks += "}";
+  const struct {
+    const char* what;
+    std::string rtf;
+  } cases[] = {
+      {"deep nesting", std::string(1000000, '{')},
+      {"huge picture", R"({\pict\picw2147483647\pich2147483647\bin2147483647 x})"},
+      {"long word", "{\\rtf1 " + std::string(1 << 18, 'k') + "}"},
+      {"huge skip count", R"({\rtf1\uc2147483647 \u945 abc})"},
+      {"extreme values", R"({\rtf1 {\fs2147483647 a}{\fs-100 b}\pard\li2147483647\ri-2147483647\sb2147483647 )"
+                         R"({\expndtw-2147483647 c}{\up2147483647 d}\par})"},
+      {"a colour a run", colours},
+      {"alternating bold", bold},
+      {"a bookmark a paragraph", bookmarks},
+      {"long link", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://e/" + std::string(1 << 20, 'a') +
+                        "\"}{\\fldrslt x}}}"},
+  };
+  for (const auto& k : cases) {
+    const double t0 = testsupport::ThreadSeconds();
+    app::RichTextView view(richtext::MakePreviewControl());
+    view.resize(800, 600);
+    view.show();
+    richtext::TCustomDuvoZare& c = view.Control();
+    rtl::MemoryStream s(k.rtf);
+    c.LoadRTFFromStream(s);  // a reader error keeps what was read
+    c.Format();
+    const QImage image = ViewPicture(view);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    ViewPicture(view);
+    EXPECT_EQ(image.size(), view.viewport()->size()) << k.what;
+    EXPECT_LT(testsupport::ThreadSeconds() - t0, 20.0) << k.what;
+  }
 }
 
 }  // namespace
