@@ -210,8 +210,7 @@ bool ObjectRegistry::Delete(GdiObject* o) {
   if (o->IsStock()) return true;
   // Recorders drop the object from their handle tables now, as GDI does,
   // whether or not a context still holds it.
-  for (DC* dc : contexts)
-    if (MetafileDC* m = dc->AsMetafile()) m->ObjectDeleted(o);
+  for (MetafileDC* m : recorders) m->ObjectDeleted(o);
   if (o->selections_ > 0) {  // freed when the last context lets go of it
     o->deletePending_ = true;
     return true;
@@ -229,6 +228,7 @@ void ObjectRegistry::AddContext(DC* dc) {
   Select(s.palette, static_cast<PaletteObject*>(Stock(DEFAULT_PALETTE)));
   if (dynamic_cast<MemoryDC*>(dc)) Select(s.bitmap, DefaultBitmap());
   contexts.insert(dc);
+  if (MetafileDC* m = dc->AsMetafile()) recorders.insert(m);
 }
 
 void ObjectRegistry::ReleaseContext(DC* dc) {
@@ -236,6 +236,7 @@ void ObjectRegistry::ReleaseContext(DC* dc) {
   for (const DcState& saved : dc->Saved()) Release(saved);
   Release(dc->State());
   contexts.erase(dc);
+  if (MetafileDC* m = dc->AsMetafile()) recorders.erase(m);
   delete dc;
 }
 

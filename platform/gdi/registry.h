@@ -16,6 +16,9 @@ struct ObjectRegistry {
   std::recursive_mutex lock;
   std::unordered_set<GdiObject*> objects;
   std::unordered_set<DC*> contexts;
+  // The recorders among them: a deleted object leaves their handle tables
+  // (kept apart, so a deletion does not walk every context).
+  std::unordered_set<MetafileDC*> recorders;
   std::array<std::unique_ptr<GdiObject>, 20> stock;
   // The 1 x 1 monochrome bitmap a memory context starts with.
   std::unique_ptr<BitmapObject> defaultBitmap;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <ctime>
+#include <vector>
 
 #include <cairo.h>
 
@@ -534,6 +536,35 @@ TEST(CanvasErrors, NoContextOrNoPixelsIsAClearError) {
   EXPECT_THROW(none.Rectangle(0, 0, 1, 1), CanvasError);
   graphics::Bitmap empty;
   EXPECT_THROW(BitmapCanvas(empty), CanvasError);
+}
+
+}  // namespace
+}  // namespace gdi
+
+namespace gdi {
+namespace {
+
+// A document with a style a run keeps a context a style: deleting a font
+// must not walk every live context (20,000 of each took seconds).
+TEST(ContextRegistry, DeletingObjectsAmongManyContextsStaysFast) {
+  constexpr int kContexts = 20000;
+  std::vector<HDC> dcs;
+  const HDC screen = GetDC();
+  for (int i = 0; i < kContexts; ++i) dcs.push_back(CreateCompatibleDC(screen));
+  const HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, u"");
+  const auto t0 = std::clock();
+  LogFont lf{};
+  lf.lfHeight = -12;
+  for (int i = 0; i < kContexts; ++i) {
+    const HFONT f = CreateFontIndirect(lf);
+    SelectObject(dcs[size_t(i)], f);
+    SelectObject(dcs[size_t(i)], GetStockObject(SYSTEM_FONT));
+    EXPECT_TRUE(DeleteObject(f));
+  }
+  EXPECT_LT(double(std::clock() - t0) / CLOCKS_PER_SEC, 2.0);
+  CloseEnhMetaFile(recorder);
+  for (HDC dc : dcs) DeleteDC(dc);
+  ReleaseDC(screen);
 }
 
 }  // namespace
