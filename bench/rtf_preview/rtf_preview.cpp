@@ -1,7 +1,8 @@
 // rtf_preview FILE...: the preview's road for each file without a window:
 // the preview's control is cleared, loads the file and formats it 800 px
 // wide, then the first 800 x 600 of it is painted onto a bitmap; prints the
-// milliseconds of each step and their sum (the time to the first paint).
+// milliseconds of each step and their sum (the time to the first paint),
+// then the time of painting the same viewport again.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -36,17 +37,19 @@ int main(int argc, char** argv) {
     t = std::chrono::steady_clock::now();
     control->Format();
     const double format = bench::Seconds(t);
-    t = std::chrono::steady_clock::now();
-    {
+    auto paintViewport = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
       graphics::Bitmap bitmap(800, 600, graphics::pf32bit);
       auto canvas = gdi::BitmapCanvas(bitmap);
       gdi::IntersectClipRect(canvas->Handle(), 0, 0, 800, 600);
       control->Paint(*canvas);
-    }
-    const double paint = bench::Seconds(t);
-    std::printf("%s: clear %.2f ms, load %.1f ms, format %.1f ms, paint %.1f ms, first paint after %.1f ms (%d px high)\n",
+      return bench::Seconds(t0);
+    };
+    const double paint = paintViewport();
+    const double repaint = paintViewport();
+    std::printf("%s: clear %.2f ms, load %.1f ms, format %.1f ms, paint %.1f ms, first paint after %.1f ms (%d px high); a repaint %.1f ms\n",
                 f.c_str(), clear * 1000, load * 1000, format * 1000, paint * 1000,
-                (clear + load + format + paint) * 1000, control->DocumentHeight());
+                (clear + load + format + paint) * 1000, control->DocumentHeight(), repaint * 1000);
   }
   bench::PrintOwnFigures(start);
   return failed ? 1 : 0;

@@ -4,7 +4,6 @@
 
 #include "richtext/format/scroller.h"
 
-#include "platform/graphics/bitmap.h"
 #include "platform/rtl/unicode.h"
 #include "richtext/format/graphic_interface.h"
 #include "richtext/model/engine_error.h"
@@ -175,29 +174,38 @@ void TRVControlData::PaintBuffered(gdi::Canvas& Canvas) {
   DrawFocusedRect(Canvas);
   std::u16string error;
   {
-    graphics::Bitmap buffer(w, h, graphics::pf32bit);
+    // A memory context over a bitmap compatible with the target: painted
+    // there, then copied once.
+    struct Buffer {
+      gdi::HDC dc;
+      gdi::HBITMAP bitmap, old;
+      ~Buffer() {
+        gdi::SelectObject(dc, old);
+        gdi::DeleteObject(bitmap);
+        gdi::DeleteDC(dc);
+      }
+    } buffer{gdi::CreateCompatibleDC(Canvas.Handle()), gdi::CreateCompatibleBitmap(Canvas.Handle(), w, h), nullptr};
+    buffer.old = gdi::SelectObject(buffer.dc, buffer.bitmap);
+    const gdi::HDC memDC = buffer.dc;
     {
-      std::unique_ptr<gdi::Canvas> mem = gdi::BitmapCanvas(buffer);
+      gdi::Canvas mem(memDC);
       if (TRVStyle* sheet = GetRVStyle()) {
         try {
           // The background is laid out in client coordinates; the buffer holds R.
           gdi::Point old{};
-          gdi::SetViewportOrgEx(mem->Handle(), -R.left, -R.top, &old);
-          DrawBackground(*mem, R, sheet->GraphicInterface(), true, false);
-          gdi::SetViewportOrgEx(mem->Handle(), old.x, old.y, nullptr);
-          PaintTo(*mem, R, false, false, false, false, true, 0, 0, 0, -1, nullptr, nullptr, false);
+          gdi::SetViewportOrgEx(memDC, -R.left, -R.top, &old);
+          DrawBackground(mem, R, sheet->GraphicInterface(), true, false);
+          gdi::SetViewportOrgEx(memDC, old.x, old.y, nullptr);
+          PaintTo(mem, R, false, false, false, false, true, 0, 0, 0, -1, nullptr, nullptr, false);
         } catch (const rtl::Exception& e) {
           error = e.Message();
         } catch (const std::exception& e) {
           error = rtl::FromUtf8(e.what());
         }
       }
+      mem.SetHandle(nullptr);  // the canvas's objects leave the context first
     }
-    std::unique_ptr<gdi::Canvas> src = gdi::BitmapCanvas(buffer);
-    const uint32_t mode = Canvas.CopyMode();
-    Canvas.SetCopyMode(gdi::SRCCOPY);
-    Canvas.CopyRect(R, *src, gdi::Rect{0, 0, w, h});
-    Canvas.SetCopyMode(mode);
+    gdi::BitBlt(Canvas.Handle(), R.left, R.top, w, h, memDC, 0, 0, gdi::SRCCOPY);
   }
   if (!error.empty()) {
     std::fprintf(stderr, "Error: %s\n", rtl::ToUtf8(error).c_str());

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/exceptions.h"
 #include "richtext/format/document_control.h"
+#include "richtext/model/engine_error.h"
 #include "tests/support/test_support.h"
 
 namespace richtext {
@@ -319,6 +321,72 @@ TEST(DocumentControl, PaintShowsTheDocumentOrTheMissingSheetMessage) {
   const std::vector<int> lines = DarkRows(message);
   ASSERT_FALSE(lines.empty());
   EXPECT_GT(lines.back() - lines.front(), 10) << "two lines of text";
+}
+
+TEST(DocumentControl, ItemOwnedDataAsksItsHolder) {
+  Control c;
+  std::string rtf = "{\\rtf1 ";
+  for (int i = 0; i < 200; ++i) rtf += "Line\\par ";
+  rtl::MemoryStream s(rtf + "}");
+  ASSERT_TRUE(c.LoadRTFFromStream(s));
+  Window w;
+  c.SetHost(&w);
+  c.WindowCreated();
+  TRVDataList list(c.RVData.get());
+  TRVItemFormattedData* cell = list.Add(std::make_unique<TRVItemFormattedData>(&list));
+  EXPECT_EQ(cell->GetRVStyle(), c.Style());
+  EXPECT_EQ(cell->GetAbsoluteRootData(), c.RVData.get());
+  EXPECT_EQ(cell->GetFlags(), list.Flags);
+  for (int m : {cell->GetLeftMargin(), cell->GetTopMargin(), cell->GetRightMargin(), cell->GetBottomMargin(),
+                cell->GetAreaWidth(), cell->GetVSmallStep()})
+    EXPECT_EQ(m, 0);
+  try {
+    cell->SetFlags(0);
+    ADD_FAILURE() << "flags of item-owned data are the list's";
+  } catch (const EDuvoZareError& e) {
+    EXPECT_EQ(e.Message(), u"This method is not supported for TRVItemFormattedData");
+  }
+  ASSERT_EQ(c.VPos(), 0);
+  cell->ShowRectangleInRoot(0, c.DocumentHeight() - 20, 10, 10);
+  EXPECT_GT(c.VPos(), 0) << "the root scrolls the rectangle into view";
+  c.SetHost(nullptr);
+}
+
+// A break that fails to paint.
+struct FailingBreak : TRVBreakItemInfo {
+  using TRVBreakItemInfo::TRVBreakItemInfo;
+  void PaintFullWidth(int, int, int, gdi::Canvas&, TRVItemDrawStates, TRVStyle&, const gdi::Rect&, TCustomRVData*,
+                      TRVDrawLineInfo&, int, int, const TRVPaintItemPart*, bool) override {
+    throw rtl::Exception(u"the break broke");
+  }
+};
+
+TEST(DocumentControl, APaintingErrorLeavesWhatWasPaintedAndSaysSo) {
+  Control c;
+  c.SetBounds(400, 200);
+  c.AddNL(u"Before the break", 0, 0);
+  c.AddItem(u"", std::make_unique<FailingBreak>(c.RVData.get()));
+  c.AddNL(u"After", 0, 0);
+  c.Format();
+  ASSERT_EQ(c.RVData->DrawItems.Count(), 3);
+  graphics::Bitmap shown(400, 200, graphics::pf32bit);
+  testing::internal::CaptureStderr();
+  {
+    auto canvas = gdi::BitmapCanvas(shown);
+    gdi::IntersectClipRect(canvas->Handle(), 0, 0, 400, 200);
+    c.Paint(*canvas);
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Error: the break broke"), std::string::npos);
+  auto canvas = gdi::BitmapCanvas(shown);
+  int red = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const graphics::Color p = canvas->Pixel(x, y);
+      red += (p & 0xFF) > 160 && (p >> 8 & 0xFF) < 100 && (p >> 16 & 0xFF) < 100;
+    }
+  EXPECT_GT(red, 10) << "the error line in red at the top left";
+  const TRVDrawLineInfo* after = c.RVData->DrawItems[2];
+  EXPECT_EQ(canvas->Pixel(399, after->Top + after->Height + 20), graphics::clWhite) << "the background stays";
 }
 
 }  // namespace
