@@ -190,6 +190,19 @@ std::u16string TDuvoZareRVData::GetItemHint(int ItemNo, const std::u16string& Up
 
 int TDuvoZareRVData::GetNormalCursor() { return FDuvoZare->Cursor; }
 
+std::u16string TDuvoZareRVData::GetURL(int id) {
+  std::u16string url;
+  if (FDuvoZare->OnURLNeeded) FDuvoZare->OnURLNeeded(FDuvoZare, url, id);
+  return url;
+}
+
+void TDuvoZareRVData::SetControlHint(const std::u16string& Hint) {
+  if (!(GetFlags() & FlagBit(rvflRoot))) return;
+  if (Hint == FDuvoZare->Hint && !Hint.empty()) return;
+  FDuvoZare->Hint = Hint;
+  FDuvoZare->Host().ShowHint(Hint);
+}
+
 void TDuvoZareRVData::DoJump(int id) {
   // Later, from the message loop: the handler may change or clear the document.
   TCustomDuvoZare* c = FDuvoZare;
@@ -222,6 +235,11 @@ TCustomDuvoZare::~TCustomDuvoZare() {
   Background.reset();
   RVData->Clear();
   RVData.reset();
+}
+
+void TCustomDuvoZare::SetName(const std::u16string& Value) {
+  RVData->State |= StateBit(rvstNameSet);
+  Name = Value;
 }
 
 TColor TCustomDuvoZare::DocumentColor() const {

@@ -165,6 +165,10 @@ class TDuvoZareRVData : public TRVControlData {
   // UpperRVDataHint when that leaves it empty.
   std::u16string GetItemHint(int ItemNo, const std::u16string& UpperRVDataHint);
   int GetNormalCursor();
+  // Empty, or what the control's OnURLNeeded gives.
+  std::u16string GetURL(int id);
+  // The control's hint; a changed one is shown, an empty one hidden.
+  void SetControlHint(const std::u16string& Hint);
   void DoJump(int id);
   void DoRVMouseMove(int id);
   void DoSelect();
@@ -185,6 +189,8 @@ class TCustomDuvoZare : public TRVScroller, public TRVViewHost {
 
   // --- settings ---
   std::u16string Name = u"DuvoZare";
+  // Marks the document as named, then names the control.
+  void SetName(const std::u16string& Value);
   std::u16string NoteText = u"?";
   bool UseStyleTemplates = false;
   TRVStyleTemplateInsertMode StyleTemplateInsertMode = rvstimUseTargetFormatting;

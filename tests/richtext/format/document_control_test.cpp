@@ -43,7 +43,9 @@ struct Window : ScrollerHost {
   int ClientHeight() override { return h; }
   void ScrollBarsChanged(TRVScroller& s) override { areaHeights.push_back(s.AreaHeight()); }
   void EventPosted() override { ++posted; }
+  void ShowHint(const std::u16string& Hint) override { hints.push_back(Hint); }
   int w = 400, h = 300, posted = 0;
+  std::vector<std::u16string> hints;
   std::vector<int> areaHeights;
 };
 
@@ -258,6 +260,25 @@ TEST(DocumentControl, JumpsWaitForTheHostToDrainThem) {
   EXPECT_EQ(w.posted, 2);
   c.ProcessDeferredEvents();
   EXPECT_EQ(jumps, (std::vector<int>{3, 4}));
+  c.SetHost(nullptr);
+}
+
+TEST(DocumentControl, HintsItemHintsAndUrlsComeFromTheControl) {
+  Control c;
+  Window w;
+  c.SetHost(&w);
+  c.RVData->SetControlHint(u"tip");
+  c.RVData->SetControlHint(u"tip");  // unchanged: shown once
+  c.RVData->SetControlHint(u"");
+  EXPECT_EQ(w.hints, (std::vector<std::u16string>{u"tip", u""}));
+  c.Add(u"word", 0);
+  c.RVData->SetItemExtraStrProperty(0, rvespHint, u"own");
+  EXPECT_EQ(c.RVData->GetItemHint(0, u"upper"), u"own");
+  c.OnItemHint = [](TCustomDuvoZare*, TCustomRVData*, int, std::u16string& h) { h.clear(); };
+  EXPECT_EQ(c.RVData->GetItemHint(0, u"upper"), u"upper") << "emptied by the event: the outer hint";
+  EXPECT_EQ(c.RVData->GetURL(7), u"");
+  c.OnURLNeeded = [](TCustomDuvoZare*, std::u16string& url, int id) { url = u"u" + std::u16string(1, u'0' + id); };
+  EXPECT_EQ(c.RVData->GetURL(7), u"u7");
   c.SetHost(nullptr);
 }
 
