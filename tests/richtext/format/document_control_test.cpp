@@ -55,6 +55,27 @@ std::string RtfFile(const std::string& name, const std::string& rtf) {
   return path.string();
 }
 
+// The option sets are bit sets in a fixed member order: their values are fixed too.
+TEST(DocumentControl, DefaultsAndThePreviewsSettings) {
+  TCustomDuvoZare c;
+  EXPECT_EQ(c.Options, 1702949u);
+  EXPECT_EQ(c.Flags, 6661u);
+  EXPECT_EQ(c.RVFOptions, 98435u);
+  EXPECT_EQ(c.RTFOptions, 30u);
+  EXPECT_EQ(c.Delimiters.size(), 31u);
+  EXPECT_EQ(c.LeftMargin + c.RightMargin + c.TopMargin + c.BottomMargin, 20);
+  EXPECT_EQ(c.VSmallStep(), 1);
+  EXPECT_EQ(c.BorderStyle, bsSingle);
+  EXPECT_EQ(c.Style(), nullptr);
+  auto preview = MakePreviewControl();
+  EXPECT_EQ(preview->RVFOptions, 32387u);
+  EXPECT_EQ(preview->BorderStyle, bsNone);
+  EXPECT_TRUE(preview->DocParameters().FacingPages);
+  EXPECT_NE(preview->Style(), nullptr);
+  EXPECT_EQ(preview->RTFReadProperties().TextStyleMode(), rvrsAddIfNeeded);
+  EXPECT_EQ(preview->RTFReadProperties().ParaStyleMode(), rvrsAddIfNeeded);
+}
+
 TEST(DocumentControl, LoadAppendsAndFormatLaysItOut) {
   Control c;
   c.SetBounds(634, 400);
