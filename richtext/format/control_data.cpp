@@ -196,6 +196,7 @@ void TRVControlData::PaintBuffered(gdi::Canvas& Canvas) {
           gdi::SetViewportOrgEx(memDC, -R.left, -R.top, &old);
           DrawBackground(mem, R, sheet->GraphicInterface(), true, false);
           gdi::SetViewportOrgEx(memDC, old.x, old.y, nullptr);
+          VisibleParaMemo memo(*this);
           PaintTo(mem, R, false, false, false, false, true, 0, 0, 0, -1, nullptr, nullptr, false);
         } catch (const rtl::Exception& e) {
           error = e.Message();

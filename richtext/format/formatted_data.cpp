@@ -502,7 +502,19 @@ bool TCustomRVFormattedData::IsNextVisibleParaStart(int ItemNo) {
 }
 
 int TCustomRVFormattedData::FindVisibleParaStart(int ItemNo) {
-  while (ItemNo > 0 && (IsItemHidden(ItemNo) || !IsVisibleParaStart(ItemNo))) --ItemNo;
+  const int from = ItemNo;
+  while (ItemNo > 0 && (IsItemHidden(ItemNo) || !IsVisibleParaStart(ItemNo))) {
+    // The item asked about last is no paragraph start either: its start is ours.
+    if (paraMemoDepth_ > 0 && ItemNo == paraMemoItem_) {
+      ItemNo = paraMemoStart_;
+      break;
+    }
+    --ItemNo;
+  }
+  if (paraMemoDepth_ > 0) {
+    paraMemoItem_ = from;
+    paraMemoStart_ = ItemNo;
+  }
   return ItemNo;
 }
 

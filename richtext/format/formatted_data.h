@@ -234,6 +234,21 @@ class TCustomRVFormattedData : public TCustomRVData {
   bool IsNextVisibleLineStart(int ItemNo);
   bool IsNextVisibleParaStart(int ItemNo);
   int FindVisibleParaStart(int ItemNo);
+  // While one is held the document does not change, so the paragraph start
+  // found last is remembered: a walk forward through a long paragraph asks
+  // for each item's paragraph without walking back to its start each time.
+  class VisibleParaMemo {
+   public:
+    explicit VisibleParaMemo(TCustomRVFormattedData& d) : d_(d) {
+      if (d_.paraMemoDepth_++ == 0) d_.paraMemoItem_ = -1;
+    }
+    ~VisibleParaMemo() { --d_.paraMemoDepth_; }
+    VisibleParaMemo(const VisibleParaMemo&) = delete;
+    VisibleParaMemo& operator=(const VisibleParaMemo&) = delete;
+
+   private:
+    TCustomRVFormattedData& d_;
+  };
   int FindVisibleLineStart(int ItemNo);
   int GetFirstVisibleItemNo();
   int GetLastVisibleItemNo();
@@ -463,6 +478,7 @@ class TCustomRVFormattedData : public TCustomRVData {
   void RaiseCP(TRVCPInfo* cp);
   // While formatting: whether any item can be hidden at all.
   bool mayHide_ = true;
+  int paraMemoDepth_ = 0, paraMemoItem_ = -1, paraMemoStart_ = -1;
   // Characters Offs (1-based) .. Offs + Len - 1 of an item's text, as stored
   // or as displayed; only that part is converted.
   std::u16string RunText(int ItemNo, int Offs, int Len);

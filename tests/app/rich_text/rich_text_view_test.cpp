@@ -116,12 +116,10 @@ TEST(RichTextView, TheWheelScrollsAndCursorsMap) {
 // view: each loads (or stops with its code), formats and paints in bounded
 // time without a crash.
 TEST(RichTextView, HostileFilesFinishInTime) {
-  // Formatting and painting a run per colour grows faster than the runs
-  // (20,000 take 27 s in a release build): kept small until that is mended.
   std::string colours = "{\\rtf1{\\colortbl;";
-  for (int i = 0; i < 2000; ++i) colours += "\\red" + std::to_string(i & 255) + "\\green" + std::to_string(i >> 8) + ";";
+  for (int i = 0; i < 10000; ++i) colours += "\\red" + std::to_string(i & 255) + "\\green" + std::to_string(i >> 8) + ";";
   colours += "}";
-  for (int i = 1; i <= 2000; ++i) colours += "{\\cf" + std::to_string(i) + " x}";
+  for (int i = 1; i <= 10000; ++i) colours += "{\\cf" + std::to_string(i) + " x}";
   colours += "}";
   std::string bold = "{\\rtf1 ";
   for (int i = 0; i < 20000; ++i) bold += "ab\\b0 ";
