@@ -186,6 +186,8 @@ class TgtSection : public TgtCompositeDocItem {
   // nextColumn, in the enumeration's order.
   TgtSectionType SectionType() const { return FSectionType; }
   void SetSectionType(TgtSectionType value) { FSectionType = value; }
+  // The most text columns a reader gives a section; Word offers 45.
+  static constexpr int32_t kMaxColumns = 64;
   // 0 and 1 both mean one column.
   int32_t ColumnsCount() const { return FColumnsCount; }
   void SetColumnsCount(int32_t value) { FColumnsCount = value; }

@@ -508,6 +508,20 @@ std::unique_ptr<TgtParagraphProperties> TgtDOCXHelperFunctions::GetParagraphProp
   for (const TXmlNode* tabs : tabsLists)
     for (const TXmlNode* tab : GetElements(tabs, u"w:tab"))
       if (std::optional<TgtTab> t = GetTab(tab)) props->Tabs().push_back(*t);
+  try {
+    if (const TXmlNode* pBdr = FindChild(APPr, u"w:pBdr")) {
+      auto borders = std::make_unique<TgtParaBorder>();
+      borders->Top = GetBorder(FindChild(pBdr, u"w:top"));
+      borders->Bottom = GetBorder(FindChild(pBdr, u"w:bottom"));
+      borders->Left = GetBorder(FindChild(pBdr, u"w:left"));
+      borders->Right = GetBorder(FindChild(pBdr, u"w:right"));
+      borders->Bar = GetBorder(FindChild(pBdr, u"w:bar"));
+      borders->Between = GetBorder(FindChild(pBdr, u"w:between"));
+      props->SetParaBorder(std::move(borders));
+    }
+  } catch (const rtl::Exception&) {
+    // A side that cannot be read drops the paragraph's borders.
+  }
   return props;
 }
 
@@ -559,6 +573,7 @@ std::unique_ptr<TgtRunProperties> TgtDOCXHelperFunctions::GetRunProperties(const
   auto props = std::make_unique<TgtRunProperties>();
   TgtExplicitlySetValues flags;
   try {
+    if (const TXmlNode* bdr = FindChild(ARPr, u"w:bdr")) props->SetRunBorder(GetBorder(bdr));
     if (const TXmlNode* va = FindChild(ARPr, u"w:vertAlign")) {
       const std::u16string val = GetAttribute(va, u"w:val");
       props->SetTextAlignment(val == u"superscript" ? taSuperscript : val == u"subscript" ? taSubscript : taBaseline);

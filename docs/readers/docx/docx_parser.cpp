@@ -1,5 +1,9 @@
 #include "docs/readers/docx/docx_parser.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "docs/framework/errors.h"
 #include "docs/readers/docx/docx_table_styles.h"
 #include "platform/rtl/hex.h"
 #include "platform/rtl/numbers.h"
@@ -12,6 +16,18 @@ using xml::TXmlNode;
 namespace {
 
 const TXmlNode* Child(const TXmlNode* ANode, std::u16string_view AName) { return FindChild(ANode, AName); }
+
+// Every column becomes an object of the section: a document asking for
+// more than the cap is refused rather than allocated.
+void CheckColumnCount(int64_t ACount) {
+  if (ACount > TgtSection::kMaxColumns)
+    throw ExgtException("The section has more than " + std::to_string(TgtSection::kMaxColumns) + " columns");
+}
+
+int32_t ClampLength(long double AValue) {
+  constexpr long double kFar = 1 << 30;
+  return static_cast<int32_t>(std::clamp(AValue, -kFar, kFar));
+}
 
 }  // namespace
 
@@ -394,6 +410,8 @@ std::unique_ptr<TgtSection> TgtDOCXMainDocumentParser::ParseSection(const TXmlNo
                                                                     const TgtSection* APrevious) {
   auto section = std::make_unique<TgtSection>();
   section->SetIsEvenOddHeaders(FMediator.EvenOddHeaders());
+  // A border or column value that is no number ends the load.
+  ReadPageBorder(ASectPr, *section);
   if (const TXmlNode* type = Child(ASectPr, u"w:type")) {
     const std::u16string val = GetAttribute(type, u"w:val");
     if (val == u"nextPage")
@@ -440,7 +458,76 @@ std::unique_ptr<TgtSection> TgtDOCXMainDocumentParser::ParseSection(const TXmlNo
     ReadHeadersFooters(ASectPr, *section, APrevious, true);
   } catch (const rtl::Exception&) {
   }
+  ReadColumns(ASectPr, *section);
   return section;
+}
+
+void TgtDOCXMainDocumentParser::ReadPageBorder(const TXmlNode* ASectPr, TgtSection& ASection) {
+  const TXmlNode* pgBorders = Child(ASectPr, u"w:pgBorders");
+  if (!pgBorders) return;
+  auto border = std::make_unique<TgtPageBorder>();
+  const std::u16string display = GetAttribute(pgBorders, u"w:display");
+  if (display == u"allPages")
+    border->PageBorderDisplay = pbdAllPages;
+  else if (display == u"firstPage")
+    border->PageBorderDisplay = pbdFirstPage;
+  else if (display == u"notFirstPage")
+    border->PageBorderDisplay = pbdNotFirstPage;
+  const std::u16string offset = GetAttribute(pgBorders, u"w:offsetFrom");
+  if (offset == u"page")
+    border->PageBorderOffsetFrom = pbofPage;
+  else if (offset == u"text")
+    border->PageBorderOffsetFrom = pbofText;
+  // Read without its prefix: Word's w:zOrder leaves the border behind the
+  // text, where it seldom meets any.
+  const std::u16string zOrder = GetAttribute(pgBorders, u"zOrder");
+  if (zOrder == u"back")
+    border->ZOrder = pbzBack;
+  else if (zOrder == u"front")
+    border->ZOrder = pbzFront;
+  border->Top = FHelperFunctions.GetBorder(Child(pgBorders, u"w:top"));
+  border->Bottom = FHelperFunctions.GetBorder(Child(pgBorders, u"w:bottom"));
+  border->Left = FHelperFunctions.GetBorder(Child(pgBorders, u"w:left"));
+  border->Right = FHelperFunctions.GetBorder(Child(pgBorders, u"w:right"));
+  ASection.SetPageBorder(std::move(border));
+}
+
+void TgtDOCXMainDocumentParser::ReadColumns(const TXmlNode* ASectPr, TgtSection& ASection) {
+  const TXmlNode* cols = Child(ASectPr, u"w:cols");
+  if (!cols) return;
+  if (cols->HasAttribute(u"w:num")) ASection.SetColumnsCount(AttributeInt(cols, u"w:num"));
+  if (cols->HasAttribute(u"w:space")) ASection.SetSpaceBetweenColumns(TwipsToPixels(AttributeInt(cols, u"w:space")));
+  if (cols->HasAttribute(u"w:equalWidth")) {
+    const std::u16string equal = GetAttribute(cols, u"w:equalWidth");
+    ASection.SetEqualWidthColumns(!equal.empty() && (equal[0] == u't' || equal[0] == u'1'));
+  }
+  const TgtNodeList explicitCols = TgtDOCXHelperFunctions::GetElements(cols, u"w:col");
+  const int32_t count = ASection.ColumnsCount();
+  auto& columns = ASection.Columns();
+  if (ASection.EqualWidthColumns() || (explicitCols.empty() && count > 0)) {
+    if (count <= 0) return;
+    CheckColumnCount(count);
+    const TgtPageMargins& m = *ASection.PageMargin();
+    const int32_t space = ASection.SpaceBetweenColumns();
+    const long double free = static_cast<long double>(ASection.PageWidth()) - m.Left - m.Right -
+                             static_cast<long double>(space) * (count - 1);
+    const int32_t width = ClampLength(std::nearbyint(free / count));
+    ASection.SetEqualWidthColumns(true);
+    for (int32_t i = 0; i < count; ++i) {
+      auto column = std::make_unique<TgtWordColumn>();
+      column->Width = width;
+      column->space = i + 1 < count ? space : 0;
+      columns.push_back(std::move(column));
+    }
+    return;
+  }
+  CheckColumnCount(static_cast<int64_t>(explicitCols.size()));
+  for (const TXmlNode* col : explicitCols) {
+    auto column = std::make_unique<TgtWordColumn>();
+    if (col->HasAttribute(u"w:w")) column->Width = TwipsToPixels(AttributeInt(col, u"w:w"));
+    if (col->HasAttribute(u"w:space")) column->space = TwipsToPixels(AttributeInt(col, u"w:space"));
+    columns.push_back(std::move(column));
+  }
 }
 
 bool TgtDOCXMainDocumentParser::ReadHeaderFooterPart(std::u16string_view AId, bool AFooter,

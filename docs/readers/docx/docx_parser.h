@@ -131,6 +131,11 @@ class TgtDOCXMainDocumentParser : public TgtMainDocumentParser {
   // footer take APrevious's (null for the first section).
   std::unique_ptr<framework::TgtSection> ParseSection(const xml::TXmlNode* ASectPr,
                                                       const framework::TgtSection* APrevious);
+  // w:pgBorders into the section's page border; w:cols into its columns,
+  // equal ones computed from the page width. A value that is no number, or
+  // more than TgtSection::kMaxColumns columns, raises.
+  void ReadPageBorder(const xml::TXmlNode* ASectPr, framework::TgtSection& ASection);
+  void ReadColumns(const xml::TXmlNode* ASectPr, framework::TgtSection& ASection);
   // The header (footer) references of a section into its slots, then what
   // it inherits.
   void ReadHeadersFooters(const xml::TXmlNode* ASectPr, framework::TgtSection& ASection,
