@@ -1,6 +1,7 @@
 #include "docs/readers/layout/layout_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "docs/framework/errors.h"
@@ -17,6 +18,20 @@ using namespace framework;
 namespace {
 
 int32_t Abs(int32_t v) { return static_cast<int32_t>(std::min<int64_t>(std::llabs(int64_t{v}), INT32_MAX)); }
+// Lengths stay far inside the integer range, so that sums cannot overflow.
+int32_t ClampLength(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, -(int64_t{1} << 30), int64_t{1} << 30));
+}
+int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(std::clamp(v, -1e15, 1e15))); }
+
+// Nothing to show: text lines without items, or columns of such.
+bool IsBlank(const std::vector<TgtDocItem*>& AItems) {
+  return std::all_of(AItems.begin(), AItems.end(), [](TgtDocItem* item) {
+    if (auto* line = dynamic_cast<TgtTextLine*>(item)) return line->Count() == 0;
+    if (auto* column = dynamic_cast<TgtColumn*>(item)) return IsBlank(column->Items());
+    return false;
+  });
+}
 
 }  // namespace
 
@@ -133,11 +148,7 @@ bool TgtWordLayoutEngine::BuildPage(PageResult& AResult) {
   AResult.Bottom = FCurrentSection->PageMargin()->Bottom;
 
   std::vector<TgtDocItem*> list = LayoutPage();
-  const bool blank = std::all_of(list.begin(), list.end(), [](TgtDocItem* item) {
-    auto* line = dynamic_cast<TgtTextLine*>(item);
-    return line && line->Count() == 0;
-  });
-  if (blank) list.clear();
+  if (IsBlank(list)) list.clear();
   // A header or footer does not make a page whose body stays empty count
   // as progress.
   if (!FBodyBlank || FPageBreakEncountered) FConsecutiveBlankPagesCount = 0;
@@ -174,44 +185,264 @@ std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutPage() {
   if (header && header->RawPageTextItems()) FrawPageTextItems->Insert(*header->RawPageTextItems());
   std::vector<TgtDocItem*> out;
   AppendHeaderFooter(header, out);
+  // The border is the section's the page starts in.
+  TgtSection* pageSection = FCurrentSection;
+  const int32_t sectionPage = FCurrentSectionPageNumber;
+  AppendPageBorder(pageSection, sectionPage, pbzBack, out);
   std::vector<TgtDocItem*> body = LayoutPageRegion(EffectiveTopMargin());
-  FBodyBlank = std::all_of(body.begin(), body.end(), [](TgtDocItem* item) {
-    auto* line = dynamic_cast<TgtTextLine*>(item);
-    return line && line->Count() == 0;
-  });
+  FBodyBlank = IsBlank(body);
   out.insert(out.end(), body.begin(), body.end());
   AppendHeaderFooter(footer, out);
+  AppendPageBorder(pageSection, sectionPage, pbzFront, out);
   if (footer && footer->RawPageTextItems()) FrawPageTextItems->Insert(*footer->RawPageTextItems());
   return out;
+}
+
+void TgtWordLayoutEngine::AppendPageBorder(const TgtSection* ASection, int32_t ASectionPageNumber,
+                                           TgtPageBorderZOrder AZOrder, std::vector<TgtDocItem*>& AList) {
+  if (!ASection || !ASection->PageBorder() || ASection->PageBorder()->ZOrder != AZOrder) return;
+  for (auto& line : CreatePageBorderLines(*ASection, ASectionPageNumber)) {
+    AList.push_back(line.get());
+    FMade.push_back(std::move(line));
+  }
+}
+
+std::vector<std::unique_ptr<TgtLine>> TgtWordLayoutEngine::CreatePageBorderLines(const TgtSection& ASection,
+                                                                                 int32_t ASectionPageNumber) {
+  std::vector<std::unique_ptr<TgtLine>> lines;
+  const TgtPageBorder* border = ASection.PageBorder();
+  if (!border) return lines;
+  if (border->PageBorderDisplay == pbdFirstPage && ASectionPageNumber != 1) return lines;
+  if (border->PageBorderDisplay == pbdNotFirstPage && ASectionPageNumber == 1) return lines;
+  const TgtPageMargins& m = *ASection.PageMargin();
+  const bool fromText = border->PageBorderOffsetFrom == pbofText;
+  const int64_t width = ASection.PageWidth(), height = ASection.PageHeight();
+  // Each side's position; -1 for a side without a border.
+  auto at = [](const TgtBorder* ASide, int64_t AValue) { return ASide ? AValue : int64_t{-1}; };
+  const TgtBorder* top = border->Top.get();
+  const TgtBorder* bottom = border->Bottom.get();
+  const TgtBorder* left = border->Left.get();
+  const TgtBorder* right = border->Right.get();
+  const int64_t y0 = at(top, top ? (fromText ? int64_t{m.Top} - top->space : top->space) : 0);
+  const int64_t x0 = at(left, left ? (fromText ? int64_t{m.Left} - left->space : left->space) : 0);
+  const int64_t x1 = at(right, right ? (fromText ? width + right->space - m.Right : width - right->space) : 0);
+  const int64_t y1 =
+      at(bottom, bottom ? (fromText ? height + bottom->space - m.Bottom : height - bottom->space) : 0);
+  // Drawn, a position before the page's edge is the edge.
+  const int32_t t = ClampLength(std::max<int64_t>(y0, 0)), b = ClampLength(std::max<int64_t>(y1, 0));
+  const int32_t l = ClampLength(std::max<int64_t>(x0, 0)), r = ClampLength(std::max<int64_t>(x1, 0));
+  auto add = [&](const TgtBorder* ASide, int32_t sx, int32_t sy, int32_t ex, int32_t ey) {
+    // A side of style none keeps its place but draws nothing: a pen of
+    // width 0 would still show a hairline.
+    if (!ASide || ASide->BorderWidth <= 0) return;
+    auto line = std::make_unique<TgtLine>(sx, sy, ex, ey);
+    auto pen = std::make_unique<TgtPen>();
+    pen->Color = ASide->Color;
+    pen->Width = ASide->BorderWidth;
+    line->SetPen(std::move(pen));
+    line->SetWidth(ASide->BorderWidth);
+    lines.push_back(std::move(line));
+  };
+  add(top, l, t, r, t);
+  add(bottom, l, b, r, b);
+  add(left, l, b, l, t);
+  add(right, r, b, r, t);
+  return lines;
 }
 
 std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutPageRegion(int32_t AY) {
   std::vector<TgtDocItem*> out;
   int32_t y = AY;
-  for (;;) {
-    FUnProcessedItems.clear();
-    // One region for the whole body: columns are not laid out yet.
-    TgtPageLayoutEngine engine(FCurrentSection, BodyRegion(), FpageNumber, FCurrentSectionIndex);
-    engine.SetCanvas(FCanvas.get());
-    engine.SetNumPagesFieldList(&FNumPagesFieldList);
-    engine.SetY(y);
-    bool sectionChange = false;
-    std::vector<TgtDocItem*> items = LayoutElements(engine, sectionChange);
-    engine.FinalizeLayout();
-    FrawPageTextItems->Insert(*engine.TakeRawPageSearchItems());
-    for (auto& made : engine.TakeMadeItems()) FMade.push_back(std::move(made));
-    out.insert(out.end(), items.begin(), items.end());
-    if (!sectionChange || !FCurrentSection) break;
-    const TgtSectionType type = FCurrentSection->SectionType();
-    if (type != stContinuous && type != stColumnSection) break;
-    // A continuous section goes on below on the same page.
-    FPageState.SetLeftOverParagraph(nullptr);
-    FPageState.SetLeftOverRunIndex(0);
-    FPageState.SetLeftOverRunItemIndex(0);
-    y = engine.Y();
-  }
+  // A continuous or column break starts a further region below the last
+  // one: a loop, so that thousands of short sections cost no stack.
+  for (bool more = true; more && FCurrentSection;)
+    more = FCurrentSection->Columns().empty() ? LayoutWholeRegion(y, out) : LayoutColumns(y, out);
   FPrevElement = nullptr;
   return out;
+}
+
+std::unique_ptr<TgtPageLayoutEngine> TgtWordLayoutEngine::MakePageEngine(const gdi::Rect& ARegion,
+                                                                        TgtSection* ASection, int32_t AIndex) {
+  auto engine = std::make_unique<TgtPageLayoutEngine>(ASection, ARegion, FpageNumber, AIndex);
+  engine->SetCanvas(FCanvas.get());
+  engine->SetNumPagesFieldList(&FNumPagesFieldList);
+  return engine;
+}
+
+void TgtWordLayoutEngine::Collect(TgtPageLayoutEngine& AEngine, TgtRawPageTextItems& ARaw) {
+  AEngine.FinalizeLayout();
+  ARaw.Insert(*AEngine.TakeRawPageSearchItems());
+  for (auto& made : AEngine.TakeMadeItems()) FMade.push_back(std::move(made));
+}
+
+void TgtWordLayoutEngine::ClearLeftOverParagraph() {
+  FPageState.SetLeftOverParagraph(nullptr);
+  FPageState.SetLeftOverRunIndex(0);
+  FPageState.SetLeftOverRunItemIndex(0);
+}
+
+bool TgtWordLayoutEngine::GoesOnBelow(bool ASectionChange) const {
+  if (!ASectionChange || !FCurrentSection) return false;
+  const TgtSectionType type = FCurrentSection->SectionType();
+  return type == stContinuous || type == stColumnSection;
+}
+
+bool TgtWordLayoutEngine::LayoutWholeRegion(int32_t& AY, std::vector<TgtDocItem*>& AOut) {
+  FUnProcessedItems.clear();
+  std::unique_ptr<TgtPageLayoutEngine> engine = MakePageEngine(BodyRegion(), FCurrentSection, FCurrentSectionIndex);
+  engine->SetY(AY);
+  bool sectionChange = false;
+  LayoutElements(*engine, sectionChange, true);
+  Collect(*engine, *FrawPageTextItems);
+  AOut.insert(AOut.end(), engine->PageElements().begin(), engine->PageElements().end());
+  if (!GoesOnBelow(sectionChange)) return false;
+  ClearLeftOverParagraph();
+  AY = engine->Y();
+  return true;
+}
+
+bool TgtWordLayoutEngine::LayoutColumns(int32_t& AY, std::vector<TgtDocItem*>& AOut) {
+  FUnProcessedItems.clear();
+  TgtSection* section = FCurrentSection;
+  // Where the region began, for a second pass over the same items.
+  const RegionStart start{FPageState.LeftOverParagraph(), FPageState.LeftOverRunIndex(),
+                          FPageState.LeftOverRunItemIndex(), FPageState.LeftOverTable(),
+                          FPageState.LeftOverRowIndex(), FCurrentPos, FCurrentSectionIndex,
+                          FCurrentSectionPageNumber};
+  const int32_t y = AY;
+  const int32_t bottom = BodyRegion().bottom;
+  std::unique_ptr<TgtPageLayoutEngine> engine = MakePageEngine(BodyRegion(), section, FCurrentSectionIndex);
+  // The region's text joins the page's only once its columns are final.
+  auto raw = std::make_unique<TgtRawPageTextItems>();
+  std::vector<TgtDocItem*> columns;
+  int64_t total = 0, count = 0;
+  bool sectionChange = false;
+  int64_t x = section->PageMargin()->Left;
+  for (size_t i = 0; i < section->Columns().size() && !sectionChange; ++i) {
+    const TgtWordColumn& column = *section->Columns()[i];
+    engine->SetdisplayRegion({ClampLength(x), y, ClampLength(x + column.Width), bottom});
+    LayoutElements(*engine, sectionChange, i == 0);
+    Collect(*engine, *raw);
+    columns.push_back(MakeColumn(engine->PageElements()));
+    total += int64_t{engine->Y()} - y;
+    count += static_cast<int64_t>(engine->PageElements().size());
+    x += int64_t{column.Width} + column.space;
+  }
+  if (GoesOnBelow(sectionChange)) {
+    // Balanced columns: the region's height spread evenly, with half an
+    // item more for the breaks.
+    const int64_t average = RoundEven(static_cast<double>(total) / std::max<int64_t>(count, 1));
+    const int32_t balanced = ClampLength(RoundEven(
+        static_cast<double>(total + RoundEven(1.5 * static_cast<double>(average))) / section->Columns().size()));
+    if (balanced < int64_t{bottom} - y) {
+      ClearLeftOverParagraph();
+      if (BalanceColumns(*section, start, y, balanced, bottom, AOut)) {
+        AY = ClampLength(int64_t{y} + balanced);
+        return true;
+      }
+      return false;
+    }
+  }
+  AOut.insert(AOut.end(), columns.begin(), columns.end());
+  FrawPageTextItems->Insert(*raw);
+  return false;
+}
+
+TgtDocItem* TgtWordLayoutEngine::MakeColumn(const std::vector<TgtDocItem*>& AItems) {
+  auto column = std::make_unique<TgtColumn>();
+  for (TgtDocItem* item : AItems) column->Add(item);
+  TgtDocItem* raw = column.get();
+  FMade.push_back(std::move(column));
+  return raw;
+}
+
+bool TgtWordLayoutEngine::BalanceColumns(TgtSection& ASection, const RegionStart& AStart, int32_t AY,
+                                         int32_t AHeight, int32_t ABottom, std::vector<TgtDocItem*>& AOut) {
+  const std::vector<TgtDocItem*> items = FUnProcessedItems;
+  std::unique_ptr<TgtPageLayoutEngine> engine = MakePageEngine({}, &ASection, AStart.SectionIndex);
+  size_t pos = 0;
+  int32_t runIndex = 0, runItemIndex = 0;
+  // The first item may go on from the page before.
+  if (!items.empty() && items[0] == AStart.Paragraph) {
+    runIndex = AStart.RunIndex;
+    runItemIndex = AStart.RunItemIndex;
+  }
+  FPageState.SetLeftOverTable(!items.empty() && items[0] == AStart.Table ? AStart.Table : nullptr);
+  FPageState.SetLeftOverRowIndex(FPageState.LeftOverTable() ? AStart.RowIndex : -1);
+  int64_t x = ASection.PageMargin()->Left;
+  const size_t columnCount = ASection.Columns().size();
+  for (size_t i = 0; i < columnCount && pos < items.size(); ++i) {
+    const TgtWordColumn& column = *ASection.Columns()[i];
+    // The last column reaches the region's bottom: what the first pass
+    // placed always finds room again.
+    const int32_t columnBottom = i + 1 == columnCount ? ABottom : ClampLength(int64_t{AY} + AHeight);
+    engine->SetdisplayRegion({ClampLength(x), AY, ClampLength(x + column.Width), columnBottom});
+    engine->Restart();
+    engine->ClearContinuation();
+    x += int64_t{column.Width} + column.space;
+    bool first = true;
+    while (pos < items.size()) {
+      TgtDocItem* item = items[pos];
+      if (auto* paragraph = dynamic_cast<TgtParagraph*>(item)) {
+        ParagraphTag(*paragraph).SetOverflowedParagraph(runIndex != 0 || runItemIndex != 0 ||
+                                                        (pos == 0 && paragraph == AStart.Paragraph));
+        TgtCauseForCompletion cause = cfcRegionEnd;
+        const bool notFit = engine->ProcessParagraph(paragraph, cause, nullptr, runIndex, -1, runItemIndex);
+        FLastProcessedItem = paragraph;
+        if (engine->PrevPara() && engine->LeftOverRunIndex() < paragraph->Count()) {
+          runIndex = engine->LeftOverRunIndex();
+          runItemIndex = engine->LeftOverRunItemIndex();
+          break;
+        }
+        ++pos;
+        runIndex = runItemIndex = 0;
+        if (notFit) break;
+      } else if (auto* table = dynamic_cast<TgtTable*>(item)) {
+        engine->SetY(ClampLength(int64_t{engine->Y()} + std::max(0, engine->PrevParaAfterSpace())));
+        engine->SetPrevParaAfterSpace(0);
+        TgtTableLayoutEngine tables(&ASection, *engine, FPageState, EffectiveTopMargin());
+        const bool notFit =
+            tables.ProcessTable(table, FPageState.LeftOverTable() == table, FpageNumber, nullptr, first);
+        FLastProcessedItem = table;
+        if (notFit) break;
+        ++pos;
+      } else {
+        ++pos;
+      }
+      first = false;
+    }
+    Collect(*engine, *FrawPageTextItems);
+    AOut.push_back(MakeColumn(engine->PageElements()));
+  }
+  if (pos >= items.size()) {
+    FPageState.SetLeftOverTable(nullptr);
+    FPageState.SetLeftOverRowIndex(-1);
+    return true;
+  }
+  // Items the balanced columns could not hold go on on the next page, in
+  // the region's own section: the break that ended it was not reached.
+  FCurrentSectionIndex = AStart.SectionIndex;
+  FCurrentSection = &ASection;
+  FCurrentSectionPageNumber = AStart.SectionPageNumber;
+  TgtDocItem* rest = items[pos];
+  // The page's first item may have come over from the page before.
+  const bool carried = pos == 0 && (rest == AStart.Paragraph || rest == AStart.Table);
+  const std::vector<TgtDocItem*>& elements = FExtractor->Elements();
+  int32_t at = AStart.Position;
+  if (!carried)
+    while (at < static_cast<int32_t>(elements.size()) && elements[at] != rest) ++at;
+  const int32_t after = carried ? AStart.Position : std::min<int32_t>(at + 1, static_cast<int32_t>(elements.size()));
+  if (auto* paragraph = dynamic_cast<TgtParagraph*>(rest); paragraph && (carried || runIndex || runItemIndex)) {
+    FPageState.SetLeftOverParagraph(paragraph);
+    FPageState.SetLeftOverRunIndex(runIndex);
+    FPageState.SetLeftOverRunItemIndex(runItemIndex);
+    FCurrentPos = after;
+  } else if (rest == FPageState.LeftOverTable()) {
+    FCurrentPos = after;
+  } else {
+    FCurrentPos = std::min<int32_t>(at, static_cast<int32_t>(elements.size()));
+  }
+  return false;
 }
 
 TgtWordLayoutEngine::Read TgtWordLayoutEngine::ReadElement() {
@@ -237,7 +468,7 @@ TgtWordLayoutEngine::Read TgtWordLayoutEngine::ReadElement() {
   return {element, 0, 0};
 }
 
-std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine& APageEngine, bool& ASectionChange) {
+void TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine& APageEngine, bool& ASectionChange, bool AFirstColumn) {
   Read read = ReadElement();
   APageEngine.SetPrevPara(nullptr);
   APageEngine.SetLeftOverRunIndex(0);
@@ -246,12 +477,13 @@ std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine
   FPageState.SetLeftOverRunIndex(0);
   FPageState.SetLeftOverRunItemIndex(0);
   APageEngine.Restart();
-  // Set until the region's first paragraph: a table before it starts the
-  // region.
-  bool firstColumn = true;
+  // Set in a region's first column until its first paragraph: a table
+  // before it starts the region.
+  bool firstColumn = AFirstColumn;
   while (read.Element) {
     if (auto* paragraph = dynamic_cast<TgtParagraph*>(read.Element)) {
-      FUnProcessedItems.push_back(paragraph);
+      // A paragraph going on from the column before is recorded there.
+      if (firstColumn || (read.RunIndex == 0 && read.RunItemIndex == 0)) FUnProcessedItems.push_back(paragraph);
       FLastProcessedItem = paragraph;
       TgtCauseForCompletion cause = cfcRegionEnd;
       const bool notFit =
@@ -279,7 +511,7 @@ std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine
       firstColumn = false;
       if (notFit) break;
     } else if (auto* table = dynamic_cast<TgtTable*>(read.Element)) {
-      FUnProcessedItems.push_back(table);
+      if (FUnProcessedItems.empty() || FUnProcessedItems.back() != table) FUnProcessedItems.push_back(table);
       APageEngine.SetY(static_cast<int32_t>(std::min<int64_t>(
           int64_t{APageEngine.Y()} + std::max(0, APageEngine.PrevParaAfterSpace()), int64_t{1} << 30)));
       APageEngine.SetPrevParaAfterSpace(0);
@@ -294,7 +526,6 @@ std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine
     read = ReadElement();
     if (!read.Element) FPageState.SetLeftOverParagraph(nullptr);
   }
-  return APageEngine.PageElements();
 }
 
 // --- headers and footers -----------------------------------------------------------------

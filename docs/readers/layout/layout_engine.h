@@ -7,12 +7,14 @@
 // page shows the header and footer its section chooses for it (title
 // page, even pages), which move the body region; NUMPAGES fields show the
 // number of pages laid out so far, the total once the last page is made.
-// Page borders, columns and floating drawings are not laid out yet.
+// A section with columns fills them left to right; before a continuous or
+// column break they are balanced. Floating drawings are not laid out yet.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "docs/framework/classes.h"
+#include "docs/framework/word_graphics.h"
 #include "docs/framework/word_pages.h"
 #include "docs/framework/word_sections.h"
 #include "docs/readers/layout/element_extractor.h"
@@ -65,6 +67,12 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
 
   static constexpr int32_t kMaxPages = 20000;
 
+  // The lines of the section's page border on the section's page
+  // ASectionPageNumber (from 1): top, bottom, left, right, each side that
+  // has a border; none on a page its display setting leaves out.
+  static std::vector<std::unique_ptr<framework::TgtLine>> CreatePageBorderLines(const framework::TgtSection& ASection,
+                                                                                int32_t ASectionPageNumber);
+
   framework::TgtBaseCanvas* Canvas() const { return FCanvas.get(); }
   TgtPageStatus& PageState() { return FPageState; }
   int32_t PageNumber() const { return FpageNumber; }
@@ -102,10 +110,38 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
   // numbers (every page its own), else the element itself.
   void AppendHeaderFooter(framework::TgtHeaderFooterElement* AElement, std::vector<framework::TgtDocItem*>& AList);
   void StampPageCount();
+  // The section's page border lines onto the page when they lie at AZOrder.
+  void AppendPageBorder(const framework::TgtSection* ASection, int32_t ASectionPageNumber,
+                        framework::TgtPageBorderZOrder AZOrder, std::vector<framework::TgtDocItem*>& AList);
   void BeginPage();
   std::vector<framework::TgtDocItem*> LayoutPage();
+  // The body from AY down: one region, or columns side by side, and
+  // further regions below where continuous or column breaks end them.
   std::vector<framework::TgtDocItem*> LayoutPageRegion(int32_t AY);
-  std::vector<framework::TgtDocItem*> LayoutElements(TgtPageLayoutEngine& APageEngine, bool& ASectionChange);
+  // One region of the current section into AOut. True when a further
+  // region follows below, from AY (moved there).
+  bool LayoutWholeRegion(int32_t& AY, std::vector<framework::TgtDocItem*>& AOut);
+  bool LayoutColumns(int32_t& AY, std::vector<framework::TgtDocItem*>& AOut);
+  struct RegionStart {
+    framework::TgtParagraph* Paragraph;
+    int32_t RunIndex, RunItemIndex;
+    framework::TgtTable* Table;
+    int32_t RowIndex, Position, SectionIndex, SectionPageNumber;
+  };
+  // The items the region's columns took, laid out again into columns
+  // AHeight high. False when they do not all fit: the rest then goes on on
+  // the next page.
+  bool BalanceColumns(framework::TgtSection& ASection, const RegionStart& AStart, int32_t AY, int32_t AHeight,
+                      int32_t ABottom, std::vector<framework::TgtDocItem*>& AOut);
+  std::unique_ptr<TgtPageLayoutEngine> MakePageEngine(const gdi::Rect& ARegion, framework::TgtSection* ASection,
+                                                     int32_t AIndex);
+  // Finalizes the engine's layout and takes its text and made items.
+  void Collect(TgtPageLayoutEngine& AEngine, framework::TgtRawPageTextItems& ARaw);
+  framework::TgtDocItem* MakeColumn(const std::vector<framework::TgtDocItem*>& AItems);
+  void ClearLeftOverParagraph();
+  // A section change that lets the next section go on on the same page.
+  bool GoesOnBelow(bool ASectionChange) const;
+  void LayoutElements(TgtPageLayoutEngine& APageEngine, bool& ASectionChange, bool AFirstColumn);
   Read ReadElement();
   bool ContentLeft() const;
   std::vector<framework::TgtDocItem*> ElementChain(framework::TgtDocItem* AItem) const;

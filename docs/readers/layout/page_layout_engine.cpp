@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "docs/framework/word_drawings.h"
 #include "docs/framework/word_sections.h"
@@ -128,6 +129,9 @@ struct TgtPageLayoutEngine::ParaLayout {
   int32_t RightEdge = 0;
   int32_t Limit = 0;
   std::vector<TgtLayoutLine*> Lines;
+  // The border of the run being laid out, and of each text item placed.
+  const TgtBorder* RunBorder = nullptr;
+  std::unordered_map<const TgtDocItem*, const TgtBorder*> RunBorders;
 };
 
 TgtPageLayoutEngine::TgtPageLayoutEngine(TgtSection* ACurrentSection, const gdi::Rect& AdisplayRegion,
@@ -226,6 +230,10 @@ bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseFor
     if (PP.ContextualSpace() && sameStyle) before = 0;
   }
   FY = Clamp(int64_t{FY} + std::max(before, prevAfter));
+  const TgtParaBorder* border = AParagraph->ParagraphProperties() ? AParagraph->ParagraphProperties()->ParaBorder()
+                                                                  : nullptr;
+  int32_t borderTop = FY;
+  StartParaBorder(border, borderTop);
 
   // Indents. A continuation starts at the paragraph's left edge: its first
   // line was on the page before.
@@ -249,6 +257,7 @@ bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseFor
 
   const bool notFit = LayoutItems(P, AstartIndex, AendIndex, AstartRunItemIndex);
   FinishLines(P, notFit, AList);
+  if (border) AddParaBorderLines(P, borderTop, FY);
   FPrevParaStyleID = styleID;
   FPrevParaContSpace = PP.ContextualSpace();
   return notFit;
@@ -275,9 +284,15 @@ bool TgtPageLayoutEngine::LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_
     const int32_t startItem = i == AstartIndex ? std::max(0, AstartRunItemIndex) : 0;
     if (auto* run = dynamic_cast<TgtRun*>(item)) {
       anyRun = true;
+      const TgtBorder* runBorder = run->RunProperties() ? run->RunProperties()->RunBorder() : nullptr;
+      // A box starts: its text keeps clear of the box's left side.
+      if (runBorder && !runBorder->DoesBorderHaveSameProperties(P.RunBorder))
+        FX = Clamp(int64_t{FX} + runBorder->space + runBorder->BorderWidth);
+      P.RunBorder = runBorder;
       failed = !LayoutRunItems(P, *run, i, startItem);
     } else if (auto* field = dynamic_cast<TgtField*>(item)) {
       anyRun = true;
+      P.RunBorder = nullptr;
       failed = !LayoutField(P, *field, i, startItem);
     }
   }
@@ -532,6 +547,7 @@ bool TgtPageLayoutEngine::PlaceTextItem(ParaLayout& P, TgtTextitem& AItem, int32
   line->Add(&AItem);
   line->SetLineHeight(height);
   line->SetTextHeight(height);
+  if (P.RunBorder) P.RunBorders[&AItem] = P.RunBorder;
   if (numberItem) {
     // The text after a list label starts at the hanging indent, or a
     // little after the label when the label reaches further.
@@ -581,6 +597,7 @@ void TgtPageLayoutEngine::FinishLines(ParaLayout& P, bool ANotFit, std::vector<T
         break;
     }
     line->HandleUnderlinedText();
+    if (!P.RunBorders.empty()) AddRunBorderLines(P, *line, target);
     for (TgtDocItem* item : line->Items()) {
       if (auto* text = dynamic_cast<TgtTextitem*>(item)) {
         FRawSearchItems->TextBuilder() += text->Text();
@@ -599,6 +616,130 @@ void TgtPageLayoutEngine::FinishLines(ParaLayout& P, bool ANotFit, std::vector<T
   } else if (!ANotFit) {
     FPrevParaAfterSpace = Val(PP.SpaceAfter());
     FY = Clamp(int64_t{FY} + ParagraphMarkHeight(P.PP));
+  }
+}
+
+// --- borders -----------------------------------------------------------------------------
+
+TgtLine* TgtPageLayoutEngine::BorderLine(const TgtBorder& ABorder, int32_t AStartX, int32_t AStartY, int32_t AEndX,
+                                        int32_t AEndY) {
+  // A border of style none keeps its space but draws nothing: a pen of
+  // width 0 would still show a hairline.
+  if (ABorder.BorderWidth <= 0) return nullptr;
+  auto line = std::make_unique<TgtLine>(std::max(0, AStartX), std::max(0, AStartY), std::max(0, AEndX),
+                                        std::max(0, AEndY));
+  auto pen = std::make_unique<TgtPen>();
+  pen->Color = ABorder.Color;
+  pen->Width = ABorder.BorderWidth;
+  line->SetPen(std::move(pen));
+  line->SetWidth(ABorder.BorderWidth);
+  return static_cast<TgtLine*>(Adopt(std::move(line)));
+}
+
+void TgtPageLayoutEngine::StartParaBorder(const TgtParaBorder* ABorder, int32_t& AStartY) {
+  AStartY = FY;
+  if (FParaBorderStarted && ABorder && ABorder->DoesBorderHaveSameProperties(FPrevParaBorder)) {
+    // The paragraph joins the group: the bottom line moves down to it.
+    if (FParaBorderElements.size() > 1) {
+      if (const TgtBorder* bottom = FPrevParaBorder->Bottom.get()) {
+        FParaBorderElements.pop_back();
+        FY = Clamp(int64_t{FY} - bottom->space);
+      }
+      if (const TgtBorder* between = FPrevParaBorder->Between.get()) {
+        AStartY = FY;
+        if (TgtLine* line = BorderLine(*between, 0, FY, 0, FY)) {
+          FParaBorderElements.push_back(line);
+          FParaBorderPending.push_back(line);
+        }
+        FY = Clamp(int64_t{FY} + between->space + between->BorderWidth);
+      }
+    }
+    return;
+  }
+  FlushParaBorder();
+  if (!ABorder) return;
+  FParaBorderStarted = true;
+  FPrevParaBorder = ABorder;
+  if (const TgtBorder* top = ABorder->Top.get()) {
+    if (TgtLine* line = BorderLine(*top, 0, FY, 0, FY)) {
+      FParaBorderElements.push_back(line);
+      FParaBorderPending.push_back(line);
+    }
+    FY = Clamp(int64_t{FY} + top->space + top->BorderWidth);
+  }
+}
+
+void TgtPageLayoutEngine::AddParaBorderLines(ParaLayout& P, int32_t AStartY,
+                                             int32_t AEndY) {
+  if (!FParaBorderStarted) return;
+  // The group's border draws: the paragraph's equals it.
+  const TgtParaBorder& group = *FPrevParaBorder;
+  const int32_t x0 = Clamp(int64_t{P.LeftEdge} - (group.Left ? group.Left->space + group.Left->BorderWidth : 0));
+  const int32_t x1 = Clamp(int64_t{P.RightEdge} + (group.Right ? group.Right->space + group.Right->BorderWidth : 0));
+  // The top and between lines made when the group started or grew span
+  // the paragraph's width once it is known.
+  for (TgtLine* line : FParaBorderPending) {
+    line->SetStartX(std::max(0, x0));
+    line->SetEndX(std::max(0, x1));
+  }
+  FParaBorderPending.clear();
+  int32_t bottomY = AEndY;
+  if (const TgtBorder* bottom = group.Bottom.get()) {
+    bottomY = Clamp(int64_t{AEndY} + bottom->space);
+    if (TgtLine* line = BorderLine(*bottom, x0, bottomY, x1, bottomY)) FParaBorderElements.push_back(line);
+    FY = Clamp(int64_t{AEndY} + bottom->space + bottom->BorderWidth);
+    FPrevY = FY;
+  }
+  auto side = [&](const TgtBorder* ABorderSide, TgtLine*& ALine, int32_t AX) {
+    if (!ABorderSide) return;
+    if (ALine) ALine->SetstartY(std::max(0, bottomY));
+    else ALine = BorderLine(*ABorderSide, AX, bottomY, AX, AStartY);
+  };
+  side(group.Left.get(), FParaLeftBorder, x0);
+  side(group.Right.get(), FParaRightBorder, x1);
+}
+
+void TgtPageLayoutEngine::FlushParaBorder() {
+  // A group's lone rule (a title's bottom border) is drawn too.
+  for (TgtLine* line : FParaBorderElements) FPageElements.push_back(line);
+  if (FParaLeftBorder) FPageElements.push_back(FParaLeftBorder);
+  if (FParaRightBorder) FPageElements.push_back(FParaRightBorder);
+  FParaBorderElements.clear();
+  FParaBorderPending.clear();
+  FParaLeftBorder = FParaRightBorder = nullptr;
+  FParaBorderStarted = false;
+  FPrevParaBorder = nullptr;
+}
+
+void TgtPageLayoutEngine::AddRunBorderLines(ParaLayout& P, TgtTextLine& ALine, std::vector<TgtDocItem*>& ATarget) {
+  auto borderOf = [&P](const TgtDocItem* AItem) -> const TgtBorder* {
+    const auto it = P.RunBorders.find(AItem);
+    return it == P.RunBorders.end() ? nullptr : it->second;
+  };
+  // Neighbouring items whose runs have equal borders share one box.
+  const std::vector<TgtDocItem*>& items = ALine.Items();
+  for (size_t i = 0; i < items.size();) {
+    const TgtBorder* border = borderOf(items[i]);
+    if (!border) {
+      ++i;
+      continue;
+    }
+    int64_t left = items[i]->X(), right = items[i]->X() + int64_t{items[i]->Width()};
+    int64_t top = items[i]->Y(), bottom = items[i]->Y() + int64_t{items[i]->Height()};
+    size_t j = i + 1;
+    for (; j < items.size(); ++j) {
+      const TgtBorder* next = borderOf(items[j]);
+      if (!next || !next->DoesBorderHaveSameProperties(border)) break;
+      right = std::max(right, items[j]->X() + int64_t{items[j]->Width()});
+      top = std::min<int64_t>(top, items[j]->Y());
+      bottom = std::max(bottom, items[j]->Y() + int64_t{items[j]->Height()});
+    }
+    const int32_t x0 = Clamp(left - border->space), x1 = Clamp(right + border->space);
+    const int32_t y0 = Clamp(top - border->space), y1 = Clamp(bottom + border->space);
+    for (TgtLine* line : {BorderLine(*border, x0, y0, x1, y0), BorderLine(*border, x0, y1, x1, y1),
+                          BorderLine(*border, x0, y1, x0, y0), BorderLine(*border, x1, y1, x1, y0)})
+      if (line) ATarget.push_back(line);
+    i = j;
   }
 }
 

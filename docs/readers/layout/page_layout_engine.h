@@ -7,7 +7,8 @@
 // Tables are laid out row by row through the same engine, one cell
 // region at a time. Fields show their results; PAGE and NUMPAGES results
 // are the layout's own text (the page number, and "***" until the page
-// count is known). Pictures, text boxes and borders are not laid out yet.
+// count is known). Paragraph and run borders become lines. Pictures and
+// text boxes are not laid out yet.
 //
 // The lines and leader pieces the engine makes are its own until the
 // caller takes them (TakeMadeItems); the text items on the lines stay the
@@ -20,6 +21,7 @@
 #include "docs/framework/classes.h"
 #include "docs/framework/word_content.h"
 #include "docs/framework/word_fields.h"
+#include "docs/framework/word_graphics.h"
 #include "docs/framework/word_pages.h"
 #include "docs/framework/word_properties.h"
 #include "docs/framework/word_sections.h"
@@ -50,8 +52,9 @@ class TgtPageLayoutEngine {
   // spacing, the line height scaled for automatic spacing; the line
   // height itself without spacing.
   static int32_t GetLineSpacing(const framework::TgtParagraphProperties* APP, int32_t ACurrentLineHt);
-  // Borders are not laid out yet: nothing is pending.
-  void FinalizeLayout() {}
+  // The border lines of the paragraph group still open go to
+  // PageElements.
+  void FinalizeLayout() { FlushParaBorder(); }
 
   const gdi::Rect& displayRegion() const { return FDisplayRegion; }
   // Also moves X, Y and the previous Y to the region's corner.
@@ -122,6 +125,19 @@ class TgtPageLayoutEngine {
   void FinishLines(ParaLayout& P, bool ANotFit, std::vector<framework::TgtDocItem*>* AList);
   void FixContinuation(framework::TgtParagraph* AParagraph, int32_t ARunIndex, int32_t ARunItemIndex);
   int32_t ParagraphMarkHeight(const framework::TgtParagraphProperties* APP);
+  // Paragraphs whose own borders are equal share one group: one box, one
+  // top and one bottom line, side lines that grow with each paragraph.
+  // Starts or joins a group before the paragraph's lines (moving Y below
+  // its top line); AStartY gets where its top line lies.
+  void StartParaBorder(const framework::TgtParaBorder* ABorder, int32_t& AStartY);
+  // The paragraph's lines of its group once its text lines are placed.
+  void AddParaBorderLines(ParaLayout& P, int32_t AStartY, int32_t AEndY);
+  void FlushParaBorder();
+  // A line in the border's colour and width; null for a border of no width.
+  framework::TgtLine* BorderLine(const framework::TgtBorder& ABorder, int32_t AStartX, int32_t AStartY,
+                                 int32_t AEndX, int32_t AEndY);
+  // Boxes round the runs with borders on a finished line.
+  void AddRunBorderLines(ParaLayout& P, framework::TgtTextLine& ALine, std::vector<framework::TgtDocItem*>& ATarget);
 
   framework::TgtSection* FCurrentSection;
   int32_t FCurrentSectionIndex;
@@ -145,6 +161,15 @@ class TgtPageLayoutEngine {
   int32_t FcurrentRunRight = 0;
   std::unique_ptr<framework::TgtRawPageTextItems> FRawSearchItems;
   std::vector<std::unique_ptr<framework::TgtDocItem>> FMade;
+  // The paragraph border group in progress: its border (the first
+  // paragraph's), horizontal lines, the two side lines and its top.
+  bool FParaBorderStarted = false;
+  const framework::TgtParaBorder* FPrevParaBorder = nullptr;
+  std::vector<framework::TgtLine*> FParaBorderElements;
+  // Top and between lines whose ends wait for the paragraph's edges.
+  std::vector<framework::TgtLine*> FParaBorderPending;
+  framework::TgtLine* FParaLeftBorder = nullptr;
+  framework::TgtLine* FParaRightBorder = nullptr;
   framework::TgtBaseCanvas* FCanvas = nullptr;
   framework::TgtHeaderFooterElementTag* FHeaderFooterTag = nullptr;
   std::vector<framework::TgtNumPagesField*>* FNumPagesFieldList = nullptr;

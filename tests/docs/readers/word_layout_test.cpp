@@ -10,11 +10,13 @@
 
 #include "docs/framework/errors.h"
 #include "docs/framework/vcl_canvas.h"
+#include "docs/framework/word_graphics.h"
 #include "docs/framework/word_pages.h"
 #include "docs/framework/word_tags.h"
 #include "docs/readers/layout/element_extractor.h"
 #include "docs/readers/layout/layout_engine.h"
 #include "docs/readers/layout/page_layout_engine.h"
+#include "platform/rtl/unicode.h"
 #include "tests/docs/readers/support/code_word_parser.h"
 
 using namespace framework;
@@ -49,11 +51,33 @@ Laid LayOut(codeword::Parser& parser) {
   return laid;
 }
 
+// The text lines of a list, those of its columns in column order.
+void LinesOf(const std::vector<TgtDocItem*>& AItems, std::vector<TgtTextLine*>& AOut) {
+  for (TgtDocItem* item : AItems) {
+    if (auto* line = dynamic_cast<TgtTextLine*>(item)) AOut.push_back(line);
+    else if (auto* column = dynamic_cast<TgtColumn*>(item)) LinesOf(column->Items(), AOut);
+  }
+}
+
 std::vector<TgtTextLine*> Lines(TgtWordPage& page) {
   std::vector<TgtTextLine*> out;
-  for (TgtDocItem* item : page.PageElements())
-    if (auto* line = dynamic_cast<TgtTextLine*>(item)) out.push_back(line);
+  LinesOf(page.PageElements(), out);
   return out;
+}
+
+// The border lines of a page, as (x0, y0, x1, y1) in drawing order.
+std::vector<std::vector<int32_t>> BorderLines(TgtWordPage& page) {
+  std::vector<std::vector<int32_t>> out;
+  for (TgtDocItem* item : page.PageElements())
+    if (auto* line = dynamic_cast<TgtLine*>(item))
+      out.push_back({line->StartX(), line->startY(), line->EndX(), line->endY()});
+  return out;
+}
+
+std::unique_ptr<TgtBorder> Border(int32_t AWidth, int32_t ASpace) {
+  auto border = std::make_unique<TgtBorder>(AWidth);
+  border->space = ASpace;
+  return border;
 }
 
 std::vector<TgtTextitem*> Items(TgtTextLine& line) {
@@ -448,6 +472,162 @@ TEST_F(WordLayout, TheLayoutStopsAtTwentyThousandPages) {
   } catch (const ExgtException& e) {
     EXPECT_NE(e.Message().find(u"20000 pages"), std::u16string::npos);
   }
+}
+
+// Two columns 300 wide with a gap of 48 from the left margin 96.
+void TwoColumns(TgtSection& ASection) {
+  for (int32_t space : {48, 0}) {
+    auto column = std::make_unique<TgtWordColumn>();
+    column->Width = 300;
+    column->space = space;
+    ASection.Columns().push_back(std::move(column));
+  }
+}
+
+TEST_F(WordLayout, ColumnsFillLeftToRightAndAreBalancedBeforeAContinuousBreak) {
+  // Twenty 20-pixel lines end a two-column section at a continuous break:
+  // 400 pixels over 20 items give a balanced height of (400 + 30) / 2.
+  TwoColumns(*parser.Section(stNextPage));
+  parser.Section(stContinuous);
+  for (int i = 1; i <= 20; ++i) {
+    TgtParagraph* p = parser.Paragraph({T(u"w" + rtl::FromUtf8(std::to_string(i)))}, [](auto& p) { Exact(p, 300); });
+    if (i == 20) p->SetContainsSection(true);
+  }
+  parser.Paragraph({T(u"after")}, [](auto& p) { Exact(p, 300); });
+  Laid laid = LayOut(parser);
+  ASSERT_EQ(laid.pages.size(), 1u);
+  for (int i = 1; i <= 20; ++i) {
+    TgtTextitem* item = Find(laid, u"w" + rtl::FromUtf8(std::to_string(i)));
+    ASSERT_NE(item, nullptr) << i;
+    const bool left = i <= 10;
+    EXPECT_EQ(item->X(), left ? 96 : 444) << i;
+    EXPECT_EQ(LineOf(laid, item)->Y(), kTop + 20 * ((i - 1) % 10)) << i;
+  }
+  EXPECT_EQ(LineOf(laid, Find(laid, u"after"))->Y(), kTop + 215);
+  // The columns come before the next section's lines, left one first.
+  const auto words = Words(laid);
+  EXPECT_EQ(words[0].front(), u"w1");
+  EXPECT_EQ(words[0][10], u"w11");
+  EXPECT_EQ(words[0].back(), u"after");
+}
+
+TEST_F(WordLayout, ColumnsWithoutABreakFillThePageAndGoOnOnTheNext) {
+  TwoColumns(*parser.Section());
+  for (int i = 0; i < 100; ++i) parser.Paragraph({T(u"filler")}, [](auto& p) { Exact(p, 300); });
+  Laid laid = LayOut(parser);
+  // 931 pixels hold 46 lines a column.
+  ASSERT_EQ(laid.pages.size(), 2u);
+  const auto lines = Lines(*laid.pages[0]);
+  ASSERT_EQ(lines.size(), 92u);
+  EXPECT_EQ(Items(*lines[45]).front()->X(), 96);
+  EXPECT_EQ(Items(*lines[46]).front()->X(), 444);
+  EXPECT_EQ(lines[46]->Y(), kTop);
+  EXPECT_EQ(Lines(*laid.pages[1]).size(), 8u);
+}
+
+TEST(WordPageBorder, LinesFollowTheOffsetAndTheSidesGiven) {
+  struct Case {
+    const char* name;
+    TgtPageBorderOffsetFrom from;
+    TgtPageBorderDisplay display;
+    int32_t sectionPage;
+    std::vector<std::vector<int32_t>> lines;
+  };
+  // No left side: its position is the page's edge and it draws no line.
+  const Case cases[] = {
+      {"from the page", pbofPage, pbdAllPages, 1, {{0, 24, 770, 24}, {0, 1099, 770, 1099}, {770, 1099, 770, 24}}},
+      {"from the text", pbofText, pbdAllPages, 2, {{0, 72, 722, 72}, {0, 1051, 722, 1051}, {722, 1051, 722, 72}}},
+      {"first page only, on page 2", pbofPage, pbdFirstPage, 2, {}},
+      {"not on the first page", pbofPage, pbdNotFirstPage, 1, {}},
+  };
+  for (const Case& c : cases) {
+    TgtSection section;
+    section.SetPageWidth(794);
+    section.SetPageHeight(1123);
+    auto border = std::make_unique<TgtPageBorder>();
+    border->Top = Border(2, 24);
+    border->Bottom = Border(2, 24);
+    border->Right = Border(2, 24);
+    border->PageBorderOffsetFrom = c.from;
+    border->PageBorderDisplay = c.display;
+    section.SetPageBorder(std::move(border));
+    std::vector<std::vector<int32_t>> got;
+    for (const auto& line : TgtWordLayoutEngine::CreatePageBorderLines(section, c.sectionPage)) {
+      got.push_back({line->StartX(), line->startY(), line->EndX(), line->endY()});
+      EXPECT_EQ(line->Width(), 2) << c.name;
+    }
+    EXPECT_EQ(got, c.lines) << c.name;
+  }
+}
+
+TEST_F(WordLayout, APageBorderIsDrawnBehindOrInFrontOfTheText) {
+  for (TgtPageBorderZOrder order : {pbzBack, pbzFront}) {
+    TgtDocumentMediator m(nullptr);
+    codeword::Parser p(m);
+    auto border = std::make_unique<TgtPageBorder>();
+    border->Top = Border(1, 24);
+    border->ZOrder = order;
+    p.Section()->SetPageBorder(std::move(border));
+    p.Paragraph({T(u"text")});
+    Laid laid = LayOut(p);
+    const std::vector<TgtDocItem*>& items = laid.pages[0]->PageElements();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_NE(dynamic_cast<TgtLine*>(order == pbzBack ? items.front() : items.back()), nullptr) << order;
+  }
+}
+
+TEST_F(WordLayout, ParagraphsWithEqualBordersShareOneBox) {
+  auto box = [](TgtParagraphProperties& p) {
+    Exact(p);
+    auto b = std::make_unique<TgtParaBorder>();
+    b->Top = Border(1, 4);
+    b->Bottom = Border(1, 4);
+    b->Left = Border(1, 4);
+    b->Right = Border(1, 4);
+    p.SetParaBorder(std::move(b));
+  };
+  parser.Paragraph({T(u"one")}, box);
+  parser.Paragraph({T(u"two")}, box);
+  parser.Paragraph({T(u"three")}, box);
+  // A title rule alone: its one line is drawn.
+  parser.Paragraph({T(u"title")}, [](auto& p) {
+    Exact(p);
+    p.SetParaBorder(std::make_unique<TgtParaBorder>());
+    p.ParaBorder()->Bottom = Border(2, 1);
+  });
+  Laid laid = LayOut(parser);
+  const int32_t one = LineOf(laid, Find(laid, u"one"))->Y();
+  const int32_t three = LineOf(laid, Find(laid, u"three"))->Y();
+  const int32_t title = LineOf(laid, Find(laid, u"title"))->Y();
+  // The top line, then the text 4 + 1 below it; 24-pixel lines, and a
+  // joining paragraph takes back the space of the bottom line it moves.
+  EXPECT_EQ(one, kTop + 5);
+  EXPECT_EQ(three, one + 50);
+  const int32_t boxBottom = three + 24 + 4;
+  const int32_t left = kLeft - 5, right = kRight + 5;
+  EXPECT_EQ(BorderLines(*laid.pages[0]),
+            (std::vector<std::vector<int32_t>>{{left, kTop, right, kTop},
+                                               {left, boxBottom, right, boxBottom},
+                                               {left, boxBottom, left, kTop},
+                                               {right, boxBottom, right, kTop},
+                                               {kLeft, title + 25, kRight, title + 25}}));
+  EXPECT_EQ(title, boxBottom + 1);
+}
+
+TEST_F(WordLayout, ARunWithABorderIsBoxed) {
+  TgtParagraph* p = parser.Paragraph({T(u"boxed")});
+  auto* run = dynamic_cast<TgtRun*>(p->GetItem(0));
+  ASSERT_NE(run, nullptr);
+  run->RunProperties()->SetRunBorder(Border(1, 2));
+  Laid laid = LayOut(parser);
+  TgtTextitem* boxed = Find(laid, u"boxed");
+  // At the paragraph's start the text stays at the margin and the box
+  // reaches into it.
+  EXPECT_EQ(boxed->X(), kLeft);
+  const int32_t x0 = boxed->X() - 2, x1 = boxed->X() + boxed->Width() + 2;
+  const int32_t y0 = boxed->Y() - 2, y1 = boxed->Y() + boxed->Height() + 2;
+  EXPECT_EQ(BorderLines(*laid.pages[0]), (std::vector<std::vector<int32_t>>{
+                                             {x0, y0, x1, y0}, {x0, y1, x1, y1}, {x0, y1, x0, y0}, {x1, y1, x1, y0}}));
 }
 
 }  // namespace word_layout_test
