@@ -482,8 +482,11 @@ void TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine& APageEngine, bool&
   bool firstColumn = AFirstColumn;
   while (read.Element) {
     if (auto* paragraph = dynamic_cast<TgtParagraph*>(read.Element)) {
-      // A paragraph going on from the column before is recorded there.
-      if (firstColumn || (read.RunIndex == 0 && read.RunItemIndex == 0)) FUnProcessedItems.push_back(paragraph);
+      // A paragraph going on from the column before is recorded there,
+      // also one that moved over whole.
+      const bool recorded = !FUnProcessedItems.empty() && FUnProcessedItems.back() == paragraph;
+      if (!recorded && (firstColumn || (read.RunIndex == 0 && read.RunItemIndex == 0)))
+        FUnProcessedItems.push_back(paragraph);
       FLastProcessedItem = paragraph;
       TgtCauseForCompletion cause = cfcRegionEnd;
       const bool notFit =

@@ -511,6 +511,26 @@ TEST_F(WordLayout, ColumnsFillLeftToRightAndAreBalancedBeforeAContinuousBreak) {
   EXPECT_EQ(words[0].back(), u"after");
 }
 
+TEST_F(WordLayout, AParagraphMovedWholeToTheNextColumnIsBalancedOnce) {
+  // 46 lines fill the first column; the 47th moves whole to the second.
+  // Balanced, 1000 pixels over 50 lines give two columns of 25 lines.
+  TwoColumns(*parser.Section(stNextPage));
+  parser.Section(stContinuous);
+  for (int i = 1; i <= 50; ++i) {
+    TgtParagraph* p = parser.Paragraph({T(u"w" + rtl::FromUtf8(std::to_string(i)))}, [](auto& p) { Exact(p, 300); });
+    if (i == 50) p->SetContainsSection(true);
+  }
+  parser.Paragraph({T(u"after")});
+  Laid laid = LayOut(parser);
+  ASSERT_EQ(laid.pages.size(), 1u);
+  std::vector<std::u16string> expected;
+  for (int i = 1; i <= 50; ++i) expected.push_back(u"w" + rtl::FromUtf8(std::to_string(i)));
+  expected.push_back(u"after");
+  EXPECT_EQ(Words(laid)[0], expected);
+  EXPECT_EQ(Find(laid, u"w26")->X(), 444);
+  EXPECT_EQ(LineOf(laid, Find(laid, u"after"))->Y(), kTop + 515);
+}
+
 TEST_F(WordLayout, ColumnsWithoutABreakFillThePageAndGoOnOnTheNext) {
   TwoColumns(*parser.Section());
   for (int i = 0; i < 100; ++i) parser.Paragraph({T(u"filler")}, [](auto& p) { Exact(p, 300); });
