@@ -233,7 +233,7 @@ bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseFor
   const TgtParaBorder* border = AParagraph->ParagraphProperties() ? AParagraph->ParagraphProperties()->ParaBorder()
                                                                   : nullptr;
   int32_t borderTop = FY;
-  StartParaBorder(border, borderTop);
+  StartParaBorder(border, AList, borderTop);
 
   // Indents. A continuation starts at the paragraph's left edge: its first
   // line was on the page before.
@@ -636,7 +636,8 @@ TgtLine* TgtPageLayoutEngine::BorderLine(const TgtBorder& ABorder, int32_t AStar
   return static_cast<TgtLine*>(Adopt(std::move(line)));
 }
 
-void TgtPageLayoutEngine::StartParaBorder(const TgtParaBorder* ABorder, int32_t& AStartY) {
+void TgtPageLayoutEngine::StartParaBorder(const TgtParaBorder* ABorder, std::vector<TgtDocItem*>* AList,
+                                          int32_t& AStartY) {
   AStartY = FY;
   if (FParaBorderStarted && ABorder && ABorder->DoesBorderHaveSameProperties(FPrevParaBorder)) {
     // The paragraph joins the group: the bottom line moves down to it.
@@ -660,6 +661,9 @@ void TgtPageLayoutEngine::StartParaBorder(const TgtParaBorder* ABorder, int32_t&
   if (!ABorder) return;
   FParaBorderStarted = true;
   FPrevParaBorder = ABorder;
+  // The group's lines go where its first paragraph's lines go: a table
+  // cell's list moves them with the cell's text, or drops them with it.
+  FParaBorderTarget = AList;
   if (const TgtBorder* top = ABorder->Top.get()) {
     if (TgtLine* line = BorderLine(*top, 0, FY, 0, FY)) {
       FParaBorderElements.push_back(line);
@@ -700,10 +704,12 @@ void TgtPageLayoutEngine::AddParaBorderLines(ParaLayout& P, int32_t AStartY,
 }
 
 void TgtPageLayoutEngine::FlushParaBorder() {
+  std::vector<TgtDocItem*>& target = FParaBorderTarget ? *FParaBorderTarget : FPageElements;
   // A group's lone rule (a title's bottom border) is drawn too.
-  for (TgtLine* line : FParaBorderElements) FPageElements.push_back(line);
-  if (FParaLeftBorder) FPageElements.push_back(FParaLeftBorder);
-  if (FParaRightBorder) FPageElements.push_back(FParaRightBorder);
+  for (TgtLine* line : FParaBorderElements) target.push_back(line);
+  if (FParaLeftBorder) target.push_back(FParaLeftBorder);
+  if (FParaRightBorder) target.push_back(FParaRightBorder);
+  FParaBorderTarget = nullptr;
   FParaBorderElements.clear();
   FParaBorderPending.clear();
   FParaLeftBorder = FParaRightBorder = nullptr;

@@ -53,7 +53,7 @@ class TgtPageLayoutEngine {
   // height itself without spacing.
   static int32_t GetLineSpacing(const framework::TgtParagraphProperties* APP, int32_t ACurrentLineHt);
   // The border lines of the paragraph group still open go to
-  // PageElements.
+  // PageElements, or to the list its first paragraph's lines went to.
   void FinalizeLayout() { FlushParaBorder(); }
 
   const gdi::Rect& displayRegion() const { return FDisplayRegion; }
@@ -129,7 +129,8 @@ class TgtPageLayoutEngine {
   // top and one bottom line, side lines that grow with each paragraph.
   // Starts or joins a group before the paragraph's lines (moving Y below
   // its top line); AStartY gets where its top line lies.
-  void StartParaBorder(const framework::TgtParaBorder* ABorder, int32_t& AStartY);
+  void StartParaBorder(const framework::TgtParaBorder* ABorder, std::vector<framework::TgtDocItem*>* AList,
+                       int32_t& AStartY);
   // The paragraph's lines of its group once its text lines are placed.
   void AddParaBorderLines(ParaLayout& P, int32_t AStartY, int32_t AEndY);
   void FlushParaBorder();
@@ -170,6 +171,8 @@ class TgtPageLayoutEngine {
   std::vector<framework::TgtLine*> FParaBorderPending;
   framework::TgtLine* FParaLeftBorder = nullptr;
   framework::TgtLine* FParaRightBorder = nullptr;
+  // Where the group's lines go when flushed; null for PageElements.
+  std::vector<framework::TgtDocItem*>* FParaBorderTarget = nullptr;
   framework::TgtBaseCanvas* FCanvas = nullptr;
   framework::TgtHeaderFooterElementTag* FHeaderFooterTag = nullptr;
   std::vector<framework::TgtNumPagesField*>* FNumPagesFieldList = nullptr;

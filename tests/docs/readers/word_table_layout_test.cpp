@@ -296,4 +296,25 @@ TEST_F(TableLayout, ARowThatCannotSplitMovesWholeUnlessItStartsTheRegion) {
   EXPECT_TRUE(Word(u"c00" + std::u16string(1, u'a' + 59 % 26)));
 }
 
+TEST_F(TableLayout, ACellParagraphsBorderGoesWithItsCell) {
+  // Ruled cell paragraphs: the rule of a row placed stays with its cell;
+  // that of a row moved to the next page leaves nothing behind.
+  auto before = Para(u"above");
+  TgtCauseForCompletion cause = cfcRegionEnd;
+  engine->ProcessParagraph(before.get(), cause, nullptr, 0, -1, 0);
+  engine->SetY(kBottom - 70);
+  auto table = Table({300}, 2, 1, 3);
+  for (const auto& row : table->Rows()) {
+    TgtParagraph& p = *dynamic_cast<TgtParagraph*>(row->Cells()[0]->DocItems().GetItem(0));
+    p.ParagraphProperties()->SetParaBorder(std::make_unique<TgtParaBorder>());
+    p.ParagraphProperties()->ParaBorder()->Bottom = std::make_unique<TgtBorder>(2);
+  }
+  table->Rows()[1]->TableRowProperties()->CantSplit = true;
+  EXPECT_TRUE(Lay(*table, false));
+  ASSERT_TRUE(Word(u"c00a"));
+  const std::vector<TgtLine*> lines = BorderLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->startY(), kBottom - 70 + 60);  // below the first row's three lines
+}
+
 }  // namespace word_table_layout_test
