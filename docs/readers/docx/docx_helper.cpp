@@ -583,7 +583,8 @@ std::unique_ptr<TgtRunProperties> TgtDOCXHelperFunctions::GetRunProperties(const
       props->SetFontSize(static_cast<int32_t>(std::nearbyint(AttributeInt(sz, u"w:val") / 2.0L)));
       flags.Include(esvFontSize);
     }
-    if (FindChild(ARPr, u"w:caps")) props->SetCaps(true);
+    // Word writes w:caps w:val="0" to switch a style's capitals off.
+    if (const TXmlNode* caps = FindChild(ARPr, u"w:caps")) props->SetCaps(OnOff(caps));
     TgtFontStyles styles = props->FontStyle();
     const std::pair<std::u16string_view, std::pair<TgtFontStyle, TgtExplicitRunMember>> toggles[] = {
         {u"w:b", {fsBold, esvBold}},

@@ -167,4 +167,17 @@ TEST(DocxSections, BadSectionValuesEndTheLoadPromptly) {
   EXPECT_EQ(l.sections[0]->Columns().size(), 64u);
 }
 
+TEST(DocxRunProperties, CapitalsFollowTheirValue) {
+  const std::pair<const char*, bool> cases[] = {
+      {"<w:caps/>", true}, {"<w:caps w:val=\"1\"/>", true}, {"<w:caps w:val=\"0\"/>", false},
+      {"<w:caps w:val=\"false\"/>", false}, {"<w:caps w:val=\"off\"/>", false}};
+  for (const auto& [caps, on] : cases) {
+    const Loaded l = Load(docxtest::Docx("<w:p><w:r><w:rPr>" + std::string(caps) + "</w:rPr><w:t>Foo</w:t></w:r></w:p>" +
+                                         docxtest::A4Section()));
+    auto* p = dynamic_cast<TgtParagraph*>(l.body.at(0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(dynamic_cast<TgtRun*>(p->GetItem(0))->RunProperties()->Caps(), on) << caps;
+  }
+}
+
 }  // namespace docx_sections_test

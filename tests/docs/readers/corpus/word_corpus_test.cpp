@@ -47,7 +47,10 @@ const std::vector<std::string> kNamed = {"tabs.docx", "hanging_indent.docx", "ne
                                          "Bug51170.docx", "0_level_headers.docx", "PageSpecificHeadFoot.docx",
                                          "Bug54771a.docx", "Bug54849.docx", "EmptyDocumentWithHeaderFooter.docx",
                                          "60293.docx", "instrText_hyperlink.docx", "nested_instrText.docx",
-                                         "empty_field.docx", "checkboxes.docx"};
+                                         "empty_field.docx", "checkboxes.docx",
+                                         // columns after a continuous break; paragraph and run borders
+                                         "lists_continuing.docx", "image_vml.docx",
+                                         "image_with_textbox_caption.docx"};
 
 std::vector<fs::path> CorpusDocx() {
   std::vector<fs::path> files;
