@@ -158,7 +158,8 @@ TEST(DocxSections, BadSectionValuesEndTheLoadPromptly) {
       Load(docxtest::Docx(Section(c.content)));
       ADD_FAILURE() << c.name << ": no error";
     } catch (const rtl::Exception& e) {
-      EXPECT_NE(rtl::ToUtf8(e.Message()).find(c.message), std::string::npos) << c.name << ": " << rtl::ToUtf8(e.Message());
+      const std::string message = rtl::ToUtf8(e.Message());
+      EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
   }
@@ -172,8 +173,8 @@ TEST(DocxRunProperties, CapitalsFollowTheirValue) {
       {"<w:caps/>", true}, {"<w:caps w:val=\"1\"/>", true}, {"<w:caps w:val=\"0\"/>", false},
       {"<w:caps w:val=\"false\"/>", false}, {"<w:caps w:val=\"off\"/>", false}};
   for (const auto& [caps, on] : cases) {
-    const Loaded l = Load(docxtest::Docx("<w:p><w:r><w:rPr>" + std::string(caps) + "</w:rPr><w:t>Foo</w:t></w:r></w:p>" +
-                                         docxtest::A4Section()));
+    const Loaded l = Load(docxtest::Docx("<w:p><w:r><w:rPr>" + std::string(caps) +
+                                         "</w:rPr><w:t>Foo</w:t></w:r></w:p>" + docxtest::A4Section()));
     auto* p = dynamic_cast<TgtParagraph*>(l.body.at(0));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(dynamic_cast<TgtRun*>(p->GetItem(0))->RunProperties()->Caps(), on) << caps;

@@ -60,7 +60,8 @@ std::string Fixture(int AColumnParagraphs) {
   std::string body = P(R("Quarterly Newsletter", "<w:sz w:val=\"40\"/>"),
                        "<w:pBdr>" + Side("bottom", 12, 1) + "</w:pBdr><w:spacing w:after=\"240\"/>");
   body += P(R("This paragraph stands in a box of its own."), Box("1F4E79") + "<w:spacing w:after=\"240\"/>");
-  for (const char* line : {"First boxed line.", "Second boxed line.", "Third boxed line."}) body += P(R(line), Box("000000"));
+  for (const char* line : {"First boxed line.", "Second boxed line.", "Third boxed line."})
+    body += P(R(line), Box("000000"));
   body += P(R("A word in a ") + R("frame", "<w:bdr w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"000000\"/>") +
             R(" and after it."));
   body += P(R("End of the first section."), "<w:sectPr>" + kA4 + "</w:sectPr>");
