@@ -329,6 +329,11 @@ TgtFIBBase::TgtFIBBase(TgtBinaryReader& R) {
   pair(15, FfcSttbfFfn, FlcbSttbfFfn);
   pair(31, FfcDop, FlcbDop);
   pair(33, FfcClx, FlcbClx);
+  // Files of Word 97 and later have the list tables (pairs 73 and 74).
+  if (pairs > 74) {
+    pair(73, FfcPlfLst, FlcbPlfLst);
+    pair(74, FfcPlfLfo, FlcbPlfLfo);
+  }
 }
 
 }  // namespace readers

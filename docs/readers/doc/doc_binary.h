@@ -173,6 +173,10 @@ class TgtFIBBase {
   uint32_t LcbDop() const { return FlcbDop; }
   uint32_t FcClx() const { return FfcClx; }
   uint32_t LcbClx() const { return FlcbClx; }
+  uint32_t FcPlfLst() const { return FfcPlfLst; }
+  uint32_t LcbPlfLst() const { return FlcbPlfLst; }
+  uint32_t FcPlfLfo() const { return FfcPlfLfo; }
+  uint32_t LcbPlfLfo() const { return FlcbPlfLfo; }
 
  private:
   uint32_t FFWhichTableStream = 0;
@@ -182,6 +186,7 @@ class TgtFIBBase {
   uint32_t FfcStshf = 0, FlcbStshf = 0, FfcPlcfSed = 0, FlcbPlcfSed = 0, FfcPlcfHdd = 0, FlcbPlcfHdd = 0;
   uint32_t FfcPlcfBteChpx = 0, FlcbPlcfBteChpx = 0, FfcPlcfBtePapx = 0, FlcbPlcfBtePapx = 0;
   uint32_t FfcSttbfFfn = 0, FlcbSttbfFfn = 0, FfcDop = 0, FlcbDop = 0, FfcClx = 0, FlcbClx = 0;
+  uint32_t FfcPlfLst = 0, FlcbPlfLst = 0, FfcPlfLfo = 0, FlcbPlfLfo = 0;
 };
 
 }  // namespace readers

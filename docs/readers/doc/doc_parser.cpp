@@ -8,6 +8,7 @@
 #include "docs/framework/word_style.h"
 #include "docs/framework/word_tags.h"
 #include "docs/readers/docx/docx_document.h"
+#include "docs/readers/word_helper_functions.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/numbers.h"
 #include "platform/rtl/streams.h"
@@ -19,14 +20,6 @@ using namespace framework;
 namespace {
 
 constexpr uint32_t kPage = 512;
-
-// Twips to pixels: to the nearest (halves to even), or down.
-int32_t Px(int64_t ATwips) {
-  return static_cast<int32_t>(std::nearbyint(static_cast<long double>(ATwips) * 96 / 1440));
-}
-int32_t PxDown(int64_t ATwips) {
-  return static_cast<int32_t>(std::floor(static_cast<long double>(ATwips) * 96 / 1440));
-}
 
 std::u16string Decimal(int64_t AValue) { return rtl::IntToStr(AValue); }
 
@@ -206,10 +199,28 @@ TgtRGBColor TgtDOCHelperFunctions::GetColorFromIco(uint32_t AIco) {
 }
 
 void TgtDOCHelperFunctions::ParseParagraphProperties(TgtParagraphProperties& P, const TgtPRLList& AList,
-                                                     TgtBinaryReader& R, int ADepth) {
+                                                     TgtBinaryReader& R, int ADepth, TgtParagraphTableMarks* AMarks) {
   for (const TgtPRL& prl : AList) {
     R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(prl.Offset));
+    if (prl.Sgc == 5) {
+      // Table modifiers wait for the row they belong to.
+      if (AMarks) AMarks->TableSprms.push_back({prl.Code, std::string(R.ReadBytes(prl.OperandSize))});
+      continue;
+    }
     switch (prl.Code) {
+      case 0x2416:
+        if (AMarks) AMarks->InTable = R.ReadU8() != 0;
+        break;
+      case 0x2417:
+      case 0x244C:
+        if (AMarks) AMarks->LastParaOfRow = R.ReadU8() != 0;
+        break;
+      case 0x244B:
+        if (AMarks) AMarks->LastParaOfCell = R.ReadU8() != 0;
+        break;
+      case 0x6649:
+        if (AMarks) AMarks->NestedLevel = static_cast<int32_t>(std::min<uint32_t>(R.ReadU32(), INT32_MAX));
+        break;
       case 0x2403:
       case 0x2461: {
         const uint8_t jc = R.ReadU8();
@@ -266,7 +277,7 @@ void TgtDOCHelperFunctions::ParseParagraphProperties(TgtParagraphProperties& P, 
         const uint16_t cb = data.ReadU16();
         if (!data.Holds(data.Offset(), cb)) break;
         const TgtPRLList more = GetPRLs(data, cb);
-        ParseParagraphProperties(P, more, data, ADepth + 1);
+        ParseParagraphProperties(P, more, data, ADepth + 1, AMarks);
         break;
       }
       default: break;
@@ -570,8 +581,12 @@ void TgtDOCMainDocumentParser::Initialize() {
   ReadPieceTable();
   ReadBinTable(FPackage.FIBBase().FcPlcfBtePapx(), FPackage.FIBBase().LcbPlcfBtePapx(), true);
   ReadBinTable(FPackage.FIBBase().FcPlcfBteChpx(), FPackage.FIBBase().LcbPlcfBteChpx(), false);
-  ReadMainText();
+  ReadText();
   ReadSectionBoundaries();
+  ReadHeaderStoryTable();
+  const TgtFIBBase& fib = FPackage.FIBBase();
+  FLists.ReadListDefinitions(FTableReader, fib.FcPlfLst(), fib.LcbPlfLst(), FHelperFunctions);
+  FLists.ReadListOverrides(FTableReader, fib.FcPlfLfo(), fib.LcbPlfLfo(), FHelperFunctions);
 }
 
 void TgtDOCMainDocumentParser::GetDocumentProperties() {
@@ -753,10 +768,16 @@ const TgtDOCMainDocumentParser::FkpRun* TgtDOCMainDocumentParser::FindRun(const 
   return AFc < it->FcEnd ? &*it : nullptr;
 }
 
-void TgtDOCMainDocumentParser::ReadMainText() {
+void TgtDOCMainDocumentParser::ReadText() {
+  const TgtFIBBase& fib = FPackage.FIBBase();
   const std::string& word = FWordReader.Buffer();
+  // Every story in story order; when there is more than the main text, a
+  // last paragraph mark closes the whole.
+  uint64_t total = uint64_t{fib.CcpText()} + fib.CcpFtn() + fib.CcpHdd() + fib.CcpAtn() + fib.CcpEdn() +
+                   fib.CcpTxbx() + fib.CcpHdrTxbx();
+  if (total > fib.CcpText()) ++total;
   // No text has more characters than its stream has bytes.
-  const uint64_t limit = std::min<uint64_t>(FPackage.FIBBase().CcpText(), word.size());
+  const uint64_t limit = std::min<uint64_t>(total, word.size());
   FText.clear();
   FFcOf.clear();
   for (const Piece& p : FPieces) {
@@ -764,11 +785,15 @@ void TgtDOCMainDocumentParser::ReadMainText() {
     // Pieces follow each other in CP order; a gap is left out.
     uint64_t pos = p.Fc;
     const uint32_t width = p.Compressed ? 1 : 2;
+    bool cut = false;
     for (uint64_t cp = std::max<uint64_t>(p.CpStart, FText.size()); cp < p.CpEnd && FText.size() < limit; ++cp) {
       // Bin-table pages never hold text.
       while (pos / kPage <= UINT32_MAX && FSkipList.count(static_cast<uint32_t>(pos / kPage)))
         pos = (pos / kPage + 1) * kPage;
-      if (pos + width > word.size()) return;  // the text is cut short
+      if (pos + width > word.size()) {
+        cut = true;  // the text is cut short
+        break;
+      }
       const uint8_t lo = static_cast<uint8_t>(word[pos]);
       const char16_t c =
           p.Compressed ? Cp1252()[lo] : static_cast<char16_t>(lo | static_cast<uint8_t>(word[pos + 1]) << 8);
@@ -776,7 +801,9 @@ void TgtDOCMainDocumentParser::ReadMainText() {
       FFcOf.push_back(static_cast<uint32_t>(pos));
       pos += width;
     }
+    if (cut) break;
   }
+  FMainLength = static_cast<uint32_t>(std::min<uint64_t>(fib.CcpText(), FText.size()));
 }
 
 void TgtDOCMainDocumentParser::ReadSectionBoundaries() {
@@ -795,6 +822,13 @@ void TgtDOCMainDocumentParser::ReadSectionBoundaries() {
   }
 }
 
+void TgtDOCMainDocumentParser::ReadHeaderStoryTable() {
+  const TgtFIBBase& fib = FPackage.FIBBase();
+  if (fib.CcpHdd() == 0 || fib.LcbPlcfHdd() < 8 || !FTableReader.Holds(fib.FcPlcfHdd(), fib.LcbPlcfHdd())) return;
+  FTableReader.Seek(TgtSeekOrigin::soBegin, fib.FcPlcfHdd());
+  for (uint32_t i = 0; i < fib.LcbPlcfHdd() / 4; ++i) FHeaders.push_back(FTableReader.ReadU32());
+}
+
 std::optional<std::vector<TgtSection*>> TgtDOCMainDocumentParser::Sections() {
   std::vector<TgtSection*> out;
   auto make = [&]() {
@@ -804,7 +838,8 @@ std::optional<std::vector<TgtSection*>> TgtDOCMainDocumentParser::Sections() {
     section->SetIsEvenOddHeaders(FMediator.EvenOddHeaders());
     return section;
   };
-  for (uint32_t sepx : FSectionSepx) {
+  for (size_t index = 0; index < FSectionSepx.size(); ++index) {
+    const uint32_t sepx = FSectionSepx[index];
     auto section = make();
     if (sepx != 0xFFFFFFFF && FWordReader.Holds(sepx, 2)) {
       try {
@@ -814,40 +849,104 @@ std::optional<std::vector<TgtSection*>> TgtDOCMainDocumentParser::Sections() {
         // The section keeps what was read.
       }
     }
+    AssignHeadersAndFooters(*section, index);
     out.push_back(KeepAs(std::move(section)));
   }
-  if (out.empty()) out.push_back(KeepAs(make()));
+  if (out.empty()) {
+    out.push_back(KeepAs(make()));
+    AssignHeadersAndFooters(*out.back(), 0);
+  }
   return out;
+}
+
+void TgtDOCMainDocumentParser::AssignHeadersAndFooters(TgtSection& ASection, size_t AIndex) {
+  if (FHeaders.empty()) return;
+  const uint64_t story = std::min<uint64_t>(uint64_t{FPackage.FIBBase().CcpText()} + FPackage.FIBBase().CcpFtn(),
+                                            FText.size());
+  const uint64_t storyEnd = std::min<uint64_t>(story + FPackage.FIBBase().CcpHdd(), FText.size());
+  // The file's order of the six stories of a section.
+  TgtHeaderFooterElement* const slots[6] = {ASection.EvenPageHeader(),  ASection.DefaultPageHeader(),
+                                            ASection.EvenPageFooter(),  ASection.DefaultPageFooter(),
+                                            ASection.FirstPageHeader(), ASection.FirstPageFooter()};
+  for (size_t k = 0; k < 6; ++k) {
+    TgtHeaderFooterElement& slot = *slots[k];
+    const uint64_t i = 6 * uint64_t{AIndex} + 6 + k;
+    const bool own = i + 1 < FHeaders.size() && FHeaders[i + 1] > FHeaders[i];
+    if (!own) {
+      // An empty story shows the previous section's.
+      for (const auto& item : FPreviousSection[k])
+        if (TgtDocItem* kept = slot.OwnItem(item->Clone())) slot.elements().push_back(kept);
+      continue;
+    }
+    uint64_t start = std::min<uint64_t>(story + FHeaders[i], storyEnd);
+    uint64_t end = std::min<uint64_t>(story + FHeaders[i + 1], storyEnd);
+    // The story's last paragraph mark closes it and shows nothing.
+    if (end > start + 1 && FText[end - 1] == 0x0D) --end;
+    FPreviousSection[k].clear();
+    for (auto& item : ParseStory(static_cast<uint32_t>(start), static_cast<uint32_t>(end), false)) {
+      FPreviousSection[k].push_back(item->Clone());
+      if (TgtDocItem* kept = slot.OwnItem(std::move(item))) slot.elements().push_back(kept);
+    }
+  }
 }
 
 std::vector<TgtDocItem*> TgtDOCMainDocumentParser::GetEnumerator() {
   std::vector<TgtDocItem*> out;
-  FFields.clear();
-  uint32_t start = 0;
-  const uint32_t length = static_cast<uint32_t>(FText.size());
-  auto sectionEnd = [&](uint32_t AEnd) { return std::binary_search(FSectionEnds.begin(), FSectionEnds.end(), AEnd); };
-  for (uint32_t cp = 0; cp < length; ++cp) {
-    const char16_t c = FText[cp];
-    const bool ends = c == 0x0D || c == 0x07 || (c == 0x0C && sectionEnd(cp + 1)) || cp + 1 == length;
-    if (!ends) continue;
-    if (auto paragraph = BuildParagraph(start, cp, sectionEnd(cp + 1))) out.push_back(Keep(std::move(paragraph)));
-    start = cp + 1;
-  }
+  for (auto& item : ParseStory(0, FMainLength, true)) out.push_back(Keep(std::move(item)));
   return out;
 }
 
-std::unique_ptr<TgtParagraph> TgtDOCMainDocumentParser::BuildParagraph(uint32_t AStart, uint32_t AEnd,
-                                                                       bool AEndsSection) {
+std::vector<std::unique_ptr<TgtDocItem>> TgtDOCMainDocumentParser::ParseStory(uint32_t AStart, uint32_t AEnd,
+                                                                              bool AMain) {
+  std::vector<std::unique_ptr<TgtDocItem>> out;
+  AEnd = static_cast<uint32_t>(std::min<size_t>(AEnd, FText.size()));
+  if (AStart >= AEnd) return out;
+  // Where each field ends, so that a field lying within one paragraph can
+  // become one item.
+  FFields.clear();
+  FFieldOverflow = 0;
+  FFieldEnds.clear();
+  std::vector<uint32_t> begins;
+  for (uint32_t cp = AStart; cp < AEnd; ++cp) {
+    if (FText[cp] == 0x13) begins.push_back(cp);
+    if (FText[cp] == 0x15 && !begins.empty()) {
+      FFieldEnds.emplace(begins.back(), cp);
+      begins.pop_back();
+    }
+  }
+  auto sectionEnd = [&](uint32_t AEndCp) {
+    return AMain && std::binary_search(FSectionEnds.begin(), FSectionEnds.end(), AEndCp);
+  };
+  TgtDOCTablePlacer placer;
+  uint32_t start = AStart;
+  for (uint32_t cp = AStart; cp < AEnd; ++cp) {
+    const char16_t c = FText[cp];
+    const bool mark = c == 0x0D || c == 0x07 || (c == 0x0C && sectionEnd(cp + 1));
+    if (!mark && cp + 1 != AEnd) continue;
+    // A story ending without a mark keeps its last character.
+    TgtParagraphTableMarks marks;
+    std::unique_ptr<TgtParagraph> paragraph = BuildParagraph(start, mark ? cp : AEnd, cp, sectionEnd(cp + 1), marks);
+    const bool content = paragraph->Count() > 0;
+    placer.Place(std::move(paragraph), marks, content, mark ? c : char16_t{0x0D}, out);
+    start = cp + 1;
+  }
+  placer.Finish(out);
+  return out;
+}
+
+std::unique_ptr<TgtParagraph> TgtDOCMainDocumentParser::BuildParagraph(uint32_t AStart, uint32_t AEnd, uint32_t AMark,
+                                                                       bool AEndsSection,
+                                                                       TgtParagraphTableMarks& AMarks) {
   auto paragraph = std::make_unique<TgtParagraph>();
   paragraph->SetTag(std::make_unique<TgtparagraphTag>(paragraph.get()));
   auto props = std::make_unique<TgtParagraphProperties>();
   uint16_t istd = 0;
-  if (const FkpRun* run = FindRun(FParagraphRuns, FFcOf[AEnd])) {
+  if (const FkpRun* run = FindRun(FParagraphRuns, FFcOf[AMark])) {
     istd = run->Istd;
     try {
       FWordReader.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(run->Offset));
       const TgtPRLList list = TgtDOCHelperFunctions::GetPRLs(FWordReader, run->Length);
-      FHelperFunctions.ParseParagraphProperties(*props, list, FWordReader);
+      FHelperFunctions.ParseParagraphProperties(*props, list, FWordReader, 0, &AMarks);
     } catch (const EDOCError&) {
       // The properties read so far.
     }
@@ -864,20 +963,134 @@ std::unique_ptr<TgtParagraph> TgtDOCMainDocumentParser::BuildParagraph(uint32_t 
     final->SetLineSpacing(240);
     final->SetLineSpacingRule(srAuto);
   }
+  // The list the paragraph, or else its style, names; the level defaults
+  // to the first.
+  const TgtParagraphProperties* direct = paragraph->ParagraphProperties();
+  const TgtParagraphProperties* styleProps = style ? style->ParagraphProperties() : nullptr;
+  int32_t instance = direct->NumberID(), level = direct->NumberLevel();
+  if (instance == kNotSetReference && styleProps) {
+    instance = styleProps->NumberID();
+    if (level == kNotSetReference) level = styleProps->NumberLevel();
+  }
+  const bool numbered = instance != kNotSetReference &&
+                        ApplyListNumbering(*paragraph, styleProps, instance, level == kNotSetReference ? 0 : level);
+  TgtparagraphTag& tag = ParagraphTag(*paragraph);
+  tag.SetIsNumParagraph(numbered);
+  tag.SetIsNumRunAdded(numbered);
   return paragraph;
+}
+
+bool TgtDOCMainDocumentParser::ApplyListNumbering(TgtParagraph& AParagraph, const TgtParagraphProperties* AStyle,
+                                                  int32_t AInstance, int32_t ALevel) {
+  const TgtLVL* lvl = FLists.FindLevel(AInstance, ALevel);
+  if (!lvl) return false;
+  TgtParagraphProperties* final = AParagraph.FinalParagraphProperties();
+  const TgtParagraphProperties* direct = AParagraph.ParagraphProperties();
+  if (!final || !direct) return false;
+  // The level's indents between the style's and the paragraph's own.
+  if (const TgtParagraphProperties* levelProps = lvl->ParagraphProperties.get()) {
+    using Get = int32_t (TgtParagraphProperties::*)() const;
+    using Set = void (TgtParagraphProperties::*)(int32_t);
+    static const std::pair<Get, Set> kIndents[] = {
+        {&TgtParagraphProperties::LeftIndent, &TgtParagraphProperties::SetLeftIndent},
+        {&TgtParagraphProperties::RightIndent, &TgtParagraphProperties::SetRightIndent},
+        {&TgtParagraphProperties::FirstLineIndent, &TgtParagraphProperties::SetFirstLineIndent},
+        {&TgtParagraphProperties::Hanging, &TgtParagraphProperties::SetHanging}};
+    const bool ownFirstLine = (direct->*kIndents[2].first)() != kNotSetValue || (direct->*kIndents[3].first)() != kNotSetValue;
+    for (size_t i = 0; i < 4; ++i) {
+      const auto [get, set] = kIndents[i];
+      const bool own = i >= 2 ? ownFirstLine : (direct->*get)() != kNotSetValue;
+      if (!own && (levelProps->*get)() != kNotSetValue) (final->*set)((levelProps->*get)());
+    }
+  }
+  (void)AStyle;
+
+  // The counters of this instance move whatever the level shows.
+  std::array<int32_t, 9> starts{}, formats{};
+  for (int32_t k = 0; k <= ALevel && k < 9; ++k) {
+    const TgtLVL* at = k == ALevel ? lvl : FLists.FindLevel(AInstance, k);
+    starts[k] = at ? at->IStartAt : 1;
+    formats[k] = at ? at->Nfc : 0;
+    FLists.OverrideStart(AInstance, k, starts[k]);
+  }
+  std::u16string text;
+  if (lvl->Nfc == 23) {
+    text = lvl->Rgtchar;
+  } else {
+    const std::array<int32_t, 9> counters = FLists.Counters().Next(AInstance, ALevel, starts);
+    text = ListNumberText(lvl->Rgtchar, lvl->RgbxchNums, ALevel, counters, formats);
+  }
+  auto run = std::make_unique<TgtRun>();
+  auto runProps = std::make_unique<TgtRunProperties>();
+  TgtStylePropertyUpdater& updater = FMediator.WordStyles().StylePropertyUpdater();
+  if (lvl->RunProperties) updater.UpdateRunProp(runProps.get(), lvl->RunProperties.get());
+  run->SetRunProperties(std::move(runProps));
+  auto item = std::make_unique<TgtTextitem>(text, run->RunProperties());
+  item->SetTag(std::make_unique<TgtTextItemTag>(item.get()));
+  item->SetPreserveSpaces(true);
+  run->Add(std::move(item));
+  updater.ApplyPropertiesToRun(FMediator, final, run.get());
+  run->SetParent(&AParagraph);
+  AParagraph.Insert(0, std::move(run));
+  ParagraphTag(AParagraph).SetNumberAlignment(lvl->Jc == 1 ? haCenter : lvl->Jc == 2 ? haRight : haLeft);
+  return true;
 }
 
 void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint32_t AStart, uint32_t AEnd,
                                                   const TgtRunProperties* AStyleRun) {
-  // Fields nest; their codes are never shown, their results are.
+  // Fields nest; deeper ones are only counted.
   constexpr size_t kMaxFieldDepth = 64;
+  // The run being filled, and where it goes: the paragraph, or the result
+  // of the field item it stands in.
+  std::unique_ptr<TgtRun> open;
+  TgtFieldResult* openDest = nullptr;
+  std::u16string text;
+  auto flushText = [&]() {
+    if (text.empty() || !open) return;
+    auto item = std::make_unique<TgtTextitem>(text, open->RunProperties());
+    item->SetTag(std::make_unique<TgtTextItemTag>(item.get()));
+    item->SetPreserveSpaces(true);
+    open->Add(std::move(item));
+    text.clear();
+  };
+  auto flushRun = [&]() {
+    flushText();
+    if (open && open->Count() > 0) {
+      if (openDest)
+        openDest->push_back(std::move(open));
+      else
+        AParagraph.Add(std::move(open));
+    }
+    open.reset();
+    openDest = nullptr;
+  };
+  // The result of the outermost field item, where shown text goes.
+  auto destination = [&]() -> TgtFieldResult* {
+    for (FieldFrame& f : FFields)
+      if (f.IsItem) {
+        if (!f.Result) f.Result = std::make_unique<TgtFieldResult>();
+        return f.Result.get();
+      }
+    return nullptr;
+  };
+  auto endField = [&](FieldFrame AFrame) {
+    flushRun();
+    auto code = std::make_unique<TgtFieldCode>();
+    code->SetCode(AFrame.Code);
+    std::unique_ptr<TgtField> field =
+        TgtWordHelperFunctions::GetField(FMediator.Document(), std::move(code), false, std::move(AFrame.Result));
+    if (!field) return;
+    if (field->FieldCode().IsMergeRelatedField()) FMediator.MergeFields.Insert(field.get());
+    FMediator.Fields.Insert(field.get());
+    ParagraphTag(AParagraph).Add(std::move(field));
+  };
+
   uint32_t cp = AStart;
   while (cp < AEnd) {
     const FkpRun* chpx = FindRun(FCharacterRuns, FFcOf[cp]);
     uint32_t stop = cp + 1;
     while (stop < AEnd && FindRun(FCharacterRuns, FFcOf[stop]) == chpx) ++stop;
 
-    auto run = std::make_unique<TgtRun>();
     auto props = std::make_unique<TgtRunProperties>();
     auto specific = std::make_unique<TgtDocSpecificProperties>();
     if (chpx && chpx->Length > 0) {
@@ -904,35 +1117,62 @@ void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint
     const bool isSymbol = specific->IsSymbol;
     const char16_t symbolChar = specific->SymbolChar;
     props->SetAdditionalInfo(std::move(specific));
-    run->SetRunProperties(std::move(props));
 
-    std::u16string text;
-    auto flush = [&]() {
-      if (text.empty()) return;
-      auto item = std::make_unique<TgtTextitem>(text, run->RunProperties());
-      item->SetTag(std::make_unique<TgtTextItemTag>(item.get()));
-      item->SetPreserveSpaces(true);
-      run->Add(std::move(item));
-      text.clear();
-    };
     for (uint32_t k = cp; k < stop; ++k) {
       const char16_t c = FText[k];
       if (c == 0x13) {
-        if (FFields.size() < kMaxFieldDepth) FFields.push_back(false);
+        if (FFields.size() >= kMaxFieldDepth) {
+          ++FFieldOverflow;
+          continue;
+        }
+        // An item when no field around it is one or shows its code, and
+        // its end lies in this paragraph.
+        const bool enclosed =
+            std::any_of(FFields.begin(), FFields.end(), [](const FieldFrame& f) { return f.IsItem || !f.InResult; });
+        const auto end = FFieldEnds.find(k);
+        FieldFrame frame;
+        frame.IsItem = !enclosed && end != FFieldEnds.end() && end->second < AEnd;
+        if (frame.IsItem) flushRun();
+        FFields.push_back(std::move(frame));
         continue;
       }
       if (c == 0x14) {
-        if (!FFields.empty()) FFields.back() = true;
+        if (FFieldOverflow > 0 || FFields.empty()) continue;
+        FieldFrame& frame = FFields.back();
+        frame.InResult = true;
+        // A table of contents shows its stored result as ordinary content.
+        if (frame.IsItem && frame.Code.find(u"TOC") != std::u16string::npos) frame.IsItem = false;
         continue;
       }
       if (c == 0x15) {
-        if (!FFields.empty()) FFields.pop_back();
+        if (FFieldOverflow > 0) {
+          --FFieldOverflow;
+          continue;
+        }
+        if (FFields.empty()) continue;
+        FieldFrame frame = std::move(FFields.back());
+        FFields.pop_back();
+        if (frame.IsItem) endField(std::move(frame));
         continue;
       }
-      if (hidden || std::find(FFields.begin(), FFields.end(), false) != FFields.end()) continue;
+      // Code: the innermost field showing its code takes the character
+      // when it is an item; nothing shows.
+      auto coding = std::find_if(FFields.rbegin(), FFields.rend(), [](const FieldFrame& f) { return !f.InResult; });
+      if (coding != FFields.rend()) {
+        if (coding->IsItem && c >= 0x20) coding->Code.push_back(c);
+        continue;
+      }
+      if (hidden) continue;
+      TgtFieldResult* dest = destination();
+      if (!open || dest != openDest) {
+        flushRun();
+        open = std::make_unique<TgtRun>();
+        open->SetRunProperties(props->Clone());
+        openDest = dest;
+      }
       if (c == 0x09 || c == 0x0B || c == 0x0C) {
-        flush();
-        run->Add(std::make_unique<TgtBreak>(c == 0x09 ? btTab : c == 0x0B ? btLine : btPage));
+        flushText();
+        open->Add(std::make_unique<TgtBreak>(c == 0x09 ? btTab : c == 0x0B ? btLine : btPage));
         continue;
       }
       if (c == 0x1E) {
@@ -942,10 +1182,10 @@ void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint
       if (c < 0x20) continue;  // pictures, note marks, optional hyphens
       text.push_back(isSymbol && symbolChar ? symbolChar : c);
     }
-    flush();
-    if (run->Count() > 0) AParagraph.Add(std::move(run));
+    flushRun();
     cp = stop;
   }
+  flushRun();
 }
 
 // --- the set ------------------------------------------------------------------------------

@@ -7,9 +7,9 @@
 // Text is decoded piece by piece from each piece's own place in the
 // WordDocument stream, 8-bit pieces through code page 1252. Paragraph and
 // character formatting are found by the byte offset of the text in the
-// bin tables' pages. Tables, lists, fields, notes, headers, pictures and
-// drawn objects are not read yet: table cells read as paragraphs, a field
-// shows its result, special characters are left out.
+// bin tables' pages. Headers and footers, fields, tables and list labels
+// are read; notes, pictures and drawn objects are not yet, and special
+// characters are left out.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,11 +17,15 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_fields.h"
 #include "docs/framework/word_mediator.h"
 #include "docs/readers/doc/doc_binary.h"
+#include "docs/readers/doc/doc_lists.h"
+#include "docs/readers/doc/doc_tables.h"
 #include "docs/readers/word_parser.h"
 
 namespace rtl {
@@ -113,9 +117,11 @@ class TgtDOCHelperFunctions {
 
   // Applies paragraph modifiers (operands read through the reader the list
   // was split from). A large property list in the Data stream is followed
-  // once.
+  // once. With AMarks, the paragraph's table facts and its table modifiers
+  // (their operands copied) go there.
   void ParseParagraphProperties(framework::TgtParagraphProperties& AProps, const TgtPRLList& AList,
-                                TgtBinaryReader& ABinaryReader, int ADepth = 0);
+                                TgtBinaryReader& ABinaryReader, int ADepth = 0,
+                                TgtParagraphTableMarks* AMarks = nullptr);
   // Applies character modifiers. Toggles take their operand: 0 off, 1 on,
   // 0x80 the style's value (AStyle's), 0x81 its opposite.
   void ParseTextRunProperties(framework::TgtRunProperties& AProps, TgtDocSpecificProperties& ASpecific,
@@ -160,16 +166,25 @@ class TgtDOCMainDocumentParser : public TgtMainDocumentParser {
   ~TgtDOCMainDocumentParser() override;
 
   // Styles into the mediator, document properties, settings, the piece
-  // table, the bin tables, the main text and the section boundaries.
+  // table, the bin tables, the text of every story, the section
+  // boundaries, the header story table and the lists.
   void Initialize() override;
+  // The main text's paragraphs and tables.
   std::vector<framework::TgtDocItem*> GetEnumerator() override;
   std::vector<framework::TgtDocItem*> Paragraphs() override { return {}; }
-  // At least one section.
+  // At least one section, each with its headers and footers: a story the
+  // section leaves empty shows the previous section's.
   std::optional<std::vector<framework::TgtSection*>> Sections() override;
 
   // The main text as decoded (every character, paragraph marks included).
-  const std::u16string& MainText() const { return FText; }
+  std::u16string MainText() const { return FText.substr(0, std::min<size_t>(FText.size(), FMainLength)); }
   const framework::TgtWordDocumentInfo& DocumentInfo() const { return FDocumentInfo; }
+
+  // The label of a paragraph in list instance AInstance at ALevel, as a
+  // number run put first; counters move. False (and nothing changes) when
+  // the instance or its list is unknown.
+  bool ApplyListNumbering(framework::TgtParagraph& AParagraph, const framework::TgtParagraphProperties* AStyle,
+                          int32_t AInstance, int32_t ALevel);
 
  private:
   struct Piece {
@@ -183,19 +198,35 @@ class TgtDOCMainDocumentParser : public TgtMainDocumentParser {
     // Where the modifiers lie in the WordDocument stream.
     uint64_t Offset = 0, Length = 0;
   };
+  // An open field. A field whose marks all lie in one paragraph becomes
+  // one field item (its code and its result runs); others show their
+  // result as ordinary text.
+  struct FieldFrame {
+    bool InResult = false;
+    bool IsItem = false;
+    std::u16string Code;
+    std::unique_ptr<framework::TgtFieldResult> Result;
+  };
 
   void GetDocumentProperties();
   void ReadDocumentSettings();
   void ReadPieceTable();
   void ReadBinTable(uint32_t AFc, uint32_t ALcb, bool AParagraphs);
-  void ReadMainText();
+  void ReadText();
   void ReadSectionBoundaries();
+  void ReadHeaderStoryTable();
   const FkpRun* FindRun(const std::vector<FkpRun>& ARuns, uint32_t AFc) const;
-  std::unique_ptr<framework::TgtParagraph> BuildParagraph(uint32_t AStart, uint32_t AEnd, bool AEndsSection);
-  // The runs of the characters from AStart up to the paragraph mark at
-  // AEnd; AStyleRun is the paragraph style's run formatting.
+  // The paragraphs and tables of the text from AStart up to AEnd
+  // (absolute CPs); AMain for the main text, whose section marks end
+  // sections.
+  std::vector<std::unique_ptr<framework::TgtDocItem>> ParseStory(uint32_t AStart, uint32_t AEnd, bool AMain);
+  // The paragraph of the characters AStart..AEnd - 1, formatted as the
+  // paragraph mark at AMark says.
+  std::unique_ptr<framework::TgtParagraph> BuildParagraph(uint32_t AStart, uint32_t AEnd, uint32_t AMark,
+                                                          bool AEndsSection, TgtParagraphTableMarks& AMarks);
   void BuildParagraphRuns(framework::TgtParagraph& AParagraph, uint32_t AStart, uint32_t AEnd,
                           const framework::TgtRunProperties* AStyleRun);
+  void AssignHeadersAndFooters(framework::TgtSection& ASection, size_t AIndex);
 
   TgtDOCParser& FParser;
   TgtDOCPackage& FPackage;
@@ -210,14 +241,27 @@ class TgtDOCMainDocumentParser : public TgtMainDocumentParser {
   // 512-byte pages of the WordDocument stream that hold bin-table pages:
   // text never runs through them.
   std::set<uint32_t> FSkipList;
+  // The text of all stories in story order, and each character's offset
+  // in the WordDocument stream.
   std::u16string FText;
   std::vector<uint32_t> FFcOf;
+  uint32_t FMainLength = 0;
   // Section ends as CPs of the main text, ascending; and their property
   // list offsets.
   std::vector<uint32_t> FSectionEnds;
   std::vector<uint32_t> FSectionSepx;
-  // Open fields: true once the field's result began.
-  std::vector<bool> FFields;
+  // The header story's boundaries (CPs within that story).
+  std::vector<uint32_t> FHeaders;
+  // The last header and footer of each of the six kinds, as read, for the
+  // sections that follow.
+  std::vector<std::unique_ptr<framework::TgtDocItem>> FPreviousSection[6];
+  // Open fields of the story being read, innermost last; begins beyond
+  // the depth limit are only counted.
+  std::vector<FieldFrame> FFields;
+  size_t FFieldOverflow = 0;
+  // Where the field beginning at a CP ends (its matching end mark).
+  std::unordered_map<uint32_t, uint32_t> FFieldEnds;
+  TgtDOCLists FLists;
   bool FInitialized = false;
 };
 

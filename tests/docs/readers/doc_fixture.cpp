@@ -186,13 +186,41 @@ std::vector<Stream> DocStreams(const Doc& doc) {
     page[511] = 1;
     return page;
   };
+  // Paragraph runs of their own: FCs, then 13-byte entries, the property
+  // lists from the page's end down.
+  auto paraFkp = [&]() {
+    std::string page(512, '\0');
+    const size_t n = doc.paraRuns.size();
+    const uint32_t width = pieces.front().eightBit ? 1 : 2;
+    Put32(page, 0, fcMin);
+    for (size_t i = 0; i < n; ++i)
+      Put32(page, 4 * (i + 1), i + 1 == n ? fcMac : fcs[0] + width * doc.paraRuns[i].first);
+    size_t top = 511;
+    for (size_t i = 0; i < n; ++i) {
+      std::string body("\0\0", 2);
+      body += doc.paraRuns[i].second;
+      std::string props;
+      if (body.size() % 2) {
+        props.push_back(static_cast<char>((body.size() + 1) / 2));
+      } else {
+        props.push_back('\0');
+        props.push_back(static_cast<char>(body.size() / 2));
+      }
+      props += body;
+      top = (top - props.size()) & ~size_t{1};
+      page.replace(top, props.size(), props);
+      page[4 * (n + 1) + 13 * i] = static_cast<char>(top / 2);
+    }
+    page[511] = static_cast<char>(n);
+    return page;
+  };
   while (word.size() % 512) word.push_back('\0');
   uint32_t papxPn = doc.papxPage;
   if (doc.papxPage) {
     word.replace(doc.papxPage * 512, 512, fkp(true, doc.papx));
   } else {
     papxPn = static_cast<uint32_t>(word.size() / 512);
-    word += fkp(true, doc.papx);
+    word += doc.paraRuns.empty() ? fkp(true, doc.papx) : paraFkp();
   }
   const uint32_t chpxPn = static_cast<uint32_t>(word.size() / 512);
   word += fkp(false, doc.chpx);
@@ -265,6 +293,12 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   const uint32_t lcbSed = static_cast<uint32_t>(table.size()) - fcSed;
   const uint32_t fcDop = static_cast<uint32_t>(table.size());
   Add16(table, 0);
+  const uint32_t fcHdd = static_cast<uint32_t>(table.size());
+  for (uint32_t cp : doc.plcfHdd) Add32(table, cp);
+  const uint32_t fcLst = static_cast<uint32_t>(table.size());
+  table += doc.plfLst;
+  const uint32_t fcLfo = static_cast<uint32_t>(table.size());
+  table += doc.plfLfo;
 
   // The FIB: 14 16-bit values, 22 32-bit values, 93 offset pairs.
   Put16(word, 0, doc.ident);
@@ -274,7 +308,8 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   Put32(word, 0x1C, fcMac);
   Put16(word, 0x20, 14);
   Put16(word, 0x3E, 22);
-  Put32(word, kCcpText, ccp);
+  Put32(word, kCcpText, doc.ccpHdd ? ccp - doc.ccpHdd - 1 : ccp);
+  Put32(word, kCcpText + 8, doc.ccpHdd);
   Put16(word, 0x98, 93);
   auto pair = [&](int index, uint32_t fc, uint32_t lcb) {
     Put32(word, 0x9A + 8 * index, fc);
@@ -287,10 +322,48 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   pair(15, fcFfn, lcbFfn);
   pair(31, fcDop, 2);
   pair(33, fcClx, lcbClx);
+  if (!doc.plcfHdd.empty()) pair(11, fcHdd, static_cast<uint32_t>(4 * doc.plcfHdd.size()));
+  // The list definitions' size leaves their levels out.
+  if (!doc.plfLst.empty()) {
+    const uint32_t count = static_cast<uint8_t>(doc.plfLst[0]) | static_cast<uint8_t>(doc.plfLst[1]) << 8;
+    pair(73, fcLst, 2 + 28 * count);
+  }
+  if (!doc.plfLfo.empty()) pair(74, fcLfo, static_cast<uint32_t>(doc.plfLfo.size()));
   for (const auto& [at, value] : doc.fibPatches) Put32(word, at, value);
   return {{u"WordDocument", word}, {(doc.flags & 0x0200) ? u"1Table" : u"0Table", table}};
 }
 
 std::string MakeDoc(const Doc& doc) { return MakeCfb(DocStreams(doc)).bytes; }
+
+std::string Lstf(int32_t lsid, bool simple) {
+  std::string out;
+  Add32(out, static_cast<uint32_t>(lsid));
+  Add32(out, 0);
+  for (int i = 0; i < 9; ++i) Add16(out, 0x0FFF);
+  out.push_back(simple ? '\x01' : '\0');
+  out.push_back('\0');
+  return out;
+}
+
+std::string Lvl(int32_t start, uint8_t nfc, const std::vector<uint8_t>& positions, const std::u16string& text) {
+  std::string out;
+  Add32(out, static_cast<uint32_t>(start));
+  out.push_back(static_cast<char>(nfc));
+  out.push_back('\0');
+  for (size_t i = 0; i < 9; ++i) out.push_back(static_cast<char>(i < positions.size() ? positions[i] : 0));
+  out.push_back('\0');                  // a tab follows
+  out += std::string(8, '\0');          // indent kept, reserved
+  out += std::string(4, '\0');          // no property lists, no restart limit
+  Add16(out, static_cast<uint32_t>(text.size()));
+  out += Utf16(text);
+  return out;
+}
+
+std::string Lfo(int32_t lsid) {
+  std::string out;
+  Add32(out, static_cast<uint32_t>(lsid));
+  out += std::string(12, '\0');
+  return out;
+}
 
 }  // namespace doctest

@@ -60,7 +60,23 @@ struct Doc {
   std::string styleChpx;
   // Where sections end (CPs); empty: one section over all the text.
   std::vector<uint32_t> sectionEnds;
+  // Paragraph runs with modifiers of their own, each up to a CP (text of
+  // one piece only); empty: one run with `papx` over all the text.
+  std::vector<std::pair<uint32_t, std::string>> paraRuns;
+  // The header story: the last ccpHdd characters of the text before a
+  // closing paragraph mark the pieces end with; its boundaries (PlcfHdd).
+  uint32_t ccpHdd = 0;
+  std::vector<uint32_t> plcfHdd;
+  // List definitions (their levels after them) and overrides, as bytes.
+  std::string plfLst, plfLfo;
 };
+
+// List records as the format lays them out.
+std::string Lstf(int32_t lsid, bool simple);
+// A level: start, number format, number positions (1-based), level text.
+std::string Lvl(int32_t start, uint8_t nfc, const std::vector<uint8_t>& positions, const std::u16string& text);
+// An override of list lsid without level overrides.
+std::string Lfo(int32_t lsid);
 
 // The WordDocument and table streams, then the file.
 std::vector<Stream> DocStreams(const Doc& doc);

@@ -10,6 +10,10 @@
 #include <fstream>
 
 #include "docs/framework/converter.h"
+#include "docs/framework/word_fields.h"
+#include "docs/framework/word_sections.h"
+#include "docs/framework/word_tables.h"
+#include "docs/framework/word_tags.h"
 #include "docs/readers/doc/doc_document.h"
 #include "docs/readers/document_classes.h"
 #include "platform/rtl/streams.h"
@@ -27,10 +31,31 @@ using namespace framework;
 struct Parsed {
   std::unique_ptr<TgtDocumentMediator> mediator = std::make_unique<TgtDocumentMediator>(nullptr);
   std::unique_ptr<TgtWordParser> parser;
+  std::vector<TgtDocItem*> items;
   std::vector<TgtParagraph*> paragraphs;
   std::vector<std::u16string> texts;
+  std::vector<TgtSection*> sectionList;
   size_t sections = 0;
 };
+
+void AddRunText(const TgtRun& ARun, std::u16string& AText) {
+  for (const auto& part : ARun.Items()) {
+    if (auto* t = dynamic_cast<TgtTextitem*>(part.get())) AText += t->Text();
+    if (auto* b = dynamic_cast<TgtBreak*>(part.get()))
+      AText += b->BreakType() == btTab ? u"\t" : b->BreakType() == btLine ? u"\n" : u"\f";
+  }
+}
+
+// A paragraph's text as shown: its runs and its fields' results.
+std::u16string Shown(const TgtParagraph& AParagraph) {
+  std::u16string text;
+  for (const auto& child : AParagraph.Items()) {
+    if (auto* run = dynamic_cast<TgtRun*>(child.get())) AddRunText(*run, text);
+    if (auto* field = dynamic_cast<TgtField*>(child.get()); field && field->Result())
+      for (const auto& run : *field->Result()) AddRunText(*run, text);
+  }
+  return text;
+}
 
 std::unique_ptr<Parsed> Parse(const std::string& bytes) {
   auto out = std::make_unique<Parsed>();
@@ -38,20 +63,14 @@ std::unique_ptr<Parsed> Parse(const std::string& bytes) {
   out->parser = MakeDOCParser(stream, *out->mediator);
   TgtMainDocumentParser* main = out->parser->GetDocumentParser();
   main->Initialize();
-  out->sections = main->Sections()->size();
-  for (TgtDocItem* item : main->GetEnumerator()) {
+  out->sectionList = *main->Sections();
+  out->sections = out->sectionList.size();
+  out->items = main->GetEnumerator();
+  for (TgtDocItem* item : out->items) {
     auto* paragraph = dynamic_cast<TgtParagraph*>(item);
     if (!paragraph) continue;
     out->paragraphs.push_back(paragraph);
-    std::u16string text;
-    for (const auto& child : paragraph->Items())
-      if (auto* run = dynamic_cast<TgtRun*>(child.get()))
-        for (const auto& part : run->Items()) {
-          if (auto* t = dynamic_cast<TgtTextitem*>(part.get())) text += t->Text();
-          if (auto* b = dynamic_cast<TgtBreak*>(part.get()))
-            text += b->BreakType() == btTab ? u"\t" : b->BreakType() == btLine ? u"\n" : u"\f";
-        }
-    out->texts.push_back(text);
+    out->texts.push_back(Shown(*paragraph));
   }
   return out;
 }
@@ -367,6 +386,228 @@ TEST(DocReader, TheDocumentClassConvertsOrSaysWhyNot) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
   EXPECT_EQ(convert("hello.doc"), "");
   EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+}
+
+}  // namespace
+}  // namespace readers
+
+namespace readers {
+namespace {
+
+using namespace std::string_literals;
+
+std::string U16(uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
+std::string U32(uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
+
+// Paragraph modifiers of table paragraphs: in a table at a level, the end
+// of a cell of a nested table, the end of a row (nested or not) with its
+// cell boundaries.
+std::string InTable(uint32_t level) { return std::string("\x16\x24\x01", 3) + "\x49\x66" + U32(level); }
+const std::string kInnerCellEnd("\x4B\x24\x01", 3);
+std::string RowEnd(bool inner, const std::vector<int16_t>& boundaries) {
+  std::string def = "\x08\xD6" + U16(static_cast<uint32_t>(2 + 2 * boundaries.size())) +
+                    static_cast<char>(boundaries.size() - 1);
+  for (int16_t b : boundaries) def += U16(static_cast<uint16_t>(b));
+  return std::string(inner ? "\x4C\x24\x01" : "\x17\x24\x01", 3) + def;
+}
+std::string ListOf(uint32_t instance, uint32_t level) {
+  return "\x0B\x46" + U16(instance) + "\x0A\x26" + static_cast<char>(level);
+}
+
+// The text of a cell's items, one entry per item ("[table]" for a table).
+std::vector<std::u16string> CellTexts(const TgtTableCell& ACell) {
+  std::vector<std::u16string> out;
+  for (const auto& item : ACell.DocItems().Items()) {
+    if (auto* p = dynamic_cast<TgtParagraph*>(item.get())) out.push_back(Shown(*p));
+    if (dynamic_cast<TgtTable*>(item.get())) out.push_back(u"[table]");
+  }
+  return out;
+}
+
+// A document of 8-bit paragraphs, each with its own modifiers.
+doctest::Doc Paragraphs(const std::vector<std::pair<std::u16string, std::string>>& AParagraphs) {
+  doctest::Doc doc;
+  std::u16string text;
+  for (const auto& [t, papx] : AParagraphs) {
+    text += t;
+    doc.paraRuns.push_back({static_cast<uint32_t>(text.size()), papx});
+  }
+  doc.pieces = {{text, true}};
+  return doc;
+}
+
+TEST(DocReader, AFieldInOneParagraphIsOneItemAndALongerOneShowsItsResult) {
+  const auto parsed = Parse(doctest::MakeDoc(
+      Text(u"Page \x13 PAGE \\* MERGEFORMAT \x14" u"7\x15 end\r\x13 HYPERLINK \"x\" \x14" u"first\rsecond\x15 after\r",
+           true)));
+  ASSERT_EQ(parsed->paragraphs.size(), 3u);
+  const TgtParagraph& first = *parsed->paragraphs[0];
+  ASSERT_EQ(first.Items().size(), 3u);
+  auto* field = dynamic_cast<TgtPageField*>(first.Items()[1].get());
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->FieldCode().Code(), u" PAGE \\* MERGEFORMAT ");
+  ASSERT_NE(field->Result(), nullptr);
+  ASSERT_EQ(field->Result()->size(), 1u);
+  EXPECT_EQ(parsed->texts, (std::vector<std::u16string>{u"Page 7 end", u"first", u"second after"}));
+  // The field spanning two paragraphs is no item: its result reads on.
+  for (size_t i = 1; i < 3; ++i)
+    for (const auto& item : parsed->paragraphs[i]->Items()) EXPECT_EQ(dynamic_cast<TgtField*>(item.get()), nullptr);
+
+  // 100,000 begins never closed: the text after them is code.
+  const auto open = Parse(doctest::MakeDoc(Text(std::u16string(100000, u'\x13') + u"code\rnext\r", true)));
+  EXPECT_EQ(open->texts, (std::vector<std::u16string>{u"", u""}));
+}
+
+TEST(DocReader, TableParagraphsBecomeRowsCellsAndNestedTables) {
+  const std::string outer = InTable(1), inner = InTable(2) + kInnerCellEnd;
+  const auto parsed = Parse(doctest::MakeDoc(Paragraphs({
+      {u"o1\r", outer},
+      {u"i1\r", inner},
+      {u"i2\r", inner},
+      {u"\r", InTable(2) + RowEnd(true, {0, 720, 1440})},
+      {u"o1b\x07", outer},
+      // A cell ending with a field.
+      {u"\x13 PAGE \x14" u"1\x15\x07", outer},
+      {u"\x07", outer + RowEnd(false, {-108, 1332, 2772})},
+      {u"after\r", ""},
+  })));
+  ASSERT_EQ(parsed->items.size(), 2u);
+  EXPECT_EQ(parsed->texts, std::vector<std::u16string>{u"after"});
+  auto* table = dynamic_cast<TgtTable*>(parsed->items[0]);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->Rows().size(), 1u);
+  const auto& cells = table->Rows()[0]->Cells();
+  ASSERT_EQ(cells.size(), 2u);
+  // The nested table lands in its cell before the cell's next paragraph.
+  EXPECT_EQ(CellTexts(*cells[0]), (std::vector<std::u16string>{u"o1", u"[table]", u"o1b"}));
+  EXPECT_EQ(CellTexts(*cells[1]), std::vector<std::u16string>{u"1"});
+  EXPECT_EQ(cells[0]->Width(), 96);
+  EXPECT_EQ(cells[1]->Width(), 96);
+  auto* nested = dynamic_cast<TgtTable*>(cells[0]->DocItems().GetItem(1));
+  ASSERT_NE(nested, nullptr);
+  ASSERT_EQ(nested->Rows().size(), 1u);
+  ASSERT_EQ(nested->Rows()[0]->Cells().size(), 2u);
+  EXPECT_EQ(CellTexts(*nested->Rows()[0]->Cells()[1]), std::vector<std::u16string>{u"i2"});
+  EXPECT_EQ(nested->Rows()[0]->Cells()[1]->Width(), 48);
+}
+
+// The label text of a paragraph: its first run when the paragraph is
+// numbered, else "-".
+std::u16string Label(const TgtParagraph& AParagraph) {
+  auto* tag = dynamic_cast<TgtparagraphTag*>(AParagraph.Tag());
+  if (!tag || !tag->IsNumParagraph()) return u"-";
+  std::u16string text;
+  AddRunText(dynamic_cast<const TgtRun&>(*AParagraph.Items().front()), text);
+  return text;
+}
+
+// One multilevel list (lsid 7): level 0 "1." and level 1 "1.1." in
+// decimals, levels below "a)"; instance 1 uses it, instance 2 names a
+// list that is not there.
+doctest::Doc WithLists(doctest::Doc doc) {
+  doc.plfLst = U16(1) + doctest::Lstf(7, false) + doctest::Lvl(1, 0, {1}, u"\x00."s) +
+               doctest::Lvl(1, 0, {1, 3}, u"\x00.\x01."s);
+  for (int k = 2; k < 9; ++k) doc.plfLst += doctest::Lvl(1, 4, {1}, std::u16string(1, char16_t(k)) + u")");
+  doc.plfLfo = U32(2) + doctest::Lfo(7) + doctest::Lfo(99) + U32(0) + U32(0);
+  return doc;
+}
+
+TEST(DocReader, ListParagraphsGetTheirLabelsAndCountersRestartDeeperLevels) {
+  const auto parsed = Parse(doctest::MakeDoc(WithLists(Paragraphs({
+      {u"one\r", ListOf(1, 0)},
+      {u"two\r", ListOf(1, 0)},
+      {u"three\r", ListOf(1, 0)},
+      {u"sub\r", ListOf(1, 1)},
+      {u"four\r", ListOf(1, 0)},
+      {u"sub again\r", ListOf(1, 1)},
+      {u"deep\r", ListOf(1, 2)},
+      {u"no list\r", ListOf(0, 0)},
+      {u"taken out\r", ListOf(2047, 0)},
+      {u"missing list\r", ListOf(2, 0)},
+      {u"past the overrides\r", ListOf(3, 0)},
+  }))));
+  std::vector<std::u16string> labels;
+  for (const TgtParagraph* p : parsed->paragraphs) labels.push_back(Label(*p));
+  EXPECT_EQ(labels, (std::vector<std::u16string>{u"1.", u"2.", u"3.", u"3.1.", u"4.", u"4.1.", u"a)", u"-", u"-",
+                                                 u"-", u"-"}));
+  EXPECT_EQ(parsed->texts[3], u"3.1.sub");
+
+  // Counters alone: a deeper level restarts at its own start value.
+  TgtListCounters counters;
+  const std::array<int32_t, 9> starts{1, 5};
+  std::vector<int32_t> own;
+  for (int32_t level : {0, 0, 0, 1, 1, 0, 1}) own.push_back(counters.Next(1, level, starts)[level]);
+  EXPECT_EQ(own, (std::vector<int32_t>{1, 2, 3, 5, 6, 4, 5}));
+  // The two numbers of a four-character level text.
+  EXPECT_EQ(ListNumberText(u"\x00.\x01."s, {1, 3}, 1, {2, 5}, {0, 0}), u"2.5.");
+  EXPECT_EQ(ListNumberText(u"\x00.\x01)"s, {1, 3}, 1, {4, 2}, {1, 4}), u"IV.b)");
+  struct Format {
+    int32_t value, nfc;
+    std::u16string text;
+  } formats[] = {{14, 0, u"14"}, {14, 1, u"XIV"}, {14, 2, u"xiv"}, {28, 3, u"BB"},
+                 {2, 4, u"b"},   {21, 6, u"Twenty-one"}, {3, 23, u""}};
+  for (const Format& f : formats) EXPECT_EQ(FormatListNumber(f.value, f.nfc), f.text) << f.nfc;
+}
+
+TEST(DocReader, SectionsShowTheirOwnHeadersOrThePreviousSectionsOnes) {
+  // Main text, then the header story: six empty separator stories, then
+  // per section its even header, odd header, even footer, odd footer,
+  // first header and first footer.
+  doctest::Doc doc = Text(u"One\x0CTwo\rHead A\r\rFoot A\r\rFirst B\r\r\r", true);
+  doc.sectionEnds = {4, 8};
+  doc.ccpHdd = 25;
+  doc.plcfHdd = {0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 16, 16, 16, 16, 16, 16, 16, 25, 25};
+  const auto parsed = Parse(doctest::MakeDoc(doc));
+  ASSERT_EQ(parsed->sectionList.size(), 2u);
+  EXPECT_EQ(parsed->texts, (std::vector<std::u16string>{u"One", u"Two"}));
+  auto texts = [](const TgtHeaderFooterElement* AElement) {
+    std::vector<std::u16string> out;
+    for (const TgtDocItem* item : AElement->elements())
+      if (auto* p = dynamic_cast<const TgtParagraph*>(item)) out.push_back(Shown(*p));
+    return out;
+  };
+  const TgtSection& first = *parsed->sectionList[0];
+  const TgtSection& second = *parsed->sectionList[1];
+  EXPECT_EQ(texts(first.DefaultPageHeader()), std::vector<std::u16string>{u"Head A"});
+  EXPECT_EQ(texts(first.DefaultPageFooter()), std::vector<std::u16string>{u"Foot A"});
+  EXPECT_TRUE(texts(first.FirstPageHeader()).empty());
+  EXPECT_EQ(texts(second.DefaultPageHeader()), std::vector<std::u16string>{u"Head A"});
+  EXPECT_EQ(texts(second.DefaultPageFooter()), std::vector<std::u16string>{u"Foot A"});
+  EXPECT_EQ(texts(second.FirstPageHeader()), std::vector<std::u16string>{u"First B"});
+  EXPECT_TRUE(texts(second.FirstPageFooter()).empty());
+}
+
+TEST(DocReader, HostileTablesFieldsAndListsEndClearly) {
+  // A table modifier naming 255 cells of a two-cell row changes the two.
+  TgtTable table;
+  table.InsertRow(std::make_unique<TgtTableRow>(0, 2));
+  std::string def(1, '\xFF');
+  for (int i = 0; i < 256; ++i) def += U16(static_cast<uint32_t>(i * 1440));
+  ApplyTableSprm(table, {0xD608, def});
+  EXPECT_EQ(table.Rows()[0]->Cells()[1]->Width(), 96);
+  ApplyTableSprm(table, {0xD608, std::string("\x02\x00", 2)});  // cut short
+
+  doctest::Doc deep = Paragraphs({{u"cell\x07", InTable(1000000000)}, {u"after\r", ""}});
+  doctest::Doc longText = WithLists(Text(u"x\r", true));
+  longText.plfLst = U16(1) + doctest::Lstf(7, true) + doctest::Lvl(1, 0, {1}, u"\x00."s).substr(0, 28) + U16(65535);
+  doctest::Doc overrun = WithLists(Text(u"x\r", true));
+  overrun.fibPatches = {{0x9A + 8 * 73 + 4, 0x7FFFFFFF}};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string error;
+  } cases[] = {
+      {"nesting 1,000,000,000", doctest::MakeDoc(deep),
+       "The Word document is damaged: tables are nested more than 64 deep"},
+      {"level text of 65535 characters", doctest::MakeDoc(longText),
+       "The Word document is damaged: a list level's text runs past the end of the table stream"},
+      {"list table past the stream", doctest::MakeDoc(overrun),
+       "The Word document is damaged: the list definitions run past the end of the table stream"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Message(c.bytes), c.error);
+  }
 }
 
 }  // namespace
