@@ -116,6 +116,10 @@ TEST(WordDocxPdf, AnA4DocumentBecomesTwoPagesWithEveryWordInOrder) {
             Words("The last paragraph alone."));
 }
 
+const std::string kListWords =
+    "Heading one 1. First item 1.1. Sub item a 1.2. Sub item b 2. Second item \xE2\x80\xA2 Bullet item "
+    "Plain text with strong words";
+
 TEST(WordDocxPdf, ListsShowTheirLabelsAndStylesTheirThemeFonts) {
   const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
   if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
@@ -131,15 +135,15 @@ TEST(WordDocxPdf, ListsShowTheirLabelsAndStylesTheirThemeFonts) {
       docxtest::A4Section();
   const fs::path dir = testsupport::MakeTempDir("listdocx");
   std::ofstream(dir / "lists.docx", std::ios::binary) << docxtest::Docx(body, docxtest::StyledListParts());
+  if (const char* keep = std::getenv("QUIRELLE_FIXTURE_OUT"))
+    fs::copy_file(dir / "lists.docx", fs::path(keep) / "lists.docx", fs::copy_options::overwrite_existing);
   const testsupport::ConfinedRun run =
       testsupport::RunConfined({tool.string(), "--out", dir.string(), (dir / "lists.docx").string()}, 300, dir);
   ASSERT_EQ(run.run.code, 0) << run.run.out;
   EXPECT_FALSE(run.sanitizerReport) << run.run.out;
   const fs::path pdf = dir / "lists.pdf";
   EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
-  EXPECT_EQ(Words(pdfjudges::Tool({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"})),
-            Words("Heading one 1. First item 1.1. Sub item a 1.2. Sub item b 2. Second item \xE2\x80\xA2 Bullet item "
-                  "Plain text with strong words"));
+  EXPECT_EQ(Words(pdfjudges::Tool({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"})), Words(kListWords));
   // The theme's Times New Roman for the body, Arial bold for the heading
   // (the fixture names no Calibri: the font mapper and LibreOffice put
   // different faces in its place).
@@ -166,6 +170,23 @@ TEST(WordDocxPdf, TheDocTwinGivesTheSamePagesAndWords) {
   EXPECT_EQ(Words(pdfjudges::Text(pdf)), Words(A4Fixture().words));
   EXPECT_EQ(Words(pdfjudges::Tool({"pdftotext", "-f", "2", "-l", "2", pdf.string(), "-"})),
             Words("The last paragraph alone."));
+}
+
+// The list document saved as a Word 97-2003 file: the same labels before
+// the same texts, on one page.
+TEST(WordDocxPdf, TheListDocTwinShowsTheSameLabels) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  const fs::path doc = testsupport::SourceDir() / "tests/docs/readers/data/lists.doc";
+  const fs::path dir = testsupport::MakeTempDir("listdoc");
+  const testsupport::ConfinedRun run =
+      testsupport::RunConfined({tool.string(), "--out", dir.string(), doc.string()}, 300, dir);
+  ASSERT_EQ(run.run.code, 0) << run.run.out;
+  EXPECT_FALSE(run.sanitizerReport) << run.run.out;
+  const fs::path pdf = dir / "lists.pdf";
+  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+  EXPECT_NE(pdfjudges::Tool({"pdfinfo", pdf.string()}).find("Pages:           1"), std::string::npos);
+  EXPECT_EQ(Words(pdfjudges::Tool({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"})), Words(kListWords));
 }
 
 }  // namespace word_docx_pdf_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/docx_fixture.h"
 #include "tests/docs/readers/pdf_judges.h"
+#include "tests/support/confined_run.h"
 #include "tests/support/test_support.h"
 
 namespace word_docx_table_test {
@@ -65,6 +67,9 @@ Converted Convert(const std::string& name, const std::string& body) {
   c.dir = testsupport::MakeTempDir(name);
   const fs::path docx = c.dir / (name + ".docx");
   std::ofstream(docx, std::ios::binary) << docxtest::Docx(body, {{"word/styles.xml", styles}});
+  // bench/make_doc_fixtures.sh takes the package from here for its DOC twin.
+  if (const char* keep = std::getenv("QUIRELLE_FIXTURE_OUT"))
+    fs::copy_file(docx, fs::path(keep) / docx.filename(), fs::copy_options::overwrite_existing);
   framework::TgtDocumentConverter converter;
   converter.ConvertToFile(rtl::FromUtf8(docx.string()), u".pdf", rtl::FromUtf8(c.dir.string()),
                           rtl::FromUtf8(name), u"", nullptr);
@@ -112,6 +117,43 @@ Pgm Render(const fs::path& pdf, const fs::path& dir) {
   return pgm;
 }
 
+// The fixture's three pages: each row's cells left to right, rows in
+// order, every body row of the long table once; with AHeaderRows, pages 2
+// and 3 start with its two header rows.
+void ExpectRowsInOrder(const fs::path& pdf, bool AHeaderRows) {
+  const std::string info = pdfjudges::Tool({"pdfinfo", pdf.string()});
+  EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+  // Each row's cells left to right, rows in order.
+  const std::vector<std::string> page1 = PageLines(pdf, 1);
+  std::string all;
+  for (const std::string& l : page1) all += l + "\n";
+  for (const std::string& row : {"Head1 Head2 Head3", "a1 a2 a3", "b1 b2 b3", "Wide span c3", "d2 d3", "e2 e3",
+                                 "f2 f3", "HA HB", "HC HD", "r1 s1"})
+    EXPECT_NE(all.find(row + "\n"), std::string::npos) << row << " in\n" << all;
+  EXPECT_LT(all.find("Head1"), all.find("a1"));
+  EXPECT_LT(all.find("e2 e3"), all.find("f2 f3"));
+  EXPECT_LT(all.find("outer1"), all.find("n11 n12"));
+  EXPECT_LT(all.find("n11 n12"), all.find("n21 n22"));
+
+  // Every body row once, in order, and pages 2 and 3 start with the two
+  // header rows.
+  int next = 1;
+  for (int page = 1; page <= 3; ++page) {
+    const std::vector<std::string> lines = PageLines(pdf, page);
+    if (page > 1 && AHeaderRows) {
+      ASSERT_GE(lines.size(), 3u);
+      EXPECT_EQ(lines[0], "HA HB") << page;
+      EXPECT_EQ(lines[1], "HC HD") << page;
+    }
+    for (const std::string& l : lines)
+      if (l.rfind("r", 0) == 0 && l.find(" s") != std::string::npos) {
+        EXPECT_EQ(l, "r" + std::to_string(next) + " s" + std::to_string(next)) << page;
+        ++next;
+      }
+  }
+  EXPECT_EQ(next, 121);
+}
+
 TEST(WordDocxTable, TablesReadRowByRowWithHeaderRowsOnEveryPage) {
   std::string body;
   // 3 x 3, single borders, grey header row, centred; 1 inch columns.
@@ -143,38 +185,7 @@ TEST(WordDocxTable, TablesReadRowByRowWithHeaderRowsOnEveryPage) {
   const Converted c = Convert("tables", body);
   ASSERT_TRUE(fs::exists(c.pdf));
   EXPECT_TRUE(pdfjudges::QpdfClean(c.pdf));
-  const std::string info = pdfjudges::Tool({"pdfinfo", c.pdf.string()});
-  EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
-
-  // Each row's cells left to right, rows in order.
-  const std::vector<std::string> page1 = PageLines(c.pdf, 1);
-  std::string all;
-  for (const std::string& l : page1) all += l + "\n";
-  for (const std::string& row : {"Head1 Head2 Head3", "a1 a2 a3", "b1 b2 b3", "Wide span c3", "d2 d3", "e2 e3",
-                                 "f2 f3", "HA HB", "HC HD", "r1 s1"})
-    EXPECT_NE(all.find(row + "\n"), std::string::npos) << row << " in\n" << all;
-  EXPECT_LT(all.find("Head1"), all.find("a1"));
-  EXPECT_LT(all.find("e2 e3"), all.find("f2 f3"));
-  EXPECT_LT(all.find("outer1"), all.find("n11 n12"));
-  EXPECT_LT(all.find("n11 n12"), all.find("n21 n22"));
-
-  // Every body row once, in order, and pages 2 and 3 start with the two
-  // header rows.
-  int next = 1;
-  for (int page = 1; page <= 3; ++page) {
-    const std::vector<std::string> lines = PageLines(c.pdf, page);
-    if (page > 1) {
-      ASSERT_GE(lines.size(), 3u);
-      EXPECT_EQ(lines[0], "HA HB") << page;
-      EXPECT_EQ(lines[1], "HC HD") << page;
-    }
-    for (const std::string& l : lines)
-      if (l.rfind("r", 0) == 0 && l.find(" s") != std::string::npos) {
-        EXPECT_EQ(l, "r" + std::to_string(next) + " s" + std::to_string(next)) << page;
-        ++next;
-      }
-  }
-  EXPECT_EQ(next, 121);
+  ExpectRowsInOrder(c.pdf, true);
 
   // The render: the header cells are grey, and the merged cell's text sits
   // in the middle of its three rows (not at the top of the first).
@@ -195,6 +206,22 @@ TEST(WordDocxTable, TablesReadRowByRowWithHeaderRowsOnEveryPage) {
   ASSERT_GT(merged, 0);
   EXPECT_GT(merged, d2 + 10);
   EXPECT_LT(merged, f2);
+}
+
+// The same document saved as a Word 97-2003 file (by LibreOffice, with
+// bench/make_doc_fixtures.sh) through bench/convert_document: the same
+// pages and rows. LibreOffice's DOC keeps no header-row flags.
+TEST(WordDocxTable, TheDocTwinReadsRowByRowOnAsManyPages) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  const fs::path doc = testsupport::SourceDir() / "tests/docs/readers/data/tables.doc";
+  const fs::path dir = testsupport::MakeTempDir("tablesdoc");
+  const testsupport::ConfinedRun run =
+      testsupport::RunConfined({tool.string(), "--out", dir.string(), doc.string()}, 300, dir);
+  ASSERT_EQ(run.run.code, 0) << run.run.out;
+  EXPECT_FALSE(run.sanitizerReport) << run.run.out;
+  EXPECT_TRUE(pdfjudges::QpdfClean(dir / "tables.pdf"));
+  ExpectRowsInOrder(dir / "tables.pdf", false);
 }
 
 TEST(WordDocxTable, HostileTablesEndInBoundedTime) {

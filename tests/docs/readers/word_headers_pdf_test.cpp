@@ -5,6 +5,7 @@
 // inputs that must neither crash nor hang.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -89,6 +90,21 @@ fs::path Convert(const std::string& stem, const std::string& docx) {
   return dir / (stem + ".pdf");
 }
 
+// Five pages, each with "Page N of 5" in its footer, the title header on
+// page 1 only, the even header on pages 2 and 4, the default one on 3 and 5.
+void ExpectQuarterlyPages(const fs::path& pdf) {
+  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+  ASSERT_EQ(PageCount(pdf), 5);
+  for (int page = 1; page <= 5; ++page) {
+    const std::string text = PageText(pdf, page);
+    EXPECT_TRUE(Has(text, "Page " + std::to_string(page) + " of 5")) << page << ": " << text;
+    EXPECT_TRUE(Has(text, "Body " + std::to_string(page))) << page << ": " << text;
+    EXPECT_EQ(Has(text, "Title page header"), page == 1) << page << ": " << text;
+    EXPECT_EQ(Has(text, "Even page header"), page % 2 == 0) << page << ": " << text;
+    EXPECT_EQ(Has(text, "Quarterly report"), page == 3 || page == 5) << page << ": " << text;
+  }
+}
+
 TEST(WordHeadersPdf, TitleEvenAndDefaultHeadersWithPageNumbersThroughTheTool) {
   const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
   if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
@@ -107,21 +123,28 @@ TEST(WordHeadersPdf, TitleEvenAndDefaultHeadersWithPageNumbersThroughTheTool) {
                            Ref("footer", "even", "rId7") + kMargins + "<w:titlePg/></w:sectPr>";
   const fs::path dir = testsupport::MakeTempDir("quarterly");
   std::ofstream(dir / "quarterly.docx", std::ios::binary) << docxtest::Docx(body, parts);
+  // bench/make_doc_fixtures.sh takes the package from here for its DOC twin.
+  if (const char* keep = std::getenv("QUIRELLE_FIXTURE_OUT"))
+    fs::copy_file(dir / "quarterly.docx", fs::path(keep) / "quarterly.docx", fs::copy_options::overwrite_existing);
   const testsupport::ConfinedRun run =
       testsupport::RunConfined({tool.string(), "--out", dir.string(), (dir / "quarterly.docx").string()}, 300, dir);
   ASSERT_EQ(run.run.code, 0) << run.run.out;
   EXPECT_FALSE(run.sanitizerReport) << run.run.out;
-  const fs::path pdf = dir / "quarterly.pdf";
-  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
-  ASSERT_EQ(PageCount(pdf), 5);
-  for (int page = 1; page <= 5; ++page) {
-    const std::string text = PageText(pdf, page);
-    EXPECT_TRUE(Has(text, "Page " + std::to_string(page) + " of 5")) << page << ": " << text;
-    EXPECT_TRUE(Has(text, "Body " + std::to_string(page))) << page << ": " << text;
-    EXPECT_EQ(Has(text, "Title page header"), page == 1) << page << ": " << text;
-    EXPECT_EQ(Has(text, "Even page header"), page % 2 == 0) << page << ": " << text;
-    EXPECT_EQ(Has(text, "Quarterly report"), page == 3 || page == 5) << page << ": " << text;
-  }
+  ExpectQuarterlyPages(dir / "quarterly.pdf");
+}
+
+// The same document saved as a Word 97-2003 file (by LibreOffice, with
+// bench/make_doc_fixtures.sh): the same five pages.
+TEST(WordHeadersPdf, TheDocTwinShowsTheSameHeadersAndPageNumbers) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  const fs::path doc = testsupport::SourceDir() / "tests/docs/readers/data/quarterly.doc";
+  const fs::path dir = testsupport::MakeTempDir("quarterlydoc");
+  const testsupport::ConfinedRun run =
+      testsupport::RunConfined({tool.string(), "--out", dir.string(), doc.string()}, 300, dir);
+  ASSERT_EQ(run.run.code, 0) << run.run.out;
+  EXPECT_FALSE(run.sanitizerReport) << run.run.out;
+  ExpectQuarterlyPages(dir / "quarterly.pdf");
 }
 
 TEST(WordHeadersPdf, ALaterSectionInheritsHeadersAndADateTakesTheClock) {
