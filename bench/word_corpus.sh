@@ -20,11 +20,13 @@
 #      off, not converted) with the features its document part holds that
 #      our road does not lay out yet (tables, pictures, headers, notes,
 #      comments, tracked changes).
-#   4. With --header-words (DOCX): the words of the header and footer parts
+#   4. With --header-words: the words of the header and footer parts
 #      counted page by page in our PDF's text and in LibreOffice's PDF's
 #      (its text export leaves headers out): on each page a word counts as
 #      often as it occurs on both; the figure is those counts over
-#      LibreOffice's, for all files and per file under 0.97.
+#      LibreOffice's, for all files and per file under 0.97. A Word
+#      97-2003 file's header and footer words are those of the DOCX
+#      LibreOffice saves it as (OUTDIR/EXT/hf-docx).
 # BUILD (default build/release) holds the bench tools. Every outside call
 # has a time limit. The peers come from bench/word_peers.sh.
 set -euo pipefail
@@ -87,6 +89,16 @@ for f in "${files[@]}"; do
       --convert-to "txt:Text (encoded):UTF8" --outdir "$out/lo" "$f" >/dev/null 2>&1 || true
   fi
 done
+
+# Word 97-2003 files: LibreOffice's reading of their headers, as DOCX parts.
+if [[ $headerWords == 1 && $ext != docx ]]; then
+  mkdir -p "$out/hf-docx"
+  for f in "${files[@]}"; do
+    base=$(basename "${f%.*}")
+    [[ -f $out/hf-docx/$base.docx ]] || timeout 120 soffice -env:UserInstallation="file://$profile" --headless \
+      --norestore --convert-to docx --outdir "$out/hf-docx" "$f" >/dev/null 2>&1 || true
+  done
+fi
 
 pages() { timeout 60 pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
 # What the document part holds that the road does not lay out yet (DOCX
@@ -170,7 +182,9 @@ for f in "${files[@]}"; do
     fi
   fi
   if [[ $headerWords == 1 && -f $out/peers/$base.pdf ]]; then
-    read -r m t < <(headerFooterCounts "$f" "$ours" "$out/peers/$base.pdf")
+    parts=$f
+    [[ $ext == docx ]] || parts=$out/hf-docx/$base.docx
+    read -r m t < <(headerFooterCounts "$parts" "$ours" "$out/peers/$base.pdf")
     hfMatched=$((hfMatched + m)) hfTotal=$((hfTotal + t))
     if ((t > 0 && m * 100 < t * 97)); then notes+=" header/footer words $m of $t"; fi
   fi
