@@ -1014,8 +1014,19 @@ bool TgtDOCMainDocumentParser::ApplyListNumbering(TgtParagraph& AParagraph, cons
     FLists.OverrideStart(AInstance, k, starts[k]);
   }
   std::u16string text;
+  bool symbolBullet = false;
   if (lvl->Nfc == 23) {
     text = lvl->Rgtchar;
+    // Bullets of the symbol fonts are private-use codes: the characters
+    // they show, in the paragraph's font.
+    static const std::pair<char16_t, char16_t> kBullets[] = {{0xF0B7, 0x2022}, {0xF0A7, 0x25AA}, {0xF0D8, 0x27A2},
+                                                             {0xF0FC, 0x2713}, {0xF076, 0x2756}, {0xF06E, 0x25A0}};
+    for (char16_t& c : text)
+      for (const auto& [from, to] : kBullets)
+        if (c == from) {
+          c = to;
+          symbolBullet = true;
+        }
   } else {
     const std::array<int32_t, 9> counters = FLists.Counters().Next(AInstance, ALevel, starts);
     text = ListNumberText(lvl->Rgtchar, lvl->RgbxchNums, ALevel, counters, formats);
@@ -1024,6 +1035,7 @@ bool TgtDOCMainDocumentParser::ApplyListNumbering(TgtParagraph& AParagraph, cons
   auto runProps = std::make_unique<TgtRunProperties>();
   TgtStylePropertyUpdater& updater = FMediator.WordStyles().StylePropertyUpdater();
   if (lvl->RunProperties) updater.UpdateRunProp(runProps.get(), lvl->RunProperties.get());
+  if (symbolBullet) runProps->SetFontName(u"");
   run->SetRunProperties(std::move(runProps));
   auto item = std::make_unique<TgtTextitem>(text, run->RunProperties());
   item->SetTag(std::make_unique<TgtTextItemTag>(item.get()));

@@ -502,13 +502,15 @@ std::u16string Label(const TgtParagraph& AParagraph) {
 }
 
 // One multilevel list (lsid 7): level 0 "1." and level 1 "1.1." in
-// decimals, levels below "a)"; instance 1 uses it, instance 2 names a
-// list that is not there.
+// decimals, levels below "a)"; a bullet list of the Symbol font's bullet
+// (lsid 8). Instance 1 uses the first, instance 2 names a list that is not
+// there, instance 3 uses the bullets.
 doctest::Doc WithLists(doctest::Doc doc) {
-  doc.plfLst = U16(1) + doctest::Lstf(7, false) + doctest::Lvl(1, 0, {1}, u"\x00."s) +
+  doc.plfLst = U16(2) + doctest::Lstf(7, false) + doctest::Lstf(8, true) + doctest::Lvl(1, 0, {1}, u"\x00."s) +
                doctest::Lvl(1, 0, {1, 3}, u"\x00.\x01."s);
   for (int k = 2; k < 9; ++k) doc.plfLst += doctest::Lvl(1, 4, {1}, std::u16string(1, char16_t(k)) + u")");
-  doc.plfLfo = U32(2) + doctest::Lfo(7) + doctest::Lfo(99) + U32(0) + U32(0);
+  doc.plfLst += doctest::Lvl(1, 23, {}, u"\xF0B7");
+  doc.plfLfo = U32(3) + doctest::Lfo(7) + doctest::Lfo(99) + doctest::Lfo(8) + U32(0) + U32(0) + U32(0);
   return doc;
 }
 
@@ -524,12 +526,13 @@ TEST(DocReader, ListParagraphsGetTheirLabelsAndCountersRestartDeeperLevels) {
       {u"no list\r", ListOf(0, 0)},
       {u"taken out\r", ListOf(2047, 0)},
       {u"missing list\r", ListOf(2, 0)},
-      {u"past the overrides\r", ListOf(3, 0)},
+      {u"bullet\r", ListOf(3, 0)},
+      {u"past the overrides\r", ListOf(4, 0)},
   }))));
   std::vector<std::u16string> labels;
   for (const TgtParagraph* p : parsed->paragraphs) labels.push_back(Label(*p));
   EXPECT_EQ(labels, (std::vector<std::u16string>{u"1.", u"2.", u"3.", u"3.1.", u"4.", u"4.1.", u"a)", u"-", u"-",
-                                                 u"-", u"-"}));
+                                                 u"-", u"\u2022", u"-"}));
   EXPECT_EQ(parsed->texts[3], u"3.1.sub");
 
   // Counters alone: a deeper level restarts at its own start value.
