@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,9 +224,30 @@ const std::vector<std::string> kNamedDoc = {
     "clusterfuzz-testcase-minimized-POIHWPFFuzzer-4947285593948160.doc",
     "clusterfuzz-testcase-minimized-POIHWPFFuzzer-5050208641482752.doc",
     "clusterfuzz-testcase-minimized-POIHWPFFuzzer-6610789829836800.doc", "Word6_sections.doc", "word95err.doc",
-    "52117.doc", "57843.doc", "cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC"};
+    "52117.doc", "57843.doc", "cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC",
+    // Tables, headers and footers, lists and fields.
+    "53446.doc", "Bug53380_3.doc", "Bug47958.doc", "Bug51834.doc", "Bug44292.doc", "61490.doc", "FancyFoot.doc",
+    "ThreeColHeadFoot.doc", "HeaderWithMacros.doc", "GaiaTest.doc", "Bug46220.doc", "Lists.doc", "lists-margins.doc",
+    "ListEntryNoListTable.doc", "test-fields.doc", "hyperlink.doc", "watermark.doc", "parentinvguid.doc"};
 const std::vector<std::string> kOlderThan97 = {"Word6_sections.doc", "word95err.doc", "52117.doc", "57843.doc",
                                                 "cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC"};
+
+// Texts named files show on a page: headers and footers with their page
+// numbers, list labels, table cells side by side.
+struct DocPageText {
+  const char* file;
+  int page;
+  const char* text;
+};
+const DocPageText kDocPageTexts[] = {
+    {"FancyFoot.doc", 1, "fancy alphabet footer, with page number and everything Page 1"},
+    {"FancyFoot.doc", 2, "fancy alphabet footer, with page number and everything Page 2"},
+    {"ThreeColHeadFoot.doc", 2, "First header column!"},
+    {"ThreeColHeadFoot.doc", 2, "Footer Left"},
+    {"HeaderWithMacros.doc", 1, "FOOTER GOES HERE."},
+    {"Lists.doc", 1, "3. OL 3"},
+    {"Bug47958.doc", 1, "PHONE 02 9283 9010 FAX 02 9283 9020"},
+};
 
 TEST(WordCorpus, EveryDocBecomesAPdfOrAClearError) {
   std::vector<fs::path> files;
@@ -262,6 +284,16 @@ TEST(WordCorpus, EveryDocBecomesAPdfOrAClearError) {
     if (!error.empty() || !fs::exists(pdf)) continue;
     EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
     std::cout << name << " " << pdfjudges::PageSizes(pdf).size() << " pages\n";
+    for (const DocPageText& expected : kDocPageTexts) {
+      if (name != expected.file) continue;
+      const std::string page = std::to_string(expected.page);
+      // Blanks between words and cells read as one.
+      std::string text;
+      std::istringstream words(
+          pdfjudges::Tool({"pdftotext", "-layout", "-f", page, "-l", page, pdf.string(), "-"}));
+      for (std::string w; words >> w;) text += (text.empty() ? "" : " ") + w;
+      EXPECT_NE(text.find(expected.text), std::string::npos) << expected.text << " on page " << page << ": " << text;
+    }
   }
 }
 
