@@ -108,7 +108,8 @@ std::unique_ptr<TgtLVL> TgtDOCLists::ReadListLevel(TgtBinaryReader& R, TgtDOCHel
   AFunctions.ParseTextRunProperties(*lvl->RunProperties, specific, chpx, R, nullptr);
   R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(at + lvl->CbGrpprlChpx));
   lvl->Cch = R.ReadU16();
-  if (!R.Holds(R.Offset(), 2ull * lvl->Cch)) throw EDOCDamaged("a list level's text runs past the end of the table stream");
+  if (!R.Holds(R.Offset(), 2ull * lvl->Cch))
+    throw EDOCDamaged("a list level's text runs past the end of the table stream");
   lvl->Rgtchar.reserve(lvl->Cch);
   for (uint32_t i = 0; i < lvl->Cch; ++i) lvl->Rgtchar.push_back(static_cast<char16_t>(R.ReadU16()));
   return lvl;

@@ -973,15 +973,14 @@ std::unique_ptr<TgtParagraph> TgtDOCMainDocumentParser::BuildParagraph(uint32_t 
     if (level == kNotSetReference) level = styleProps->NumberLevel();
   }
   const bool numbered = instance != kNotSetReference &&
-                        ApplyListNumbering(*paragraph, styleProps, instance, level == kNotSetReference ? 0 : level);
+                        ApplyListNumbering(*paragraph, instance, level == kNotSetReference ? 0 : level);
   TgtparagraphTag& tag = ParagraphTag(*paragraph);
   tag.SetIsNumParagraph(numbered);
   tag.SetIsNumRunAdded(numbered);
   return paragraph;
 }
 
-bool TgtDOCMainDocumentParser::ApplyListNumbering(TgtParagraph& AParagraph, const TgtParagraphProperties* AStyle,
-                                                  int32_t AInstance, int32_t ALevel) {
+bool TgtDOCMainDocumentParser::ApplyListNumbering(TgtParagraph& AParagraph, int32_t AInstance, int32_t ALevel) {
   const TgtLVL* lvl = FLists.FindLevel(AInstance, ALevel);
   if (!lvl) return false;
   TgtParagraphProperties* final = AParagraph.FinalParagraphProperties();
@@ -996,14 +995,15 @@ bool TgtDOCMainDocumentParser::ApplyListNumbering(TgtParagraph& AParagraph, cons
         {&TgtParagraphProperties::RightIndent, &TgtParagraphProperties::SetRightIndent},
         {&TgtParagraphProperties::FirstLineIndent, &TgtParagraphProperties::SetFirstLineIndent},
         {&TgtParagraphProperties::Hanging, &TgtParagraphProperties::SetHanging}};
-    const bool ownFirstLine = (direct->*kIndents[2].first)() != kNotSetValue || (direct->*kIndents[3].first)() != kNotSetValue;
+    // The first line and the hanging indent are one setting.
+    const bool ownFirstLine =
+        direct->FirstLineIndent() != kNotSetValue || direct->Hanging() != kNotSetValue;
     for (size_t i = 0; i < 4; ++i) {
       const auto [get, set] = kIndents[i];
       const bool own = i >= 2 ? ownFirstLine : (direct->*get)() != kNotSetValue;
       if (!own && (levelProps->*get)() != kNotSetValue) (final->*set)((levelProps->*get)());
     }
   }
-  (void)AStyle;
 
   // The counters of this instance move whatever the level shows.
   std::array<int32_t, 9> starts{}, formats{};

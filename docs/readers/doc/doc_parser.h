@@ -181,10 +181,10 @@ class TgtDOCMainDocumentParser : public TgtMainDocumentParser {
   const framework::TgtWordDocumentInfo& DocumentInfo() const { return FDocumentInfo; }
 
   // The label of a paragraph in list instance AInstance at ALevel, as a
-  // number run put first; counters move. False (and nothing changes) when
-  // the instance or its list is unknown.
-  bool ApplyListNumbering(framework::TgtParagraph& AParagraph, const framework::TgtParagraphProperties* AStyle,
-                          int32_t AInstance, int32_t ALevel);
+  // number run put first, and the level's indents where the paragraph has
+  // none of its own; counters move. False (and nothing changes) when the
+  // instance or its list is unknown.
+  bool ApplyListNumbering(framework::TgtParagraph& AParagraph, int32_t AInstance, int32_t ALevel);
 
  private:
   struct Piece {
