@@ -528,6 +528,15 @@ int TCustomRVFormattedData::GetVisibleItemParaNo(int ItemNo) {
   return GetItem(FindVisibleParaStart(ItemNo))->ParaNo;
 }
 
+int TCustomRVFormattedData::CarryVisibleParaNo(int ItemNo, int PrevParaNo) {
+  const TCustomRVItemInfo* item = GetItem(ItemNo);
+  if ((GetOptions() & rvoShowHiddenText) || IsItemHidden(ItemNo)) return item->ParaNo;
+  const int prev = GetPrevVisibleItemNo(ItemNo);
+  if (prev < 0 || IsParaStart(ItemNo)) return item->ParaNo;
+  if (prev + 1 < ItemNo && IsParaStart(prev + 1)) return GetItem(prev + 1)->ParaNo;
+  return PrevParaNo;
+}
+
 void TCustomRVFormattedData::ExpandToVisibleParas(int& First, int& Last) {
   while (First > 0 && (IsItemHidden(First) || !IsVisibleParaStart(First))) --First;
   while (Last + 1 < ItemCount() && (IsItemHidden(Last + 1) || !IsVisibleParaStart(Last + 1))) ++Last;

@@ -50,6 +50,8 @@ class TRVViewHost {
   virtual bool IsDestroying() { return false; }
   // The checkpoint that became visible after scrolling; nil reports none.
   virtual void CheckpointVisible(TRVCPInfo* /*CP*/) {}
+  // A hyperlink's draw item was painted at R (document coordinates of RVData).
+  virtual void DrawHyperlink(TCustomRVFormattedData* /*RVData*/, int /*ItemNo*/, const gdi::Rect& /*R*/) {}
 };
 
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
@@ -229,6 +231,10 @@ class TCustomRVFormattedData : public TCustomRVData {
   bool IsItemHidden(int ItemNo);
   bool IsItemObjectHidden(const TCustomRVItemInfo& Item);
   int GetVisibleItemParaNo(int ItemNo);
+  // The paragraph style of an item met walking forward, PrevParaNo being
+  // the one of the visible item before it: no walk back to the paragraph's
+  // start.
+  int CarryVisibleParaNo(int ItemNo, int PrevParaNo);
   bool IsVisibleParaStart(int ItemNo);
   bool IsVisibleLineStart(int ItemNo);
   bool IsNextVisibleLineStart(int ItemNo);
@@ -312,6 +318,13 @@ class TCustomRVFormattedData : public TCustomRVData {
     TRVBackground* b = GetBackground();
     return b && b->Style != bsNoBitmap;
   }
+  // The item being edited (painted with its anchor line and placeholder
+  // text); none here.
+  TCustomRVItemInfo* FActiveItem = nullptr;
+  // A hyperlink draw item was painted: told to the window (the root's host).
+  virtual void DoDrawHyperlink(TCustomRVFormattedData* RVData, int ItemNo, const gdi::Rect& R) {
+    if (ViewHost) ViewHost->DrawHyperlink(RVData, ItemNo, R);
+  }
   // Called last by PaintTo; nothing here.
   virtual void AfterPaint(gdi::Canvas&, int /*XShift*/, bool /*StrictBottom*/, bool /*StrictTop*/,
                           bool /*PrintMode*/, int /*LastDI*/, int /*FirstDI*/, int /*YShift*/) {}
@@ -383,6 +396,10 @@ class TCustomRVFormattedData : public TCustomRVData {
   void InvalidateDrawItem(int DrawItemNo, int Spacing);
   void InvalidateHighlightedJump();
   bool GetItemCoords(int ItemNo, int& Left, int& Top);
+  // The box of draw item Part of the item (its floating box with
+  // AllowFloating) in the screen coordinates of the outermost document;
+  // false when the item has no such draw item.
+  bool GetItemCoordsAbsRoot(int ItemNo, int Part, bool AllowFloating, gdi::Rect& R);
   bool GetItemClientCoords(int ItemNo, int& Left, int& Top);
   void GetCoordsOf(int ItemNo, int Offs, int& X, int& Top, int& Bottom);
   void GetCoordsOfDrawItem(int DrawItemNo, int DrawItemOffs, int& X, int& Top, int& Bottom);
@@ -406,6 +423,9 @@ class TCustomRVFormattedData : public TCustomRVData {
   void SetMouseCapture(TCustomRVItemInfo* Item, int& Left, int& Top);
   void ReleaseMouseCapture(TCustomRVItemInfo* Item);
   void SetDragDropCaret(int ItemNo, int Offs);
+  // Moves the drop caret to the position under the client point (X, Y):
+  // the old caret is erased, the new one drawn and scrolled into view.
+  void SetDragDropCaretTo(int X, int Y);
   void RemoveDragDropCaret();
   // Draws (or, drawn twice, erases) the drop caret on Canvas.
   void DrawDragDropCaret(gdi::Canvas& Canvas);
@@ -464,8 +484,8 @@ class TCustomRVFormattedData : public TCustomRVData {
                         bool AllSelected, int SelStart, int SelEnd, int SelStartOffs, int SelEndOffs,
                         bool PrintMode, bool ForMetafile, int64_t XShift, int64_t YShift, int ExtraXOffs,
                         int ExtraYOffs, const gdi::Rect& RelClip, const TRVPaintItemPart* Part, bool LineSel,
-                        int64_t LineTop, int64_t LineBottom);
-  void PaintEndMark(gdi::Canvas& Canvas, int i, int& LastStyleNo, int64_t XShift, int64_t YShift);
+                        int64_t LineTop, int64_t LineBottom, bool ShowSpecial, bool PrePass);
+  void PaintEndMark(gdi::Canvas& Canvas, int i, int ParaNo, int& LastStyleNo, int64_t XShift, int64_t YShift);
   // An item that prints through a bitmap over what lies behind it; false when it made none.
   bool PrintItemThroughBitmap(gdi::Canvas& Canvas, int i, int X, int Y);
   void PaintComposedParaBack(gdi::Canvas& Canvas, int ItemNo, const gdi::Rect& R, int64_t XShift,

@@ -41,6 +41,44 @@ bool IsSymbolFont(const graphics::Font& f) {
   return f.Charset() == gdi::SYMBOL_CHARSET || eq(u"symbol") || eq(u"wingdings");
 }
 
+// The line-high selection band of a partly selected run, cut to the
+// selected characters First..Last (1-based, display text): filled with the
+// canvas's brush. Positions come from the canvas the text was measured on.
+void FillSelectedRangeBand(TRVStyle& Sheet, gdi::Canvas& Canvas, gdi::Canvas* FormatCanvas,
+                           const std::u16string& Text, const gdi::Rect& Band, int TextLeft, int ExtraSpace,
+                           int SpaceCount, bool BiDi, int First, int Last, int LeftNoExp, int RightNoExp) {
+  TRVGraphicInterface& gi = Sheet.GraphicInterface();
+  const bool ref = FormatCanvas && FormatCanvas != &Canvas;
+  auto scaled = [&](int v) { return ref ? ScaleToFormatCanvas(v, true) : v; };
+  const int len = static_cast<int>(std::min<size_t>(Text.size(), INT32_MAX));
+  gdi::HRGN saved = nullptr;
+  bool savedValid = false;
+  gi.GetClipRgn(Canvas, saved, savedValid);
+  try {
+    bool any = false;
+    {
+      TRVCanvasStoreTransformParams oldTransform;
+      TRVCanvasStoreFontParams oldFont;
+      if (ref) {
+        gi.ScaleCanvasTransform(Canvas, oldTransform, FormatCanvasFactor);
+        gi.CopyCanvasFont(*FormatCanvas, Canvas, oldFont);
+      }
+      any = gi.ApplyTextRangeRegion(Canvas, ref ? *FormatCanvas : Canvas, Text.data(), len, SpaceCount,
+                                    scaled(ExtraSpace), true, BiDi, First - 1, Last - 1, scaled(Band.left),
+                                    scaled(TextLeft), scaled(Band.top), scaled(Band.bottom), LeftNoExp, RightNoExp);
+      if (ref) {
+        gi.FinalizeCopyCanvasFont(*FormatCanvas, Canvas, oldFont);
+        gi.RestoreCanvasTransform(Canvas, oldTransform);
+      }
+    }
+    if (any) gi.FillRect(Canvas, Band);
+  } catch (...) {
+    gi.RestoreClipRgn(Canvas, saved, savedValid);
+    throw;
+  }
+  gi.RestoreClipRgn(Canvas, saved, savedValid);
+}
+
 }  // namespace
 
 void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, bool StrictTop, bool StrictBottom,
@@ -174,6 +212,23 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
     }
   }
 
+  const TRVItemDrawStates prePassStates = itemStatesBase;
+  const int lastDIBeforeMain = lastDI;
+  int paraNo = GetVisibleItemParaNo(DrawItems[firstDI]->ItemNo);
+  const int selStartDI = selStart, selEndDI = selEnd;
+
+  // 6. Floating boxes anchored in lines above the window that reach into it.
+  if (firstDI >= 1) {
+    std::vector<int> above;
+    DrawItems.AssignFloatingAboveDrawItem(firstDI, above);
+    for (int f : above) {
+      if (f < MinDItemNo || f > MaxDItemNo) continue;
+      PaintNonTextItem(Canvas, f, GetVisibleItemParaNo(DrawItems[f]->ItemNo), prePassStates, hasSel, allSelected,
+                       selStartDI, selEndDI, selStartOffs, selEndOffs, PrintMode, ForMetafile, xShift, yShift,
+                       ExtraXOffs, ExtraYOffs, relClip, nullptr, false, 0, 0, showSpecial, true);
+    }
+  }
+
   // 7. Text backgrounds: one call for a run of equal style on a line.
   if (sheet.OnDrawTextBack || sheet.TextBackgroundKind != rvtbkSimple) {
     const bool byLines = sheet.TextBackgroundKind == rvtbkLines;
@@ -214,7 +269,6 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
   TRVBiDiMode lastBiDi = rvbdUnspecified;
   int64_t lineTop = 0, lineBottom = 0;
   const bool lineSel = hasSel && sheet.SelectionStyle == rvssLines;
-  const TColor selColor = sheet.SelColor;
   auto applyStyle = [&](int style, int paraNo) {
     const TRVBiDiMode bidi = sheet.ParaStyles().ItemOrInvalid(paraNo).BiDiMode;
     if (style != lastStyleNo) {
@@ -224,16 +278,20 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
     }
     lastBiDi = bidi;
   };
+  bool placeholdersLeft = false;
+  auto isActive = [&](const TCustomRVItemInfo* item) { return FActiveItem && item == FActiveItem; };
+  const bool showPlaceholders = showSpecial && (RVVisibleSpecialCharacters & (1u << 6));
   for (int i = firstDI; i <= lastDI; ++i) {
     TRVDrawLineInfo* d = DrawItems[i];
+    const int itemNo = d->ItemNo;
+    const bool itemStart = i == 0 || DrawItems[i - 1]->ItemNo != itemNo;
+    // Carried item by item, whether or not the draw item is painted.
+    if (i > firstDI && itemStart) paraNo = CarryVisibleParaNo(itemNo, paraNo);
     if (useClip && StrictBottom && int64_t{d->Top} + d->Height > clipBottom) continue;
     if (i < MinDItemNo) continue;
     if (i > MaxDItemNo) break;
-    const int itemNo = d->ItemNo;
     TCustomRVItemInfo* item = GetItem(itemNo);
-    const bool itemStart = i == 0 || DrawItems[i - 1]->ItemNo != itemNo;
     if (d->FromNewLine && lineSel) LineBounds(i, lineTop, lineBottom);
-    const int paraNo = GetVisibleItemParaNo(itemNo);
     if ((item->ItemOptions & ItemOpt(rvioPageBreakBefore)) && (options & rvoShowPageBreaks) && itemStart) {
       sheet.DrawPageBreak(Canvas, Y(int64_t{LineTopOf(i)} - 1), ClampCoord(xShift), rvpbPageBreak, GetWidth(),
                           itemNo);
@@ -244,14 +302,21 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
                            item->Checkpoint->RaiseEvent);
       lastStyleNo = -1;
     }
+    if (item->GetBoolValueEx(rvbpJump, &sheet)) {
+      const gdi::Rect r{d->Left, d->Top, ClampCoord(int64_t{d->Left} + d->Width),
+                        ClampCoord(int64_t{d->Top} + d->Height)};
+      DoDrawHyperlink(this, itemNo, r);
+    }
     if (item->StyleNo < 0) {
       if (!item->GetBoolValue(rvbpPlaceholder))
         PaintNonTextItem(Canvas, i, paraNo, itemStatesBase, hasSel, allSelected, selStart, selEnd, selStartOffs,
                          selEndOffs, PrintMode, ForMetafile, xShift, yShift, ExtraXOffs, ExtraYOffs, relClip,
                          i == MinDItemNo ? MinItemPart : (i == MaxDItemNo ? MaxItemPart : nullptr), lineSel,
-                         lineTop, lineBottom);
+                         lineTop, lineBottom, showSpecial, false);
+      else if (!PrintMode && (showPlaceholders || isActive(item)))
+        placeholdersLeft = true;
       if (item->GetBoolValue(rvbpDrawingChangesFont) || item->StyleNo == rvsnTab) lastStyleNo = -1;
-      if (showSpecial) PaintEndMark(Canvas, i, lastStyleNo, xShift, yShift);
+      if (showSpecial) PaintEndMark(Canvas, i, paraNo, lastStyleNo, xShift, yShift);
       continue;
     }
     const int style = GetActualStyle(*item);
@@ -283,6 +348,10 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
       if (selected && lineSel && width > 0) {
         const gdi::Rect band{X(d->Left), Y(lineTop), X(int64_t{d->Left} + width), Y(lineBottom)};
         if (idx1 == 0) gi.FillRect(Canvas, band);
+        else FillSelectedRangeBand(sheet, Canvas, formatCanvas, text, band, X(int64_t{d->Left} + d->GetSpaceAtLeft()),
+                                   width - d->GetSpaceAtLeft() - d->GetTextWidth(), d->GetSpaceCount(),
+                                   bidi != rvbdUnspecified || font.BiDiMode != rvbdUnspecified, idx1, idx2,
+                                   d->GetLeftNoExpandIndex() - 1, d->GetRightNoExpandIndex() - 1);
         Canvas.Brush().SetStyle(graphics::bsClear);
       }
       if (idx1 == 0)
@@ -313,7 +382,25 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
         draw(true, first, last);
       }
     }
-    if (showSpecial) PaintEndMark(Canvas, i, lastStyleNo, xShift, yShift);
+    if (showSpecial) PaintEndMark(Canvas, i, paraNo, lastStyleNo, xShift, yShift);
+  }
+
+  // 10. Placeholders over everything else.
+  if (placeholdersLeft) {
+    int pn = GetVisibleItemParaNo(DrawItems[firstDI]->ItemNo);
+    for (int i = firstDI; i <= lastDIBeforeMain && i <= MaxDItemNo; ++i) {
+      const TRVDrawLineInfo* d = DrawItems[i];
+      const bool itemStart = i == 0 || DrawItems[i - 1]->ItemNo != d->ItemNo;
+      if (i > firstDI && itemStart) pn = CarryVisibleParaNo(d->ItemNo, pn);
+      if (i < MinDItemNo) continue;
+      const TCustomRVItemInfo* item = GetItem(d->ItemNo);
+      if (item->StyleNo >= 0 || !item->GetBoolValue(rvbpPlaceholder) || !(showPlaceholders || isActive(item)))
+        continue;
+      PaintNonTextItem(Canvas, i, pn, itemStatesBase, hasSel, allSelected, selStart, selEnd, selStartOffs,
+                       selEndOffs, PrintMode, ForMetafile, xShift, yShift, ExtraXOffs, ExtraYOffs, relClip,
+                       nullptr, lineSel, lineTop, lineBottom, showSpecial, false);
+      lastStyleNo = -1;
+    }
   }
 
   // 12. A checkpoint after the last item.
@@ -329,7 +416,7 @@ void TCustomRVFormattedData::PaintNonTextItem(gdi::Canvas& Canvas, int i, int Pa
                                               int SelStartOffs, int SelEndOffs, bool PrintMode, bool ForMetafile,
                                               int64_t XShift, int64_t YShift, int ExtraXOffs, int ExtraYOffs,
                                               const gdi::Rect& RelClip, const TRVPaintItemPart* Part, bool LineSel,
-                                              int64_t LineTop, int64_t LineBottom) {
+                                              int64_t LineTop, int64_t LineBottom, bool ShowSpecial, bool PrePass) {
   (void)ParaNo;
   TRVStyle& sheet = Sheet();
   TRVDrawLineInfo* d = DrawItems[i];
@@ -344,6 +431,7 @@ void TCustomRVFormattedData::PaintNonTextItem(gdi::Canvas& Canvas, int i, int Pa
       item->GetBoolValueEx(rvbpJump, &sheet))
     st |= rvidsHover;
   if (GetFlags() & FlagBit(rvflCanUseCustomPPI)) st |= rvidsCanUseCustomPPI;
+  if (FActiveItem && item == FActiveItem) st |= rvidsCurrent;
   if (item->GetBoolValue(rvbpFullWidth)) {
     int width = (GetOptions() & rvoClientTextWidth) ? GetWidthRot() : GetAreaWidth();
     const int maxw = GetMaxTextWidth();
@@ -364,6 +452,20 @@ void TCustomRVFormattedData::PaintNonTextItem(gdi::Canvas& Canvas, int i, int Pa
   }
   const int x = ClampCoord(int64_t{d->GetObjectLeft()} - XShift);
   const int y = ClampCoord(int64_t{d->GetObjectTop()} - YShift);
+  if (auto* f = dynamic_cast<const TRVFloatingDrawLineInfo*>(d);
+      f && !PrePass && !PrintMode && sheet.FloatingLineColor != clNone &&
+      ((FActiveItem && item == FActiveItem) || (ShowSpecial && (RVVisibleSpecialCharacters & (1u << 7))))) {
+    // The anchor: a line over the anchor's place in its line, joined to the box.
+    TRVGraphicInterface& gi = sheet.GraphicInterface();
+    const int ax = ClampCoord(int64_t{d->Left} - XShift), ay = ClampCoord(int64_t{d->Top} - YShift);
+    const int ah = d->Height;
+    Canvas.Pen().SetColor(graphics::ColorToRGB(sheet.FloatingLineColor));
+    Canvas.Pen().SetStyle(graphics::psSolid);
+    Canvas.Pen().SetWidth(1);
+    Canvas.Pen().SetMode(graphics::pmCopy);
+    gi.Line(Canvas, ax, ay, ax, ClampCoord(int64_t{ay} + ah));
+    DrawConnectorLine(ax, ay, 0, ah, x, y, f->FloatWidth, f->FloatHeight, Canvas, gi);
+  }
   if (PrintMode && item->GetBoolValueEx(rvbpPrintToBMP, &sheet) && PrintItemThroughBitmap(Canvas, i, x, y)) return;
   item->Paint(x, y, Canvas, st, *d, this, ForMetafile);
 }
@@ -395,8 +497,8 @@ bool TCustomRVFormattedData::PrintItemThroughBitmap(gdi::Canvas& Canvas, int i, 
   return true;
 }
 
-void TCustomRVFormattedData::PaintEndMark(gdi::Canvas& Canvas, int i, int& LastStyleNo, int64_t XShift,
-                                          int64_t YShift) {
+void TCustomRVFormattedData::PaintEndMark(gdi::Canvas& Canvas, int i, int ParaNo, int& LastStyleNo,
+                                          int64_t XShift, int64_t YShift) {
   if (!(RVVisibleSpecialCharacters & (1u << 3))) return;
   const TRVDrawLineInfo* d = DrawItems[i];
   const int n = DrawItems.Count();
@@ -409,7 +511,7 @@ void TCustomRVFormattedData::PaintEndMark(gdi::Canvas& Canvas, int i, int& LastS
   TRVStyle& sheet = Sheet();
   TCustomRVItemInfo* item = GetItem(d->ItemNo);
   const int style = LastStyleNo >= 0 ? LastStyleNo : (item->StyleNo >= 0 ? GetActualStyle(*item) : 0);
-  const int paraNo = GetVisibleItemParaNo(d->ItemNo);
+  const int paraNo = ParaNo;
   const TRVBiDiMode bidi = sheet.ParaStyles().ItemOrInvalid(paraNo).BiDiMode;
   sheet.ApplyStyle(Canvas, style, bidi, true, true, nullptr, false, false, UseVerticalFonts());
   if (sheet.TextBackgroundKind != rvtbkSimple) {

@@ -40,6 +40,22 @@ bool TCustomRVFormattedData::GetItemCoords(int ItemNo, int& Left, int& Top) {
   return true;
 }
 
+bool TCustomRVFormattedData::GetItemCoordsAbsRoot(int ItemNo, int Part, bool AllowFloating, gdi::Rect& R) {
+  const int first = FindDrawItemByItem(ItemNo);
+  if (first < 0 || Part < 0 || Part >= DrawItems.Count() - first) return false;
+  const TRVDrawLineInfo* d = DrawItems[first + Part];
+  if (d->ItemNo != ItemNo) return false;
+  auto box = [](int64_t l, int64_t t, int64_t w, int64_t h) {
+    constexpr int64_t lim = int64_t{1} << 30;
+    auto c = [&](int64_t v) { return int(std::clamp(v, -lim, lim)); };
+    return gdi::Rect{c(l), c(t), c(l + w), c(t + h)};
+  };
+  R = AllowFloating ? box(d->GetObjectLeft(), d->GetObjectTop(), d->GetObjectWidth(), d->GetObjectHeight())
+                    : box(d->Left, d->Top, d->Width, d->Height);
+  RotateRectFromDocToScreen(R, rvtrbAbsRoot);
+  return true;
+}
+
 bool TCustomRVFormattedData::GetItemClientCoords(int ItemNo, int& Left, int& Top) {
   if (!GetItemCoords(ItemNo, Left, Top)) return false;
   Left -= GetHOffs();
@@ -213,6 +229,26 @@ void TCustomRVFormattedData::SetDragDropCaret(int ItemNo, int Offs) {
   DragDropCaret.X = x;
   DragDropCaret.Y = top;
   DragDropCaret.Height = bottom - top;
+}
+
+void TCustomRVFormattedData::SetDragDropCaretTo(int X, int Y) {
+  gdi::Canvas* canvas = GetCanvas();
+  // Drawing the caret a second time erases it.
+  if (canvas && DragDropCaret.RVData) DragDropCaret.RVData->DrawDragDropCaret(*canvas);
+  int no = -1, offs = -1;
+  FindDrawItemForSel(int(std::clamp<int64_t>(int64_t{X} + GetHOffs(), INT32_MIN, INT32_MAX)),
+                     int(std::clamp<int64_t>(int64_t{Y} + GetVOffs(), INT32_MIN, INT32_MAX)), no, offs, false);
+  if (no < 0) {
+    // Nothing to drop on: no caret is left recorded as drawn.
+    RemoveDragDropCaret();
+    return;
+  }
+  int itemNo = -1, itemOffs = 0;
+  DrawItem2Item(no, offs, itemNo, itemOffs);
+  SetDragDropCaret(itemNo, itemOffs);
+  if (canvas) DrawDragDropCaret(*canvas);
+  // No item here holds documents of its own, so the caret's document scrolls.
+  ShowRectangle(DragDropCaret.X, DragDropCaret.Y, 1, DragDropCaret.Height);
 }
 
 void TCustomRVFormattedData::RemoveDragDropCaret() { DragDropCaret = TRVDragDropCaretInfo{}; }

@@ -431,3 +431,244 @@ TEST(PaintTo, RotatedContentIgnoresTheClipForItsDrawItems) {
 
 }  // namespace
 }  // namespace richtext
+
+#include "tests/support/thread_clock.h"
+
+namespace richtext {
+namespace {
+
+// Files built to exhaust the reader and the import, taken on through the
+// whole road: what loads (fully or with an error code) is formatted and
+// painted into a PDF in bounded time, and the PDF is sound.
+TEST(PaintToHostile, HostileFilesFormatAndPaintInTime) {
+  auto repeat = [](const std::string& unit, int n) {
+    std::string out;
+    out.reserve(unit.size() * size_t(n));
+    for (int i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  std::string cells;
+  for (int i = 0; i < 5000; ++i) cells += "\\cellx" + std::to_string(i * 10);
+  std::string bookmarks = "{\\rtf1 ";
+  for (int i = 0; i < 50000; ++i) bookmarks += "{\\*\\bkmkstart b" + std::to_string(i) + "}p\\par ";
+  bookmarks += "}";
+  const struct {
+    const char* name;
+    std::string rtf;
+  } cases[] = {
+      {"deep nesting", std::string(1000000, '{') + "x"},
+      {"cells then nesting", "{\\rtf1\\trowd" + cells + std::string(100000, '{') + "x"},
+      {"long control word", "{\\rtf1 a\\" + std::string(10 << 20, 'k') + " b}"},
+      {"unknown words", "{\\rtf1 a" + repeat("\\zq ", 1000000) + "b}"},
+      {"huge picture", "{\\rtf1 a{\\pict\\picw2147483647\\pich2147483647\\bin2147483647 x}}"},
+      {"cell groups", "{\\rtf1\\trowd" + cells + repeat("{\\clvmgf}", 200000) + "x}"},
+      {"empty definitions", "{\\rtf1{\\fonttbl" + repeat("{\\f1}", 100000) + "}{\\stylesheet" + repeat("{}", 100000) +
+                                "}{\\*\\listtable" + repeat("{\\list{\\listlevel}}", 100000) + "}x}"},
+      {"alternating bold", "{\\rtf1 " + repeat("ab\\b0 ", 500000) + "}"},
+      {"extreme values", "{\\rtf1 {\\fs2147483647 a}{\\fs-100 b}\\pard\\li2147483647\\ri-2147483647\\sb2147483647 "
+                         "{\\expndtw-2147483647 c}{\\up2147483647 d}\\par}"},
+      {"a bookmark per paragraph", bookmarks},
+      {"huge hyperlink", "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://example.com/" + std::string(10 << 20, 'a') +
+                             "\"}{\\fldrslt x}}}"},
+  };
+  // Format and paint, not the reading: the checked build runs about ten times slower.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double kLimit = 30;
+#else
+  constexpr double kLimit = 2;
+#endif
+  const std::filesystem::path dir = testsupport::MakeTempDir("hostile");
+  for (const auto& c : cases) {
+    test::FormattedRoot doc;
+    doc.SetTextWidth(624);
+    rtl::MemoryStream s(c.rtf);
+    doc.LoadRTFFromStream(s);
+    const double t0 = testsupport::ThreadSeconds();
+    doc.Format(false);
+    const std::filesystem::path pdf = dir / "out.pdf";
+    EXPECT_GE(test::PaintToPdf(doc, pdf), 1) << c.name;
+    EXPECT_LT(testsupport::ThreadSeconds() - t0, kLimit) << c.name;
+    EXPECT_EQ(testsupport::RunTool("qpdf --check " + pdf.string()), 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace richtext
+
+namespace richtext {
+namespace {
+
+// A non-text item that fills its box with one colour: a floating box, a
+// placeholder or a plain object.
+class BoxItem : public TRVSimpleRectItemInfo {
+ public:
+  BoxItem(TCustomRVData* d, uint32_t colour, bool floating, bool placeholder)
+      : TRVSimpleRectItemInfo(d), colour_(colour), floating_(floating), placeholder_(placeholder) {
+    StyleNo = rvsnPicture;
+  }
+  std::unique_ptr<TCustomRVItemInfo> NewInstance(TCustomRVData* d) const override {
+    return std::make_unique<BoxItem>(d, colour_, floating_, placeholder_);
+  }
+  bool GetBoolValue(TRVItemBoolProperty Prop) const override {
+    if (Prop == rvbpFloating) return floating_;
+    if (Prop == rvbpPlaceholder) return placeholder_;
+    return TRVSimpleRectItemInfo::GetBoolValue(Prop);
+  }
+  void Paint(int X, int Y, gdi::Canvas& Canvas, TRVItemDrawStates, TRVDrawLineInfo& dli, TCustomRVData* RVData,
+             bool) override {
+    RVData->GetRVStyle()->GraphicInterface().FillColorRect(
+        Canvas, gdi::Rect{X, Y, X + dli.GetObjectWidth(), Y + dli.GetObjectHeight()}, colour_);
+  }
+
+ private:
+  uint32_t colour_;
+  bool floating_, placeholder_;
+};
+
+void AddBox(test::FormattedRoot& doc, uint32_t colour, bool floating, bool placeholder) {
+  auto item = std::make_unique<BoxItem>(&doc, colour, floating, placeholder);
+  item->ParaNo = 0;
+  item->SetSameAsPrev(doc.ItemCount() > 0);
+  doc.AddItem(u"", std::move(item));
+}
+
+void AddDrawItem(test::FormattedRoot& doc, std::unique_ptr<TRVDrawLineInfo> d) {
+  if (doc.GetItem(d->ItemNo)->DrawItemNo < 0 || doc.DrawItems.Count() == 0 ||
+      doc.DrawItems[doc.DrawItems.Count() - 1]->ItemNo != d->ItemNo)
+    doc.GetItem(d->ItemNo)->DrawItemNo = doc.DrawItems.Count();
+  doc.DrawItems.Add(std::move(d));
+}
+
+// One line of text with a blue box 50 x 300 at x 400 anchored at x 40 of
+// it, then ten one-letter lines 20 px apart placed beside the box.
+void BuildFloatingBox(test::FormattedRoot& doc) {
+  doc.AddNL(u"WWWWWWWWWW", 0, 0);
+  AddBox(doc, 0xFF0000, true, false);
+  doc.AddNL(u"WWWWWWWWWW", 0, -1);
+  auto first = std::make_unique<TRVDrawLineInfo>(5, 0, 12, 20, 0, true);
+  first->Offs = 1, first->Length = 10, first->FromNewPara = true;
+  AddDrawItem(doc, std::move(first));
+  auto box = std::make_unique<TRVFloatingDrawLineInfo>(40, 0, 0, 20, 1, false);
+  box->FloatLeft = 400, box->FloatTop = 0, box->FloatWidth = 50, box->FloatHeight = 300;
+  AddDrawItem(doc, std::move(box));
+  for (int k = 0; k < 10; ++k) {
+    auto d = std::make_unique<TRVDrawLineInfo>(5, 20 * (k + 1), 12, 20, 2, true);
+    d->Offs = k + 1, d->Length = 1, d->FloatingAboveUsed = true;
+    AddDrawItem(doc, std::move(d));
+  }
+  doc.DocumentHeight = 220;
+}
+
+TEST(PaintTo, FloatingBoxAnchoredAboveTheBandAndItsAnchorLine) {
+  test::FormattedRoot doc;
+  BuildFloatingBox(doc);
+  doc.Sheet().FloatingLineColor = 0x00FF00;
+  doc.FActiveItem = doc.GetItem(1);
+  // A band well below the anchor's line still shows the box reaching into it.
+  graphics::Bitmap band(634, 100);
+  {
+    auto c = gdi::BitmapCanvas(band);
+    doc.Sheet().GraphicInterface().FillColorRect(*c, gdi::Rect{0, 0, 634, 100}, 0xFFFFFF);
+    doc.PaintTo(*c, gdi::Rect{0, 200, 634, 300}, false, false, false, false, true, 0, 0, 0, -1, nullptr, nullptr,
+                false);
+  }
+  EXPECT_EQ(PixelAt(band, 420, 50), 0xFF0000u);
+  EXPECT_EQ(PixelAt(band, 460, 50), 0xFFFFFFu);
+  // The anchor line (at x 40 over the anchor's line) and the connector to the
+  // box's nearest corner show on screen for the active item or with special
+  // characters, never in print.
+  struct Case {
+    bool active, special, print, anchor;
+  } cases[] = {{true, false, false, true}, {false, true, false, true}, {false, false, false, false},
+               {true, true, true, false}};
+  for (const Case& c : cases) {
+    doc.FActiveItem = c.active ? doc.GetItem(1) : nullptr;
+    doc.options = c.special ? (doc.options | rvoShowSpecialCharacters) : (doc.options & ~rvoShowSpecialCharacters);
+    const graphics::Bitmap bmp = PaintBitmap(doc, 634, 320, c.print);
+    bool line = false;  // the box's end mark may cover part of it
+    for (int y = 0; y < 20; ++y) line |= PixelAt(bmp, 40, y) == 0x00FF00u;
+    EXPECT_EQ(line, c.anchor) << c.active << c.special << c.print;
+    EXPECT_EQ(PixelAt(bmp, 200, 0) == 0x00FF00u, c.anchor) << c.active << c.special << c.print;
+    EXPECT_EQ(PixelAt(bmp, 420, 150), 0xFF0000u);
+  }
+  // The box's coordinates: its own rectangle, or its anchor's place.
+  gdi::Rect r{};
+  ASSERT_TRUE(doc.GetItemCoordsAbsRoot(1, 0, true, r));
+  EXPECT_EQ(r, (gdi::Rect{400, 0, 450, 300}));
+  ASSERT_TRUE(doc.GetItemCoordsAbsRoot(1, 0, false, r));
+  EXPECT_EQ(r, (gdi::Rect{40, 0, 40, 20}));
+  EXPECT_FALSE(doc.GetItemCoordsAbsRoot(1, 1, false, r));  // the next draw item is another item's
+  ASSERT_TRUE(doc.GetItemCoordsAbsRoot(2, 9, false, r));
+  EXPECT_EQ(r, (gdi::Rect{5, 200, 17, 220}));
+  EXPECT_FALSE(doc.GetItemCoordsAbsRoot(2, 10, false, r));
+}
+
+TEST(PaintTo, PlaceholdersPaintLastAndOnlyWhenShown) {
+  test::FormattedRoot doc;
+  AddBox(doc, 0x0000FF, false, true);   // a red placeholder
+  AddBox(doc, 0x00FF00, false, false);  // a green object over the same place
+  for (int i = 0; i < 2; ++i) {
+    auto d = std::make_unique<TRVDrawLineInfo>(5, 0, 30, 20, i, i == 0);
+    d->FromNewPara = i == 0;
+    AddDrawItem(doc, std::move(d));
+  }
+  doc.DocumentHeight = 20;
+  struct Case {
+    bool special, active, print;
+    uint32_t seen;
+  } cases[] = {{false, false, false, 0x00FF00u},
+               {true, false, false, 0x0000FFu},
+               {false, true, false, 0x0000FFu},
+               {true, true, true, 0x00FF00u}};
+  for (const Case& c : cases) {
+    doc.FActiveItem = c.active ? doc.GetItem(0) : nullptr;
+    doc.options = c.special ? (doc.options | rvoShowSpecialCharacters) : (doc.options & ~rvoShowSpecialCharacters);
+    EXPECT_EQ(PixelAt(PaintBitmap(doc, 100, 40, c.print), 20, 10), c.seen) << c.special << c.active << c.print;
+  }
+}
+
+TEST(PaintTo, PartlySelectedRunFillsTheLineBandOverItsCharactersOnly) {
+  FormattedRoot doc;
+  // A big letter makes the line higher than the small run.
+  Load(doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0{\\fs20 MMMMMMMMMM}{\\fs96 B}\\par}");
+  doc.Sheet().SelectionStyle = rvssLines;
+  doc.Sheet().SelColor = 0x00FF00;
+  const TRVDrawLineInfo* d = doc.DrawItems[0];
+  const int y = doc.LineTopOf(0) + 1;
+  ASSERT_LT(y, d->Top);
+  const int charW = d->Width / 10;
+  doc.SetSelectionBounds(0, 4, 0, 7);  // characters 4 to 6
+  const graphics::Bitmap bmp = PaintBitmap(doc, 634, 200, false);
+  for (int k = 1; k <= 10; ++k) {
+    const int x = d->Left + (k - 1) * charW + charW / 2;
+    EXPECT_EQ(PixelAt(bmp, x, y) == 0x00FF00u, k >= 4 && k <= 6) << "char " << k;
+  }
+}
+
+class LinkHost : public TRVViewHost {
+ public:
+  void DrawHyperlink(TCustomRVFormattedData*, int ItemNo, const gdi::Rect& R) override {
+    links.push_back({ItemNo, R});
+  }
+  std::vector<std::pair<int, gdi::Rect>> links;
+};
+
+TEST(PaintTo, HyperlinkDrawItemsAreToldToTheHost) {
+  FormattedRoot doc;
+  Load(doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 before "
+            "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt the link}} after\\par}");
+  LinkHost host;
+  doc.ViewHost = &host;
+  PaintBitmap(doc, 634, 100, true);
+  std::vector<std::pair<int, gdi::Rect>> expected;
+  for (int i = 0; i < doc.DrawItems.Count(); ++i) {
+    const TRVDrawLineInfo* d = doc.DrawItems[i];
+    if (doc.GetItem(d->ItemNo)->GetBoolValueEx(rvbpJump, &doc.Sheet()))
+      expected.push_back({d->ItemNo, gdi::Rect{d->Left, d->Top, d->Left + d->Width, d->Top + d->Height}});
+  }
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(host.links, expected);
+}
+
+}  // namespace
+}  // namespace richtext
