@@ -166,8 +166,15 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
       }
       const int paraNo = GetVisibleItemParaNo(itemNo);
       const TParaInfo& para = sheet.ParaStyles().ItemOrInvalid(paraNo);
+      // The paragraph's draw items, up to its end or to its first line below
+      // the clip, which ends the window even when nothing is drawn here.
       int j = i + 1;
-      while (j < n && !IsDrawItemParaStart(j)) ++j;
+      bool cut = false;
+      for (; j < n && !IsDrawItemParaStart(j); ++j)
+        if (DrawItems[j]->FromNewLine && below(DrawItems[j]->Top)) {
+          cut = true;
+          break;
+        }
       if (para.Border.Style != rvbNone || para.Background.Color != clNone || sheet.OnDrawParaBack) {
         int64_t left = int64_t{GetLeftMargin()} + sheet.GetAsPixels(para.LeftIndent);
         if (para.FirstIndent < 0) left += sheet.GetAsPixels(para.FirstIndent);
@@ -176,15 +183,10 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
         else if (maxTextWidth < 1) right = int64_t{GetAreaWidth()} - GetRightMargin() - sheet.GetAsPixels(para.RightIndent);
         else right = int64_t{GetLeftMargin()} + maxTextWidth - sheet.GetAsPixels(para.RightIndent);
         int64_t top = 0, bottom = 0;
-        bool any = false, cut = false;
+        bool any = false;
         int lastItem = itemNo;
         for (int k = i; k < j && k <= MaxDItemNo; ++k) {
           const TRVDrawLineInfo* e = DrawItems[k];
-          if (e->FromNewLine && k > i && below(e->Top)) {
-            lastDI = std::min(lastDI, k);
-            cut = true;
-            break;
-          }
           if (k < MinDItemNo) continue;
           right = std::max(right, int64_t{e->Left} + e->Width);
           const int64_t t = int64_t{e->Top} - e->GetExtraSpaceAbove();
@@ -206,7 +208,10 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
           }
           para.Border.Draw(r, Canvas, sheet, gi);
         }
-        if (cut) break;
+      }
+      if (cut) {
+        lastDI = std::min(lastDI, j);
+        break;
       }
       i = j;
     }

@@ -257,23 +257,32 @@ void BuildLines(test::FormattedRoot& doc, int Items, int LinesPerItem, int64_t T
 }
 
 TEST(PaintToHostile, MillionLinesPaintOnlyTheClippedBand) {
-  test::FormattedRoot doc;
-  doc.Sheet().ParaStyles().ItemOrInvalid(0).Background.Color = 0xFF0000;
-  BuildLines(doc, 1000, 1000, 0, 16);
-  ASSERT_EQ(doc.DrawItems.Count(), 1000000);
-  graphics::Bitmap bmp(634, 700);
-  auto c = gdi::BitmapCanvas(bmp);
-  const int top = 500000 * 16;
-  const auto start = std::chrono::steady_clock::now();
-  doc.PaintTo(*c, gdi::Rect{0, top, 634, top + 700}, false, false, false, false, true, 0, 0, 0, -1, nullptr,
-              nullptr, false);
-  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  // Walking the whole list would take seconds; the checked build paints the band several times slower.
+  // A thousand shaded paragraphs of a thousand lines, and one plain
+  // paragraph of a million lines (no shading to draw, but its lines below
+  // the band still end the window).
+  struct Case {
+    int items, lines;
+    TColor shading;
+  } cases[] = {{1000, 1000, 0xFF0000}, {1, 1000000, clNone}};
+  for (const Case& k : cases) {
+    test::FormattedRoot doc;
+    doc.Sheet().ParaStyles().ItemOrInvalid(0).Background.Color = k.shading;
+    BuildLines(doc, k.items, k.lines, 0, 16);
+    ASSERT_EQ(doc.DrawItems.Count(), 1000000);
+    graphics::Bitmap bmp(634, 700);
+    auto c = gdi::BitmapCanvas(bmp);
+    const int top = 500000 * 16;
+    const auto start = std::chrono::steady_clock::now();
+    doc.PaintTo(*c, gdi::Rect{0, top, 634, top + 700}, false, false, false, false, true, 0, 0, 0, -1, nullptr,
+                nullptr, false);
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Walking the whole list would take seconds; the checked build paints the band several times slower.
 #if defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(ms, 100.0);
+    EXPECT_LT(ms, 100.0) << k.items;
 #else
-  EXPECT_LT(ms, 20.0);
+    EXPECT_LT(ms, 20.0) << k.items;
 #endif
+  }
 }
 
 TEST(PaintToHostile, FarAwayDrawItemsNeitherWrapNorSpillOutsideTheClip) {

@@ -3,9 +3,13 @@
 // XOR feedback and protection tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/bitmap.h"
 #include "tests/richtext/format/formatted_root.h"
 
 namespace richtext {
@@ -131,6 +135,69 @@ TEST(View, CaretCoordinatesXorFeedbackAndProtection) {
   EXPECT_FALSE(doc.IsProtected(0, rvprDeleteProtect));
   doc.Sheet().TextStyles().ItemOrInvalid(doc.GetItemStyle(0)).Protection = rvprStickToTop;
   EXPECT_FALSE(doc.CanInsertHere(0, 1));
+}
+
+}  // namespace
+}  // namespace richtext
+
+namespace richtext {
+namespace {
+
+// A document shown on a bitmap: the drop caret is drawn there.
+class PaintedRoot : public ScrolledRoot {
+ public:
+  PaintedRoot() : bmp(300, 200), canvas(gdi::BitmapCanvas(bmp)) {
+    Sheet().GraphicInterface().FillColorRect(*canvas, gdi::Rect{0, 0, 300, 200}, 0xFFFFFF);
+  }
+  gdi::Canvas* GetCanvas() override { return canvas.get(); }
+  int GetHeight() override { return 200; }
+  // Rows of the caret's height at X from Top that are not white. The
+  // canvas hands its pixels back to the bitmap when freed.
+  int InkedRows(int X, int Top, int Height) {
+    canvas.reset();
+    canvas = gdi::BitmapCanvas(bmp);
+    int n = 0;
+    for (int y = std::max(0, Top); y < std::min(200, Top + Height); ++y) {
+      const uint8_t* p = bmp.ScanLine(y) + 4 * X;
+      n += (p[0] & p[1] & p[2]) != 255;
+    }
+    return n;
+  }
+  graphics::Bitmap bmp;
+  std::unique_ptr<gdi::Canvas> canvas;
+};
+
+TEST(View, DropCaretFollowsThePointErasingTheOldOne) {
+  PaintedRoot doc;
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  for (int i = 0; i < 40; ++i) rtf += "line " + std::to_string(i) + "\\par ";
+  ASSERT_TRUE(doc.LoadRtf(rtf + "}"));
+  doc.Format(false);
+  Host host;
+  doc.ViewHost = &host;
+  const TRVDrawLineInfo* first = doc.DrawItems[0];
+  doc.SetDragDropCaretTo(first->Left + first->Width, first->Top + 2);
+  const TRVDragDropCaretInfo a = doc.DragDropCaret;
+  EXPECT_EQ(a.ItemNo, 0);
+  EXPECT_EQ(a.ItemOffs, doc.GetOffsAfterItem(0));
+  EXPECT_EQ(a.X, first->Left + first->Width);
+  EXPECT_GT(doc.InkedRows(a.X, a.Y, a.Height), 0);
+  EXPECT_TRUE(host.scrolls.empty());
+  // To the third line: the first caret is gone, the new one drawn.
+  const TRVDrawLineInfo* third = doc.DrawItems[2];
+  doc.SetDragDropCaretTo(third->Left, third->Top + 2);
+  EXPECT_EQ(doc.DragDropCaret.ItemNo, 2);
+  EXPECT_EQ(doc.DragDropCaret.ItemOffs, 1);
+  EXPECT_EQ(doc.InkedRows(a.X, a.Y, a.Height), 0);
+  EXPECT_GT(doc.InkedRows(doc.DragDropCaret.X, doc.DragDropCaret.Y, doc.DragDropCaret.Height), 0);
+  // Dragged below the window: the caret's line is scrolled into view.
+  doc.SetDragDropCaretTo(5, 500);
+  ASSERT_EQ(host.scrolls.size(), 1u);
+  EXPECT_EQ(host.scrolls[0], doc.DragDropCaret.Y + doc.DragDropCaret.Height + host.GetVSmallStep() - 200);
+  // Nothing under the point of an empty document: no caret left behind.
+  PaintedRoot empty;
+  empty.SetDragDropCaretTo(5, 5);
+  EXPECT_EQ(empty.DragDropCaret.ItemNo, -1);
 }
 
 }  // namespace
