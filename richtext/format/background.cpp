@@ -253,33 +253,105 @@ void TRVBackground::Print(gdi::Canvas& Canvas, gdi::Rect ARect, const gdi::Rect&
     }
   }
   if (noPicture || Style == bsNoBitmap) return;
-  try {
-    const int fw = AFullRect.right - AFullRect.left, fh = AFullRect.bottom - AFullRect.top;
-    const int w = ScreenToDeviceX(P->Width(), sad), h = ScreenToDeviceY(P->Height(), sad);
-    auto place = [&](int x, int y) {
-      // Relative to the full rectangle; cut to the printed part.
-      const gdi::Rect to{AFullRect.left + x, AFullRect.top + y, AFullRect.left + x + w, AFullRect.top + y + h};
-      if (to.right <= ARect.left || to.left >= ARect.right || to.bottom <= ARect.top || to.top >= ARect.bottom) return;
-      GI.StretchDrawGraphic(Canvas, to, *P);
-    };
-    int saved = Canvas.Handle() ? gdi::SaveDC(Canvas.Handle()) : 0;
-    GI.IntersectClipRect(Canvas, ARect.left, ARect.top, ARect.right, ARect.bottom);
+  const int fw = AFullRect.right - AFullRect.left, fh = AFullRect.bottom - AFullRect.top;
+  // Each picture placement at (x, y) of the full rectangle, size w x h,
+  // by style; tiles cover the printed part.
+  auto placeAll = [&](int w, int h, auto&& place) {
     switch (Style) {
-      case bsStretched: GI.StretchDrawGraphic(Canvas, AFullRect, *P); break;
+      case bsStretched: place(0, 0, fw, fh); break;
       case bsTiled:
       case bsTiledAndScrolled:
         if (w > 0 && h > 0)
           for (int j = 0; j <= (offY + ah) / h; ++j)
-            for (int i = 0; i <= (offX + aw) / w; ++i) place(i * w, j * h);
+            for (int i = 0; i <= (offX + aw) / w; ++i) place(i * w, j * h, w, h);
         break;
-      case bsCentered: place(DivTrunc(fw - w, 2), DivTrunc(fh - h, 2)); break;
-      case bsTopLeft: place(0, 0); break;
-      case bsTopRight: place(fw - w, 0); break;
-      case bsBottomLeft: place(0, fh - h); break;
-      case bsBottomRight: place(fw - w, fh - h); break;
+      case bsCentered: place(DivTrunc(fw - w, 2), DivTrunc(fh - h, 2), w, h); break;
+      case bsTopLeft: place(0, 0, w, h); break;
+      case bsTopRight: place(fw - w, 0, w, h); break;
+      case bsBottomLeft: place(0, fh - h, w, h); break;
+      case bsBottomRight: place(fw - w, fh - h, w, h); break;
       default: break;
     }
-    if (saved) gdi::RestoreDC(Canvas.Handle(), saved);
+  };
+  try {
+    if (transparentOk) {
+      // The page blends: the picture is drawn as it is, cut to the printed part.
+      const int w = ScreenToDeviceX(P->Width(), sad), h = ScreenToDeviceY(P->Height(), sad);
+      int saved = Canvas.Handle() ? gdi::SaveDC(Canvas.Handle()) : 0;
+      GI.IntersectClipRect(Canvas, ARect.left, ARect.top, ARect.right, ARect.bottom);
+      placeAll(w, h, [&](int x, int y, int tw, int th) {
+        const gdi::Rect to{AFullRect.left + x, AFullRect.top + y, AFullRect.left + x + tw, AFullRect.top + y + th};
+        if (to.right <= ARect.left || to.left >= ARect.right || to.bottom <= ARect.top || to.top >= ARect.bottom)
+          return;
+        GI.StretchDrawGraphic(Canvas, to, *P);
+      });
+      if (saved) gdi::RestoreDC(Canvas.Handle(), saved);
+      return;
+    }
+    // An opaque page: the picture goes through a bitmap of its own size,
+    // over the opaque colour when there is one.
+    const bool opaqueColor = Color != clNone && Opacity >= 100000;
+    const bool see = P->Transparent() && !opaqueColor;
+    graphics::Bitmap pic(P->Width(), P->Height());
+    {
+      auto c = gdi::BitmapCanvas(pic);
+      GI.FillColorRect(*c, gdi::Rect{0, 0, pic.Width(), pic.Height()},
+                       graphics::ColorToRGB(opaqueColor ? Color : TColor(clWhite)));
+      if (!see) c->Draw(0, 0, *P);
+    }
+    const int w = ScreenToDeviceX(pic.Width(), sad), h = ScreenToDeviceY(pic.Height(), sad);
+    TRVPrintedBackSource white;
+    TRVPrintedBackSource& back = PrintingRVData ? *PrintingRVData : white;
+    const int alpha = Color != clNone && Opacity > 0 ? OpacityToAlpha(Opacity) : 0;
+    // One placement: what reaches outside the printed part is cut off.
+    auto tile = [&](int x, int y, int tw, int th) {
+      if (tw <= 0 || th <= 0) return;
+      const gdi::Rect to{AFullRect.left + x, AFullRect.top + y, AFullRect.left + x + tw, AFullRect.top + y + th};
+      const gdi::Rect o{std::max(to.left, ARect.left), std::max(to.top, ARect.top), std::min(to.right, ARect.right),
+                        std::min(to.bottom, ARect.bottom)};
+      const int ow = o.right - o.left, oh = o.bottom - o.top;
+      if (ow <= 0 || oh <= 0) return;
+      if (see) {
+        // What the page has behind the tile, the colour over it, the picture on top.
+        graphics::Bitmap b(ow, oh);
+        back.DrawBackToBitmap(o.left - AFullRect.left, o.top - AFullRect.top, PageNo, ItemBackgroundLayer, sad, b);
+        if (alpha > 0) {
+          const graphics::Color col = graphics::ColorToRGB(Color);
+          const int cr = col & 0xFF, cg = (col >> 8) & 0xFF, cb = (col >> 16) & 0xFF;
+          for (int yy = 0; yy < oh; ++yy) {
+            uint8_t* p = b.ScanLine(yy);
+            for (int xx = 0; xx < ow; ++xx, p += 4) {
+              p[0] = uint8_t((cb * alpha + p[0] * (255 - alpha) + 127) / 255);
+              p[1] = uint8_t((cg * alpha + p[1] * (255 - alpha) + 127) / 255);
+              p[2] = uint8_t((cr * alpha + p[2] * (255 - alpha) + 127) / 255);
+            }
+          }
+        }
+        {
+          auto c = gdi::BitmapCanvas(b);
+          GI.StretchDrawGraphic(*c, gdi::Rect{to.left - o.left, to.top - o.top, to.right - o.left, to.bottom - o.top},
+                                *P);
+        }
+        DrawBitmapScaled(Canvas, o.left, o.top, ow, oh, nullptr, b, true, GI);
+        return;
+      }
+      if (ow == tw && oh == th) {
+        DrawBitmapScaled(Canvas, o.left, o.top, ow, oh, nullptr, pic, true, GI);
+        return;
+      }
+      // The part of the picture that falls on the overlap.
+      auto src = [](int64_t v, int64_t full, int64_t size) { return int(v * size / full); };
+      const int sx0 = src(o.left - to.left, tw, pic.Width()), sx1 = src(o.right - to.left, tw, pic.Width());
+      const int sy0 = src(o.top - to.top, th, pic.Height()), sy1 = src(o.bottom - to.top, th, pic.Height());
+      if (sx1 <= sx0 || sy1 <= sy0) return;
+      graphics::Bitmap part(sx1 - sx0, sy1 - sy0);
+      {
+        auto c = gdi::BitmapCanvas(part);
+        GI.StretchDrawGraphic(*c, gdi::Rect{-sx0, -sy0, pic.Width() - sx0, pic.Height() - sy0}, pic);
+      }
+      DrawBitmapScaled(Canvas, o.left, o.top, ow, oh, nullptr, part, true, GI);
+    };
+    placeAll(w, h, tile);
   } catch (...) {
   }
 }

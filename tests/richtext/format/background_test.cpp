@@ -143,6 +143,49 @@ TEST(Background, PrintComposesASemitransparentColourOverTheWhitePage) {
   EXPECT_EQ(Px32(out, 15, 15), 0x00FF00u);
 }
 
+TEST(Background, PrintedTransparentTilesGetThePageAndTheColourBehindThem) {
+  auto sheet = MakeSharedStyleSheet();
+  TRVGraphicInterface& gi = sheet->GraphicInterface();
+  TRVScreenAndDevice sad;
+  sad.ppixScreen = sad.ppiyScreen = 96;
+  sad.ppixDevice = sad.ppiyDevice = 96;
+  TRVPrintedBackSource page;
+  // A 4 x 4 tile, white (its transparent colour) but for a blue top-left pixel.
+  graphics::Bitmap tile = Solid24(4, 4, 255, 255, 255);
+  tile.ScanLine(0)[0] = 255, tile.ScanLine(0)[1] = 0, tile.ScanLine(0)[2] = 0;
+  tile.SetTransparentColor(0xFFFFFF);
+  tile.SetTransparent(true);
+  TRVBackground b;
+  b.AssignImage(&tile, nullptr, true, nullptr);
+  b.Style = bsTiled;
+  struct Case {
+    TColor color;
+    int opacity;
+    uint32_t behind;  // what the tile's transparent pixels show
+  } cases[] = {
+      {0x0000FF, 50000, 0x8080FFu},   // red at half over the white page
+      {0x00FFFF, 100000, 0x00FFFFu},  // an opaque yellow
+      {clNone, 0, 0xFFFFFFu},         // the page alone
+  };
+  for (const Case& c : cases) {
+    graphics::Bitmap out(20, 20);
+    {
+      auto cv = gdi::BitmapCanvas(out);
+      gi.FillColorRect(*cv, gdi::Rect{0, 0, 20, 20}, 0x00FF00);  // what must not show through
+      // The printed part starts inside the first tile, which is cut there.
+      b.Print(*cv, gdi::Rect{2, 2, 14, 14}, gdi::Rect{0, 0, 16, 16}, sad, c.color, c.opacity, false, &page, 0, gi, 1);
+    }
+    const uint32_t p = Px32(out, 5, 5);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(int((p >> (8 * k)) & 0xFF), int((c.behind >> (8 * k)) & 0xFF), 3) << c.color;
+    EXPECT_EQ(Px32(out, 4, 4), 0xFF0000u) << c.color;  // the second tile's blue pixel
+    EXPECT_EQ(Px32(out, 8, 8), 0xFF0000u) << c.color;
+    EXPECT_NEAR(int(Px32(out, 2, 2) & 0xFF), int(c.behind & 0xFF), 3) << c.color;  // the cut first tile
+    EXPECT_EQ(Px32(out, 1, 1), 0x00FF00u) << c.color;    // outside the printed part
+    EXPECT_EQ(Px32(out, 15, 15), 0x00FF00u) << c.color;
+  }
+}
+
 class Swatch : public TRVEmbeddedControl {
  public:
   int Width() const override { return 8; }
