@@ -28,6 +28,7 @@ void TRVFontInfoCache::Clear() {
     if (it && it->ownCanvas_) gi.DestroyCompatibleCanvas(std::move(it->ownCanvas_));
     it.reset();
   };
+  byFont_.clear();
   for (auto& it : items_) drop(it);
   drop(invalid_);
 }
@@ -121,7 +122,58 @@ TRVFontInfoCacheItem* TRVFontInfoCacheFast::GetItems(int StyleNo) {
   bool invalid = false;
   TRVFontInfoCacheItem* item = Slot(StyleNo, invalid);
   const bool vertical = VerticalFor(StyleNo);
+  const TFontInfo& fi = style_->TextStyles().ItemOrInvalid(StyleNo);
+  // The direction of a shared canvas is kept by its owner's entry.
+  auto borrowed = [&](TRVFontInfoCacheItem* d) {
+    if (d->LastBiDiMode != CurParaBiDiMode && !IgnoreParaBiDiMode) {
+      fi.ApplyBiDiMode(*d->Canvas, CurParaBiDiMode, ScaledCanvas(), style_->GraphicInterface(), *style_);
+      d->LastBiDiMode = CurParaBiDiMode;
+    }
+    return item;
+  };
+  auto usable = [&](const TRVFontInfoCacheItem* d) {
+    return d->ownCanvas_ && !NeedsMetrics(*d) && d->UseVerticalFont == vertical;
+  };
+  if (item->donor_) {
+    if (!NeedsMetrics(*item) && item->UseVerticalFont == vertical && usable(item->donor_))
+      return borrowed(item->donor_);
+    item->donor_ = nullptr;
+    item->Computed = false;
+  }
+  std::string key;
+  if (!invalid && !item->ownCanvas_) {
+    // A style whose font equals an earlier one's measures the same: many
+    // styles differ only in their colours.
+    auto put = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    const uint8_t bytes[] = {uint8_t(fi.Style.Bits()), fi.Charset, uint8_t(fi.SubSuperScriptType),
+                             uint8_t(fi.BiDiMode), uint8_t(fi.UnderlineType), uint8_t(fi.HoverUnderline),
+                             uint8_t(fi.Overline), uint8_t(fi.AllCaps), fi.Options, uint8_t(fi.Unicode),
+                             uint8_t(vertical)};
+    const int32_t ints[] = {fi.SizeDouble, fi.VShift, fi.CharScale, fi.CharSpacing};
+    put(bytes, sizeof bytes);
+    put(ints, sizeof ints);
+    put(fi.FontName.data(), fi.FontName.size() * sizeof(char16_t));
+    const auto found = byFont_.find(key);
+    if (found != byFont_.end() && usable(found->second)) {
+      TRVFontInfoCacheItem* d = found->second;
+      item->TextMetric = d->TextMetric;
+      item->ExtraFontInfo = d->ExtraFontInfo;
+      item->VerticalOffset = d->VerticalOffset;
+      item->EmptyLineHeight = d->EmptyLineHeight;
+      item->AverageCharWidth = d->AverageCharWidth;
+      item->HyphenWidth = d->HyphenWidth;
+      item->HyphenWidthFC = d->HyphenWidthFC;
+      item->Rotation = d->Rotation;
+      item->UseVerticalFont = vertical;
+      item->FontInfo = &fi;
+      item->Canvas = d->Canvas;
+      item->Computed = true;
+      item->donor_ = d;
+      return borrowed(d);
+    }
+  }
   if (NeedsMetrics(*item) || item->UseVerticalFont != vertical || !item->ownCanvas_) {
+    if (!key.empty()) byFont_.insert_or_assign(key, item);
     TRVGraphicInterface& gi = style_->GraphicInterface();
     if (!item->ownCanvas_) {
       item->ownCanvas_ = gi.CreateCompatibleCanvas(*canvas_);

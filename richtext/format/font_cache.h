@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/canvas.h"
@@ -36,6 +38,9 @@ class TRVFontInfoCacheItem {
   friend class TRVFontInfoCache;
   friend class TRVFontInfoCacheFast;
   std::unique_ptr<gdi::Canvas> ownCanvas_;
+  // The entry of a style with the very same font whose canvas and
+  // measurements this one uses (styles that differ only in colour).
+  TRVFontInfoCacheItem* donor_ = nullptr;
 };
 
 class TRVFontInfoCache {
@@ -80,6 +85,9 @@ class TRVFontInfoCache {
   bool canUseCustomPPI_;
   std::vector<std::unique_ptr<TRVFontInfoCacheItem>> items_;
   std::unique_ptr<TRVFontInfoCacheItem> invalid_;
+  // Entries with a canvas of their own, by everything of their style that
+  // reaches the font or the measuring.
+  std::unordered_map<std::string, TRVFontInfoCacheItem*> byFont_;
 };
 
 class TRVFontInfoCacheFast : public TRVFontInfoCache {

@@ -38,6 +38,11 @@ TEST(FontCache, EntriesAndTheSharedInvalidEntry) {
 TEST(FontCache, FastCacheSelectsEachFontOnceTheOtherAtEveryRequest) {
   FormattedRoot doc;
   TRVStyle& s = doc.Sheet();
+  s.TextStyles()[2].SetSize(14);  // a font of its own
+  // Style 1 in another colour only.
+  const int blue = s.AddTextStyle();
+  s.TextStyles()[blue].Assign(s.TextStyles()[1]);
+  s.TextStyles()[blue].Color = 0xFF0000;
   TRVFontInfoCacheFast fast(&doc, &s, &doc.Canvas(), &doc.Canvas(), false);
   TRVFontInfoCacheLowResource low(&doc, &s, &doc.Canvas(), &doc.Canvas(), false);
   for (int st : {1, 1, 2}) {
@@ -46,9 +51,18 @@ TEST(FontCache, FastCacheSelectsEachFontOnceTheOtherAtEveryRequest) {
   }
   EXPECT_EQ(fast.FontSelections, 2);
   EXPECT_EQ(low.FontSelections, 3);
-  // The fast cache measures on a context of its own per style.
+  // The fast cache measures on a context of its own per font.
   EXPECT_NE(fast.GetItems(1)->Canvas, fast.GetItems(2)->Canvas);
   EXPECT_EQ(low.GetItems(1)->Canvas, &doc.Canvas());
+  // A style that differs only in colour measures on its twin's context,
+  // with its values, and selects no font.
+  const TRVFontInfoCacheItem* one = fast.GetItems(1);
+  const TRVFontInfoCacheItem* twin = fast.GetItems(blue);
+  EXPECT_EQ(twin->Canvas, one->Canvas);
+  EXPECT_EQ(twin->TextMetric.tmHeight, one->TextMetric.tmHeight);
+  EXPECT_EQ(twin->AverageCharWidth, one->AverageCharWidth);
+  EXPECT_EQ(twin->FontInfo, &s.TextStyles()[blue]);
+  EXPECT_EQ(fast.FontSelections, 2);
 }
 
 TEST(FontCache, SuperscriptIsRaisedAndSmaller) {
