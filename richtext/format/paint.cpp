@@ -149,8 +149,10 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
   // 4-5. Paragraph backgrounds and borders; the pass also finds the first
   // line below the clip.
   {
+    // A paragraph starts a line: the line test is the cheap one.
+    auto paraStart = [&](int k) { return k == 0 || (DrawItems[k]->FromNewLine && IsDrawItemParaStart(k)); };
     int i = firstDI;
-    while (i > 0 && !IsDrawItemParaStart(i)) --i;
+    while (i > 0 && !paraStart(i)) --i;
     const int maxTextWidth = GetMaxTextWidth();
     auto below = [&](int64_t top) { return useClip && top > clipBottom; };
     while (i < n) {
@@ -160,7 +162,7 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
         break;
       }
       const int itemNo = d->ItemNo;
-      if (!IsDrawItemParaStart(i) || i > MaxDItemNo || GetItem(itemNo)->StyleNo == rvsnBreak) {
+      if (!paraStart(i) || i > MaxDItemNo || GetItem(itemNo)->StyleNo == rvsnBreak) {
         ++i;
         continue;
       }
@@ -170,7 +172,7 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
       // the clip, which ends the window even when nothing is drawn here.
       int j = i + 1;
       bool cut = false;
-      for (; j < n && !IsDrawItemParaStart(j); ++j)
+      for (; j < n && !paraStart(j); ++j)
         if (DrawItems[j]->FromNewLine && below(DrawItems[j]->Top)) {
           cut = true;
           break;
