@@ -161,6 +161,16 @@ void Canvas::RequireHandle() const {
 void Canvas::RequireFont() {
   RequireHandle();
   if (fontHandle_ && font_ == madeFont_) return;
+  if (fontHandle_ && font_.GetColor() != madeFont_.GetColor()) {
+    // A new colour alone needs no new font.
+    graphics::Font recoloured = font_;
+    recoloured.SetColor(madeFont_.GetColor());
+    if (recoloured == madeFont_) {
+      madeFont_ = font_;
+      SetTextColor(dc_, Rgb(font_.GetColor()));
+      return;
+    }
+  }
   HFONT made = CreateFontIndirectW(LogFontFromFont(font_));
   SelectObject(dc_, made);
   if (fontHandle_) DeleteObject(fontHandle_);

@@ -31,6 +31,8 @@ std::string EmfRecordBuilder::Finish() {
 MetafileDC::MetafileDC(std::vector<int> refCaps, const Rect* frame, std::u16string description)
     : caps_(std::move(refCaps)), description_(std::move(description)) {
   headerBytes_ = kHeaderSize + ((description_.size() * 2 + 3) & ~size_t{3});
+  // A page of records without growing through the small sizes.
+  records_.reserve(64 << 10);
   records_.assign(headerBytes_, '\0');
   if (frame) {
     hasFrame_ = true;

@@ -1,5 +1,7 @@
 #include "platform/gdi/screen.h"
 
+#include <cstring>
+
 #include "platform/gdi/dc.h"
 #include "platform/graphics/font.h"
 
@@ -12,6 +14,27 @@ int ReadScreenDpi() {
   const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
   if (dc) ReleaseDC(dc);
   return dpi > 0 ? dpi : 96;
+}
+
+// The font of this thread's last measurement, kept for the next one:
+// texts are measured run after run in the same few fonts, and making a font
+// means resolving and loading its face.
+struct MeasuringFont {
+  LogFont lf{};
+  HFONT font = nullptr;
+  ~MeasuringFont() {
+    if (font) DeleteObject(font);
+  }
+};
+
+HFONT MeasuringFontFor(const graphics::Font& font) {
+  thread_local MeasuringFont last;
+  const LogFont lf = LogFontFromFont(font);
+  if (last.font && std::memcmp(&lf, &last.lf, sizeof lf) == 0) return last.font;
+  if (last.font) DeleteObject(last.font);
+  last.font = CreateFontIndirect(lf);
+  last.lf = lf;
+  return last.font;
 }
 
 }  // namespace
@@ -33,12 +56,11 @@ Size TextExtent(std::u16string_view text, const graphics::Font& font) {
   Size result;
   HDC dc = GetDC();
   if (!dc) return result;
-  HFONT hfont = CreateFontIndirect(LogFontFromFont(font));
+  HFONT hfont = MeasuringFontFor(font);
   HFONT old = hfont ? SelectObject(dc, hfont) : nullptr;
   Size size;
   if (hfont && GetTextExtentPoint32W(dc, text, size)) result = size;
   if (old) SelectObject(dc, old);
-  if (hfont) DeleteObject(hfont);
   ReleaseDC(dc);
   return result;
 }
@@ -46,13 +68,12 @@ Size TextExtent(std::u16string_view text, const graphics::Font& font) {
 bool FontMetrics(const graphics::Font& font, TextMetricW& tm) {
   HDC dc = GetDC();
   if (!dc) return false;
-  HFONT hfont = CreateFontIndirect(LogFontFromFont(font));
+  HFONT hfont = MeasuringFontFor(font);
   HFONT old = hfont ? SelectObject(dc, hfont) : nullptr;
   TextMetricW metrics;
   const bool ok = hfont && GetTextMetricsW(dc, metrics);
   if (ok) tm = metrics;
   if (old) SelectObject(dc, old);
-  if (hfont) DeleteObject(hfont);
   ReleaseDC(dc);
   return ok;
 }
