@@ -785,6 +785,8 @@ std::u16string TgtCustomDocumentEngine::SubstitutePageNumbers(const std::u16stri
 std::u16string TgtCustomDocumentEngine::SubstituteVariables(const std::u16string& text, bool atRender) {
   std::u16string result = text;
   if (!FPreferences->CalculateVariables() || text.empty()) return result;
+  // Every variable is written "<%name%>": most texts hold none.
+  if (result.find(u"<%") == std::u16string::npos) return result;
   if (atRender) result = SubstitutePageNumbers(result);
 
   const rtl::TDateTime now = rtl::Now();

@@ -503,7 +503,12 @@ void TgtMetafileProcessor::SelectObjectIndex(uint32_t index) {
     case goFont:
       FCurrentFont.AssignFont(o.FFont);
       FCurrentFont.FSize = o.FFont.FSize;
-      FSymbolCharsetFontIdx = IsSymbolOnlyFace(o.FFont.Name()) ? -1 : 1;
+      {
+        auto known = FSymbolOnlyFaces.find(o.FFont.Name());
+        if (known == FSymbolOnlyFaces.end())
+          known = FSymbolOnlyFaces.emplace(o.FFont.Name(), IsSymbolOnlyFace(o.FFont.Name())).first;
+        FSymbolCharsetFontIdx = known->second ? -1 : 1;
+      }
       break;
     default: break;
   }

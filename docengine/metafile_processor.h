@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "docengine/document_engine.h"
@@ -108,6 +109,9 @@ class TgtMetafileProcessor : public TgtMetafileReplayer {
   uint8_t FBKMode = 2;
   TgtRect FClipRect;
   int32_t FSymbolCharsetFontIdx = -1;
+  // Whether a face has only the symbol character set, by face: a document
+  // selects the same few faces over and over.
+  std::unordered_map<std::u16string, bool> FSymbolOnlyFaces;
   // Entry i - 1 holds object index i; holes are goNone entries.
   std::vector<std::unique_ptr<TgtGDIOBJ>> FGDIOBJList;
   TgtGDIOBJ* FGDIOBJ = nullptr;
