@@ -21,6 +21,10 @@ TEST(Syntax, NumberAndRowTexts) {
   const std::pair<double, std::string> numbers[] = {
       {612, "612.0000"}, {0, "0.0000"}, {1.0 / 3, "0.3333"}, {-1.5, "-1.5000"},
       {2.66666, "2.6667"}, {1234567.125, "1234567.1250"},
+      // Halves at the fourth decimal round away from zero, carrying through
+      // nines; what rounds to nothing loses its sign.
+      {0.00005, "0.0001"}, {-0.00005, "-0.0001"}, {9.99995, "10.0000"}, {999999999.99995, "1000000000.0000"},
+      {-2.5e-5, "0.0000"},
       // What hostile transforms give never reaches a page as NAN, INF or
       // exponent notation: the 32-bit range every reader takes.
       {1e300, "2147483647.0000"}, {-1e19, "-2147483647.0000"}, {HUGE_VAL, "2147483647.0000"},
