@@ -351,6 +351,21 @@ TEST(CanvasState, ObjectsAndModesAreRecordedJustBeforeTheDrawingThatNeedsThem) {
   }
 }
 
+TEST(CanvasState, ANewColourAloneKeepsTheFont) {
+  const auto recs = Records(OnCanvas(100, 100, [](Canvas& c) {
+    c.TextOut(0, 0, u"A");
+    c.Font().SetColor(graphics::clBlue);
+    c.TextOut(0, 20, u"B");
+    c.Font().SetColor(graphics::clRed);
+    c.Font().SetSize(20);
+    c.TextOut(0, 40, u"C");
+  }));
+  // One font for A and B, the text colour between them, a second font for C.
+  EXPECT_EQ(TypesOf(recs, {EMR_EXTCREATEFONTINDIRECTW, EMR_SETTEXTCOLOR, EMR_EXTTEXTOUTW}),
+            (std::vector<uint32_t>{EMR_EXTCREATEFONTINDIRECTW, EMR_SETTEXTCOLOR, EMR_EXTTEXTOUTW, EMR_SETTEXTCOLOR,
+                                   EMR_EXTTEXTOUTW, EMR_EXTCREATEFONTINDIRECTW, EMR_SETTEXTCOLOR, EMR_EXTTEXTOUTW}));
+}
+
 TEST(CanvasDraw, BitmapsAsBlitsTransparentOnesAsXorAndXor) {
   graphics::Bitmap b(8, 8, graphics::pf24bit);  // white, so the lower-left pixel keys white
   for (int y = 2; y < 6; ++y)
