@@ -323,7 +323,9 @@ TEST(HtmlBlockConversion, PageBreakRulesEndPagesWhereTheySay) {
       const std::string w = "line" + std::to_string(i) + "\n";
       const size_t at = all.find(w);
       EXPECT_NE(at, std::string::npos) << w;
-      if (at != std::string::npos) EXPECT_EQ(all.find(w, at + 1), std::string::npos) << w;
+      if (at != std::string::npos) {
+        EXPECT_EQ(all.find(w, at + 1), std::string::npos) << w;
+      }
     }
   }
 }

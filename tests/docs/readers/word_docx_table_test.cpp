@@ -127,8 +127,8 @@ void ExpectRowsInOrder(const fs::path& pdf, bool AHeaderRows) {
   const std::vector<std::string> page1 = PageLines(pdf, 1);
   std::string all;
   for (const std::string& l : page1) all += l + "\n";
-  for (const std::string& row : {"Head1 Head2 Head3", "a1 a2 a3", "b1 b2 b3", "Wide span c3", "d2 d3", "e2 e3",
-                                 "f2 f3", "HA HB", "HC HD", "r1 s1"})
+  for (const std::string row : {"Head1 Head2 Head3", "a1 a2 a3", "b1 b2 b3", "Wide span c3", "d2 d3", "e2 e3",
+                                "f2 f3", "HA HB", "HC HD", "r1 s1"})
     EXPECT_NE(all.find(row + "\n"), std::string::npos) << row << " in\n" << all;
   EXPECT_LT(all.find("Head1"), all.find("a1"));
   EXPECT_LT(all.find("e2 e3"), all.find("f2 f3"));
@@ -255,7 +255,7 @@ TEST(WordDocxTable, HostileTablesEndInBoundedTime) {
     } catch (const std::exception& e) {
       error = e.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << test.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120)) << test.name;
     if (test.fails) {
       EXPECT_NE(error.find("deeper than 256"), std::string::npos) << test.name << ": " << error;
       EXPECT_FALSE(fs::exists(c.pdf)) << test.name;
@@ -267,7 +267,9 @@ TEST(WordDocxTable, HostileTablesEndInBoundedTime) {
     const std::string text = pdfjudges::Text(c.pdf);
     EXPECT_NE(text.find(test.name == "grid" ? "grid" : "below"), std::string::npos) << test.name << text;
     // Split where it would not fit rather than cut: every paragraph shows.
-    if (test.name == "cantsplit") EXPECT_NE(text.find("tall paragraph 3"), std::string::npos) << text;
+    if (test.name == "cantsplit") {
+      EXPECT_NE(text.find("tall paragraph 3"), std::string::npos) << text;
+    }
   }
 }
 

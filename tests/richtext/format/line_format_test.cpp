@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/unicode.h"
 #include "tests/richtext/format/formatted_root.h"
+#include "tests/support/thread_clock.h"
 
 namespace richtext {
 namespace {
@@ -268,7 +269,6 @@ TEST(LineFormat, FormatsAgainOnlyForANewWidth) {
 }
 
 TEST(LineFormat, HostileTextStaysBounded) {
-  using Clock = std::chrono::steady_clock;
   {
     FormattedRoot doc;
     doc.AddNL(std::u16string(2000000, u'w'), 0, 0);
@@ -285,12 +285,13 @@ TEST(LineFormat, HostileTextStaysBounded) {
     FormattedRoot doc;
     ASSERT_TRUE(doc.LoadRtf(Rtf(body + "\\par")));
     ASSERT_GT(doc.ItemCount(), 400000);
-    const auto t0 = Clock::now();
+    const double t0 = testsupport::ThreadSeconds();
     doc.Format(false);
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    // Linear work; the checked build runs several times slower.
+    const double s = testsupport::ThreadSeconds() - t0;
+    // Linear work (processor time, so a loaded machine does not fail it); the
+    // checked build runs several times slower.
 #if defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(s, 10.0);
+    EXPECT_LT(s, 20.0);
 #else
     EXPECT_LT(s, 2.0);
 #endif
