@@ -224,7 +224,10 @@ void TDuvoZareRVData::DoSelect() {
 // ---------------------------------------------------------------- the control
 
 TCustomDuvoZare::TCustomDuvoZare()
-    : RVData(std::make_unique<TDuvoZareRVData>(this)), Background(std::make_unique<TRVBackground>()) {
+    : TCustomDuvoZare([](TCustomDuvoZare* c) { return std::make_unique<TDuvoZareRVData>(c); }) {}
+
+TCustomDuvoZare::TCustomDuvoZare(const DataFactory& MakeData)
+    : RVData(MakeData(this)), Background(std::make_unique<TRVBackground>()) {
   RVData->ViewHost = this;
   RVData->CPEventKind = CPEventKind;
   RVData->OnBeep = [this] { Host().Beep(); };

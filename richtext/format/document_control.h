@@ -181,6 +181,10 @@ class TDuvoZareRVData : public TRVControlData {
 class TCustomDuvoZare : public TRVScroller, public TRVViewHost {
  public:
   TCustomDuvoZare();
+  // Controls whose document is a kind of their own make it here; the
+  // factory runs during construction, before the derived part exists.
+  using DataFactory = std::function<std::unique_ptr<TDuvoZareRVData>(TCustomDuvoZare*)>;
+  explicit TCustomDuvoZare(const DataFactory& MakeData);
   ~TCustomDuvoZare() override;
 
   std::unique_ptr<TDuvoZareRVData> RVData;
@@ -258,7 +262,7 @@ class TCustomDuvoZare : public TRVScroller, public TRVViewHost {
   bool LoadRVFFromStream(rtl::Stream&) { return false; }
 
   // --- formatting ---
-  void Format();
+  virtual void Format();
   void Reformat();
   void FormatTail();
   void FormatAll();
