@@ -9,6 +9,8 @@
 // error naming it, and the others still convert; so does a file of a road
 // this tool does not take yet, and a file of no road at all. Each written
 // file gets a line on standard output.
+// An RTF file whose extension is exactly ".rtf" takes the program's RTF to
+// PDF road (the rich-text report paginating into the PDF engine).
 // ".htm" and ".html" files take the program's HTML to PDF road; each note
 // the viewer makes about a file is printed on standard output as
 // "FILE: note: TEXT".
@@ -39,12 +41,14 @@
 #include <vector>
 
 #include "app/html_road.h"
+#include "app/rich_text_road.h"
 #include "bench/common/bench_util.h"
 #include "docs/framework/converter.h"
 #include "docs/readers/document_classes.h"
 #include "docengine/render_interfaces.h"
 #include "html/viewer.h"
 #include "pdfwriter/pdf_engine.h"
+#include "richtext/tables/printable.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
@@ -121,6 +125,18 @@ std::vector<std::u16string> ConvertHtml(const std::string& file, const fs::path&
   return {folder + name + u".pdf"};
 }
 
+// An RTF file (extension exactly ".rtf") through the program's rich-text
+// road into DIR/<name>.pdf.
+std::vector<std::u16string> ConvertRtf(const std::string& file, const fs::path& dir) {
+  fs::create_directories(dir);
+  pdfwriter::TgtPDFEngine engine;
+  richtext::TDUZaduzeVavavu report;
+  const std::u16string folder = rtl::FromUtf8((dir / "").string());
+  const std::u16string name = rtl::FromUtf8(fs::path(file).stem().string());
+  app::ConvertRtfFile(engine, report, rtl::FromUtf8(file), folder, name);
+  return {folder + name + u".pdf"};
+}
+
 // The files on the converter's road, converted in this process; false when
 // any failed.
 bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
@@ -130,7 +146,7 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
     switch (RoadOf(file)) {
       case Road::Converter: break;
       case Road::HtmlText: break;
-      case Road::RichText: missing = "the rich-text road (exactly \".rtf\") is not built yet"; break;
+      case Road::RichText: break;
       case Road::Html: break;
       case Road::None: missing = "not a Word to PDF or HTML to PDF source"; break;
     }
@@ -143,6 +159,7 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
       const std::vector<std::u16string> written =
           RoadOf(file) == Road::HtmlText ? ConvertHtmlText(file, dir)
           : RoadOf(file) == Road::Html   ? ConvertHtml(file, dir)
+          : RoadOf(file) == Road::RichText ? ConvertRtf(file, dir)
                                          : Convert(file, dir);
       if (written.empty()) {
         Fail(file, "nothing written (an empty output list)");
