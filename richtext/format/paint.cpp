@@ -118,7 +118,9 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
   auto Y = [&](int64_t y) { return ClampCoord(y - yShift); };
 
   // 2-3. The window of draw items.
-  int firstDI = useClip ? GetFirstVisible(ClampCoord(clipTop)) : 0;
+  // Without a clip the caller's range bounds the walk (a page of a long
+  // document must not walk every draw item before it).
+  int firstDI = useClip ? GetFirstVisible(ClampCoord(clipTop)) : MinDItemNo;
   if (firstDI < 0) return;
   // Backgrounds of paragraphs that cross the band, and far-away items
   // clamped on the way, stay inside it.
@@ -133,7 +135,7 @@ void TCustomRVFormattedData::PaintTo(gdi::Canvas& Canvas, gdi::Rect AClipRect, b
     savedClip.saved = gdi::SaveDC(Canvas.Handle());
     gi.IntersectClipRect(Canvas, relClip.left, relClip.top, relClip.right, relClip.bottom);
   }
-  int lastDI = n - 1;
+  int lastDI = MaxDItemNo;
   if (StrictTop) {
     bool seen = false;
     for (int i = firstDI; i <= lastDI; ++i) {
