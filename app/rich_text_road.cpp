@@ -64,6 +64,9 @@ void ConvertRtfFile(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& 
   PendingOutput output(engine, folder, name);
   engine.Preferences().SetShowSetupDialog(false);
   engine.Preferences().SetOpenAfterCreate(false);
+  // Each page is written and freed as the next begins, so a long document
+  // holds one page at a time.
+  engine.Preferences().SetProcessAfterEachPage(true);
   docengine::TgtDuvoZareInterface render;
   render.SetEngine(&engine);
   ReportHelper helper(report);
