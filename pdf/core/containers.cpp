@@ -217,7 +217,7 @@ TgtPDBaseObject* TgtDict::GetValueRefObj(int32_t AIndex) const {
 }
 
 std::string TgtDict::GetKey(int32_t AIndex) const {
-  return AIndex >= 0 && AIndex < Length() ? FEntries[static_cast<size_t>(AIndex)].first : std::string();
+  return AIndex >= 0 && AIndex < Length() ? FEntries[static_cast<size_t>(AIndex)].first.Str() : std::string();
 }
 
 void TgtDict::SetKey(int32_t AIndex, std::string_view AKey) {

@@ -120,19 +120,20 @@ class TgtPDArray : public TgtPDBaseObject {
   TgtArray* FArray;
 };
 
-// A dictionary's entries in entry order: byte keys and owned values.
-// Duplicate keys are allowed; lookups find the last. Held by value in its
-// dictionary and never shared (only array stores are), so it has no count.
+// A dictionary's entries in entry order: byte keys (shared texts,
+// name_text.h) and owned values. Duplicate keys are allowed; lookups find
+// the last. Held by value in its dictionary and never shared (only array
+// stores are), so it has no count.
 class TgtDict {
  public:
-  using Entry = std::pair<std::string, TgtPDObjectPtr>;
+  using Entry = std::pair<TgtNameText, TgtPDObjectPtr>;
   using EntryList = std::vector<Entry, TgtPoolAllocator<Entry>>;
 
   explicit TgtDict(TgtPDBaseDoc* AParentDoc) : FParentDoc(AParentDoc) {}
   TgtDict(TgtDict&&) noexcept = default;
   TgtDict& operator=(TgtDict&&) noexcept = default;
 
-  void Add(std::string_view Key, TgtPDObjectPtr Value) { FEntries.emplace_back(std::string(Key), std::move(Value)); }
+  void Add(std::string_view Key, TgtPDObjectPtr Value) { FEntries.emplace_back(Key, std::move(Value)); }
   // Adds the entry as it is, its key moved rather than copied.
   void Append(Entry&& AEntry) { FEntries.push_back(std::move(AEntry)); }
   // Room for Count entries in all, so that adding them allocates nothing.

@@ -222,7 +222,7 @@ TgtPDName::TgtPDName(std::string_view AValue, int32_t AObjNumber, int32_t AGenNu
     : TgtPDBaseObject(otName, AObjNumber, AGenNumber), FValue(DecodeName(AValue)) {}
 
 bool TgtPDName::IsName(std::string_view AName) const {
-  return AName.find('#') == std::string_view::npos ? FValue == AName : FValue == DecodeName(AName);
+  return AName.find('#') == std::string_view::npos ? FValue == AName : FValue == std::string_view(DecodeName(AName));
 }
 
 std::unique_ptr<TgtPDBaseObject> TgtPDName::Clone() const {
@@ -238,7 +238,7 @@ void TgtPDName::Assign(const TgtPDBaseObject& ASourceObj) {
 }
 
 int64_t TgtPDName::SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) {
-  return SaveSimple(Stream, OnlyChanged, XRef, "/" + EncodeName(FValue));
+  return SaveSimple(Stream, OnlyChanged, XRef, "/" + EncodeName(FValue.Str()));
 }
 
 std::unique_ptr<TgtPDString> TgtPDString::CreateForHex(std::string_view AStringForHex) {

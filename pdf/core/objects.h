@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/core/name_text.h"
 #include "pdf/core/object.h"
 
 namespace pdf {
@@ -161,11 +162,11 @@ class TgtPDReal : public TgtPDBaseObject {
 };
 
 // The text without the slash, as bytes. The constructors decode "#xx" escapes
-// (upper-case digits only) to the raw byte.
+// (upper-case digits only) to the raw byte. The text is shared (name_text.h).
 class TgtPDName : public TgtPDBaseObject {
  public:
   explicit TgtPDName(std::string_view AValue, int32_t AObjNumber = -1, int32_t AGenNumber = -1);
-  const std::string& GetValue() const { return FValue; }
+  const std::string& GetValue() const { return FValue.Str(); }
   // Stored as it is, without decoding.
   void SetName(std::string_view AName) { FValue = AName; }
   bool IsName(std::string_view AName) const override;
@@ -175,7 +176,7 @@ class TgtPDName : public TgtPDBaseObject {
   int64_t SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) override;
 
  private:
-  std::string FValue;
+  TgtNameText FValue;
 };
 
 // A literal string holds its bytes; a hex string holds its hex digits as

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "pdf/core/base_doc.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/core/pd_stream.h"
@@ -149,6 +153,48 @@ TEST(PdfDictionary, TypeTestsAndValueReplacement) {
   EXPECT_EQ(d.SetValue(3, Int(5)), nullptr);
   d.SetKey(0, "M");
   EXPECT_EQ(Keys(d), "M,");
+}
+
+// Name and key texts are shared between holders while short and owned when
+// long; either way a copy must outlive its source, and a change to one
+// holder must not show through another.
+TEST(PdfDictionary, NameAndKeyTextsOfAnyLengthOutliveTheirSource) {
+  const std::string texts[] = {"", "F1", std::string(64, 'k'), std::string(65, 'k'),
+                               std::string("a\0b", 3) + std::string(5000, 'z')};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.size());
+    auto name = std::make_unique<TgtPDName>("");
+    name->SetName(std::string(text));  // the source text goes at once
+    TgtPDObjectPtr copy = name->Clone();
+    TgtPDName assigned("other");
+    assigned.Assign(*name);
+    name->SetName("changed");
+    name.reset();
+    EXPECT_EQ(NameOf(copy.get()), text);
+    EXPECT_EQ(assigned.GetValue(), text);
+
+    auto d = std::make_unique<TgtPDDictionary>(nullptr);
+    d->Add(std::string(text), Int(1));
+    d->Add("Other", Int(2));
+    TgtPDObjectPtr clone = d->Clone();
+    std::unique_ptr<TgtPDDictionary> inOrder = d->CopyInOrder();
+    d->SetKey(0, "renamed");
+    d.reset();
+    const auto& c = static_cast<const TgtPDDictionary&>(*clone);
+    EXPECT_EQ(IntOf(c.LookUp(text)), 1);
+    EXPECT_EQ(inOrder->GetKey(0), text);
+    inOrder->Remove(text);
+    EXPECT_EQ(Keys(*inOrder), "Other,");
+  }
+
+  // Past the shared table's room, new texts are owned and read the same.
+  std::vector<std::unique_ptr<TgtPDName>> many;
+  for (int i = 0; i < 40000; ++i) many.push_back(std::make_unique<TgtPDName>("N" + std::to_string(i)));
+  for (int i = 0; i < 40000; i += 997) {
+    TgtPDObjectPtr copy = many[static_cast<size_t>(i)]->Clone();
+    many[static_cast<size_t>(i)].reset();
+    EXPECT_EQ(NameOf(copy.get()), "N" + std::to_string(i));
+  }
 }
 
 TEST(PdfArray, ElementsClonesAndSharing) {
