@@ -146,19 +146,21 @@ class TgtPDInteger : public TgtPDBaseObject {
   int64_t FValue;
 };
 
-// Written rounded to double, as "0.######".
+// Written rounded to double, as "0.######". Held as a double: every real
+// is read or made from one, and a long double would make the object half
+// as large again.
 class TgtPDReal : public TgtPDBaseObject {
  public:
   explicit TgtPDReal(long double AValue, int32_t AObjNumber = -1, int32_t AGenNumber = -1)
-      : TgtPDBaseObject(otReal, AObjNumber, AGenNumber), FValue(AValue) {}
+      : TgtPDBaseObject(otReal, AObjNumber, AGenNumber), FValue(static_cast<double>(AValue)) {}
   long double GetValue() const { return FValue; }
-  void SetValue(long double Value) { FValue = Value; }
+  void SetValue(long double Value) { FValue = static_cast<double>(Value); }
   std::unique_ptr<TgtPDBaseObject> Clone() const override;
   void Assign(const TgtPDBaseObject& ASourceObj) override;
   int64_t SaveToStream(TgtStream* Stream, bool OnlyChanged, TgtPDXRef* XRef) override;
 
  private:
-  long double FValue;
+  double FValue;
 };
 
 // The text without the slash, as bytes. The constructors decode "#xx" escapes
