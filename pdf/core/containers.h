@@ -193,6 +193,8 @@ class TgtPDDictionary : public TgtPDBaseObject {
   void Remove(const TgtPDBaseObject* Key);
   // Remove, then Add: the key ends up last.
   void SetKeyValue(std::string_view Key, TgtPDObjectPtr AValue);
+  // Room for Count entries in all, so that adding them allocates nothing.
+  void Reserve(int32_t Count) { FDict.Reserve(Count); }
 
   TgtPDBaseObject* LookUp(std::string_view Key) const { return FDict.LookUp(Key); }
   TgtPDBaseObject* LookupRefObj(std::string_view Key) const { return FDict.LookupRefObj(Key); }

@@ -120,6 +120,11 @@ void Copier::Push(const TgtPDBaseObject* Source, const TgtPDBaseObject* Owner, T
       f.extraResources = InheritedResources(d);
       f.extraDone = f.extraResources == nullptr;
     }
+    // Room for every entry at once: grown by doubling, a copy's lists would
+    // hold a third more than they use until the save.
+    static_cast<TgtPDDictionary*>(Target)->Reserve(d->GetLength() + (f.extraResources ? 1 : 0));
+  } else if (Source->IsArray()) {
+    static_cast<TgtPDArray*>(Target)->Store()->Reserve(static_cast<const TgtPDArray*>(Source)->GetLength());
   }
   FStack.push_back(std::move(f));
 }
