@@ -165,7 +165,7 @@ bool TgtDCTDecode::ReadHuffmanTables() {
     const int index = NextByte();
     if (index < 0 || (index & 0x0F) > 3) return false;
     const bool ac = index & 0x10;
-    HuffTable& t = ac ? FacHuffTables[index & 3] : FdcHuffTables[index & 3];
+    HuffTable& t = ac ? FTables->ac[index & 3] : FTables->dc[index & 3];
     t = HuffTable{};
     int total = 0;
     for (int len = 1; len <= 16; ++len) {
@@ -222,7 +222,7 @@ bool TgtDCTDecode::ReadQuantTables() {
     for (int k = 0; k < 64; ++k) {
       const int v = precision ? Read16() : NextByte();
       if (v < 0) return false;
-      FQuantTables[number][kZigZag[k]] = static_cast<uint16_t>(v);
+      FTables->quant[number][kZigZag[k]] = static_cast<uint16_t>(v);
     }
     FQuantDefined[number] = true;
     rest -= 1 + (precision ? 128 : 64);
@@ -457,7 +457,7 @@ unsigned TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t
     coeffs[at] = v;
   };
   fill();
-  const int s = symbol(FdcHuffTables[FScanInfo.dcTable[ci]]);
+  const int s = symbol(FTables->dc[FScanInfo.dcTable[ci]]);
   if (s > 16) throw DataEnd();
   c.dcPred = Wrap(int64_t{c.dcPred} + (s ? value(s) : 0));
   if constexpr (Dequant) {
@@ -466,7 +466,7 @@ unsigned TgtDCTDecode::DecodeBlock(int32_t* coeffs, Component& c, const uint16_t
   } else {
     coeffs[0] = c.dcPred;
   }
-  const HuffTable& ac = FacHuffTables[FScanInfo.acTable[ci]];
+  const HuffTable& ac = FTables->ac[FScanInfo.acTable[ci]];
   for (int k = 1; k < 64;) {
     fill();
     const unsigned look = static_cast<unsigned>(buf >> (bits - 11)) & 2047;
@@ -540,7 +540,7 @@ struct TgtDCTDecode::LocalBits {
 void TgtDCTDecode::DecodeDCFirst(int16_t* coeffs, Component& c) {
   const int ci = static_cast<int>(&c - FCompInfo.data());
   LocalBits in(*this);
-  const int s = in.Symbol(FdcHuffTables[FScanInfo.dcTable[ci]]);
+  const int s = in.Symbol(FTables->dc[FScanInfo.dcTable[ci]]);
   if (s > 16) throw DataEnd();
   const int32_t diff = s ? Extend(in.Get(s), s) : 0;
   in.Save();
@@ -557,7 +557,7 @@ void TgtDCTDecode::DecodeACFirst(int16_t* coeffs) {
     --FEobRun;
     return;
   }
-  const HuffTable& ac = FacHuffTables[FScanInfo.acTable[FScanOrder[0]]];
+  const HuffTable& ac = FTables->ac[FScanInfo.acTable[FScanOrder[0]]];
   const int last = FScanInfo.lastCoeff, al = FScanInfo.al;
   LocalBits in(*this);
   for (int k = FScanInfo.firstCoeff; k <= last;) {
@@ -590,7 +590,7 @@ void TgtDCTDecode::DecodeACRefine(int16_t* coeffs) {
     if (in.Get(1) && (c & p1) == 0) c = static_cast<int16_t>(c + (c >= 0 ? p1 : m1));
   };
   if (FEobRun == 0) {
-    const HuffTable& ac = FacHuffTables[FScanInfo.acTable[FScanOrder[0]]];
+    const HuffTable& ac = FTables->ac[FScanInfo.acTable[FScanOrder[0]]];
     for (; k <= last; ++k) {
       const int rs = in.Symbol(ac);
       int r = rs >> 4;
@@ -679,7 +679,7 @@ bool TgtDCTDecode::ReadMCURow() {
       if (!CheckRestart()) return false;
       for (const int ci : FScanOrder) {
         Component& c = FCompInfo[ci];
-        const uint16_t* q = FQuantTables[c.tq].data();
+        const uint16_t* q = FTables->quant[c.tq].data();
         for (int v = 0; v < c.v; ++v)
           for (int h = 0; h < c.h; ++h) {
             int32_t block[65] = {};
@@ -778,7 +778,7 @@ void TgtDCTDecode::TransformFrame() {
       continue;
     }
     Allocate(FPlanes[ci], static_cast<size_t>(FBufWidth) * FBufHeight);
-    const uint16_t* q = FQuantTables[c.tq].data();
+    const uint16_t* q = FTables->quant[c.tq].data();
     for (int32_t by = 0; by < c.gridHigh; ++by)
       for (int32_t bx = 0; bx < c.gridWide; ++bx) {
         int32_t block[64];
@@ -794,7 +794,7 @@ void TgtDCTDecode::TransformMCURow() {
   for (int ci = 0; ci < FNumComps; ++ci) {
     const Component& c = FCompInfo[ci];
     if (!c.exact) continue;
-    const uint16_t* q = FQuantTables[c.tq].data();
+    const uint16_t* q = FTables->quant[c.tq].data();
     for (int v = 0; v < c.v; ++v) {
       const int32_t by = FMCURow * c.v + v;
       for (int32_t bx = 0; bx < c.gridWide; ++bx) {
@@ -1041,6 +1041,7 @@ void TgtDCTDecode::Start() {
   FStarted = true;
   FEof = true;
   FInPos = FInEnd = 0;
+  if (!FTables) FTables = std::make_unique<Tables>();
   FProgressive = FInterleaved = FGotFrame = FGotJFIFMarker = FGotAdobeMarker = false;
   FColorXForm = FColorXFormParam;
   FRestartInterval = 0;

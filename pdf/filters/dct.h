@@ -7,6 +7,7 @@
 // the coefficients read so far).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pdf/filters/filter_stream.h"
@@ -162,9 +163,14 @@ class TgtDCTDecode : public TgtDecode {
   int32_t FNumComps = 0, FColorXFormParam, FColorXForm = -1;
   bool FGotJFIFMarker = false, FGotAdobeMarker = false, FGotFrame = false;
   int32_t FRestartInterval = 0;
-  std::array<std::array<uint16_t, 64>, 4> FQuantTables{};
+  // The quantisation and Huffman tables, some 10 KB, made by the first
+  // Reset: a stream that is only copied, never decoded, does without them.
+  struct Tables {
+    std::array<std::array<uint16_t, 64>, 4> quant{};
+    std::array<HuffTable, 4> dc{}, ac{};
+  };
+  std::unique_ptr<Tables> FTables;
   bool FQuantDefined[4] = {};
-  std::array<HuffTable, 4> FdcHuffTables{}, FacHuffTables{};
   bool FdcDefined[4] = {}, FacDefined[4] = {};
   // Per component: sample planes of one MCU row (see Component::exact; a
   // frame-buffered component that is not exact has the whole frame).
