@@ -29,6 +29,8 @@ constexpr int32_t kMaxDestinationDepth = 2 * kMaxRTFNesting;
 constexpr size_t kMaxRTFItems = 500000;
 // Word's default distance of headers and footers from the page edge.
 constexpr int32_t kDefaultHeaderDistance = 48;
+// A cell of text that no "\cellx" closed, in a row with none: an inch.
+constexpr int32_t kDefaultCellWidth = 96;
 
 std::u16string Trimmed(std::u16string_view AText) {
   while (!AText.empty() && AText.front() == u' ') AText.remove_prefix(1);
@@ -149,6 +151,37 @@ const std::unordered_map<std::string_view, TgtRTFControlStringHandler>& TgtRTFHa
       {"\\u", &H::UnicodeChar},
       {"\\'", &H::HexChar},
       {"\\*", &H::Ignorable},
+      {"\\trowd", &H::RowDefault},
+      {"\\trpaddl", &H::RowPaddingLeft},
+      {"\\trpaddr", &H::RowPaddingRight},
+      {"\\trpaddt", &H::RowPaddingTop},
+      {"\\trpaddb", &H::RowPaddingBottom},
+      {"\\cellx", &H::CellX},
+      {"\\clcbpat", &H::CellShading},
+      {"\\clvmgf", &H::CellMergeFirst},
+      {"\\clvmrg", &H::CellMergeNext},
+      {"\\clvertalt", &H::CellTop},
+      {"\\clvertalc", &H::CellCenter},
+      {"\\clvertalb", &H::CellBottom},
+      {"\\clftsWidth", &H::CellWidthType},
+      {"\\clwWidth", &H::CellWidth},
+      {"\\trbrdrt", &H::RowBorderTop},
+      {"\\trbrdrb", &H::RowBorderBottom},
+      {"\\trbrdrl", &H::RowBorderLeft},
+      {"\\trbrdrr", &H::RowBorderRight},
+      {"\\clbrdrt", &H::CellBorderTop},
+      {"\\clbrdrb", &H::CellBorderBottom},
+      {"\\clbrdrl", &H::CellBorderLeft},
+      {"\\clbrdrr", &H::CellBorderRight},
+      {"\\brdrs", &H::BorderSingle},
+      {"\\brdrw", &H::BorderWidth},
+      {"\\brdrcf", &H::BorderColor},
+      {"\\intbl", &H::InTable},
+      {"\\itap", &H::NestingLevel},
+      {"\\cell", &H::Cell},
+      {"\\nestcell", &H::Cell},
+      {"\\row", &H::Row},
+      {"\\nestrow", &H::NestedRow},
       // Formatting already ends with its group, so these scopes need no
       // work of their own.
       {"\\rtlch", nullptr},
@@ -183,7 +216,9 @@ char16_t SpecialChar(std::string_view AWord) {
 
 }  // namespace
 
-TgtRTFTagHandler::TgtRTFTagHandler(TgtDocumentMediator& AMediator) : FMediator(AMediator) {}
+TgtRTFTagHandler::TgtRTFTagHandler(TgtDocumentMediator& AMediator) : FMediator(AMediator) {
+  FTableInfoCollection[1] = std::make_unique<TgtRTFTableInfo>();
+}
 TgtRTFTagHandler::~TgtRTFTagHandler() = default;
 
 int32_t TgtRTFTagHandler::TwipsToPixels(int64_t ATwips) {
@@ -455,8 +490,20 @@ void TgtRTFTagHandler::EndParagraph() {
   if (props->Hanging() == kNotSetValue) props->SetHanging(0);
   // The paragraph mark's formatting sizes an empty paragraph.
   props->SetRunProperties(RunPropertiesForRun());
+  const bool inTable = static_cast<TgtRTFSpecificProperties*>(props->AdditionalInfo())->InTable;
   paragraph.SetParagraphProperties(std::move(props));
-  FTarget->push_back(std::move(FParagraph));
+  // A paragraph outside the table ends the top-level table; the next row
+  // starts a new one.
+  if (!inTable && FTableLevel == 1) {
+    FTable = nullptr;
+    FTableLevel = -1;
+  }
+  if (inTable) {
+    TgtRTFTableInfo& info = LevelInfo();
+    CellContent(info, info.CurrentCell).push_back(std::move(FParagraph));
+  } else {
+    FTarget->push_back(std::move(FParagraph));
+  }
 }
 
 void TgtRTFTagHandler::EndSection() {
@@ -602,6 +649,16 @@ void TgtRTFTagHandler::ParseHeaderFooter(TgtRTFTokenizer& T, TgtHeaderFooterElem
   std::vector<std::unique_ptr<TgtDocItem>>* target = FTarget;
   std::unique_ptr<TgtParagraph> paragraph = std::move(FParagraph);
   std::unique_ptr<TgtParagraphProperties> paraProperties = std::move(FParaProperties);
+  // Its tables are its own as well: the body's table goes on after it,
+  // and nothing points into a header that a later one replaces.
+  const int32_t tableLevel = FTableLevel;
+  std::map<int32_t, std::unique_ptr<TgtRTFTableInfo>> tableInfos = std::move(FTableInfoCollection);
+  TgtTable* table = FTable;
+  FTableLevel = -1;
+  FTableInfoCollection.clear();
+  FTableInfoCollection[1] = std::make_unique<TgtRTFTableInfo>();
+  FTable = nullptr;
+  FBorder = nullptr;
   FTarget = &content;
   try {
     ParseTokens(T);
@@ -612,6 +669,10 @@ void TgtRTFTagHandler::ParseHeaderFooter(TgtRTFTokenizer& T, TgtHeaderFooterElem
     throw;
   }
   FTarget = target;
+  FTableLevel = tableLevel;
+  FTableInfoCollection = std::move(tableInfos);
+  FTable = table;
+  FBorder = nullptr;
   FParagraph = std::move(paragraph);
   FParaProperties = std::move(paraProperties);
   ATarget.elements().clear();
@@ -760,6 +821,7 @@ void TgtRTFTagHandler::Plain(std::string_view) {
 void TgtRTFTagHandler::Pard(std::string_view) {
   FParaProperties.reset();
   ParaProperties();
+  FBorderFor = bfPara;
 }
 
 void TgtRTFTagHandler::Par(std::string_view) { EndParagraph(); }
@@ -884,6 +946,274 @@ void TgtRTFTagHandler::HexChar(std::string_view A) {
 }
 
 void TgtRTFTagHandler::Ignorable(std::string_view) { FIgnorable = true; }
+
+// --- tables --------------------------------------------------------------------------------
+
+TgtRTFTableInfo::TgtRTFTableInfo() : Row(std::make_unique<TgtTableRow>()) {
+  Row->SetTablePropertiesException(std::make_unique<TgtTableProperties>());
+  AddSpareCell();
+}
+
+void TgtRTFTableInfo::AddSpareCell() {
+  auto cell = std::make_unique<TgtTableCell>(0);
+  cell->SetTableCellProperties(std::make_unique<TgtTableCellProperties>());
+  DefinedCells.push_back(std::move(cell));
+}
+
+TgtRTFTableInfo& TgtRTFTagHandler::LevelInfo(int32_t ALevel) {
+  const auto it = FTableInfoCollection.find(ALevel);
+  if (it == FTableInfoCollection.end()) throw ERTFError("RTF table text before any row definition");
+  return *it->second;
+}
+
+std::vector<std::unique_ptr<TgtDocItem>>& TgtRTFTagHandler::CellContent(TgtRTFTableInfo& AInfo, int32_t ACell) {
+  if (ACell >= kMaxRTFTableCells) throw ERTFError("The RTF document has a table row of more than 1000 cells");
+  while (static_cast<int32_t>(AInfo.Cells.size()) <= ACell) AInfo.Cells.emplace_back();
+  return AInfo.Cells[static_cast<size_t>(ACell)];
+}
+
+// The level's row with its cells and their content; the information stays
+// for the caller to drop. Widths come from the right boundaries.
+std::unique_ptr<TgtTableRow> TgtRTFTagHandler::FinishTableRow() {
+  TgtRTFTableInfo& info = LevelInfo();
+  FBorder = nullptr;
+  std::vector<std::unique_ptr<TgtTableCell>>& cells = info.DefinedCells;
+  cells.pop_back();
+  // A row with more cells of text than its definition closes (pandoc writes
+  // one "\cellx" for a row of four) keeps the rest, rather than losing the
+  // document: the last defined cell's span is shared out among it and the
+  // extra cells, so that the row still ends at its last boundary.
+  if (info.Cells.size() > cells.size()) {
+    const int64_t defined = static_cast<int64_t>(cells.size());
+    const int64_t extra = static_cast<int64_t>(info.Cells.size()) - defined;
+    int64_t left = 0, right = kDefaultCellWidth * (extra + 1);
+    if (defined > 0) {
+      if (defined > 1) left = cells[cells.size() - 2]->StartX();
+      right = std::max<int64_t>(left, cells.back()->StartX());
+    } else {
+      info.AddSpareCell();
+    }
+    while (info.Cells.size() > cells.size()) info.AddSpareCell();
+    const int64_t first = defined > 0 ? defined - 1 : 0;
+    const int64_t shared = static_cast<int64_t>(cells.size()) - first;
+    for (int64_t i = 0; i < shared; ++i)
+      cells[static_cast<size_t>(first + i)]->SetStartX(static_cast<int32_t>(left + (right - left) * (i + 1) / shared));
+  }
+  CountItems(1 + cells.size());
+  int32_t previous = 0;
+  for (size_t i = 0; i < info.Cells.size(); ++i) {
+    TgtTableCell& cell = *cells[i];
+    for (auto& item : info.Cells[i]) cell.InsertItem(std::move(item));
+    // Boundaries written out of order give an empty cell, not a negative one.
+    if (cell.ActCellWidth() == 0) cell.SetActCellWidth(std::max<int64_t>(0, int64_t{cell.StartX()} - previous));
+    cell.SetWidth(cell.ActCellWidth());
+    previous = cell.StartX();
+  }
+  for (size_t i = 0; i < info.Cells.size(); ++i) cells[i]->SetStartX(0);
+  info.Cells.clear();
+  std::unique_ptr<TgtTableRow> row = std::move(info.Row);
+  for (auto& cell : cells) row->InsertCell(std::move(cell));
+  cells.clear();
+  return row;
+}
+
+// A table takes its first row's borders: shared, so either may be freed
+// first.
+std::unique_ptr<TgtTable> TgtRTFTagHandler::NewTable(const TgtTableRow& AFirstRow) {
+  auto table = std::make_unique<TgtTable>();
+  table->SetTag(std::make_unique<TgtTableTag>(table.get()));
+  if (const TgtTableProperties* exception = AFirstRow.TablePropertiesException())
+    table->TableProperties()->borders() = exception->borders();
+  return table;
+}
+
+// Cells defined before stay: a definition repeated after the cells
+// addresses them again.
+void TgtRTFTagHandler::RowDefault(std::string_view) {
+  if (FTableLevel == -1) FTableLevel = 1;
+  LevelInfo().PropertyIndex = 0;
+}
+
+void TgtRTFTagHandler::RowPaddingLeft(std::string_view A) { LevelInfo().CellLeftMargin = Px(A); }
+void TgtRTFTagHandler::RowPaddingRight(std::string_view A) { LevelInfo().CellRightMargin = Px(A); }
+void TgtRTFTagHandler::RowPaddingTop(std::string_view A) { LevelInfo().CellTopMargin = Px(A); }
+void TgtRTFTagHandler::RowPaddingBottom(std::string_view A) { LevelInfo().CellBottomMargin = Px(A); }
+
+void TgtRTFTagHandler::CellX(std::string_view A) {
+  const int32_t right = Px(A);
+  TgtRTFTableInfo& info = LevelInfo();
+  const size_t k = static_cast<size_t>(info.PropertyIndex);
+  info.DefinedCells[k]->SetStartX(right);
+  if (k + 1 == info.DefinedCells.size()) {
+    if (info.DefinedCells.size() > static_cast<size_t>(kMaxRTFTableCells))
+      throw ERTFError("The RTF document has a table row of more than 1000 cells");
+    info.AddSpareCell();
+  }
+  auto margins = std::make_unique<TgtMargin>();
+  margins->Left = info.CellLeftMargin;
+  margins->Right = info.CellRightMargin;
+  margins->Top = info.CellTopMargin;
+  margins->Bottom = info.CellBottomMargin;
+  info.DefinedCells[k]->TableCellProperties()->SetCellMargins(std::move(margins));
+  ++info.PropertyIndex;
+}
+
+void TgtRTFTagHandler::CellShading(std::string_view A) {
+  const int32_t n = N(A);
+  TgtTableCellProperties& props = PropertyCellProps();
+  if (n >= 1 && n <= static_cast<int32_t>(FColorTable.size())) props.SetFillColor(FColorTable[static_cast<size_t>(n - 1)]);
+}
+
+void TgtRTFTagHandler::CellMergeFirst(std::string_view) { PropertyCellProps().SetVMergeCells(mcoRestart); }
+void TgtRTFTagHandler::CellMergeNext(std::string_view) { PropertyCellProps().SetVMergeCells(mcoContinue); }
+
+// The layout aligns by the cell's properties: both say the same.
+void TgtRTFTagHandler::CellTop(std::string_view) {
+  PropertyCell().SetVAlignment(vaTop);
+  PropertyCellProps().SetCellVerticalAlignment(vaTop);
+}
+void TgtRTFTagHandler::CellCenter(std::string_view) {
+  PropertyCell().SetVAlignment(vaCenter);
+  PropertyCellProps().SetCellVerticalAlignment(vaCenter);
+}
+void TgtRTFTagHandler::CellBottom(std::string_view) {
+  PropertyCell().SetVAlignment(vaBottom);
+  PropertyCellProps().SetCellVerticalAlignment(vaBottom);
+}
+
+void TgtRTFTagHandler::CellWidthType(std::string_view A) {
+  static constexpr TgtWidthType kTypes[] = {wtFixed, wtAuto, wtPercent, wtUnits};
+  const int32_t n = N(A);
+  TgtTableCellProperties& props = PropertyCellProps();
+  if (n >= 0 && n <= 3) props.SetWidthType(kTypes[n]);
+}
+
+void TgtRTFTagHandler::CellWidth(std::string_view A) { PropertyCellProps().SetWidth(Px(A)); }
+
+void TgtRTFTagHandler::RowBorderTop(std::string_view) {
+  FBorderType = TgtBorderType::Top;
+  FBorderFor = bfRow;
+}
+void TgtRTFTagHandler::RowBorderBottom(std::string_view) {
+  FBorderType = TgtBorderType::Bottom;
+  FBorderFor = bfRow;
+}
+void TgtRTFTagHandler::RowBorderLeft(std::string_view) {
+  FBorderType = TgtBorderType::Left;
+  FBorderFor = bfRow;
+}
+void TgtRTFTagHandler::RowBorderRight(std::string_view) {
+  FBorderType = TgtBorderType::Right;
+  FBorderFor = bfRow;
+}
+void TgtRTFTagHandler::CellBorderTop(std::string_view) {
+  FBorderType = TgtBorderType::Top;
+  FBorderFor = bfCell;
+}
+void TgtRTFTagHandler::CellBorderBottom(std::string_view) {
+  FBorderType = TgtBorderType::Bottom;
+  FBorderFor = bfCell;
+}
+void TgtRTFTagHandler::CellBorderLeft(std::string_view) {
+  FBorderType = TgtBorderType::Left;
+  FBorderFor = bfCell;
+}
+void TgtRTFTagHandler::CellBorderRight(std::string_view) {
+  FBorderType = TgtBorderType::Right;
+  FBorderFor = bfCell;
+}
+
+void TgtRTFTagHandler::BorderSingle(std::string_view) {
+  auto border = std::make_unique<TgtBorder>();
+  FBorder = border.get();
+  if (FBorderFor == bfRow) {
+    LevelInfo().Row->TablePropertiesException()->borders()[FBorderType] = std::shared_ptr<TgtBorder>(border.release());
+  } else if (FBorderFor == bfCell) {
+    PropertyCellProps().borders()[FBorderType] = std::move(border);
+  } else {
+    // Paragraph, run and page borders are not drawn: the border goes
+    // nowhere, but its width and colour words still land on it.
+    FLooseBorder = std::move(border);
+  }
+}
+
+// Width and colour words before any border have nothing to change.
+void TgtRTFTagHandler::BorderWidth(std::string_view A) {
+  const int32_t n = N(A);
+  if (FBorder) FBorder->BorderWidth = static_cast<int32_t>(std::nearbyint(n / 8.0));
+}
+
+void TgtRTFTagHandler::BorderColor(std::string_view A) {
+  const int32_t n = N(A);
+  if (FBorder && n >= 1 && n <= static_cast<int32_t>(FColorTable.size()))
+    FBorder->Color = FColorTable[static_cast<size_t>(n - 1)];
+}
+
+void TgtRTFTagHandler::InTable(std::string_view) {
+  auto& specific = static_cast<TgtRTFSpecificProperties&>(*ParaProperties().AdditionalInfo());
+  specific.InTable = true;
+  if (specific.NestedLevel == 0) specific.NestedLevel = 1;
+}
+
+void TgtRTFTagHandler::NestingLevel(std::string_view A) {
+  const int32_t n = N(A);
+  if (n > kMaxRTFTableLevel) throw ERTFError("The RTF document nests tables deeper than 64 levels");
+  static_cast<TgtRTFSpecificProperties&>(*ParaProperties().AdditionalInfo()).NestedLevel = n;
+  if (n <= 0) return;
+  // Text left at deeper levels (a level skipped on the way in, or a nested
+  // row never ended) goes into its parent cell as a nested row rather than
+  // being lost.
+  for (int32_t level = FTableLevel; level > n && level > 1; --level) {
+    const auto it = FTableInfoCollection.find(level);
+    if (it == FTableInfoCollection.end()) continue;
+    if (it->second->Cells.empty()) {
+      FTableInfoCollection.erase(it);
+      continue;
+    }
+    FTableLevel = level;
+    NestedRow({});
+  }
+  FTableLevel = n;
+  for (int32_t level = 1; level <= n; ++level)
+    if (!FTableInfoCollection.contains(level)) FTableInfoCollection[level] = std::make_unique<TgtRTFTableInfo>();
+}
+
+void TgtRTFTagHandler::Cell(std::string_view) {
+  EndParagraph();
+  TgtRTFTableInfo& info = LevelInfo();
+  if (info.CurrentCell >= kMaxRTFTableCells) throw ERTFError("The RTF document has a table row of more than 1000 cells");
+  ++info.CurrentCell;
+}
+
+void TgtRTFTagHandler::Row(std::string_view) {
+  std::unique_ptr<TgtTableRow> row = FinishTableRow();
+  if (!FTable) {
+    std::unique_ptr<TgtTable> table = NewTable(*row);
+    FTable = table.get();
+    FTarget->push_back(std::move(table));
+  }
+  FTable->InsertRow(std::move(row));
+  FTableInfoCollection.erase(FTableLevel);
+  FTableInfoCollection[1] = std::make_unique<TgtRTFTableInfo>();
+}
+
+// The nested row joins the table its parent cell ends with, or starts one
+// there, after the cell's paragraphs so far.
+void TgtRTFTagHandler::NestedRow(std::string_view) {
+  const int32_t level = FTableLevel;
+  if (level < 2) throw ERTFError("RTF nested table row outside a nested table");
+  TgtRTFTableInfo& parent = LevelInfo(level - 1);
+  std::vector<std::unique_ptr<TgtDocItem>>& content = CellContent(parent, parent.CurrentCell);
+  std::unique_ptr<TgtTableRow> row = FinishTableRow();
+  auto* table = content.empty() ? nullptr : dynamic_cast<TgtTable*>(content.back().get());
+  if (!table) {
+    content.push_back(NewTable(*row));
+    table = static_cast<TgtTable*>(content.back().get());
+  }
+  table->InsertRow(std::move(row));
+  FTableInfoCollection.erase(level);
+  FTableLevel = level - 1;
+}
 
 
 }  // namespace readers

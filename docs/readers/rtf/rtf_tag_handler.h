@@ -23,11 +23,16 @@
 #include "docs/framework/word_content.h"
 #include "docs/framework/word_mediator.h"
 #include "docs/framework/word_sections.h"
+#include "docs/framework/word_tables.h"
 #include "docs/readers/rtf/rtf_tokenizer.h"
 
 namespace readers {
 
 constexpr int32_t kMaxRTFColumns = 64;
+// Table nesting ("\itap") and cells of one row: far past what word
+// processors write (Word stops at 63 cells), short of exhausting memory.
+constexpr int32_t kMaxRTFTableLevel = 64;
+constexpr int32_t kMaxRTFTableCells = 1000;
 
 // What only the RTF reader knows of a paragraph: whether it lies in a
 // table, and at which nesting level.
@@ -35,6 +40,25 @@ class TgtRTFSpecificProperties : public rtl::Object {
  public:
   bool InTable = false;
   int32_t NestedLevel = 0;
+};
+
+// The row being defined and filled at one nesting level. The cells closed
+// by "\cellx" (the last one a spare that the next "\cellx" closes) and
+// the content of each cell are kept apart until the row ends: word
+// processors write the row definition after the cells' text as often as
+// before it.
+class TgtRTFTableInfo {
+ public:
+  TgtRTFTableInfo();
+  // Appends a spare cell with properties of its own.
+  void AddSpareCell();
+
+  int32_t CurrentCell = 0;
+  std::unique_ptr<framework::TgtTableRow> Row;
+  std::vector<std::unique_ptr<framework::TgtTableCell>> DefinedCells;
+  std::vector<std::vector<std::unique_ptr<framework::TgtDocItem>>> Cells;
+  int32_t PropertyIndex = 0;
+  int32_t CellBottomMargin = 0, CellTopMargin = 0, CellLeftMargin = 0, CellRightMargin = 0;
 };
 
 class TgtRTFTagHandler;
@@ -102,6 +126,48 @@ class TgtRTFTagHandler {
 
   static int32_t N(std::string_view AArguement);
   int32_t Px(std::string_view AArguement) const { return TwipsToPixels(N(AArguement)); }
+
+  // Tables.
+  enum TgtBorderFor { bfRow, bfCell, bfPara, bfRun, bfPage };
+  // ERTFError when the level has no row being read.
+  TgtRTFTableInfo& LevelInfo(int32_t ALevel);
+  TgtRTFTableInfo& LevelInfo() { return LevelInfo(FTableLevel); }
+  framework::TgtTableCell& PropertyCell() { return *LevelInfo().DefinedCells[static_cast<size_t>(LevelInfo().PropertyIndex)]; }
+  framework::TgtTableCellProperties& PropertyCellProps() { return *PropertyCell().TableCellProperties(); }
+  std::vector<std::unique_ptr<framework::TgtDocItem>>& CellContent(TgtRTFTableInfo& AInfo, int32_t ACell);
+  std::unique_ptr<framework::TgtTableRow> FinishTableRow();
+  static std::unique_ptr<framework::TgtTable> NewTable(const framework::TgtTableRow& AFirstRow);
+
+  void RowDefault(std::string_view A);
+  void RowPaddingLeft(std::string_view A);
+  void RowPaddingRight(std::string_view A);
+  void RowPaddingTop(std::string_view A);
+  void RowPaddingBottom(std::string_view A);
+  void CellX(std::string_view A);
+  void CellShading(std::string_view A);
+  void CellMergeFirst(std::string_view A);
+  void CellMergeNext(std::string_view A);
+  void CellTop(std::string_view A);
+  void CellCenter(std::string_view A);
+  void CellBottom(std::string_view A);
+  void CellWidthType(std::string_view A);
+  void CellWidth(std::string_view A);
+  void RowBorderTop(std::string_view A);
+  void RowBorderBottom(std::string_view A);
+  void RowBorderLeft(std::string_view A);
+  void RowBorderRight(std::string_view A);
+  void CellBorderTop(std::string_view A);
+  void CellBorderBottom(std::string_view A);
+  void CellBorderLeft(std::string_view A);
+  void CellBorderRight(std::string_view A);
+  void BorderSingle(std::string_view A);
+  void BorderWidth(std::string_view A);
+  void BorderColor(std::string_view A);
+  void InTable(std::string_view A);
+  void NestingLevel(std::string_view A);
+  void Cell(std::string_view A);
+  void Row(std::string_view A);
+  void NestedRow(std::string_view A);
 
   // Destinations.
   void FontTable(TgtRTFTokenizer& T);
@@ -240,6 +306,19 @@ class TgtRTFTagHandler {
   int32_t FSkipLeft = 0;
   // "\*" was the last word: an unknown destination follows.
   bool FIgnorable = false;
+  // Tables: the nesting level being read (-1 outside tables), each level's
+  // row, and the top-level table that "\row" appends to (borrowed from the
+  // element list).
+  int32_t FTableLevel = -1;
+  std::map<int32_t, std::unique_ptr<TgtRTFTableInfo>> FTableInfoCollection;
+  framework::TgtTable* FTable = nullptr;
+  // Where the next "\brdrs" goes, and the border made last: borrowed from
+  // the row or cell being defined, or owned here when it goes nowhere;
+  // null once its row has ended.
+  framework::TgtBorderType FBorderType = framework::TgtBorderType::Left;
+  TgtBorderFor FBorderFor = bfPara;
+  framework::TgtBorder* FBorder = nullptr;
+  std::unique_ptr<framework::TgtBorder> FLooseBorder;
   // Handlers running one inside another.
   int32_t FDepth = 0;
   // Paragraphs, runs and sections made so far.
