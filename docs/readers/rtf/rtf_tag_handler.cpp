@@ -986,7 +986,7 @@ std::unique_ptr<TgtTableRow> TgtRTFTagHandler::FinishTableRow() {
   if (info.Cells.size() > cells.size()) {
     const int64_t defined = static_cast<int64_t>(cells.size());
     const int64_t extra = static_cast<int64_t>(info.Cells.size()) - defined;
-    int64_t left = 0, right = kDefaultCellWidth * (extra + 1);
+    int64_t left = 0, right = kDefaultCellWidth * extra;
     if (defined > 0) {
       if (defined > 1) left = cells[cells.size() - 2]->StartX();
       right = std::max<int64_t>(left, cells.back()->StartX());

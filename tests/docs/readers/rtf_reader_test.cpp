@@ -1,7 +1,8 @@
 // The framework's RTF reader: the tokenizer's elements, the tag handler's
 // Word model (fonts, colours, formatting and its group scope, paragraphs,
 // sections, columns, headers, document information, code pages and
-// Unicode), its clear errors, and hostile inputs through the document class.
+// Unicode, tables), its clear errors, and hostile inputs through the
+// document class.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "docs/framework/documents.h"
 #include "docs/framework/word_content.h"
 #include "docs/framework/word_mediator.h"
+#include "docs/framework/word_tables.h"
 #include "docs/framework/registry.h"
 #include "docs/readers/document_classes.h"
 #include "docs/readers/rtf/rtf_document.h"
@@ -425,6 +427,184 @@ TEST(RtfTagHandler, BadParametersAndCapsAreClearErrors) {
       else EXPECT_FALSE(e.Message().empty());
     }
   }
+}
+
+// --- tables --------------------------------------------------------------------------------
+
+std::string Describe(const TgtDocItem& item);
+
+// A table as "[cell|cell/next row]", each cell its items joined by spaces
+// (empty paragraphs left out) and its width after a colon.
+std::string DescribeTable(const TgtTable& table) {
+  std::string out = "[";
+  for (size_t r = 0; r < table.Rows().size(); ++r) {
+    if (r) out += "/";
+    const auto& cells = table.Rows()[r]->Cells();
+    for (size_t c = 0; c < cells.size(); ++c) {
+      if (c) out += "|";
+      std::string content;
+      for (const auto& item : cells[c]->DocItems().Items()) {
+        const std::string text = Describe(*item);
+        if (!text.empty()) content += (content.empty() ? "" : " ") + text;
+      }
+      out += content + ":" + std::to_string(cells[c]->Width());
+    }
+  }
+  return out + "]";
+}
+
+std::string Describe(const TgtDocItem& item) {
+  if (auto* table = dynamic_cast<const TgtTable*>(&item)) return DescribeTable(*table);
+  return Text(const_cast<TgtParagraph&>(dynamic_cast<const TgtParagraph&>(item)));
+}
+
+std::string Body(Parsed& d) {
+  std::string out;
+  for (const auto& item : d.handler->Elements()) out += (out.empty() ? "" : " ") + Describe(*item);
+  return out;
+}
+
+TEST(RtfTables, RowsCellsWidthsAndNesting) {
+  const std::string row = "\\trowd\\cellx1440\\cellx4320";
+  const struct {
+    const char* name;
+    std::string body;
+    std::string expected;
+  } cases[] = {
+      {"a row, a paragraph after it, and a new table", row + "\\pard\\intbl A\\cell B\\cell\\row\\pard C\\par" + row +
+                                                           "\\pard\\intbl D\\cell E\\cell\\row",
+       "[A:96|B:192] C [D:96|E:192]"},
+      {"the definition repeated before the row's end",
+       row + "\\pard\\intbl A\\cell B\\cell\\pard\\intbl" + row + "\\row", "[A:96|B:192]"},
+      {"two rows without a paragraph between",
+       row + "\\pard\\intbl A\\cell B\\cell\\row" + row + "\\pard\\intbl C\\cell D\\cell\\row\\pard E\\par",
+       "[A:96|B:192/C:96|D:192] E"},
+      {"rows written in groups, paragraphs ended inside the cells",
+       "{\\trowd\\cellx1440\\intbl{{\\pard\\intbl a\\par}\\cell}\\intbl\\row}"
+       "{\\trowd\\cellx1440\\intbl{{\\pard\\intbl b\\par}\\cell}\\intbl\\row}",
+       "[a:96/b:96]"},
+      {"more cells of text than defined share the last cell's span",
+       "\\trowd\\cellx1500\\cellx3000\\pard\\intbl A\\cell B\\cell C\\cell D\\cell\\row", "[A:100|B:33|C:33|D:34]"},
+      {"boundaries out of order give an empty cell", "\\trowd\\cellx3000\\cellx1500\\pard\\intbl A\\cell B\\cell\\row",
+       "[A:200|B:0]"},
+      {"nested rows in the first cell, between its paragraphs",
+       "\\trowd\\cellx4500\\cellx6000\\pard\\intbl before\\par"
+       "\\pard\\intbl\\itap2 X\\nestcell Y\\nestcell{\\*\\nesttableprops\\trowd\\cellx1500\\cellx3000\\nestrow}"
+       "{\\nonesttables fallback\\par}"
+       "\\pard\\intbl\\itap2 Z\\nestcell W\\nestcell{\\*\\nesttableprops\\trowd\\cellx1500\\cellx3000\\nestrow}"
+       "\\pard\\intbl\\itap1 after\\cell last\\cell\\row",
+       "[before [X:100|Y:100/Z:100|W:100] after:300|last:100]"},
+      {"a skipped nesting level keeps its text",
+       "\\trowd\\cellx1500\\pard\\intbl\\itap2 P\\par\\pard\\intbl\\itap5 Child\\nestcell"
+       "{\\*\\nesttableprops\\trowd\\cellx1500\\nestrow}\\pard\\intbl\\itap2 Q\\nestcell"
+       "{\\*\\nesttableprops\\trowd\\cellx1500\\nestrow}\\pard\\intbl\\itap1 R\\cell\\row",
+       "[[P [[[Child:100]:96]:96] Q:100] R:100]"},
+      {"a table in a header leaves the body's table going on",
+       row + "\\pard\\intbl A\\cell B\\cell\\row{\\header\\trowd\\cellx1440\\pard\\intbl h\\cell\\row\\pard h2\\par}" +
+           row + "\\pard\\intbl C\\cell D\\cell\\row",
+       "[A:96|B:192/C:96|D:192]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parsed d(Doc(c.body));
+    EXPECT_EQ(Body(d), c.expected);
+    for (const auto& item : d.handler->Elements())
+      if (auto* table = dynamic_cast<TgtTable*>(item.get())) {
+        EXPECT_NE(dynamic_cast<TgtTableTag*>(table->Tag()), nullptr);
+        for (const auto& r : table->Rows())
+          for (const auto& cell : r->Cells()) EXPECT_EQ(cell->StartX(), 0);
+      }
+  }
+}
+
+TEST(RtfTables, BordersShadingMergesAndMargins) {
+  Parsed d(Doc("\\trowd\\trpaddl60\\trpaddt30\\trbrdrt\\brdrs\\brdrw20\\brdrcf1\\trbrdrl\\brdrs\\brdrw12"
+               "\\clbrdrb\\brdrs\\brdrw10\\brdrcf2\\clcbpat1\\clvmgf\\clvertalc\\clftsWidth3\\clwWidth1440\\cellx1440"
+               "\\clbrdrr\\brdrdb\\brdrw10\\clcbpat9\\cellx2880"
+               "\\pard\\intbl A\\cell B\\cell\\row"
+               "\\trowd\\trbrdrt\\brdrs\\brdrw40\\clvmrg\\clvertalb\\cellx1440\\brdrw99\\cellx2880"
+               "\\pard\\intbl\\cell C\\cell\\row"));
+  ASSERT_EQ(d.Count(), 1u);
+  auto& table = dynamic_cast<TgtTable&>(*d.handler->Elements()[0]);
+  ASSERT_EQ(table.Rows().size(), 2u);
+  // The table takes its first row's borders; 20 / 8 is 2 (a half to the
+  // even), 12 / 8 is 2.
+  const auto& borders = table.TableProperties()->borders();
+  ASSERT_EQ(borders.size(), 2u);
+  EXPECT_EQ(borders.at(TgtBorderType::Top)->BorderWidth, 2);
+  EXPECT_EQ(borders.at(TgtBorderType::Top)->Color, (TgtRGBColor{255, 0, 0}));
+  EXPECT_EQ(borders.at(TgtBorderType::Left)->BorderWidth, 2);
+
+  const TgtTableCell& a = *table.Rows()[0]->Cells()[0];
+  const TgtTableCellProperties& ap = *a.TableCellProperties();
+  ASSERT_EQ(ap.borders().size(), 1u);
+  EXPECT_EQ(ap.borders().at(TgtBorderType::Bottom)->BorderWidth, 1);
+  EXPECT_EQ(ap.borders().at(TgtBorderType::Bottom)->Color, (TgtRGBColor{0, 0, 255}));
+  EXPECT_TRUE(ap.ShadeApplied());
+  EXPECT_EQ(ap.FillColor(), (TgtRGBColor{255, 0, 0}));
+  EXPECT_EQ(ap.VMergeCells(), mcoRestart);
+  EXPECT_EQ(ap.CellVerticalAlignment(), vaCenter);
+  EXPECT_EQ(a.VAlignment(), vaCenter);
+  EXPECT_EQ(ap.WidthType(), wtUnits);
+  EXPECT_EQ(ap.Width(), 96);
+  ASSERT_NE(ap.CellMargins(), nullptr);
+  EXPECT_EQ(ap.CellMargins()->Left, 4);
+  EXPECT_EQ(ap.CellMargins()->Top, 2);
+  EXPECT_EQ(ap.CellMargins()->Right, 0);
+  // A double border has no handler: nothing is made, and its width word
+  // changes the border made before it. A colour outside the table is no
+  // shading.
+  const TgtTableCellProperties& bp = *table.Rows()[0]->Cells()[1]->TableCellProperties();
+  EXPECT_TRUE(bp.borders().empty());
+  EXPECT_FALSE(bp.ShadeApplied());
+  const TgtTableCellProperties& cp = *table.Rows()[1]->Cells()[0]->TableCellProperties();
+  EXPECT_EQ(cp.VMergeCells(), mcoContinue);
+  EXPECT_EQ(cp.CellVerticalAlignment(), vaBottom);
+  // A width word after the row's last "\cellx" still changes the border
+  // made last, the row's top one: 99 / 8 is 12.
+  EXPECT_EQ(table.Rows()[1]->TablePropertiesException()->borders().at(TgtBorderType::Top)->BorderWidth, 12);
+  // Width and colour words before any border, and a border in paragraph
+  // formatting, go nowhere.
+  Parsed loose(Doc("\\brdrw10\\brdrcf1\\pard\\brdrs\\brdrw10 x\\par"));
+  EXPECT_EQ(Body(loose), "x");
+}
+
+TEST(RtfTables, TableErrorsAreClear) {
+  const struct {
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {"a\\cell b\\par", "RTF table text before any row definition"},
+      {"\\intbl a\\par", "RTF table text before any row definition"},
+      {"\\intbl a\\cell", "RTF table text before any row definition"},
+      {"\\clcbpat1\\cellx100", "RTF table text before any row definition"},
+      {"\\itap2000000000 x\\par", "The RTF document nests tables deeper than 64 levels"},
+      {"\\trowd" + Repeat("\\cellx100", 100000), "The RTF document has a table row of more than 1000 cells"},
+      {"\\trowd\\cellx100\\pard\\intbl " + Repeat("x\\cell ", 100000), "The RTF document has a table row of more than 1000 cells"},
+      {"\\trowd\\cellx100\\pard\\intbl x\\nestcell\\nestrow", "RTF nested table row outside a nested table"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 40));
+    try {
+      Parsed d(Doc(c.body));
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(rtl::ToUtf8(e.Message()), c.message);
+    }
+  }
+}
+
+// Rows are appended, never searched: 100,000 of them read in linear time.
+TEST(RtfTables, ManyRowsReadInLinearTime) {
+  auto seconds = [](size_t rows) {
+    const auto start = std::chrono::steady_clock::now();
+    Parsed d(Doc(Repeat("\\trowd\\cellx1440\\pard\\intbl x\\cell\\row", rows)));
+    EXPECT_EQ(dynamic_cast<TgtTable&>(*d.handler->Elements().at(0)).Rows().size(), rows);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double small = seconds(10000), large = seconds(100000);
+  std::cout << "10,000 rows " << small << " s, 100,000 rows " << large << " s\n";
+  EXPECT_LT(large, 30 * small + 1);
 }
 
 // --- the document class over hostile input -------------------------------------------------
