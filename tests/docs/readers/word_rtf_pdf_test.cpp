@@ -2,12 +2,15 @@
 // footer, fonts, colours, italic groups, code-page and Unicode characters,
 // a tab, a line break and a page break, named with an upper-case extension
 // and converted by bench/convert_document as the main window converts it;
-// judged by qpdf, pdfinfo, pdftotext and mutool.
+// judged by qpdf, pdfinfo, pdftotext and mutool. Tables written as word
+// processors write them (bordered, shaded, merged, nested) through the same
+// road, judged by pdftotext and a pdftoppm render.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +106,121 @@ TEST(WordRtfPdf, NotesConvertWithTheirPagesHeadersAndCharacters) {
   EXPECT_NE(upright, "");
   EXPECT_EQ(upright.find("Italic"), std::string::npos) << upright;
   EXPECT_NE(FontOfWord(pdf, "Notes").find("Bold"), std::string::npos);
+}
+
+// Two tables between paragraphs: the first of two rows, single borders of
+// 10 twips in colour 2 on every cell, a shaded cell, and a cell merged over
+// both rows and centred in them; the row definition comes before the cells
+// and again, in a group, before the row's end. The second holds a nested
+// table in its first cell, between that cell's paragraphs.
+std::string TablesRtf() {
+  const std::string border = "\\brdrs\\brdrw10\\brdrcf2";
+  const std::string sides = "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border;
+  const std::string row1 = "\\trowd\\clvmgf\\clvertalc" + sides + "\\cellx1440\\clcbpat3" + sides + "\\cellx4320";
+  const std::string row2 = "\\trowd\\clvmrg\\clvertalc" + sides + "\\cellx1440" + sides + "\\cellx4320";
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+         "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;\\red200\\green200\\blue200;}\n"
+         "\\paperw11906\\paperh16838\\margl1440\\margr1440\\margt1440\\margb1440\n"
+         "\\pard\\f0\\fs24 Before the tables.\\par\n" +
+         row1 + "\n\\pard\\intbl Merged\\cell\\pard\\intbl Shaded one\\cell\n\\pard\\intbl{" + row1 + "\\row}\n" + row2 +
+         "\n\\pard\\intbl\\cell\\pard\\intbl Second row\\cell\n\\pard\\intbl{" + row2 + "\\row}\n"
+         "\\pard Between tables.\\par\n"
+         "\\trowd\\cellx2880\\cellx5760\n"
+         "\\pard\\intbl Outer one\\par\n"
+         "\\pard\\intbl\\itap2 Inner A\\nestcell Inner B\\nestcell"
+         "{\\*\\nesttableprops\\trowd\\cellx1200\\cellx2400\\nestrow}{\\nonesttables Inner A Inner B\\par}\n"
+         "\\pard\\intbl\\itap1 Outer tail\\cell Outer two\\cell\n"
+         "\\pard\\intbl{\\trowd\\cellx2880\\cellx5760\\row}\n"
+         "\\pard After all.\\par}\n";
+}
+
+// A 72-dpi colour render of page 1.
+struct Ppm {
+  int width = 0, height = 0;
+  std::string data;
+  const unsigned char* At(int x, int y) const {
+    return reinterpret_cast<const unsigned char*>(data.data()) + 3 * (static_cast<size_t>(y) * width + x);
+  }
+  bool Blue(int x, int y) const { return At(x, y)[2] > At(x, y)[0] + 60; }
+};
+
+Ppm Render(const fs::path& pdf, const fs::path& dir) {
+  pdfjudges::Tool({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", pdf.string(), (dir / "page").string()});
+  Ppm ppm;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".ppm") {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::string magic;
+      int maxval = 0;
+      in >> magic >> ppm.width >> ppm.height >> maxval;
+      in.get();
+      ppm.data.assign(std::istreambuf_iterator<char>(in), {});
+    }
+  return ppm;
+}
+
+TEST(WordRtfPdf, TablesShowTheirCellsRowByRowWithBordersShadingAndNesting) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  const fs::path dir = testsupport::MakeTempDir("tablesrtf");
+  std::ofstream(dir / "notes.RTF", std::ios::binary) << TablesRtf();
+  const testsupport::ConfinedRun run =
+      testsupport::RunConfined({tool.string(), "--out", dir.string(), (dir / "notes.RTF").string()}, 300, dir);
+  ASSERT_EQ(run.run.code, 0) << run.run.out;
+  EXPECT_FALSE(run.sanitizerReport) << run.run.out;
+  const fs::path pdf = dir / "notes.pdf";
+  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+
+  // Row by row, each line's words squeezed to single spaces.
+  std::vector<std::string> lines;
+  std::istringstream text(pdfjudges::Tool({"pdftotext", "-layout", "-f", "1", "-l", "1", pdf.string(), "-"}));
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream words(line);
+    std::string squeezed;
+    for (std::string w; words >> w;) squeezed += (squeezed.empty() ? "" : " ") + w;
+    if (!squeezed.empty()) lines.push_back(squeezed);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Before the tables.", "Merged Shaded one", "Second row", "Between tables.",
+                                             "Outer one Outer two", "Inner A Inner B", "Outer tail", "After all."}));
+  // The nested cells lie inside the outer first cell (72 to 216 points).
+  const std::string bbox = pdfjudges::Tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  auto box = [&](const std::string& word, size_t nth) {
+    size_t at = 0;
+    for (size_t i = 0; i <= nth; ++i) at = bbox.find(">" + word + "<", at + 1);
+    const size_t start = bbox.rfind("<word", at);
+    std::smatch m;
+    const std::string tag = bbox.substr(start, at - start);
+    std::regex_search(tag, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\""));
+    return std::vector<double>{std::stod(m[1]), std::stod(m[2]), std::stod(m[3])};
+  };
+  EXPECT_GE(box("A", 0)[0], 72);
+  EXPECT_LE(box("B", 0)[2], 216);
+  // The merged cell sits between its two rows.
+  const double merged = box("Merged", 0)[1], shaded = box("Shaded", 0)[1], second = box("Second", 0)[1];
+  EXPECT_GT(merged, shaded + 2);
+  EXPECT_LT(merged, second - 2);
+
+  // The render: blue borders round the first table (72 to 288 points
+  // across), the shaded cell grey to its right edge.
+  const Ppm ppm = Render(pdf, dir);
+  ASSERT_GT(ppm.width, 288);
+  auto blueIn = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (ppm.Blue(x, y)) return true;
+    return false;
+  };
+  const int top = static_cast<int>(shaded);
+  EXPECT_TRUE(blueIn(100, 100, top - 4, top + 1));            // top edge
+  EXPECT_TRUE(blueIn(70, 74, top + 6, top + 8));              // left edge
+  EXPECT_TRUE(blueIn(285, 290, top + 6, top + 8));            // right edge
+  EXPECT_TRUE(blueIn(250, 250, top + 20, top + 32));          // bottom edge
+  EXPECT_FALSE(blueIn(0, ppm.width - 1, top + 60, top + 200));  // none on the second table
+  const unsigned char* grey = ppm.At(270, top + 4);
+  EXPECT_NEAR(grey[0], 200, 8);
+  EXPECT_NEAR(grey[2], 200, 8);
+  const unsigned char* white = ppm.At(270, top + 18);
+  EXPECT_GT(white[0], 240);
 }
 
 }  // namespace word_rtf_pdf_test
