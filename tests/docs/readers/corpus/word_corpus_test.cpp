@@ -302,7 +302,9 @@ TEST(WordCorpus, EveryDocBecomesAPdfOrAClearError) {
 // the texts that show what the reader must keep or leave out.
 const std::vector<std::string> kNamedRtf = {"accent.rtf", "unicode.rtf", "formatting.rtf", "heading.rtf",
                                             "list_complex.rtf", "bookmark.rtf", "list_legacy.rtf",
-                                            "list_simple.rtf", "list_multiparagraph.rtf", "footnote.rtf"};
+                                            "list_simple.rtf", "list_multiparagraph.rtf", "footnote.rtf",
+                                            "table_simple.rtf", "table_nested.rtf",
+                                            "table_nested_malformed_itap.rtf", "table_error_codes.rtf"};
 
 TEST(WordCorpus, EveryRtfBecomesAPdfOrAClearError) {
   std::vector<fs::path> files;
@@ -341,6 +343,17 @@ TEST(WordCorpus, EveryRtfBecomesAPdfOrAClearError) {
       {"list_complex.rtf", "Normal", false},
       {"heading.rtf", "Heading 1 Heading 2 Heading 3 Paragraph", true},
       {"heading.rtf", "Times New Roman", false},
+      // Tables. Four cells of text a row after one "\cellx": pdftotext
+      // reads the table column by column, the fourth column last.
+      {"table_simple.rtf", "D H", true},
+      // Nested tables three deep; their plain copies are skipped.
+      {"table_nested.rtf", "Level two before Deep A Deep C Level two after Outer after Outside table", true},
+      {"table_nested.rtf", "Deep B Deep D", true},
+      {"table_nested.rtf", "FALLBACK", false},
+      {"table_nested_malformed_itap.rtf", "Parent before Child at skipped level Parent after Outer cell", true},
+      // Rows written in groups: the first and the last row.
+      {"table_error_codes.rtf", "Code", true},
+      {"table_error_codes.rtf", "PandocResourceNotFound", true},
   };
   readers::RegisterDocumentClasses();
   const fs::path work = testsupport::MakeTempDir("rtfcorpus");
