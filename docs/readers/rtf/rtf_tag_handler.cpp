@@ -69,7 +69,8 @@ const std::unordered_map<std::string_view, TgtRTFGroupHandler>& TgtRTFHandlerTab
       {"\\info", &H::InfoGroup},      {"\\title", &H::Title},         {"\\subject", &H::Subject},
       {"\\author", &H::Author},       {"\\keywords", &H::Keywords},   {"\\doccomm", &H::DocComm},
       {"\\operator", &H::Author},     {"\\creatim", &H::CreaTim},     {"\\revtim", &H::RevTim},
-      {"\\company", &H::Company},     {"\\category", &H::Category},   {"\\hlinkbase", &H::HlinkBase}};
+      {"\\company", &H::Company},     {"\\category", &H::Category},   {"\\hlinkbase", &H::HlinkBase},
+      {"\\listtext", &H::ListText}};
   return table;
 }
 
@@ -686,6 +687,18 @@ void TgtRTFTagHandler::HeaderLeft(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *Cu
 void TgtRTFTagHandler::FooterLeft(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().EvenPageFooter()); }
 void TgtRTFTagHandler::HeaderFirst(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().FirstPageHeader()); }
 void TgtRTFTagHandler::FooterFirst(TgtRTFTokenizer& T) { ParseHeaderFooter(T, *CurrentSection().FirstPageFooter()); }
+
+// A list label is read as the text it is, but the paragraph formatting it
+// resets ("\\pard" is usual in it) stays the paragraph's own: a label in a
+// table cell would otherwise take the paragraph out of the table.
+void TgtRTFTagHandler::ListText(TgtRTFTokenizer& T) {
+  std::unique_ptr<TgtParagraphProperties> saved = std::move(FParaProperties);
+  const TgtBorderFor borderFor = FBorderFor;
+  ParseTokens(T);
+  FlushText();
+  FParaProperties = std::move(saved);
+  FBorderFor = borderFor;
+}
 
 void TgtRTFTagHandler::DefChp(TgtRTFTokenizer& T) {
   FRunProperties = std::make_unique<TgtRunProperties>();

@@ -179,6 +179,7 @@ class TgtRTFTagHandler {
   void FooterLeft(TgtRTFTokenizer& T);
   void HeaderFirst(TgtRTFTokenizer& T);
   void FooterFirst(TgtRTFTokenizer& T);
+  void ListText(TgtRTFTokenizer& T);
   void DefChp(TgtRTFTokenizer& T);
   void DefPap(TgtRTFTokenizer& T);
   void RtlLtrCh(TgtRTFTokenizer& T);
