@@ -234,6 +234,12 @@ void TgtRTFTagHandler::StartParsing(TgtRTFTokenizer& ATokenizer) {
   ParseTokens(ATokenizer);
   FlushText();
   if (FParagraph) EndParagraph();
+  // A table whose last row has no end keeps that row.
+  if (FTableLevel >= 1) {
+    CloseLevelsAbove(1);
+    FTableLevel = 1;
+    if (!LevelInfo().Cells.empty()) Row({});
+  }
   // A final "\sect" leaves an empty section behind: it is not a page.
   if (FSections.empty() || FElements.size() > FElementsAtSectionEnd) {
     TgtSection& section = CurrentSection();
@@ -1173,10 +1179,17 @@ void TgtRTFTagHandler::NestingLevel(std::string_view A) {
   if (n > kMaxRTFTableLevel) throw ERTFError("The RTF document nests tables deeper than 64 levels");
   static_cast<TgtRTFSpecificProperties&>(*ParaProperties().AdditionalInfo()).NestedLevel = n;
   if (n <= 0) return;
-  // Text left at deeper levels (a level skipped on the way in, or a nested
-  // row never ended) goes into its parent cell as a nested row rather than
-  // being lost.
-  for (int32_t level = FTableLevel; level > n && level > 1; --level) {
+  CloseLevelsAbove(n);
+  FTableLevel = n;
+  for (int32_t level = 1; level <= n; ++level)
+    if (!FTableInfoCollection.contains(level)) FTableInfoCollection[level] = std::make_unique<TgtRTFTableInfo>();
+}
+
+// Text left at levels deeper than ALevel (a level skipped on the way in,
+// or a nested row never ended) goes into its parent cell as a nested row
+// rather than being lost.
+void TgtRTFTagHandler::CloseLevelsAbove(int32_t ALevel) {
+  for (int32_t level = FTableLevel; level > ALevel && level > 1; --level) {
     const auto it = FTableInfoCollection.find(level);
     if (it == FTableInfoCollection.end()) continue;
     if (it->second->Cells.empty()) {
@@ -1186,9 +1199,6 @@ void TgtRTFTagHandler::NestingLevel(std::string_view A) {
     FTableLevel = level;
     NestedRow({});
   }
-  FTableLevel = n;
-  for (int32_t level = 1; level <= n; ++level)
-    if (!FTableInfoCollection.contains(level)) FTableInfoCollection[level] = std::make_unique<TgtRTFTableInfo>();
 }
 
 void TgtRTFTagHandler::Cell(std::string_view) {

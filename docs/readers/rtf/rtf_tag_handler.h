@@ -165,6 +165,7 @@ class TgtRTFTagHandler {
   void BorderColor(std::string_view A);
   void InTable(std::string_view A);
   void NestingLevel(std::string_view A);
+  void CloseLevelsAbove(int32_t ALevel);
   void Cell(std::string_view A);
   void Row(std::string_view A);
   void NestedRow(std::string_view A);

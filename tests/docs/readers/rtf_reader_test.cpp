@@ -499,6 +499,8 @@ TEST(RtfTables, RowsCellsWidthsAndNesting) {
        "{\\*\\nesttableprops\\trowd\\cellx1500\\nestrow}\\pard\\intbl\\itap2 Q\\nestcell"
        "{\\*\\nesttableprops\\trowd\\cellx1500\\nestrow}\\pard\\intbl\\itap1 R\\cell\\row",
        "[[P [[[Child:100]:96]:96] Q:100] R:100]"},
+      {"a last row without its end, a nested one inside it",
+       row + "\\pard\\intbl A\\cell\\pard\\intbl\\itap2 N\\nestcell", "[A:96|[N:96]:192]"},
       {"a list label that resets the paragraph formatting in a cell",
        row + "\\pard\\intbl{\\listtext\\pard\\plain 1.\\tab}A\\cell B\\cell\\row", "[1.<tab>A:96|B:192]"},
       {"a table in a header leaves the body's table going on",
