@@ -1193,6 +1193,8 @@ void TgtRTFTagHandler::CloseLevelsAbove(int32_t ALevel) {
     const auto it = FTableInfoCollection.find(level);
     if (it == FTableInfoCollection.end()) continue;
     if (it->second->Cells.empty()) {
+      // Its row's borders go with it.
+      FBorder = nullptr;
       FTableInfoCollection.erase(it);
       continue;
     }

@@ -1,18 +1,21 @@
 #pragma once
 // The RTF elements of the tokenizer turned into the Word model: sections
 // with their page geometry, columns, headers and footers; the body's
-// paragraphs of runs, text, tabs and breaks; fonts, colours, character and
-// paragraph formatting; the document information.
+// paragraphs of runs, text, tabs and breaks and its tables; fonts, colours,
+// character and paragraph formatting; the document information.
 //
 // Three tables drive it: destinations whose handler reads the rest of the
 // group, control words that act on their parameter, and destinations whose
 // rest is skipped. Character formatting set inside a group ends with the
 // group; paragraph formatting holds until "\pard". A paragraph takes the
-// paragraph formatting in force when it ends.
+// paragraph formatting in force when it ends. Table state is no group's:
+// rows written inside groups keep their definitions.
 //
 // Errors: a parameter that is no whole number where one is needed, and a
 // date group that makes no valid date, raise rtl::ConvertError; asking for
-// more than 64 columns raises ERTFError. Either ends the parse.
+// more than 64 columns, table text or cell words before any row definition,
+// tables nested deeper than 64 levels and rows of more than 1000 cells raise
+// ERTFError. Either ends the parse.
 #include <cstdint>
 #include <map>
 #include <memory>

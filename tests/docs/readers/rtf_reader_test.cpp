@@ -501,6 +501,8 @@ TEST(RtfTables, RowsCellsWidthsAndNesting) {
        "[[P [[[Child:100]:96]:96] Q:100] R:100]"},
       {"a last row without its end, a nested one inside it",
        row + "\\pard\\intbl A\\cell\\pard\\intbl\\itap2 N\\nestcell", "[A:96|[N:96]:192]"},
+      {"a width word after leaving a level whose row had a border",
+       "\\trowd\\cellx105\\pard\\intbl\\itap3\\trowd\\clbrdrb\\brdrs\\pard\\intbl\\itap1\\brdrw10 x\\cell\\row", "[x:7]"},
       {"a list label that resets the paragraph formatting in a cell",
        row + "\\pard\\intbl{\\listtext\\pard\\plain 1.\\tab}A\\cell B\\cell\\row", "[1.<tab>A:96|B:192]"},
       {"a table in a header leaves the body's table going on",
