@@ -245,6 +245,15 @@ void TgtStylePropertyUpdater::UpdateParaProp(TgtParagraphProperties* ATarget, co
   t.SetNumberID(s.NumberID());
   if (s.ContextualSpace()) t.SetContextualSpace(true);
   if (s.PageBreakBefore()) t.SetPageBreakBefore(true);
+  // Side by side: a style's rule under a title stays when the paragraph
+  // itself sets only a left line; a later source's side replaces an earlier one.
+  if (const TgtParaBorder* sb = s.ParaBorder()) {
+    if (!t.ParaBorder()) t.SetParaBorder(std::make_unique<TgtParaBorder>());
+    TgtParaBorder& tb = *t.ParaBorder();
+    for (auto side : {&TgtParaBorder::Left, &TgtParaBorder::Right, &TgtParaBorder::Top, &TgtParaBorder::Bottom,
+                      &TgtParaBorder::Bar, &TgtParaBorder::Between})
+      if (sb->*side) tb.*side = (sb->*side)->Clone();
+  }
   // Copies: the target keeps tab stops of its own.
   for (const TgtTab& tab : s.Tabs()) t.Tabs().push_back(tab);
 }

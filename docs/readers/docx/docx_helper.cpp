@@ -252,7 +252,8 @@ std::unique_ptr<TgtBorder> TgtDOCXHelperFunctions::GetBorder(const TXmlNode* ABo
   const std::u16string shadow = GetAttribute(ABorder, u"w:shadow");
   if (shadow == u"true" || shadow == u"1" || shadow == u"TRUE") border->Shadow = true;
   else if (shadow == u"false" || shadow == u"0" || shadow == u"False") border->Shadow = false;
-  if (GetAttribute(ABorder, u"w:val") == u"none") border->BorderWidth = 0;
+  const std::u16string val = GetAttribute(ABorder, u"w:val");
+  if (val == u"none" || val == u"nil") border->BorderWidth = 0;
   return border;
 }
 

@@ -230,8 +230,8 @@ bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseFor
     if (PP.ContextualSpace() && sameStyle) before = 0;
   }
   FY = Clamp(int64_t{FY} + std::max(before, prevAfter));
-  const TgtParaBorder* border = AParagraph->ParagraphProperties() ? AParagraph->ParagraphProperties()->ParaBorder()
-                                                                  : nullptr;
+  // The merged borders: a style's rule shows under the paragraph's own sides.
+  const TgtParaBorder* border = PP.ParaBorder();
   int32_t borderTop = FY;
   StartParaBorder(border, AList, borderTop);
 

@@ -234,6 +234,33 @@ TEST(WordResolve, RunsTakeParagraphStyleThenCharacterStyleThenDirectFormatting) 
   EXPECT_EQ((*f->Result())[0]->FinalRunProperties()->Font()->Size, 16);
 }
 
+TEST(WordResolve, ParagraphBordersMergeSideBySideWithDirectSidesWinning) {
+  WordListModel model;
+  auto styleBorders = std::make_unique<TgtParaBorder>();
+  styleBorders->Bottom = std::make_unique<TgtBorder>(3);
+  styleBorders->Top = std::make_unique<TgtBorder>(2);
+  model.mediator.WordStyles().Find(u"Heading1")->ParagraphProperties()->SetParaBorder(std::move(styleBorders));
+
+  auto p = Paragraph(u"title", -1, -1, u"Heading1");
+  auto own = std::make_unique<TgtParaBorder>();
+  own->Left = std::make_unique<TgtBorder>(1);
+  own->Top = std::make_unique<TgtBorder>(0);  // w:val none over the style's line
+  p->ParagraphProperties()->SetParaBorder(std::move(own));
+  auto plain = Paragraph(u"body");
+  model.Resolve(*p);
+  model.Resolve(*plain);
+
+  const TgtParaBorder* b = p->FinalParagraphProperties()->ParaBorder();
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->Bottom && b->Left && b->Top);
+  EXPECT_EQ(b->Bottom->BorderWidth, 3);
+  EXPECT_EQ(b->Left->BorderWidth, 1);
+  EXPECT_EQ(b->Top->BorderWidth, 0);
+  EXPECT_EQ(b->Right, nullptr);
+  // The style's lines are copies: no other paragraph picks them up.
+  EXPECT_EQ(plain->FinalParagraphProperties()->ParaBorder(), nullptr);
+}
+
 TEST(WordResolve, FontsComeFromThePoolByNameAndSize) {
   WordListModel model;
   auto p = Paragraph(u"a");

@@ -306,8 +306,11 @@ TEST_F(TableLayout, ACellParagraphsBorderGoesWithItsCell) {
   auto table = Table({300}, 2, 1, 3);
   for (const auto& row : table->Rows()) {
     TgtParagraph& p = *dynamic_cast<TgtParagraph*>(row->Cells()[0]->DocItems().GetItem(0));
-    p.ParagraphProperties()->SetParaBorder(std::make_unique<TgtParaBorder>());
-    p.ParagraphProperties()->ParaBorder()->Bottom = std::make_unique<TgtBorder>(2);
+    // On the resolved properties, which the layout draws from.
+    TgtParagraphProperties* props = p.FinalParagraphProperties() ? p.FinalParagraphProperties()
+                                                                 : p.ParagraphProperties();
+    props->SetParaBorder(std::make_unique<TgtParaBorder>());
+    props->ParaBorder()->Bottom = std::make_unique<TgtBorder>(2);
   }
   table->Rows()[1]->TableRowProperties()->CantSplit = true;
   EXPECT_TRUE(Lay(*table, false));
