@@ -646,9 +646,7 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::Map(const TXmlNode* AElement
   if (name == u"mc:AlternateContent") return MapAlternateContent(AElement, AContext);
   if (name == u"w:fldSimple") return MapSimpleField(AElement, AContext);
   if (name == u"w:tbl") return MapTable(AElement, AContext);
-  // Not read yet: what they hold is left out rather than shown as
-  // something else.
-  if (name == u"w:drawing" || name == u"w:pict" || name == u"w:object") return nullptr;
+  if (name == u"w:drawing" || name == u"w:pict" || name == u"w:object") return MapDrawing(AElement, AContext);
   return Flatten(AElement, AContext);
 }
 
@@ -920,9 +918,12 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapParagraph(const TXmlNode*
     const std::u16string& name = child->Name();
     if (name == u"w:pPr") continue;
     if (name == u"w:r") {
-      // A run holding a picture is the picture alone; pictures are not
-      // read yet.
-      if (FindChild(child, u"w:drawing") || FindChild(child, u"w:pict") || FindChild(child, u"w:object")) continue;
+      // A run holding a drawing is the drawing alone, an item of the
+      // paragraph itself.
+      if (const TXmlNode* drawing = RunDrawing(child)) {
+        if (std::unique_ptr<TgtDocItem> item = MapDrawing(drawing, AContext)) paragraph->Add(std::move(item));
+        continue;
+      }
       if (const TXmlNode* fldChar = FindChild(child, u"w:fldChar")) {
         if (GetAttribute(fldChar, u"w:fldCharType") == u"begin")
           i = ScanComplexField(elements, i, *paragraph, AContext);
@@ -942,5 +943,7 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapParagraph(const TXmlNode*
   }
   return paragraph;
 }
+
+TgtRGBColor TgtDOCXHelperFunctions::ColorFromHex(const std::u16string& AValue) { return HexColor(AValue); }
 
 }  // namespace readers

@@ -8,8 +8,8 @@
 // row and cell properties. Fields (simple ones and those spread over runs)
 // become field items with their result runs.
 //
-// Drawings are not read yet: such elements map to nothing rather than to
-// something that looks like them.
+// Drawings (DrawingML pictures and text boxes, VML pictures) are read in
+// docx_drawings.cpp.
 //
 // The walks never recurse over the XML tree; the mapping itself nests only
 // as deep as elements hold runs (or cells hold tables) that hold elements,
@@ -23,6 +23,7 @@
 
 #include "docs/framework/errors.h"
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_drawings.h"
 #include "docs/framework/word_fields.h"
 #include "docs/framework/word_mediator.h"
 #include "docs/framework/word_properties.h"
@@ -44,6 +45,8 @@ class EDOCXNestingError : public framework::ExgtException {
 
 // Twips to pixels at 96 dots per inch, to the nearest with halves to even.
 int32_t TwipsToPixels(int64_t ATwips);
+// English metric units to pixels at 96 dots per inch, to the nearest.
+int32_t EmuToPixels(int64_t AEmu);
 // A decimal integer attribute value (ConvertError for anything else).
 int32_t AttributeInt(const xml::TXmlNode* ANode, std::u16string_view AName);
 // An on/off element: on when present without w:val or with a value other
@@ -100,7 +103,7 @@ class TgtDOCXHelperFunctions {
   // paragraph (resolved at once), w:tbl a table, w:r a run,
   // mc:AlternateContent its first choice that maps to something, else its
   // fallback; any other container its runs (flattened), w:fldSimple a
-  // field. Drawings give null for now.
+  // field; w:drawing, w:pict and w:object a picture or text box.
   std::unique_ptr<framework::TgtDocItem> GetParsedDocItem(const xml::TXmlNode* AElement,
                                                           framework::TgtDocumentMediator& AMediator,
                                                           framework::TgtTableCell* ACell, framework::TgtTableRow* ARow,
@@ -118,6 +121,33 @@ class TgtDOCXHelperFunctions {
     framework::TgtResourceCollection* resources;
     TgtDOCXPackage* package;
   };
+
+ public:
+  // The picture of a w:drawing (null for another element): floating with
+  // its anchor's position, wrap and distances, or inline; its data from the
+  // a:blip's relationship in the drawing's part.
+  std::unique_ptr<framework::TgtWordImage> GetImageRun(const xml::TXmlNode* ADrawing, const Context& AContext);
+  // The picture of a VML v:shape with v:imagedata (null otherwise), sized
+  // by its style's width and height.
+  std::unique_ptr<framework::TgtWordImage> GetImageRunFromShapeVML(const xml::TXmlNode* AShape,
+                                                                   const Context& AContext);
+  // The text box of a w:drawing (null for another element), its content
+  // mapped like the body's.
+  std::unique_ptr<framework::TgtTextBox> GetTextBox(const xml::TXmlNode* ADrawing, const Context& AContext);
+  // wp:effectExtent in pixels; zero for no element or another element.
+  static gdi::Rect GetEffectExtent(const xml::TXmlNode* AExtent);
+  // Six hexadecimal digits RRGGBB (ConvertError otherwise).
+  static framework::TgtRGBColor ColorFromHex(const std::u16string& AValue);
+
+ private:
+  // The resource name of the picture a relationship of the drawing's part
+  // names, read into the collection once; empty when it names nothing.
+  std::u16string PictureResource(const std::u16string& ARelId, const Context& AContext);
+  // A w:drawing, w:pict or w:object as a picture or text box, or null.
+  std::unique_ptr<framework::TgtDocItem> MapDrawing(const xml::TXmlNode* AElement, const Context& AContext);
+  // The drawing element of a run (w:drawing, the drawing of its alternate
+  // content, w:pict, w:object), or null.
+  static const xml::TXmlNode* RunDrawing(const xml::TXmlNode* ARun);
   std::unique_ptr<framework::TgtDocItem> Map(const xml::TXmlNode* AElement, const Context& AContext);
   std::unique_ptr<framework::TgtDocItem> MapParagraph(const xml::TXmlNode* AElement, const Context& AContext);
   std::unique_ptr<framework::TgtDocItem> MapRun(const xml::TXmlNode* AElement, const Context& AContext);

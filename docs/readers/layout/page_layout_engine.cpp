@@ -132,6 +132,11 @@ struct TgtPageLayoutEngine::ParaLayout {
   // The border of the run being laid out, and of each text item placed.
   const TgtBorder* RunBorder = nullptr;
   std::unordered_map<const TgtDocItem*, const TgtBorder*> RunBorders;
+  // The current line's right limit, short of a drawing beside it.
+  int32_t LineLimit = 0;
+  // Floating drawings anchored in the paragraph, behind and in front of
+  // the text.
+  std::vector<TgtDocItem*> Behind, Front;
 };
 
 TgtPageLayoutEngine::TgtPageLayoutEngine(TgtSection* ACurrentSection, const gdi::Rect& AdisplayRegion,
@@ -153,6 +158,7 @@ void TgtPageLayoutEngine::SetdisplayRegion(const gdi::Rect& value) {
 }
 
 void TgtPageLayoutEngine::Restart() {
+  FObstacles.clear();
   FPrevParaAfterSpace = 0;
   FPrevY = FY;
   FIsParaLeftOver = false;
@@ -254,6 +260,7 @@ bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseFor
   }
   P.RightEdge = Clamp(int64_t{FDisplayRegion.right} - Val(PP.RightIndent()));
   P.Limit = P.RightEdge - 2;
+  P.LineLimit = P.Limit;
 
   const bool notFit = LayoutItems(P, AstartIndex, AendIndex, AstartRunItemIndex);
   FinishLines(P, notFit, AList);
@@ -279,7 +286,6 @@ bool TgtPageLayoutEngine::LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_
   bool failed = false;
   bool anyRun = false;
   for (int32_t i = std::max(0, AstartIndex); i < last && !failed; ++i) {
-    // Pictures and text boxes are not laid out yet.
     TgtDocItem* item = P.Para->GetItem(i);
     const int32_t startItem = i == AstartIndex ? std::max(0, AstartRunItemIndex) : 0;
     if (auto* run = dynamic_cast<TgtRun*>(item)) {
@@ -294,6 +300,9 @@ bool TgtPageLayoutEngine::LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_
       anyRun = true;
       P.RunBorder = nullptr;
       failed = !LayoutField(P, *field, i, startItem);
+    } else if (dynamic_cast<TgtWordImage*>(item) || dynamic_cast<TgtTextBox*>(item)) {
+      anyRun = true;
+      failed = !LayoutDrawing(P, *item, i, 0);
     }
   }
   if (count > 0 && !anyRun && !failed) {
@@ -406,6 +415,10 @@ bool TgtPageLayoutEngine::LayoutRunItems(ParaLayout& P, TgtRun& ARun, int32_t AR
       }
       continue;
     }
+    if (dynamic_cast<TgtWordImage*>(child) || dynamic_cast<TgtTextBox*>(child)) {
+      if (!LayoutDrawing(P, *child, ARunIndex, AItemBase + j)) return false;
+      continue;
+    }
     if (auto* text = dynamic_cast<TgtTextitem*>(child)) {
       if (j == AStartItem) FcurrentRunTop = FY;
       if (!PlaceTextItem(P, *text, ARunIndex, j)) {
@@ -474,7 +487,8 @@ bool TgtPageLayoutEngine::PlaceOnLine(ParaLayout& P, int32_t AWidth, int32_t AHe
     ATabMoved = to - x;
     x = to;
   }
-  if (int64_t{x} + AWidth > P.Limit && !newLine) {
+  if (newLine) FitBesideDrawings(P, AHeight, AWidth, x);
+  if (int64_t{x} + AWidth > P.LineLimit && !newLine) {
     // The item goes to a new line below this one. An item on a line of its
     // own stays there, however wide.
     FY = Clamp(int64_t{FY} + GetLineSpacing(P.PP, line->LineHeight()));
@@ -482,6 +496,7 @@ bool TgtPageLayoutEngine::PlaceOnLine(ParaLayout& P, int32_t AWidth, int32_t AHe
     currentHeight = AHeight;
     tabCounter = 0;
     x = P.FirstItem ? P.FirstLeftEdge : P.LeftEdge;
+    FitBesideDrawings(P, AHeight, AWidth, x);
     if (AIsTabbed) {
       const int32_t to = NextTabStop(P, x, tabCounter, ATabWidthOfItem, ASpaceBeforeDecimal, AStopUsed);
       ATabMoved = to - x;
@@ -606,6 +621,12 @@ void TgtPageLayoutEngine::FinishLines(ParaLayout& P, bool ANotFit, std::vector<T
       }
     }
     target.push_back(line);
+  }
+  // Floating drawings stay with the lines placed; a paragraph that moves
+  // whole to the next region places them there again.
+  if (!P.Lines.empty() || !ANotFit) {
+    target.insert(target.begin(), P.Behind.begin(), P.Behind.end());
+    target.insert(target.end(), P.Front.begin(), P.Front.end());
   }
   if (!P.Lines.empty()) {
     TgtLayoutLine* last = P.Lines.back();
@@ -747,6 +768,140 @@ void TgtPageLayoutEngine::AddRunBorderLines(ParaLayout& P, TgtTextLine& ALine, s
       if (line) ATarget.push_back(line);
     i = j;
   }
+}
+
+// --- drawings -----------------------------------------------------------------------------
+
+void TgtPageLayoutEngine::FitBesideDrawings(ParaLayout& P, int32_t AHeight, int32_t AWidth, int32_t& AX) {
+  P.LineLimit = P.Limit;
+  // Each pass moves the line below one more drawing, so the passes end.
+  for (size_t pass = 0; pass <= FObstacles.size(); ++pass) {
+    int32_t left = AX, limit = P.Limit;
+    int32_t below = INT32_MAX;
+    const int64_t lineBottom = int64_t{FY} + std::max(1, AHeight);
+    for (const gdi::Rect& r : FObstacles) {
+      if (r.bottom <= FY || r.top >= lineBottom || r.right <= left || r.left >= limit) continue;
+      below = std::min(below, r.bottom);
+      // Text goes on the side with more room.
+      if (int64_t{r.left} - left >= int64_t{limit} - r.right) limit = std::min(limit, r.left);
+      else left = std::max(left, r.right);
+    }
+    if (below == INT32_MAX || int64_t{limit} - left >= AWidth) {
+      AX = left;
+      P.LineLimit = limit;
+      return;
+    }
+    FY = below;
+  }
+}
+
+bool TgtPageLayoutEngine::LayoutDrawing(ParaLayout& P, TgtDocItem& AItem, int32_t ARunIndex, int32_t AItemIndex) {
+  auto* image = dynamic_cast<TgtWordImage*>(&AItem);
+  auto* box = dynamic_cast<TgtTextBox*>(&AItem);
+  if (!image && !box) return true;
+  const int32_t width = std::max(0, AItem.Width()), height = std::max(0, AItem.Height());
+  if (image ? image->IsInLine() : box->IsInLine()) {
+    // The effect extent (a shadow, a glow) takes room round the picture.
+    gdi::Rect e = image ? image->EffectRectangle() : box->EffectRectangle();
+    auto room = [](int32_t v) { return std::clamp(v, 0, 1 << 20); };
+    e = {room(e.left), room(e.top), room(e.right), room(e.bottom)};
+    const int32_t w = Clamp(int64_t{width} + e.left + e.right), h = Clamp(int64_t{height} + e.top + e.bottom);
+    int32_t moved = 0;
+    const TgtTab* stop = nullptr;
+    if (!PlaceOnLine(P, w, h, false, 0, 0, moved, stop)) {
+      FixContinuation(P.Para, ARunIndex, AItemIndex);
+      return false;
+    }
+    AItem.SetBoundingRect({Clamp(int64_t{FX} + e.left), Clamp(int64_t{FY} + e.top),
+                           Clamp(int64_t{FX} + e.left + width), Clamp(int64_t{FY} + e.top + height)});
+    TgtLayoutLine* line = P.Lines.back();
+    line->Add(&AItem);
+    line->SetLineHeight(h);
+    if (box) LayoutTextBox(*box);
+    FX = Clamp(int64_t{FX} + w);
+    FcurrentRunRight = FX;
+    P.FirstItem = false;
+    return true;
+  }
+  FDrawingEngine.SetCurrentRunTop(FY);
+  FDrawingEngine.SetCurrentParaTop(FcurrentParaTop);
+  FDrawingEngine.SetCurrentRunRight(FX);
+  FDrawingEngine.SetPageNumber(FpageNumber);
+  if (FCurrentSection) {
+    if (image) {
+      FDrawingEngine.PositionDrawing(*image, *FCurrentSection, FDisplayRegion);
+      FDrawingEngine.InitializeDrawingRegion(image, FDisplayRegion);
+    } else {
+      FDrawingEngine.PositionDrawing(*box, *FCurrentSection, FDisplayRegion);
+    }
+  }
+  if (box) {
+    LayoutTextBox(*box);
+    FDrawingEngine.InitializeDrawingRegion(box, FDisplayRegion);
+  }
+  const gdi::Rect blocked = TgtDrawingLayoutEngine::RegionBounds(image ? image->Region() : box->Region());
+  if (blocked.right > blocked.left && blocked.bottom > blocked.top) FObstacles.push_back(blocked);
+  (image ? image->BehindDoc() : box->BehindDoc()) ? P.Behind.push_back(&AItem) : P.Front.push_back(&AItem);
+  return true;
+}
+
+void TgtPageLayoutEngine::LayoutTextBox(TgtTextBox& ABox) {
+  ABox.LayoutedDocItems().clear();
+  if (FBoxDepth >= 4) return;
+  const TgtBodyProperties* body = ABox.BodyProperties();
+  const gdi::Rect outer = ABox.BoundingRect();
+  auto inset = [](int32_t v) { return std::clamp(v, 0, 1 << 16); };
+  const gdi::Rect inner{Clamp(int64_t{outer.left} + (body ? inset(body->LeftInset) : 0)),
+                        Clamp(int64_t{outer.top} + (body ? inset(body->TopInset) : 0)),
+                        Clamp(int64_t{outer.right} - (body ? inset(body->RightInset) : 0)),
+                        Clamp(int64_t{outer.bottom} - (body ? inset(body->BottomInset) : 0))};
+  const bool grows = body && body->AutoFit == afShapeAutoFit;
+  // The content may run on below a box that grows with it.
+  gdi::Rect region = inner;
+  if (grows) region.bottom = Clamp(int64_t{region.top} + (1 << 20));
+  if (region.right <= region.left) region.right = region.left + 1;
+  if (region.bottom <= region.top) region.bottom = region.top + 1;
+
+  TgtPageLayoutEngine engine(FCurrentSection, region, FpageNumber, FCurrentSectionIndex);
+  engine.SetCanvas(FCanvas);
+  engine.FBoxDepth = FBoxDepth + 1;
+  std::vector<TgtDocItem*> content;
+  for (const auto& child : ABox.Items()) {
+    auto* paragraph = dynamic_cast<TgtParagraph*>(child.get());
+    if (!paragraph) continue;
+    TgtCauseForCompletion cause = cfcRegionEnd;
+    engine.ClearContinuation();
+    // What does not fit the box is cut off, as in Word.
+    if (engine.ProcessParagraph(paragraph, cause, &content, 0, -1, 0)) break;
+  }
+  engine.FinalizeLayout();
+  for (TgtDocItem* item : engine.PageElements()) content.push_back(item);
+  if (grows) {
+    const int32_t bottom = Clamp(int64_t{engine.Y()} + (body ? inset(body->BottomInset) : 0));
+    ABox.SetHeight(std::max(ABox.Height(), bottom - outer.top));
+  }
+  const gdi::Rect box = ABox.BoundingRect();
+  std::vector<TgtDocItem*>& out = ABox.LayoutedDocItems();
+  if (const TgtShapeProperties* shape = ABox.ShapeProperties()) {
+    auto fill = std::make_unique<TgtGraphicRect>(box);
+    auto brush = std::make_unique<TgtBrush>();
+    brush->Color = shape->SolidFill;
+    fill->SetBrush(std::move(brush));
+    out.push_back(Adopt(std::move(fill)));
+  }
+  for (TgtDocItem* item : content) out.push_back(item);
+  if (const TgtShapeProperties* shape = ABox.ShapeProperties();
+      shape && shape->LineProperties() && shape->LineProperties()->Width > 0) {
+    TgtBorder border(shape->LineProperties()->Width);
+    border.Color = shape->LineProperties()->SolidFill;
+    const gdi::Point corners[5] = {{box.left, box.top}, {box.right, box.top}, {box.right, box.bottom},
+                                   {box.left, box.bottom}, {box.left, box.top}};
+    for (int k = 0; k < 4; ++k)
+      if (TgtLine* line = BorderLine(border, corners[k].x, corners[k].y, corners[k + 1].x, corners[k + 1].y))
+        out.push_back(line);
+  }
+  FRawSearchItems->Insert(*engine.TakeRawPageSearchItems());
+  for (auto& made : engine.TakeMadeItems()) FMade.push_back(std::move(made));
 }
 
 }  // namespace readers

@@ -7,8 +7,10 @@
 // Tables are laid out row by row through the same engine, one cell
 // region at a time. Fields show their results; PAGE and NUMPAGES results
 // are the layout's own text (the page number, and "***" until the page
-// count is known). Paragraph and run borders become lines. Pictures and
-// text boxes are not laid out yet.
+// count is known). Paragraph and run borders become lines. Inline pictures
+// and text boxes stand on the lines; floating ones are placed by their
+// anchor, behind the text or in front of it, and lines keep out of their
+// wrap rectangles; a text box's content is laid out inside the box.
 //
 // The lines and leader pieces the engine makes are its own until the
 // caller takes them (TakeMadeItems); the text items on the lines stay the
@@ -20,11 +22,13 @@
 
 #include "docs/framework/classes.h"
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_drawings.h"
 #include "docs/framework/word_fields.h"
 #include "docs/framework/word_graphics.h"
 #include "docs/framework/word_pages.h"
 #include "docs/framework/word_properties.h"
 #include "docs/framework/word_sections.h"
+#include "docs/readers/layout/drawing_layout_engine.h"
 
 namespace readers {
 
@@ -134,6 +138,16 @@ class TgtPageLayoutEngine {
   // The paragraph's lines of its group once its text lines are placed.
   void AddParaBorderLines(ParaLayout& P, int32_t AStartY, int32_t AEndY);
   void FlushParaBorder();
+  // A picture or text box of the paragraph (ARunIndex, AItemIndex say
+  // where it is, for the continuation); false when an inline one does not
+  // fit the region.
+  bool LayoutDrawing(ParaLayout& P, framework::TgtDocItem& AItem, int32_t ARunIndex, int32_t AItemIndex);
+  // The box's content in the box less its insets; the box grows to its
+  // content when it fits its shape to the text.
+  void LayoutTextBox(framework::TgtTextBox& ABox);
+  // Moves a new line's start and end clear of the wrap rectangles beside
+  // it, or the line below them when they leave less than AWidth.
+  void FitBesideDrawings(ParaLayout& P, int32_t AHeight, int32_t AWidth, int32_t& AX);
   // A line in the border's colour and width; null for a border of no width.
   framework::TgtLine* BorderLine(const framework::TgtBorder& ABorder, int32_t AStartX, int32_t AStartY,
                                  int32_t AEndX, int32_t AEndY);
@@ -162,6 +176,11 @@ class TgtPageLayoutEngine {
   int32_t FcurrentRunRight = 0;
   std::unique_ptr<framework::TgtRawPageTextItems> FRawSearchItems;
   std::vector<std::unique_ptr<framework::TgtDocItem>> FMade;
+  TgtDrawingLayoutEngine FDrawingEngine;
+  // The wrap rectangles of the floating drawings placed in this region.
+  std::vector<gdi::Rect> FObstacles;
+  // Text boxes nest text boxes only this deep.
+  int32_t FBoxDepth = 0;
   // The paragraph border group in progress: its border (the first
   // paragraph's), horizontal lines, the two side lines and its top.
   bool FParaBorderStarted = false;

@@ -1,0 +1,198 @@
+// Pictures and text boxes of a DOCX through bench/convert_document: inline
+// and floating pictures with their wraps, a picture behind the text, a text
+// box with a border and fill, a VML picture, a header logo whose id the
+// header's own relationships resolve, and an EMF whose text stays text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/raster/bitmap.h"
+#include "platform/rtl/streams.h"
+#include "tests/docs/framework/page_play.h"
+#include "tests/docs/readers/docx_fixture.h"
+#include "tests/docs/readers/pdf_judges.h"
+#include "tests/support/confined_run.h"
+#include "tests/support/test_support.h"
+
+namespace word_drawings_pdf_test {
+
+namespace fs = std::filesystem;
+
+std::string Picture(int w, int h, const char* mime) {
+  raster::Bitmap b(w, h, raster::PixelFormat24bppRGB);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, raster::Color(255, static_cast<uint8_t>(x * 255 / w), 40, 90));
+  rtl::MemoryStream s;
+  b.Save(s, mime);
+  return s.Bytes();
+}
+
+const std::string kNs =
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\""
+    " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"";
+
+std::string Emu(int px) { return std::to_string(px * 9525); }
+
+std::string Blip(const std::string& id) {
+  return "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" + id +
+         "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>";
+}
+
+std::string Inline(const std::string& id, int w, int h) {
+  return "<w:r><w:drawing" + kNs + "><wp:inline><wp:extent cx=\"" + Emu(w) + "\" cy=\"" + Emu(h) + "\"/>" +
+         Blip(id) + "</wp:inline></w:drawing></w:r>";
+}
+
+// A floating drawing: its anchor attributes, wrap element, positions and
+// graphic.
+std::string Anchor(const std::string& attrs, const std::string& wrap, const std::string& position, int w, int h,
+                   const std::string& graphic) {
+  return "<w:r><w:drawing" + kNs + "><wp:anchor distL=\"0\" distR=\"0\" distT=\"0\" distB=\"0\" " + attrs + ">" +
+         position + "<wp:extent cx=\"" + Emu(w) + "\" cy=\"" + Emu(h) + "\"/>" + wrap + graphic +
+         "</wp:anchor></w:drawing></w:r>";
+}
+
+std::string R(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
+std::string P(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
+
+std::string Words(const std::string& lead, int n) {
+  std::string text = lead;
+  for (int k = 0; k < n; ++k) text += " flowing" + std::to_string(k);
+  return text;
+}
+
+const std::string kRels =
+    "<Relationship Id=\"rIdPng\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+    "Target=\"media/square.png\"/>"
+    "<Relationship Id=\"rIdJpg\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+    "Target=\"media/photo.jpeg\"/>"
+    "<Relationship Id=\"rIdBand\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+    "Target=\"media/band.png\"/>"
+    "<Relationship Id=\"rIdBack\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+    "Target=\"media/back.png\"/>"
+    "<Relationship Id=\"rIdVml\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+    "Target=\"media/vml.png\"/>"
+    "<Relationship Id=\"rIdEmf\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+    "Target=\"media/text.emf\"/>";
+
+std::string Fixture() {
+  std::string body;
+  body += P(R("Inline picture: ") + Inline("rIdPng", 96, 96) + R(" after it."));
+  // Square wrap at the margin's right edge: the text goes on its left.
+  body += P(Anchor("behindDoc=\"0\" relativeHeight=\"3\"", "<wp:wrapSquare wrapText=\"bothSides\"/>",
+                   "<wp:positionH relativeFrom=\"margin\"><wp:align>right</wp:align></wp:positionH>"
+                   "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>",
+                   192, 144, Blip("rIdJpg")) +
+            R(Words("Wrapped", 60)));
+  body += P(Anchor("behindDoc=\"0\"", "<wp:wrapTopAndBottom/>",
+                   "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+                   "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>",
+                   100, 60, Blip("rIdBand")) +
+            R("Below the band."));
+  body += P(Anchor("behindDoc=\"1\"", "<wp:wrapNone/>",
+                   "<wp:positionH relativeFrom=\"page\"><wp:posOffset>" + Emu(300) +
+                       "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" + Emu(700) +
+                       "</wp:posOffset></wp:positionV>",
+                   80, 40, Blip("rIdBack")) +
+            R("Text over the picture behind it."));
+  body += P(Anchor("behindDoc=\"0\"", "<wp:wrapTopAndBottom/>",
+                   "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+                   "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>",
+                   300, 80,
+                   "<a:graphic><a:graphicData><wps:wsp><wps:spPr><a:solidFill><a:srgbClr val=\"FFF2CC\"/>"
+                   "</a:solidFill><a:ln w=\"12700\"><a:solidFill><a:prstClr val=\"black\"/></a:solidFill></a:ln>"
+                   "</wps:spPr><wps:txbx><w:txbxContent>" +
+                       P(R("Boxed first paragraph.")) + P(R("Boxed second paragraph.")) +
+                       "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>") +
+            R("After the box."));
+  body += P("<w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"width:72pt;height:36pt\">"
+            "<v:imagedata r:id=\"rIdVml\"/></v:shape></w:pict></w:r>" +
+            R(" beside the VML picture."));
+  body += P(Inline("rIdEmf", 100, 50));
+  body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/>"
+          "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" "
+          "w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>";
+  // The header's rIdPng is its own logo, not the body's square.
+  const std::string header =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:hdr "
+      "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+      P(Inline("rIdPng", 40, 20) + R("Header text")) + "</w:hdr>";
+  const std::string headerRels =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rIdPng\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+      "Target=\"media/logo.png\"/></Relationships>";
+  return docxtest::Docx(body,
+                        {{"word/header1.xml", header},
+                         {"word/_rels/header1.xml.rels", headerRels},
+                         {"word/media/square.png", Picture(96, 96, "image/png"), false},
+                         {"word/media/photo.jpeg", Picture(64, 48, "image/jpeg"), false},
+                         {"word/media/band.png", Picture(50, 30, "image/png"), false},
+                         {"word/media/back.png", Picture(80, 40, "image/png"), false},
+                         {"word/media/vml.png", Picture(60, 30, "image/png"), false},
+                         {"word/media/logo.png", Picture(40, 20, "image/png"), false},
+                         {"word/media/text.emf", framework::pagetest::EmfWithText(), false}},
+                        kRels);
+}
+
+struct Word {
+  double xMin, yMin, xMax, yMax;
+  std::string text;
+};
+
+std::vector<Word> BoxedWords(const fs::path& pdf) {
+  const std::string html = pdfjudges::Tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  const std::regex word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  std::vector<Word> out;
+  for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+    out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+  return out;
+}
+
+TEST(WordDrawingsPdf, PicturesWrapsTextBoxAndHeaderLogoThroughTheTool) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  const fs::path dir = testsupport::MakeTempDir("drawings");
+  std::ofstream(dir / "drawings.docx", std::ios::binary) << Fixture();
+  const testsupport::ConfinedRun run =
+      testsupport::RunConfined({tool.string(), "--out", dir.string(), (dir / "drawings.docx").string()}, 300, dir);
+  ASSERT_EQ(run.run.code, 0) << run.run.out;
+  EXPECT_FALSE(run.sanitizerReport) << run.run.out;
+  const fs::path pdf = dir / "drawings.pdf";
+  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+
+  // Every raster picture at its pixel size; the header's logo is its own.
+  std::vector<std::string> images = pdfjudges::Images(pdf);
+  std::sort(images.begin(), images.end());
+  EXPECT_EQ(images, (std::vector<std::string>{"1 40x20", "1 50x30", "1 60x30", "1 64x48", "1 80x40", "1 96x96"}));
+
+  const std::string text = pdfjudges::Text(pdf);
+  for (const char* expected : {"Boxed first paragraph.", "Boxed second paragraph.", "EMF", "Header text",
+                               "After the box.", "beside the VML picture."})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " missing from:\n" << text;
+
+  // The lines beside the floating picture (192 px = 144 pt wide at the
+  // right margin, 72 pt from the page's right edge) end left of it.
+  const double pictureLeft = 595.3 - 72 - 144;
+  const std::vector<Word> words = BoxedWords(pdf);
+  const auto lead = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "Wrapped"; });
+  ASSERT_NE(lead, words.end());
+  int beside = 0;
+  for (const Word& w : words) {
+    if (w.text.rfind("flowing", 0) != 0 || w.yMin > lead->yMin + 100) continue;
+    EXPECT_LT(w.xMax, pictureLeft + 1) << w.text << " runs under the picture";
+    ++beside;
+  }
+  EXPECT_GT(beside, 0);
+}
+
+}  // namespace word_drawings_pdf_test
