@@ -334,14 +334,20 @@ std::unique_ptr<TgtWordImage> TgtDOCXHelperFunctions::GetImageRun(const TXmlNode
   return image;
 }
 
-std::unique_ptr<TgtWordImage> TgtDOCXHelperFunctions::GetImageRunFromShapeVML(const TXmlNode* AShape,
-                                                                              const Context& AContext) {
-  if (!AShape || AShape->Name() != u"v:shape") return nullptr;
-  const TXmlNode* data = FindChild(AShape, u"v:imagedata");
-  if (!data) return nullptr;
-  auto image = std::make_unique<TgtWordImage>(AContext.resources);
+namespace {
+
+bool IsVmlShape(const TXmlNode* AShape) {
+  return AShape && (AShape->Name() == u"v:shape" || AShape->Name() == u"v:rect" || AShape->Name() == u"v:roundrect");
+}
+
+// Size and place from a VML shape's style ("style", else "w:style"): an
+// absolutely placed shape floats at its margins from the column and
+// paragraph, without wrap; any other stands on the line.
+template <class T>
+void ReadVmlStyle(const TXmlNode* AShape, T& ADrawing) {
   std::u16string style = GetAttribute(AShape, u"style");
   if (style.empty()) style = GetAttribute(AShape, u"w:style");
+  bool absolute = false;
   size_t start = 0;
   while (start <= style.size()) {
     size_t end = style.find(u';', start);
@@ -349,21 +355,81 @@ std::unique_ptr<TgtWordImage> TgtDOCXHelperFunctions::GetImageRunFromShapeVML(co
     const std::u16string piece = style.substr(start, end - start);
     const size_t colon = piece.find(u':');
     if (colon != std::u16string::npos) {
-      std::u16string key = piece.substr(0, colon);
+      std::u16string key = piece.substr(0, colon), value = piece.substr(colon + 1);
       while (!key.empty() && key.front() == u' ') key.erase(key.begin());
+      while (!value.empty() && value.front() == u' ') value.erase(value.begin());
       try {
-        if (key == u"width") image->SetWidth(std::max(0, VmlLength(piece.substr(colon + 1))));
-        else if (key == u"height") image->SetHeight(std::max(0, VmlLength(piece.substr(colon + 1))));
+        if (key == u"width") ADrawing.SetWidth(std::max(0, VmlLength(value)));
+        else if (key == u"height") ADrawing.SetHeight(std::max(0, VmlLength(value)));
+        else if (key == u"margin-left") ADrawing.SetPositionX(VmlLength(value));
+        else if (key == u"margin-top") ADrawing.SetPositionY(VmlLength(value));
+        else if (key == u"position") absolute = value == u"absolute";
       } catch (const rtl::Exception&) {
-        // A size that cannot be read is left out, not the paragraph.
+        // A value that cannot be read is left out, not the paragraph.
       }
     }
     start = end + 1;
   }
-  image->SetIsInLine(true);
+  const int32_t w = ADrawing.Width(), h = ADrawing.Height();
+  ADrawing.SetIsInLine(!absolute);
+  if (absolute) {
+    ADrawing.SetHRelativePosition(hrpColumn);
+    ADrawing.SetVRelativePosition(vrpParagraph);
+    ADrawing.SetHAlignment(dhaNoAlignment);
+    ADrawing.SetVAlignment(dvaNoAlignment);
+  }
+  ADrawing.SetWidth(w);
+  ADrawing.SetHeight(h);
+}
+
+}  // namespace
+
+std::unique_ptr<TgtWordImage> TgtDOCXHelperFunctions::GetImageRunFromShapeVML(const TXmlNode* AShape,
+                                                                              const Context& AContext) {
+  if (!IsVmlShape(AShape)) return nullptr;
+  const TXmlNode* data = FindChild(AShape, u"v:imagedata");
+  if (!data) return nullptr;
+  auto image = std::make_unique<TgtWordImage>(AContext.resources);
+  ReadVmlStyle(AShape, *image);
   const std::u16string name = PictureResource(GetAttribute(data, u"r:id"), AContext);
   if (!name.empty()) image->SetResourceName(name);
   return image;
+}
+
+std::unique_ptr<TgtTextBox> TgtDOCXHelperFunctions::GetTextBoxFromShapeVML(const TXmlNode* AShape,
+                                                                          const Context& AContext) {
+  if (!IsVmlShape(AShape)) return nullptr;
+  const TXmlNode* textbox = FindChild(AShape, u"v:textbox");
+  const TXmlNode* content = textbox ? FindChild(textbox, u"w:txbxContent") : nullptr;
+  if (!content) return nullptr;
+  auto box = std::make_unique<TgtTextBox>();
+  ReadVmlStyle(AShape, *box);
+  auto body = std::make_unique<TgtBodyProperties>();
+  // VML's default insets: 0.1 inch left and right, 0.05 inch top and bottom.
+  body->LeftInset = body->RightInset = 10;
+  body->TopInset = body->BottomInset = 5;
+  const std::u16string inset = GetAttribute(textbox, u"inset");
+  if (!inset.empty()) {
+    int32_t* sides[4] = {&body->LeftInset, &body->TopInset, &body->RightInset, &body->BottomInset};
+    size_t start = 0;
+    for (int k = 0; k < 4 && start <= inset.size(); ++k) {
+      size_t end = inset.find(u',', start);
+      if (end == std::u16string::npos) end = inset.size();
+      const std::u16string value = inset.substr(start, end - start);
+      try {
+        if (!value.empty()) *sides[k] = std::max(0, VmlLength(value));
+      } catch (const rtl::Exception&) {
+      }
+      start = end + 1;
+    }
+  }
+  if (GetAttribute(textbox, u"style").find(u"mso-fit-shape-to-text:t") != std::u16string::npos)
+    body->AutoFit = afShapeAutoFit;
+  box->SetBodyProperties(std::move(body));
+  const xml::TXmlNodeList& children = content->ChildNodes();
+  for (int i = 0; i < children.Count(); ++i)
+    if (std::unique_ptr<TgtDocItem> item = Map(children.Get(i), AContext)) box->Add(std::move(item));
+  return box;
 }
 
 std::unique_ptr<TgtTextBox> TgtDOCXHelperFunctions::GetTextBox(const TXmlNode* ADrawing, const Context& AContext) {
@@ -424,9 +490,14 @@ std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapDrawing(const TXmlNode* A
     return GetImageRun(AElement, AContext);
   }
   if (AElement->Name() == u"w:pict" || AElement->Name() == u"w:object") {
-    // The picture of the first shape that has one.
-    for (const TXmlNode* shape : GetElements(AElement, u"v:shape"))
+    // The picture or text box of the first shape that has one.
+    const xml::TXmlNodeList& children = AElement->ChildNodes();
+    for (int i = 0; i < children.Count(); ++i) {
+      const TXmlNode* shape = children.Get(i);
+      if (!IsVmlShape(shape)) continue;
       if (auto image = GetImageRunFromShapeVML(shape, AContext)) return image;
+      if (auto box = GetTextBoxFromShapeVML(shape, AContext)) return box;
+    }
   }
   return nullptr;
 }

@@ -127,10 +127,12 @@ class TgtDOCXHelperFunctions {
   // its anchor's position, wrap and distances, or inline; its data from the
   // a:blip's relationship in the drawing's part.
   std::unique_ptr<framework::TgtWordImage> GetImageRun(const xml::TXmlNode* ADrawing, const Context& AContext);
-  // The picture of a VML v:shape with v:imagedata (null otherwise), sized
-  // by its style's width and height.
+  // The picture of a VML v:shape or v:rect with v:imagedata (null
+  // otherwise), sized and placed by its style (lengths with units).
   std::unique_ptr<framework::TgtWordImage> GetImageRunFromShapeVML(const xml::TXmlNode* AShape,
                                                                    const Context& AContext);
+  // The text box of a VML shape with v:textbox content (null otherwise).
+  std::unique_ptr<framework::TgtTextBox> GetTextBoxFromShapeVML(const xml::TXmlNode* AShape, const Context& AContext);
   // The text box of a w:drawing (null for another element), its content
   // mapped like the body's.
   std::unique_ptr<framework::TgtTextBox> GetTextBox(const xml::TXmlNode* ADrawing, const Context& AContext);
