@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "docs/framework/converter.h"
+#include "docs/readers/document_classes.h"
 #include "platform/raster/bitmap.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
 #include "platform/rtl/streams.h"
 #include "tests/docs/framework/page_play.h"
 #include "tests/docs/readers/docx_fixture.h"
@@ -193,6 +199,86 @@ TEST(WordDrawingsPdf, PicturesWrapsTextBoxAndHeaderLogoThroughTheTool) {
     ++beside;
   }
   EXPECT_GT(beside, 0);
+}
+
+// A PNG whose header declares AWidth x AHeight pixels, with no image data.
+std::string PngHeaderOnly(uint32_t AWidth, uint32_t AHeight) {
+  auto crc = [](const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const std::string ihdr = "IHDR" + be(AWidth) + be(AHeight) + std::string("\x08\x02\x00\x00\x00", 5);
+  const std::string iend = "IEND";
+  return "\x89PNG\r\n\x1a\n" + be(13) + ihdr + be(crc(ihdr)) + be(0) + iend + be(crc(iend));
+}
+
+// The package converted in process: the error's message, empty when it
+// converted.
+std::string ConvertError(const std::string& stem, const std::string& docx) {
+  readers::RegisterDocumentClasses();
+  const fs::path dir = testsupport::MakeTempDir(stem);
+  std::ofstream(dir / (stem + ".docx"), std::ios::binary) << docx;
+  try {
+    framework::TgtDocumentConverter converter;
+    converter.ConvertToFile(rtl::FromUtf8((dir / (stem + ".docx")).string()), u".pdf", rtl::FromUtf8(dir.string()),
+                            rtl::FromUtf8(stem), u"", nullptr);
+  } catch (const rtl::Exception& e) {
+    return rtl::ToUtf8(e.Message());
+  }
+  return fs::exists(dir / (stem + ".pdf")) ? "" : "no output";
+}
+
+TEST(WordDrawingsPdf, HostilePicturesAndWrapsConvertPromptly) {
+  const std::string rel =
+      "<Relationship Id=\"rIdPng\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "image\" Target=\"media/square.png\"/>";
+  std::string polygon = "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon><wp:start x=\"0\" y=\"0\"/>";
+  for (int k = 0; k < 1000000; ++k) polygon += "<wp:lineTo x=\"" + std::to_string(k % 9000) + "\" y=\"5\"/>";
+  polygon += "</wp:wrapPolygon></wp:wrapTight>";
+  const std::string place =
+      "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
+      "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>";
+  std::string boxes;
+  for (int k = 0; k < 2000; ++k)
+    boxes += P(Anchor("", "<wp:wrapSquare wrapText=\"bothSides\"/>", place, 2000, 40,
+                      "<a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" + P(R("box")) +
+                          "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic>") +
+               R("text beside the box"));
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<docxtest::Part> parts;
+  } cases[] = {
+      {"huge_png", P(Inline("rIdPng", 96, 96) + R("after")), {{"word/media/square.png", PngHeaderOnly(100000, 100000)}}},
+      {"polygon", P(Anchor("", polygon, place, 96, 96, Blip("rIdPng")) + R("after")),
+       {{"word/media/square.png", Picture(8, 8, "image/png"), false}}},
+      {"boxes", boxes, {}},
+      {"nothing_named", P(Inline("rIdNone", 96, 96) + R("after")), {}},
+  };
+  // A picture part declaring 4 GiB unpacked, past the package's budget.
+  std::string bomb = docxtest::Docx(P(Inline("rIdPng", 96, 96) + R("after")) + docxtest::A4Section(),
+                                    {{"word/media/square.png", std::string(4096, '\0'), true}}, rel);
+  const std::string name = "word/media/square.png";
+  for (size_t at = bomb.find(name); at != std::string::npos; at = bomb.find(name, at + 1)) {
+    const bool central = at >= 46 && bomb.compare(at - 46, 4, "PK\1\2") == 0;
+    const size_t field = central ? at - 46 + 24 : at - 30 + 22;
+    if (!central && (at < 30 || bomb.compare(at - 30, 4, "PK\3\4") != 0)) continue;
+    bomb.replace(field, 4, std::string(4, '\xF0'));
+  }
+  EXPECT_EQ(ConvertError("zip_bomb", bomb), "");
+  for (const Case& c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ConvertError(c.name, docxtest::Docx(c.body + docxtest::A4Section(), c.parts, rel)), "") << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120)) << c.name;
+  }
 }
 
 }  // namespace word_drawings_pdf_test
