@@ -486,6 +486,9 @@ std::unique_ptr<TgtTextBox> TgtDOCXHelperFunctions::GetTextBox(const TXmlNode* A
 std::unique_ptr<TgtDocItem> TgtDOCXHelperFunctions::MapDrawing(const TXmlNode* AElement, const Context& AContext) {
   if (!AElement) return nullptr;
   if (AElement->Name() == u"w:drawing") {
+    // Neither inline nor anchored: nothing to place (alternate content
+    // then falls back).
+    if (!FindChild(AElement, u"wp:inline") && !FindChild(AElement, u"wp:anchor")) return nullptr;
     if (FirstBelow(AElement, u"wps:txbx")) return GetTextBox(AElement, AContext);
     return GetImageRun(AElement, AContext);
   }
@@ -508,7 +511,8 @@ const TXmlNode* TgtDOCXHelperFunctions::RunDrawing(const TXmlNode* ARun) {
   // fallback: the first choice holding a drawing, else the fallback.
   if (const TXmlNode* alt = FindChild(ARun, u"mc:AlternateContent")) {
     for (const TXmlNode* choice : GetElements(alt, u"mc:Choice"))
-      if (const TXmlNode* drawing = FindChild(choice, u"w:drawing")) return drawing;
+      if (const TXmlNode* drawing = FindChild(choice, u"w:drawing"))
+        if (FindChild(drawing, u"wp:inline") || FindChild(drawing, u"wp:anchor")) return drawing;
     if (const TXmlNode* fallback = FindChild(alt, u"mc:Fallback")) {
       if (const TXmlNode* pict = FindChild(fallback, u"w:pict")) return pict;
       if (const TXmlNode* drawing = FindChild(fallback, u"w:drawing")) return drawing;
