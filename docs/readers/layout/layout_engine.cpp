@@ -384,8 +384,7 @@ bool TgtWordLayoutEngine::BalanceColumns(TgtSection& ASection, const RegionStart
     while (pos < items.size()) {
       TgtDocItem* item = items[pos];
       if (auto* paragraph = dynamic_cast<TgtParagraph*>(item)) {
-        ParagraphTag(*paragraph).SetOverflowedParagraph(runIndex != 0 || runItemIndex != 0 ||
-                                                        (pos == 0 && paragraph == AStart.Paragraph));
+        ParagraphTag(*paragraph).SetOverflowedParagraph(runIndex != 0 || runItemIndex != 0);
         TgtCauseForCompletion cause = cfcRegionEnd;
         const bool notFit = engine->ProcessParagraph(paragraph, cause, nullptr, runIndex, -1, runItemIndex);
         FLastProcessedItem = paragraph;
@@ -447,7 +446,10 @@ bool TgtWordLayoutEngine::BalanceColumns(TgtSection& ASection, const RegionStart
 
 TgtWordLayoutEngine::Read TgtWordLayoutEngine::ReadElement() {
   if (TgtParagraph* leftover = FPageState.LeftOverParagraph()) {
-    ParagraphTag(*leftover).SetOverflowedParagraph(true);
+    // It goes on as a continuation when part of it is on the page before;
+    // one that moved whole starts afresh.
+    ParagraphTag(*leftover).SetOverflowedParagraph(FPageState.LeftOverRunIndex() != 0 ||
+                                                   FPageState.LeftOverRunItemIndex() != 0);
     // Elements read fresh on this page follow it in the page's chain.
     FPrevElement = leftover;
     return {leftover, FPageState.LeftOverRunIndex(), FPageState.LeftOverRunItemIndex()};

@@ -263,6 +263,15 @@ bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseFor
   P.LineLimit = P.Limit;
 
   const bool notFit = LayoutItems(P, AstartIndex, AendIndex, AstartRunItemIndex);
+  // Nothing of a paragraph that starts here found room (leading empty runs
+  // aside): it moves whole, and the next region lays it out from its start
+  // as a paragraph of its own, first-line indent and spacing included.
+  const bool placed =
+      std::any_of(P.Lines.begin(), P.Lines.end(), [](TgtLayoutLine* l) { return l->Count() > 0; });
+  if (notFit && !P.Continuation && !placed && !FPageBreakEncountered && FPrevPara == AParagraph) {
+    FLeftOverRunIndex = std::max(0, AstartIndex);
+    FLeftoverRunItemIndex = std::max(0, AstartRunItemIndex);
+  }
   FinishLines(P, notFit, AList);
   if (border) AddParaBorderLines(P, borderTop, FY);
   FPrevParaStyleID = styleID;

@@ -285,6 +285,38 @@ TEST_F(WordLayout, PageBreakBeforeIsIgnoredAtTheTopOfAPage) {
   EXPECT_EQ(words[1], (std::vector<std::u16string>{u"three"}));
 }
 
+TEST_F(WordLayout, AParagraphMovedWholeKeepsItsFirstLineAndASplitOneGoesOnAtTheLeftEdge) {
+  // Exact 24-pixel lines: (1027 - 96) / 24 = 38 one-line paragraphs fill a
+  // page. After 38 the paragraph's first line finds no room and it moves
+  // whole; after 37 its first line stays and the rest goes on.
+  std::u16string text = u"start";
+  for (int i = 0; i < 60; ++i) text += u" word";
+  struct Case {
+    int fillers;
+    bool moved;
+  };
+  for (const Case c : {Case{38, true}, Case{37, false}}) {
+    TgtDocumentMediator caseMediator{nullptr};
+    codeword::Parser caseParser{caseMediator};
+    for (int i = 0; i < c.fillers; ++i) caseParser.Paragraph({T(u"filler")}, [](auto& p) { Exact(p); });
+    caseParser.Paragraph({T(text)}, [](auto& p) {
+      Exact(p);
+      p.SetFirstLineIndent(48);
+      p.SetSpaceBefore(12);
+    });
+    Laid laid = LayOut(caseParser);
+    ASSERT_EQ(laid.pages.size(), 2u) << c.fillers;
+    int page = -1;
+    Find(laid, u"start", &page);
+    EXPECT_EQ(page, c.moved ? 1 : 0) << c.fillers;
+    std::vector<TgtTextLine*> next = Lines(*laid.pages[1]);
+    ASSERT_GE(next.size(), 2u);
+    EXPECT_EQ(Items(*next[0]).front()->X(), c.moved ? kLeft + 48 : kLeft) << c.fillers;
+    EXPECT_EQ(next[0]->Y(), c.moved ? kTop + 12 : kTop) << c.fillers;
+    EXPECT_EQ(Items(*next[1]).front()->X(), kLeft) << c.fillers;
+  }
+}
+
 TEST_F(WordLayout, SpaceBetweenParagraphsCollapsesToTheLarger) {
   auto styled = [](const char16_t* style, int32_t before, int32_t after, bool contextual) {
     return [=](TgtParagraphProperties& p) {
