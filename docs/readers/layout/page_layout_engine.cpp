@@ -384,7 +384,9 @@ bool TgtPageLayoutEngine::LayoutField(ParaLayout& P, TgtField& AField, int32_t A
     if (!run) continue;
     if (counted && skip == 0) SetFieldText(AField, *run);
     const int32_t count = run->Count();
-    if (skip >= count && count > 0) {
+    // Runs wholly before the continuation point are passed over, empty ones
+    // too (a run that held only a tab is empty once broken into pieces).
+    if (skip > 0 && skip >= count) {
       skip -= count;
       base += count;
       continue;

@@ -10,6 +10,7 @@
 
 #include "docs/framework/errors.h"
 #include "docs/framework/vcl_canvas.h"
+#include "docs/framework/word_fields.h"
 #include "docs/framework/word_graphics.h"
 #include "docs/framework/word_pages.h"
 #include "docs/framework/word_tags.h"
@@ -315,6 +316,68 @@ TEST_F(WordLayout, AParagraphMovedWholeKeepsItsFirstLineAndASplitOneGoesOnAtTheL
     EXPECT_EQ(next[0]->Y(), c.moved ? kTop + 12 : kTop) << c.fillers;
     EXPECT_EQ(Items(*next[1]).front()->X(), kLeft) << c.fillers;
   }
+}
+
+TEST_F(WordLayout, AFieldCrossingAPageEndGoesOnFromWhereItStopped) {
+  // A contents entry: the field's result is a label, a run that holds only
+  // a tab (empty once broken into pieces) and the entry's words. Its third
+  // line finds no room after 36 one-line paragraphs.
+  std::vector<std::u16string> expected;
+  for (int i = 0; i < 36; ++i) {
+    parser.Paragraph({T(u"filler")}, [](auto& p) { Exact(p); });
+    expected.push_back(u"filler");
+  }
+  TgtParagraph* entry = parser.Paragraph({}, [](auto& p) { Exact(p); });
+  auto result = std::make_unique<TgtFieldResult>();
+  auto addRun = [&](std::vector<std::unique_ptr<TgtDocItem>> AItems) {
+    auto run = std::make_unique<TgtRun>();
+    run->RunProperties()->SetFontName(u"Arial");
+    run->RunProperties()->SetFontSize(12);
+    for (auto& item : AItems) run->Add(std::move(item));
+    result->push_back(std::move(run));
+  };
+  auto text = [](const std::u16string& s) {
+    std::vector<std::unique_ptr<TgtDocItem>> items;
+    items.push_back(std::make_unique<TgtTextitem>(s, nullptr));
+    return items;
+  };
+  addRun(text(u"Q-1."));
+  std::vector<std::unique_ptr<TgtDocItem>> tab;
+  tab.push_back(std::make_unique<TgtBreak>(btTab));
+  addRun(std::move(tab));
+  expected.push_back(u"Q-1.");
+  std::u16string words;
+  for (int i = 0; i < 90; ++i) {
+    const std::u16string word = u"w" + std::u16string(1, u'a' + i / 26) + std::u16string(1, u'a' + i % 26);
+    words += word + u" ";
+    expected.push_back(word);
+  }
+  addRun(text(words));
+  auto code = std::make_unique<TgtFieldCode>();
+  code->SetCode(u" HYPERLINK \\l \"_Toc1\" ");
+  auto field = std::make_unique<TgtField>(nullptr, std::move(code));
+  field->SetResult(std::move(result));
+  ParagraphTag(*entry).Add(std::move(field));
+
+  Laid laid = LayOut(parser);
+  ASSERT_EQ(laid.pages.size(), 2u);
+  std::vector<std::u16string> all;
+  for (auto& pageWords : Words(laid)) all.insert(all.end(), pageWords.begin(), pageWords.end());
+  EXPECT_EQ(all, expected);  // every word once, in order
+  // Each page's lines lie on it, one below the other.
+  for (auto& page : laid.pages) {
+    int32_t previous = 0;
+    for (TgtTextLine* line : Lines(*page)) {
+      for (TgtTextitem* item : Items(*line)) {
+        EXPECT_GE(item->Y(), line->Y()) << rtl::ToUtf8(item->Text());
+        EXPECT_LT(item->Y(), line->Y() + 24) << rtl::ToUtf8(item->Text());
+      }
+      EXPECT_GT(line->Y(), previous);
+      EXPECT_LE(line->Y() + 24, kBottom);
+      previous = line->Y();
+    }
+  }
+  EXPECT_EQ(Lines(*laid.pages[1]).front()->Y(), kTop);
 }
 
 TEST_F(WordLayout, SpaceBetweenParagraphsCollapsesToTheLarger) {
