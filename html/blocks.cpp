@@ -484,6 +484,72 @@ void TBlock::PaintBoxBorder(gdi::Canvas& canvas, const gdi::Rect& oRect, const g
                             MargArray[BorderBottomColor]));
 }
 
+// --- queries
+
+void TBlock::CopyToClipboard() {
+  if (DisplayNone) return;
+  MyCell->CopyToClipboard();
+  TSectionList& list = *ParentSectionList;
+  if (list.CB && TagClass.starts_with(u"p.") && MyCell->StartCurs + MyCell->Len < list.SelE)
+    list.CB->AddTextCR(u"");
+}
+
+guResultType TBlock::GetURL(gdi::Canvas& canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarg,
+                            TFormControlObj*& formControl, std::u16string& aTitle) {
+  if (DisplayNone) return 0;
+  const int wy = y - ParentSectionList->YOff;
+  const bool titled = !BlockTitle.empty() && x >= MyRect.left && x < MyRect.right && wy >= MyRect.top &&
+                      wy < MyRect.bottom;
+  if (titled) aTitle = BlockTitle;
+  guResultType r = MyCell->GetURL(canvas, x, y, urlTarg, formControl, aTitle);
+  // The block's title is an answer of its own when nothing inside gave one.
+  if (titled && !(r & guTitle)) {
+    aTitle = BlockTitle;
+    r |= guTitle;
+  }
+  return r;
+}
+
+bool TBlock::PtInObject(int x, int y, TImageObj*& obj, int& ix, int& iy) {
+  obj = nullptr;
+  if (DisplayNone) return false;
+  for (auto it = DrawList.rbegin(); it != DrawList.rend(); ++it)
+    if ((*it)->DrawTop <= y && y < (*it)->DrawBot && (*it)->PtInObject(x, y, obj, ix, iy)) return true;
+  return false;
+}
+
+int TBlock::FindCursor(gdi::Canvas& canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) {
+  if (DisplayNone) return -1;
+  for (auto it = DrawList.rbegin(); it != DrawList.rend(); ++it) {
+    if ((*it)->DrawTop > y || y >= (*it)->DrawBot) continue;
+    const int r = (*it)->FindCursor(canvas, x, y, xr, yr, caretHt, inText);
+    if (r >= 0) return r;
+  }
+  return -1;
+}
+
+int TBlock::FindString(int from, const std::u16string& toFind, bool matchCase) {
+  return DisplayNone ? -1 : MyCell->FindString(from, toFind, matchCase);
+}
+
+int TBlock::FindStringR(int from, const std::u16string& toFind, bool matchCase) {
+  return DisplayNone ? -1 : MyCell->FindStringR(from, toFind, matchCase);
+}
+
+int TBlock::FindSourcePos(int docPos) { return DisplayNone ? -1 : MyCell->FindSourcePos(docPos); }
+
+int TBlock::FindDocPos(int sourcePos, bool prev) { return DisplayNone ? -1 : MyCell->FindDocPos(sourcePos, prev); }
+
+bool TBlock::CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y) {
+  return !DisplayNone && MyCell->CursorToXY(canvas, cursor, x, y);
+}
+
+bool TBlock::GetChAtPos(int pos, char16_t& ch, TIDObject*& obj) {
+  return !DisplayNone && MyCell->GetChAtPos(pos, ch, obj);
+}
+
+void TBlock::AddSectionsToList() { MyCell->AddSectionsToList(); }
+
 std::u16string TBlock::FormTree(const std::u16string& indent) const {
   std::u16string s = indent + TagClass + u"  " + DecimalText(MargArray[MarginTop]) + u"  " +
                      DecimalText(MargArray[MarginBottom]) + u"\r\n";
@@ -642,6 +708,10 @@ int THorzLine::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager&
   }
   list.FirstPageItem = false;
   return result;
+}
+
+void THorzLine::CopyToClipboard() {
+  if (ParentSectionList->CB) ParentSectionList->CB->AddTextCR(u"");
 }
 
 std::unique_ptr<TSectionBase> THRBlock::CreateCopy(TSectionList* master) const {

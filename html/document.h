@@ -24,6 +24,18 @@ namespace html {
 class TSectionList;
 class TBlock;
 class TCellBasic;
+class TImageObj;
+class TFormControlObj;
+
+// The link under a point, handed to the caller of a hit test.
+struct TUrlTarget {
+  std::u16string URL, Target, Attr;
+  int ID = 0, TabIndex = 0, Start = -1, Last = -1;
+};
+
+// What a hit test found: a link, an image form control, a title.
+using guResultType = uint8_t;
+constexpr guResultType guUrl = 1, guControl = 2, guTitle = 4;
 
 // A layout error of one section: the section is reported and dropped.
 class EProcessError : public rtl::Exception {
@@ -56,6 +68,21 @@ class TSectionBase : public TIDObject {
   virtual void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max);
   int YPosition() const override { return ContentTop; }
 
+  // Queries of a laid-out section. The base answers negatively: the empty
+  // set, false, -1; it copies nothing and lists itself.
+  virtual void CopyToClipboard() {}
+  virtual guResultType GetURL(gdi::Canvas& canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarg,
+                              TFormControlObj*& formControl, std::u16string& aTitle);
+  virtual bool PtInObject(int x, int y, TImageObj*& obj, int& ix, int& iy);
+  virtual int FindCursor(gdi::Canvas& canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText);
+  virtual int FindString(int from, const std::u16string& toFind, bool matchCase);
+  virtual int FindStringR(int from, const std::u16string& toFind, bool matchCase);
+  virtual int FindSourcePos(int docPos);
+  virtual int FindDocPos(int sourcePos, bool prev);
+  virtual bool CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y);
+  virtual bool GetChAtPos(int pos, char16_t& ch, TIDObject*& obj);
+  virtual void AddSectionsToList();
+
   TBlock* MyBlock = nullptr;
   TSectionList* ParentSectionList;
   int SectionHeight = 0, DrawHeight = 0, StartCurs = 0, Len = 0, ZIndex = 0;
@@ -78,6 +105,22 @@ class TCellBasic {
   virtual void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max);
   virtual int Draw(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int y, int xRef, int yRef);
   int Count() const { return static_cast<int>(Items.size()); }
+
+  // Queries over the items: each asks them in turn and takes the first
+  // answer. The hit tests ask only the items whose painted band holds Y.
+  virtual guResultType GetURL(gdi::Canvas& canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarg,
+                              TFormControlObj*& formControl, std::u16string& aTitle);
+  bool PtInObject(int x, int y, TImageObj*& obj, int& ix, int& iy);
+  int FindCursor(gdi::Canvas& canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText);
+  int FindString(int from, const std::u16string& toFind, bool matchCase);
+  int FindStringR(int from, const std::u16string& toFind, bool matchCase);
+  int FindSourcePos(int docPos);
+  int FindDocPos(int sourcePos, bool prev);
+  bool CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y);
+  bool GetChAtPos(int pos, char16_t& ch, TIDObject*& obj);
+  // The items that overlap the document's selection copy their text.
+  void CopyToClipboard();
+  void AddSectionsToList();
 
   std::vector<std::unique_ptr<TSectionBase>> Items;
   TSectionList* MasterList;
@@ -267,6 +310,21 @@ class TBlock : public TSectionBase {
   void DrawTheList(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int xRef, int yRef);
   virtual void PaintBoxBorder(gdi::Canvas& canvas, const gdi::Rect& oRect, const gdi::Rect& iRect);
   virtual bool IsBody() const { return false; }
+
+  // A block with display:none answers every query negatively. The hit
+  // tests that pick one object ask the topmost painted item first.
+  void CopyToClipboard() override;
+  guResultType GetURL(gdi::Canvas& canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarg,
+                      TFormControlObj*& formControl, std::u16string& aTitle) override;
+  bool PtInObject(int x, int y, TImageObj*& obj, int& ix, int& iy) override;
+  int FindCursor(gdi::Canvas& canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) override;
+  int FindString(int from, const std::u16string& toFind, bool matchCase) override;
+  int FindStringR(int from, const std::u16string& toFind, bool matchCase) override;
+  int FindSourcePos(int docPos) override;
+  int FindDocPos(int sourcePos, bool prev) override;
+  bool CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y) override;
+  bool GetChAtPos(int pos, char16_t& ch, TIDObject*& obj) override;
+  void AddSectionsToList() override;
   // A text outline of the block tree, for diagnostics: per block its tag and
   // class with its top and bottom margins, per text section its first ten
   // characters, "----" for any other section.
@@ -314,6 +372,8 @@ class THorzLine : public TSectionBase {
   int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
                 IndentManager& iMgr, int& maxWidth, int& curs) override;
   int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
+  // A rule copies as a line break.
+  void CopyToClipboard() override;
 
   int VSize = 2;
   Color RuleColor = clNone;  // clNone: the 3-D look
@@ -400,6 +460,15 @@ class TSectionList : public TCell {
   void ReportLayoutError(const std::u16string& message);
   void Progress(int percent);
 
+  // The selected text: its length, or the text written into a buffer of
+  // bufSize characters (the count returned includes the terminating zero).
+  int GetSelLength();
+  int GetSelTextBuf(std::u16string& buffer, int bufSize);
+  // The cell's answer, or the document's length when none.
+  int FindDocPos(int sourcePos, bool prev);
+  // A cursor at or past the end stands 15 pixels right of the last character.
+  bool CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y);
+
   bool ShowImages = true, Printing = false;
   int YOff = 0;
   bool YOffChange = false, NoPartialLine = false;
@@ -424,6 +493,11 @@ class TSectionList : public TCell {
   int LinkPage = 0;
   double ScaleX = 1.0, ScaleY = 1.0;
   bool SkipDraw = false;
+  // The sink of the selection operations while they run.
+  SelTextCount* CB = nullptr;
+  // Every section in document order, listed after the first layout of a
+  // document (not of its copies).
+  std::vector<TSectionBase*> PositionList;
 };
 
 }  // namespace html

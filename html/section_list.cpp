@@ -27,6 +27,22 @@ int TSectionBase::Draw1(gdi::Canvas&, const gdi::Rect&, IndentManager&, int, int
 
 void TSectionBase::MinMaxWidth(gdi::Canvas&, int& min, int& max) { min = max = 0; }
 
+guResultType TSectionBase::GetURL(gdi::Canvas&, int, int, std::unique_ptr<TUrlTarget>&, TFormControlObj*&,
+                                  std::u16string&) {
+  return 0;
+}
+bool TSectionBase::PtInObject(int, int, TImageObj*&, int&, int&) { return false; }
+int TSectionBase::FindCursor(gdi::Canvas&, int, int, int&, int&, int&, bool&) { return -1; }
+int TSectionBase::FindString(int, const std::u16string&, bool) { return -1; }
+int TSectionBase::FindStringR(int, const std::u16string&, bool) { return -1; }
+int TSectionBase::FindSourcePos(int) { return -1; }
+int TSectionBase::FindDocPos(int, bool) { return -1; }
+bool TSectionBase::CursorToXY(gdi::Canvas&, int, int&, int&) { return false; }
+bool TSectionBase::GetChAtPos(int, char16_t&, TIDObject*&) { return false; }
+void TSectionBase::AddSectionsToList() {
+  if (ParentSectionList) ParentSectionList->PositionList.push_back(this);
+}
+
 // --- cells
 
 TCellBasic::TCellBasic(TSectionList* master, const TCellBasic& t2) : MasterList(master), OwnersTag(t2.OwnersTag) {
@@ -73,7 +89,11 @@ int TCellBasic::DoLogic(gdi::Canvas& canvas, int y, int width, int aHeight, int 
     try {
       h += Items[i]->DrawLogic(canvas, 0, y + h, 0, 0, width, aHeight, blHt, *IMgr, itemWidth, curs);
     } catch (const EProcessError& e) {
-      if (MasterList) MasterList->ReportLayoutError(e.Message());
+      if (MasterList) {
+        MasterList->ReportLayoutError(e.Message());
+        // Listed sections may be the one dropped: the list is made again.
+        MasterList->PositionList.clear();
+      }
       Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
@@ -98,6 +118,96 @@ int TCellBasic::Draw(gdi::Canvas& canvas, const gdi::Rect& aRect, int, int x, in
   int result = y;
   for (const auto& item : Items) result = item->Draw1(canvas, aRect, *IMgr, x, xRef, yRef);
   return result;
+}
+
+// --- cell queries
+
+namespace {
+
+bool InBand(const TSectionBase& s, int y) { return s.DrawTop <= y && y < s.DrawBot; }
+
+}  // namespace
+
+guResultType TCellBasic::GetURL(gdi::Canvas& canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarg,
+                                TFormControlObj*& formControl, std::u16string& aTitle) {
+  formControl = nullptr;
+  urlTarg.reset();
+  for (const auto& item : Items) {
+    if (!InBand(*item, y)) continue;
+    const guResultType r = item->GetURL(canvas, x, y, urlTarg, formControl, aTitle);
+    if (r != 0) return r;
+  }
+  return 0;
+}
+
+bool TCellBasic::PtInObject(int x, int y, TImageObj*& obj, int& ix, int& iy) {
+  obj = nullptr;
+  for (const auto& item : Items)
+    if (InBand(*item, y) && item->PtInObject(x, y, obj, ix, iy)) return true;
+  return false;
+}
+
+int TCellBasic::FindCursor(gdi::Canvas& canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) {
+  for (const auto& item : Items) {
+    if (!InBand(*item, y)) continue;
+    const int r = item->FindCursor(canvas, x, y, xr, yr, caretHt, inText);
+    if (r >= 0) return r;
+  }
+  return -1;
+}
+
+int TCellBasic::FindString(int from, const std::u16string& toFind, bool matchCase) {
+  for (const auto& item : Items)
+    if (const int r = item->FindString(from, toFind, matchCase); r >= 0) return r;
+  return -1;
+}
+
+int TCellBasic::FindStringR(int from, const std::u16string& toFind, bool matchCase) {
+  for (auto it = Items.rbegin(); it != Items.rend(); ++it)
+    if (const int r = (*it)->FindStringR(from, toFind, matchCase); r >= 0) return r;
+  return -1;
+}
+
+int TCellBasic::FindSourcePos(int docPos) {
+  for (const auto& item : Items)
+    if (const int r = item->FindSourcePos(docPos); r >= 0) return r;
+  return -1;
+}
+
+int TCellBasic::FindDocPos(int sourcePos, bool prev) {
+  if (prev) {
+    for (auto it = Items.rbegin(); it != Items.rend(); ++it)
+      if (const int r = (*it)->FindDocPos(sourcePos, prev); r >= 0) return r;
+  } else {
+    for (const auto& item : Items)
+      if (const int r = item->FindDocPos(sourcePos, prev); r >= 0) return r;
+  }
+  return -1;
+}
+
+bool TCellBasic::CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y) {
+  for (const auto& item : Items)
+    if (item->CursorToXY(canvas, cursor, x, y)) return true;
+  return false;
+}
+
+bool TCellBasic::GetChAtPos(int pos, char16_t& ch, TIDObject*& obj) {
+  if (pos < StartCurs || pos > StartCurs + Len) return false;
+  for (const auto& item : Items)
+    if (item->GetChAtPos(pos, ch, obj)) return true;
+  return false;
+}
+
+void TCellBasic::CopyToClipboard() {
+  if (!MasterList || MasterList->SelB >= MasterList->SelE) return;
+  for (const auto& item : Items) {
+    if (item->StartCurs >= MasterList->SelE) break;
+    if (MasterList->SelB < item->StartCurs + item->Len) item->CopyToClipboard();
+  }
+}
+
+void TCellBasic::AddSectionsToList() {
+  for (const auto& item : Items) item->AddSectionsToList();
 }
 
 TCell::TCell(TSectionList* master) : TCellBasic(master), own_(std::make_unique<IndentManager>()) { IMgr = own_.get(); }
@@ -145,7 +255,11 @@ int TBlockCell::DoLogicX(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, 
     try {
       h += item.DrawLogic(canvas, x, y + h, xRef, yRef, width, aHeight, blHt, *IMgr, itemWidth, curs);
     } catch (const EProcessError& e) {
-      if (MasterList) MasterList->ReportLayoutError(e.Message());
+      if (MasterList) {
+        MasterList->ReportLayoutError(e.Message());
+        // Listed sections may be the one dropped: the list is made again.
+        MasterList->PositionList.clear();
+      }
       Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
@@ -203,6 +317,7 @@ TSectionList::~TSectionList() { Clear(); }
 
 void TSectionList::Clear() {
   SelB = SelE = 0;
+  PositionList.clear();
   if (!IsCopy && Styles) Styles->Clear();
   Items.clear();
   IDNameList.Clear();
@@ -234,7 +349,9 @@ int TSectionList::DoLogic(gdi::Canvas& canvas, int y, int width, int aHeight, in
   TableNestLevel = 0;
   InLogic2 = false;
   gdi::SetTextJustification(canvas.Handle(), 0, 0);
-  return TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
+  const int h = TCell::DoLogic(canvas, y, width, aHeight, blHt, scrollWidth, curs);
+  if (!IsCopy && PositionList.empty()) TCellBasic::AddSectionsToList();
+  return h;
 }
 
 int TSectionList::Draw(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int y, int xRef,
@@ -256,6 +373,52 @@ void TSectionList::SetYOffset(int y) {
 
 void TSectionList::ReportLayoutError(const std::u16string& message) {
   if (TheOwner) TheOwner->ReportLayoutError(message);
+}
+
+namespace {
+
+// The sink is the list's only while one selection operation runs, also
+// when a section throws.
+struct SinkInUse {
+  TSectionList& list;
+  SinkInUse(TSectionList& l, SelTextCount& sink) : list(l) { list.CB = &sink; }
+  ~SinkInUse() { list.CB = nullptr; }
+};
+
+}  // namespace
+
+int TSectionList::GetSelLength() {
+  if (SelB >= SelE) return 0;
+  SelTextCount counter;
+  {
+    SinkInUse use(*this, counter);
+    TCellBasic::CopyToClipboard();
+  }
+  return counter.Terminate();
+}
+
+int TSectionList::GetSelTextBuf(std::u16string& buffer, int bufSize) {
+  buffer.clear();
+  if (SelB >= SelE) return bufSize > 0 ? 1 : 0;
+  if (bufSize <= 0) return 0;
+  SelTextBuf sink(bufSize);
+  {
+    SinkInUse use(*this, sink);
+    TCellBasic::CopyToClipboard();
+  }
+  buffer = std::move(sink.Buffer);
+  return sink.Terminate();
+}
+
+int TSectionList::FindDocPos(int sourcePos, bool prev) {
+  const int r = TCellBasic::FindDocPos(sourcePos, prev);
+  return r < 0 ? Len : r;
+}
+
+bool TSectionList::CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y) {
+  const bool r = TCellBasic::CursorToXY(canvas, std::min(cursor, Len - 1), x, y);
+  if (cursor >= Len) x += 15;
+  return r;
 }
 
 void TSectionList::Progress(int percent) {

@@ -238,4 +238,23 @@ int MeasureTextWidth(gdi::Canvas& canvas, const char16_t* text, int count) {
   return static_cast<int>(std::min<long long>(width, kMaxTextWidth));
 }
 
+void SelTextCount::AddText(std::u16string_view s) {
+  for (char16_t c : s)
+    if (c != 2 && c != 4) ++Leng;
+}
+
+void SelTextCount::AddTextCR(std::u16string_view s) {
+  AddText(s);
+  AddText(u"\r\n");
+}
+
+void SelTextBuf::AddText(std::u16string_view s) {
+  for (char16_t c : s) {
+    if (c == 2 || c == 4 || c == 8) continue;
+    if (Leng >= BufferLeng - 1) return;
+    Buffer.push_back(c);
+    ++Leng;
+  }
+}
+
 }  // namespace html

@@ -118,4 +118,27 @@ constexpr int kMaxTextWidth = 100'000'000;
 int FitTextCount(gdi::Canvas& canvas, const char16_t* text, int count, int maxExtent, int& extent);
 int MeasureTextWidth(gdi::Canvas& canvas, const char16_t* text, int count);
 
+// Collectors of the selected text. The counter counts every character but
+// the placeholders 2 and 4; the buffer copies every character but 2, 4 and 8
+// while it has room for one more and the terminating zero.
+class SelTextCount {
+ public:
+  virtual ~SelTextCount() = default;
+  virtual void AddText(std::u16string_view s);
+  // The text, then CR LF.
+  void AddTextCR(std::u16string_view s);
+  // The count of characters (the buffer's adds one for its zero).
+  virtual int Terminate() { return Leng; }
+  int Leng = 0;
+};
+
+class SelTextBuf : public SelTextCount {
+ public:
+  explicit SelTextBuf(int size) : BufferLeng(size) {}
+  void AddText(std::u16string_view s) override;
+  int Terminate() override { return Leng + 1; }
+  std::u16string Buffer;
+  int BufferLeng;
+};
+
 }  // namespace html
