@@ -273,6 +273,8 @@ class TSection : public TSectionBase {
                   int imgHt, int& lowest);
   void DrawTheText(gdi::Canvas& canvas, const LineRec& line, IndentManager& iMgr, int x, int y);
   bool filling_ = true;
+  // The first line break at or after nextBrkFrom_ (-1: none).
+  int nextBrkFrom_ = 0x7FFFFFFF, nextBrkAt_ = -1;
 };
 
 // Pre-formatted text: lines end only at line ends.

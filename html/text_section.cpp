@@ -242,14 +242,16 @@ int TSection::FindTextWidth(gdi::Canvas& canvas, int start, int n, bool removeSp
 int TSection::FindCountThatFits1(gdi::Canvas& canvas, int start, int max, int x, int y, IndentManager& iMgr,
                                  int& imgHt) {
   imgHt = 0;
-  int count = max;
-  bool brFound = false;
-  for (int i = 0; i < max; ++i)
-    if (Text->BuffS[static_cast<size_t>(start + i)] == BrkCh) {
-      count = i;
-      brFound = true;
-      break;
-    }
+  // The next line break, found once for all the lines before it: searching
+  // the rest of the text for every line would make a long paragraph's
+  // layout quadratic.
+  if (start < nextBrkFrom_ || (nextBrkAt_ >= 0 && nextBrkAt_ < start)) {
+    const size_t at = Text->BuffS.find(BrkCh, static_cast<size_t>(start));
+    nextBrkAt_ = at == std::u16string::npos ? -1 : static_cast<int>(at);
+    nextBrkFrom_ = start;
+  }
+  const bool brFound = nextBrkAt_ >= 0 && nextBrkAt_ < start + max;
+  const int count = brFound ? nextBrkAt_ - start : max;
   if (brFound && count == 0) return 1;
   int width = iMgr.RightSide(y) - iMgr.LeftIndent(y);
   if (start == 0) width += FirstLineIndent;

@@ -210,14 +210,24 @@ int FitTextCount(gdi::Canvas& canvas, const char16_t* text, int count, int maxEx
   extent = 0;
   if (maxExtent <= 0 || count <= 0) return 0;
   canvas.TextWidth(u"");  // selects the canvas's font
-  int fit = 0;
-  std::vector<int> dx(static_cast<size_t>(count));
-  gdi::Size size;
-  if (!gdi::GetTextExtentExPointW(canvas.Handle(), std::u16string_view(text, count), maxExtent, &fit, dx.data(),
-                                  size))
-    return 0;
-  extent = fit > 0 ? dx[static_cast<size_t>(fit) - 1] : 0;
-  return fit;
+  // Measured in growing prefixes: what fits on one line is a short start of
+  // a long text, and measuring all of it for every line would make a
+  // paragraph's layout quadratic in its length.
+  int n = std::min(count, 256);
+  for (;;) {
+    if (n < count && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) ++n;  // keep a pair whole
+    int fit = 0;
+    std::vector<int> dx(static_cast<size_t>(n));
+    gdi::Size size;
+    if (!gdi::GetTextExtentExPointW(canvas.Handle(), std::u16string_view(text, static_cast<size_t>(n)), maxExtent,
+                                    &fit, dx.data(), size))
+      return 0;
+    if (fit < n || n >= count) {
+      extent = fit > 0 ? dx[static_cast<size_t>(fit) - 1] : 0;
+      return fit;
+    }
+    n = static_cast<int>(std::min<long long>(count, 4LL * n));
+  }
 }
 
 int MeasureTextWidth(gdi::Canvas& canvas, const char16_t* text, int count) {
