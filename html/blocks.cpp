@@ -8,7 +8,7 @@ namespace html {
 
 // --- construction
 
-TBlock::TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell)
+TBlock::TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell, bool collapse)
     : TSectionBase(master), MyCell(std::make_unique<TBlockCell>(master)), OwnerCell(anOwnerCell) {
   MyCell->OwnersTag = prop.PropTag;
   MyCell->Owner = this;
@@ -37,7 +37,7 @@ TBlock::TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell)
   }
   if (FloatLR != ANone && ZIndex == 0) ZIndex = 1;
   TagClass = prop.PropTag + u"." + prop.PropClass;
-  CollapseMargins();
+  if (collapse) CollapseMargins();
   HideOverflow = prop.IsOverflowHidden();
   const std::u16string align = prop.Text(TextAlign);
   Justify = align == u"right" ? Right : align == u"center" ? Centered : Left;
@@ -358,6 +358,13 @@ int TBlock::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iM
       }
     } else if (BreakAfter) {
       if (aRect.top + list.YOff < result && result < list.PageBottom) list.PageBottom = result;
+    } else if (const auto* tb = dynamic_cast<const TTableBlock*>(this); tb && tb->Table && !tb->Table->HeadOrFoot) {
+      // A table that starts in the lowest third of the page and would fit
+      // on a page of its own starts on the next one.
+      if (aRect.top + 2 * pageH / 3 < yo && y + DrawHeight > list.PageBottom && DrawHeight < pageH) {
+        endPage(y + mt);
+        return result;
+      }
     }
   }
   if (Visibility == viHidden) return result;

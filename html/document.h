@@ -293,7 +293,8 @@ class TPreFormated : public TSection {
 // A CSS box around a cell of sections.
 class TBlock : public TSectionBase {
  public:
-  TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell);
+  // Without `collapse` the top margin is left for the caller to collapse.
+  TBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell, bool collapse = true);
   TBlock(TSectionList* master, const TBlock& t2);
   ~TBlock() override;
   std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
@@ -442,6 +443,191 @@ class TBodyBlock : public TBlock {
   bool IsBody() const override { return true; }
 };
 
+// --- tables
+
+enum TRowType : uint8_t { THead, TBody, TFoot };
+
+// The content cell of a table cell: it knows the box it was last drawn in,
+// the element's title and the cell's own link.
+class TCellObjCell : public TCell {
+ public:
+  explicit TCellObjCell(TSectionList* master) : TCell(master) {}
+  TCellObjCell(TSectionList* master, const TCellObjCell& t)
+      : TCell(master, t), MyRect(t.MyRect), Title(t.Title), Url(t.Url), Target(t.Target) {}
+  guResultType GetURL(gdi::Canvas& canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarg,
+                      TFormControlObj*& formControl, std::u16string& aTitle) override;
+  gdi::Rect MyRect{};
+  std::u16string Title, Url, Target;
+};
+
+// One grid position of a table row: a cell, or a filler (ColSpan 0) that a
+// spanning cell covers.
+class TCellObj {
+ public:
+  TCellObj(TSectionList* master, AlignmentType aVAlign, const TAttributeList* attr, TProperties* prop);
+  TCellObj(TSectionList* master, const TCellObj& t);
+  static std::unique_ptr<TCellObj> Filler(TSectionList* master, int rowSpan);
+  void ApplyTableDefaults(int cellPadding, bool border);
+  void LayoutContent(gdi::Canvas& canvas, int y, int cellSpacing, int& curs);
+  void DrawCellBox(gdi::Canvas& canvas, const gdi::Rect& aRect, int x, int y, int cellSpacing, bool border,
+                   Color light, Color dark);
+
+  int ColSpan = 1, RowSpan = 1, Wd = 0, Ht = 0, VSize = 0, SpecHt = 0, SpecHtPercent = 0, YIndent = 0;
+  AlignmentType VAlign = AMiddle;
+  int WidthAttr = 0;
+  bool AsPercent = false;
+  int EmSize = 0, ExSize = 0;
+  int PadTop = 0, PadRight = 0, PadBottom = 0, PadLeft = 0;
+  int BrdTop = 0, BrdRight = 0, BrdBottom = 0, BrdLeft = 0;
+  int HzSpace = 0, VrSpace = 0;
+  BorderStyleType BorderStyle = bssNone;
+  std::unique_ptr<TCellObjCell> Cell;
+  TMarginArray MargArray{};
+  TVMarginArray MargArrayO;
+  bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
+};
+
+// A table row: its cells (fillers included) and what it was measured at.
+class TCellList {
+ public:
+  TCellList(const TAttributeList* attr, TProperties* prop);
+  TCellList(TSectionList* master, const TCellList& t);
+  void Add(std::unique_ptr<TCellObj> cellObj);
+  // The row's colour to each cell without its own.
+  void InitializeRow();
+  // The content height of the cells that span `span` rows (cells spanning
+  // more set `more`), their desired height and whether one has a
+  // specified height.
+  int DrawLogic1(gdi::Canvas& canvas, const std::vector<int>& widths, int span, int cellSpacing,
+                 int availableHeight, int rowCount, int& desired, bool& spec, bool& more);
+  void DrawLogic2(gdi::Canvas& canvas, int y, int cellSpacing, int& curs);
+  int Draw(gdi::Canvas& canvas, TSectionList& list, const gdi::Rect& aRect, const std::vector<int>& widths, int x,
+           int y, int yOffset, int cellSpacing, bool border, Color light, Color dark);
+
+  std::vector<std::unique_ptr<TCellObj>> Items;
+  int RowHeight = 0, SpecRowHeight = 0, SpecRowHeightPercent = 0, RowSpanHeight = 0;
+  bool BkGnd = false;
+  Color BkColor = clNone;
+  bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
+  TRowType RowType = TBody;
+};
+
+// COL and COLGROUP information for one column.
+struct TColObj {
+  int colWidth = 0;  // pixels, or per mille with colAsPercent
+  bool colAsPercent = false;
+  std::u16string colAlign;
+  AlignmentType colVAlign = ANone;
+};
+
+// One HTML table: completes the grid, chooses the column widths, measures
+// the rows and places every cell's content.
+class ThtmlTable : public TSectionBase {
+ public:
+  ThtmlTable(TSectionList* master, const TAttributeList& attr, TProperties& prop);
+  ThtmlTable(TSectionList* master, const ThtmlTable& t);
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+
+  void DoColumns(int width, bool asPercent, AlignmentType vAlign, const std::u16string& align);
+  void AddDummyCells();
+  void GetMinMaxAbs(gdi::Canvas& canvas, int& totalMinWidth, int& totalMaxWidth);
+  void GetWidths(gdi::Canvas& canvas, int& totalMinWidth, int& totalMaxWidth, int theWidth);
+  void GetWidthsAbs(gdi::Canvas& canvas, int theWidth);
+  void TableSpecifiedAndWillFit(int theWidth);
+  void TableNotSpecifiedAndWillFit(int totalMinWidth, int totalMaxWidth, int theWidth);
+  void ComputeRowHeights(gdi::Canvas& canvas, int aHeight);
+  void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) override;
+  int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                IndentManager& iMgr, int& maxWidth, int& curs) override;
+  int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
+  void DrawAllRows(gdi::Canvas& canvas, const gdi::Rect& aRect, int y, int x);
+
+  void CopyToClipboard() override;
+  guResultType GetURL(gdi::Canvas& canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarg,
+                      TFormControlObj*& formControl, std::u16string& aTitle) override;
+  bool PtInObject(int x, int y, TImageObj*& obj, int& ix, int& iy) override;
+  int FindCursor(gdi::Canvas& canvas, int x, int y, int& xr, int& yr, int& caretHt, bool& inText) override;
+  int FindString(int from, const std::u16string& toFind, bool matchCase) override;
+  int FindStringR(int from, const std::u16string& toFind, bool matchCase) override;
+  int FindSourcePos(int docPos) override;
+  int FindDocPos(int sourcePos, bool prev) override;
+  bool CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y) override;
+  bool GetChAtPos(int pos, char16_t& ch, TIDObject*& obj) override;
+
+  // The HTML limits: a larger span is cut to these before the grid is made.
+  static constexpr int kMaxColSpan = 1000, kMaxRowSpan = 65534;
+
+  int HeaderHeight = 0, HeaderRowCount = 0, FootHeight = 0, FootStartRow = -1, FootOffset = 0, BodyBreak = 0;
+  bool HeadOrFoot = false;
+  std::vector<std::unique_ptr<TCellList>> Rows;
+  bool ListsProcessed = false;
+  int Indent = 0, Border = 0;
+  bool Float = false;
+  int NumCols = 0, TableWidth = 0, tblWidthAttr = 0;
+  bool UseAbsolute = false;
+  int TableHeight = 0, CellPadding = 1, CellSpacing = 2, HSpace = 0, VSpace = 0;
+  Color BorderColorLight = clBtnHighlight, BorderColorDark = clBtnShadow;
+  bool EndList = false;
+  int DrawX = 0, DrawY = 0;
+  bool BkGnd = false;
+  Color BkColor = clNone;
+  std::unique_ptr<std::vector<TColObj>> ColInfo;
+  std::vector<int> Widths, MaxWidths, MinWidths, Percents, Heights;
+
+ private:
+  // Each cell with the canvas X of its column, row by row, until `visit`
+  // returns true.
+  template <class Visit>
+  bool ForCellsAt(Visit visit);
+  // The width range, kept for one layout cycle and one width attribute.
+  int minMaxCycle_ = -1, minMaxFor_ = 0, minCached_ = 0, maxCached_ = 0;
+};
+
+// The block around a table: the table's attributes as box values, its
+// width and its 3-D frame.
+class TTableBlock : public TBlock {
+ public:
+  TTableBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell, ThtmlTable* aTable,
+              const TAttributeList& tableAttr, int tableLevel);
+  TTableBlock(TSectionList* master, const TTableBlock& t2);
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) override;
+  int FindWidth(gdi::Canvas& canvas, int aWidth, int aHeight, int autoCount) override;
+  int FindWidth1(gdi::Canvas& canvas, int aWidth, int extMarg);
+  int DrawLogic(gdi::Canvas& canvas, int x, int y, int xRef, int yRef, int aWidth, int aHeight, int blHt,
+                IndentManager& iMgr, int& maxWidth, int& curs) override;
+  int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
+  void PaintBoxBorder(gdi::Canvas& canvas, const gdi::Rect& oRect, const gdi::Rect& iRect) override;
+  void AddSectionsToList() override;
+
+  ThtmlTable* Table = nullptr;
+  int WidthAttr = 0;
+  bool AsPercent = false;
+  Color BkColor = clNone;
+  bool BkGnd = false;
+  int HSpace = 0, VSpace = 0;
+  bool HasCaption = false, TableBorder = false;
+  int TableIndent = 0;
+};
+
+// The block that holds a table block and its caption.
+class TTableAndCaptionBlock : public TBlock {
+ public:
+  TTableAndCaptionBlock(TSectionList* master, TProperties& prop, TCellBasic* anOwnerCell,
+                        const TAttributeList& attr, TTableBlock* aTableBlock);
+  TTableAndCaptionBlock(TSectionList* master, const TTableAndCaptionBlock& t2);
+  std::unique_ptr<TSectionBase> CreateCopy(TSectionList* master) const override;
+  void SetCaptionBlock(TBlock* caption);
+  void MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) override;
+  int FindWidth(gdi::Canvas& canvas, int aWidth, int aHeight, int autoCount) override;
+  int FindDocPos(int sourcePos, bool prev) override;
+
+  bool TopCaption = true;
+  TTableBlock* TableBlock = nullptr;
+  TBlock* CaptionBlock = nullptr;
+  std::u16string TableID;
+};
+
 // The root of one laid-out document.
 class TSectionList : public TCell {
  public:
@@ -492,6 +678,7 @@ class TSectionList : public TCell {
   TIDNameList IDNameList{this};
   int TableNestLevel = 0;
   bool InLogic2 = false;
+  ThtmlTable* PrintingTable = nullptr;
   int LinkPage = 0;
   double ScaleX = 1.0, ScaleY = 1.0;
   bool SkipDraw = false;

@@ -1,6 +1,7 @@
 // The markup road of the parser: characters, symbols and the elements of
 // running text (paragraphs, headings, inline fonts, pre-formatted text).
 #include <algorithm>
+#include <optional>
 #include <bitset>
 #include <initializer_list>
 #include <cmath>
@@ -58,7 +59,7 @@ enum Attr : int {
   TextA = 6, BgColorA = 7, LinkA = 8, BackgroundA = 9, VLinkA = 59, OLinkA = 60, ClearA = 35, WrapA = 54, MarginWidthA = 50, MarginHeightA = 51,
   BgPropertiesA = 79, TopMarginA = 81, LeftMarginA = 82, HttpEqA = 56, ContentA = 57, ClassA = 63, IDA = 64, StyleA = 65, RelA = 66, RevA = 67,
   CharSetA = 71, TitleA = 73, WidthA = 16, StartA = 17, ValueA = 18, TypeA = 19, HeightA = 42, PlainA = 43,
-  NoShadeA = 55
+  NoShadeA = 55, VAlignA = 15, NoWrapA = 68, SpanA = 77
 };
 
 struct CharsetRow {
@@ -1000,8 +1001,11 @@ void THtmlParser::ParseBody(const SymbolSet& terminators, bool once) {
         currentCell_->Add(std::make_unique<TPage>(&sectionList_), tagSourceIndex_);
         NextSymbol();
         break;
-      // Until tables are built, each of their tags ends the text before it.
-      case TableT: case TableT + kEnd: case TRT:
+      case TableT:
+        ParseTable();
+        break;
+      // Stray table tags outside any table end the text before them.
+      case TableT + kEnd: case TRT:
         AddCurrentSection();
         NextSymbol();
         break;
@@ -1463,6 +1467,307 @@ void THtmlParser::ParseRule() {
   currentCell_->Add(std::move(block), tagSourceIndex_);
   b->MyCell->Add(std::move(line), tagSourceIndex_);
   PopTagProps(u"hr");
+  NextSymbol();
+}
+
+// --- tables
+
+namespace {
+
+// Cell content, captions and stray content inside a table end at these.
+const SymbolSet kTableTerminators =
+    MakeSet({TableT + kEnd, TDT, TDT + kEnd, TRT, TRT + kEnd, THT, THT + kEnd, CaptionT, CaptionT + kEnd, ColT,
+             ColGroupT});
+
+// COL and COLGROUP give their columns a width and alignments; more than
+// this many columns are not kept.
+constexpr size_t kMaxColumnInfo = 1000;
+
+// Which columns of each row cells have taken ("x") or left free ("o"), so
+// that a cell finds the column whose COL alignment applies to it.
+class TCellManager {
+ public:
+  explicit TCellManager(size_t columns) : columns_(columns) {}
+  int FindColNum(size_t row) {
+    if (row == rows_.size()) rows_.emplace_back(columns_, 'o');
+    if (row >= rows_.size()) return -1;
+    const size_t p = rows_[row].find('o');
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+  }
+  void AddCell(size_t row, TCellObj& cell) {
+    const size_t span = static_cast<size_t>(std::max(1, cell.RowSpan));
+    while (rows_.size() < row + span) rows_.emplace_back(columns_, 'o');
+    if (row >= rows_.size()) return;
+    const size_t p = rows_[row].find('o');
+    if (p == std::string::npos) return;
+    for (size_t r = row; r < row + span; ++r) {
+      int taken = 0;
+      for (size_t c = p; c < columns_ && taken < cell.ColSpan && rows_[r][c] == 'o'; ++c, ++taken) rows_[r][c] = 'x';
+      cell.ColSpan = taken;
+    }
+  }
+
+ private:
+  size_t columns_;
+  std::vector<std::string> rows_;
+};
+
+}  // namespace
+
+AlignmentType THtmlParser::ReadCellVAlign(AlignmentType deflt) {
+  if (!FindAttribute(VAlignA)) return deflt;
+  const std::u16string v = Lower(AttributeText(VAlignA));
+  if (v == u"top" || v == u"baseline") return ATop;
+  if (v == u"middle") return AMiddle;
+  if (v == u"bottom") return ABottom;
+  return deflt;
+}
+
+void THtmlParser::ReadColumnAttributes(int& width, bool& asPercent, AlignmentType& vAlign, int& span,
+                                       std::u16string& align) {
+  for (const Attribute& a : attributes_) {
+    if (a.Which == AlignA) {
+      const AlignmentType t = AlignmentFromText(a.Name);
+      if (t == AMiddle || t == ALeft || t == ARight || t == AJustify) align = Lower(a.Name);
+    } else if (a.Which == VAlignA) {
+      const AlignmentType t = AlignmentFromText(a.Name);
+      if (t == ATop || t == AMiddle || t == ABaseline || t == ABottom) vAlign = t;
+    } else if (a.Which == WidthA) {
+      if (a.Name.find(u'%') == std::u16string::npos) {
+        width = std::clamp(a.Value, 0, kMaxCssPixels);
+      } else {
+        asPercent = true;
+        if (a.Value >= 1 && a.Value <= 100) width = a.Value * 10;
+      }
+    } else if (a.Which == SpanA) {
+      span = std::max(1, a.Value);
+    }
+  }
+}
+
+void THtmlParser::ParseColGroup(ThtmlTable& table, bool allowed) {
+  int width = 0, span = 1;
+  bool percent = false;
+  AlignmentType vAlign = ANone;
+  std::u16string align;
+  if (sym_ == ColGroupT) {
+    if (allowed) ReadColumnAttributes(width, percent, vAlign, span, align);
+    SkipSpaces();
+    NextSymbol();
+  }
+  while (sym_ == ColT) {
+    if (allowed) {
+      int w = width, n = 1;
+      bool p = percent;
+      AlignmentType v = vAlign;
+      std::u16string a = align;
+      ReadColumnAttributes(w, p, v, n, a);
+      for (int i = 0; i < std::min(n, 100); ++i) {
+        if (table.ColInfo && table.ColInfo->size() >= kMaxColumnInfo) break;
+        table.DoColumns(w, p, v, a);
+      }
+    }
+    SkipSpaces();
+    NextSymbol();
+  }
+  if (sym_ == ColGroupT + kEnd) NextSymbol();
+}
+
+void THtmlParser::ParseTable() {
+  // A table opens up to four elements (table, row group, row, cell).
+  if (tableLevel_ >= 10 || propStack_.size() + 4 >= kMaxOpenElements) {
+    NextSymbol();
+    return;
+  }
+  ++tableLevel_;
+  TakeToken();
+  AddCurrentSection();
+  TCellBasic* const ownerCell = currentCell_;
+  const bool savedNoBreak = noBreak_;
+  const int savedListLevel = listLevel_;
+  const std::u16string enclosing = Top().Text(TextAlign);
+  const JustifyType justify = enclosing == u"center" ? Centered : enclosing == u"right" ? Right : NoJustify;
+  PushTagProps(u"table");
+  auto table = std::make_unique<ThtmlTable>(&sectionList_, attributes_, Top());
+  ThtmlTable* const t = table.get();
+  auto tableBlock = std::make_unique<TTableBlock>(&sectionList_, Top(), ownerCell, t, attributes_, tableLevel_);
+  if (tableBlock->Justify != Centered && tableBlock->FloatLR != ALeft && tableBlock->FloatLR != ARight)
+    tableBlock->Justify = justify;
+  tableBlock->MyCell->Add(std::move(table), tagSourceIndex_);
+  auto wrapper = std::make_unique<TTableAndCaptionBlock>(&sectionList_, Top(), ownerCell, attributes_,
+                                                         tableBlock.get());
+  const std::u16string tableId = prescan_ ? std::u16string() : AttributeText(IDA);
+
+  std::unique_ptr<TCellManager> manager;
+  bool firstRow = true;
+  std::vector<std::unique_ptr<TCellList>> footer;
+  std::unique_ptr<TCellList> row;
+  std::unique_ptr<TCellObj> cell;
+  AlignmentType rowVAlign = AMiddle;
+  TRowType rowType = TBody;
+  size_t rowLevel = propStack_.size();
+  std::optional<size_t> groupLevel;
+  std::unique_ptr<TBlock> caption;
+  bool captionTop = true;
+  const TAttributeList none;
+
+  auto popTo = [this](size_t level) {
+    while (propStack_.size() > std::max<size_t>(level, 1)) propStack_.pop_back();
+  };
+  auto closeCell = [&] {
+    TakeToken();
+    AddCurrentSection();
+    if (cell && currentCell_ == cell->Cell.get()) {
+      currentCell_->CheckLastBottomMargin();
+      TCellObj& c = *cell;
+      row->Add(std::move(cell));
+      if (manager) manager->AddCell(t->Rows.size(), c);
+    }
+    cell.reset();
+    currentCell_ = ownerCell;
+  };
+  auto closeRow = [&] {
+    if (!row) return;
+    closeCell();
+    row->RowType = rowType;
+    if (rowType == TFoot) footer.push_back(std::move(row));
+    else t->Rows.push_back(std::move(row));
+    row.reset();
+    popTo(rowLevel);
+  };
+  auto finish = [&] {
+    closeCell();
+    closeRow();
+    if (groupLevel) popTo(*groupLevel);
+    for (auto& f : footer) t->Rows.push_back(std::move(f));
+    currentCell_ = ownerCell;
+    if (caption) {
+      wrapper->TopCaption = captionTop;
+      wrapper->SetCaptionBlock(caption.get());
+      TTableBlock* tb = tableBlock.get();
+      if (captionTop) {
+        wrapper->MyCell->Add(std::move(caption), tagSourceIndex_);
+        wrapper->MyCell->Add(std::move(tableBlock), tagSourceIndex_);
+      } else {
+        wrapper->MyCell->Add(std::move(tableBlock), tagSourceIndex_);
+        wrapper->MyCell->Add(std::move(caption), tagSourceIndex_);
+      }
+      tb->OwnerCell = wrapper->MyCell.get();
+      wrapper->RegisterId(tableId);
+      ownerCell->Add(std::move(wrapper), tagSourceIndex_);
+    } else {
+      tableBlock->RegisterId(tableId);
+      ownerCell->Add(std::move(tableBlock), tagSourceIndex_);
+    }
+    PopTagProps(u"table");
+    noBreak_ = savedNoBreak;
+    listLevel_ = savedListLevel;
+    --tableLevel_;
+  };
+
+  NextSymbol();
+  try {
+    while (sym_ != TableT + kEnd && sym_ != EofSy && sym_ != CaptionT + kEnd) {
+      const int s = sym_;
+      if (s == TDT || s == THT) {
+        firstRow = false;
+        listLevel_ = 0;
+        if (row) {
+          closeCell();
+          popTo(rowLevel + 1);
+        } else {
+          rowVAlign = AMiddle;
+          rowLevel = propStack_.size();
+          PushElementProps(u"tr");
+          row = std::make_unique<TCellList>(&none, &Top());
+        }
+        PushTagProps(s == TDT ? u"td" : u"th");
+        AlignmentType vAlign = ReadCellVAlign(rowVAlign);
+        if (manager) {
+          const int c = manager->FindColNum(t->Rows.size());
+          if (c >= 0 && t->ColInfo && static_cast<size_t>(c) < t->ColInfo->size()) {
+            const TColObj& col = (*t->ColInfo)[static_cast<size_t>(c)];
+            if (!col.colAlign.empty()) Top().Props[TextAlign] = col.colAlign;
+            if (col.colVAlign != ANone) vAlign = col.colVAlign;
+          }
+        }
+        ApplyAlignAttribute();
+        if (Top().Text(TextAlign) == u"none") Top().Props[TextAlign] = std::u16string(s == THT ? u"center" : u"left");
+        cell = std::make_unique<TCellObj>(&sectionList_, vAlign, &attributes_, &Top());
+        currentCell_ = cell->Cell.get();
+        noBreak_ = FindAttribute(NoWrapA) && !(cell->WidthAttr > 0 && !cell->AsPercent);
+        SkipSpaces();
+        NextSymbol();
+        ParseBody(kTableTerminators);
+      } else if (s == TDT + kEnd || s == THT + kEnd) {
+        closeCell();
+        NextSymbol();
+      } else if (s == TRT) {
+        closeRow();
+        rowLevel = propStack_.size();
+        PushTagProps(u"tr");
+        ApplyAlignAttribute();
+        row = std::make_unique<TCellList>(&attributes_, &Top());
+        rowVAlign = ReadCellVAlign(AMiddle);
+        NextSymbol();
+      } else if (s == TRT + kEnd) {
+        closeRow();
+        NextSymbol();
+      } else if (s == CaptionT) {
+        noBreak_ = false;
+        closeCell();
+        if (FindAttribute(AlignA)) captionTop = Lower(AttributeText(AlignA)) != u"bottom";
+        PushTagProps(u"caption");
+        if (!caption) caption = std::make_unique<TBlock>(&sectionList_, Top(), ownerCell);
+        currentCell_ = caption->MyCell.get();
+        NextSymbol();
+        ParseBody(kTableTerminators);
+        TakeToken();
+        AddCurrentSection();
+        PopTagProps(u"caption");
+        currentCell_ = ownerCell;
+        if (sym_ == CaptionT + kEnd) NextSymbol();
+      } else if (s == ColT || s == ColGroupT) {
+        ParseColGroup(*t, firstRow);
+        if (!manager && t->ColInfo) manager = std::make_unique<TCellManager>(t->ColInfo->size());
+      } else if (s == THeadT || s == TBodyT || s == TFootT || s == THeadT + kEnd || s == TBodyT + kEnd ||
+                 s == TFootT + kEnd) {
+        closeRow();
+        if (groupLevel) popTo(*groupLevel);
+        groupLevel = propStack_.size();
+        std::u16string tag;
+        if (s == THeadT) {
+          rowType = t->Rows.empty() ? THead : TBody;
+          if (t->Rows.empty()) tag = u"thead";
+        } else if (s == TBodyT) {
+          rowType = TBody;
+          tag = u"tbody";
+        } else if (s == TFootT) {
+          rowType = TFoot;
+          tag = u"tfoot";
+        } else {
+          rowType = TBody;
+        }
+        if (!tag.empty()) PushTagProps(tag);
+        NextSymbol();
+      } else if ((s == TextSy && token_.S() == u" ") || s == CommandSy) {
+        token_.Clear();
+        NextSymbol();
+      } else {
+        // Content outside any cell goes before the table.
+        TCellBasic* saved = currentCell_;
+        currentCell_ = ownerCell;
+        ParseBody(kTableTerminators);
+        TakeToken();
+        AddCurrentSection();
+        currentCell_ = saved;
+      }
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
   NextSymbol();
 }
 

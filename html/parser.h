@@ -120,6 +120,14 @@ class THtmlParser {
                      char16_t typeChar);
   bool ParseDivision(int sym, const SymbolSet& terminators);
   void ParseRule();
+  // A table with its rows, cells, caption and column information; returns
+  // with the symbol after the table's end. Past ten open tables (or near the
+  // cap of open elements) the tag is ignored and the content joins the
+  // enclosing cell.
+  void ParseTable();
+  void ParseColGroup(ThtmlTable& table, bool allowed);
+  void ReadColumnAttributes(int& width, bool& asPercent, AlignmentType& vAlign, int& span, std::u16string& align);
+  AlignmentType ReadCellVAlign(AlignmentType deflt);
   // A BR's page-break properties: a page end after it when set.
   bool BreakPageAtBr();
   void CloseSection() {
@@ -146,6 +154,7 @@ class THtmlParser {
   int sym_ = 0;
   int headingLevel_ = 0;
   int listLevel_ = 0;
+  int tableLevel_ = 0;
   int baseFontSize_ = 3;
   double fontSize_ = 12;
   TAttributeList attributes_;

@@ -7,6 +7,8 @@
 // gen_html blocks N: N bordered DIVs with padding and a background, every
 // 10th floated (left and right in turn) with a width, and a list of five
 // items (ordered and unordered in turn) after every 50th.
+// gen_html table R C: one bordered table of R rows by C cells (no THEAD),
+// each cell a few words, every 7th row with a background colour.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +73,24 @@ int Blocks(long n) {
   return 0;
 }
 
+int Table(long rows, long cols) {
+  std::string out = "<!DOCTYPE html>\n<html><head><title>Generated table</title></head><body>\n"
+                    "<table border=1 cellpadding=3 cellspacing=0>\n";
+  for (long r = 0; r < rows; ++r) {
+    out += r % 7 == 6 ? "<tr bgcolor=#e0e0f0>" : "<tr>";
+    for (long c = 0; c < cols; ++c)
+      out += "<td>row " + std::to_string(r + 1) + " cell " + std::to_string(c + 1) + " text</td>";
+    out += "</tr>\n";
+    if (out.size() > (1 << 20)) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  }
+  out += "</table></body></html>\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +102,14 @@ int main(int argc, char** argv) {
     }
     return Blocks(n);
   }
+  if (argc == 4 && std::strcmp(argv[1], "table") == 0) {
+    const long rows = std::strtol(argv[2], nullptr, 10), cols = std::strtol(argv[3], nullptr, 10);
+    if (rows < 0 || rows > 10'000'000 || cols < 1 || cols > 1000) {
+      std::fprintf(stderr, "R must be between 0 and 10000000, C between 1 and 1000\n");
+      return 2;
+    }
+    return Table(rows, cols);
+  }
   if (argc == 4 && std::strcmp(argv[1], "css") == 0) {
     const long rules = std::strtol(argv[2], nullptr, 10), elements = std::strtol(argv[3], nullptr, 10);
     if (rules < 0 || rules > 10'000'000 || elements < 0 || elements > 10'000'000) {
@@ -91,7 +119,7 @@ int main(int argc, char** argv) {
     return Css(rules, elements);
   }
   if (argc != 3 || std::strcmp(argv[1], "text") != 0) {
-    std::fprintf(stderr, "usage: gen_html text N | gen_html css R E | gen_html blocks N\n");
+    std::fprintf(stderr, "usage: gen_html text N | gen_html css R E | gen_html blocks N | gen_html table R C\n");
     return 2;
   }
   const long n = std::strtol(argv[2], nullptr, 10);

@@ -126,8 +126,12 @@ TEST(HtmlStructure, ATableEndsAParagraphWithoutItsBottomMargin) {
   const auto& body = dynamic_cast<const html::TBlock&>(*viewer.SectionList().Items.at(0));
   std::vector<const html::TBlock*> paragraphs;
   for (const auto& item : body.MyCell->Items)
-    if (const auto* b = dynamic_cast<const html::TBlock*>(item.get())) paragraphs.push_back(b);
+    if (const auto* b = dynamic_cast<const html::TBlock*>(item.get()); b && !dynamic_cast<const html::TTableBlock*>(b))
+      paragraphs.push_back(b);
   ASSERT_EQ(paragraphs.size(), 2u);
+  // The table's block stands between them.
+  ASSERT_EQ(body.MyCell->Items.size(), 3u);
+  EXPECT_NE(dynamic_cast<const html::TTableBlock*>(body.MyCell->Items[1].get()), nullptr);
   EXPECT_EQ(paragraphs[0]->MargArrayO[html::MarginBottom], html::PropValue(int32_t{0}));
   EXPECT_NE(paragraphs[1]->MargArrayO[html::MarginBottom], html::PropValue(int32_t{0}));
 }
