@@ -22,66 +22,11 @@ fs::path Convert(const fs::path& dir, const std::string& name, const std::string
   return htmltest::ConvertConfined(dir, name, bytes);
 }
 
-// The first page at 96 dpi.
-struct Picture {
-  int w = 0, h = 0;
-  std::string rgb;
-  explicit Picture(const fs::path& pdf) {
-    const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-96");
-    if (RunProgram({"pdftoppm", "-r", "96", "-f", "1", "-l", "1", "-singlefile", pdf.string(), stem.string()}, 60)
-            .code != 0)
-      return;
-    const std::string image = testsupport::ReadFile(stem.string() + ".ppm");
-    int maxval = 0, used = 0;
-    if (std::sscanf(image.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &used) != 3) return;
-    rgb = image.substr(static_cast<size_t>(used) + 1);
-  }
-  uint32_t At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFF;
-    const size_t i = 3 * (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x));
-    return uint32_t(uint8_t(rgb[i])) << 16 | uint32_t(uint8_t(rgb[i + 1])) << 8 | uint8_t(rgb[i + 2]);
-  }
-  // Pixels of exactly the colour (give or take 3 per channel).
-  int Count(uint32_t colour) const {
-    int n = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) n += Near(At(x, y), colour);
-    return n;
-  }
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int s : {0, 8, 16})
-      if (std::abs(int(a >> s & 255) - int(b >> s & 255)) > 3) return false;
-    return true;
-  }
-};
-
-struct Box {
-  double left = -1, top = -1, right = -1, bottom = -1;
-};
-
-// The box of a word in pixels (pdftotext gives points; 0.75 points a pixel).
-Box WordBox(const fs::path& pdf, const std::string& word, int page = 1) {
-  const std::string p = std::to_string(page);
-  const std::string html = RunProgram({"pdftotext", "-bbox", "-f", p, "-l", p, pdf.string(), "-"}, 60).out;
-  const std::regex box("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">" + word +
-                       "</word>");
-  std::smatch m;
-  if (!std::regex_search(html, m, box)) return {};
-  return {std::stod(m[1]) / 0.75, std::stod(m[2]) / 0.75, std::stod(m[3]) / 0.75, std::stod(m[4]) / 0.75};
-}
-
-std::string PageText(const fs::path& pdf, int page) {
-  const std::string p = std::to_string(page);
-  std::string t = RunProgram({"pdftotext", "-f", p, "-l", p, pdf.string(), "-"}, 60).out;
-  std::erase_if(t, [](char c) { return c == '\f'; });
-  return t;
-}
-
-int Pages(const fs::path& pdf) {
-  const std::string info = RunProgram({"pdfinfo", pdf.string()}, 60).out;
-  const size_t at = info.find("Pages:");
-  return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
-}
+using htmltest::Box;
+using htmltest::Pages;
+using htmltest::PageText;
+using htmltest::Picture;
+using htmltest::WordBox;
 
 #define SKIP_WITHOUT_TOOL() \
   if (!fs::exists(Tool())) GTEST_SKIP() << Tool() << " is built with QUIRELLE_BENCH"
