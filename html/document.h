@@ -482,8 +482,9 @@ class TCellObj {
   int HzSpace = 0, VrSpace = 0;
   BorderStyleType BorderStyle = bssNone;
   std::unique_ptr<TCellObjCell> Cell;
+  // The box values resolved once when the cell is made (the unresolved
+  // ones are not kept: a table of many cells would hold them all twice).
   TMarginArray MargArray{};
-  TVMarginArray MargArrayO;
   bool BreakBefore = false, BreakAfter = false, KeepIntact = false;
 };
 

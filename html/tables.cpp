@@ -92,16 +92,17 @@ TCellObj::TCellObj(TSectionList* master, AlignmentType aVAlign, const TAttribute
   if (!prop) return;
   AlignmentType va;
   if (prop->GetVertAlign(va) && (va == ATop || va == AMiddle || va == ABottom)) VAlign = va;
-  prop->GetVMarginArray(MargArrayO);
+  TVMarginArray margArrayO;
+  prop->GetVMarginArray(margArrayO);
   EmSize = prop->EmSize;
   ExSize = prop->ExSize;
   int autoCount = 0;
-  ResolveBoxValues(MargArrayO, 100, 0, MargArray, autoCount, EmSize, ExSize);
+  ResolveBoxValues(margArrayO, 100, 0, MargArray, autoCount, EmSize, ExSize);
   const int w = MargArray[Width];
   if (w > 0) {
     // The CSS percentage was resolved against 100: it is the percent itself.
     // 100% is ignored, whatever the attribute said stays.
-    if (!HasPercent(MargArrayO[Width])) {
+    if (!HasPercent(margArrayO[Width])) {
       WidthAttr = std::min(w, kMaxCssPixels);
       AsPercent = false;
     } else if (w < 100) {
@@ -115,7 +116,7 @@ TCellObj::TCellObj(TSectionList* master, AlignmentType aVAlign, const TAttribute
     Cell->BkColor = bg;
   }
   BorderStyle = prop->GetBorderStyle();
-  ResolvePaddings(MargArrayO, EmSize, ExSize, MargArray);
+  ResolvePaddings(margArrayO, EmSize, ExSize, MargArray);
   PadTop = MargArray[PaddingTop];
   PadRight = MargArray[PaddingRight];
   PadBottom = MargArray[PaddingBottom];
@@ -156,7 +157,6 @@ TCellObj::TCellObj(TSectionList* master, const TCellObj& t)
       BorderStyle(t.BorderStyle),
       Cell(std::make_unique<TCellObjCell>(master, *t.Cell)),
       MargArray(t.MargArray),
-      MargArrayO(t.MargArrayO),
       BreakBefore(t.BreakBefore),
       BreakAfter(t.BreakAfter),
       KeepIntact(t.KeepIntact) {
@@ -389,7 +389,9 @@ int TCellList::Draw(gdi::Canvas& canvas, TSectionList& list, const gdi::Rect& aR
     };
     const int pageH = aRect.bottom - aRect.top;
     const bool atTop = aRect.top >= yo;
-    if (BreakBefore && !atTop) {
+    // Nothing drawn on the page yet counts as its top: the body's margin
+    // above a first row must not leave an empty page.
+    if (BreakBefore && !atTop && !list.FirstPageItem) {
       endPage(y + half);
       return bottom;
     }
