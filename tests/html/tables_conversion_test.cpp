@@ -51,7 +51,9 @@ TEST(HtmlTableConversion, CellsReadInRowOrderWithSpansCaptionsAndNesting) {
       "<p>gap</p><table border=1><caption>TopCaption</caption><tr><td>under</td></tr></table>"
       "<table border=1><caption align=bottom>BottomCaption</caption><tr><td>over</td></tr></table>"
       "<table border=1><tr><td>outer</td><td><table border=1><tr><td>inner1</td><td>inner2</td></tr></table>"
-      "</td><td>after</td></tr></table>");
+      "</td><td>after</td></tr></table>"
+      "<table border=1 width=400><col><col align=right><tr><td rowspan=2>spanned</td><td>right1</td></tr>"
+      "<tr><td>right2</td></tr><tr><td>left3</td><td>right3</td></tr></table>");
   const std::string text = LayoutText(pdf);
   EXPECT_TRUE(OnOneLine(text, {"HeadA", "HeadB", "HeadC"})) << text;
   EXPECT_TRUE(OnOneLine(text, {"a1", "b1", "c1"})) << text;
@@ -71,6 +73,13 @@ TEST(HtmlTableConversion, CellsReadInRowOrderWithSpansCaptionsAndNesting) {
   const Box outer = WordBox(pdf, "outer"), inner = WordBox(pdf, "inner1");
   EXPECT_GT(inner.left, outer.right);
   EXPECT_LT(inner.right, WordBox(pdf, "after").left);
+  // The second column is right-aligned by its COL; under the row span the
+  // next row's first cell is in that column.
+  const Box r1 = WordBox(pdf, "right1"), r2 = WordBox(pdf, "right2"), r3 = WordBox(pdf, "right3");
+  EXPECT_NEAR(r1.right, r3.right, 2);
+  EXPECT_NEAR(r2.right, r3.right, 2);
+  EXPECT_GT(r1.left, WordBox(pdf, "spanned").right + 100);
+  EXPECT_NEAR(WordBox(pdf, "left3").left, WordBox(pdf, "spanned").left, 2);
 }
 
 TEST(HtmlTableConversion, WidthsPlacesAndColours) {

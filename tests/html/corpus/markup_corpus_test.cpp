@@ -18,8 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Tests that always take part: comments, references and declared character
-// sets, the style-sheet and selector tests, and the box tests (margins,
-// floats, list markers, border styles, positioning, stacking).
+// sets, the style-sheet and selector tests, the box tests (margins,
+// floats, list markers, border styles, positioning, stacking) and the table
+// tests.
 bool Named(const std::string& name) {
   for (const char* whole : {"sgml-comments-001.htm", "escapes-000.htm", "escapes-001.htm",
                             "character-encoding-031.htm", "character-encoding-032.htm"})
@@ -29,7 +30,8 @@ bool Named(const std::string& name) {
     if (name.rfind(prefix, 0) == 0) return true;
   // Files the collection marks as failing there start with dashes.
   const std::string bare = name.substr(std::min(name.find_first_not_of('-'), name.size()));
-  for (const char* prefix : {"margin-collapse-", "floats-", "list-style-type-", "position-relative-", "z-index-"})
+  for (const char* prefix : {"margin-collapse-", "floats-", "list-style-type-", "position-relative-", "z-index-",
+                             "table-", "border-conflict-"})
     if (bare.rfind(prefix, 0) == 0) return true;
   return bare.rfind("border-", 0) == 0 && bare.find("-style-") != std::string::npos;
 }
