@@ -249,6 +249,10 @@ void TTableAndCaptionBlock::SetCaptionBlock(TBlock* caption) {
 }
 
 void TTableAndCaptionBlock::MinMaxWidth(gdi::Canvas& canvas, int& min, int& max) {
+  if (!TableBlock) {
+    TBlock::MinMaxWidth(canvas, min, max);
+    return;
+  }
   int tMin = 0, tMax = 0, cMin = 0, cMax = 0;
   TableBlock->MinMaxWidth(canvas, tMin, tMax);
   if (CaptionBlock) CaptionBlock->MinMaxWidth(canvas, cMin, cMax);
@@ -256,7 +260,8 @@ void TTableAndCaptionBlock::MinMaxWidth(gdi::Canvas& canvas, int& min, int& max)
   max = std::max(tMax, cMin);
 }
 
-int TTableAndCaptionBlock::FindWidth(gdi::Canvas& canvas, int aWidth, int, int) {
+int TTableAndCaptionBlock::FindWidth(gdi::Canvas& canvas, int aWidth, int aHeight, int autoCount) {
+  if (!TableBlock) return TBlock::FindWidth(canvas, aWidth, aHeight, autoCount);
   BorderStyle = bssNone;
   for (int i : {PaddingTop, PaddingRight, PaddingBottom, PaddingLeft, BorderTopWidth, BorderRightWidth,
                 BorderBottomWidth, BorderLeftWidth})

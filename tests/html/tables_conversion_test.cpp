@@ -202,21 +202,26 @@ TEST(HtmlTableConversion, HostileTablesGiveAPdfInTime) {
   const struct {
     const char* name;
     std::string page;
+    const char* word;
   } cases[] = {
-      {"colspan.html", "<table border=1><tr><td colspan=2147483647>wide<tr><td>a<td>end</table>"},
-      {"rowspan.html", "<table border=1><tr><td rowspan=2147483647>tall<td>1<tr><td>2<tr><td>end</table>"},
-      {"grid.html", grid},
-      {"text.html", text},
-      {"stray.html", "<p>before</p><td>stray</td><tr><td>cell</tr><p>end</p>"},
-      {"spanned.html", spanned},
-      {"huge.html", "<table style=\"width: 1000000000px\" cellpadding=2147483647 border=1><tr><td>a<td>end</table>"},
+      {"colspan.html", "<table border=1><tr><td colspan=2147483647>wide<tr><td>a<td>end</table>", "end"},
+      {"rowspan.html", "<table border=1><tr><td rowspan=2147483647>tall<td>1<tr><td>2<tr><td>end</table>", "end"},
+      {"grid.html", grid, "end"},
+      {"text.html", text, "end"},
+      {"stray.html", "<p>before</p><td>stray</td><tr><td>cell</tr><p>end</p>", "end"},
+      {"spanned.html", spanned, "end"},
+      // A million pixels wide (the saturated width), on a page of the widest
+      // size: the second cell lies beyond the page.
+      {"huge.html", "<table style=\"width: 1000000000px\" cellpadding=2147483647 border=1><tr><td>first<td>b</table>",
+       "first"},
   };
   for (const auto& c : cases) {
     const fs::path pdf = Convert(dir, c.name, c.page);
     ASSERT_GT(Pages(pdf), 0) << c.name;
     const std::string all = RunProgram({"pdftotext", pdf.string(), "-"}, 120).out;
-    EXPECT_NE(all.find("end"), std::string::npos) << c.name;
+    EXPECT_NE(all.find(c.word), std::string::npos) << c.name;
   }
+  EXPECT_NE(RunProgram({"pdfinfo", (dir / "huge.pdf").string()}, 60).out.find("14400 x"), std::string::npos);
 }
 
 }  // namespace
