@@ -252,7 +252,7 @@ void DrawFormControlRect(gdi::Canvas& canvas, int x1, int y1, int x2, int y2, Co
 }
 
 void ClipToRect(gdi::Canvas& canvas, const gdi::Rect& rect, bool scaled, gdi::HRGN& oldRegion,
-                gdi::HRGN& newRegion) {
+                gdi::HRGN& newRegion, bool widenScaled) {
   gdi::HDC dc = canvas.Handle();
   oldRegion = gdi::CreateRectRgn(0, 0, 0, 0);
   if (gdi::GetClipRgn(dc, oldRegion) != 1) {
@@ -270,6 +270,11 @@ void ClipToRect(gdi::Canvas& canvas, const gdi::Rect& rect, bool scaled, gdi::HR
       const double sx = double(vp.cx) / win.cx, sy = double(vp.cy) / win.cy;
       r = {int(std::lround(r.left * sx)), int(std::lround(r.top * sy)), int(std::lround(r.right * sx)),
            int(std::lround(r.bottom * sy))};
+    }
+    if (widenScaled) {
+      r.left -= 1;
+      r.top -= 1;
+      r.right += 1;
     }
   }
   newRegion = gdi::CreateRectRgnIndirect(r);

@@ -54,9 +54,11 @@ void DrawFormControlRect(gdi::Canvas& canvas, int x1, int y1, int x2, int y2, Co
                          bool print, bool raised);
 
 // Selects the rectangle (intersected with any clip in force) as the clip.
-// The caller selects oldRegion back (null: no clip) and deletes both.
+// The caller selects oldRegion back (null: no clip) and deletes both. With
+// widenScaled a scaled rectangle grows one device pixel left, up and right,
+// so that scaling never cuts a box's own edge.
 void ClipToRect(gdi::Canvas& canvas, const gdi::Rect& rect, bool scaled, gdi::HRGN& oldRegion,
-                gdi::HRGN& newRegion);
+                gdi::HRGN& newRegion, bool widenScaled = false);
 // What ClipToRect set up, undone.
 void RestoreClip(gdi::Canvas& canvas, gdi::HRGN oldRegion, gdi::HRGN newRegion);
 

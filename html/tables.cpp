@@ -194,41 +194,6 @@ void TCellObj::LayoutContent(gdi::Canvas& canvas, int y, int cellSpacing, int& c
                 Ht - VrSpace - cellSpacing, 0, scrollWidth, curs);
 }
 
-namespace {
-
-// The cell box as the clip, in device pixels; when printing one device pixel
-// wider left, up and right, so that scaling never cuts the box's own edge.
-void ClipToCellBox(gdi::Canvas& canvas, const gdi::Rect& box, bool printing, gdi::HRGN& oldRegion,
-                   gdi::HRGN& newRegion) {
-  gdi::HDC dc = canvas.Handle();
-  oldRegion = gdi::CreateRectRgn(0, 0, 0, 0);
-  if (gdi::GetClipRgn(dc, oldRegion) != 1) {
-    gdi::DeleteObject(oldRegion);
-    oldRegion = nullptr;
-  }
-  gdi::Point org{};
-  gdi::GetWindowOrgEx(dc, org);
-  gdi::Rect r{box.left - org.x, box.top - org.y, box.right - org.x, box.bottom - org.y};
-  if (printing) {
-    gdi::Size vp{}, win{};
-    gdi::GetViewportExtEx(dc, vp);
-    gdi::GetWindowExtEx(dc, win);
-    if (win.cx != 0 && win.cy != 0) {
-      const double sx = double(vp.cx) / win.cx, sy = double(vp.cy) / win.cy;
-      r = {int(std::lround(r.left * sx)), int(std::lround(r.top * sy)), int(std::lround(r.right * sx)),
-           int(std::lround(r.bottom * sy))};
-    }
-    r.left -= 1;
-    r.top -= 1;
-    r.right += 1;
-  }
-  newRegion = gdi::CreateRectRgnIndirect(r);
-  if (oldRegion) gdi::CombineRgn(newRegion, newRegion, oldRegion, gdi::RGN_AND);
-  gdi::ExtSelectClipRgn(dc, newRegion, gdi::RGN_COPY);
-}
-
-}  // namespace
-
 void TCellObj::DrawCellBox(gdi::Canvas& canvas, const gdi::Rect& aRect, int x, int y, int cellSpacing, bool border,
                            Color light, Color dark) {
   TSectionList& list = *Cell->MasterList;
@@ -250,7 +215,8 @@ void TCellObj::DrawCellBox(gdi::Canvas& canvas, const gdi::Rect& aRect, int x, i
   }
   if (Cell->Count() > 0 && yo < aRect.bottom + 200 && yo + Ht >= -199) {
     gdi::HRGN oldClip = nullptr, newClip = nullptr;
-    ClipToCellBox(canvas, box, list.Printing, oldClip, newClip);
+    // Printing widens the box a device pixel so that scaling never cuts its edge.
+    ClipToRect(canvas, box, list.Printing, oldClip, newClip, true);
     try {
       Cell->Draw(canvas, aRect, Wd - HzSpace - cellSpacing, x + cellSpacing + PadLeft + BrdLeft,
                  y + PadTop + BrdTop + YIndent, aRect.left, 0);

@@ -11,32 +11,10 @@
 
 namespace {
 
+using htmltest::Board;
 using namespace html;
 using graphics::clLime;
 using graphics::clRed;
-
-struct Board {
-  gdi::HDC dc = nullptr;
-  gdi::HBITMAP bitmap = nullptr;
-  gdi::Canvas canvas;
-  Board(int w, int h) {
-    dc = gdi::CreateCompatibleDC(nullptr);
-    bitmap = gdi::CreateCompatibleBitmap(dc, w, h);
-    gdi::SelectObject(dc, bitmap);
-    gdi::PatBlt(dc, 0, 0, w, h, gdi::WHITENESS);
-    canvas.SetHandle(dc);
-  }
-  ~Board() {
-    canvas.SetHandle(nullptr);
-    gdi::DeleteDC(dc);
-    gdi::DeleteObject(bitmap);
-  }
-  // 0xRRGGBB, as a reader of the page would say it.
-  uint32_t At(int x, int y) const {
-    const gdi::COLORREF c = gdi::GetPixel(dc, x, y);
-    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  }
-};
 
 uint32_t Styles4(BorderStyleType s) { return PackBorderStyles(s, s, s, s); }
 const SideColors kRed = MakeSideColors(clRed, clRed, clRed, clRed);

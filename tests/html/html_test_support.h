@@ -4,6 +4,7 @@
 // texts, and a section list drawing on a small metafile.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,11 +14,35 @@
 
 #include "html/document.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/gdi.h"
 #include "platform/graphics/metafile.h"
 #include "tests/support/confined_run.h"
 #include "tests/support/test_support.h"
 
 namespace htmltest {
+
+// A white memory bitmap to draw on, read back as 0xRRGGBB.
+struct Board {
+  gdi::HDC dc = nullptr;
+  gdi::HBITMAP bitmap = nullptr;
+  gdi::Canvas canvas;
+  Board(int w, int h) {
+    dc = gdi::CreateCompatibleDC(nullptr);
+    bitmap = gdi::CreateCompatibleBitmap(dc, w, h);
+    gdi::SelectObject(dc, bitmap);
+    gdi::PatBlt(dc, 0, 0, w, h, gdi::WHITENESS);
+    canvas.SetHandle(dc);
+  }
+  ~Board() {
+    canvas.SetHandle(nullptr);
+    gdi::DeleteDC(dc);
+    gdi::DeleteObject(bitmap);
+  }
+  uint32_t At(int x, int y) const {
+    const gdi::COLORREF c = gdi::GetPixel(dc, x, y);
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+  }
+};
 
 inline std::filesystem::path ConvertTool() {
   return testsupport::BinaryDir() / "bench/convert_document/convert_document";

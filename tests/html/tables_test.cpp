@@ -16,6 +16,7 @@
 
 namespace {
 
+using htmltest::Board;
 using namespace html;
 
 // A document parsed by the viewer and laid out again, as a copy, at a
@@ -267,28 +268,6 @@ TEST(HtmlTables, NestedTablesPlaceTheirCellsInsideTheOuterCell) {
   EXPECT_LT(text->YDraw + text->SectionHeight, outer.YDraw + outer.SectionHeight);
   EXPECT_GT(inner.YDraw, outer.YDraw);
 }
-
-struct Board {
-  gdi::HDC dc = nullptr;
-  gdi::HBITMAP bitmap = nullptr;
-  gdi::Canvas canvas;
-  Board(int w, int h) {
-    dc = gdi::CreateCompatibleDC(nullptr);
-    bitmap = gdi::CreateCompatibleBitmap(dc, w, h);
-    gdi::SelectObject(dc, bitmap);
-    gdi::PatBlt(dc, 0, 0, w, h, gdi::WHITENESS);
-    canvas.SetHandle(dc);
-  }
-  ~Board() {
-    canvas.SetHandle(nullptr);
-    gdi::DeleteDC(dc);
-    gdi::DeleteObject(bitmap);
-  }
-  uint32_t At(int x, int y) const {
-    const gdi::COLORREF c = gdi::GetPixel(dc, x, y);
-    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-  }
-};
 
 TEST(HtmlTables, CellFramesBackgroundsAndCollapsedBoxes) {
   const struct {
