@@ -39,6 +39,14 @@ void TgtGlyphInfo::StringAnalyze(const std::u16string& Text, const graphics::Fon
   const std::vector<int> order = shaping::Layout(levels);
   const gdi::LogFont lf = gdi::LogFontFromFont(VclFont);
 
+  // The runs are handed on once all are known: a run that no single face
+  // can show goes on as several, one per face.
+  struct Part {
+    std::u16string text;
+    bool complex = false;
+    TgtGlyphInfoList glyphs;
+  };
+  std::vector<Part> parts;
   int32_t counter = 0;
   for (int p = 0; p < itemCount && p < static_cast<int>(order.size()); ++p) {
     const int i = order[p];
@@ -48,27 +56,34 @@ void TgtGlyphInfo::StringAnalyze(const std::u16string& Text, const graphics::Fon
     const bool complex = shaping::IsComplex(run);
 
     // The requested face, then every installed face from the first: one
-    // shaping per face and one sized font for the whole run.
-    std::optional<shaping::FallbackRun> shaped;
+    // shaping per face and one sized font for the whole run; when none shows
+    // it whole, each character the face lacks in the family that has it.
+    std::vector<shaping::FallbackPart> shaped;
     try {
-      shaped = shaping::ShapeWithFallback(lf, run, items[i], FallbackFonts());
+      shaped = shaping::ShapeInParts(lf, run, items[i], FallbackFonts());
     } catch (const rtl::Exception&) {
-      shaped.reset();  // a run too long to describe
+      shaped.clear();  // a run too long to describe
     }
-    if (!shaped) continue;
-
-    const gdi::SizedFont& font = *shaped->font;
-    const shaping::Placement placement = shaping::Place(font, shaped->run);
-    TgtGlyphInfoList glyphs;
-    glyphs.reserve(shaped->run.glyphs.size());
-    for (size_t k = 0; k < shaped->run.glyphs.size(); ++k) {
-      const uint16_t id = shaped->run.glyphs[k];
-      const shaping::Abc abc = shaping::GlyphABC(font, id);
-      glyphs.emplace_back(id, shaped->faceName, counter++, TgtABCWidth{abc.abcA, abc.abcB, abc.abcC},
-                          placement.advances[k]);
+    // Display order: the parts of a right-to-left run from its end.
+    if (items[i].fRTL) std::reverse(shaped.begin(), shaped.end());
+    for (const shaping::FallbackPart& part : shaped) {
+      const gdi::SizedFont& font = *part.shaped.font;
+      const shaping::ShapedRun& glyphRun = part.shaped.run;
+      const shaping::Placement placement = shaping::Place(font, glyphRun);
+      Part& out = parts.emplace_back();
+      out.text = run.substr(part.start, part.end - part.start);
+      out.complex = complex;
+      out.glyphs.reserve(glyphRun.glyphs.size());
+      for (size_t k = 0; k < glyphRun.glyphs.size(); ++k) {
+        const uint16_t id = glyphRun.glyphs[k];
+        const shaping::Abc abc = shaping::GlyphABC(font, id);
+        out.glyphs.emplace_back(id, part.shaped.faceName, counter++, TgtABCWidth{abc.abcA, abc.abcB, abc.abcC},
+                                placement.advances[k]);
+      }
     }
-    Callback(run, p, itemCount, complex, glyphs);
   }
+  const int count = static_cast<int>(parts.size());
+  for (int k = 0; k < count; ++k) Callback(parts[k].text, k, count, parts[k].complex, parts[k].glyphs);
 }
 
 }  // namespace pdf

@@ -3,7 +3,9 @@
 // is split into runs of one script and direction, taken in display order,
 // and each run is shaped with the given font at its size on the 96-dpi
 // screen, or with the first installed face (in list order) that has all of
-// the run's glyphs. A run that no face can show is left out.
+// the run's glyphs; when none has, each character the given font lacks is
+// shaped in the family that has it. A run of which no face has any character
+// the given font lacks is left out.
 #include <cstdint>
 #include <functional>
 #include <string>

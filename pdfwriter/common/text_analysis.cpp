@@ -82,52 +82,6 @@ std::optional<Shaped> ShapeWith(SizedFonts& fonts, const graphics::Font& font, s
   }
 }
 
-// A part of a run written in one face: the requested one (face < 0) or the
-// fallback face of that index. Code units [start, end) of the run.
-struct Segment {
-  size_t start = 0, end = 0;
-  int face = -1;
-};
-
-// The run cut where the face that shows its characters changes. A cluster
-// the requested face shows stays with it; one it lacks goes to the first of
-// `faces` that has all of its characters, or stays (as glyph 0) when none has.
-std::vector<Segment> SplitByFace(SizedFonts& fonts, std::u16string_view text, const shaping::ShapedRun& run,
-                                 const std::vector<graphics::Font>& faces) {
-  // Which glyphs belong to a cluster with a glyph 0.
-  const size_t n = run.glyphs.size();
-  std::vector<bool> lacking(n);
-  for (size_t k = 0; k < n;) {
-    size_t next = k + 1;
-    while (next < n && !(next < run.visAttrs.size() && run.visAttrs[next].fClusterStart)) ++next;
-    const bool missing = std::find(run.glyphs.begin() + k, run.glyphs.begin() + next, 0) != run.glyphs.begin() + next;
-    std::fill(lacking.begin() + k, lacking.begin() + next, missing);
-    k = next;
-  }
-  auto serving = [&](size_t a, size_t b) {
-    for (size_t f = 0; f < faces.size(); ++f) {
-      std::shared_ptr<const gdi::SizedFont> sized = fonts.Get(faces[f]);
-      if (!sized) continue;
-      bool all = true;
-      for (size_t i = a, units = 1; i < b && all; i += units)
-        all = sized->GlyphFor(rtl::CodePointAt(text, i, &units)) != 0;
-      if (all) return static_cast<int>(f);
-    }
-    return -1;
-  };
-  std::vector<Segment> segments;
-  for (size_t a = 0; a < text.size();) {
-    size_t b = a + 1;
-    while (b < text.size() && b < run.logClust.size() && run.logClust[b] == run.logClust[a]) ++b;
-    const uint16_t g = a < run.logClust.size() ? run.logClust[a] : 0;
-    const int face = g < n && lacking[g] ? serving(a, b) : -1;
-    if (segments.empty() || segments.back().face != face) segments.push_back({a, b, face});
-    else segments.back().end = b;
-    a = b;
-  }
-  return segments;
-}
-
 // The runs of one line in display order, as they are found.
 class LineRuns {
  public:
@@ -327,11 +281,6 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
       line.AddShaped(text, start, item, AFont.Name(), *first, false);
       continue;
     }
-    // The CJK stand-in is tried first for single characters: it is the face
-    // the program has for them, whatever faces the document used before.
-    std::vector<graphics::Font> faces;
-    if (!EqualsIgnoreCase(gdi::CJKStandInFamily(), AFont.Name()))
-      faces.push_back(Candidate(AFont, std::u16string(gdi::CJKStandInFamily())));
     TgtFallbackCursor cursor;
     bool done = false;
     while (std::optional<graphics::Font> candidate = FMapFont->GetNextFallbackFont(text, AFont, cursor)) {
@@ -341,27 +290,27 @@ void TgtStringAnalyzer::StringAnalyze(const std::u16string& AText, bool rightToL
         done = true;
         break;
       }
-      faces.push_back(std::move(*candidate));
     }
     if (done || !first) continue;
     // No face has every glyph: each character the requested face lacks is
-    // written in the first face that has it. What no face has stays glyph 0
-    // of the requested face, so the run keeps its width and its text.
-    const std::vector<Segment> segments = SplitByFace(sizedFonts, text, first->run, faces);
-    if (segments.size() == 1 && segments[0].face < 0) {
+    // written in the family the extents measured it in. What no face has
+    // stays glyph 0 of the requested face, so the run keeps its width and
+    // its text.
+    const std::vector<shaping::FacePart> parts = shaping::SplitByFace(text, first->run);
+    if (parts.size() == 1 && parts[0].family.empty()) {
       line.AddShaped(text, start, item, AFont.Name(), *first, false);
       continue;
     }
-    auto add = [&](const Segment& segment) {
-      const std::u16string part = text.substr(segment.start, segment.end - segment.start);
-      const graphics::Font& face = segment.face < 0 ? AFont : faces[segment.face];
-      const int32_t at = start + static_cast<int32_t>(segment.start);
-      if (std::optional<Shaped> shaped = ShapeWith(sizedFonts, face, part, item))
-        line.AddShaped(part, at, item, face.Name(), *shaped, segment.face >= 0);
+    auto add = [&](const shaping::FacePart& part) {
+      const std::u16string piece = text.substr(part.start, part.end - part.start);
+      const graphics::Font face = part.family.empty() ? AFont : Candidate(AFont, part.family);
+      const int32_t at = start + static_cast<int32_t>(part.start);
+      if (std::optional<Shaped> shaped = ShapeWith(sizedFonts, face, piece, item))
+        line.AddShaped(piece, at, item, face.Name(), *shaped, !part.family.empty());
     };
     // Display order: the parts of a right-to-left run from its end.
-    if (item.fRTL) std::for_each(segments.rbegin(), segments.rend(), add);
-    else std::for_each(segments.begin(), segments.end(), add);
+    if (item.fRTL) std::for_each(parts.rbegin(), parts.rend(), add);
+    else std::for_each(parts.begin(), parts.end(), add);
   }
   std::vector<LineRuns::Run>& runs = line.Runs();
   const int count = static_cast<int>(runs.size());

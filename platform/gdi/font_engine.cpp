@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "platform/gdi/font_face.h"
 #include "platform/gdi/symbol_maps.h"
@@ -62,7 +64,59 @@ uint8_t FamilyOf(const FaceData& d) {
 
 bool FaceIsItalic(const FaceData& d) { return (d.fsSelection & 1) != 0 || (d.macStyle & 2) != 0; }
 
+struct StandIn {
+  std::u16string family;
+  Face face;  // its regular face
+  const FaceData* data = nullptr;
+};
+
+// The families asked for characters a face lacks, in the order they are
+// asked, resolved once.
+const std::vector<StandIn>& StandIns() {
+  static const std::vector<StandIn> list = [] {
+    std::vector<std::u16string> names{std::u16string(CJKStandInFamily())};
+    for (std::u16string& name : InstalledFamilies())
+      if (!name.empty() && name[0] != u'@' && !IsSymbolFaceName(name) && name != names.front())
+        names.push_back(std::move(name));
+    std::vector<StandIn> out;
+    for (std::u16string& name : names) {
+      LogFont lf;
+      lf.lfWeight = FW_NORMAL;
+      lf.SetFaceName(name);
+      try {
+        Face face = FontMapper::Instance().Resolve(lf);
+        const FaceData* data = &LoadFace(face.file, face.index);
+        out.push_back({std::move(name), std::move(face), data});
+      } catch (const std::exception&) {
+        // a family that cannot be loaded serves nothing
+      }
+    }
+    return out;
+  }();
+  return list;
+}
+
+// The index in StandIns() of the family with every character; -1 for none.
+int StandInIndex(std::u16string_view text) {
+  const std::vector<StandIn>& list = StandIns();
+  for (size_t f = 0; f < list.size(); ++f) {
+    bool all = !text.empty();
+    for (size_t i = 0, units = 1; i < text.size() && all; i += units)
+      all = GlyphForFace(list[f].face, *list[f].data, rtl::CodePointAt(text, i, &units)) != 0;
+    if (all) return static_cast<int>(f);
+  }
+  return -1;
+}
+
+// Controls are no characters to draw: they keep the face's own advance.
+bool Drawn(char32_t cp) { return cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0); }
+
 }  // namespace
+
+std::u16string StandInFamilyFor(std::u16string_view text) {
+  const int f = StandInIndex(text);
+  return f < 0 ? std::u16string() : StandIns()[static_cast<size_t>(f)].family;
+}
 
 std::vector<uint8_t> FaceCharsets(const FaceData& data, bool symbolFace) {
   if (symbolFace) return {SYMBOL_CHARSET};
@@ -190,13 +244,42 @@ int32_t SizedFont::Advance(uint16_t glyph) const {
   return ScaleX(design) + (face_.simulateBold ? 1 : 0);
 }
 
+int32_t SizedFont::StandInAdvance(char32_t cp, std::vector<std::unique_ptr<SizedFont>>& sized) const {
+  char16_t units[2] = {static_cast<char16_t>(cp), 0};
+  size_t n = 1;
+  if (cp >= 0x10000) {
+    units[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    n = 2;
+  }
+  const int f = StandInIndex(std::u16string_view(units, n));
+  if (f < 0) return Advance(0);
+  const StandIn& standIn = StandIns()[static_cast<size_t>(f)];
+  sized.resize(StandIns().size());
+  std::unique_ptr<SizedFont>& other = sized[static_cast<size_t>(f)];
+  if (!other) {
+    // As the writer asks for it: this height and character set, regular style.
+    LogFont lf;
+    lf.lfHeight = lf_.lfHeight;
+    lf.lfCharSet = lf_.lfCharSet;
+    lf.lfWeight = FW_NORMAL;
+    lf.SetFaceName(standIn.family);
+    other = std::make_unique<SizedFont>(lf, standIn.face);
+  }
+  return other->Advance(other->GlyphFor(cp));
+}
+
 int64_t SizedFont::Extent(std::u16string_view text, int32_t extra, std::vector<int64_t>* edges) const {
   int64_t total = 0;
   if (edges) edges->clear();
+  std::vector<std::unique_ptr<SizedFont>> standIns;  // sized once per call, when a character asks
   for (size_t i = 0; i < text.size();) {
     size_t units = 1;
     const char32_t cp = rtl::CodePointAt(text, i, &units);
-    if (!rtl::IsDefaultIgnorableFormat(cp)) total += Advance(GlyphFor(cp)) + int64_t{extra};
+    if (!rtl::IsDefaultIgnorableFormat(cp)) {
+      const uint16_t glyph = GlyphFor(cp);
+      total += (glyph != 0 || !Drawn(cp) ? Advance(glyph) : StandInAdvance(cp, standIns)) + int64_t{extra};
+    }
     if (edges)
       for (size_t k = 0; k < units; ++k) edges->push_back(total);
     i += units;

@@ -4,6 +4,7 @@
 // goes through it so that they agree to the pixel: no hinting, no kerning,
 // and each glyph's advance is rounded once.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,15 @@ class SizedFont {
   uint8_t Charset() const { return metrics_.tmCharSet; }
 
   // Width of the text (code points, surrogate pairs as one) plus extra after
-  // each character; edges (optional) gets one cumulative right edge per code unit.
+  // each character; edges (optional) gets one cumulative right edge per code
+  // unit. A character the face lacks takes the advance it has in the face
+  // that draws it (StandInFamilyFor), in regular style at this height.
   int64_t Extent(std::u16string_view text, int32_t extra, std::vector<int64_t>* edges = nullptr) const;
 
  private:
   void Init();
   int32_t ComputeTmCharset() const;
+  int32_t StandInAdvance(char32_t cp, std::vector<std::unique_ptr<SizedFont>>& sized) const;
 
   LogFont lf_;
   Face face_;
@@ -57,6 +61,14 @@ class SizedFont {
   int32_t ppem_ = 0;
   TextMetricW metrics_;
 };
+
+// The family that draws characters a face lacks: the CJK stand-in, else
+// the first installed family (in list order) that has them all. Symbol
+// faces are left out, as they show every byte code as a picture. Empty when
+// no family has every character. The PDF writer draws such characters in
+// this family and the extents measure them in it, so text is measured as
+// it is drawn.
+std::u16string StandInFamilyFor(std::u16string_view text);
 
 // SizedFont::GlyphFor for a face without a size (text added to paths).
 uint16_t GlyphForFace(const Face& face, const FaceData& data, char32_t cp);

@@ -398,28 +398,89 @@ Placement Place(const gdi::SizedFont& font, const ShapedRun& run) {
   return p;
 }
 
+namespace {
+
+// A stand-in face: the font's height and character set only, regular style.
+gdi::LogFont CandidateLog(const gdi::LogFont& lf, const std::u16string& name) {
+  gdi::LogFont c;
+  c.lfHeight = lf.lfHeight;
+  c.lfCharSet = lf.lfCharSet;
+  c.lfWeight = gdi::FW_NORMAL;
+  c.SetFaceName(name);
+  return c;
+}
+
+// The run shaped with the face; nothing when the face cannot be loaded, or
+// (with whole) when it lacks a glyph.
+std::optional<FallbackRun> Attempt(const gdi::LogFont& lf, std::u16string_view runText, const Item& item,
+                                   bool mapped, bool whole) {
+  try {
+    auto font = std::make_shared<const gdi::SizedFont>(lf);
+    ShapedRun run = Shape(*font, runText, item);
+    if (whole && run.MissesGlyphs()) return std::nullopt;
+    return FallbackRun{std::move(font), lf.FaceName(), mapped, std::move(run)};
+  } catch (const rtl::Exception&) {
+    return std::nullopt;  // a face that cannot be loaded is skipped
+  }
+}
+
+}  // namespace
+
 std::optional<FallbackRun> ShapeWithFallback(const gdi::LogFont& lf, std::u16string_view runText, const Item& item,
                                              const std::vector<std::u16string>& candidates) {
-  auto attempt = [&](const gdi::LogFont& l, bool mapped) -> std::optional<FallbackRun> {
-    try {
-      auto font = std::make_shared<const gdi::SizedFont>(l);
-      ShapedRun run = Shape(*font, runText, item);
-      if (run.MissesGlyphs()) return std::nullopt;
-      return FallbackRun{std::move(font), l.FaceName(), mapped, std::move(run)};
-    } catch (const rtl::Exception&) {
-      return std::nullopt;  // a face that cannot be loaded is skipped
-    }
-  };
-  if (auto done = attempt(lf, false)) return done;
-  for (const auto& name : candidates) {
-    gdi::LogFont c;
-    c.lfHeight = lf.lfHeight;
-    c.lfCharSet = lf.lfCharSet;
-    c.lfWeight = gdi::FW_NORMAL;
-    c.SetFaceName(name);
-    if (auto done = attempt(c, true)) return done;
-  }
+  if (auto done = Attempt(lf, runText, item, false, true)) return done;
+  for (const auto& name : candidates)
+    if (auto done = Attempt(CandidateLog(lf, name), runText, item, true, true)) return done;
   return std::nullopt;
+}
+
+std::vector<FacePart> SplitByFace(std::u16string_view runText, const ShapedRun& run) {
+  // Which glyphs belong to a cluster with a glyph 0.
+  const size_t n = run.glyphs.size();
+  std::vector<bool> lacking(n);
+  for (size_t k = 0; k < n;) {
+    size_t next = k + 1;
+    while (next < n && !(next < run.visAttrs.size() && run.visAttrs[next].fClusterStart)) ++next;
+    const bool missing = std::find(run.glyphs.begin() + k, run.glyphs.begin() + next, 0) != run.glyphs.begin() + next;
+    std::fill(lacking.begin() + k, lacking.begin() + next, missing);
+    k = next;
+  }
+  std::vector<FacePart> parts;
+  for (size_t a = 0; a < runText.size();) {
+    size_t b = a + 1;
+    while (b < runText.size() && b < run.logClust.size() && run.logClust[b] == run.logClust[a]) ++b;
+    const uint16_t g = a < run.logClust.size() ? run.logClust[a] : 0;
+    std::u16string family = g < n && lacking[g] ? gdi::StandInFamilyFor(runText.substr(a, b - a)) : std::u16string();
+    if (parts.empty() || parts.back().family != family) parts.push_back({a, b, std::move(family)});
+    else parts.back().end = b;
+    a = b;
+  }
+  return parts;
+}
+
+std::vector<FallbackPart> ShapeInParts(const gdi::LogFont& lf, std::u16string_view runText, const Item& item,
+                                       const std::vector<std::u16string>& candidates) {
+  std::vector<FallbackPart> parts;
+  std::optional<FallbackRun> first = Attempt(lf, runText, item, false, false);
+  if (!first) return parts;
+  if (!first->run.MissesGlyphs()) {
+    parts.push_back({0, runText.size(), std::move(*first)});
+    return parts;
+  }
+  for (const auto& name : candidates)
+    if (auto whole = Attempt(CandidateLog(lf, name), runText, item, true, true)) {
+      parts.push_back({0, runText.size(), std::move(*whole)});
+      return parts;
+    }
+  const std::vector<FacePart> split = SplitByFace(runText, first->run);
+  if (split.size() == 1 && split.front().family.empty()) return parts;  // no face has any of them
+  for (const FacePart& part : split) {
+    const std::u16string_view text = runText.substr(part.start, part.end - part.start);
+    const bool mapped = !part.family.empty();
+    if (auto shaped = Attempt(mapped ? CandidateLog(lf, part.family) : lf, text, item, mapped, false))
+      parts.push_back({part.start, part.end, std::move(*shaped)});
+  }
+  return parts;
 }
 
 }  // namespace shaping

@@ -122,4 +122,32 @@ struct FallbackRun {
 std::optional<FallbackRun> ShapeWithFallback(const gdi::LogFont& lf, std::u16string_view runText, const Item& item,
                                              const std::vector<std::u16string>& candidates);
 
+// Code units [start, end) of a run and the family that draws them; an empty
+// family is the face the run was shaped with.
+struct FacePart {
+  size_t start = 0, end = 0;
+  std::u16string family;
+};
+
+// A run shaped with a face that lacks some of its glyphs, cut where the face
+// that draws the characters changes: a cluster the face shows stays with
+// it, one it lacks goes to gdi::StandInFamilyFor (the family the extents
+// measure it in) or, when no family has it, stays as glyph 0. Logical order.
+std::vector<FacePart> SplitByFace(std::u16string_view runText, const ShapedRun& run);
+
+// One part of a run and its shaping.
+struct FallbackPart {
+  size_t start = 0, end = 0;  // code units of the run
+  FallbackRun shaped;
+};
+
+// The run as ShapeWithFallback shapes it, as one part; when no face shows it
+// whole, the requested face's parts by SplitByFace, each shaped in its
+// family (taking the font's height and character set, in regular style).
+// What no family has stays glyph 0 of the requested face. Logical order;
+// empty when no face has any of the characters the requested one lacks, or
+// the requested face cannot be loaded.
+std::vector<FallbackPart> ShapeInParts(const gdi::LogFont& lf, std::u16string_view runText, const Item& item,
+                                       const std::vector<std::u16string>& candidates);
+
 }  // namespace shaping

@@ -99,6 +99,25 @@ TEST(ContentWriterSave, FallbackRunsGetTheirOwnFaceAndReadBackInOrder) {
   EXPECT_NE(back.find(u"\u0633\u0644\u0627\u0645"), std::u16string::npos) << rtl::ToUtf8(back);
 }
 
+TEST(ContentWriterSave, TextNoSingleFaceShowsIsWrittenInTheFacesThatHaveItsParts) {
+  // Arial has no ideographs and the CJK stand-in no digits: each part goes
+  // to a face that has it, and the whole line reads back in order.
+  const fs::path dir = testsupport::MakeTempDir("parts");
+  pagefixture::Doc d(pagefixture::OnePage("/MediaBox [0 0 400 200]"));
+  auto cs = writerfixture::Attach(d.doc, *d.tree->GetPage(1));
+  TgtFont font("Arial", 14, {}, graphics::clBlack);
+  const std::u16string text = u"\u53EF\u4ECE19\u9875";
+  cs->UniCodeTextOut(text, font, 20, 150, wmHorizontal, 0);
+  const fs::path out = dir / "parts.pdf";
+  savesupport::Save(d, out);
+  EXPECT_EQ(testsupport::RunTool("timeout 60 qpdf --check " + Quote(out)), 0);
+  const std::string back = Capture("timeout 60 pdftotext -enc UTF-8 " + Quote(out) + " -");
+  EXPECT_NE(Squeezed(back).find(rtl::ToUtf8(text)), std::string::npos) << back;
+  const std::string fonts = Capture("timeout 60 pdffonts " + Quote(out));
+  for (const char* face : {"DroidSansFallback ", "LiberationSans "})
+    EXPECT_NE(fonts.find(face), std::string::npos) << fonts;
+}
+
 TEST(ContentWriterSave, NonFiniteArgumentsStillGiveReadableContent) {
   const fs::path dir = testsupport::MakeTempDir("nan");
   const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();

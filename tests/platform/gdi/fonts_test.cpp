@@ -240,6 +240,41 @@ TEST(FontsMetrics, FormatCharactersTakeNoRoomAndNoInk) {
     for (int x = 0; x < page.Width(); ++x) ASSERT_EQ(page.Pixel(x, y), graphics::clWhite) << x << "," << y;
 }
 
+TEST(FontsMetrics, CharactersTheFaceLacksMeasureInTheFamilyThatDrawsThem) {
+  // Ideographs Arial lacks take the CJK stand-in's advance at the same
+  // height (an em height, or a cell height scaled by the stand-in's own
+  // cell); what no face has keeps Arial's missing-glyph advance.
+  const FileFont arial(kLiberation + "LiberationSans-Regular.ttf");
+  const FileFont cjk("/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf");
+  EXPECT_EQ(StandInFamilyFor(u"\u53EF\u4ECE"), CJKStandInFamily());
+  EXPECT_EQ(StandInFamilyFor(u"\U0010FFFD"), u"");
+  const long cjkCell = cjk.Os2().usWinAscent + cjk.Os2().usWinDescent;
+  const long arialCell = arial.Os2().usWinAscent + arial.Os2().usWinDescent;
+  struct Case {
+    int32_t height;
+    long cjkScale, arialScale;  // pixels = design * height / scale
+  };
+  for (const Case& c : {Case{-16, cjk.Upm(), arial.Upm()}, Case{40, cjkCell, arialCell}}) {
+    const Selected s(MakeLogFont(u"Arial", c.height));
+    const double h = std::abs(c.height);
+    const int ideograph = Round(cjk.Advance(U'\u53EF') * h / c.cjkScale);
+    const int one = Round(arial.Advance(U'1') * h / c.arialScale);
+    const int none = Round(arial.Advance(U'\U0010FFFD') * h / c.arialScale);
+    ASSERT_NE(ideograph, Round(arial.Advance(U'\u53EF') * h / c.arialScale));
+    int dx[6] = {};
+    int fit = 0;
+    Size size;
+    ASSERT_TRUE(GetTextExtentExPointW(s.dc(), u"\u53EF1\u9875\U0010FFFD", -1, &fit, dx, size));
+    const int want[] = {ideograph, ideograph + one, 2 * ideograph + one, 2 * ideograph + one + none,
+                        2 * ideograph + one + none};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(dx[i], want[i]) << c.height << " " << i;
+    EXPECT_EQ(size.cx, want[4]);
+  }
+  // A bold request measures the stand-in as it is drawn: in regular style.
+  const Selected regular(MakeLogFont(u"Arial", -16)), bold(MakeLogFont(u"Arial", -16, FW_BOLD));
+  EXPECT_EQ(bold.Width(u"\u53EF"), regular.Width(u"\u53EF"));
+}
+
 TEST(FontsMetrics, ByteStringsDecodeWithTheCodePageOfTheFontCharset) {
   // 0xC6 is U+0416 in the Cyrillic code page and U+00C6 in the Western one.
   const Selected cyrillic(MakeLogFont(u"Arial", -100, FW_NORMAL, false, RUSSIAN_CHARSET));
