@@ -369,7 +369,7 @@ TEST(HtmlViewer, MarkupLinesBreakWhereTheBreakClassesAllow) {
       {"aaaaaaaaaa<wbr>bbbbbbbbbb", 90, {u"aaaaaaaaaa", u"bbbbbbbbbb"}},
       {"aaaaaaaaaa&shy;bbbbbbbbbb", 90, {u"aaaaaaaaaa-", u"bbbbbbbbbb"}},
       {"aaaa&shy;bbbb", 400, {u"aaaabbbb"}},
-      {"\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac", 50,
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5\xe6\x9c\xac", 66,
        {u"\u65e5\u672c", u"\u65e5\u672c", u"\u65e5\u672c"}},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa bb", 60, {u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", u"bb"}},
       {"one<br><br>two", 400, {u"one", u"two"}},
