@@ -500,7 +500,7 @@ class TCellList {
   // more set `more`), their desired height and whether one has a
   // specified height.
   int DrawLogic1(gdi::Canvas& canvas, const std::vector<int>& widths, int span, int cellSpacing,
-                 int availableHeight, int rowCount, int& desired, bool& spec, bool& more);
+                 int availableHeight, int rowCount, int& desired, bool& heightGiven, bool& more);
   void DrawLogic2(gdi::Canvas& canvas, int y, int cellSpacing, int& curs);
   int Draw(gdi::Canvas& canvas, TSectionList& list, const gdi::Rect& aRect, const std::vector<int>& widths, int x,
            int y, int yOffset, int cellSpacing, bool border, Color light, Color dark);

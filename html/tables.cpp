@@ -306,9 +306,9 @@ void TCellList::InitializeRow() {
 }
 
 int TCellList::DrawLogic1(gdi::Canvas& canvas, const std::vector<int>& widths, int span, int cellSpacing,
-                          int availableHeight, int rowCount, int& desired, bool& spec, bool& more) {
+                          int availableHeight, int rowCount, int& desired, bool& heightGiven, bool& more) {
   desired = 0;
-  spec = more = false;
+  heightGiven = more = false;
   int result = 0;
   for (size_t i = 0; i < Items.size(); ++i) {
     TCellObj* c = Items[i].get();
@@ -326,10 +326,10 @@ int TCellList::DrawLogic1(gdi::Canvas& canvas, const std::vector<int>& widths, i
     result = std::max(result, c->VSize + c->VrSpace);
     if (c->SpecHt > 0) {
       result = std::max(result, std::max(c->VSize, c->SpecHt));
-      spec = true;
+      heightGiven = true;
     } else if (c->SpecHtPercent > 0) {
       desired = std::max(desired, t);
-      spec = true;
+      heightGiven = true;
     }
   }
   desired = std::max(desired, result);
@@ -864,21 +864,21 @@ void ThtmlTable::ComputeRowHeights(gdi::Canvas& canvas, int aHeight) {
   for (int s : SpansOf(Rows, false)) {
     for (int i = 0; i + s <= rows; ++i) {
       int desired = 0;
-      bool spec = false, more = false;
+      bool heightGiven = false, more = false;
       int mn = Rows[static_cast<size_t>(i)]->DrawLogic1(canvas, Widths, s, CellSpacing, available, rows, desired,
-                                                       spec, more);
+                                                       heightGiven, more);
       mn += CellSpacing;
       desired += CellSpacing;
       const size_t u = static_cast<size_t>(i);
       if (s == 1) {
         minH[u] = mn;
         desH[u] = desired;
-        if (spec) specified[u] = true;
+        if (heightGiven) specified[u] = true;
         continue;
       }
       if (mn <= CellSpacing) continue;
       for (int k = i; k < i + s; ++k)
-        if (spec) specified[static_cast<size_t>(k)] = true;
+        if (heightGiven) specified[static_cast<size_t>(k)] = true;
       auto spread = [&](std::vector<int>& v, int target) {
         const long long sum = Sum(v, u, u + static_cast<size_t>(s));
         if (sum >= target) return;
