@@ -10,31 +10,15 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/docx_fixture.h"
+#include "tests/docs/readers/docx_loaded.h"
 
 namespace readers {
 namespace {
 
 using namespace framework;
 
-struct Loaded {
-  std::unique_ptr<rtl::MemoryStream> stream;
-  std::unique_ptr<TgtDocumentMediator> mediator;
-  std::unique_ptr<TgtDOCXParser> parser;
-  std::vector<TgtSection*> sections;
-  std::vector<TgtDocItem*> body;
-  TgtParagraph* P(size_t i) const { return dynamic_cast<TgtParagraph*>(body.at(i)); }
-};
-
-Loaded Load(const std::string& docx, TgtBaseDocumentHandler* document = nullptr) {
-  Loaded l;
-  l.stream = std::make_unique<rtl::MemoryStream>(docx);
-  l.mediator = std::make_unique<TgtDocumentMediator>(document);
-  l.parser = std::make_unique<TgtDOCXParser>(std::make_unique<TgtDOCXPackage>(*l.stream, tfOpened), *l.mediator);
-  l.parser->GetDocumentParser()->Initialize();
-  l.sections = *l.parser->GetDocumentParser()->Sections();
-  l.body = l.parser->GetDocumentParser()->GetEnumerator();
-  return l;
-}
+using docxtest::Load;
+using docxtest::Loaded;
 
 // Texts and breaks in reading order: "\n" a line break, "\t" a tab, "\f" a
 // page break; "|" ends each direct child of the paragraph.

@@ -10,30 +10,15 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/docx_fixture.h"
+#include "tests/docs/readers/docx_loaded.h"
 
 namespace docx_sections_test {
 
 using namespace readers;
 using namespace framework;
 
-struct Loaded {
-  std::unique_ptr<rtl::MemoryStream> stream;
-  std::unique_ptr<TgtDocumentMediator> mediator;
-  std::unique_ptr<TgtDOCXParser> parser;
-  std::vector<TgtSection*> sections;
-  std::vector<TgtDocItem*> body;
-};
-
-Loaded Load(const std::string& docx) {
-  Loaded l;
-  l.stream = std::make_unique<rtl::MemoryStream>(docx);
-  l.mediator = std::make_unique<TgtDocumentMediator>(nullptr);
-  l.parser = std::make_unique<TgtDOCXParser>(std::make_unique<TgtDOCXPackage>(*l.stream, tfOpened), *l.mediator);
-  l.parser->GetDocumentParser()->Initialize();
-  l.sections = *l.parser->GetDocumentParser()->Sections();
-  l.body = l.parser->GetDocumentParser()->GetEnumerator();
-  return l;
-}
+using docxtest::Load;
+using docxtest::Loaded;
 
 // A letter page (816 pixels wide) with 1-inch margins and the given
 // section content.
