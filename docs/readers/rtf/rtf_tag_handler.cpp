@@ -1,16 +1,22 @@
 #include "docs/readers/rtf/rtf_tag_handler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "docs/framework/documents.h"
 #include "docs/framework/utils.h"
+#include "docs/framework/word_resources.h"
 #include "docs/framework/word_tags.h"
+#include "docs/readers/word_helper_functions.h"
+#include "platform/gdi/metafile_play.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numbers.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 
 namespace readers {
@@ -70,7 +76,10 @@ const std::unordered_map<std::string_view, TgtRTFGroupHandler>& TgtRTFHandlerTab
       {"\\author", &H::Author},       {"\\keywords", &H::Keywords},   {"\\doccomm", &H::DocComm},
       {"\\operator", &H::Author},     {"\\creatim", &H::CreaTim},     {"\\revtim", &H::RevTim},
       {"\\company", &H::Company},     {"\\category", &H::Category},   {"\\hlinkbase", &H::HlinkBase},
-      {"\\listtext", &H::ListText}};
+      {"\\listtext", &H::ListText},   {"\\pict", &H::Pict},         {"\\shppict", &H::ShpPict},
+      {"\\shp", &H::Shp},             {"\\shptxt", &H::ShpTxt},     {"\\sp", &H::Sp},
+      {"\\sn", &H::Sn},               {"\\sv", &H::Sv},             {"\\field", &H::Field},
+      {"\\fldinst", &H::FldInst},     {"\\fldrslt", &H::FldRslt}};
   return table;
 }
 
@@ -183,6 +192,22 @@ const std::unordered_map<std::string_view, TgtRTFControlStringHandler>& TgtRTFHa
       {"\\nestcell", &H::Cell},
       {"\\row", &H::Row},
       {"\\nestrow", &H::NestedRow},
+      {"\\picw", &H::PicWidth},
+      {"\\pich", &H::PicHeight},
+      {"\\picwgoal", &H::PicWidthGoal},
+      {"\\pichgoal", &H::PicHeightGoal},
+      {"\\picscalex", &H::PicScaleX},
+      {"\\picscaley", &H::PicScaleY},
+      {"\\emfblip", &H::EnhancedMetafile},
+      {"\\wmetafile", &H::WindowsMetafile},
+      {"\\dibitmap", &H::DeviceIndependentBitmap},
+      {"\\shpleft", &H::ShapeLeft},
+      {"\\shptop", &H::ShapeTop},
+      {"\\shpright", &H::ShapeRight},
+      {"\\shpbottom", &H::ShapeBottom},
+      {"\\shpwr", &H::ShapeWrap},
+      {"\\shpwrk", &H::ShapeWrapSide},
+      {"\\shpfblwtxt", &H::ShapeBehindText},
       // Formatting already ends with its group, so these scopes need no
       // work of their own.
       {"\\rtlch", nullptr},
@@ -200,7 +225,7 @@ const std::unordered_set<std::string_view>& SkipTable() {
       "\\generator", "\\xmlnstbl",     "\\wgrffmtfilter", "\\ftnsep",    "\\ftnsepc",       "\\aftnsep",
       "\\aftnsepc",  "\\pnseclvl",     "\\stylesheet",    "\\mmathPr",   "\\nonshppict",    "\\shprslt",
       "\\blipuid",   "\\nonesttables", "\\listtable",     "\\listoverridetable", "\\pgptbl", "\\rsidtbl",
-      "\\userprops",    "\\template",      "\\svb",       "\\pict"};
+      "\\userprops",    "\\template",      "\\svb"};
   return table;
 }
 
@@ -649,15 +674,12 @@ void TgtRTFTagHandler::ColorTable(TgtRTFTokenizer& T) {
   }
 }
 
-// A header or footer is its own text: the body's open paragraph and its
-// paragraph formatting wait outside it.
-void TgtRTFTagHandler::ParseHeaderFooter(TgtRTFTokenizer& T, TgtHeaderFooterElement& ATarget) {
-  std::vector<std::unique_ptr<TgtDocItem>> content;
+void TgtRTFTagHandler::ParseApart(TgtRTFTokenizer& T, std::vector<std::unique_ptr<TgtDocItem>>& AContent) {
   std::vector<std::unique_ptr<TgtDocItem>>* target = FTarget;
   std::unique_ptr<TgtParagraph> paragraph = std::move(FParagraph);
   std::unique_ptr<TgtParagraphProperties> paraProperties = std::move(FParaProperties);
   // Its tables are its own as well: the body's table goes on after it,
-  // and nothing points into a header that a later one replaces.
+  // and nothing points into content that a later one replaces.
   const int32_t tableLevel = FTableLevel;
   std::map<int32_t, std::unique_ptr<TgtRTFTableInfo>> tableInfos = std::move(FTableInfoCollection);
   TgtTable* table = FTable;
@@ -666,7 +688,7 @@ void TgtRTFTagHandler::ParseHeaderFooter(TgtRTFTokenizer& T, TgtHeaderFooterElem
   FTableInfoCollection[1] = std::make_unique<TgtRTFTableInfo>();
   FTable = nullptr;
   FBorder = nullptr;
-  FTarget = &content;
+  FTarget = &AContent;
   try {
     ParseTokens(T);
     FlushText();
@@ -682,6 +704,12 @@ void TgtRTFTagHandler::ParseHeaderFooter(TgtRTFTokenizer& T, TgtHeaderFooterElem
   FBorder = nullptr;
   FParagraph = std::move(paragraph);
   FParaProperties = std::move(paraProperties);
+}
+
+// A header or footer is its own text.
+void TgtRTFTagHandler::ParseHeaderFooter(TgtRTFTokenizer& T, TgtHeaderFooterElement& ATarget) {
+  std::vector<std::unique_ptr<TgtDocItem>> content;
+  ParseApart(T, content);
   ATarget.elements().clear();
   for (auto& item : content)
     if (TgtDocItem* kept = ATarget.OwnItem(std::move(item))) ATarget.elements().push_back(kept);
@@ -965,6 +993,533 @@ void TgtRTFTagHandler::HexChar(std::string_view A) {
 }
 
 void TgtRTFTagHandler::Ignorable(std::string_view) { FIgnorable = true; }
+
+// --- pictures and shapes -------------------------------------------------------------------
+
+namespace {
+
+// Pictures and shapes far past any page, short of overflowing the layout's
+// arithmetic.
+constexpr int64_t kFarPixels = int64_t{1} << 28;
+
+int32_t ClampPixels(double AValue) {
+  if (!(AValue > 0)) return 0;
+  return AValue >= kFarPixels ? static_cast<int32_t>(kFarPixels) : static_cast<int32_t>(std::nearbyint(AValue));
+}
+
+// What each byte of picture data is: a hexadecimal digit's value, 16 for
+// white space (skipped), 17 for anything else.
+struct HexTable {
+  uint8_t value[256];
+  HexTable() {
+    for (int c = 0; c < 256; ++c) value[c] = 17;
+    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<uint8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<uint8_t>(c - 'A' + 10);
+    // Tab to carriage return, the blank, and the Latin-1 next line and
+    // no-break space: the only separators that are single bytes.
+    for (int c : {9, 10, 11, 12, 13, 32, 0x85, 0xA0}) value[c] = 16;
+  }
+};
+
+// Appends the bytes of hexadecimal text that may arrive in pieces; a digit
+// left over from one piece pairs with the first of the next.
+class HexDecoder {
+ public:
+  explicit HexDecoder(std::string& AOut) : FOut(AOut) {}
+  void Feed(std::string_view AText) {
+    static const HexTable table;
+    for (const char c : AText) {
+      const uint8_t v = table.value[static_cast<unsigned char>(c)];
+      if (v == 16) continue;
+      if (FHigh < 0) {
+        FHigh = v;
+        continue;
+      }
+      FOut.push_back(FHigh > 15 || v > 15 ? '\0' : static_cast<char>(FHigh * 16 + v));
+      FHigh = -1;
+    }
+  }
+
+ private:
+  std::string& FOut;
+  int FHigh = -1;
+};
+
+uint32_t Le32(std::string_view ABytes, size_t AAt) {
+  if (AAt + 4 > ABytes.size()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data() + AAt);
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+uint16_t Le16(std::string_view ABytes, size_t AAt) {
+  if (AAt + 2 > ABytes.size()) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data() + AAt);
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void PutLe32(std::string& AOut, uint32_t AValue) {
+  for (int k = 0; k < 4; ++k) AOut.push_back(static_cast<char>(AValue >> (8 * k)));
+}
+
+// A device-independent bitmap as a .bmp file: the file header in front,
+// its pixels found after the info header and the colour table.
+std::string BitmapFile(std::string_view ADib) {
+  const uint32_t headerSize = Le32(ADib, 0);
+  uint64_t colours = 0, entry = 4;
+  if (headerSize == 12) {
+    // The old core header: three-byte colours, a full table below 9 bits.
+    const uint16_t bits = Le16(ADib, 10);
+    entry = 3;
+    if (bits <= 8) colours = uint64_t{1} << bits;
+  } else {
+    const uint16_t bits = Le16(ADib, 14);
+    colours = Le32(ADib, 32);
+    if (colours == 0 && bits <= 8) colours = uint64_t{1} << bits;
+    // Three masks follow a plain info header for bit-field pixels.
+    if (headerSize == 40 && Le32(ADib, 16) == 3) colours += 3;
+  }
+  const uint64_t offset = std::min<uint64_t>(14 + uint64_t{headerSize} + colours * entry, UINT32_MAX);
+  std::string out;
+  out.reserve(14 + ADib.size());
+  out += "BM";
+  PutLe32(out, static_cast<uint32_t>(std::min<uint64_t>(14 + ADib.size(), UINT32_MAX)));
+  PutLe32(out, 0);
+  PutLe32(out, static_cast<uint32_t>(offset));
+  out.append(ADib);
+  return out;
+}
+
+// A whole number, or nothing.
+std::optional<int32_t> WholeNumber(std::u16string_view AText) {
+  while (!AText.empty() && AText.front() == u' ') AText.remove_prefix(1);
+  while (!AText.empty() && AText.back() == u' ') AText.remove_suffix(1);
+  try {
+    if (!AText.empty()) return rtl::StrToInt(AText);
+  } catch (const rtl::ConvertError&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string TgtRTFTagHandler::DecodePictureHex(std::string_view AText) {
+  std::string out;
+  out.reserve(AText.size() / 2);
+  HexDecoder(out).Feed(AText);
+  return out;
+}
+
+std::unique_ptr<TgtWordImage> TgtRTFTagHandler::NewPlaceholder() {
+  // No data yet: a picture of the collection that names no resource.
+  return std::make_unique<TgtWordImage>(&FMediator.ResourceCollection());
+}
+
+void TgtRTFTagHandler::AddToParagraph(std::unique_ptr<TgtDocItem> AItem) {
+  CountItems(1);
+  CurrentParagraph().Add(std::move(AItem));
+}
+
+// The element's text and the rest of the group to its closing brace,
+// decoded in one pass.
+void TgtRTFTagHandler::ReadPictureData(TgtRTFTokenizer& T, std::string_view AText) {
+  const std::string_view rest = T.TakePicData();
+  std::string& bytes = FPicture.Bytes;
+  bytes.reserve(bytes.size() + (AText.size() + rest.size()) / 2);
+  HexDecoder decoder(bytes);
+  decoder.Feed(AText);
+  decoder.Feed(rest);
+  FPicture.HasData = true;
+}
+
+// The picture is built once its group has ended, from the data read; a
+// group without data builds none and leaves nothing behind that would take
+// later text for picture data.
+void TgtRTFTagHandler::Pict(TgtRTFTokenizer& T) {
+  const bool alone = !FWordImage;
+  if (alone) FWordImage = NewPlaceholder();
+  TgtRTFPicture outer = std::move(FPicture);
+  FPicture = TgtRTFPicture();
+  for (TgtRTFElement e = T.Get(); !e.RTFString.empty(); e = T.Get()) {
+    if (e.ReturnElementType == rtfetText) {
+      ReadPictureData(T, e.RTFString);
+    } else if (e.ReturnElementType == rtfetHexData) {
+      // "\binN" bytes are the data as they are.
+      FPicture.Bytes.append(e.RTFString);
+      FPicture.HasData = true;
+    } else {
+      bool stop = false;
+      Dispatch(T, e, stop);
+      if (stop) break;
+    }
+  }
+  TgtRTFPicture picture = std::move(FPicture);
+  FPicture = std::move(outer);
+  if (!picture.HasData || !FWordImage) {
+    if (alone) FWordImage.reset();
+    return;
+  }
+  // Formats that are no file of their own become one: a bare Windows
+  // metafile an enhanced one with its mapping mode and extents, a
+  // device-independent bitmap a .bmp file.
+  std::string bytes = std::move(picture.Bytes);
+  if (picture.Format == pfWindowsMetafile) {
+    try {
+      bytes = gdi::SetWinMetaFileBits(bytes, picture.FormatParameter, picture.PicW, picture.PicH);
+    } catch (const rtl::Exception&) {
+      // Damaged records: the bytes stay as they are and draw nothing.
+    }
+  } else if (picture.Format == pfDib) {
+    bytes = BitmapFile(bytes);
+  }
+  TgtWordImage& old = *FWordImage;
+  // Without a goal size the picture keeps its own: pixels for a bitmap,
+  // hundredths of a millimetre for a metafile.
+  if (!picture.GoalGiven && old.Width() == 0 && old.Height() == 0) {
+    const bool metafile = picture.Format == pfWindowsMetafile || picture.Format == pfEnhancedMetafile;
+    const double unit = metafile ? 96.0 / 2540.0 : 1.0;
+    old.SetWidth(ClampPixels(picture.PicW * unit));
+    old.SetHeight(ClampPixels(picture.PicH * unit));
+  }
+  auto resource = std::make_unique<TgtImageResource>(u"");
+  resource->SetImageFormat(picture.Format == pfDib ? ifBMP : picture.Format == pfBytes ? ifCustom : ifMetafile);
+  resource->SetResourceStream(std::make_unique<rtl::MemoryStream>(std::move(bytes)));
+  const int32_t id = resource->ResourceId();
+  FMediator.ResourceCollection().AddResource(std::move(resource));
+  auto image = std::make_unique<TgtWordImage>(&FMediator.ResourceCollection());
+  image->SetResourceId(id);
+  image->SetHRelativePosition(old.HRelativePosition());
+  image->SetVRelativePosition(old.VRelativePosition());
+  image->SetHAlignment(old.HAlignment());
+  image->SetVAlignment(old.VAlignment());
+  image->SetIsInLine(old.IsInLine());
+  image->SetBehindDoc(old.BehindDoc());
+  if (old.Wrap()) image->SetWrap(old.Wrap()->Clone());
+  image->SetPositionX(old.PositionX());
+  image->SetPositionY(old.PositionY());
+  const int32_t width = ClampPixels(old.Width() * (FScaleX / 100.0));
+  const int32_t height = ClampPixels(old.Height() * (FScaleY / 100.0));
+  image->SetBoundingRect({old.X(), old.Y(), static_cast<int32_t>(std::clamp<int64_t>(int64_t{old.X()} + width, INT32_MIN, INT32_MAX)),
+                          static_cast<int32_t>(std::clamp<int64_t>(int64_t{old.Y()} + height, INT32_MIN, INT32_MAX))});
+  FWordImage = std::move(image);
+  if (alone) {
+    FWordImage->SetIsInLine(true);
+    AddToParagraph(std::move(FWordImage));
+  }
+}
+
+void TgtRTFTagHandler::ShpPict(TgtRTFTokenizer& T) {
+  std::unique_ptr<TgtWordImage> outer = std::move(FWordImage);
+  FWordImage = NewPlaceholder();
+  ParseTokens(T);
+  FlushText();
+  std::unique_ptr<TgtWordImage> image = std::move(FWordImage);
+  FWordImage = std::move(outer);
+  if (!image->ImageStream()) return;
+  image->SetIsInLine(true);
+  AddToParagraph(std::move(image));
+}
+
+// A shape adds its text box, then its picture; a shape without picture
+// data adds no picture. Both float unless a property made them inline.
+void TgtRTFTagHandler::Shp(TgtRTFTokenizer& T) {
+  std::unique_ptr<TgtWordImage> outerImage = std::move(FWordImage);
+  std::unique_ptr<TgtTextBox> outerBox = std::move(FTextBox);
+  const bool inShape = FInShape;
+  FWordImage = NewPlaceholder();
+  FInShape = true;
+  ParseTokens(T);
+  FlushText();
+  std::unique_ptr<TgtWordImage> image = std::move(FWordImage);
+  std::unique_ptr<TgtTextBox> box = std::move(FTextBox);
+  FWordImage = std::move(outerImage);
+  FTextBox = std::move(outerBox);
+  FInShape = inShape;
+  if (box) AddToParagraph(std::move(box));
+  if (image && image->ImageStream()) AddToParagraph(std::move(image));
+}
+
+// The box takes the shape's place, size and wrap; its content is read as
+// its own, so a picture standing alone in it stays in it. Outside a shape
+// it stands at the origin of the paragraph it is added to.
+void TgtRTFTagHandler::ShpTxt(TgtRTFTokenizer& T) {
+  auto box = std::make_unique<TgtTextBox>();
+  auto body = std::make_unique<TgtBodyProperties>();
+  body->AutoFit = FAutoFit;
+  box->SetBodyProperties(std::move(body));
+  auto shape = std::make_unique<TgtShapeProperties>();
+  auto line = std::make_unique<TgtLineProperties>();
+  line->Width = 2;
+  shape->SetLineProperties(std::move(line));
+  box->SetShapeProperties(std::move(shape));
+  FAutoFit = afNoAutoFit;
+
+  std::unique_ptr<TgtWordImage> image = std::move(FWordImage);
+  std::unique_ptr<TgtField> field = std::move(FField);
+  const bool inShape = FInShape;
+  FInShape = false;
+  std::vector<std::unique_ptr<TgtDocItem>> content;
+  ParseApart(T, content);
+  FWordImage = std::move(image);
+  FField = std::move(field);
+  FInShape = inShape;
+
+  if (FInShape && FWordImage) {
+    const TgtWordImage& place = *FWordImage;
+    box->SetHRelativePosition(place.HRelativePosition());
+    box->SetVRelativePosition(place.VRelativePosition());
+    box->SetHAlignment(place.HAlignment());
+    box->SetVAlignment(place.VAlignment());
+    box->SetIsInLine(place.IsInLine());
+    box->SetBehindDoc(place.BehindDoc());
+    if (place.Wrap()) box->SetWrap(place.Wrap()->Clone());
+    box->SetPositionX(place.PositionX());
+    box->SetPositionY(place.PositionY());
+    box->SetBoundingRect({place.X(), place.Y(), place.X() + std::max(0, place.Width()),
+                          place.Y() + std::max(0, place.Height())});
+  }
+  for (auto& item : content) box->Add(std::move(item));
+  if (FInShape) FTextBox = std::move(box);
+  else AddToParagraph(std::move(box));
+}
+
+void TgtRTFTagHandler::Sp(TgtRTFTokenizer& T) {
+  ParseTokens(T);
+  FlushText();
+  FShapePropertyName.clear();
+}
+
+void TgtRTFTagHandler::Sn(TgtRTFTokenizer& T) {
+  for (TgtRTFElement e = T.Get(); !e.RTFString.empty(); e = T.Get())
+    if (e.ReturnElementType == rtfetText) FShapePropertyName = Widen(e.RTFString);
+}
+
+// Text is the value; a group (a picture given as the value) is read as
+// content of the shape.
+void TgtRTFTagHandler::Sv(TgtRTFTokenizer& T) {
+  for (TgtRTFElement e = T.Get(); !e.RTFString.empty(); e = T.Get()) {
+    if (e.ReturnElementType == rtfetText) ApplyShapeProperty(Widen(e.RTFString));
+    else if (e.ReturnElementType == rtfetGroup) ParseGroupString(T, e);
+  }
+}
+
+void TgtRTFTagHandler::ApplyShapeProperty(std::u16string_view AValue) {
+  const std::u16string& name = FShapePropertyName;
+  // Text boxes grow to their text, or their text shrinks to them.
+  if (name == u"fFitShapeToText") {
+    if (AValue == u"1") FAutoFit = afShapeAutoFit;
+    return;
+  }
+  if (name == u"fFitTextToShape") {
+    if (AValue == u"1") FAutoFit = afNormalAutoFit;
+    return;
+  }
+  if (!FWordImage) return;
+  TgtWordImage& image = *FWordImage;
+  if (name == u"fBehindDocument" || name == u"fPseudoInline") {
+    image.SetBehindDoc(AValue == u"1");
+    return;
+  }
+  const std::optional<int32_t> n = WholeNumber(AValue);
+  if (!n) return;
+  const int32_t v = *n;
+  static constexpr TgtDrawingHAlignment kH[] = {dhaLeft, dhaCenter, dhaRight, dhaInside, dhaOutside};
+  static constexpr TgtDrawingVAlignment kV[] = {dvaTop, dvaCenter, dvaBottom, dvaInside, dvaOutside};
+  static constexpr TgtHRelativePosition kRelH[] = {hrpMargin,      hrpPage,         hrpColumn,       hrpCharacter,
+                                                   hrpLeftMargin,  hrpRightMargin,  hrpInsideMargin, hrpOutsideMargin};
+  static constexpr TgtVRelativePosition kRelV[] = {vrpMargin,    vrpPage,         vrpParagraph,    vrpLine,
+                                                   vrpTopMargin, vrpBottomMargin, vrpInsideMargin, vrpOutsideMargin};
+  if (name == u"posh") {
+    if (v >= 1 && v <= 5) image.SetHAlignment(kH[v - 1]);
+  } else if (name == u"posv") {
+    if (v >= 1 && v <= 5) image.SetVAlignment(kV[v - 1]);
+  } else if (name == u"posrelh") {
+    if (v >= 0 && v <= 7) image.SetHRelativePosition(kRelH[v]);
+  } else if (name == u"posrelv") {
+    if (v >= 0 && v <= 7) image.SetVRelativePosition(kRelV[v]);
+  } else if (name == u"pctHorizPos") {
+    image.SetPositionX(v);
+  } else if (name == u"pctVertPos") {
+    image.SetPositionY(v);
+  }
+}
+
+void TgtRTFTagHandler::PicWidth(std::string_view A) { FPicture.PicW = N(A); }
+void TgtRTFTagHandler::PicHeight(std::string_view A) { FPicture.PicH = N(A); }
+
+void TgtRTFTagHandler::PicWidthGoal(std::string_view A) {
+  const int32_t px = Px(A);
+  FPicture.GoalGiven = true;
+  if (FWordImage) FWordImage->SetWidth(px);
+}
+
+void TgtRTFTagHandler::PicHeightGoal(std::string_view A) {
+  const int32_t px = Px(A);
+  FPicture.GoalGiven = true;
+  if (FWordImage) FWordImage->SetHeight(px);
+}
+
+void TgtRTFTagHandler::PicScaleX(std::string_view A) { FScaleX = N(A); }
+void TgtRTFTagHandler::PicScaleY(std::string_view A) { FScaleY = N(A); }
+void TgtRTFTagHandler::EnhancedMetafile(std::string_view) { FPicture.Format = pfEnhancedMetafile; }
+
+// The parameter is the mapping mode; MM_TEXT when none is written.
+void TgtRTFTagHandler::WindowsMetafile(std::string_view A) {
+  FPicture.Format = pfWindowsMetafile;
+  FPicture.FormatParameter = A.empty() ? 1 : N(A);
+}
+
+void TgtRTFTagHandler::DeviceIndependentBitmap(std::string_view) { FPicture.Format = pfDib; }
+
+void TgtRTFTagHandler::ShapeLeft(std::string_view A) {
+  const int32_t px = Px(A);
+  if (FWordImage) FWordImage->SetPositionX(px);
+}
+
+void TgtRTFTagHandler::ShapeTop(std::string_view A) {
+  const int32_t px = Px(A);
+  if (FWordImage) FWordImage->SetPositionY(px);
+}
+
+void TgtRTFTagHandler::ShapeRight(std::string_view A) {
+  const int32_t px = Px(A);
+  if (FWordImage) FWordImage->SetWidth(static_cast<int32_t>(std::max<int64_t>(0, int64_t{px} - FWordImage->X())));
+}
+
+void TgtRTFTagHandler::ShapeBottom(std::string_view A) {
+  const int32_t px = Px(A);
+  if (FWordImage) FWordImage->SetHeight(static_cast<int32_t>(std::max<int64_t>(0, int64_t{px} - FWordImage->Y())));
+}
+
+void TgtRTFTagHandler::ShapeWrap(std::string_view A) {
+  const int32_t n = N(A);
+  if (!FWordImage) return;
+  switch (n) {
+    case 1: FWordImage->SetWrap(std::make_unique<TgtWrapTopAndBottom>()); break;
+    case 2: FWordImage->SetWrap(std::make_unique<TgtWrapSquare>()); break;
+    case 3: FWordImage->SetWrap(nullptr); break;
+    case 4: FWordImage->SetWrap(std::make_unique<TgtWrapTight>()); break;
+    case 5: FWordImage->SetWrap(std::make_unique<TgtWrapThrough>()); break;
+    default: break;
+  }
+  if (TgtGraphicsWrap* wrap = FWordImage->Wrap()) wrap->WrapText = FWrapText;
+}
+
+void TgtRTFTagHandler::ShapeWrapSide(std::string_view A) {
+  static constexpr TgtWrapText kSides[] = {wtBothSides, wtLeft, wtRight, wtLargest};
+  const int32_t n = N(A);
+  if (n >= 0 && n <= 3) FWrapText = kSides[n];
+  if (FWordImage)
+    if (TgtGraphicsWrap* wrap = FWordImage->Wrap()) wrap->WrapText = FWrapText;
+}
+
+void TgtRTFTagHandler::ShapeBehindText(std::string_view A) {
+  const bool behind = A == "1";
+  if (!FWordImage) return;
+  FWordImage->SetBehindDoc(behind);
+  if (TgtGraphicsWrap* wrap = FWordImage->Wrap()) wrap->BehindDoc = behind;
+}
+
+// --- fields --------------------------------------------------------------------------------
+
+void TgtRTFTagHandler::Field(TgtRTFTokenizer& T) {
+  std::unique_ptr<TgtField> outer = std::move(FField);
+  FField = std::make_unique<TgtField>(FMediator.Document());
+  ParseTokens(T);
+  FlushText();
+  std::unique_ptr<TgtField> read = std::move(FField);
+  FField = std::move(outer);
+  if (!read) return;
+  auto result = std::make_unique<TgtFieldResult>();
+  if (read->Result())
+    for (auto& run : *read->Result()) result->push_back(std::move(run));
+  std::unique_ptr<TgtField> field =
+      TgtWordHelperFunctions::GetField(FMediator.Document(), read->FieldCode().Clone(), false, std::move(result));
+  // A page number or count stored without a result still shows: the
+  // layout writes it into the result's first run.
+  if (field->FieldCode().FieldInstruction() != fiNone && field->Result()->empty()) {
+    CountItems(1);
+    auto run = std::make_unique<TgtRun>();
+    run->SetRunProperties(RunPropertiesForRun());
+    field->Result()->push_back(std::move(run));
+  }
+  AddToParagraph(std::move(field));
+}
+
+TgtRTFTagHandler::FieldPart TgtRTFTagHandler::ReadFieldPart(TgtRTFTokenizer& T) {
+  FieldPart part;
+  std::vector<std::unique_ptr<TgtDocItem>>* target = FTarget;
+  part.Saved = std::move(FParagraph);
+  FParagraph = std::make_unique<TgtParagraph>();
+  FParagraph->SetTag(std::make_unique<TgtparagraphTag>(FParagraph.get()));
+  FTarget = &part.Ended;
+  try {
+    ParseTokens(T);
+    FlushText();
+  } catch (...) {
+    FTarget = target;
+    throw;
+  }
+  FTarget = target;
+  part.Copy = std::move(FParagraph);
+  return part;
+}
+
+// The instruction is the text of the runs it leaves; one that ends a
+// paragraph gives none. Outside a field it is ordinary text.
+void TgtRTFTagHandler::FldInst(TgtRTFTokenizer& T) {
+  if (!FField) return ParseTokens(T);
+  FieldPart part = ReadFieldPart(T);
+  std::u16string code;
+  if (part.Ended.empty() && part.Copy)
+    for (const auto& item : part.Copy->Items())
+      if (auto* run = dynamic_cast<TgtRun*>(item.get()))
+        for (const auto& child : run->Items())
+          if (auto* text = dynamic_cast<TgtTextitem*>(child.get())) code += text->Text();
+  FField->FieldCode().SetCode(code);
+  for (auto& item : part.Ended) FDropped.push_back(std::move(item));
+  FDropped.push_back(std::move(part.Copy));
+  FParagraph = std::move(part.Saved);
+}
+
+// The result's runs; a shape's result, and a result of several paragraphs
+// (a table of contents), show as ordinary content instead, without the
+// field.
+void TgtRTFTagHandler::FldRslt(TgtRTFTokenizer& T) {
+  if (!FField) return ParseTokens(T);
+  FieldPart part = ReadFieldPart(T);
+  FField->SetResult(std::make_unique<TgtFieldResult>());
+  const bool shape = FField->FieldCode().Code().find(u"SHAPE") != std::u16string::npos;
+  if (!shape && part.Ended.empty()) {
+    if (part.Copy)
+      for (auto& item : part.Copy->Clear())
+        if (auto* run = dynamic_cast<TgtRun*>(item.get())) {
+          item.release();
+          FField->Result()->push_back(std::unique_ptr<TgtRun>(run));
+        }
+    FParagraph = std::move(part.Saved);
+    return;
+  }
+  FField.reset();
+  // The paragraph the field stood in goes on with the result's first
+  // paragraph, or with all of it.
+  auto join = [](std::unique_ptr<TgtParagraph>& AFirst, TgtParagraph& ANext) {
+    if (!AFirst) return;
+    for (auto& item : ANext.Clear()) AFirst->AddTextRun(std::move(item));
+    std::vector<std::unique_ptr<TgtDocItem>> items = AFirst->Clear();
+    for (auto& item : items) ANext.AddTextRun(std::move(item));
+    AFirst.reset();
+  };
+  if (part.Ended.empty()) {
+    if (part.Copy) join(part.Saved, *part.Copy);
+    FParagraph = part.Copy ? std::move(part.Copy) : std::move(part.Saved);
+    return;
+  }
+  if (auto* first = dynamic_cast<TgtParagraph*>(part.Ended.front().get())) join(part.Saved, *first);
+  else if (part.Saved) FDropped.push_back(std::move(part.Saved));
+  for (auto& item : part.Ended) FTarget->push_back(std::move(item));
+  FParagraph = std::move(part.Copy);
+}
 
 // --- tables --------------------------------------------------------------------------------
 

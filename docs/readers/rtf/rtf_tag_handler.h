@@ -2,7 +2,8 @@
 // The RTF elements of the tokenizer turned into the Word model: sections
 // with their page geometry, columns, headers and footers; the body's
 // paragraphs of runs, text, tabs and breaks and its tables; fonts, colours,
-// character and paragraph formatting; the document information.
+// character and paragraph formatting; the document information; pictures,
+// shapes with their text boxes, and fields.
 //
 // Three tables drive it: destinations whose handler reads the rest of the
 // group, control words that act on their parameter, and destinations whose
@@ -24,6 +25,8 @@
 #include <vector>
 
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_drawings.h"
+#include "docs/framework/word_fields.h"
 #include "docs/framework/word_mediator.h"
 #include "docs/framework/word_sections.h"
 #include "docs/framework/word_tables.h"
@@ -92,6 +95,10 @@ class TgtRTFTagHandler {
 
   // Twips to pixels, to the nearest.
   static int32_t TwipsToPixels(int64_t ATwips);
+  // Picture data written as hexadecimal digits: white space is skipped,
+  // every other two characters make a byte (0 when they are no hexadecimal
+  // pair), an unpaired last character is dropped.
+  static std::string DecodePictureHex(std::string_view AText);
 
  private:
   friend struct TgtRTFHandlerTables;
@@ -176,6 +183,9 @@ class TgtRTFTagHandler {
   // Destinations.
   void FontTable(TgtRTFTokenizer& T);
   void ColorTable(TgtRTFTokenizer& T);
+  // The rest of the group as content of its own: the body's open paragraph,
+  // its paragraph formatting and its tables wait outside it.
+  void ParseApart(TgtRTFTokenizer& T, std::vector<std::unique_ptr<framework::TgtDocItem>>& AContent);
   void ParseHeaderFooter(TgtRTFTokenizer& T, framework::TgtHeaderFooterElement& ATarget);
   void Header(TgtRTFTokenizer& T);
   void Footer(TgtRTFTokenizer& T);
@@ -200,6 +210,48 @@ class TgtRTFTagHandler {
   std::u16string ReadDate(TgtRTFTokenizer& T);
   void CreaTim(TgtRTFTokenizer& T);
   void RevTim(TgtRTFTokenizer& T);
+
+  // Pictures, shapes, text boxes and fields.
+  enum TgtPictureFormat { pfBytes, pfEnhancedMetafile, pfWindowsMetafile, pfDib };
+  std::unique_ptr<framework::TgtWordImage> NewPlaceholder();
+  void ReadPictureData(TgtRTFTokenizer& T, std::string_view AText);
+  void AddToParagraph(std::unique_ptr<framework::TgtDocItem> AItem);
+  void ApplyShapeProperty(std::u16string_view AValue);
+  void Pict(TgtRTFTokenizer& T);
+  void ShpPict(TgtRTFTokenizer& T);
+  void Shp(TgtRTFTokenizer& T);
+  void ShpTxt(TgtRTFTokenizer& T);
+  void Sp(TgtRTFTokenizer& T);
+  void Sn(TgtRTFTokenizer& T);
+  void Sv(TgtRTFTokenizer& T);
+  void Field(TgtRTFTokenizer& T);
+  // Reads the rest into a paragraph of its own; the runs it was left with
+  // (null when a paragraph ended inside), the body's open paragraph and
+  // any paragraphs ended inside come back.
+  struct FieldPart {
+    std::unique_ptr<framework::TgtParagraph> Copy;
+    std::unique_ptr<framework::TgtParagraph> Saved;
+    std::vector<std::unique_ptr<framework::TgtDocItem>> Ended;
+  };
+  FieldPart ReadFieldPart(TgtRTFTokenizer& T);
+  void FldInst(TgtRTFTokenizer& T);
+  void FldRslt(TgtRTFTokenizer& T);
+  void PicWidth(std::string_view A);
+  void PicHeight(std::string_view A);
+  void PicWidthGoal(std::string_view A);
+  void PicHeightGoal(std::string_view A);
+  void PicScaleX(std::string_view A);
+  void PicScaleY(std::string_view A);
+  void EnhancedMetafile(std::string_view A);
+  void WindowsMetafile(std::string_view A);
+  void DeviceIndependentBitmap(std::string_view A);
+  void ShapeLeft(std::string_view A);
+  void ShapeTop(std::string_view A);
+  void ShapeRight(std::string_view A);
+  void ShapeBottom(std::string_view A);
+  void ShapeWrap(std::string_view A);
+  void ShapeWrapSide(std::string_view A);
+  void ShapeBehindText(std::string_view A);
 
   // Control words.
   void Font(std::string_view A);
@@ -324,6 +376,35 @@ class TgtRTFTagHandler {
   TgtBorderFor FBorderFor = bfPara;
   framework::TgtBorder* FBorder = nullptr;
   std::unique_ptr<framework::TgtBorder> FLooseBorder;
+  // The picture or shape being read (null when none), the text box a shape
+  // holds, the property "\\sn" named, the wrap side and auto-fit for the
+  // next wrap and text box, the scale of pictures (both kept from one
+  // picture or shape to the next), and the field being read.
+  std::unique_ptr<framework::TgtWordImage> FWordImage;
+  std::unique_ptr<framework::TgtTextBox> FTextBox;
+  std::u16string FShapePropertyName;
+  framework::TgtWrapText FWrapText = framework::wtBothSides;
+  framework::TgtAutoFit FAutoFit = framework::afNoAutoFit;
+  int32_t FScaleX = 100, FScaleY = 100;
+  std::unique_ptr<framework::TgtField> FField;
+  // The picture group being read: its format word and that word's
+  // parameter, "\\picw"/"\\pich", whether a goal size was given, and its
+  // bytes so far.
+  struct TgtRTFPicture {
+    TgtPictureFormat Format = pfBytes;
+    int32_t FormatParameter = 1;
+    int32_t PicW = 0, PicH = 0;
+    bool GoalGiven = false;
+    bool HasData = false;
+    std::string Bytes;
+  };
+  TgtRTFPicture FPicture;
+  // A shape ("\\shp") is being read.
+  bool FInShape = false;
+  // What instruction groups read and is no content, kept to the end: a
+  // table begun in it is still pointed at.
+  std::vector<std::unique_ptr<framework::TgtDocItem>> FDropped;
+
   // Handlers running one inside another.
   int32_t FDepth = 0;
   // Paragraphs, runs and sections made so far.

@@ -1,6 +1,7 @@
 #include "docs/readers/rtf/rtf_tokenizer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/rtl/streams.h"
 
@@ -216,11 +217,17 @@ void TgtRTFTokenizer::ReadControlString(TgtRTFElement& AElement, size_t ABacksla
 
 std::string TgtRTFTokenizer::GetPicData(std::string_view AData) {
   std::string out(AData);
-  size_t i = FCounter;
-  while (i < FEnd && FData[i] != '}') ++i;
-  out.append(FData + FCounter, i - FCounter);
-  FCounter = i;
+  out.append(TakePicData());
   return out;
+}
+
+std::string_view TgtRTFTokenizer::TakePicData() {
+  const char* begin = FData + FCounter;
+  const void* brace = FCounter < FEnd ? std::memchr(begin, '}', FEnd - FCounter) : nullptr;
+  const size_t end = brace ? static_cast<size_t>(static_cast<const char*>(brace) - FData) : FEnd;
+  const std::string_view data(begin, end - FCounter);
+  FCounter = end;
+  return data;
 }
 
 }  // namespace readers

@@ -85,6 +85,9 @@ class TgtRTFTokenizer {
   // AData followed by the text from here up to, not including, the next
   // closing brace (or the end); the tokenizer then stands on that brace.
   std::string GetPicData(std::string_view AData);
+  // The text from here up to, not including, the next closing brace (or
+  // the end), as a view; the tokenizer then stands on that brace.
+  std::string_view TakePicData();
 
   bool IsGroup() const { return FIsGroup; }
 

@@ -1,8 +1,8 @@
 // The framework's RTF reader: the tokenizer's elements, the tag handler's
 // Word model (fonts, colours, formatting and its group scope, paragraphs,
 // sections, columns, headers, document information, code pages and
-// Unicode, tables), its clear errors, and hostile inputs through the
-// document class.
+// Unicode, tables, pictures, shapes, text boxes, fields), its clear errors,
+// and hostile inputs through the document class.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,9 @@
 
 #include "docs/framework/documents.h"
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_drawings.h"
+#include "docs/framework/word_fields.h"
+#include "docs/framework/word_graphics.h"
 #include "docs/framework/word_mediator.h"
 #include "docs/framework/word_tables.h"
 #include "docs/framework/registry.h"
@@ -611,6 +614,217 @@ TEST(RtfTables, ManyRowsReadInLinearTime) {
   const double small = seconds(10000), large = seconds(100000);
   std::cout << "10,000 rows " << small << " s, 100,000 rows " << large << " s\n";
   EXPECT_LT(large, 30 * small + 1);
+}
+
+// --- pictures, shapes, text boxes and fields -----------------------------------------------
+
+template <class T>
+std::vector<T*> ItemsOf(TgtParagraph& p) {
+  std::vector<T*> out;
+  for (const auto& item : p.Items())
+    if (auto* t = dynamic_cast<T*>(item.get())) out.push_back(t);
+  return out;
+}
+
+std::string Bytes(TgtWordImage& image) {
+  rtl::Stream* stream = image.ImageStream();
+  if (!stream) return "<none>";
+  stream->Seek(0, rtl::SeekOrigin::Beginning);
+  return stream->ReadAll();
+}
+
+TEST(RtfPictures, HexDecodingSkipsWhiteSpaceAndZeroesBadPairs) {
+  const struct {
+    std::string hex, bytes;
+  } cases[] = {
+      {"", ""},
+      {"0a1B2c", "\x0a\x1b\x2c"},
+      {"0a 1B\r\n2\tc\x0b\x0c", "\x0a\x1b\x2c"},
+      {"0a\xa0\x85"
+       "1b",
+       "\x0a\x1b"},
+      // A pair that is no hexadecimal gives 0; an unpaired last digit goes.
+      {"zz41g1", std::string("\0A\0", 3)},
+      {"414", "A"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TgtRTFTagHandler::DecodePictureHex(c.hex), c.bytes) << c.hex;
+}
+
+TEST(RtfPictures, PicturesStandingAloneAreInlineAtTheirScaledSize) {
+  // Goal sizes in twips, scales in percent: 96 x 48 pixels at 50 %.
+  Parsed d(Doc("\\pard Before {\\pict\\pngblip\\picw8\\pich4\\picwgoal1440\\pichgoal720\\picscalex50\\picscaley50 "
+               "8950\r\n4e 47\r\n0d0a}after\\par"
+               // The scale holds for the next picture; data after "\\bin" without a count is hexadecimal.
+               "\\pard{\\pict\\jpegblip\\picwgoal300\\pichgoal150\\bin ffd8ff}"
+               // "\\binN" data is taken as it is, braces and all.
+               "{\\pict\\pngblip\\picwgoal150\\pichgoal150\\bin4 {}\x01\xff}"
+               // A group without data builds nothing and leaves the text after it alone.
+               "{\\pict\\pngblip\\picwgoal150\\pichgoal150}Text after\\par"));
+  ASSERT_EQ(d.Count(), 2u);
+  std::vector<TgtWordImage*> images = ItemsOf<TgtWordImage>(d.Para(0));
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_TRUE(images[0]->IsInLine());
+  EXPECT_EQ(images[0]->BoundingRect(), (gdi::Rect{0, 0, 48, 24}));
+  EXPECT_EQ(Bytes(*images[0]), "\x89PNG\r\n");
+  EXPECT_EQ(Text(d.Para(0)), "Before after");
+  images = ItemsOf<TgtWordImage>(d.Para(1));
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0]->BoundingRect(), (gdi::Rect{0, 0, 10, 5}));
+  EXPECT_EQ(Bytes(*images[0]), "\xff\xd8\xff");
+  EXPECT_EQ(Bytes(*images[1]), "{}\x01\xff");
+  EXPECT_EQ(Text(d.Para(1)), "Text after");
+}
+
+TEST(RtfPictures, ShapePicturesShowOnceAndOddFormatsBecomeFiles) {
+  // Word's pair: the picture, and an alternative for older readers.
+  Parsed pair(Doc("\\pard{\\*\\shppict{\\pict{\\*\\picprop{\\sp{\\sn shapeType}{\\sv 75}}}\\pngblip\\picwgoal300"
+                  "\\pichgoal300 89504e47}}{\\nonshppict{\\pict\\wmetafile8 0100}}\\par"));
+  std::vector<TgtWordImage*> images = ItemsOf<TgtWordImage>(pair.Para(0));
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_TRUE(images[0]->IsInLine());
+  EXPECT_EQ(Bytes(*images[0]), "\x89PNG");
+
+  // A DIB of 2 x 1 pixels at 8 bits with 2 colours used gets a file
+  // header whose offset passes the info header and the colour table.
+  const std::string dib = "28000000" "02000000" "01000000" "0100" "0800" "00000000" "04000000" "00000000"
+                          "00000000" "02000000" "00000000" "00000000" "ffffff00" "01000000";
+  // Without a goal size, a bitmap is as many pixels as "\\picw" says.
+  Parsed bitmap(Doc("\\pard{\\pict\\dibitmap0\\picw2\\pich1 " + dib + "}\\par"));
+  images = ItemsOf<TgtWordImage>(bitmap.Para(0));
+  ASSERT_EQ(images.size(), 1u);
+  const std::string file = Bytes(*images[0]);
+  ASSERT_EQ(file.size(), 14 + dib.size() / 2);
+  EXPECT_EQ(file.substr(0, 2), "BM");
+  EXPECT_EQ(file.substr(10, 4), std::string("\x3e\0\0\0", 4));
+  EXPECT_EQ(images[0]->BoundingRect(), (gdi::Rect{0, 0, 2, 1}));
+
+  // A bare Windows metafile becomes an enhanced one: its header record
+  // and signature.
+  const std::string wmf = "010009000003" "0c000000" "0000" "0300" "0000" "0000" "03000000" "0000";
+  Parsed metafile(Doc("\\pard{\\pict\\wmetafile8\\picw2646\\pich1323 " + wmf + "}\\par"));
+  images = ItemsOf<TgtWordImage>(metafile.Para(0));
+  ASSERT_EQ(images.size(), 1u);
+  const std::string emf = Bytes(*images[0]);
+  ASSERT_GT(emf.size(), 44u);
+  EXPECT_EQ(emf.substr(0, 4), std::string("\x01\0\0\0", 4));
+  EXPECT_EQ(emf.substr(40, 4), " EMF");
+  EXPECT_EQ(images[0]->BoundingRect(), (gdi::Rect{0, 0, 100, 50}));
+}
+
+// A shape at (1440, 720) twips, 2880 x 1440 in size.
+std::string Shape(const std::string& inside) {
+  return "{\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright4320\\shpbottom2160" + inside +
+         "}{\\shprslt{\\pict\\pngblip 00}}}";
+}
+
+std::string Property(const std::string& name, const std::string& value) {
+  return "{\\sp{\\sn " + name + "}{\\sv " + value + "}}";
+}
+
+TEST(RtfShapes, APicturePropertyFloatsAtTheShapesPlaceWithItsWrap) {
+  Parsed d(Doc("\\pard Lead " +
+               Shape("\\shpwr2\\shpwrk1\\shpfblwtxt0" + Property("posrelh", "3") + Property("posrelv", "3") +
+                     Property("posh", "0") + Property("posv", "2") + Property("fBehindDocument", "0") +
+                     Property("pib", "{\\pict\\pngblip\\picscalex100\\picscaley100 89504e47}")) +
+               "text\\par"));
+  ASSERT_EQ(d.Count(), 1u);
+  const std::vector<TgtWordImage*> images = ItemsOf<TgtWordImage>(d.Para(0));
+  ASSERT_EQ(images.size(), 1u);
+  const TgtWordImage& image = *images[0];
+  EXPECT_FALSE(image.IsInLine());
+  EXPECT_EQ(Bytes(*images[0]), "\x89PNG");
+  EXPECT_EQ(image.BoundingRect(), (gdi::Rect{96, 48, 288, 144}));
+  EXPECT_EQ(image.PositionX(), 96);
+  EXPECT_EQ(image.PositionY(), 48);
+  EXPECT_EQ(image.HRelativePosition(), hrpCharacter);
+  EXPECT_EQ(image.VRelativePosition(), vrpLine);
+  // "posh" 0 is no alignment of the list: the alignment stays unset.
+  EXPECT_EQ(image.HAlignment(), dhaNoAlignment);
+  EXPECT_EQ(image.VAlignment(), dvaCenter);
+  ASSERT_NE(dynamic_cast<TgtWrapSquare*>(image.Wrap()), nullptr);
+  EXPECT_EQ(image.Wrap()->WrapText, wtLeft);
+  EXPECT_FALSE(image.BehindDoc());
+  EXPECT_EQ(Text(d.Para(0)), "Lead text");
+
+  // Behind the text, the wrap too; the wrap side holds for the next shape.
+  Parsed behind(Doc("\\pard " + Shape("\\shpwrk2\\shpwr3\\shpwr4\\shpfblwtxt1{\\sp{\\sn pib}{\\sv {\\pict 00}}}") +
+                    Shape("\\shpwr5{\\sp{\\sn pib}{\\sv {\\pict 00}}}") + "\\par"));
+  const std::vector<TgtWordImage*> two = ItemsOf<TgtWordImage>(behind.Para(0));
+  ASSERT_EQ(two.size(), 2u);
+  ASSERT_NE(dynamic_cast<TgtWrapTight*>(two[0]->Wrap()), nullptr);
+  EXPECT_TRUE(two[0]->BehindDoc());
+  EXPECT_TRUE(two[0]->Wrap()->BehindDoc);
+  EXPECT_EQ(two[0]->Wrap()->WrapText, wtRight);
+  ASSERT_NE(dynamic_cast<TgtWrapThrough*>(two[1]->Wrap()), nullptr);
+  EXPECT_EQ(two[1]->Wrap()->WrapText, wtRight);
+}
+
+TEST(RtfShapes, TextBoxesHoldTheirOwnParagraphsAtTheShapesPlace) {
+  Parsed d(Doc("\\pard Lead " +
+               Shape("\\shpwr1" + Property("fFitShapeToText", "1") +
+                     "{\\shptxt\\pard Boxed one\\par\\pard Boxed {\\pict\\pngblip\\picwgoal150\\pichgoal150 00} two\\par}") +
+               "tail\\par\\pard Next\\par"));
+  ASSERT_EQ(d.Count(), 2u);
+  EXPECT_EQ(Text(d.Para(0)), "Lead tail");
+  // No picture data: the shape adds its box alone.
+  EXPECT_TRUE(ItemsOf<TgtWordImage>(d.Para(0)).empty());
+  const std::vector<TgtTextBox*> boxes = ItemsOf<TgtTextBox>(d.Para(0));
+  ASSERT_EQ(boxes.size(), 1u);
+  const TgtTextBox& box = *boxes[0];
+  EXPECT_FALSE(box.IsInLine());
+  EXPECT_EQ(box.BoundingRect(), (gdi::Rect{96, 48, 288, 144}));
+  EXPECT_EQ(box.PositionX(), 96);
+  EXPECT_EQ(box.BodyProperties()->AutoFit, afShapeAutoFit);
+  EXPECT_EQ(box.ShapeProperties()->LineProperties()->Width, 2);
+  EXPECT_NE(dynamic_cast<TgtWrapTopAndBottom*>(box.Wrap()), nullptr);
+  ASSERT_EQ(box.Count(), 2);
+  EXPECT_EQ(Text(dynamic_cast<TgtParagraph&>(*box.GetItem(0))), "Boxed one");
+  auto& second = dynamic_cast<TgtParagraph&>(*box.GetItem(1));
+  EXPECT_EQ(Text(second), "Boxed  two");
+  // A picture standing alone in the box is the box's, inline.
+  ASSERT_EQ(ItemsOf<TgtWordImage>(second).size(), 1u);
+  EXPECT_TRUE(ItemsOf<TgtWordImage>(second)[0]->IsInLine());
+  EXPECT_EQ(Text(d.Para(1)), "Next");
+
+  // Outside a shape the box stands at the origin, empty in size; the
+  // auto-fit was used by the box before.
+  Parsed loose(Doc("\\pard a{\\shptxt\\pard inside\\par}b\\par"));
+  const std::vector<TgtTextBox*> looseBoxes = ItemsOf<TgtTextBox>(loose.Para(0));
+  ASSERT_EQ(looseBoxes.size(), 1u);
+  EXPECT_EQ(looseBoxes[0]->BoundingRect(), (gdi::Rect{0, 0, 0, 0}));
+  EXPECT_EQ(looseBoxes[0]->BodyProperties()->AutoFit, afNoAutoFit);
+  EXPECT_EQ(Text(loose.Para(0)), "ab");
+}
+
+TEST(RtfFields, InstructionsResultsAndTheFieldClass) {
+  // The instruction split over runs by formatting is joined.
+  Parsed d(Doc("\\pard See {\\field{\\*\\fldinst {\\b HYPER}{LINK \"http://pandoc.org\"}}{\\fldrslt {\\ul pandoc}}} now\\par"
+               "\\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of {\\field{\\*\\fldinst { NUMPAGES }}{\\fldrslt}}\\par"));
+  ASSERT_EQ(d.Count(), 2u);
+  std::vector<TgtField*> fields = ItemsOf<TgtField>(d.Para(0));
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0]->FieldCode().Code(), u"HYPERLINK \"http://pandoc.org\"");
+  EXPECT_EQ(fields[0]->FieldCode().Instruction(), u"HYPERLINK");
+  ASSERT_EQ(fields[0]->Result()->size(), 1u);
+  auto* result = dynamic_cast<TgtTextitem*>(fields[0]->Result()->at(0)->GetItem(0));
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->Text(), u"pandoc");
+  EXPECT_EQ(Text(d.Para(0)), "See  now");
+  fields = ItemsOf<TgtField>(d.Para(1));
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_NE(dynamic_cast<TgtPageField*>(fields[0]), nullptr);
+  EXPECT_NE(dynamic_cast<TgtNumPagesField*>(fields[1]), nullptr);
+  // A count stored without a result still has a run for the layout to fill.
+  EXPECT_EQ(fields[1]->Result()->size(), 1u);
+
+  // A shape's result, and a result of several paragraphs, are ordinary
+  // content; the instruction and result words outside a field are text.
+  Parsed content(Doc("\\pard Lead {\\field{\\*\\fldinst SHAPE  \\\\* MERGEFORMAT}{\\fldrslt shown}} tail\\par"
+                     "\\pard Contents {\\field{\\*\\fldinst TOC \\\\o}{\\fldrslt One\\par Two\\par Three}} end\\par"
+                     "\\pard {\\*\\fldinst loose} and {\\fldrslt words}\\par"));
+  EXPECT_EQ(Body(content), "Lead shown tail Contents One Two Three end loose and words");
+  EXPECT_EQ(content.Count(), 5u);
+  for (size_t i = 0; i < content.Count(); ++i) EXPECT_TRUE(ItemsOf<TgtField>(content.Para(i)).empty()) << i;
 }
 
 // --- the document class over hostile input -------------------------------------------------
