@@ -4,9 +4,11 @@
 // and converted by bench/convert_document as the main window converts it;
 // judged by qpdf, pdfinfo, pdftotext and mutool. Tables written as word
 // processors write them (bordered, shaded, merged, nested) through the same
-// road, judged by pdftotext and a pdftoppm render.
+// road, judged by pdftotext and a pdftoppm render. Pictures, shapes, a text
+// box and fields through it, judged by pdfimages and pdftotext.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/docs/framework/picture_files.h"
 #include "tests/docs/readers/pdf_judges.h"
 #include "tests/support/confined_run.h"
 #include "tests/support/test_support.h"
@@ -221,6 +224,97 @@ TEST(WordRtfPdf, TablesShowTheirCellsRowByRowWithBordersShadingAndNesting) {
   EXPECT_NEAR(grey[2], 200, 8);
   const unsigned char* white = ppm.At(270, top + 18);
   EXPECT_GT(white[0], 240);
+}
+
+}  // namespace word_rtf_pdf_test
+
+namespace word_rtf_pdf_test {
+
+// Bytes as Word writes them into a picture group: hexadecimal digits in
+// lines of 128.
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 64 == 0) out += "\r\n";
+    out += digits[static_cast<unsigned char>(bytes[i]) >> 4];
+    out += digits[static_cast<unsigned char>(bytes[i]) & 15];
+  }
+  return out;
+}
+
+// Three pages with "Page N of M" in the footer; on the first a PNG inline
+// at half its size, a JPEG in Word's picture pair, a bare Windows metafile
+// with text, a floating shape whose picture the text wraps around, a text
+// box of two paragraphs and a hyperlink.
+std::string PicturesRtf() {
+  namespace pf = framework::picturefiles;
+  const std::string wmf = pf::PlaceableWmfWithText().substr(22);
+  std::string flowing;
+  for (int k = 0; k < 40; ++k) flowing += " flowing" + std::to_string(k);
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n"
+         "\\paperw11906\\paperh16838\\margl1440\\margr1440\\margt1440\\margb1440\n"
+         "{\\footer\\pard\\qc\\f0\\fs20 Page {\\field{\\*\\fldinst { PAGE }}{\\fldrslt {1}}} of "
+         "{\\field{\\*\\fldinst {NUM}{PAGES}}{\\fldrslt {1}}}\\par}\n"
+         "\\pard\\f0\\fs24 Inline picture: {\\pict\\pngblip\\picw80\\pich40\\picwgoal1200\\pichgoal600"
+         "\\picscalex50\\picscaley50" + Hex(pf::Png(pf::Quadrants(80, 40))) + "} after it.\\par\n"
+         "\\pard{\\*\\shppict{\\pict\\jpegblip\\picscalex100\\picscaley100\\picwgoal960\\pichgoal720" +
+         Hex(pf::Jpeg(pf::Quadrants(64, 48))) + "}}{\\nonshppict{\\pict\\pngblip" + Hex(pf::Png(pf::Quadrants(64, 48))) + "}} "
+         "beside the photo.\\par\n"
+         "\\pard{\\pict\\wmetafile8\\picw2646\\pich1323\\picwgoal1500\\pichgoal750" + Hex(wmf) + "}\\par\n"
+         "\\pard{\\shp{\\*\\shpinst\\shpleft5760\\shptop0\\shpright8640\\shpbottom1440\\shpwr2\\shpwrk0"
+         "{\\sp{\\sn posrelh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 2}}"
+         "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picscalex100\\picscaley100" + Hex(pf::Png(pf::Quadrants(60, 30))) +
+         "}}}}{\\shprslt{\\*\\shppict{\\pict\\pngblip" + Hex(pf::Png(pf::Quadrants(60, 30))) + "}}}}Wrapped" + flowing + "\\par\n"
+         "\\pard{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright4320\\shpbottom1440\\shpwr1"
+         "{\\sp{\\sn posrelh}{\\sv 2}}{\\sp{\\sn posrelv}{\\sv 2}}"
+         "{\\shptxt\\pard\\f0\\fs20 Boxed first paragraph.\\par\\pard Boxed second paragraph.\\par}}}"
+         "Below the box.\\par\n"
+         "\\pard See {\\field{\\*\\fldinst HYPERLINK \"https://example.org/\"}{\\fldrslt {\\ul Example link text}}}."
+         "\\page Second page.\\page Third page.\\par}\n";
+}
+
+TEST(WordRtfPdf, PicturesShapesTextBoxesAndFieldsReachThePdf) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  const fs::path dir = testsupport::MakeTempDir("picturesrtf");
+  std::ofstream(dir / "notes.RTF", std::ios::binary) << PicturesRtf();
+  const testsupport::ConfinedRun run =
+      testsupport::RunConfined({tool.string(), "--out", dir.string(), (dir / "notes.RTF").string()}, 300, dir);
+  ASSERT_EQ(run.run.code, 0) << run.run.out;
+  EXPECT_FALSE(run.sanitizerReport) << run.run.out;
+  const fs::path pdf = dir / "notes.pdf";
+  EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+  ASSERT_EQ(PageCount(pdf), 3);
+
+  // Each raster picture once, at its pixel size: the alternatives of the
+  // picture pair and of the shape are not drawn.
+  std::vector<std::string> images = pdfjudges::Images(pdf);
+  std::sort(images.begin(), images.end());
+  EXPECT_EQ(images, (std::vector<std::string>{"1 60x30", "1 64x48", "1 80x40"}));
+
+  const std::string first = PageText(pdf, 1);
+  for (const char* text : {"Inline picture:", "beside the photo.", "Hi", "Boxed first paragraph.",
+                           "Boxed second paragraph.", "Below the box.", "Example link text"})
+    EXPECT_NE(first.find(text), std::string::npos) << text << " in: " << first;
+  for (int page = 1; page <= 3; ++page)
+    EXPECT_NE(PageText(pdf, page).find("Page " + std::to_string(page) + " of 3"), std::string::npos) << page;
+
+  // The words beside the floating picture (2880 twips = 144 pt wide, 288
+  // pt right of the margin) end left of it.
+  const std::string bbox = pdfjudges::Tool({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+  const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+  double leadY = -1;
+  int beside = 0;
+  for (std::sregex_iterator it(bbox.begin(), bbox.end(), word), end; it != end; ++it) {
+    const std::string text = (*it)[4];
+    const double y = std::stod((*it)[2]), xMax = std::stod((*it)[3]);
+    if (text == "Wrapped") leadY = y;
+    if (leadY < 0 || text.rfind("flowing", 0) != 0 || y > leadY + 60) continue;
+    EXPECT_LT(xMax, 72 + 288 + 1) << text << " runs under the picture";
+    ++beside;
+  }
+  EXPECT_GT(beside, 3);
 }
 
 }  // namespace word_rtf_pdf_test
