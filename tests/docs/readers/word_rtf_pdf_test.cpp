@@ -5,17 +5,25 @@
 // judged by qpdf, pdfinfo, pdftotext and mutool. Tables written as word
 // processors write them (bordered, shaded, merged, nested) through the same
 // road, judged by pdftotext and a pdftoppm render. Pictures, shapes, a text
-// box and fields through it, judged by pdfimages and pdftotext.
+// box and fields through it, judged by pdfimages and pdftotext, and
+// hostile ones converted in process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "docs/framework/converter.h"
+#include "docs/readers/document_classes.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/unicode.h"
 #include "tests/docs/framework/picture_files.h"
 #include "tests/docs/readers/pdf_judges.h"
 #include "tests/support/confined_run.h"
@@ -315,6 +323,93 @@ TEST(WordRtfPdf, PicturesShapesTextBoxesAndFieldsReachThePdf) {
     ++beside;
   }
   EXPECT_GT(beside, 3);
+}
+
+}  // namespace word_rtf_pdf_test
+
+namespace word_rtf_pdf_test {
+
+// A PNG whose header declares AWidth x AHeight pixels, with no image data.
+std::string PngHeaderOnly(uint32_t AWidth, uint32_t AHeight) {
+  auto crc = [](const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const std::string ihdr = "IHDR" + be(AWidth) + be(AHeight) + std::string("\x08\x02\x00\x00\x00", 5);
+  const std::string iend = "IEND";
+  return "\x89PNG\r\n\x1a\n" + be(13) + ihdr + be(crc(ihdr)) + be(0) + iend + be(crc(iend));
+}
+
+// The RTF converted in process: the error's message, empty when it
+// converted.
+std::string ConvertError(const std::string& stem, const std::string& rtf) {
+  readers::RegisterDocumentClasses();
+  const fs::path dir = testsupport::MakeTempDir(stem);
+  std::ofstream(dir / (stem + ".RTF"), std::ios::binary) << rtf;
+  try {
+    framework::TgtDocumentConverter converter;
+    converter.ConvertToFile(rtl::FromUtf8((dir / (stem + ".RTF")).string()), u".pdf", rtl::FromUtf8(dir.string()),
+                            rtl::FromUtf8(stem), u"", nullptr);
+  } catch (const rtl::Exception& e) {
+    return rtl::ToUtf8(e.Message());
+  }
+  const bool made = fs::exists(dir / (stem + ".pdf"));
+  fs::remove_all(dir);
+  return made ? "" : "no output";
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point AStart) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
+}
+
+TEST(WordRtfPdf, HostilePicturesShapesAndFieldsConvertPromptlyOrStopClearly) {
+  auto start = std::chrono::steady_clock::now();
+  {
+    // 200 MB of picture digits in lines, built in place: the document
+    // converts and the data draws nothing.
+    std::string rtf = "{\\rtf1\\ansi\\pard before {\\pict\\pngblip\\picwgoal1440\\pichgoal1440 ";
+    const size_t from = rtf.size();
+    rtf.append(size_t{200} << 20, 'a');
+    for (size_t i = from + 127; i < rtf.size(); i += 128) rtf[i] = '\n';
+    rtf += "}after\\par}";
+    EXPECT_EQ(ConvertError("hex200mb", rtf), "");
+  }
+  EXPECT_LT(SecondsSince(start), 120);
+  std::cout << "200 MB of picture hex: " << SecondsSince(start) << " s\n";
+  auto nestedFields = [](int ALevels) {
+    std::string out;
+    for (int k = 0; k < ALevels; ++k) out += "{\\field{\\*\\fldinst PAGE}{\\fldrslt ";
+    out += "x";
+    for (int k = 0; k < ALevels; ++k) out += "}}";
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string body;
+    std::string outcome;
+  } cases[] = {
+      {"goal", "{\\pict\\pngblip\\picwgoal2147483647\\pichgoal2147483647\\picscalex2147483647 89504e47}after", ""},
+      // The pixel cap drops the picture.
+      {"huge_png", "{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 " + Hex(PngHeaderOnly(100000, 100000)) + "}after", ""},
+      {"no_data", "{\\pict\\pngblip\\picwgoal1440}text after", ""},
+      {"loose", "{\\*\\fldinst PAGE}{\\fldrslt 1}{\\shptxt\\pard boxed\\par}{\\sp{\\sn posh}{\\sv 2}}\\shpwr2 text", ""},
+      // Two groups a level: 450 levels read, 10,000 pass the nesting cap.
+      {"nested_fields", nestedFields(450), ""},
+      {"deeper_fields", nestedFields(10000), "The RTF document nests its groups deeper than 1000 levels"},
+  };
+  for (const auto& c : cases) {
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ConvertError(c.name, "{\\rtf1\\ansi\\pard before " + c.body + "\\par}"), c.outcome) << c.name;
+    EXPECT_LT(SecondsSince(start), 120) << c.name;
+  }
 }
 
 }  // namespace word_rtf_pdf_test
