@@ -304,7 +304,8 @@ const std::vector<std::string> kNamedRtf = {"accent.rtf", "unicode.rtf", "format
                                             "list_complex.rtf", "bookmark.rtf", "list_legacy.rtf",
                                             "list_simple.rtf", "list_multiparagraph.rtf", "footnote.rtf",
                                             "table_simple.rtf", "table_nested.rtf",
-                                            "table_nested_malformed_itap.rtf", "table_error_codes.rtf"};
+                                            "table_nested_malformed_itap.rtf", "table_error_codes.rtf",
+                                            "image.rtf", "link.rtf"};
 
 TEST(WordCorpus, EveryRtfBecomesAPdfOrAClearError) {
   std::vector<fs::path> files;
@@ -333,7 +334,13 @@ TEST(WordCorpus, EveryRtfBecomesAPdfOrAClearError) {
       {"unicode.rtf", "?", false},
       {"bookmark.rtf", "Bookmark_1", true},
       {"bookmark.rtf", "bookmark_1", false},
+      // Fields show their results, not their instructions.
       {"bookmark.rtf", "click me", true},
+      {"bookmark.rtf", "HYPERLINK", false},
+      {"link.rtf", "pandoc", true},
+      {"link.rtf", "HYPERLINK", false},
+      // Picture data is no text.
+      {"image.rtf", "ffd8", false},
       {"list_legacy.rtf", "1. A", true},
       // Labels as written, apart from their text.
       {"list_simple.rtf", "one two sub", true},
@@ -380,6 +387,8 @@ TEST(WordCorpus, EveryRtfBecomesAPdfOrAClearError) {
     std::cout << name << " " << pdfjudges::PageSizes(pdf).size() << " pages\n";
     for (const auto& t : texts)
       if (t.file == name) EXPECT_EQ(text.find(t.text) != std::string::npos, t.shown) << t.text << " in: " << text;
+    // A JPEG whose digits follow "\bin" without a count, drawn once.
+    if (name == "image.rtf") EXPECT_EQ(pdfjudges::Images(pdf), (std::vector<std::string>{"1 250x250"}));
   }
 }
 
