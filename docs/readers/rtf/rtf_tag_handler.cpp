@@ -1482,15 +1482,18 @@ void TgtRTFTagHandler::FldInst(TgtRTFTokenizer& T) {
   FParagraph = std::move(part.Saved);
 }
 
-// The result's runs; a shape's result, and a result of several paragraphs
-// (a table of contents), show as ordinary content instead, without the
-// field.
+// The result's runs. A shape's result, and a result that runs alone
+// cannot hold (paragraphs of a table of contents, a picture, a field of its
+// own) show as ordinary content instead, without the field.
 void TgtRTFTagHandler::FldRslt(TgtRTFTokenizer& T) {
   if (!FField) return ParseTokens(T);
   FieldPart part = ReadFieldPart(T);
   FField->SetResult(std::make_unique<TgtFieldResult>());
   const bool shape = FField->FieldCode().Code().find(u"SHAPE") != std::u16string::npos;
-  if (!shape && part.Ended.empty()) {
+  const bool runsOnly =
+      !part.Copy || std::all_of(part.Copy->Items().begin(), part.Copy->Items().end(),
+                                [](const std::unique_ptr<TgtDocItem>& AItem) { return dynamic_cast<TgtRun*>(AItem.get()); });
+  if (!shape && part.Ended.empty() && runsOnly) {
     if (part.Copy)
       for (auto& item : part.Copy->Clear())
         if (auto* run = dynamic_cast<TgtRun*>(item.get())) {

@@ -817,14 +817,21 @@ TEST(RtfFields, InstructionsResultsAndTheFieldClass) {
   // A count stored without a result still has a run for the layout to fill.
   EXPECT_EQ(fields[1]->Result()->size(), 1u);
 
-  // A shape's result, and a result of several paragraphs, are ordinary
-  // content; the instruction and result words outside a field are text.
+  // A shape's result, and results of several paragraphs, a picture or a
+  // field, are ordinary content; the instruction and result words outside
+  // a field are text.
   Parsed content(Doc("\\pard Lead {\\field{\\*\\fldinst SHAPE  \\\\* MERGEFORMAT}{\\fldrslt shown}} tail\\par"
                      "\\pard Contents {\\field{\\*\\fldinst TOC \\\\o}{\\fldrslt One\\par Two\\par Three}} end\\par"
-                     "\\pard {\\*\\fldinst loose} and {\\fldrslt words}\\par"));
-  EXPECT_EQ(Body(content), "Lead shown tail Contents One Two Three end loose and words");
-  EXPECT_EQ(content.Count(), 5u);
-  for (size_t i = 0; i < content.Count(); ++i) EXPECT_TRUE(ItemsOf<TgtField>(content.Para(i)).empty()) << i;
+                     "\\pard {\\*\\fldinst loose} and {\\fldrslt words}\\par"
+                     "\\pard {\\field{\\*\\fldinst INCLUDEPICTURE \"a.png\"}{\\fldrslt {\\pict\\pngblip 00}}}\\par"
+                     "\\pard {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt {\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}}}\\par"));
+  EXPECT_EQ(Body(content), "Lead shown tail Contents One Two Three end loose and words  ");
+  ASSERT_EQ(content.Count(), 7u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(ItemsOf<TgtField>(content.Para(i)).empty()) << i;
+  EXPECT_EQ(ItemsOf<TgtWordImage>(content.Para(5)).size(), 1u);
+  fields = ItemsOf<TgtField>(content.Para(6));
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_NE(dynamic_cast<TgtPageField*>(fields[0]), nullptr);
 }
 
 // --- the document class over hostile input -------------------------------------------------
