@@ -791,11 +791,13 @@ void TgtRTFTagHandler::Category(TgtRTFTokenizer& T) { Info().Category = ReadGrou
 void TgtRTFTagHandler::HlinkBase(TgtRTFTokenizer& T) { ReadGroupText(T); }
 
 // The date of "\yr", "\mo", "\dy", "\hr", "\min" as a stamp; one that is
-// no valid date raises rtl::ConvertError.
+// no valid date raises rtl::ConvertError; all zeros are the zero date.
 std::u16string TgtRTFTagHandler::ReadDate(TgtRTFTokenizer& T) {
   ParseTokens(T);
   const int year = FYear, month = FMonth, day = FDay, hour = FHour, minute = FMin;
   FYear = FMonth = FDay = FHour = FMin = 0;
+  // LibreOffice writes a date it does not have as all zeros: no date.
+  if (year == 0 && month == 0 && day == 0 && hour == 0 && minute == 0) return DateTimeToStampString(0);
   const rtl::TDateTime date = rtl::EncodeDate(year, month, day) + rtl::EncodeTime(hour, minute, 0, 0);
   return DateTimeToStampString(date);
 }

@@ -405,6 +405,12 @@ TEST(RtfTagHandler, DocumentInformationAndDates) {
   EXPECT_EQ(info->LastPrinted, u"1899-12-30T00-00-00Z");
   ASSERT_EQ(d.Count(), 1u);
   EXPECT_EQ(Text(d.Para(0)), "x");
+  // All zeros, as LibreOffice writes a date it does not have: no date.
+  Parsed zero("{\\rtf1{\\info{\\creatim\\yr0\\mo0\\dy0\\hr0\\min0}{\\revtim\\yr0\\mo0\\dy0\\hr0\\min0}}x\\par}");
+  info = dynamic_cast<const TgtWordDocumentInfo*>(zero.document.DocumentInfo());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->Created, u"1899-12-30T00-00-00Z");
+  EXPECT_EQ(info->Modified, u"1899-12-30T00-00-00Z");
 }
 
 TEST(RtfTagHandler, BadParametersAndCapsAreClearErrors) {
