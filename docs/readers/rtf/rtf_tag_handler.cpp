@@ -1340,9 +1340,9 @@ void TgtRTFTagHandler::ApplyShapeProperty(std::u16string_view AValue) {
   } else if (name == u"posrelv") {
     if (v >= 0 && v <= 7) image.SetVRelativePosition(kRelV[v]);
   } else if (name == u"pctHorizPos") {
-    image.SetPositionX(v);
+    image.SetPositionX(static_cast<int32_t>(std::clamp<int64_t>(v, -kFarPixels, kFarPixels)));
   } else if (name == u"pctVertPos") {
-    image.SetPositionY(v);
+    image.SetPositionY(static_cast<int32_t>(std::clamp<int64_t>(v, -kFarPixels, kFarPixels)));
   }
 }
 

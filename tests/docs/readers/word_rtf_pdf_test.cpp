@@ -399,6 +399,9 @@ TEST(WordRtfPdf, HostilePicturesShapesAndFieldsConvertPromptlyOrStopClearly) {
       {"goal", "{\\pict\\pngblip\\picwgoal2147483647\\pichgoal2147483647\\picscalex2147483647 89504e47}after", ""},
       // The pixel cap drops the picture.
       {"huge_png", "{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 " + Hex(PngHeaderOnly(100000, 100000)) + "}after", ""},
+      {"far_shape", "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2880\\shpbottom1440\\shpwr2"
+                    "{\\sp{\\sn pctHorizPos}{\\sv 2147483647}}{\\sp{\\sn pctVertPos}{\\sv -2147483648}}"
+                    "{\\shptxt far\\par}}}after", ""},
       {"no_data", "{\\pict\\pngblip\\picwgoal1440}text after", ""},
       {"loose", "{\\*\\fldinst PAGE}{\\fldrslt 1}{\\shptxt\\pard boxed\\par}{\\sp{\\sn posh}{\\sv 2}}\\shpwr2 text", ""},
       // Two groups a level: 450 levels read, 10,000 pass the nesting cap.
