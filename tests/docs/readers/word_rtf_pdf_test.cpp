@@ -396,6 +396,9 @@ TEST(WordRtfPdf, HostilePicturesShapesAndFieldsConvertPromptlyOrStopClearly) {
     std::string body;
     std::string outcome;
   } cases[] = {
+      // A blank ends the word: the number after it is text, and the goal
+      // has no parameter.
+      {"goal_spaced", "{\\pict\\pngblip\\picwgoal 2147483647 00}after", "'' is not a valid integer value"},
       {"goal", "{\\pict\\pngblip\\picwgoal2147483647\\pichgoal2147483647\\picscalex2147483647 89504e47}after", ""},
       // The pixel cap drops the picture.
       {"huge_png", "{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 " + Hex(PngHeaderOnly(100000, 100000)) + "}after", ""},
