@@ -75,6 +75,8 @@ void TDuvoZareRVData::SetOptions(TRVOptions Value) { FDuvoZare->Options = Value;
 TRVFlags TDuvoZareRVData::GetFlags() { return FDuvoZare->Flags; }
 void TDuvoZareRVData::SetFlags(TRVFlags Value) { FDuvoZare->Flags = Value; }
 TRVBiDiMode TDuvoZareRVData::GetBiDiMode() { return FDuvoZare->BiDiMode(); }
+bool TDuvoZareRVData::UseStyleTemplates() { return FDuvoZare->UseStyleTemplates; }
+TRVStyleTemplateInsertMode TDuvoZareRVData::StyleTemplateInsertMode() { return FDuvoZare->StyleTemplateInsertMode; }
 bool TDuvoZareRVData::GetWordWrap() { return FDuvoZare->WordWrap; }
 int TDuvoZareRVData::GetMaxLength() { return FDuvoZare->MaxLength; }
 TColor TDuvoZareRVData::GetColor() { return FDuvoZare->DocumentColor(); }

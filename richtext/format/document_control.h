@@ -69,9 +69,6 @@ enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TRVAnimationMode { rvaniDisabled, rvaniManualStart, rvaniOnFormat };
 enum TRVLiveSpellingMode { rvlspManualStart, rvlspOnChange };
 enum TRVFReaderStyleMode { rvf_sIgnore, rvf_sInsertMap, rvf_sInsertMerge };
-enum TRVStyleTemplateInsertMode {
-  rvstimUseTargetFormatting, rvstimUseSourceFormatting, rvstimIgnoreSourceStyleTemplates
-};
 
 using TRVLoadFormats = uint32_t;
 constexpr TRVLoadFormats LoadFormatBit(TRVLoadFormat f) { return 1u << f; }
@@ -121,6 +118,8 @@ class TDuvoZareRVData : public TRVControlData {
   TRVFlags GetFlags() override;
   void SetFlags(TRVFlags Value) override;
   TRVBiDiMode GetBiDiMode() override;
+  bool UseStyleTemplates() override;
+  TRVStyleTemplateInsertMode StyleTemplateInsertMode() override;
   void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, std::string& Text, TCustomRVData* RVData) override;
   TRVRTFReaderProperties* GetRTFReadProperties() override;
   TRVDocParameters* GetDocParameters(bool AllowCreate) override;

@@ -1,6 +1,5 @@
 // List styles: how the paragraphs of bulleted and numbered lists are marked
-// and indented, level by level; and the empty template collection the style
-// sheet holds until named style templates arrive.
+// and indented, level by level; and the property holders of style templates.
 #pragma once
 
 #include <cstdint>
@@ -174,15 +173,6 @@ class TRVSTListInfo : public TRVListInfo {
   void SetBaseStyleNo(int Value) override;
   void SetStyleName(const std::u16string& Value) override;
   void SetStandard(bool Value) override;
-};
-
-// Named style templates. This sheet keeps none: every lookup answers none.
-class TRVStyleTemplateCollection {
- public:
-  int Count() const { return 0; }
-  TRVStyleTemplate* FindItemById(int) const { return nullptr; }
-  TRVStyleTemplate* FindItemByName(const std::u16string&) const { return nullptr; }
-  TRVStyleTemplate* NormalStyleTemplate() const { return nullptr; }
 };
 
 }  // namespace richtext

@@ -40,15 +40,28 @@ TCustomRVItemInfo* TCustomRVData::GetItem(int ItemNo) const {
 }
 
 int TCustomRVData::GetActualStyleEx(int StyleNo, int ParaNo) {
-  if (StyleNo != rvsnParaDefault) return StyleNo;
-  TRVStyle* s = GetRVStyle();
-  if (!s) return 0;
-  const int def = s->ParaStyles().ItemOrInvalid(ParaNo).DefStyleNo;
-  return def < 0 ? 0 : def;
+  if (StyleNo < 0) return StyleNo;
+  if (StyleNo == rvsnParaDefault) {
+    TRVStyle* s = GetRVStyle();
+    if (!s) return 0;
+    const int def = s->ParaStyles().ItemOrInvalid(ParaNo).DefStyleNo;
+    StyleNo = def < 0 ? 0 : def;
+  }
+  return GetStyleFromStyleTemplate(StyleNo, ParaNo);
 }
 
 int TCustomRVData::GetActualStyle(const TCustomRVItemInfo& Item) {
-  return Item.StyleNo >= 0 ? GetActualStyleEx(Item.StyleNo, Item.ParaNo) : Item.StyleNo;
+  if (Item.StyleNo < 0) return Item.StyleNo;
+  const int style = GetActualStyleEx(Item.StyleNo, Item.ParaNo);
+  // The document owns its items; a const reference is only the reader's view.
+  if (style != Item.StyleNo && Item.StyleNo != rvsnParaDefault)
+    ModifyStyleNoByTemplate(const_cast<TCustomRVItemInfo&>(Item), style);
+  return style;
+}
+
+void TCustomRVData::ModifyStyleNoByTemplate(TCustomRVItemInfo& Item, int NewStyleNo) {
+  if (Item.StyleNo < 0) Item.SetAssociatedTextStyleNo(NewStyleNo);
+  else Item.StyleNo = NewStyleNo;
 }
 
 TRVBiDiMode TCustomRVData::GetParaBiDiMode(int ParaNo) {

@@ -22,6 +22,11 @@ class TRVDocParameters;
 // Which sub-document of an item GetSubRVData gives.
 enum TRVSubRVDataPos { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, rvdPrev };
 
+// How inserted documents treat their style templates.
+enum TRVStyleTemplateInsertMode {
+  rvstimUseTargetFormatting, rvstimUseSourceFormatting, rvstimIgnoreSourceStyleTemplates
+};
+
 // State members used by the container (bit numbers of State).
 enum TRVState {
   rvstSkipFormatting = 0,
@@ -245,10 +250,19 @@ class TCustomRVData {
   // For a non-text item its resolved associated text style (negative when
   // it has none), for text its actual style.
   int GetActualTextStyle(const TCustomRVItemInfo& Item);
-  // No document of this program uses style templates: the number as it is.
-  int GetStyleFromStyleTemplate(int StyleNo, int ParaNo) {
-    (void)ParaNo;
-    return StyleNo;
+  // The text style that follows the template of the paragraph it is used
+  // in: StyleNo itself, or an equal style with that paragraph template,
+  // added when the sheet has none. Only for documents using templates.
+  int GetStyleFromStyleTemplate(int StyleNo, int ParaNo);
+  // Stores a text style number that template mapping changed, so that the
+  // mapping is done once per item.
+  virtual void ModifyStyleNoByTemplate(TCustomRVItemInfo& Item, int NewStyleNo);
+  // The absolute root's settings; no template is used unless it says so.
+  virtual bool UseStyleTemplates() {
+    return GetAbsoluteRootData() != this && GetAbsoluteRootData()->UseStyleTemplates();
+  }
+  virtual TRVStyleTemplateInsertMode StyleTemplateInsertMode() {
+    return GetAbsoluteRootData() != this ? GetAbsoluteRootData()->StyleTemplateInsertMode() : rvstimUseTargetFormatting;
   }
   int GetFirstTextStyleNo(bool OnlyWithEmptyTags);
   int GetFirstParaStyleNo() const { return ItemCount() > 0 ? GetItem(0)->ParaNo : 0; }

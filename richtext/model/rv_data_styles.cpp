@@ -8,6 +8,7 @@
 #include "richtext/import/rtf_import.h"
 #include "richtext/model/list_styles.h"
 #include "richtext/model/rv_data.h"
+#include "richtext/model/style_templates.h"
 #include "platform/rtl/unicode.h"
 
 namespace richtext {
@@ -17,7 +18,34 @@ namespace richtext {
 int TCustomRVData::GetActualTextStyle(const TCustomRVItemInfo& Item) {
   if (Item.StyleNo >= 0) return GetActualStyle(Item);
   const int assoc = Item.AssociatedTextStyleNo();
-  return assoc < 0 ? assoc : GetActualStyleEx(assoc, Item.ParaNo);
+  if (assoc < 0) return assoc;
+  const int style = GetActualStyleEx(assoc, Item.ParaNo);
+  if (style != assoc && assoc != rvsnParaDefault) ModifyStyleNoByTemplate(const_cast<TCustomRVItemInfo&>(Item), style);
+  return style;
+}
+
+int TCustomRVData::GetStyleFromStyleTemplate(int StyleNo, int ParaNo) {
+  if (ParaNo < 0 || !UseStyleTemplates() || (GetAbsoluteRootData()->State & StateBit(rvstNoStyleTemplateAdustment)))
+    return StyleNo;
+  TRVStyle* sheet = GetRVStyle();
+  if (!sheet || StyleNo >= sheet->TextStyles().Count()) return StyleNo;
+  const TFontInfo& text = sheet->TextStyles()[StyleNo];
+  const int paraTemplate = sheet->ParaStyles().ItemOrInvalid(ParaNo).StyleTemplateId;
+  if (text.ParaStyleTemplateId == paraTemplate &&
+      !(text.StyleTemplateId >= 1 && text.StyleTemplateId == text.ParaStyleTemplateId))
+    return StyleNo;
+  // The same text in a paragraph of another template: its own changes kept,
+  // the rest taken from the templates it now sits under.
+  TRVStyleTemplateCollection& templates = sheet->StyleTemplates();
+  TFontInfo copy;
+  copy.Assign(text);
+  TRVStyleTemplate::UpdateModifiedTextStyleProperties(templates.FindItemById(copy.StyleTemplateId), copy,
+                                                      templates.FindItemById(copy.ParaStyleTemplateId));
+  copy.ParaStyleTemplateId = paraTemplate;
+  if (copy.ParaStyleTemplateId == copy.StyleTemplateId) copy.StyleTemplateId = -1;
+  TRVStyleTemplate::ApplyToTextStyle(templates.FindItemById(copy.StyleTemplateId), copy,
+                                     templates.FindItemById(copy.ParaStyleTemplateId));
+  return GetOrAddTextStyle(copy);
 }
 
 int TCustomRVData::GetFirstTextStyleNo(bool OnlyWithEmptyTags) {

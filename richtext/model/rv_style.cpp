@@ -11,6 +11,7 @@
 #include "richtext/format/win_graphic_interface.h"
 #include "richtext/model/engine_error.h"
 #include "richtext/model/list_styles.h"
+#include "richtext/model/style_templates.h"
 
 namespace richtext {
 
@@ -1147,7 +1148,7 @@ int TParaInfos::FindStyleWithAlignment(int BaseStyle, TRVAlignment Alignment) co
 
 TRVStyle::TRVStyle()
     : listStyles_(std::make_unique<TRVListInfos>(this)),
-      styleTemplates_(std::make_unique<TRVStyleTemplateCollection>()) {
+      styleTemplates_(std::make_unique<TRVStyleTemplateCollection>(this)) {
   CreateGraphicInterface();
   ResetParaStyles();
   ResetTextStyles();
@@ -1212,7 +1213,7 @@ void TRVStyle::SetStyleTemplates(const TRVStyleTemplateCollection& Value) {
   if (&Value == styleTemplates_.get()) return;
   if (mainRVStyle_)
     throw EDuvoZareError(u"Cannot assign StyleTemplate property because MainRVStyle is assigned");
-  // An empty collection has nothing to copy.
+  styleTemplates_->Assign(Value);
 }
 
 int TRVStyle::AddTextStyle() {
@@ -1221,11 +1222,14 @@ int TRVStyle::AddTextStyle() {
 }
 
 void TRVStyle::UpdateModifiedProperties() {
-  // Each style's template brings its list up to date; a style whose
-  // template is not found keeps its list. This sheet holds no templates.
   TRVStyleTemplateCollection& templates = StyleTemplates();
-  for (int i = 0; i < paraStyles_.Count(); ++i) (void)templates.FindItemById(paraStyles_[i].StyleTemplateId);
-  for (int i = 0; i < textStyles_.Count(); ++i) (void)templates.FindItemById(textStyles_[i].StyleTemplateId);
+  for (int i = 0; i < paraStyles_.Count(); ++i)
+    TRVStyleTemplate::UpdateModifiedParaStyleProperties(templates.FindItemById(paraStyles_[i].StyleTemplateId),
+                                                        paraStyles_[i]);
+  for (int i = 0; i < textStyles_.Count(); ++i)
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(templates.FindItemById(textStyles_[i].StyleTemplateId),
+                                                        textStyles_[i],
+                                                        templates.FindItemById(textStyles_[i].ParaStyleTemplateId));
 }
 
 void TRVStyle::ResetTextStyles() {
@@ -1343,6 +1347,7 @@ void TRVStyle::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
   for (int i = 0; i < textStyles_.Count(); ++i) textStyles_[i].ConvertToDifferentUnits(NewUnits);
   for (int i = 0; i < paraStyles_.Count(); ++i) paraStyles_[i].ConvertToDifferentUnits(NewUnits);
   for (int i = 0; i < listStyles_->Count(); ++i) (*listStyles_)[i].ConvertToDifferentUnits(NewUnits);
+  styleTemplates_->ConvertToDifferentUnits(NewUnits);
   units_ = NewUnits;
 }
 

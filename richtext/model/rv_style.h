@@ -602,7 +602,7 @@ class TRVStyle {
   // An index out of range deletes nothing.
   void DeleteTextStyle(int Index) { textStyles_.Delete(Index); }
   // Brings the modified-property lists of the styles up to date with their
-  // templates (none here, so nothing changes).
+  // templates (a style without one compares with the defaults).
   void UpdateModifiedProperties();
   int FindTextStyle(const TFontInfo& TextStyle);
   int FindParaStyle(const TParaInfo& ParaStyle);

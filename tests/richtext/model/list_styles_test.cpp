@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "richtext/model/list_styles.h"
+#include "richtext/model/style_templates.h"
 
 using namespace richtext;
 
