@@ -11,6 +11,7 @@
 #include "richtext/model/engine_error.h"
 #include "richtext/model/rv_data.h"
 #include "richtext/model/rv_item.h"
+#include "richtext/model/style_templates.h"
 #include "richtext/tables/doc_parameters.h"
 
 namespace richtext {
@@ -217,6 +218,9 @@ TRVRTFErrorCode TRVRTFReaderProperties::Run(TCustomRVData* ARVData, bool InsertM
   Index = -1;
   NonFirstItemsAdded = 0;
   FailedBecauseOfProtect = false;
+  // A header or footer set up apart from the main document's templates
+  // is the caller's mistake: raised, not turned into a reading error.
+  CheckHeaderFooterTemplates();
   auto reader = std::make_unique<TRVRTFReader>();
   RTFReader = Reader = reader.get();
   try {
@@ -266,6 +270,7 @@ void TRVRTFReaderProperties::Prepare(TRVRTFReader& r) {
     for (TCustomRVData* hf : {HeaderRVData, FooterRVData, FirstPageHeaderRVData, FirstPageFooterRVData,
                               EvenPagesHeaderRVData, EvenPagesFooterRVData})
       if (hf) hf->Clear();
+  PrepareStyleTemplates(r);
   IndexStyles();
 }
 
@@ -276,6 +281,11 @@ void TRVRTFReaderProperties::Finish() {
   indexedSheet_ = nullptr;
   indexedText_ = indexedPara_ = 0;
   CurrentRVData = nullptr;
+  templateMapActive_ = styleSheetSeen_ = false;
+  templateMap_.clear();
+  mergeMap_.clear();
+  rtfParaTemplate_ = paraTemplate_ = nullptr;
+  rtfTemplates_.reset();
 }
 
 void TRVRTFReaderProperties::HandleReaderEndParsing(TRVRTFReader& Sender) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "richtext/import/rtf_reader.h"
 #include "richtext/model/rv_style.h"
@@ -20,6 +21,8 @@ namespace richtext {
 
 class TCustomRVData;
 class TCustomRVItemInfo;
+class TRVStyleTemplate;
+class TRVStyleTemplateCollection;
 
 enum TRVReaderUnicode { rvruMixed, rvruNoUnicode, rvruOnlyUnicode };
 enum TRVReaderStyleMode { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
@@ -177,11 +180,27 @@ class TRVRTFReaderProperties {
   void HandleReaderEndParsing(TRVRTFReader& Sender);
   // The new text style (c) for the current character formatting.
   TFontInfo MakeTextStyle(bool Unicode, bool Hyperlink, bool Protect);
+  TFontInfo MakeTextStyleFrom(const TRVRTFCharProperties& cp, const TRVRTFParaProperties& pp, bool Unicode,
+                              bool Hyperlink, bool Protect);
   int ClosestTextStyle(const TFontInfo& wanted, bool Unicode, bool Hyperlink, bool Protect);
   // The new paragraph style (g) for the current paragraph formatting.
   TParaInfo MakeParaStyle();
+  TParaInfo MakeParaStyleFrom(const TRVRTFParaProperties& pp);
   int ClosestParaStyle(const TParaInfo& wanted);
   void IndexStyles();
+  // Style templates (rtf_import_templates.cpp), for targets that use them.
+  void PrepareStyleTemplates(TRVRTFReader& reader);
+  void CheckHeaderFooterTemplates();
+  void HandleReaderStyleSheet(TRVRTFReader& Sender);
+  void BuildStyleTemplates(TRVStyleTemplateCollection& Templates);
+  void ResetStylesToNormal(TCustomRVData& Doc);
+  int TemplateTextStyleNo(TFontInfo wanted, bool Hyperlink, int ParaNo);
+  int TemplateParaStyleNo(TParaInfo wanted);
+  TRVStyleTemplate* MappedTemplate(int SheetIndex, bool Document);
+  // The index of a style equal in every property (template ids too),
+  // appended when the sheet has none.
+  int FindOrAddTextStyle(const TFontInfo& wanted);
+  int FindOrAddParaStyle(const TParaInfo& wanted);
 
   TRVReaderUnicode unicodeMode_ = rvruOnlyUnicode;
   TRVReaderStyleMode textStyleMode_ = rvrsUseClosest, paraStyleMode_ = rvrsUseClosest;
@@ -216,6 +235,15 @@ class TRVRTFReaderProperties {
   std::unordered_multimap<uint64_t, int> textIndex_, paraIndex_;
   const TRVStyle* indexedSheet_ = nullptr;
   int indexedText_ = 0, indexedPara_ = 0;
+
+  // Style templates of a run: whether the target uses them, the map from
+  // RTF style-sheet entries to templates (active only when the RTF style
+  // sheet is read), in insert mode the RTF's own templates and where they
+  // merged into the document's, and the templates of the current paragraph.
+  bool usesTemplates_ = false, templateMapActive_ = false, styleSheetSeen_ = false;
+  std::vector<int> templateMap_, mergeMap_;
+  std::unique_ptr<TRVStyleTemplateCollection> rtfTemplates_;
+  TRVStyleTemplate *rtfParaTemplate_ = nullptr, *paraTemplate_ = nullptr;
 };
 
 }  // namespace richtext

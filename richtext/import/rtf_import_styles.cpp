@@ -10,6 +10,7 @@
 #include "richtext/import/rtf_import.h"
 #include "richtext/import/shared_funcs.h"
 #include "richtext/model/rv_data.h"
+#include "richtext/model/style_templates.h"
 
 namespace richtext {
 
@@ -182,7 +183,11 @@ void TRVRTFReaderProperties::IndexStyles() {
 // ---------------------------------------------------------------- text styles
 
 TFontInfo TRVRTFReaderProperties::MakeTextStyle(bool Unicode, bool Hyperlink, bool Protect) {
-  const TRVRTFCharProperties& cp = Reader->RTFState().CharProps;
+  return MakeTextStyleFrom(Reader->RTFState().CharProps, Reader->RTFState().ParaProps, Unicode, Hyperlink, Protect);
+}
+
+TFontInfo TRVRTFReaderProperties::MakeTextStyleFrom(const TRVRTFCharProperties& cp, const TRVRTFParaProperties& pp,
+                                                    bool Unicode, bool Hyperlink, bool Protect) {
   const TRVRTFFontList& fonts = Reader->FontTable();
   const TFontInfo& style0 = RVStyle->TextStyles().ItemOrInvalid(0);
   const bool inTable = cp.FontIndex >= 0 && cp.FontIndex < fonts.Count();
@@ -213,7 +218,7 @@ TFontInfo TRVRTFReaderProperties::MakeTextStyle(bool Unicode, bool Hyperlink, bo
   if (cp.Hidden) f.Options |= rvteoHidden;
   if (CurrentRVData->GetBiDiMode() != rvbdUnspecified) {
     const TRVBiDiMode mode = static_cast<TRVBiDiMode>(cp.BiDiMode);
-    const TRVBiDiMode para = static_cast<TRVBiDiMode>(Reader->RTFState().ParaProps.BiDiMode);
+    const TRVBiDiMode para = static_cast<TRVBiDiMode>(pp.BiDiMode);
     f.BiDiMode = mode == para ? rvbdUnspecified : mode;
   }
   if (StyleComparer) StyleComparer->AssignFromRTF(f, cp);
@@ -221,10 +226,11 @@ TFontInfo TRVRTFReaderProperties::MakeTextStyle(bool Unicode, bool Hyperlink, bo
   return f;
 }
 
-int TRVRTFReaderProperties::GetRTFTextStyleNo(bool Unicode, bool Hyperlink, bool Protect, int) {
+int TRVRTFReaderProperties::GetRTFTextStyleNo(bool Unicode, bool Hyperlink, bool Protect, int ParaNo) {
   if (textStyleMode_ == rvrsUseSpecified) return textStyleNo_;
   const TFontInfo wanted = MakeTextStyle(Unicode, Hyperlink, Protect);
   if (textStyleMode_ == rvrsUseClosest) return ClosestTextStyle(wanted, Unicode, Hyperlink, Protect);
+  if (usesTemplates_) return TemplateTextStyleNo(wanted, Hyperlink, ParaNo);
   TFontInfos& styles = RVStyle->TextStyles();
   int found = -1;
   if (StyleComparer) {
@@ -312,8 +318,9 @@ int TRVRTFReaderProperties::ClosestTextStyle(const TFontInfo& wanted, bool Unico
 
 // ----------------------------------------------------------- paragraph styles
 
-TParaInfo TRVRTFReaderProperties::MakeParaStyle() {
-  const TRVRTFParaProperties& pp = Reader->RTFState().ParaProps;
+TParaInfo TRVRTFReaderProperties::MakeParaStyle() { return MakeParaStyleFrom(Reader->RTFState().ParaProps); }
+
+TParaInfo TRVRTFReaderProperties::MakeParaStyleFrom(const TRVRTFParaProperties& pp) {
   const TRVStyle& sheet = *RVStyle;
   auto u = [&](int64_t tw) { return sheet.TwipsToUnits(Clamp(tw, kMaxIndentTw)); };
   TParaInfo p;
@@ -391,6 +398,7 @@ int TRVRTFReaderProperties::GetRTFParaStyleNo() {
   if (paraStyleMode_ == rvrsUseSpecified) return paraStyleNo_;
   const TParaInfo wanted = MakeParaStyle();
   if (paraStyleMode_ == rvrsUseClosest) return ClosestParaStyle(wanted);
+  if (usesTemplates_) return TemplateParaStyleNo(wanted);
   IndexStyles();
   const bool tabs = RVStyle->SpacesInTab <= 0;
   int found = -1;
@@ -505,6 +513,49 @@ int TRVRTFReaderProperties::ClosestParaStyle(const TParaInfo& wanted) {
   return best;
 }
 
+// What the sheet's FindTextStyle and FindParaStyle answer, without walking
+// every style for each run: the run's index finds candidates and the full
+// comparison decides. Styles the index leaves out are searched the long way.
+int TRVRTFReaderProperties::FindOrAddTextStyle(const TFontInfo& wanted) {
+  TFontInfos& styles = RVStyle->TextStyles();
+  int found = -1;
+  if (!TextEligible(wanted)) {
+    found = styles.FindSuchStyle(0, wanted, RVAllFontInfoProperties);
+  } else {
+    IndexStyles();
+    auto [from, to] = textIndex_.equal_range(TextHash(wanted));
+    for (auto it = from; it != to; ++it)
+      if ((found < 0 || it->second < found) && styles[it->second].IsEqual(wanted, 0)) found = it->second;
+  }
+  if (found >= 0) return found;
+  TFontInfo& added = styles.Add();
+  added.Assign(wanted);
+  added.Standard = false;
+  CurrentRVData->AfterAddStyle(added);
+  IndexStyles();
+  return styles.Count() - 1;
+}
+
+int TRVRTFReaderProperties::FindOrAddParaStyle(const TParaInfo& wanted) {
+  TParaInfos& styles = RVStyle->ParaStyles();
+  int found = -1;
+  if (!ParaEligible(wanted)) {
+    found = styles.FindSuchStyle(0, wanted, RVAllParaInfoProperties);
+  } else {
+    IndexStyles();
+    auto [from, to] = paraIndex_.equal_range(ParaHash(wanted));
+    for (auto it = from; it != to; ++it)
+      if ((found < 0 || it->second < found) && styles[it->second].IsEqual(wanted, 0)) found = it->second;
+  }
+  if (found >= 0) return found;
+  TParaInfo& added = styles.Add();
+  added.Assign(wanted);
+  added.Standard = false;
+  CurrentRVData->AfterAddStyle(added);
+  IndexStyles();
+  return styles.Count() - 1;
+}
+
 int TRVRTFReaderProperties::GetEmptyParaStyleNo(TRVAlignment Alignment, int LeftIndentTw) {
   const bool plain = Alignment == rvaLeft && LeftIndentTw == 0;
   if (plain && FEmptyPara >= 0) return FEmptyPara;
@@ -520,6 +571,9 @@ int TRVRTFReaderProperties::GetEmptyParaStyleNo(TRVAlignment Alignment, int Left
       p.LeftIndent = left;
       p.RightIndent = p.FirstIndent = 0;
       p.Alignment = Alignment;
+      if (usesTemplates_)
+        if (TRVStyleTemplate* normal = RVStyle->StyleTemplates().NormalStyleTemplate())
+          p.StyleTemplateId = normal->GetId();
       result = RVStyle->ParaStyles().FindSuchStyle(0, p, RVAllParaInfoProperties);
       if (result < 0) {
         TParaInfo& added = RVStyle->ParaStyles().Add();

@@ -14,7 +14,7 @@ using Lines = std::vector<std::string>;
 TEST(RtfReaderTables, StyleSheetEntriesAndLookups) {
   const std::string rtf =
       R"({\rtf1{\fonttbl{\f0 A;}{\f1 B;}}{\stylesheet{\ql\f1\fs20 Normal;})"
-      R"({\s1\sbasedon0\snext1\b\v\fs28 heading 1;}{\*\cs10\additive\sqformat  Default \u945?Font ;}{\s3 C;}{\s3 D;}})"
+      R"({\s1\sbasedon0\snext1\b\v\fs28 heading 1;}{\*\cs10\additive\sqformat\slink1  Default \u945?Font ;}{\s3 C;}{\s3 D;}})"
       R"({\s1 x}{\cs10 y}{\s7 z}{\s3 w}})";
   Trace t;
   t.probe = [](TRVRTFReader& r) {
@@ -40,6 +40,7 @@ TEST(RtfReaderTables, StyleSheetEntriesAndLookups) {
   EXPECT_EQ(sheet[2].Number, 10);
   EXPECT_EQ(sheet[2].StyleType, rtf_sst_Char);
   EXPECT_TRUE(sheet[2].Additive && sheet[2].QuickAccess);
+  EXPECT_EQ(sheet[2].LinkIndex, 1);
   EXPECT_EQ(sheet[2].Name, u"Default \u03B1Font");  // trimmed
   EXPECT_EQ(sheet[3].Name, u"C");
 

@@ -42,6 +42,11 @@ class TestDocument : public TCustomRVData {
     return rtf_.get();
   }
   void AfterAddStyle(TCustomRVInfo&) override { ++stylesAdded; }
+  bool UseStyleTemplates() override { return useTemplates; }
+  TRVStyleTemplateInsertMode StyleTemplateInsertMode() override { return insertMode; }
+
+  bool useTemplates = false;
+  TRVStyleTemplateInsertMode insertMode = rvstimUseTargetFormatting;
 
   bool withRtf = true;
   int stylesAdded = 0;
