@@ -14,6 +14,7 @@
 #include "platform/rtl/unicode.h"
 #include "richtext/tables/printable.h"
 #include "tests/support/judge_cache.h"
+#include "tests/support/spawn.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -51,6 +52,37 @@ TEST(RichTextRoadCorpus, EveryRtfBecomesACheckedPdfOrAClearError) {
   }
   // Only finished PDFs remain: no hidden file of a failed or finished run.
   for (const auto& e : fs::directory_iterator(out)) EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
+}
+
+// Documents that use style templates read a file's style sheet as
+// templates; the pages show the same text as without them.
+TEST(RichTextRoadCorpus, StyleSheetFilesGiveTheSamePageTextWithTemplates) {
+  const fs::path root = testsupport::CorpusDir();
+  if (root.empty()) GTEST_SKIP() << "no corpus";
+  const std::vector<std::string> withSheets = {"formatting.rtf",       "heading.rtf",        "list_complex.rtf",
+                                               "test437Encoding.rtf",  "test874Encoding.rtf", "testGitHubIssue6.rtf",
+                                               "testTextConversion.rtf", "testUpr.rtf"};
+  std::vector<fs::path> files;
+  for (const char* dir : {"word-pandoc", "rtf-rtfparserkit"})
+    for (const std::string& name : withSheets)
+      if (fs::exists(root / dir / name)) files.push_back(root / dir / name);
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  const fs::path out = testsupport::MakeTempDir("rtf-road-templates");
+  pdfwriter::TgtPDFEngine engine;
+  richtext::TDUZaduzeVavavu report;
+  auto text = [&](const fs::path& f, bool templates, const std::string& name) {
+    report.DuvoZare().UseStyleTemplates = templates;
+    app::ConvertRtfFile(engine, report, rtl::FromUtf8(f.string()), rtl::FromUtf8((out / "").string()),
+                        rtl::FromUtf8(name));
+    return testsupport::RunProgram({"pdftotext", (out / (name + ".pdf")).string(), "-"}, 60).out;
+  };
+  for (const fs::path& f : testsupport::CorpusRun(files, {"heading.rtf"})) {
+    SCOPED_TRACE(f.filename().string());
+    const std::string plain = text(f, false, "plain");
+    EXPECT_FALSE(plain.empty());
+    EXPECT_EQ(text(f, true, "templates"), plain);
+  }
+  report.DuvoZare().UseStyleTemplates = false;
 }
 
 }  // namespace
