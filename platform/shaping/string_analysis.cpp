@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <numeric>
 
 #include "platform/gdi/dc.h"
@@ -59,7 +60,42 @@ struct StringAnalysis::Impl {
 
   // Shapes and places everything; imposed widths, when given, cover text.
   bool Build(const FontPtr& font, std::u16string_view t, uint32_t flags, const int* imposed);
+  // Shaping measures with the font realised for the device; a context that
+  // scales (a preview's mapping) wants every length in its logical units,
+  // which its text output scales once. Edges are rounded, not widths, so
+  // errors do not add up along the string.
+  void ToLogical(double sx, double sy);
 };
+
+namespace {
+int64_t Logical(int64_t v, double scale) { return static_cast<int64_t>(std::llround(static_cast<double>(v) / scale)); }
+}  // namespace
+
+void StringAnalysis::Impl::ToLogical(double sx, double sy) {
+  for (Run& run : runs) {
+    int64_t at = run.x;
+    const int64_t start = Logical(at, sx);
+    int64_t prev = start;
+    for (int32_t& a : run.advances) {
+      at += a;
+      const int64_t next = Logical(at, sx);
+      a = static_cast<int32_t>(next - prev);
+      prev = next;
+    }
+    for (Offset& o : run.offsets) {
+      o.du = static_cast<int32_t>(Logical(o.du, sx));
+      o.dv = static_cast<int32_t>(Logical(o.dv, sy));
+    }
+    run.x = start;
+  }
+  for (size_t c = 0; c < text.size(); ++c) {
+    left[c] = Logical(left[c], sx);
+    right[c] = Logical(right[c], sx);
+    widths[c] = static_cast<int>(right[c] - left[c]);
+  }
+  width = Logical(width, sx);
+  height = static_cast<int32_t>(Logical(height, std::fabs(sy)));
+}
 
 bool StringAnalysis::Impl::Build(const FontPtr& font, std::u16string_view t, uint32_t flags, const int* imposed) {
   text.assign(t);
@@ -187,6 +223,25 @@ std::unique_ptr<StringAnalysis> StringAnalysis::Analyse(gdi::DC* dc, std::u16str
   if (logicalWidths)
     for (size_t i = 0; i < text.size(); ++i)
       if (logicalWidths[i] < 0) return nullptr;
+  // Imposed widths and the clip width are logical: shaping takes them in
+  // device units under a scaling mapping.
+  const double sx = dc->ScaleX(), sy = dc->ScaleY();
+  const bool scaled = !dc->Identity() && sx > 0 && sy != 0;
+  std::vector<int> deviceWidths;
+  if (scaled) {
+    if (logicalWidths) {
+      deviceWidths.resize(text.size());
+      int64_t edge = 0, prev = 0;
+      for (size_t i = 0; i < text.size(); ++i) {
+        edge += logicalWidths[i];
+        const int64_t next = std::llround(static_cast<double>(edge) * sx);
+        deviceWidths[i] = static_cast<int>(std::clamp<int64_t>(next - prev, 0, INT32_MAX));
+        prev = next;
+      }
+      logicalWidths = deviceWidths.data();
+    }
+    if (reqWidth >= 0) reqWidth = static_cast<int>(std::min<double>(reqWidth * sx, INT32_MAX));
+  }
   auto impl = std::make_unique<Impl>();
   try {
     impl->Build(font, text, flags, logicalWidths);
@@ -207,6 +262,7 @@ std::unique_ptr<StringAnalysis> StringAnalysis::Analyse(gdi::DC* dc, std::u16str
       clipped->Build(font, text.substr(0, keep), flags, logicalWidths);
       impl = std::move(clipped);
     }
+    if (scaled) impl->ToLogical(sx, sy);
   } catch (const rtl::Exception&) {
     return nullptr;
   }

@@ -3,6 +3,7 @@
 // the page queries, the fixed messages and drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -264,6 +265,69 @@ TEST(Report, DrawingAtAnOffsetEqualsDrawingShifted) {
   ASSERT_GT(DarkPixels(at0, 0, 0, kWidth, 300), 0);
   for (int y = 0; y < 300; y += 3)
     for (int x = 0; x < kWidth; x += 3) ASSERT_EQ(at0.Pixel(x, y), shifted.Pixel(x + 100, y + 50)) << x << "," << y;
+}
+
+// The ink of a bitmap up to (w, h), darker than the silver it is drawn on:
+// its bounding box, amount, and the rows where bands of ink (lines) begin.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, pixels = 0;
+  std::vector<int> bands;
+  Ink(const graphics::Bitmap& b, int w, int h) {
+    bool inBand = false;
+    for (int y = 0; y < h; ++y) {
+      bool any = false;
+      for (int x = 0; x < w; ++x)
+        if (const graphics::Color c = b.Pixel(x, y); (c & 0xFF) + (c >> 8 & 0xFF) + (c >> 16 & 0xFF) < 3 * 0xB0) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+          right = std::max(right, x + 1);
+          bottom = std::max(bottom, y + 1);
+          ++pixels;
+          any = true;
+        }
+      if (any && !inBand) bands.push_back(y);
+      inBand = any;
+    }
+  }
+};
+
+TEST(Report, PreviewIntoAHalfSizeRectangleDrawsAtHalfScale) {
+  Report t;
+  for (int i = 0; i < 8; ++i) t.Add("Previewed words in line " + std::to_string(i));
+  t.r.Init(t.canvas, kWidth);
+  t.r.FormatNextPage(300);
+  ASSERT_EQ(t.r.PagesCount(), 1);
+  const gdi::Rect& m = t.Data().TmpMNormal;
+  const int fullW = kWidth + m.left + m.right, fullH = 300 + m.top + m.bottom;
+  auto draw = [&](bool preview, const gdi::Rect& r) {
+    graphics::Bitmap b(fullW + 40, fullH + 40);
+    b.Fill(graphics::clSilver);  // the preview paints its page white
+    {
+      auto owned = gdi::BitmapCanvas(b);
+      gdi::Canvas& c = *owned;
+      if (preview) t.r.DrawPreview(1, c, r);
+      else t.r.DrawPageAt(r.left, r.top, 1, c, false, 300);
+      // The mapping is given back: a pixel set afterwards lands where asked.
+      EXPECT_EQ(gdi::GetMapMode(c.Handle()), gdi::MM_TEXT);
+      c.SetPixel(fullW + 30, fullH + 30, graphics::clBlack);
+    }
+    EXPECT_EQ(b.Pixel(fullW + 30, fullH + 30) & 0xFFFFFF, 0u);
+    return b;
+  };
+  const graphics::Bitmap full = draw(false, {10, 10, 10 + fullW, 10 + fullH});
+  const graphics::Bitmap half = draw(true, {10, 10, 10 + fullW / 2, 10 + fullH / 2});
+  // The page's rectangle is white, the rest untouched.
+  EXPECT_EQ(half.Pixel(12, fullH / 2), 0xFFFFFFu | (half.Pixel(12, fullH / 2) & 0xFF000000u));
+  EXPECT_EQ(half.Pixel(10 + fullW / 2 + 5, 12) & 0xFFFFFF, graphics::clSilver & 0xFFFFFF);
+  // Every line where the full page has it, at half the distance from the
+  // page's corner; glyphs realised at the smaller size run a little short.
+  const Ink a(full, fullW + 20, fullH + 20), b(half, fullW + 20, fullH + 20);
+  ASSERT_EQ(a.bands.size(), 8u);
+  ASSERT_EQ(b.bands.size(), 8u);
+  for (size_t i = 0; i < 8; ++i) EXPECT_NEAR(b.bands[i] - 10, (a.bands[i] - 10) / 2.0, 1.5) << i;
+  EXPECT_NEAR(b.left - 10, (a.left - 10) / 2.0, 2);
+  EXPECT_NEAR(b.bottom - 10, (a.bottom - 10) / 2.0, 2);
+  EXPECT_NEAR(b.right - 10, (a.right - 10) / 2.0, (a.right - 10) * 0.08);
 }
 
 }  // namespace
