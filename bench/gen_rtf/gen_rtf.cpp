@@ -1,6 +1,9 @@
-// gen_rtf text N | table P R C | hostile KIND N: writes an RTF file to
-// standard output. text: N paragraphs of 60 words; table: P such paragraphs,
-// then an R x C table whose first row is a heading row; hostile: nest (N "{"),
+// gen_rtf text N | table P R C | styles S P | hostile KIND N: writes an RTF
+// file to standard output. text: N paragraphs of 60 words; table: P such
+// paragraphs, then an R x C table whose first row is a heading row; styles:
+// a style sheet of S entries as Word writes them (Normal, then paragraph
+// styles based on it, each with a linked character style), then P such
+// paragraphs, each in one of the styles; hostile: nest (N "{"),
 // cells (N \cellx, then 100,000 "{"), word (a control word of N letters),
 // unknown (N unknown control words), bin (a \bin of N bytes announced in a
 // picture that holds one), cellgroups (5,000 \cellx, then N groups that each
@@ -30,6 +33,30 @@ const char* kHeader =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}"
     "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}\n";
 
+// Normal, then pairs of a paragraph style and its linked character style.
+void Styles(long entries, long paragraphs) {
+  std::string sheet = "{\\stylesheet{\\ql\\f0\\fs22\\snext0\\sqformat Normal;}";
+  const long pairs = (entries - 1) / 2;
+  for (long i = 1; i <= pairs; ++i) {
+    const std::string n = std::to_string(i), c = std::to_string(pairs + i);
+    const std::string look = "\\f0\\fs" + std::to_string(20 + 2 * (i % 8)) + (i % 3 ? "" : "\\b");
+    sheet += "{\\s" + n + "\\ql\\sb" + std::to_string(40 * (i % 5)) + look + "\\sbasedon0\\snext0\\slink" + c +
+             " Style " + n + ";}";
+    sheet += "{\\*\\cs" + c + "\\additive" + look + "\\sbasedon" + std::to_string(2 * pairs + 1) + "\\slink" + n +
+             " Style " + n + " Char;}";
+  }
+  sheet += "{\\*\\cs" + std::to_string(2 * pairs + 1) + "\\additive Default Paragraph Font;}}\n";
+  std::fputs(sheet.c_str(), stdout);
+  for (long p = 0; p < paragraphs; ++p) {
+    const long i = pairs ? 1 + p % pairs : 0;
+    const std::string look = "\\f0\\fs" + std::to_string(20 + 2 * (i % 8)) + (i % 3 ? "" : "\\b");
+    std::string para = Paragraph(p);
+    para.replace(0, std::string("\\pard\\plain\\f0\\fs22 ").size(),
+                 "\\pard\\plain\\s" + std::to_string(i) + "\\sb" + std::to_string(40 * (i % 5)) + look + " ");
+    std::fputs(para.c_str(), stdout);
+  }
+}
+
 void Table(long rows, long cols) {
   for (long r = 0; r < rows; ++r) {
     std::string row = "\\trowd\\trgaph108";
@@ -43,7 +70,7 @@ void Table(long rows, long cols) {
 }
 
 int Usage() {
-  std::fputs("usage: gen_rtf text N | table P R C | hostile nest|cells|word|unknown|bin|cellgroups|definitions N\n", stderr);
+  std::fputs("usage: gen_rtf text N | table P R C | styles S P | hostile nest|cells|word|unknown|bin|cellgroups|definitions N\n", stderr);
   return 2;
 }
 
@@ -52,6 +79,12 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string mode = argv[1];
+  if (mode == "styles" && argc >= 4) {
+    std::fputs(kHeader, stdout);
+    Styles(std::atol(argv[2]), std::atol(argv[3]));
+    std::fputs("}\n", stdout);
+    return 0;
+  }
   if (mode == "text" || mode == "table") {
     if (mode == "table" && argc < 5) return Usage();
     long n = std::atol(argv[2]);

@@ -1,6 +1,7 @@
-// rtf_load [--text DIR] [--peers] FILE...: loads each file into a fresh
-// root document with the program's settings (a shared style sheet, styles
-// added as needed) and prints its bytes, time, MB/s, items and styles added,
+// rtf_load [--text DIR] [--peers] [--templates] FILE...: loads each file into
+// a fresh root document with the program's settings (a shared style sheet,
+// styles added as needed; with --templates the document uses style
+// templates, so the file's style sheet becomes templates) and prints its bytes, time, MB/s, items and styles added,
 // then the same for a second load over the same sheet (which should add
 // nothing and take no longer). --text writes the document text to
 // DIR/<name>.txt (UTF-8, a line per paragraph). --peers converts the same
@@ -46,7 +47,9 @@ class Document : public TCustomRVData {
   void ItemAction(TRVItemAction, TCustomRVItemInfo*, std::string&, TCustomRVData*) override {}
   TRVRTFReaderProperties* GetRTFReadProperties() override { return &rtf_; }
   void AfterAddStyle(TCustomRVInfo&) override { ++stylesAdded; }
+  bool UseStyleTemplates() override { return useTemplates; }
   int stylesAdded = 0;
+  static inline bool useTemplates = false;
 
  private:
   TRVStyle& sheet_;
@@ -98,10 +101,11 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--text" && i + 1 < argc) textDir = argv[++i];
     else if (a == "--peers") peers = true;
+    else if (a == "--templates") Document::useTemplates = true;
     else files.push_back(a);
   }
   if (files.empty()) {
-    std::fputs("usage: rtf_load [--text DIR] [--peers] FILE...\n", stderr);
+    std::fputs("usage: rtf_load [--text DIR] [--peers] [--templates] FILE...\n", stderr);
     return 2;
   }
   const bool soffice = peers && std::system("command -v soffice >/dev/null 2>&1") == 0;

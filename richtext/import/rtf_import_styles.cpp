@@ -50,10 +50,13 @@ bool TextEligible(const TFontInfo& f) { return !f.Overline; }
 bool TextEqual(const TFontInfo& a, const TFontInfo& b) {
   return TextFields(a) == TextFields(b) && SameName(a.FontName, b.FontName);
 }
-uint64_t TextHash(const TFontInfo& f) {
+// With templates, styles of one look differ by their templates: the ids
+// keep them apart (a run's index is built for its mode).
+uint64_t TextHash(const TFontInfo& f, bool templates) {
   uint64_t h = 1469598103934665603ull;
   for (char16_t c : f.FontName) h = Mix(h, LowerChar(c));
   std::apply([&](auto... v) { ((h = Mix(h, static_cast<uint64_t>(v))), ...); }, TextFields(f));
+  if (templates) h = Mix(Mix(h, uint32_t(f.StyleTemplateId)), uint32_t(f.ParaStyleTemplateId));
   return h;
 }
 
@@ -90,9 +93,10 @@ bool ParaEqual(const TParaInfo& a, const TParaInfo& b, bool compareTabs) {
   if (a.Border.Style != rvbNone && BorderFields(a) != BorderFields(b)) return false;
   return !compareTabs || a.Tabs.IsEqual(b.Tabs);
 }
-uint64_t ParaHash(const TParaInfo& p) {
+uint64_t ParaHash(const TParaInfo& p, bool templates) {
   uint64_t h = 1469598103934665603ull;
   std::apply([&](auto... v) { ((h = Mix(h, static_cast<uint64_t>(v))), ...); }, ParaFields(p));
+  if (templates) h = Mix(h, uint32_t(p.StyleTemplateId));
   return h;
 }
 
@@ -172,11 +176,11 @@ void TRVRTFReaderProperties::IndexStyles() {
   }
   for (; indexedText_ < RVStyle->TextStyles().Count(); ++indexedText_) {
     const TFontInfo& f = RVStyle->TextStyles()[indexedText_];
-    if (TextEligible(f)) textIndex_.emplace(TextHash(f), indexedText_);
+    if (TextEligible(f)) textIndex_.emplace(TextHash(f, usesTemplates_), indexedText_);
   }
   for (; indexedPara_ < RVStyle->ParaStyles().Count(); ++indexedPara_) {
     const TParaInfo& p = RVStyle->ParaStyles()[indexedPara_];
-    if (ParaEligible(p)) paraIndex_.emplace(ParaHash(p), indexedPara_);
+    if (ParaEligible(p)) paraIndex_.emplace(ParaHash(p, usesTemplates_), indexedPara_);
   }
 }
 
@@ -245,7 +249,7 @@ int TRVRTFReaderProperties::GetRTFTextStyleNo(bool Unicode, bool Hyperlink, bool
   } else {
     IndexStyles();
     auto lookup = [&](const TFontInfo& w) {
-      auto [from, to] = textIndex_.equal_range(TextHash(w));
+      auto [from, to] = textIndex_.equal_range(TextHash(w, usesTemplates_));
       for (auto it = from; it != to; ++it)
         if ((found < 0 || it->second < found) && TextEqual(styles[it->second], w)) found = it->second;
     };
@@ -402,7 +406,7 @@ int TRVRTFReaderProperties::GetRTFParaStyleNo() {
   IndexStyles();
   const bool tabs = RVStyle->SpacesInTab <= 0;
   int found = -1;
-  auto [from, to] = paraIndex_.equal_range(ParaHash(wanted));
+  auto [from, to] = paraIndex_.equal_range(ParaHash(wanted, usesTemplates_));
   for (auto it = from; it != to; ++it)
     if ((found < 0 || it->second < found) && ParaEqual(RVStyle->ParaStyles()[it->second], wanted, tabs))
       found = it->second;
@@ -523,7 +527,7 @@ int TRVRTFReaderProperties::FindOrAddTextStyle(const TFontInfo& wanted) {
     found = styles.FindSuchStyle(0, wanted, RVAllFontInfoProperties);
   } else {
     IndexStyles();
-    auto [from, to] = textIndex_.equal_range(TextHash(wanted));
+    auto [from, to] = textIndex_.equal_range(TextHash(wanted, usesTemplates_));
     for (auto it = from; it != to; ++it)
       if ((found < 0 || it->second < found) && styles[it->second].IsEqual(wanted, 0)) found = it->second;
   }
@@ -543,7 +547,7 @@ int TRVRTFReaderProperties::FindOrAddParaStyle(const TParaInfo& wanted) {
     found = styles.FindSuchStyle(0, wanted, RVAllParaInfoProperties);
   } else {
     IndexStyles();
-    auto [from, to] = paraIndex_.equal_range(ParaHash(wanted));
+    auto [from, to] = paraIndex_.equal_range(ParaHash(wanted, usesTemplates_));
     for (auto it = from; it != to; ++it)
       if ((found < 0 || it->second < found) && styles[it->second].IsEqual(wanted, 0)) found = it->second;
   }
