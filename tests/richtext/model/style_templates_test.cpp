@@ -235,6 +235,10 @@ TEST(StyleTemplates, CopiesAndMerges) {
   EXPECT_EQ(copy[1].Next(), &copy[0]);
   EXPECT_EQ(copy[1].TextStyle.SizeDouble, 40);
   EXPECT_EQ(copy[1].TextStyle.GetRVStyle(), &other);
+  TRVStyle third;
+  third.SetStyleTemplates(f.c);  // a sheet without a main sheet copies them in
+  EXPECT_EQ(third.StyleTemplates().Count(), 2);
+  EXPECT_EQ(third.StyleTemplates()[1].Parent(), &third.StyleTemplates()[0]);
   TRVStyleTemplateCollection same;
   same.AssignStyleTemplates(f.c, true);
   EXPECT_EQ(same[0].GetId(), f.b->GetId());  // ids drawn so far are kept
