@@ -179,6 +179,16 @@ TEST(RtfTemplates, InsertModeMergesByName) {
   EXPECT_EQ(l.Text(again).FontName, u"Arial");
   EXPECT_EQ(l.Text(again).SizeDouble, 40);
 
+  // Ignoring the file's templates: nothing merged, paragraphs under Normal.
+  l.doc.insertMode = rvstimIgnoreSourceStyleTemplates;
+  const int templates = l.templates.Count();
+  ASSERT_EQ(Load(l.doc, inserted), rtf_ec_OK);
+  EXPECT_EQ(l.templates.Count(), templates);
+  const int ignored = l.doc.ItemCount() - 2;
+  EXPECT_EQ(l.Para(ignored).StyleTemplateId, l.templates.NormalStyleTemplate()->GetId());
+  EXPECT_EQ(l.Text(ignored).ParaStyleTemplateId, l.templates.NormalStyleTemplate()->GetId());
+  EXPECT_EQ(l.Text(ignored).SizeDouble, 40);
+
   // A second style sheet in one file ends the reading; what came first stays.
   l.doc.insertMode = rvstimUseTargetFormatting;
   const int items = l.doc.ItemCount();
