@@ -867,14 +867,18 @@ void TCustomRVFormattedData::PlaceFullLineItem(TRVLineFormatState& S, TRVScreenA
   S.LineWidth = TextWidth - left - right;
   S.LineMinX = SaD.LeftMargin + left;
   S.LineMaxX = S.LineMinX + S.LineWidth;
-  std::unique_ptr<TRVDrawLineInfo> d = CreateStandardDrawLineInfo(ItemNo, p);
+  const bool printing = GetFlags() & FlagBit(rvflPrinting);
+  // An item that makes its own printing draw item sizes it itself (device pixels).
+  std::unique_ptr<TRVDrawLineInfo> d;
+  if (printing && (GetFlags() & FlagBit(rvflAllowCustomDrawItems))) d = item->CreatePrintingDrawItem(this, p, SaD);
+  const bool ownDrawItem = d != nullptr;
+  if (!d) d = CreateStandardDrawLineInfo(ItemNo, p);
   d->ItemNo = ItemNo;
   int hshift = 0, desc = 0;
-  const bool printing = GetFlags() & FlagBit(rvflPrinting);
   item->OnDocWidthChange(S.LineWidth, *d, printing, Canvas, this, &SaD, hshift, desc, S.NoCaching, S.Reformatting,
                          true);
   if (item->GetBoolValue(rvbpDrawingChangesFont)) S.CurTextStyle = -1;
-  if (!item->GetBoolValueEx(rvbpActualPrintSize, &sheet) && nt) {
+  if (!ownDrawItem && !item->GetBoolValueEx(rvbpActualPrintSize, &sheet) && nt) {
     d->Width = printing ? nt->GetWidthEx(&sheet, &SaD) : nt->GetWidth(&sheet);
     d->Height = printing ? nt->GetHeightEx(&sheet, &SaD) : nt->GetHeight(&sheet);
   }

@@ -142,6 +142,11 @@ bool TCustomRVItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVS
   }
 }
 
+std::unique_ptr<TRVDrawLineInfo> TCustomRVItemInfo::CreatePrintingDrawItem(TCustomRVData*, const TParaInfo&,
+                                                                           const TRVScreenAndDevice&) {
+  return nullptr;
+}
+
 void TCustomRVItemInfo::PaintFullWidth(int, int, int, gdi::Canvas&, TRVItemDrawStates, TRVStyle&, const gdi::Rect&,
                                        TCustomRVData*, TRVDrawLineInfo&, int, int, const TRVPaintItemPart*, bool) {}
 void TCustomRVItemInfo::Paint(int, int, gdi::Canvas&, TRVItemDrawStates, TRVDrawLineInfo&, TCustomRVData*, bool) {}

@@ -253,6 +253,10 @@ class TCustomRVItemInfo {
   virtual TColor GetSubDocColor() const { return clNone; }
   virtual void SaveFormattingToStream(rtl::Stream&) {}
   virtual void LoadFormattingFromStream(rtl::Stream&) {}
+  // The draw item a document printed with custom draw items gives the
+  // item; nullptr: the paragraph's standard one.
+  virtual std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* RVData, const TParaInfo& ParaStyle,
+                                                                  const TRVScreenAndDevice& sad);
   virtual int GetFinalPrintingWidth(gdi::Canvas& Canvas, TRVDrawLineInfo& dli, TCustomRVData* RVData, int PageNo,
                                     int PageCount);
   virtual void DrawBackgroundForPrinting(gdi::Canvas&, const gdi::Rect& /*Rect*/, const gdi::Rect& /*FullRect*/,
