@@ -35,10 +35,10 @@ class ReportHelper : public docengine::TgtRichTextReportHelper {
   richtext::TDUZaduzeVavavu& r_;
 };
 
-}  // namespace
-
-void ConvertRtfFile(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& report, const std::u16string& file,
-                    const std::u16string& folder, const std::u16string& name) {
+// The road from an empty report document that `load` fills.
+void Render(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& report,
+            const std::function<void(richtext::TReportDuvoZare&)>& load, const std::u16string& folder,
+            const std::u16string& name) {
   // A picture run before leaves its own page size on the engine.
   const docengine::TgtPageSettings defaults;
   engine.SetPage(defaults);
@@ -56,10 +56,7 @@ void ConvertRtfFile(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& 
   control.SetStyle(sheet.get());
   control.RTFReadProperties().SetTextStyleMode(richtext::rvrsAddIfNeeded);
   control.RTFReadProperties().SetParaStyleMode(richtext::rvrsAddIfNeeded);
-  const richtext::TRVRTFErrorCode code = control.RVData->LoadRTF(rtl::ToUtf8(file));
-  // A file the reader gave up on would be a partial PDF reported as done.
-  if (code != richtext::rtf_ec_OK)
-    throw richtext::EDuvoZareError(u"Cannot read the RTF file: " + rtl::FromUtf8(richtext::RTFErrorCodeName(code)));
+  load(control);
   control.RVFOptions = richtext::kPreviewRVFOptions;
   PendingOutput output(engine, folder, name);
   engine.Preferences().SetShowSetupDialog(false);
@@ -73,6 +70,28 @@ void ConvertRtfFile(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& 
   render.RenderDocument(helper);
   if (!output.Written()) throw rtl::Exception(u"No page was produced");
   output.Commit();
+}
+
+}  // namespace
+
+void ConvertRtfFile(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& report, const std::u16string& file,
+                    const std::u16string& folder, const std::u16string& name) {
+  Render(
+      engine, report,
+      [&](richtext::TReportDuvoZare& control) {
+        const richtext::TRVRTFErrorCode code = control.RVData->LoadRTF(rtl::ToUtf8(file));
+        // A file the reader gave up on would be a partial PDF reported as done.
+        if (code != richtext::rtf_ec_OK)
+          throw richtext::EDuvoZareError(u"Cannot read the RTF file: " +
+                                         rtl::FromUtf8(richtext::RTFErrorCodeName(code)));
+      },
+      folder, name);
+}
+
+void ConvertBuiltDocument(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& report,
+                          const std::function<void(richtext::TCustomRVData&)>& build, const std::u16string& folder,
+                          const std::u16string& name) {
+  Render(engine, report, [&](richtext::TReportDuvoZare& control) { build(*control.RVData); }, folder, name);
 }
 
 }  // namespace app

@@ -3,12 +3,14 @@
 // the RTF and the rich-text render interface paginates it into the PDF
 // engine, each page drawn right after the call that finished it. Free of
 // widgets, so the tools run it without the window.
+#include <functional>
 #include <string>
 
 namespace pdfwriter {
 class TgtPDFEngine;
 }
 namespace richtext {
+class TCustomRVData;
 class TDUZaduzeVavavu;
 }
 
@@ -23,5 +25,11 @@ namespace app {
 // raises "No page was produced".
 void ConvertRtfFile(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& report, const std::u16string& file,
                     const std::u16string& folder, const std::u16string& name);
+
+// The same road for a document that `build` appends to the report's empty
+// document (as the RTF import would) instead of a file read.
+void ConvertBuiltDocument(pdfwriter::TgtPDFEngine& engine, richtext::TDUZaduzeVavavu& report,
+                          const std::function<void(richtext::TCustomRVData&)>& build, const std::u16string& folder,
+                          const std::u16string& name);
 
 }  // namespace app

@@ -4,7 +4,6 @@
 // drawn here.
 #include <algorithm>
 
-#include "platform/gdi/gdi.h"
 #include "richtext/format/graphic_interface.h"
 #include "richtext/tables/table.h"
 
@@ -101,16 +100,25 @@ struct TablePainter {
     t.FPrintCellRow = r;
     t.FPrintCellCol = c;
     t.FPrintCellRect = gdi::Rect{cellLeft - Left, cellTop - Top, cellRight - Left, cellBottom - Top};
+    // The clip region is saved and put back by itself: a saved context
+    // would also restore the font the canvas believes selected.
+    TRVGraphicInterface& gi = s.GraphicInterface();
     struct Restore {
       TRVTableItemInfo& t;
+      TRVGraphicInterface& gi;
       gdi::Canvas& canvas;
-      int saved;
+      gdi::HRGN rgn = nullptr;
+      bool valid = false;
+      bool clipped = false;
       ~Restore() {
         t.FPrintCellRow = t.FPrintCellCol = -1;
-        if (saved) gdi::RestoreDC(canvas.Handle(), saved);
+        if (clipped) gi.RestoreClipRgn(canvas, rgn, valid);
       }
-    } restore{t, canvas, canvas.Handle() ? gdi::SaveDC(canvas.Handle()) : 0};
-    if (restore.saved) s.GraphicInterface().IntersectClipRect(canvas, cellLeft, cellTop, cellRight, cellBottom);
+    } restore{t, gi, canvas};
+    if (canvas.Handle()) {
+      gi.IntersectClipRectEx(canvas, cellLeft, cellTop, cellRight, cellBottom, restore.rgn, restore.valid);
+      restore.clipped = true;
+    }
     pd->AssignItemsFrom(*cell);
     pd->DrawPage(1, PageNo, canvas, Preview, false);
   }
@@ -129,7 +137,10 @@ struct TablePainter {
 
 void TRVTableItemInfo::PaintFullWidth(int Left, int, int Top, gdi::Canvas& Canvas, TRVItemDrawStates State_,
                                       TRVStyle& Style, const gdi::Rect&, TCustomRVData* RVData, TRVDrawLineInfo& dli,
-                                      int, int, const TRVPaintItemPart*, bool ForMetafile) {
+                                      int ExtraX, int ExtraY, const TRVPaintItemPart*, bool ForMetafile) {
+  // The scroll (or page) offsets come apart from the position.
+  Left -= ExtraX;
+  Top -= ExtraY;
   // A printed page paints its items in print mode: the table prints itself.
   if (auto* pi = dynamic_cast<TRVTablePrintInfo*>(&dli); pi && (State_ & rvidsPrinting)) {
     TRVColorMode mode = rvcmPrinterColor;
