@@ -118,7 +118,6 @@ void TRVTableRows::InsertNewRows(int Index, int Count_) {
   if (Count_ <= 0) return;
   if (Index < 0 || Index > Count()) rtl::ThrowListIndexError(Index);
   const int nCols = GetColCount();
-  Items.reserve(Items.size() + static_cast<size_t>(Count_));
   for (int i = 0; i < Count_; ++i) Insert(Index + i, nCols);
 }
 
