@@ -98,6 +98,11 @@ class TRVTableCellData : public TRVItemFormattedData {
   // Height the content needs, screen pixels, without padding and borders.
   int GetCellHeight();
   int GetMinWidth(const TRVScreenAndDevice* sad, gdi::Canvas* Canvas);
+  // With rvtcoReverseLineOrder lines stack from the bottom up: a line is
+  // mirrored inside the cell; otherwise the values come back unchanged.
+  int GetTransformedY(int Y, int LineTopY, int LineBottomY);
+  int GetTransformedDItemTop(int DrawItemNo);
+  int GetTransformedDItemObjectTop(int DrawItemNo);
   void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle& RVStyle, bool ConvertItems);
   // Markers, sequences and page fields of a cell belong in the lists of
   // the outermost document; no such lists are kept yet, so nothing to add.

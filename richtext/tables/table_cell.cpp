@@ -136,6 +136,27 @@ int TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, gdi::Canvas* Ca
   return w == 0 ? 10 : w;
 }
 
+int TRVTableCellData::GetTransformedY(int Y, int LineTopY, int LineBottomY) {
+  if (!IsLineOrderReversed()) return Y;
+  return DocumentHeight + Y + GetTopMargin() - GetBottomMargin() - LineBottomY - LineTopY;
+}
+
+int TRVTableCellData::GetTransformedDItemTop(int DrawItemNo) {
+  const TRVDrawLineInfo* d = DrawItems[DrawItemNo];
+  if (!IsLineOrderReversed()) return d->Top;
+  int top = 0, bottom = 0, first = 0, last = 0;
+  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+  return GetTransformedY(d->Top, top, bottom);
+}
+
+int TRVTableCellData::GetTransformedDItemObjectTop(int DrawItemNo) {
+  const TRVDrawLineInfo* d = DrawItems[DrawItemNo];
+  if (!IsLineOrderReversed()) return d->GetObjectTop();
+  if (dynamic_cast<const TRVFloatingDrawLineInfo*>(d))
+    return DocumentHeight + GetTopMargin() - GetBottomMargin() - d->GetObjectTop() - d->GetObjectHeight();
+  return GetTransformedDItemTop(DrawItemNo);
+}
+
 void TRVTableCellData::ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle& RVStyle, bool ConvertItems) {
   TCustomRVData::ConvertToDifferentUnits(NewUnits, RVStyle, ConvertItems);
   BestHeight = RVStyle.GetAsDifferentUnits(BestHeight, NewUnits);

@@ -184,5 +184,21 @@ TEST(TableFormat, AnUnchangedWidthKeepsTheLayout) {
   EXPECT_GT(l.t->Fmt.FHeight, height);
 }
 
+TEST(TableFormat, ReversedLineOrderMirrorsLinesInTheCell) {
+  Laid l(1, 1);
+  l.Text(0, 0, u"one");
+  l.t->GetCell(0, 0)->AddNL(u"two", 0, 0);
+  l.Format();
+  TRVTableCellData* cell = l.t->GetCell(0, 0);
+  ASSERT_EQ(cell->DrawItems.Count(), 2);
+  const int first = cell->DrawItems[0]->Top, second = cell->DrawItems[1]->Top;
+  EXPECT_EQ(cell->GetTransformedDItemTop(1), second);
+  cell->Options = 1u << rvtcoReverseLineOrder;
+  // The last line comes first, the first last.
+  EXPECT_EQ(cell->GetTransformedDItemTop(1), first);
+  EXPECT_EQ(cell->GetTransformedDItemTop(0), second);
+  EXPECT_EQ(cell->GetTransformedY(5, 0, 20), cell->DocumentHeight + 5 - 20);
+}
+
 }  // namespace
 }  // namespace richtext
