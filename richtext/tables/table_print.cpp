@@ -139,6 +139,7 @@ void TRVTableItemInfo::PaintFullWidth(int Left, int, int Top, gdi::Canvas& Canva
                                       TRVStyle& Style, const gdi::Rect&, TCustomRVData* RVData, TRVDrawLineInfo& dli,
                                       int ExtraX, int ExtraY, const TRVPaintItemPart*, bool ForMetafile) {
   // The scroll (or page) offsets come apart from the position.
+  const int placedLeft = Left, placedTop = Top;
   Left -= ExtraX;
   Top -= ExtraY;
   // A printed page paints its items in print mode: the table prints itself.
@@ -149,19 +150,16 @@ void TRVTableItemInfo::PaintFullWidth(int Left, int, int Top, gdi::Canvas& Canva
           pi->sad, -1, mode, RVData, dli, 0, ForMetafile);
     return;
   }
-  // On screen the cells paint their own draw items inside their rectangles.
-  MyClientLeft = Left;
-  MyClientTop = Top;
+  // On screen each cell paints its own draw items: its offsets place it
+  // below the table's client position, the scroll offsets come on top.
+  MyClientLeft = placedLeft;
+  MyClientTop = placedTop;
   (void)Style;
   for (int r = 0; r < RowCount(); ++r)
-    for (int c = 0; c < ColCount(); ++c) {
-      TRVTableCellData* cell = GetCell(r, c);
-      if (!cell) continue;
-      const int x = Left + cell->FLeft + Style.GetAsPixels(FCellHPadding);
-      const int y = Top + cell->FTop + Style.GetAsPixels(FCellVPadding) + std::max(0, cell->GetExtraVOffs());
-      cell->PaintTo(Canvas, gdi::Rect{0, 0, 0, 0}, false, false, false, false, false, -x, -y, 0, -1, nullptr,
-                    nullptr, ForMetafile);
-    }
+    for (int c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCell(r, c))
+        cell->PaintTo(Canvas, gdi::Rect{0, 0, 0, 0}, false, false, false, false, false, ExtraX, ExtraY, 0, -1,
+                      nullptr, nullptr, ForMetafile);
 }
 
 void TRVTableItemInfo::Print(gdi::Canvas& Canvas, int X, int Y, int, bool Preview, bool, const TRVScreenAndDevice& sad,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/canvas.h"
+#include "platform/graphics/bitmap.h"
 #include "richtext/tables/table.h"
 #include "tests/richtext/format/formatted_root.h"
 
@@ -198,6 +200,30 @@ TEST(TableFormat, ReversedLineOrderMirrorsLinesInTheCell) {
   EXPECT_EQ(cell->GetTransformedDItemTop(1), first);
   EXPECT_EQ(cell->GetTransformedDItemTop(0), second);
   EXPECT_EQ(cell->GetTransformedY(5, 0, 20), cell->DocumentHeight + 5 - 20);
+}
+
+TEST(TableFormat, CellsPaintInsideTheirBoxesOnTheScreen) {
+  Laid l(2, 2);
+  l.Text(1, 1, u"WWWW");
+  l.doc.AddNL(u"", 0, 0);
+  l.Format();
+  const TRVTableCellData* cell = l.t->GetCell(1, 1);
+  // Painted as laid out, then with offsets that move everything 50 right and 20 down.
+  for (const int shift : {0, 1}) {
+    graphics::Bitmap b(700, 300);
+    b.Fill(graphics::clWhite);
+    l.doc.PaintTo(*gdi::BitmapCanvas(b), gdi::Rect{}, false, false, false, false, false, -50 * shift, -20 * shift, 0,
+                  -1, nullptr, nullptr, false);
+    const int left = l.doc.DrawItems[0]->Left + cell->FLeft + 50 * shift;
+    const int top = l.doc.DrawItems[0]->Top + cell->FTop + 20 * shift;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 700; ++x)
+        if ((b.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+          ++(x >= left && x < left + cell->FWidth && y >= top && y < top + cell->FHeight ? inside : outside);
+    EXPECT_GT(inside, 20) << shift;
+    EXPECT_EQ(outside, 0) << shift;
+  }
 }
 
 }  // namespace
