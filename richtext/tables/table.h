@@ -233,7 +233,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   const TRVTableRows& Rows() const { return *FRows; }
   int RowCount() const { return FRows->Count(); }
   int ColCount() const { return FRows->GetColCount(); }
-  TRVTableCellData* GetCell(int Row, int Col) const { return FRows->Cell(Row, Col); }
+  // nullptr where a merged cell covers the position; ListError
+  // "List index out of bounds (n)" outside the grid.
+  TRVTableCellData* GetCell(int Row, int Col) const;
   TRVTableStates State = 0;
   TRVTableItemFormattingInfo Fmt{false};
   // The resolution record of the formatting or printing pass in force.

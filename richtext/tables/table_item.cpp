@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rtl/lists.h"
 #include "platform/rtl/numbers.h"
 #include "richtext/model/engine_error.h"
 #include "richtext/tables/table.h"
@@ -68,6 +69,12 @@ TRVStyle* TRVTableItemInfo::GetRVStyle() const {
 }
 
 // ---------------------------------------------------------------- structure
+
+TRVTableCellData* TRVTableItemInfo::GetCell(int Row, int Col) const {
+  const TRVTableRow& row = FRows->GetItem(Row);
+  if (Col < 0 || Col >= row.Count()) rtl::ThrowListIndexError(Col);
+  return row[Col];
+}
 
 void TRVTableItemInfo::InsertRows(int Index, int Count, int CopyIndex, bool) {
   if (Index < 0 || Index > RowCount() || CopyIndex < -1 || CopyIndex >= RowCount()) BadIndex();
@@ -181,20 +188,21 @@ void TRVTableItemInfo::SetTablePropertyByName(const std::string& Name, int32_t V
   }
 }
 
+// A covered position has no cell to take the value: nothing is written.
 void TRVTableItemInfo::SetCellBestWidth(int32_t Value, int Row, int Col) {
-  GetCell(Row, Col)->BestWidth = Value;
+  if (TRVTableCellData* cell = GetCell(Row, Col)) cell->BestWidth = Value;
   Changed();
 }
 void TRVTableItemInfo::SetCellBestHeight(int32_t Value, int Row, int Col) {
-  GetCell(Row, Col)->BestHeight = Value;
+  if (TRVTableCellData* cell = GetCell(Row, Col)) cell->BestHeight = Value;
   Changed();
 }
 void TRVTableItemInfo::SetCellVAlign(TRVCellVAlign Value, int Row, int Col) {
-  GetCell(Row, Col)->VAlign = Value;
+  if (TRVTableCellData* cell = GetCell(Row, Col)) cell->VAlign = Value;
   Changed();
 }
 void TRVTableItemInfo::SetCellColor(TColor Value, int Row, int Col) {
-  GetCell(Row, Col)->Color = Value;
+  if (TRVTableCellData* cell = GetCell(Row, Col)) cell->Color = Value;
   Changed();
 }
 void TRVTableItemInfo::SetRowVAlign(TRVCellVAlign Value, int Row) { Rows().GetItem(Row).VAlign = Value; }

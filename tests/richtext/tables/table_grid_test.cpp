@@ -224,6 +224,8 @@ TEST(TableGrid, StructureErrors) {
   int mr = 0, mc = 0;
   EXPECT_EQ(Raised([&] { t->Rows().GetMainCell(0, 1, mr, mc); }), bad);
   EXPECT_EQ(Raised([&] { t->Rows().GetMainCell(5, 0, mr, mc); }), "List index out of bounds (5)");
+  EXPECT_EQ(Raised([&] { t->GetCell(0, 3); }), "List index out of bounds (3)");
+  EXPECT_NO_THROW(t->SetCellBestWidth(10, 0, 1));  // a covered position takes nothing
 }
 
 TEST(TableGrid, DeleteEmptyRowsKeepsRowsWithCells) {
