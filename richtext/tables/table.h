@@ -217,6 +217,18 @@ class TRVTableRows {
   void SplitCellAtCol(int R, int C, bool DecreaseWidth, int CutCol);
 };
 
+// Where a cell sub-document lies in its table.
+class TRVTableStoreSubRVData : public TRVStoreSubRVData {
+ public:
+  TRVTableStoreSubRVData(int ARow, int ACol) : Row(ARow), Col(ACol) {}
+  int Row, Col;
+  std::unique_ptr<TRVStoreSubRVData> Duplicate() const override {
+    return std::make_unique<TRVTableStoreSubRVData>(Row, Col);
+  }
+  // Row by row, then by column.
+  int Compare(const TRVStoreSubRVData& Other) const override;
+};
+
 // --- the table item ------------------------------------------------------------------
 
 class TRVTableItemInfo : public TRVFullLineItemInfo {
@@ -323,6 +335,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // -1, -1 for a cell that is not in the grid.
   void GetCellPosition(const TRVTableCellData* Cell, int& Row, int& Col) const;
   void Changed() { State |= TableStateBit(rvtsModified); }
+  // The next (or previous) position in reading order that holds a cell;
+  // false when there is none.
+  bool NextCell(int& Row, int& Col, bool Backwards) const;
 
   // --- item slots ---
   std::unique_ptr<TCustomRVItemInfo> NewInstance(TCustomRVData* RVData) const override {
@@ -350,6 +365,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void Print(gdi::Canvas& Canvas, int X, int Y, int x2, bool Preview, bool Correction, const TRVScreenAndDevice& sad,
              int Part, TRVColorMode ColorMode, TCustomRVData* RVData, TRVDrawLineInfo& dli, int PageNo,
              bool ForMetafile) override;
+  // The cells in reading order (first, last, next, previous); the record
+  // names the cell given, and is freed when there is none.
+  TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, int Position) override;
   void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
   void UpdateStyles(TRVDeleteUnusedStylesData& Data) override;
   void ConvertToDifferentUnits(TRVStyleUnits NewUnits, TRVStyle& RVStyle, bool Recursive) override;

@@ -271,6 +271,67 @@ void TRVTableItemInfo::GetCellPosition(const TRVTableCellData* Cell, int& Row, i
   }
 }
 
+int TRVTableStoreSubRVData::Compare(const TRVStoreSubRVData& Other) const {
+  const auto& o = static_cast<const TRVTableStoreSubRVData&>(Other);
+  return Row != o.Row ? Row - o.Row : Col - o.Col;
+}
+
+bool TRVTableItemInfo::NextCell(int& Row, int& Col, bool Backwards) const {
+  int r = Row, c = Col;
+  const int n = ColCount();
+  for (;;) {
+    if (Backwards) {
+      if (--c < 0) {
+        if (--r < 0) return false;
+        c = n - 1;
+      }
+    } else if (++c >= n) {
+      if (++r >= RowCount()) return false;
+      c = 0;
+    }
+    if (FRows->Cell(r, c)) {
+      Row = r;
+      Col = c;
+      return true;
+    }
+  }
+}
+
+TCustomRVData* TRVTableItemInfo::GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, int Position) {
+  if (RowCount() == 0 || ColCount() == 0) {
+    StoreState.reset();
+    return nullptr;
+  }
+  int r = 0, c = 0;
+  switch (Position) {
+    case rvdFirst: break;
+    case rvdLast:
+      r = RowCount() - 1;
+      c = ColCount() - 1;
+      if (!FRows->Cell(r, c) && !NextCell(r, c, true)) {
+        StoreState.reset();
+        return nullptr;
+      }
+      break;
+    case rvdNext:
+    case rvdPrev: {
+      auto* at = dynamic_cast<TRVTableStoreSubRVData*>(StoreState.get());
+      if (!at) return nullptr;
+      r = at->Row;
+      c = at->Col;
+      if (!NextCell(r, c, Position == rvdPrev)) return nullptr;
+      at->Row = r;
+      at->Col = c;
+      return FRows->Cell(r, c);
+    }
+    default:  // no cell is ever chosen for editing here
+      StoreState.reset();
+      return nullptr;
+  }
+  StoreState = std::make_unique<TRVTableStoreSubRVData>(r, c);
+  return FRows->Cell(r, c);
+}
+
 // ---------------------------------------------------------------- hooks
 
 bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {

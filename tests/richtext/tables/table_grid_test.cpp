@@ -410,5 +410,26 @@ TEST(TableItem, HeadingRowsAndPositions) {
   EXPECT_EQ(r, -1);
 }
 
+TEST(TableItem, CellsInReadingOrder) {
+  test::FormattedRoot doc;
+  auto t = Table(doc, 2, 3);
+  t->MergeCells(1, 1, 2, 1, true);  // the bottom-right position is covered
+  std::unique_ptr<TRVStoreSubRVData> at;
+  EXPECT_EQ(t->GetSubRVData(at, rvdLast), t->GetCell(1, 1));
+  auto* pos = dynamic_cast<TRVTableStoreSubRVData*>(at.get());
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pos->Col, 1);
+  EXPECT_EQ(t->GetSubRVData(at, rvdNext), nullptr);  // the last cell: the record stays
+  EXPECT_EQ(pos->Col, 1);
+  std::vector<TCustomRVData*> order;
+  for (TCustomRVData* d = t->GetSubRVData(at, rvdFirst); d; d = t->GetSubRVData(at, rvdNext)) order.push_back(d);
+  EXPECT_EQ(order, (std::vector<TCustomRVData*>{t->GetCell(0, 0), t->GetCell(0, 1), t->GetCell(0, 2),
+                                                 t->GetCell(1, 0), t->GetCell(1, 1)}));
+  EXPECT_EQ(TRVTableStoreSubRVData(1, 0).Compare(TRVTableStoreSubRVData(0, 2)), 1);
+  auto empty = Table(doc, 0, 0);
+  EXPECT_EQ(empty->GetSubRVData(at, rvdFirst), nullptr);
+  EXPECT_EQ(at, nullptr);
+}
+
 }  // namespace
 }  // namespace richtext
