@@ -168,7 +168,6 @@ struct TableFormatter {
     std::vector<int> B, O;
     for (int k = c0; k < c0 + span; ++k) (PixelWidth(k) != 0 ? B : O).push_back(k);
     const int gaps = (span - 1) * Gap();
-    PixelWidth(0);
     if (B.empty()) return SpreadOver(cw, O, T - gaps, nullptr, false, S);
     int bFull = 0, oNow = 0;
     for (int k : B) bFull += PixelWidth(k) + P2;
@@ -264,8 +263,9 @@ struct TableFormatter {
     }
   }
 
-  // Main cells covering column c from its left, starting in the row looked
-  // at, ending at c, whose best width passes `want`; the widest need per span.
+  // Main cells that end at column c after starting left of it, with a
+  // percent (or, for pixels, a positive) best width: the largest need of
+  // each span size is spread over the columns it spans, which take their kind.
   void SpanningCells(int CellRoom, bool Percent) {
     for (int c = 0; c < n; ++c) {
       std::vector<int> need(size_t(n + 1), 0);
@@ -304,7 +304,7 @@ struct TableFormatter {
       }
   }
 
-  void ColumnWidths(TRVTableItemFormattingInfo& Info, int W, int CellRoom, int ContentRoom) {
+  void ColumnWidths(TRVTableItemFormattingInfo& Info, int CellRoom, int ContentRoom) {
     w = &Info.ColWidths;
     std::vector<int>& cw = Info.ColWidths;
     if (!allFixed) {
@@ -391,7 +391,6 @@ struct TableFormatter {
       cw[size_t(c)] += share;
       F -= share;
     }
-    (void)W;
   }
 
   // --- cells and rows ---
@@ -613,7 +612,7 @@ void TRVTableItemInfo::FormatTable(int DocWidth, TRVTableItemFormattingInfo& Inf
   }
   f.kinds.assign(size_t(f.n), 0);
   f.mins = Info.ColWidths;
-  f.ColumnWidths(Info, W, cellRoom, contentRoom);
+  f.ColumnWidths(Info, cellRoom, contentRoom);
   f.PlaceColumnsAndFormatCells(Info, NoCaching);
   f.Heights(Info);
   f.PlaceRows(Info);
