@@ -120,6 +120,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   bool IsLineOrderReversed() override { return Options & (1u << rvtcoReverseLineOrder); }
   int GetAreaWidth() override { return GetWidth(); }
   int GetAreaHeight() override { return GetHeight(); }
+  // Vertical text runs along the cell's height.
+  int GetWidthRot() override { return IsVerticalText() ? GetHeight() : GetWidth(); }
   int GetWidth() override;
   int GetHeight() override;
   int GetHOffs() override;
@@ -433,6 +435,7 @@ class TCellPtblRVData : public TCustomMultiPagePtblRVData {
   int GetPageStartY(int PageNo, int GlobalPageNo) override;
   int GetWidth() override { return Width; }
   int GetHeight() override { return Height; }
+  int GetWidthRot() override { return FSourceDataForPrinting->IsVerticalText() ? Height : Width; }
   int GetAreaWidth() override { return Width; }
   int GetAreaHeight() override { return Height; }
   int GetLeftMargin() override { return 0; }

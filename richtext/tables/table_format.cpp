@@ -431,13 +431,25 @@ struct TableFormatter {
           if (!pd) continue;
           pd->DX = left + P;
           pd->Width = width - P2;
-          pd->Format_(false, true, false, 0, canvas, false, NoCaching, false, false, false);
         } else {
           cell->FLeft = left;
           cell->FWidth = width;
-          cell->Format_(false, true, false, 0, canvas, false, NoCaching, false, false, false);
         }
+        // Vertical text waits for the row heights it runs along.
+        if (!cell->IsVerticalText()) FormatCell(Info, r, c, NoCaching);
       }
+  }
+
+  void FormatCell(TRVTableItemFormattingInfo& Info, int r, int c, bool NoCaching) {
+    TCustomRVFormattedData* data = Info.Rows ? static_cast<TCustomRVFormattedData*>(PrintData(Info, r, c))
+                                             : rows.Cell(r, c);
+    if (data) data->Format_(false, true, false, 0, canvas, false, NoCaching, false, false, false);
+  }
+
+  void FormatVerticalCells(TRVTableItemFormattingInfo& Info, bool NoCaching) {
+    for (int r = 0; r < rows.Count(); ++r)
+      for (int c = 0; c < n; ++c)
+        if (TRVTableCellData* cell = rows.Cell(r, c); cell && cell->IsVerticalText()) FormatCell(Info, r, c, NoCaching);
   }
 
   int ContentHeight(TRVTableItemFormattingInfo& Info, int r, int c, TRVTableCellData* cell) {
@@ -616,6 +628,7 @@ void TRVTableItemInfo::FormatTable(int DocWidth, TRVTableItemFormattingInfo& Inf
   f.PlaceColumnsAndFormatCells(Info, NoCaching);
   f.Heights(Info);
   f.PlaceRows(Info);
+  f.FormatVerticalCells(Info, NoCaching);
 }
 
 void TRVTableItemInfo::OnDocWidthChange(int DocWidth, TRVDrawLineInfo& dli, bool Printing, gdi::Canvas& Canvas,

@@ -120,6 +120,36 @@ struct TablePainter {
       restore.clipped = true;
     }
     pd->AssignItemsFrom(*cell);
+    if (rot == rvrotNone) {
+      pd->DrawPage(1, PageNo, canvas, Preview, false);
+      return;
+    }
+    // A turned cell: its lines, laid out along the turned width, are drawn
+    // unturned at the cell's content corner and turned there by the canvas.
+    const int A = Left + pd->DX, B = Top + pd->DY, W = pd->Width, H = pd->Height, v = offset;
+    gdi::XForm xf{};
+    if (rot == rvrot90) xf = gdi::XForm{0, -1, 1, 0, float(A - B + v), float(A + B + H)};
+    else if (rot == rvrot270) xf = gdi::XForm{0, 1, -1, 0, float(A + B + W - v), float(B - A)};
+    else xf = gdi::XForm{-1, 0, 0, -1, float(2 * A + W), float(2 * B + H - v)};
+    const bool advanced = gi.SetGraphicsMode(canvas, true);
+    gdi::XForm old{};
+    if (advanced) gi.GetWorldTransform(canvas, old);
+    struct Unturn {
+      TRVGraphicInterface& gi;
+      gdi::Canvas& canvas;
+      bool advanced;
+      gdi::XForm old;
+      ~Unturn() {
+        if (advanced) {
+          gi.SetWorldTransform(canvas, old);
+        } else {
+          gi.SetWorldTransform(canvas, gdi::XForm{});
+          gi.SetGraphicsMode(canvas, false);
+        }
+      }
+    } unturn{gi, canvas, advanced, old};
+    if (advanced) gi.ModifyWorldTransform(canvas, xf);
+    else gi.SetWorldTransform(canvas, xf);
     pd->DrawPage(1, PageNo, canvas, Preview, false);
   }
 

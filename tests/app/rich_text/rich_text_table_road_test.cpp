@@ -136,6 +136,10 @@ TEST(RichTextTableRoad, MergedNestedPercentAndAlignedCells) {
     a->GetCell(0, 2)->VAlign = richtext::rvcMiddle;
     a->GetCell(0, 3)->VAlign = richtext::rvcBottom;
     doc.AddItem(u"", std::move(a));
+    auto v = Build(doc, {{"turned", "plain"}});
+    v->GetCell(0, 0)->Rotation = richtext::rvrot90;
+    v->GetCell(0, 0)->BestHeight = 120;
+    doc.AddItem(u"", std::move(v));
     doc.AddNL(u"end", 0, 0);
   });
   ASSERT_TRUE(fs::exists(pdf));
@@ -163,7 +167,13 @@ TEST(RichTextTableRoad, MergedNestedPercentAndAlignedCells) {
   EXPECT_NEAR(box.at("top").y0, box.at("tall").y0, 0.5);
   EXPECT_NEAR(box.at("mid").y0 - box.at("top").y0, (rowPt - (box.at("top").y1 - box.at("top").y0)) / 2, 3.0);
   EXPECT_NEAR(box.at("bot").y0 - box.at("top").y0, rowPt - (box.at("top").y1 - box.at("top").y0), 3.0);
-  EXPECT_GT(box.at("end").y0, box.at("top").y0 + rowPt);
+  // Turned text runs up its cell, inside the row.
+  ASSERT_EQ(box.count("turned"), 1u);
+  const Word& turned = box.at("turned");
+  EXPECT_GT(turned.y1 - turned.y0, 2 * (turned.x1 - turned.x0));
+  EXPECT_GE(turned.y0, box.at("plain").y0 - 1);
+  EXPECT_LT(turned.x1, box.at("plain").x0);
+  EXPECT_GT(box.at("end").y0, turned.y1);
 }
 
 TEST(RichTextTableRoad, HostileTablesMakeAPdfInTime) {
