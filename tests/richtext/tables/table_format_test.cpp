@@ -226,5 +226,17 @@ TEST(TableFormat, CellsPaintInsideTheirBoxesOnTheScreen) {
   }
 }
 
+TEST(TableFormat, VerticalTextIsLaidAlongTheRowHeight) {
+  Laid l(1, 2);
+  l.Text(0, 0, u"turned words");
+  l.t->GetCell(0, 0)->Rotation = rvrot90;
+  l.t->GetCell(0, 1)->BestHeight = 120;
+  l.Format();
+  TRVTableCellData* cell = l.t->GetCell(0, 0);
+  EXPECT_EQ(l.t->Fmt.RowHeights[0], 120);  // the turned text adds no height
+  EXPECT_EQ(cell->GetHeight(), 120);
+  EXPECT_EQ(cell->DocumentWidth, 120);
+}
+
 }  // namespace
 }  // namespace richtext
