@@ -207,6 +207,16 @@ TEST(RichTextTableRoad, HostileTablesMakeAPdfInTime) {
          for (int c = 0; c < 4; ++c) SetText(t->GetCell(1, c), "u" + std::to_string(c));
          doc.AddItem(u"", std::move(t));
        }},
+      {"cutting", [](TCustomRVData& doc) {
+         // Merges that cut through a merged cell are refused: the grid stays.
+         auto t = Build(doc, {{"k0", "k1", "k2"}, {"k3", "k4", "k5"}, {"k6", "k7", "k8"}});
+         t->MergeCells(0, 1, 2, 1, true);
+         t->MergeCells(0, 0, 2, 2, true);
+         t->MergeCells(0, 2, 1, 3, true);
+         EXPECT_EQ(t->GetCell(0, 1)->ColSpan(), 2);
+         EXPECT_EQ(t->GetCell(0, 0)->RowSpan(), 1);
+         doc.AddItem(u"", std::move(t));
+       }},
       {"deep", [](TCustomRVData& doc) {
          std::function<std::unique_ptr<TRVTableItemInfo>(TCustomRVData&, int)> nest =
              [&](TCustomRVData& host, int depth) {
@@ -230,6 +240,13 @@ TEST(RichTextTableRoad, HostileTablesMakeAPdfInTime) {
     if (k.name == "uneven") {
       for (const char* w : {"x", "y", "u0", "u3"}) EXPECT_EQ(box.count(w), 1u) << w;
       EXPECT_LT(box.at("y").x0, box.at("u2").x0);
+    }
+    if (k.name == "cutting") {
+      for (const char* w : {"k0", "k1", "k2", "k3", "k8"}) ASSERT_EQ(box.count(w), 1u) << w;
+      // k2 joined k1's cell, below it; the refused merges moved nothing else.
+      EXPECT_NEAR(box.at("k2").x0, box.at("k1").x0, 0.5);
+      EXPECT_GT(box.at("k2").y0, box.at("k1").y1);
+      EXPECT_NEAR(box.at("k3").y0, box.at("k4").y0, 0.5);
     }
     if (k.name == "deep") {
       // Each level's text stacks below the last; the deepest run off the page.
