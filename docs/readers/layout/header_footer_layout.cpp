@@ -9,21 +9,6 @@
 
 namespace readers {
 
-namespace {
-
-// Every cell of the table, and of the tables in its cells, back to its
-// first item (nesting is bounded by the reader's depth cap).
-void RestartTable(framework::TgtTable& ATable) {
-  for (const auto& row : ATable.Rows())
-    for (const auto& cell : row->Cells()) {
-      TgtTableLayoutEngine::RestartCell(*cell);
-      for (const auto& item : cell->DocItems().Items())
-        if (auto* inner = dynamic_cast<framework::TgtTable*>(item.get())) RestartTable(*inner);
-    }
-}
-
-}  // namespace
-
 using namespace framework;
 
 namespace {
@@ -89,7 +74,7 @@ void TgtLayoutEngineHelper::LayoutInto(TgtSection* ASection, TgtHeaderFooterElem
   bool first = true;
   for (TgtDocItem* item : AElement->elements()) {
     if (auto* table = dynamic_cast<TgtTable*>(item)) {
-      RestartTable(*table);
+      TgtTableLayoutEngine::RestartRows(*table);
       TgtTableLayoutEngine tables(ASection, engine, tableState, 0);
       if (tables.ProcessTable(table, false, APageNumber, nullptr, first)) break;
       first = false;

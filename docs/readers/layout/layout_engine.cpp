@@ -6,6 +6,8 @@
 
 #include "docs/framework/errors.h"
 #include "docs/framework/word_content.h"
+#include "docs/framework/word_drawings.h"
+#include "docs/framework/word_tables.h"
 #include "docs/framework/word_tags.h"
 #include "docs/readers/layout/page_layout_engine.h"
 #include "docs/readers/layout/table_layout_engine.h"
@@ -175,23 +177,153 @@ void TgtWordLayoutEngine::BeginPage() {
   FPageState.SetInitialSectionIndex(FCurrentSectionIndex);
   if (TgtParagraph* leftover = FPageState.LeftOverParagraph()) leftover->SetPrevElement(nullptr);
   FLastProcessedItem = nullptr;
+  FCommonpageElements.clear();
+  FReachedDrawings.clear();
+}
+
+std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutBody(const std::function<void()>& AStartText) {
+  const BodyStart start{FCurrentPos,         FPageState,          FCurrentSectionIndex,
+                        FCurrentSection,     FCurrentSectionPageNumber, FPrevElement};
+  FTableStarts.clear();
+  FCellStarts.clear();
+  FTablesSeen.clear();
+  FAppliedBreaks.clear();
+  // The drawings that stopped a pass: the next pass knows them from the
+  // start. Others are placed afresh, from anchors that may have moved.
+  std::vector<TgtDocItem*> known;
+  std::vector<TgtDocItem*> body;
+  size_t stoppedLength = 0;
+  bool raise = true;
+  for (int32_t pass = 1;; ++pass) {
+    FCommonpageElements = known;
+    FReachedDrawings.clear();
+    FObstacle = false;
+    // Each pass that stops adds a drawing, so passes are bounded by the
+    // drawings on the page; past kMaxBodyPasses the last one places what
+    // it meets over the text already there.
+    FRaiseObstacles = raise && pass < kMaxBodyPasses;
+    body = LayoutPageRegion(EffectiveTopMargin());
+    if (!FObstacle) break;
+    stoppedLength = ElementChain(FLastProcessedItem).size();
+    if (FCommonpageElements.size() > known.size()) known.push_back(FCommonpageElements.back());
+    else raise = false;
+    RewindBody(start);
+    AStartText();
+  }
+  if (stoppedLength > 0) {
+    // Laid out round its drawings, the page reached no further than the
+    // pass a drawing stopped: its last paragraph moves whole to the next
+    // page, with its drawings, unless it came over from the page before
+    // or is all the page holds.
+    const std::vector<TgtDocItem*> chain = ElementChain(FLastProcessedItem);
+    TgtParagraph* last = nullptr;
+    size_t at = 0;
+    for (size_t k = chain.size(); k-- > 0 && !last;)
+      if ((last = dynamic_cast<TgtParagraph*>(chain[k]))) at = k;
+    const bool shorter = chain.size() < stoppedLength ||
+                         (chain.size() == stoppedLength && FPageState.LeftOverParagraph() != nullptr);
+    if (shorter && last && at > 0 && last != start.State.LeftOverParagraph()) {
+      for (TgtDocItem* drawing : TgtPageLayoutEngine::DrawingsOf(*last))
+        known.erase(std::remove(known.begin(), known.end(), drawing), known.end());
+      RewindBody(start);
+      AStartText();
+      FCommonpageElements = known;
+      FReachedDrawings.clear();
+      FObstacle = false;
+      FRaiseObstacles = false;
+      FStopAt = last;
+      FStopped = false;
+      body = LayoutPageRegion(EffectiveTopMargin());
+      FStopAt = nullptr;
+      FStopped = false;
+    }
+  }
+  // A drawing whose anchor went on to the next page is placed there.
+  FCommonpageElements.erase(std::remove_if(FCommonpageElements.begin(), FCommonpageElements.end(),
+                                           [this](TgtDocItem* d) { return !FReachedDrawings.count(d); }),
+                            FCommonpageElements.end());
+  return body;
+}
+
+void TgtWordLayoutEngine::RewindBody(const BodyStart& AStart) {
+  FCurrentPos = AStart.Position;
+  FPageState = AStart.State;
+  FCurrentSectionIndex = AStart.SectionIndex;
+  FCurrentSection = AStart.Section;
+  FCurrentSectionPageNumber = AStart.SectionPageNumber;
+  FPrevElement = AStart.PrevElement;
+  FLastProcessedItem = nullptr;
+  FPageBreakEncountered = false;
+  FUnProcessedItems.clear();
+  for (TgtBreak* brk : FAppliedBreaks) brk->SetBreakApplied(false);
+  FAppliedBreaks.clear();
+  // Tables go back to where the page found them: the row a table went on
+  // from as it was, the rows after it untouched.
+  for (const TableStart& t : FTableStarts) {
+    t.Table->SetRenderHeaderRows(t.RenderHeaderRows);
+    if (auto* tag = dynamic_cast<TgtTableTag*>(t.Table->Tag())) tag->SetRenderHeaderRows(t.TagRenderHeaderRows);
+    TgtTableLayoutEngine::RestartRows(*t.Table, t.Row);
+  }
+  for (const CellStart& c : FCellStarts) {
+    c.Cell->SetCompletelyRendered(c.CompletelyRendered);
+    c.Cell->SetItemIndex(c.ItemIndex);
+    c.Cell->SetRunIndex(c.RunIndex);
+    c.Cell->SetRunItemIndex(c.RunItemIndex);
+    c.Cell->SetRowIndex(c.RowIndex);
+  }
+}
+
+void TgtWordLayoutEngine::RememberTable(TgtTable& ATable, bool ALeftOver) {
+  if (!FTablesSeen.insert(&ATable).second) return;
+  auto* tag = dynamic_cast<TgtTableTag*>(ATable.Tag());
+  const int32_t rowCount = static_cast<int32_t>(ATable.Rows().size());
+  const int32_t row = ALeftOver ? std::clamp(FPageState.LeftOverRowIndex(), 0, rowCount) : 0;
+  // Only the row a table goes on from holds a state of its own; the rows
+  // after it start from their first items.
+  FTableStarts.push_back({&ATable, ALeftOver ? row + 1 : 0, ATable.RenderHeaderRows(),
+                          tag ? tag->RenderHeaderRows() : true});
+  if (!ALeftOver || row >= rowCount) return;
+  std::function<void(TgtTableCell&, int32_t)> remember = [&](TgtTableCell& ACell, int32_t ADepth) {
+    FCellStarts.push_back({&ACell, ACell.CompletelyRendered(), ACell.ItemIndex(), ACell.RunIndex(),
+                           ACell.RunItemIndex(), ACell.RowIndex()});
+    if (ADepth >= 64) return;
+    for (const auto& item : ACell.DocItems().Items())
+      if (auto* inner = dynamic_cast<TgtTable*>(item.get()))
+        for (const auto& innerRow : inner->Rows())
+          for (const auto& cell : innerRow->Cells()) remember(*cell, ADepth + 1);
+  };
+  for (const auto& cell : ATable.Rows()[static_cast<size_t>(row)]->Cells()) remember(*cell, 0);
 }
 
 std::vector<TgtDocItem*> TgtWordLayoutEngine::LayoutPage() {
-  FrawPageTextItems = std::make_unique<TgtRawPageTextItems>();
   FPageBreakEncountered = false;
   TgtHeaderFooterElement* header = PrepareHeader();
   TgtHeaderFooterElement* footer = PrepareFooter();
-  if (header && header->RawPageTextItems()) FrawPageTextItems->Insert(*header->RawPageTextItems());
+  auto startText = [this, header] {
+    FrawPageTextItems = std::make_unique<TgtRawPageTextItems>();
+    if (header && header->RawPageTextItems()) FrawPageTextItems->Insert(*header->RawPageTextItems());
+  };
+  startText();
   std::vector<TgtDocItem*> out;
   AppendHeaderFooter(header, out);
   // The border is the section's the page starts in.
   TgtSection* pageSection = FCurrentSection;
   const int32_t sectionPage = FCurrentSectionPageNumber;
   AppendPageBorder(pageSection, sectionPage, pbzBack, out);
-  std::vector<TgtDocItem*> body = LayoutPageRegion(EffectiveTopMargin());
-  FBodyBlank = IsBlank(body);
+  std::vector<TgtDocItem*> body = LayoutBody(startText);
+  FBodyBlank = IsBlank(body) && FCommonpageElements.empty();
   out.insert(out.end(), body.begin(), body.end());
+  // The drawings text flows round come first, drawn under everything else
+  // when they lie behind the text; those in front of it follow the body,
+  // so that a picture behind the text does not hide them.
+  std::vector<TgtDocItem*> behind;
+  for (TgtDocItem* drawing : FCommonpageElements) {
+    auto* image = dynamic_cast<TgtWordImage*>(drawing);
+    auto* box = dynamic_cast<TgtTextBox*>(drawing);
+    if ((image && image->BehindDoc()) || (box && box->BehindDoc())) behind.push_back(drawing);
+    else out.push_back(drawing);
+  }
+  out.insert(out.begin(), behind.begin(), behind.end());
   AppendHeaderFooter(footer, out);
   AppendPageBorder(pageSection, sectionPage, pbzFront, out);
   if (footer && footer->RawPageTextItems()) FrawPageTextItems->Insert(*footer->RawPageTextItems());
@@ -266,6 +398,9 @@ std::unique_ptr<TgtPageLayoutEngine> TgtWordLayoutEngine::MakePageEngine(const g
   auto engine = std::make_unique<TgtPageLayoutEngine>(ASection, ARegion, FpageNumber, AIndex);
   engine->SetCanvas(FCanvas.get());
   engine->SetNumPagesFieldList(&FNumPagesFieldList);
+  engine->SetPageDrawings(true, FRaiseObstacles);
+  for (TgtDocItem* drawing : FCommonpageElements) engine->AddDrawingItem(drawing);
+  engine->SetAppliedBreaks(&FAppliedBreaks);
   return engine;
 }
 
@@ -273,6 +408,8 @@ void TgtWordLayoutEngine::Collect(TgtPageLayoutEngine& AEngine, TgtRawPageTextIt
   AEngine.FinalizeLayout();
   ARaw.Insert(*AEngine.TakeRawPageSearchItems());
   for (auto& made : AEngine.TakeMadeItems()) FMade.push_back(std::move(made));
+  for (TgtDocItem* drawing : AEngine.TakeNewDrawings()) FCommonpageElements.push_back(drawing);
+  FReachedDrawings.insert(AEngine.ReachedDrawings().begin(), AEngine.ReachedDrawings().end());
 }
 
 void TgtWordLayoutEngine::ClearLeftOverParagraph() {
@@ -318,7 +455,7 @@ bool TgtWordLayoutEngine::LayoutColumns(int32_t& AY, std::vector<TgtDocItem*>& A
   int64_t total = 0, count = 0;
   bool sectionChange = false;
   int64_t x = section->PageMargin()->Left;
-  for (size_t i = 0; i < section->Columns().size() && !sectionChange; ++i) {
+  for (size_t i = 0; i < section->Columns().size() && !sectionChange && !FObstacle && !FStopped; ++i) {
     const TgtWordColumn& column = *section->Columns()[i];
     engine->SetdisplayRegion({ClampLength(x), y, ClampLength(x + column.Width), bottom});
     LayoutElements(*engine, sectionChange, i == 0);
@@ -328,7 +465,7 @@ bool TgtWordLayoutEngine::LayoutColumns(int32_t& AY, std::vector<TgtDocItem*>& A
     count += static_cast<int64_t>(engine->PageElements().size());
     x += int64_t{column.Width} + column.space;
   }
-  if (GoesOnBelow(sectionChange)) {
+  if (GoesOnBelow(sectionChange) && !FObstacle) {
     // Balanced columns: the region's height spread evenly, with half an
     // item more for the breaks.
     const int64_t average = RoundEven(static_cast<double>(total) / std::max<int64_t>(count, 1));
@@ -360,6 +497,8 @@ bool TgtWordLayoutEngine::BalanceColumns(TgtSection& ASection, const RegionStart
                                          int32_t AHeight, int32_t ABottom, std::vector<TgtDocItem*>& AOut) {
   const std::vector<TgtDocItem*> items = FUnProcessedItems;
   std::unique_ptr<TgtPageLayoutEngine> engine = MakePageEngine({}, &ASection, AStart.SectionIndex);
+  // The drawings are the ones the columns' pass placed.
+  engine->SetPageDrawings(true, false);
   size_t pos = 0;
   int32_t runIndex = 0, runItemIndex = 0;
   // The first item may go on from the page before.
@@ -483,6 +622,14 @@ void TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine& APageEngine, bool&
   // before it starts the region.
   bool firstColumn = AFirstColumn;
   while (read.Element) {
+    if (read.Element == FStopAt) {
+      // The page ends before it: it goes to the next page whole.
+      FStopped = true;
+      FPageState.SetLeftOverParagraph(dynamic_cast<TgtParagraph*>(FStopAt));
+      FPageState.SetLeftOverRunIndex(0);
+      FPageState.SetLeftOverRunItemIndex(0);
+      break;
+    }
     if (auto* paragraph = dynamic_cast<TgtParagraph*>(read.Element)) {
       // A paragraph going on from the column before is recorded there,
       // also one that moved over whole.
@@ -493,6 +640,11 @@ void TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine& APageEngine, bool&
       TgtCauseForCompletion cause = cfcRegionEnd;
       const bool notFit =
           APageEngine.ProcessParagraph(paragraph, cause, nullptr, read.RunIndex, -1, read.RunItemIndex);
+      if (cause == cfcObstacleObject) {
+        // The page is laid out again; nothing of this pass stays.
+        FObstacle = true;
+        break;
+      }
       FPageBreakEncountered = APageEngine.PageBreakEncountered();
       const bool leftover = APageEngine.PrevPara() && APageEngine.LeftOverRunIndex() < paragraph->Count();
       if (leftover) {
@@ -517,6 +669,7 @@ void TgtWordLayoutEngine::LayoutElements(TgtPageLayoutEngine& APageEngine, bool&
       if (notFit) break;
     } else if (auto* table = dynamic_cast<TgtTable*>(read.Element)) {
       if (FUnProcessedItems.empty() || FUnProcessedItems.back() != table) FUnProcessedItems.push_back(table);
+      RememberTable(*table, FPageState.LeftOverTable() == table);
       APageEngine.SetY(static_cast<int32_t>(std::min<int64_t>(
           int64_t{APageEngine.Y()} + std::max(0, APageEngine.PrevParaAfterSpace()), int64_t{1} << 30)));
       APageEngine.SetPrevParaAfterSpace(0);

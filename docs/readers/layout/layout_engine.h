@@ -8,9 +8,14 @@
 // page, even pages), which move the body region; NUMPAGES fields show the
 // number of pages laid out so far, the total once the last page is made.
 // A section with columns fills them left to right; before a continuous or
-// column break they are balanced. Floating drawings are not laid out yet.
+// column break they are balanced. A floating drawing that text must flow
+// round and that lands over text already placed on the page (one placed
+// above its anchor) makes the page's body be laid out again, knowing the
+// drawing from the start.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "docs/framework/classes.h"
@@ -66,6 +71,9 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
   std::unique_ptr<framework::TgtWordPage> GetNextPage() override;
 
   static constexpr int32_t kMaxPages = 20000;
+  // Laying a page's body out again ends after this many passes: the last
+  // places drawings found late over the text already there.
+  static constexpr int32_t kMaxBodyPasses = 64;
 
   // The lines of the section's page border on the section's page
   // ASectionPageNumber (from 1): top, bottom, left, right, each side that
@@ -115,6 +123,21 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
                         framework::TgtPageBorderZOrder AZOrder, std::vector<framework::TgtDocItem*>& AList);
   void BeginPage();
   std::vector<framework::TgtDocItem*> LayoutPage();
+  // Where the page's body began, to lay it out again from there.
+  struct BodyStart {
+    int32_t Position;
+    TgtPageStatus State;
+    int32_t SectionIndex;
+    framework::TgtSection* Section;
+    int32_t SectionPageNumber;
+    framework::TgtDocItem* PrevElement;
+  };
+  // The body of the page, laid out again while a wrapped drawing turns up
+  // over text already placed; AStartText starts the page's text afresh.
+  std::vector<framework::TgtDocItem*> LayoutBody(const std::function<void()>& AStartText);
+  void RewindBody(const BodyStart& AStart);
+  // The table's layout state as the page found it, once a page.
+  void RememberTable(framework::TgtTable& ATable, bool ALeftOver);
   // The body from AY down: one region, or columns side by side, and
   // further regions below where continuous or column breaks end them.
   std::vector<framework::TgtDocItem*> LayoutPageRegion(int32_t AY);
@@ -161,6 +184,30 @@ class TgtWordLayoutEngine : public TgtLayoutEngine {
   bool FPageBreakEncountered = false;
   bool FStarted = false;
   framework::TgtDocItem* FLastProcessedItem = nullptr;
+  // The wrapped floating drawings of the page, in the order found.
+  std::vector<framework::TgtDocItem*> FCommonpageElements;
+  // Those whose anchors the page's last pass laid out.
+  std::unordered_set<const framework::TgtDocItem*> FReachedDrawings;
+  // A drawing stopped the pass over the body; new ones may stop it.
+  bool FObstacle = false;
+  bool FRaiseObstacles = true;
+  // The body stops before this element, which goes to the next page.
+  framework::TgtDocItem* FStopAt = nullptr;
+  bool FStopped = false;
+  std::vector<framework::TgtBreak*> FAppliedBreaks;
+  struct TableStart {
+    framework::TgtTable* Table;
+    int32_t Row;
+    bool RenderHeaderRows, TagRenderHeaderRows;
+  };
+  struct CellStart {
+    framework::TgtTableCell* Cell;
+    bool CompletelyRendered;
+    int32_t ItemIndex, RunIndex, RunItemIndex, RowIndex;
+  };
+  std::vector<TableStart> FTableStarts;
+  std::vector<CellStart> FCellStarts;
+  std::unordered_set<const framework::TgtTable*> FTablesSeen;
   framework::TgtDocItem* FPrevElement = nullptr;
   std::vector<framework::TgtDocItem*> FUnProcessedItems;
   std::unique_ptr<framework::TgtRawPageTextItems> FrawPageTextItems;

@@ -107,10 +107,57 @@ class TgtLayoutLine : public TgtTextLine {
   }
   int32_t LastRight() const {
     for (auto it = FChildren.rbegin(); it != FChildren.rend(); ++it)
-      if (dynamic_cast<TgtTextitem*>(*it) || dynamic_cast<TgtDocImage*>(*it)) return (*it)->X() + (*it)->Width();
+      if (dynamic_cast<TgtTextitem*>(*it) || dynamic_cast<TgtDocImage*>(*it) || dynamic_cast<TgtTextBox*>(*it))
+        return (*it)->X() + (*it)->Width();
     return X();
   }
 };
+
+// Moves a laid-out item; a text box takes everything laid out in it along,
+// nested boxes included.
+void MoveLaidOut(TgtDocItem& AItem, int32_t AX, int32_t AY, int32_t ADepth = 0) {
+  if (auto* line = dynamic_cast<TgtLine*>(&AItem)) {
+    line->ShiftByOffset(AX, AY);
+    return;
+  }
+  if (ADepth < 16) {
+    if (auto* box = dynamic_cast<TgtTextBox*>(&AItem)) {
+      for (TgtDocItem* item : box->LayoutedDocItems())
+        if (item) MoveLaidOut(*item, AX, AY, ADepth + 1);
+    } else if (auto* composite = dynamic_cast<TgtLaidOutComposite*>(&AItem)) {
+      for (TgtDocItem* child : composite->Items())
+        if (child) MoveLaidOut(*child, AX, AY, ADepth + 1);
+    }
+  }
+  AItem.ShiftByOffset(AX, AY);
+}
+
+// The inline text boxes of a line, which the line's own shifts leave in
+// place, each with the text or picture beside it whose move it follows.
+struct InlineBox {
+  TgtTextBox* Box;
+  TgtDocItem* Beside;
+  int32_t BesideX;
+};
+
+std::vector<InlineBox> InlineBoxes(const TgtTextLine& ALine) {
+  std::vector<InlineBox> out;
+  const std::vector<TgtDocItem*>& items = ALine.Items();
+  auto moves = [](TgtDocItem* AItem) { return dynamic_cast<TgtTextitem*>(AItem) || dynamic_cast<TgtDocImage*>(AItem); };
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto* box = dynamic_cast<TgtTextBox*>(items[i]);
+    if (!box) continue;
+    // The next one carries the spread of a justified line up to the box;
+    // a box at the line's end follows the one before it.
+    TgtDocItem* beside = nullptr;
+    for (size_t j = i + 1; j < items.size() && !beside; ++j)
+      if (moves(items[j])) beside = items[j];
+    for (size_t j = i; j-- > 0 && !beside;)
+      if (moves(items[j])) beside = items[j];
+    out.push_back({box, beside, beside ? beside->X() : 0});
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -137,6 +184,13 @@ struct TgtPageLayoutEngine::ParaLayout {
   // Floating drawings anchored in the paragraph, behind and in front of
   // the text.
   std::vector<TgtDocItem*> Behind, Front;
+  // A paragraph of the page body itself (not of a cell or a text box).
+  bool TopLevel = false;
+  // A wrapped drawing of the paragraph landed over text already placed.
+  bool Obstacle = false;
+  // The page's wrapped drawings the paragraph placed, and those placed
+  // before that it met again.
+  std::vector<TgtDocItem*> Wrapped, Met;
 };
 
 TgtPageLayoutEngine::TgtPageLayoutEngine(TgtSection* ACurrentSection, const gdi::Rect& AdisplayRegion,
@@ -158,7 +212,8 @@ void TgtPageLayoutEngine::SetdisplayRegion(const gdi::Rect& value) {
 }
 
 void TgtPageLayoutEngine::Restart() {
-  FObstacles.clear();
+  // The drawings placed so far stay where they are: they belong to the
+  // page, and the next column keeps out of them too.
   FPrevParaAfterSpace = 0;
   FPrevY = FY;
   FIsParaLeftOver = false;
@@ -207,13 +262,15 @@ void TgtPageLayoutEngine::FixContinuation(TgtParagraph* AParagraph, int32_t ARun
   FLeftoverRunItemIndex = ARunItemIndex;
 }
 
-bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseForCompletion&,
+bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseForCompletion& ACauseForCompletion,
                                            std::vector<TgtDocItem*>* AList, int32_t AstartIndex,
                                            int32_t AendIndex, int32_t AstartRunItemIndex) {
   FPageBreakEncountered = false;
+  ACauseForCompletion = cfcRegionEnd;
   if (!AParagraph) return false;
   ParaLayout P;
   P.Para = AParagraph;
+  P.TopLevel = AList == nullptr;
   P.PP = AParagraph->FinalParagraphProperties() ? AParagraph->FinalParagraphProperties()
                                                  : AParagraph->ParagraphProperties();
   P.Tag = &ParagraphTag(*AParagraph);
@@ -273,6 +330,7 @@ bool TgtPageLayoutEngine::ProcessParagraph(TgtParagraph* AParagraph, TgtCauseFor
     FLeftoverRunItemIndex = std::max(0, AstartRunItemIndex);
   }
   FinishLines(P, notFit, AList);
+  if (P.Obstacle) ACauseForCompletion = cfcObstacleObject;
   if (border) AddParaBorderLines(P, borderTop, FY);
   FPrevParaStyleID = styleID;
   FPrevParaContSpace = PP.ContextualSpace();
@@ -407,6 +465,7 @@ bool TgtPageLayoutEngine::LayoutRunItems(ParaLayout& P, TgtRun& ARun, int32_t AR
       if (brk->BreakType() == btPage && !brk->BreakApplied()) {
         FPageBreakEncountered = true;
         brk->SetBreakApplied(true);
+        if (FAppliedBreaks) FAppliedBreaks->push_back(brk);
         if (j + 1 < count) FixContinuation(P.Para, ARunIndex, AItemBase + j + 1);
         else if (ARunIndex + 1 < P.Para->Count()) FixContinuation(P.Para, ARunIndex + 1, 0);
         return false;
@@ -601,15 +660,19 @@ void TgtPageLayoutEngine::FinishLines(ParaLayout& P, bool ANotFit, std::vector<T
       line->SetActualLineHeight(GetLineSpacing(P.PP, 0));
     line->SetParent(P.Para);
     int32_t endY = line->Y();
+    const std::vector<InlineBox> boxes = InlineBoxes(*line);
     line->MoveToBaseLine(endY);
     FY = std::max(FY, endY);
+    int32_t shift = 0;
     switch (PP.HAlignment()) {
       case haCenter:
-        if (line->Count() > 0) line->ShiftTextItemsHorizontally(RoundEven((P.RightEdge - line->LastRight()) / 2.0));
+        shift = line->Count() > 0 ? RoundEven((P.RightEdge - line->LastRight()) / 2.0) : 0;
+        if (shift) line->ShiftTextItemsHorizontally(shift);
         break;
       case haRight:
         line->MergeTrailingSpace();
-        if (line->Count() > 0) line->ShiftTextItemsHorizontally(P.RightEdge - line->LastRight());
+        shift = line->Count() > 0 ? P.RightEdge - line->LastRight() : 0;
+        if (shift) line->ShiftTextItemsHorizontally(shift);
         break;
       case haJustify: {
         line->MergeLeadingSpace();
@@ -621,6 +684,12 @@ void TgtPageLayoutEngine::FinishLines(ParaLayout& P, bool ANotFit, std::vector<T
       }
       default:
         break;
+    }
+    // Inline boxes stand on the line as pictures do, and move with it.
+    for (const InlineBox& b : boxes) {
+      const int32_t dx = b.Beside ? b.Beside->X() - b.BesideX : shift;
+      const int32_t dy = b.Box->Height() < line->LineHeight() ? line->LineHeight() - b.Box->Height() : 0;
+      if (dx != 0 || dy != 0) MoveLaidOut(*b.Box, dx, dy);
     }
     line->HandleUnderlinedText();
     if (!P.RunBorders.empty()) AddRunBorderLines(P, *line, target);
@@ -635,9 +704,14 @@ void TgtPageLayoutEngine::FinishLines(ParaLayout& P, bool ANotFit, std::vector<T
   }
   // Floating drawings stay with the lines placed; a paragraph that moves
   // whole to the next region places them there again.
-  if (!P.Lines.empty() || !ANotFit) {
+  if (!P.Lines.empty() || !ANotFit || P.Obstacle) {
     target.insert(target.begin(), P.Behind.begin(), P.Behind.end());
     target.insert(target.end(), P.Front.begin(), P.Front.end());
+    FNewDrawings.insert(FNewDrawings.end(), P.Wrapped.begin(), P.Wrapped.end());
+    FReached.insert(P.Wrapped.begin(), P.Wrapped.end());
+    FReached.insert(P.Met.begin(), P.Met.end());
+  } else {
+    for (TgtDocItem* drawing : P.Wrapped) DropDrawing(drawing);
   }
   if (!P.Lines.empty()) {
     TgtLayoutLine* last = P.Lines.back();
@@ -790,7 +864,8 @@ void TgtPageLayoutEngine::FitBesideDrawings(ParaLayout& P, int32_t AHeight, int3
     int32_t left = AX, limit = P.Limit;
     int32_t below = INT32_MAX;
     const int64_t lineBottom = int64_t{FY} + std::max(1, AHeight);
-    for (const gdi::Rect& r : FObstacles) {
+    for (const Obstacle& o : FObstacles) {
+      const gdi::Rect& r = o.Rect;
       if (r.bottom <= FY || r.top >= lineBottom || r.right <= left || r.left >= limit) continue;
       below = std::min(below, r.bottom);
       // Text goes on the side with more room.
@@ -834,6 +909,14 @@ bool TgtPageLayoutEngine::LayoutDrawing(ParaLayout& P, TgtDocItem& AItem, int32_
     P.FirstItem = false;
     return true;
   }
+  // The page's wrapped drawings are placed once a page: laid out again,
+  // the page knows them from its start.
+  const bool pageDrawing = FPageDrawings && P.TopLevel && (image ? image->Wrap() : box->Wrap()) != nullptr;
+  if (pageDrawing && FVisited.count(&AItem)) {
+    P.Met.push_back(&AItem);
+    if (box) AddBoxText(*box);
+    return true;
+  }
   FDrawingEngine.SetCurrentRunTop(FY);
   FDrawingEngine.SetCurrentParaTop(FcurrentParaTop);
   FDrawingEngine.SetCurrentRunRight(FX);
@@ -851,9 +934,87 @@ bool TgtPageLayoutEngine::LayoutDrawing(ParaLayout& P, TgtDocItem& AItem, int32_
     FDrawingEngine.InitializeDrawingRegion(box, FDisplayRegion);
   }
   const gdi::Rect blocked = TgtDrawingLayoutEngine::RegionBounds(image ? image->Region() : box->Region());
-  if (blocked.right > blocked.left && blocked.bottom > blocked.top) FObstacles.push_back(blocked);
-  (image ? image->BehindDoc() : box->BehindDoc()) ? P.Behind.push_back(&AItem) : P.Front.push_back(&AItem);
+  const bool blocks = blocked.right > blocked.left && blocked.bottom > blocked.top;
+  if (blocks) FObstacles.push_back({&AItem, blocked});
+  if (!pageDrawing) {
+    (image ? image->BehindDoc() : box->BehindDoc()) ? P.Behind.push_back(&AItem) : P.Front.push_back(&AItem);
+    return true;
+  }
+  FVisited.insert(&AItem);
+  FDrawingItems.push_back(&AItem);
+  P.Wrapped.push_back(&AItem);
+  if (FRaiseObstacles && blocks && OverlapsPlacedText(P, blocked)) {
+    P.Obstacle = true;
+    FixContinuation(P.Para, ARunIndex, AItemIndex);
+    return false;
+  }
   return true;
+}
+
+void TgtPageLayoutEngine::AddDrawingItem(TgtDocItem* AItem) {
+  if (!AItem || !FVisited.insert(AItem).second) return;
+  FDrawingItems.push_back(AItem);
+  const TgtPath* region = nullptr;
+  if (auto* image = dynamic_cast<TgtWordImage*>(AItem)) region = image->Region();
+  else if (auto* box = dynamic_cast<TgtTextBox*>(AItem)) region = box->Region();
+  const gdi::Rect blocked = TgtDrawingLayoutEngine::RegionBounds(region);
+  if (blocked.right > blocked.left && blocked.bottom > blocked.top) FObstacles.push_back({AItem, blocked});
+}
+
+std::vector<TgtDocItem*> TgtPageLayoutEngine::TakeNewDrawings() {
+  std::vector<TgtDocItem*> out = std::move(FNewDrawings);
+  FNewDrawings.clear();
+  return out;
+}
+
+void TgtPageLayoutEngine::DropDrawing(TgtDocItem* AItem) {
+  FVisited.erase(AItem);
+  FDrawingItems.erase(std::remove(FDrawingItems.begin(), FDrawingItems.end(), AItem), FDrawingItems.end());
+  FObstacles.erase(std::remove_if(FObstacles.begin(), FObstacles.end(),
+                                  [AItem](const Obstacle& o) { return o.Item == AItem; }),
+                   FObstacles.end());
+}
+
+std::vector<TgtDocItem*> TgtPageLayoutEngine::DrawingsOf(const TgtParagraph& AParagraph) {
+  std::vector<TgtDocItem*> out;
+  auto drawing = [](TgtDocItem* AItem) { return dynamic_cast<TgtWordImage*>(AItem) || dynamic_cast<TgtTextBox*>(AItem); };
+  for (int32_t i = 0; i < AParagraph.Count(); ++i) {
+    TgtDocItem* item = AParagraph.GetItem(i);
+    if (drawing(item)) out.push_back(item);
+    if (auto* run = dynamic_cast<TgtRun*>(item))
+      for (int32_t j = 0; j < run->Count(); ++j)
+        if (drawing(run->GetItem(j))) out.push_back(run->GetItem(j));
+  }
+  return out;
+}
+
+bool TgtPageLayoutEngine::OverlapsPlacedText(const ParaLayout& P, const gdi::Rect& ARect) const {
+  auto overlaps = [&ARect](const TgtTextLine& ALine) {
+    for (TgtDocItem* item : ALine.Items()) {
+      if (!dynamic_cast<TgtTextitem*>(item) && !dynamic_cast<TgtDocImage*>(item)) continue;
+      const gdi::Rect r = item->BoundingRect();
+      if (r.left < ARect.right && ARect.left < r.right && r.top < ARect.bottom && ARect.top < r.bottom) return true;
+    }
+    return false;
+  };
+  for (TgtDocItem* item : FPageElements)
+    if (auto* line = dynamic_cast<TgtTextLine*>(item); line && overlaps(*line)) return true;
+  for (const TgtLayoutLine* line : P.Lines)
+    if (overlaps(*line)) return true;
+  return false;
+}
+
+void TgtPageLayoutEngine::AddBoxText(const TgtTextBox& ABox) {
+  for (TgtDocItem* item : ABox.LayoutedDocItems()) {
+    auto* line = dynamic_cast<TgtTextLine*>(item);
+    if (!line) continue;
+    for (TgtDocItem* child : line->Items())
+      if (auto* text = dynamic_cast<TgtTextitem*>(child)) {
+        FRawSearchItems->TextBuilder() += text->Text();
+        FRawSearchItems->Items().push_back(text);
+        FRawSearchItems->BoundingRects().push_back(text->BoundingRect());
+      }
+  }
 }
 
 void TgtPageLayoutEngine::LayoutTextBox(TgtTextBox& ABox) {

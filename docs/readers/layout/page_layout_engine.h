@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "docs/framework/classes.h"
@@ -109,6 +110,31 @@ class TgtPageLayoutEngine {
   // Every NUMPAGES field laid out joins this list (once). Borrowed.
   void SetNumPagesFieldList(std::vector<framework::TgtNumPagesField*>* value) { FNumPagesFieldList = value; }
 
+  // A page body's region: the wrapped floating drawings of its own
+  // paragraphs belong to the page (TakeNewDrawings), not to the region's
+  // lists, and are placed once per page. With ARaise, one that lands over
+  // text already placed in the region stops its paragraph with
+  // cfcObstacleObject, so that the page can be laid out again round it.
+  void SetPageDrawings(bool AOn, bool ARaise) {
+    FPageDrawings = AOn;
+    FRaiseObstacles = ARaise;
+  }
+  // A wrapped drawing the page placed before: text keeps out of its
+  // region from the start, and its anchor does not place it again.
+  void AddDrawingItem(framework::TgtDocItem* AItem);
+  const std::vector<framework::TgtDocItem*>& DrawingItems() const { return FDrawingItems; }
+  // The page's wrapped drawings placed here since the last call, in order.
+  std::vector<framework::TgtDocItem*> TakeNewDrawings();
+  // The page's wrapped drawings whose anchors were laid out here: those
+  // placed here and known ones met again.
+  const std::unordered_set<const framework::TgtDocItem*>& ReachedDrawings() const { return FReached; }
+  // Page breaks applied here join the list (borrowed), so that laying the
+  // page out again can apply them again.
+  void SetAppliedBreaks(std::vector<framework::TgtBreak*>* value) { FAppliedBreaks = value; }
+  // The drawing items of a paragraph: pictures and text boxes, directly
+  // or in its runs.
+  static std::vector<framework::TgtDocItem*> DrawingsOf(const framework::TgtParagraph& AParagraph);
+
  private:
   struct ParaLayout;
   bool LayoutItems(ParaLayout& P, int32_t AstartIndex, int32_t AendIndex, int32_t AstartRunItemIndex);
@@ -148,6 +174,13 @@ class TgtPageLayoutEngine {
   // Moves a new line's start and end clear of the wrap rectangles beside
   // it, or the line below them when they leave less than AWidth.
   void FitBesideDrawings(ParaLayout& P, int32_t AHeight, int32_t AWidth, int32_t& AX);
+  // Text already placed in the region (this paragraph's lines included)
+  // that the rectangle overlaps.
+  bool OverlapsPlacedText(const ParaLayout& P, const gdi::Rect& ARect) const;
+  // The box's text joins the region's raw text.
+  void AddBoxText(const framework::TgtTextBox& ABox);
+  // Forgets a page drawing whose paragraph placed nothing here.
+  void DropDrawing(framework::TgtDocItem* AItem);
   // A line in the border's colour and width; null for a border of no width.
   framework::TgtLine* BorderLine(const framework::TgtBorder& ABorder, int32_t AStartX, int32_t AStartY,
                                  int32_t AEndX, int32_t AEndY);
@@ -177,8 +210,20 @@ class TgtPageLayoutEngine {
   std::unique_ptr<framework::TgtRawPageTextItems> FRawSearchItems;
   std::vector<std::unique_ptr<framework::TgtDocItem>> FMade;
   TgtDrawingLayoutEngine FDrawingEngine;
-  // The wrap rectangles of the floating drawings placed in this region.
-  std::vector<gdi::Rect> FObstacles;
+  // The wrap rectangles of the floating drawings placed in this region
+  // or known from the page, with their drawings.
+  struct Obstacle {
+    framework::TgtDocItem* Item;
+    gdi::Rect Rect;
+  };
+  std::vector<Obstacle> FObstacles;
+  bool FPageDrawings = false;
+  bool FRaiseObstacles = false;
+  std::vector<framework::TgtDocItem*> FDrawingItems;
+  std::unordered_set<const framework::TgtDocItem*> FVisited;
+  std::vector<framework::TgtDocItem*> FNewDrawings;
+  std::unordered_set<const framework::TgtDocItem*> FReached;
+  std::vector<framework::TgtBreak*>* FAppliedBreaks = nullptr;
   // Text boxes nest text boxes only this deep.
   int32_t FBoxDepth = 0;
   // The paragraph border group in progress: its border (the first

@@ -629,6 +629,17 @@ void TgtTableLayoutEngine::DropRows(TgtTable& ATable) {
   FItems.clear();
 }
 
+void TgtTableLayoutEngine::RestartRows(TgtTable& ATable, int32_t AFromRow) {
+  const auto& rows = ATable.Rows();
+  for (size_t r = static_cast<size_t>(std::max(0, AFromRow)); r < rows.size(); ++r)
+    for (const auto& cell : rows[r]->Cells()) {
+      RestartCell(*cell);
+      // Nesting is bounded by the readers' depth cap.
+      for (const auto& item : cell->DocItems().Items())
+        if (auto* inner = dynamic_cast<TgtTable*>(item.get())) RestartRows(*inner);
+    }
+}
+
 void TgtTableLayoutEngine::RestartCell(TgtTableCell& ACell) {
   ACell.SetCompletelyRendered(false);
   ACell.SetItemIndex(0);

@@ -44,6 +44,9 @@ class TgtTableLayoutEngine {
   static int32_t RowHeightToPixels(int32_t ATwips);
   // The cell back to its first item, as if never laid out.
   static void RestartCell(framework::TgtTableCell& ACell);
+  // The cells of the rows from AFromRow on, and of the tables nested in
+  // them, back to their first items.
+  static void RestartRows(framework::TgtTable& ATable, int32_t AFromRow = 0);
 
  private:
   struct CellState {

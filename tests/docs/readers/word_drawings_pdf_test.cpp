@@ -14,7 +14,12 @@
 #include <vector>
 
 #include "docs/framework/converter.h"
+#include "docs/framework/vcl_canvas.h"
+#include "docs/framework/word_drawings.h"
+#include "docs/framework/word_pages.h"
 #include "docs/readers/document_classes.h"
+#include "docs/readers/docx/docx_parser.h"
+#include "docs/readers/layout/layout_engine.h"
 #include "platform/raster/bitmap.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
@@ -68,9 +73,9 @@ std::string Anchor(const std::string& attrs, const std::string& wrap, const std:
 std::string R(const std::string& text) { return "<w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r>"; }
 std::string P(const std::string& content) { return "<w:p>" + content + "</w:p>"; }
 
-std::string Words(const std::string& lead, int n) {
+std::string Words(const std::string& lead, int n, const std::string& word = "flowing") {
   std::string text = lead;
-  for (int k = 0; k < n; ++k) text += " flowing" + std::to_string(k);
+  for (int k = 0; k < n; ++k) text += " " + word + std::to_string(k);
   return text;
 }
 
@@ -246,6 +251,13 @@ TEST(WordDrawingsPdf, HostilePicturesAndWrapsConvertPromptly) {
   const std::string place =
       "<wp:positionH relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH>"
       "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>";
+  std::string late;
+  for (int k = 0; k < 300; ++k)
+    late += Anchor("", "<wp:wrapSquare wrapText=\"bothSides\"/>",
+                   "<wp:positionH relativeFrom=\"margin\"><wp:posOffset>" + Emu(k % 12 * 40) +
+                       "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"margin\"><wp:posOffset>" +
+                       Emu(k % 25 * 12) + "</wp:posOffset></wp:positionV>",
+                   16, 8, Blip("rIdPng"));
   std::string boxes;
   for (int k = 0; k < 2000; ++k)
     boxes += P(Anchor("", "<wp:wrapSquare wrapText=\"bothSides\"/>", place, 2000, 40,
@@ -262,6 +274,9 @@ TEST(WordDrawingsPdf, HostilePicturesAndWrapsConvertPromptly) {
        {{"word/media/square.png", Picture(8, 8, "image/png"), false}}},
       {"boxes", boxes, {}},
       {"nothing_named", P(Inline("rIdNone", 96, 96) + R("after")), {}},
+      // Each picture lands over the paragraph's own text: every one would
+      // make the page be laid out again.
+      {"late_pictures", P(R(Words("Text", 400)) + late), {{"word/media/square.png", Picture(8, 8, "image/png"), false}}},
   };
   // A picture part declaring 4 GiB unpacked, past the package's budget.
   std::string bomb = docxtest::Docx(P(Inline("rIdPng", 96, 96) + R("after")) + docxtest::A4Section(),
@@ -278,6 +293,176 @@ TEST(WordDrawingsPdf, HostilePicturesAndWrapsConvertPromptly) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ConvertError(c.name, docxtest::Docx(c.body + docxtest::A4Section(), c.parts, rel)), "") << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120)) << c.name;
+  }
+}
+
+// --- text flowing round drawings, in process --------------------------------------------
+
+// A DOCX laid out into pages, with what the pages point into kept alive.
+struct LaidOut {
+  std::unique_ptr<rtl::MemoryStream> stream;
+  std::unique_ptr<framework::TgtDocumentMediator> mediator;
+  std::unique_ptr<readers::TgtDOCXParser> parser;
+  std::vector<std::unique_ptr<framework::TgtWordPage>> pages;
+  std::vector<std::unique_ptr<framework::TgtSection>> sections;
+};
+
+std::unique_ptr<LaidOut> LayOut(const std::string& body) {
+  auto l = std::make_unique<LaidOut>();
+  l->stream = std::make_unique<rtl::MemoryStream>(docxtest::Docx(
+      body + docxtest::A4Section(), {{"word/media/square.png", Picture(8, 8, "image/png"), false}},
+      "<Relationship Id=\"rIdPng\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "image\" Target=\"media/square.png\"/>"));
+  l->mediator = std::make_unique<framework::TgtDocumentMediator>(nullptr);
+  l->parser = std::make_unique<readers::TgtDOCXParser>(
+      std::make_unique<readers::TgtDOCXPackage>(*l->stream, readers::tfOpened), *l->mediator);
+  l->parser->GetDocumentParser()->Initialize();
+  readers::TgtWordLayoutEngine engine(l->parser.get());
+  while (auto page = engine.GetNextPage()) l->pages.push_back(std::move(page));
+  l->sections = engine.ElementExtractor()->TakeSections();
+  return l;
+}
+
+// The text items laid out on a page, in its lines, columns and cells.
+void TextItemsOf(const std::vector<framework::TgtDocItem*>& AItems, std::vector<framework::TgtTextitem*>& AOut) {
+  for (framework::TgtDocItem* item : AItems) {
+    if (auto* text = dynamic_cast<framework::TgtTextitem*>(item)) AOut.push_back(text);
+    else if (auto* composite = dynamic_cast<framework::TgtLaidOutComposite*>(item))
+      TextItemsOf(composite->Items(), AOut);
+  }
+}
+std::vector<framework::TgtTextitem*> TextItems(framework::TgtWordPage& APage) {
+  std::vector<framework::TgtTextitem*> out;
+  TextItemsOf(APage.PageElements(), out);
+  return out;
+}
+size_t CountText(framework::TgtWordPage& APage, const std::string& AWord) {
+  size_t n = 0;
+  for (framework::TgtTextitem* text : TextItems(APage)) n += rtl::ToUtf8(text->Text()).find(AWord) != std::string::npos;
+  return n;
+}
+// The pictures and text boxes in the page's list, as often as they are there.
+std::vector<framework::TgtDocItem*> Drawings(framework::TgtWordPage& APage) {
+  std::vector<framework::TgtDocItem*> out;
+  for (framework::TgtDocItem* item : APage.PageElements())
+    if (dynamic_cast<framework::TgtWordImage*>(item) || dynamic_cast<framework::TgtTextBox*>(item)) out.push_back(item);
+  return out;
+}
+bool Overlap(const gdi::Rect& a, const gdi::Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string Place(const std::string& h, const std::string& v) {
+  return "<wp:positionH relativeFrom=\"margin\">" + h + "</wp:positionH><wp:positionV relativeFrom=\"margin\">" + v +
+         "</wp:positionV>";
+}
+const std::string kSquare = "<wp:wrapSquare wrapText=\"bothSides\"/>";
+std::string TextBoxGraphic(const std::string& text) {
+  return "<a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" + P(R(text)) +
+         "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>";
+}
+
+class WordDrawingFlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { framework::RegisterCanvasClass(&framework::MakeVCLCanvas); }
+  static void TearDownTestSuite() { framework::RegisterCanvasClass(nullptr); }
+};
+
+TEST_F(WordDrawingFlow, TextPlacedBeforeADrawingAboveItsAnchorFlowsRoundIt) {
+  // A picture and a text box anchored below the text they land on.
+  const std::string body =
+      P(R(Words("Lead", 100))) + P(R(Words("More", 100, "again"))) +
+      P(Anchor("", kSquare, Place("<wp:align>right</wp:align>", "<wp:posOffset>0</wp:posOffset>"), 192, 144,
+               Blip("rIdPng")) +
+        R("Picture anchor.")) +
+      P(Anchor("", kSquare, Place("<wp:align>left</wp:align>", "<wp:posOffset>" + Emu(150) + "</wp:posOffset>"), 150,
+               60, TextBoxGraphic("Boxed")) +
+        R("Box anchor."));
+  const auto laid = LayOut(body);
+  ASSERT_EQ(laid->pages.size(), 1u);
+  framework::TgtWordPage& page = *laid->pages[0];
+  const std::vector<framework::TgtDocItem*> drawings = Drawings(page);
+  ASSERT_EQ(drawings.size(), 2u) << "each drawing once";
+  EXPECT_NE(drawings[0], drawings[1]);
+  for (framework::TgtDocItem* drawing : drawings)
+    for (framework::TgtTextitem* text : TextItems(page))
+      EXPECT_FALSE(Overlap(text->BoundingRect(), drawing->BoundingRect()))
+          << rtl::ToUtf8(text->Text()) << " at " << text->X() << "," << text->Y() << " under the drawing at "
+          << drawing->X() << "," << drawing->Y();
+  EXPECT_EQ(CountText(page, "flowing"), 100u);
+  EXPECT_EQ(CountText(page, "again"), 100u);
+  EXPECT_EQ(CountText(page, "anchor."), 2u);
+}
+
+TEST_F(WordDrawingFlow, AnAnchorParagraphSplitByItsDrawingMovesWholeWithIt) {
+  std::string body;
+  for (int k = 0; k < 20; ++k) body += P(R(Words("Fill", 20)));
+  body += P(Anchor("", kSquare, Place("<wp:align>right</wp:align>", "<wp:posOffset>0</wp:posOffset>"), 192, 144,
+                   Blip("rIdPng")) +
+            R(Words("Tail", 400, "tail")));
+  const auto laid = LayOut(body);
+  ASSERT_GE(laid->pages.size(), 2u);
+  framework::TgtWordPage& first = *laid->pages[0];
+  framework::TgtWordPage& second = *laid->pages[1];
+  EXPECT_TRUE(Drawings(first).empty());
+  EXPECT_EQ(CountText(first, "Tail"), 0u);
+  EXPECT_EQ(CountText(first, "flowing"), 20u * 20u) << "the page keeps every paragraph before it";
+  ASSERT_EQ(Drawings(second).size(), 1u);
+  EXPECT_EQ(Drawings(second)[0]->Y(), 96);
+  const std::vector<framework::TgtTextitem*> texts = TextItems(second);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(rtl::ToUtf8(texts.front()->Text()).rfind("Tail", 0), 0u);
+  size_t tails = 0;
+  for (auto& page : laid->pages) tails += CountText(*page, "tail");
+  EXPECT_EQ(tails, 400u);
+}
+
+TEST_F(WordDrawingFlow, ATableLaidOutAgainBelowABandKeepsItsCells) {
+  const std::string cell = "<w:tc><w:tcPr><w:tcW w:w=\"4500\" w:type=\"dxa\"/></w:tcPr>";
+  const std::string body =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"4500\"/><w:gridCol w:w=\"4500\"/></w:tblGrid><w:tr>" + cell +
+      P(R("CellA")) + "</w:tc>" + cell + P(R("CellB")) + "</w:tc></w:tr></w:tbl>" +
+      P(Anchor("", "<wp:wrapTopAndBottom/>", Place("<wp:posOffset>0</wp:posOffset>", "<wp:posOffset>0</wp:posOffset>"),
+               300, 100, Blip("rIdPng")) +
+        R("After the band."));
+  const auto laid = LayOut(body);
+  ASSERT_EQ(laid->pages.size(), 1u);
+  framework::TgtWordPage& page = *laid->pages[0];
+  ASSERT_EQ(Drawings(page).size(), 1u);
+  const int32_t bandBottom = Drawings(page)[0]->Y() + Drawings(page)[0]->Height();
+  for (const char* word : {"CellA", "CellB", "band."}) {
+    size_t found = 0;
+    for (framework::TgtTextitem* text : TextItems(page))
+      if (rtl::ToUtf8(text->Text()).find(word) != std::string::npos) {
+        ++found;
+        EXPECT_GE(text->Y(), bandBottom) << word;
+      }
+    EXPECT_EQ(found, 1u) << word;
+  }
+}
+
+TEST_F(WordDrawingFlow, AnInlineTextBoxMovesWithItsAlignedLine) {
+  const std::string box = "<w:r><w:drawing" + kNs + "><wp:inline><wp:extent cx=\"" + Emu(200) + "\" cy=\"" +
+                          Emu(40) + "\"/>" + TextBoxGraphic("Inside") + "</wp:inline></w:drawing></w:r>";
+  struct Case {
+    const char* jc;
+    int32_t left;  // the box's left in A4's body, 602 pixels wide from 96
+  } cases[] = {{"center", 96 + (602 - 200) / 2}, {"right", 96 + 602 - 200}};
+  for (const Case& c : cases) {
+    const auto laid = LayOut("<w:p><w:pPr><w:jc w:val=\"" + std::string(c.jc) + "\"/></w:pPr>" + box + "</w:p>");
+    ASSERT_EQ(laid->pages.size(), 1u);
+    std::vector<framework::TgtTextBox*> boxes;
+    for (framework::TgtDocItem* item : laid->pages[0]->PageElements())
+      if (auto* line = dynamic_cast<framework::TgtTextLine*>(item))
+        for (framework::TgtDocItem* child : line->Items())
+          if (auto* b = dynamic_cast<framework::TgtTextBox*>(child)) boxes.push_back(b);
+    ASSERT_EQ(boxes.size(), 1u) << c.jc;
+    EXPECT_NEAR(boxes[0]->X(), c.left, 1) << c.jc;
+    std::vector<framework::TgtTextitem*> inside;
+    TextItemsOf(boxes[0]->LayoutedDocItems(), inside);
+    ASSERT_FALSE(inside.empty()) << c.jc;
+    EXPECT_GE(inside.front()->X(), boxes[0]->X()) << c.jc;
+    EXPECT_LT(inside.front()->X(), boxes[0]->X() + 40) << c.jc;
   }
 }
 
