@@ -79,6 +79,9 @@ int32_t TabbedTextWidth(const TgtParagraph& AParagraph, int32_t ARunIndex, int32
 // A text line whose first or last blank can be folded into its neighbour.
 class TgtLayoutLine : public TgtTextLine {
  public:
+  // Where the line's text may end: the paragraph's right edge, or the
+  // left of a drawing beside the line. Alignment measures against it.
+  int32_t RightEdge = 0;
   TgtTextitem* TextAt(size_t i) const {
     return i < FChildren.size() ? dynamic_cast<TgtTextitem*>(FChildren[i]) : nullptr;
   }
@@ -583,6 +586,7 @@ bool TgtPageLayoutEngine::PlaceOnLine(ParaLayout& P, int32_t AWidth, int32_t AHe
     made->SetSpacingRule(P.PP->LineSpacingRule());
     made->SetX(x);
     made->SetY(FY);
+    made->RightEdge = P.LineLimit < P.Limit ? P.LineLimit : P.RightEdge;
     line = made.get();
     FMade.push_back(std::move(made));
     P.Lines.push_back(line);
@@ -666,19 +670,19 @@ void TgtPageLayoutEngine::FinishLines(ParaLayout& P, bool ANotFit, std::vector<T
     int32_t shift = 0;
     switch (PP.HAlignment()) {
       case haCenter:
-        shift = line->Count() > 0 ? RoundEven((P.RightEdge - line->LastRight()) / 2.0) : 0;
+        shift = line->Count() > 0 ? RoundEven((line->RightEdge - line->LastRight()) / 2.0) : 0;
         if (shift) line->ShiftTextItemsHorizontally(shift);
         break;
       case haRight:
         line->MergeTrailingSpace();
-        shift = line->Count() > 0 ? P.RightEdge - line->LastRight() : 0;
+        shift = line->Count() > 0 ? line->RightEdge - line->LastRight() : 0;
         if (shift) line->ShiftTextItemsHorizontally(shift);
         break;
       case haJustify: {
         line->MergeLeadingSpace();
         line->MergeTrailingSpace();
         const bool paragraphsLast = k + 1 == P.Lines.size() && !ANotFit;
-        const int32_t free = P.RightEdge - line->LastRight();
+        const int32_t free = line->RightEdge - line->LastRight();
         if (!paragraphsLast && free > 0 && line->Count() > 0) line->JustifyTextLine(free);
         break;
       }

@@ -441,6 +441,22 @@ TEST_F(WordDrawingFlow, ATableLaidOutAgainBelowABandKeepsItsCells) {
   }
 }
 
+TEST_F(WordDrawingFlow, AlignedLinesBesideADrawingKeepToTheirSide) {
+  for (const char* jc : {"center", "right"}) {
+    const auto laid = LayOut(
+        "<w:p><w:pPr><w:jc w:val=\"" + std::string(jc) + "\"/></w:pPr>" +
+        Anchor("", kSquare, Place("<wp:align>right</wp:align>", "<wp:posOffset>0</wp:posOffset>"), 192, 144,
+               Blip("rIdPng")) +
+        R(Words("Aligned", 80)) + "</w:p>");
+    ASSERT_EQ(laid->pages.size(), 1u);
+    ASSERT_EQ(Drawings(*laid->pages[0]).size(), 1u);
+    const gdi::Rect picture = Drawings(*laid->pages[0])[0]->BoundingRect();
+    for (framework::TgtTextitem* text : TextItems(*laid->pages[0]))
+      EXPECT_FALSE(Overlap(text->BoundingRect(), picture)) << jc << ": " << rtl::ToUtf8(text->Text()) << " at "
+                                                           << text->X() << "," << text->Y();
+  }
+}
+
 TEST_F(WordDrawingFlow, AnInlineTextBoxMovesWithItsAlignedLine) {
   const std::string box = "<w:r><w:drawing" + kNs + "><wp:inline><wp:extent cx=\"" + Emu(200) + "\" cy=\"" +
                           Emu(40) + "\"/>" + TextBoxGraphic("Inside") + "</wp:inline></w:drawing></w:r>";
