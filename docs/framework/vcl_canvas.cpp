@@ -134,12 +134,16 @@ void TgtVCLCanvas::DrawImage(rtl::Stream* AStream, const gdi::Rect& ARect) {
     rtl::MemoryStream source(std::move(bytes));
     const raster::Bitmap picture(source);
     // Over white first: a replay shows no ALPHABLEND, and alpha over a
-    // metafile context would be recorded as one.
-    const raster::Bitmap opaque = raster::ComposedOnWhite(picture);
+    // metafile context would be recorded as one. A picture without alpha
+    // (a photo) is drawn as it is, sparing a copy of its pixels.
+    std::unique_ptr<raster::Bitmap> composed;
+    const raster::PixelFormat format = picture.GetPixelFormat();
+    if (format != raster::PixelFormat24bppRGB && format != raster::PixelFormat32bppRGB)
+      composed = std::make_unique<raster::Bitmap>(raster::ComposedOnWhite(picture));
     raster::Graphics g(FCanvas->Handle());
     g.SetPageUnit(raster::Unit::Pixel);
     g.SetInterpolationMode(raster::InterpolationMode::HighQuality);
-    g.DrawImage(opaque, dest);
+    g.DrawImage(composed ? *composed : picture, dest);
   } catch (const rtl::Exception&) {
     // A picture that does not decode draws nothing.
   }
