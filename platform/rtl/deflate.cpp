@@ -171,4 +171,43 @@ std::string DeflateInPieces(std::string_view input, int level, size_t pieceSize)
   return out;
 }
 
+std::string Inflate(std::string_view input, size_t limit) {
+  const auto byte = [&](size_t i) { return i < input.size() ? static_cast<unsigned char>(input[i]) : 0u; };
+  // A zlib header: deflate method, a window of at most 32 KiB, a check
+  // value that makes the pair a multiple of 31 and no preset dictionary.
+  const bool zlib = input.size() >= 2 && (byte(0) & 0x0F) == 8 && (byte(0) >> 4) <= 7 &&
+                    (byte(0) * 256 + byte(1)) % 31 == 0 && (byte(1) & 0x20) == 0;
+  z_stream z{};
+  int rc = inflateInit2(&z, zlib ? kMaxWindowBits : -kMaxWindowBits);
+  if (rc != Z_OK) Fail(z, rc);
+  struct End {
+    z_stream& z;
+    ~End() { inflateEnd(&z); }
+  } end_{z};
+  std::string out;
+  unsigned char buffer[16384];
+  const char* next = input.data();
+  size_t remaining = input.size();
+  for (;;) {
+    if (z.avail_in == 0 && remaining > 0) {
+      const size_t slice = std::min<size_t>(remaining, size_t{1} << 30);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(next));
+      z.avail_in = static_cast<uInt>(slice);
+      next += slice;
+      remaining -= slice;
+    }
+    z.next_out = buffer;
+    z.avail_out = sizeof buffer;
+    rc = inflate(&z, Z_NO_FLUSH);
+    const size_t produced = sizeof buffer - z.avail_out;
+    if (produced > limit - out.size())
+      throw DeflateError(u"the inflated data is larger than " + FromUtf8(std::to_string(limit)) + u" bytes", Z_BUF_ERROR);
+    out.append(reinterpret_cast<const char*>(buffer), produced);
+    if (rc == Z_STREAM_END) return out;
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && remaining == 0)
+      throw DeflateError(u"the deflate data ends early", Z_BUF_ERROR);
+    if (rc != Z_OK && rc != Z_BUF_ERROR) Fail(z, rc);
+  }
+}
+
 }  // namespace rtl

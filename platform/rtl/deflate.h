@@ -49,4 +49,12 @@ std::string DeflateBytes(std::string_view input, int level, DeflateMemory memory
 // DeflateBytes's. Raises DeflateError.
 std::string DeflateInPieces(std::string_view input, int level, size_t pieceSize = size_t{1} << 19);
 
+// Inflates deflate data: zlib format when the input starts with a zlib
+// header, raw deflate otherwise. The output never grows past limit bytes:
+// data that would inflate to more raises DeflateError (Z_BUF_ERROR), as do
+// damaged data and data that ends before its last block. The input is not
+// trusted, so the limit is what keeps a small stream from claiming
+// gigabytes.
+std::string Inflate(std::string_view input, size_t limit);
+
 }  // namespace rtl

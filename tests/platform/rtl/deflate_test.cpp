@@ -99,4 +99,49 @@ TEST(Deflate, ThrowingSinkReleasesZlib) {
                std::runtime_error);
 }
 
+std::string RawDeflate(const std::string& input) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, input.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(Inflate, ZlibAndRawDataComeBackWhole) {
+  std::string input;
+  for (int i = 0; i < 70000; ++i) input += static_cast<char>("inflate " [i % 8] + i / 1000 % 3);
+  EXPECT_TRUE(rtl::Inflate(Zlib(input, 9), input.size()) == input);
+  EXPECT_TRUE(rtl::Inflate(RawDeflate(input), input.size()) == input);
+  EXPECT_EQ(rtl::Inflate(Zlib("", 6), 0), "");
+}
+
+TEST(Inflate, BadDataAndOutputPastTheLimitRaise) {
+  const std::string zeros(16 << 20, '\0');
+  const std::string packed = Zlib(zeros, 9);
+  struct Case {
+    const char* name;
+    std::string data;
+    size_t limit;
+  };
+  const Case cases[] = {
+      // About 16 KiB that would grow to 16 MiB, read with a 1 KiB cap.
+      {"bomb", packed, 1024},
+      {"one byte over", Zlib("12345", 6), 4},
+      {"cut short", packed.substr(0, packed.size() / 2), zeros.size()},
+      {"not deflate", std::string("\xFF\xFF\xFF\xFF garbage", 12), 100},
+      {"empty", "", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(rtl::Inflate(c.data, c.limit), rtl::DeflateError);
+  }
+  EXPECT_EQ(rtl::Inflate(Zlib("12345", 6), 5), "12345");
+}
+
 }  // namespace
