@@ -13,7 +13,7 @@ command -v soffice >/dev/null || { echo "soffice is not installed (bench/word_pe
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/docx" "$work/doc"
-QUIRELLE_FIXTURE_OUT=$work/docx timeout 600 "$tests" --gtest_filter='WordDocxPdf.AnA4*:WordDocxPdf.Lists*:WordDocxTable.TablesRead*:WordHeadersPdf.TitleEven*' >/dev/null
+QUIRELLE_FIXTURE_OUT=$work/docx timeout 600 "$tests" --gtest_filter='WordDocxPdf.AnA4*:WordDocxPdf.Lists*:WordDocxTable.TablesRead*:WordHeadersPdf.TitleEven*:WordDrawingsPdf.Pictures*' >/dev/null
 timeout 300 soffice -env:UserInstallation="file://$work/profile" --headless --norestore \
   --convert-to doc --outdir "$work/doc" "$work"/docx/*.docx >/dev/null 2>&1
 data=$here/../tests/docs/readers/data

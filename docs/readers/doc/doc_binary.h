@@ -177,6 +177,18 @@ class TgtFIBBase {
   uint32_t LcbPlfLst() const { return FlcbPlfLst; }
   uint32_t FcPlfLfo() const { return FfcPlfLfo; }
   uint32_t LcbPlfLfo() const { return FlcbPlfLfo; }
+  // Drawn objects: anchors of the main text and of the header story, the
+  // text-box stories of both, and the drawing data.
+  uint32_t FcPlcSpaMom() const { return FfcPlcSpaMom; }
+  uint32_t LcbPlcSpaMom() const { return FlcbPlcSpaMom; }
+  uint32_t FcPlcSpaHdr() const { return FfcPlcSpaHdr; }
+  uint32_t LcbPlcSpaHdr() const { return FlcbPlcSpaHdr; }
+  uint32_t FcDggInfo() const { return FfcDggInfo; }
+  uint32_t LcbDggInfo() const { return FlcbDggInfo; }
+  uint32_t FcPlcftxbxTxt() const { return FfcPlcftxbxTxt; }
+  uint32_t LcbPlcftxbxTxt() const { return FlcbPlcftxbxTxt; }
+  uint32_t FcPlcfHdrtxbxTxt() const { return FfcPlcfHdrtxbxTxt; }
+  uint32_t LcbPlcfHdrtxbxTxt() const { return FlcbPlcfHdrtxbxTxt; }
 
  private:
   uint32_t FFWhichTableStream = 0;
@@ -187,6 +199,8 @@ class TgtFIBBase {
   uint32_t FfcPlcfBteChpx = 0, FlcbPlcfBteChpx = 0, FfcPlcfBtePapx = 0, FlcbPlcfBtePapx = 0;
   uint32_t FfcSttbfFfn = 0, FlcbSttbfFfn = 0, FfcDop = 0, FlcbDop = 0, FfcClx = 0, FlcbClx = 0;
   uint32_t FfcPlfLst = 0, FlcbPlfLst = 0, FfcPlfLfo = 0, FlcbPlfLfo = 0;
+  uint32_t FfcPlcSpaMom = 0, FlcbPlcSpaMom = 0, FfcPlcSpaHdr = 0, FlcbPlcSpaHdr = 0, FfcDggInfo = 0, FlcbDggInfo = 0;
+  uint32_t FfcPlcftxbxTxt = 0, FlcbPlcftxbxTxt = 0, FfcPlcfHdrtxbxTxt = 0, FlcbPlcfHdrtxbxTxt = 0;
 };
 
 }  // namespace readers

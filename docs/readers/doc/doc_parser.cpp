@@ -587,6 +587,9 @@ void TgtDOCMainDocumentParser::Initialize() {
   const TgtFIBBase& fib = FPackage.FIBBase();
   FLists.ReadListDefinitions(FTableReader, fib.FcPlfLst(), fib.LcbPlfLst(), FHelperFunctions);
   FLists.ReadListOverrides(FTableReader, fib.FcPlfLfo(), fib.LcbPlfLfo(), FHelperFunctions);
+  ReadShapeAnchors();
+  ReadTextBoxStories();
+  ReadDrawingGroup();
 }
 
 void TgtDOCMainDocumentParser::GetDocumentProperties() {
@@ -1128,6 +1131,9 @@ void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint
     }
     const bool isSymbol = specific->IsSymbol;
     const char16_t symbolChar = specific->SymbolChar;
+    const bool special = specific->IsSpecial, embedded = specific->IsEmbeddedObject;
+    const bool binary = specific->IsBinaryData;
+    const uint32_t location = specific->LocationOffset;
     props->SetAdditionalInfo(std::move(specific));
 
     for (uint32_t k = cp; k < stop; ++k) {
@@ -1189,6 +1195,18 @@ void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint
       }
       if (c == 0x1E) {
         text.push_back(u'-');  // a non-breaking hyphen
+        continue;
+      }
+      if ((c == 0x01 || c == 0x08) && special && !embedded) {
+        // A picture or drawn object stands in the run in its character's
+        // place; one that cannot be built leaves nothing.
+        std::unique_ptr<TgtDocItem> drawing;
+        if (c == 0x08) drawing = DrawnObject(k);
+        else if (!binary) drawing = InlinePicture(location);
+        if (drawing) {
+          flushText();
+          open->Add(std::move(drawing));
+        }
         continue;
       }
       if (c < 0x20) continue;  // pictures, note marks, optional hyphens

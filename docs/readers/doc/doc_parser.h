@@ -8,7 +8,8 @@
 // WordDocument stream, 8-bit pieces through code page 1252. Paragraph and
 // character formatting are found by the byte offset of the text in the
 // bin tables' pages. Headers and footers, fields, tables and list labels
-// are read; notes, pictures and drawn objects are not yet, and special
+// are read, and so are pictures, floating pictures and text boxes (their
+// reading is in doc_drawings.cpp); notes are not yet, and other special
 // characters are left out.
 #include <cstdint>
 #include <map>
@@ -24,6 +25,7 @@
 #include "docs/framework/word_fields.h"
 #include "docs/framework/word_mediator.h"
 #include "docs/readers/doc/doc_binary.h"
+#include "docs/readers/doc/doc_drawings.h"
 #include "docs/readers/doc/doc_lists.h"
 #include "docs/readers/doc/doc_tables.h"
 #include "docs/readers/word_parser.h"
@@ -227,6 +229,18 @@ class TgtDOCMainDocumentParser : public TgtMainDocumentParser {
   void BuildParagraphRuns(framework::TgtParagraph& AParagraph, uint32_t AStart, uint32_t AEnd,
                           const framework::TgtRunProperties* AStyleRun);
   void AssignHeadersAndFooters(framework::TgtSection& ASection, size_t AIndex);
+  // The drawing data: anchors and text-box stories of the main text and
+  // the headers, and the drawing group. A damaged table leaves its
+  // objects out.
+  void ReadShapeAnchors();
+  void ReadTextBoxStories();
+  void ReadDrawingGroup();
+  // The picture of U+0001 whose header lies at ALocation of the Data
+  // stream; null when it cannot be read.
+  std::unique_ptr<framework::TgtDocItem> InlinePicture(uint32_t ALocation);
+  // The floating picture or text box of U+0008 at ACp (absolute); null
+  // when nothing is anchored there or it cannot be built.
+  std::unique_ptr<framework::TgtDocItem> DrawnObject(uint32_t ACp);
 
   TgtDOCParser& FParser;
   TgtDOCPackage& FPackage;
@@ -262,6 +276,12 @@ class TgtDOCMainDocumentParser : public TgtMainDocumentParser {
   // Where the field beginning at a CP ends (its matching end mark).
   std::unordered_map<uint32_t, uint32_t> FFieldEnds;
   TgtDOCLists FLists;
+  TgtDOCDrawings FDrawings;
+  // Anchors and text-box stories of the main text and of the header story.
+  TgtPlcfSpa FPlcfSpa, FPlcfSpaHdr;
+  std::map<int64_t, TgtFTXBXS> FaFTXBXS, FaHdrFTXBXS;
+  // Text boxes being read (a box's story never anchors another).
+  int FBoxDepth = 0;
   bool FInitialized = false;
 };
 

@@ -299,6 +299,12 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   table += doc.plfLst;
   const uint32_t fcLfo = static_cast<uint32_t>(table.size());
   table += doc.plfLfo;
+  const uint32_t fcSpa = static_cast<uint32_t>(table.size());
+  table += doc.plcSpaMom;
+  const uint32_t fcTxbx = static_cast<uint32_t>(table.size());
+  table += doc.plcftxbxTxt;
+  const uint32_t fcDgg = static_cast<uint32_t>(table.size());
+  table += doc.dggInfo;
 
   // The FIB: 14 16-bit values, 22 32-bit values, 93 offset pairs.
   Put16(word, 0, doc.ident);
@@ -308,8 +314,10 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   Put32(word, 0x1C, fcMac);
   Put16(word, 0x20, 14);
   Put16(word, 0x3E, 22);
-  Put32(word, kCcpText, doc.ccpHdd ? ccp - doc.ccpHdd - 1 : ccp);
+  const uint32_t stories = doc.ccpHdd + doc.ccpTxbx;
+  Put32(word, kCcpText, stories ? ccp - stories - 1 : ccp);
   Put32(word, kCcpText + 8, doc.ccpHdd);
+  Put32(word, kCcpText + 24, doc.ccpTxbx);
   Put16(word, 0x98, 93);
   auto pair = [&](int index, uint32_t fc, uint32_t lcb) {
     Put32(word, 0x9A + 8 * index, fc);
@@ -329,8 +337,13 @@ std::vector<Stream> DocStreams(const Doc& doc) {
     pair(73, fcLst, 2 + 28 * count);
   }
   if (!doc.plfLfo.empty()) pair(74, fcLfo, static_cast<uint32_t>(doc.plfLfo.size()));
+  if (!doc.plcSpaMom.empty()) pair(40, fcSpa, static_cast<uint32_t>(doc.plcSpaMom.size()));
+  if (!doc.dggInfo.empty()) pair(50, fcDgg, static_cast<uint32_t>(doc.dggInfo.size()));
+  if (!doc.plcftxbxTxt.empty()) pair(56, fcTxbx, static_cast<uint32_t>(doc.plcftxbxTxt.size()));
   for (const auto& [at, value] : doc.fibPatches) Put32(word, at, value);
-  return {{u"WordDocument", word}, {(doc.flags & 0x0200) ? u"1Table" : u"0Table", table}};
+  std::vector<Stream> out{{u"WordDocument", word}, {(doc.flags & 0x0200) ? u"1Table" : u"0Table", table}};
+  if (!doc.data.empty()) out.push_back({u"Data", doc.data});
+  return out;
 }
 
 std::string MakeDoc(const Doc& doc) { return MakeCfb(DocStreams(doc)).bytes; }

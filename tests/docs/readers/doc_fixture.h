@@ -69,6 +69,12 @@ struct Doc {
   std::vector<uint32_t> plcfHdd;
   // List definitions (their levels after them) and overrides, as bytes.
   std::string plfLst, plfLfo;
+  // The text-box story: the last ccpTxbx characters before the closing
+  // paragraph mark (after the header story, when there is one).
+  uint32_t ccpTxbx = 0;
+  // Drawing tables as bytes: shape anchors, text-box stories, the drawing
+  // data; and the Data stream (none when empty).
+  std::string plcSpaMom, plcftxbxTxt, dggInfo, data;
 };
 
 // List records as the format lays them out.

@@ -5,17 +5,23 @@
 #include "docs/readers/doc/doc_parser.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "docs/framework/converter.h"
+#include "docs/framework/word_drawings.h"
 #include "docs/framework/word_fields.h"
+#include "docs/framework/word_resources.h"
 #include "docs/framework/word_sections.h"
 #include "docs/framework/word_tables.h"
 #include "docs/framework/word_tags.h"
 #include "docs/readers/doc/doc_document.h"
+#include "docs/readers/doc/doc_drawings.h"
 #include "docs/readers/document_classes.h"
+#include "platform/raster/bitmap.h"
+#include "platform/rtl/deflate.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/doc_fixture.h"
@@ -610,6 +616,298 @@ TEST(DocReader, HostileTablesFieldsAndListsEndClearly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Message(c.bytes), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace readers
+
+// --- pictures and drawn objects ------------------------------------------------------------
+
+namespace readers {
+namespace {
+
+using namespace std::string_literals;
+
+// A drawing record: version and instance, type, length, body.
+std::string Rec(uint16_t type, uint16_t instance, const std::string& body, uint8_t version = 0) {
+  return U16(version | instance << 4) + U16(type) + U32(static_cast<uint32_t>(body.size())) + body;
+}
+std::string Container(uint16_t type, const std::string& children) { return Rec(type, 0, children, 0xF); }
+
+std::string Png(int w, int h) {
+  raster::Bitmap b(w, h, raster::PixelFormat24bppRGB);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, raster::Color(255, 200, static_cast<uint8_t>(40 * x), 90));
+  rtl::MemoryStream s;
+  b.Save(s, "image/png");
+  return s.Bytes();
+}
+
+// A PNG picture record (one identifier and a tag byte before the file).
+std::string PngBlip(const std::string& png) { return Rec(0xF01E, 0x6E0, std::string(17, '\x11') + png); }
+// A blip store entry holding its picture, or (none given) naming one at
+// an offset of the WordDocument stream.
+std::string Bse(const std::string& blip, uint32_t offset = 0xFFFFFFFF, uint32_t size = 0) {
+  const std::string body = "\x06\x06"s + std::string(16, '\x22') + U16(0) + U32(size ? size : blip.size()) + U32(1) +
+                           U32(offset) + std::string(4, '\0');
+  return Rec(0xF007, 6, body + blip, 2);
+}
+std::string Opt(const std::vector<std::pair<uint16_t, uint32_t>>& props) {
+  std::string body;
+  for (const auto& [id, value] : props) body += U16(id) + U32(value);
+  return Rec(0xF00B, static_cast<uint16_t>(props.size()), body, 3);
+}
+std::string Shape(uint32_t spid, const std::string& opt) {
+  return Container(0xF004, Rec(0xF00A, 1, U32(spid) + U32(0xA00), 2) + opt);
+}
+// The drawing group (its blip store) and one drawing of the main text.
+std::string Drawing(const std::string& blips, const std::string& shapes) {
+  return Container(0xF000, Container(0xF001, blips)) + '\0' + Container(0xF002, Container(0xF003, shapes));
+}
+struct Anchor {
+  uint32_t cp, lid;
+  int32_t left, top, right, bottom;
+  uint16_t flags;
+};
+std::string PlcSpa(const std::vector<Anchor>& anchors, uint32_t end) {
+  std::string cps, spas;
+  for (const Anchor& a : anchors) {
+    cps += U32(a.cp);
+    spas += U32(a.lid) + U32(static_cast<uint32_t>(a.left)) + U32(static_cast<uint32_t>(a.top)) +
+            U32(static_cast<uint32_t>(a.right)) + U32(static_cast<uint32_t>(a.bottom)) + U16(a.flags) + U32(0);
+  }
+  return cps + U32(end) + spas;
+}
+// Text-box stories: boundaries, then one entry per box (and the closing
+// one).
+std::string PlcTxbx(const std::vector<uint32_t>& cps, const std::vector<uint32_t>& lids) {
+  std::string out;
+  for (uint32_t cp : cps) out += U32(cp);
+  for (uint32_t lid : lids) out += U32(1) + U32(0) + U16(0) + U32(0) + U32(lid) + U32(0);
+  return out;
+}
+// Every character special, pictures at ALocation of the Data stream.
+std::string SpecialAt(uint32_t ALocation) { return "\x55\x08\x01"s + "\x03\x6A" + U32(ALocation); }
+
+// The pictures and text boxes of a paragraph, in runs and field results.
+std::vector<TgtDocItem*> DrawingsOf(const TgtParagraph& AParagraph) {
+  std::vector<TgtDocItem*> out;
+  auto fromRun = [&](const TgtRun& ARun) {
+    for (const auto& part : ARun.Items())
+      if (dynamic_cast<TgtWordImage*>(part.get()) || dynamic_cast<TgtTextBox*>(part.get())) out.push_back(part.get());
+  };
+  for (const auto& child : AParagraph.Items()) {
+    if (dynamic_cast<TgtWordImage*>(child.get()) || dynamic_cast<TgtTextBox*>(child.get())) out.push_back(child.get());
+    if (auto* run = dynamic_cast<TgtRun*>(child.get())) fromRun(*run);
+    if (auto* field = dynamic_cast<TgtField*>(child.get()); field && field->Result())
+      for (const auto& run : *field->Result()) fromRun(*run);
+  }
+  return out;
+}
+
+std::string Bytes(TgtResource* AResource) {
+  if (!AResource || !AResource->ResourceStream()) return {};
+  rtl::Stream& s = *AResource->ResourceStream();
+  s.Seek(0, rtl::SeekOrigin::Beginning);
+  return s.ReadAll();
+}
+
+// A picture anchored at the page, a text box anchored in a field's result;
+// the blip store's first entry has no bytes and keeps its place.
+doctest::Doc FloatingDoc() {
+  doctest::Doc doc;
+  doc.pieces = {{u"A\x08\x13 PAGE \x14\x08" u"7\x15\r" u"Boxed\r" u"\r", true}};
+  doc.ccpTxbx = 6;
+  doc.chpx = SpecialAt(0);
+  // Page frames, square wrap on the larger side, below the text.
+  const uint16_t page = 1 << 1 | 1 << 3 | 2 << 5 | 3 << 9 | 0x4000;
+  doc.plcSpaMom = PlcSpa({{1, 1025, -1440, 0, 0, 720, page}, {10, 1026, 0, 0, 2880, 1440, 2 << 1 | 2 << 3 | 1 << 5}}, 14);
+  doc.plcftxbxTxt = PlcTxbx({0, 6, 7}, {1026, 0});
+  doc.dggInfo = Drawing(Bse("") + Bse(PngBlip(Png(4, 2))),
+                        Shape(1025, Opt({{0x0104, 2}})) +
+                            Shape(1026, Opt({{0x0181, 0x00CCDDEE}, {0x01C0, 0x00112233}, {0x01CB, 12700}})));
+  return doc;
+}
+
+TEST(DocDrawings, AnchorsBecomeFloatingPicturesAndTextBoxes) {
+  const auto parsed = Parse(doctest::MakeDoc(FloatingDoc()));
+  ASSERT_EQ(parsed->paragraphs.size(), 1u);
+  // The box's story runs inside the open field, which still ends as one
+  // item with its result.
+  EXPECT_EQ(parsed->texts, std::vector<std::u16string>{u"A7"});
+  const auto& items = parsed->paragraphs[0]->Items();
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(),
+                          [](const auto& item) { return dynamic_cast<TgtPageField*>(item.get()) != nullptr; }));
+  const std::vector<TgtDocItem*> drawings = DrawingsOf(*parsed->paragraphs[0]);
+  ASSERT_EQ(drawings.size(), 2u);
+
+  auto* image = dynamic_cast<TgtWordImage*>(drawings[0]);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->IsInLine());
+  EXPECT_TRUE(image->BehindDoc());
+  EXPECT_EQ(image->BoundingRect(), (gdi::Rect{-96, 0, 0, 48}));
+  EXPECT_EQ(image->PositionX(), -96);
+  EXPECT_EQ(image->HRelativePosition(), hrpPage);
+  EXPECT_EQ(image->VRelativePosition(), vrpPage);
+  auto* square = dynamic_cast<TgtWrapSquare*>(image->Wrap());
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(square->WrapText, wtLargest);
+  // Index 2 names the second picture: the empty first one kept its place.
+  EXPECT_EQ(Bytes(parsed->mediator->ResourceCollection().GetResource(image->ResourceName())), Png(4, 2));
+
+  auto* box = dynamic_cast<TgtTextBox*>(drawings[1]);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->BoundingRect(), (gdi::Rect{0, 0, 192, 96}));
+  EXPECT_EQ(box->VRelativePosition(), vrpParagraph);
+  EXPECT_NE(dynamic_cast<TgtWrapTopAndBottom*>(box->Wrap()), nullptr);
+  ASSERT_NE(box->ShapeProperties(), nullptr);
+  EXPECT_EQ(box->ShapeProperties()->SolidFill, (TgtRGBColor{0xEE, 0xDD, 0xCC}));
+  ASSERT_NE(box->ShapeProperties()->LineProperties(), nullptr);
+  EXPECT_EQ(box->ShapeProperties()->LineProperties()->SolidFill, (TgtRGBColor{0x33, 0x22, 0x11}));
+  EXPECT_EQ(box->ShapeProperties()->LineProperties()->Width, 1);
+  ASSERT_NE(box->BodyProperties(), nullptr);
+  EXPECT_EQ(box->BodyProperties()->LeftInset, 10);
+  ASSERT_EQ(box->Items().size(), 1u);
+  auto* inner = dynamic_cast<TgtParagraph*>(box->Items()[0].get());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(Shown(*inner), u"Boxed");
+}
+
+// A picture header at ALocation of the Data stream: mapping mode AMode (a
+// name after it for 102), goal 1440 × 720 twips at 50 % × 100 %, a shape
+// container, then the picture itself or a blip store entry holding it.
+std::string Picf(uint32_t ALocation, uint16_t AMode, const std::string& APicture, bool AInEntry) {
+  std::string tail = AMode == 102 ? "\x05" "abcde"s : ""s;
+  tail += Container(0xF004, Rec(0xF00A, 75, U32(1) + U32(0), 2));
+  tail += AInEntry ? Bse(APicture) : APicture;
+  std::string header = U32(static_cast<uint32_t>(68 + tail.size())) + U16(68) + U16(AMode) + std::string(20, '\0') +
+                       U16(1440) + U16(720) + U16(500) + U16(1000) + std::string(32, '\0');
+  return std::string(ALocation, '\0') + header + tail;
+}
+
+TEST(DocDrawings, InlinePicturesAtOneOffsetShareTheirResource) {
+  const std::string png = Png(3, 5);
+  for (const auto& [mode, inEntry] : {std::pair<uint16_t, bool>{102, true}, {100, false}}) {
+    SCOPED_TRACE(mode);
+    doctest::Doc doc = Text(u"\x01 and \x01\r", true);
+    doc.chpx = SpecialAt(16);
+    doc.data = Picf(16, mode, PngBlip(png), inEntry);
+    const auto parsed = Parse(doctest::MakeDoc(doc));
+    ASSERT_EQ(parsed->paragraphs.size(), 1u);
+    const std::vector<TgtDocItem*> drawings = DrawingsOf(*parsed->paragraphs[0]);
+    ASSERT_EQ(drawings.size(), 2u);
+    for (TgtDocItem* item : drawings) {
+      auto* image = dynamic_cast<TgtWordImage*>(item);
+      ASSERT_NE(image, nullptr);
+      EXPECT_TRUE(image->IsInLine());
+      EXPECT_EQ(image->ResourceName(), u"16");
+      EXPECT_EQ(image->Width(), 48);
+      EXPECT_EQ(image->Height(), 48);
+    }
+    EXPECT_EQ(parsed->mediator->ResourceCollection().GetEnumerator().size(), 1u);
+    EXPECT_EQ(Bytes(parsed->mediator->ResourceCollection().GetResource(u"16")), png);
+  }
+}
+
+TEST(DocDrawings, PictureRecordsBecomeWholeFiles) {
+  const std::string emf = " EMF picture bytes, repeated " + std::string(300, 'e');
+  auto metafile = [&](uint8_t compression, const std::string& data, uint32_t size) {
+    return std::string(16, '\x01') + U32(size) + std::string(24, '\0') + U32(static_cast<uint32_t>(data.size())) +
+           static_cast<char>(compression) + '\0' + data;
+  };
+  // A one-bit bitmap: a 40-byte header and a palette of two colours.
+  const std::string dib = U32(40) + U32(8) + U32(1) + U16(1) + U16(1) + std::string(24, '\0') + "\0\0\0\0\xFF\xFF\xFF\0"s +
+                          std::string(8, '\x55');
+  struct Case {
+    const char* what;
+    uint16_t type, instance;
+    std::string body, file;
+  } cases[] = {
+      {"deflated EMF", 0xF01A, 0x3D4, metafile(0, rtl::DeflateBytes(emf, 9), static_cast<uint32_t>(emf.size())), emf},
+      {"stored WMF, two identifiers", 0xF01B, 0x217, std::string(16, '\x02') + metafile(0xFE, emf, 0), emf},
+      {"JPEG, two identifiers", 0xF01D, 0x46B, std::string(33, '\x03') + "jpeg", "jpeg"},
+      {"DIB", 0xF01F, 0x7A8, std::string(17, '\x04') + dib, "BM"s + U32(14 + 56) + U32(0) + U32(14 + 40 + 8) + dib},
+      {"not a picture", 0xF00B, 0, "anything", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PictureFile(c.type, c.instance, c.body), c.file);
+  }
+  // Inflated past its declared size, or damaged: no picture.
+  EXPECT_THROW(PictureFile(0xF01A, 0x3D4, metafile(0, rtl::DeflateBytes(emf, 9), 10)), rtl::Exception);
+  EXPECT_THROW(PictureFile(0xF01A, 0x3D4, metafile(0, "not deflate", 100)), rtl::Exception);
+  EXPECT_THROW(PictureFile(0xF01A, 0x3D4, std::string(20, '\0')), rtl::Exception);
+}
+
+// About a megabyte of deflate data that inflates to 1 GiB of zeros.
+std::string GigabyteOfZeros() {
+  z_stream z{};
+  deflateInit(&z, 9);
+  const std::string chunk(1 << 20, '\0');
+  std::string out;
+  char buffer[1 << 16];
+  for (int i = 0; i < 1024; ++i) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.data()));
+    z.avail_in = static_cast<uInt>(chunk.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, i == 1023 ? Z_FINISH : Z_NO_FLUSH);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(DocDrawings, HostileDrawingDataDropsTheObjectOnly) {
+  const std::string png = PngBlip(Png(2, 2));
+  auto picture = [&](const std::string& blips, const std::string& shapes) {
+    doctest::Doc doc = Text(u"x\x08y\r", true);
+    doc.chpx = SpecialAt(0);
+    doc.plcSpaMom = PlcSpa({{1, 7, 0, 0, 1440, 1440, 0}}, 3);
+    doc.dggInfo = Drawing(blips, shapes);
+    return doc;
+  };
+  // Group containers 100,000 deep, each header written once.
+  const std::string innermost = Shape(7, Opt({{0x0104, 1}}));
+  std::string nested;
+  for (uint32_t i = 100000; i > 0; --i)
+    nested += U16(0xF) + U16(0xF003) + U32(static_cast<uint32_t>(innermost.size()) + 8 * (i - 1));
+  nested += innermost;
+  std::string bomb = std::string(16, '\x01') + U32(1024) + std::string(24, '\0');
+  const std::string zeros = GigabyteOfZeros();
+  bomb += U32(static_cast<uint32_t>(zeros.size())) + "\0\0"s + zeros;
+  doctest::Doc longPicture = Text(u"x\x01y\r", true);
+  longPicture.chpx = SpecialAt(0);
+  longPicture.data = Picf(0, 100, png, false);
+  longPicture.data.replace(0, 4, U32(0x7FFFFFF0));
+  // 4095 properties declared in a record of 20 bytes: the three that fit.
+  const std::string shortTable = Container(
+      0xF004, Rec(0xF00A, 1, U32(7) + U32(0), 2) + Rec(0xF00B, 4095, U16(0x0104) + U32(1) + std::string(14, '\0'), 3));
+  struct Case {
+    const char* what;
+    doctest::Doc doc;
+    size_t drawings;
+  } cases[] = {
+      {"a blip declaring 4 GiB", picture(Bse(Rec(0xF01E, 0x6E0, std::string(17, '\0')).substr(0, 4) + U32(0xFFFFFFFF) +
+                                             std::string(17, '\0') + "png"),
+                                         Shape(7, Opt({{0x0104, 1}}))),
+       1},
+      {"4095 properties in 20 bytes", picture(Bse(png), shortTable), 1},
+      {"groups nested 100,000 deep", picture(Bse(png), nested), 0},
+      {"1 KiB declared, 1 GiB inflated", picture(Bse(Rec(0xF01A, 0x3D4, bomb)), Shape(7, Opt({{0x0104, 1}}))), 0},
+      {"pib 0", picture(Bse(png), Shape(7, Opt({{0x0104, 0}}))), 0},
+      {"pib past the store", picture(Bse(png), Shape(7, Opt({{0x0104, 2}}))), 0},
+      {"a picture header past the Data stream", longPicture, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto parsed = Parse(doctest::MakeDoc(c.doc));
+    ASSERT_EQ(parsed->paragraphs.size(), 1u);
+    EXPECT_EQ(parsed->texts, std::vector<std::u16string>{u"xy"});
+    EXPECT_EQ(DrawingsOf(*parsed->paragraphs[0]).size(), c.drawings);
   }
 }
 

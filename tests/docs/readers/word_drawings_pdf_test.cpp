@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,9 @@ TEST(WordDrawingsPdf, PicturesWrapsTextBoxAndHeaderLogoThroughTheTool) {
   if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
   const fs::path dir = testsupport::MakeTempDir("drawings");
   std::ofstream(dir / "drawings.docx", std::ios::binary) << Fixture();
+  // bench/make_doc_fixtures.sh takes the package from here for its DOC twin.
+  if (const char* keep = std::getenv("QUIRELLE_FIXTURE_OUT"))
+    fs::copy_file(dir / "drawings.docx", fs::path(keep) / "drawings.docx", fs::copy_options::overwrite_existing);
   const testsupport::ConfinedRun run =
       testsupport::RunConfined({tool.string(), "--out", dir.string(), (dir / "drawings.docx").string()}, 300, dir);
   ASSERT_EQ(run.run.code, 0) << run.run.out;
@@ -204,6 +209,46 @@ TEST(WordDrawingsPdf, PicturesWrapsTextBoxAndHeaderLogoThroughTheTool) {
     ++beside;
   }
   EXPECT_GT(beside, 0);
+}
+
+// The words of a text, in order, wherever its lines break.
+std::vector<std::string> WordsOf(const std::string& AText) {
+  std::vector<std::string> out;
+  std::istringstream in(AText);
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
+// The DOC twin of the fixture (tests/docs/readers/data/drawings.doc, made
+// from it by bench/make_doc_fixtures.sh): its pictures come from the Data
+// stream (inline ones) and from the blip store (floating ones), its box
+// from the text-box story, and it reads as the DOCX does.
+TEST(WordDrawingsPdf, TheDocTwinShowsTheSamePicturesAndText) {
+  const fs::path tool = testsupport::BinaryDir() / "bench/convert_document/convert_document";
+  if (!fs::exists(tool)) GTEST_SKIP() << tool << " is built with QUIRELLE_BENCH";
+  const fs::path dir = testsupport::MakeTempDir("drawings_twin");
+  std::ofstream(dir / "drawings.docx", std::ios::binary) << Fixture();
+  fs::copy_file(testsupport::SourceDir() / "tests/docs/readers/data/drawings.doc", dir / "drawings.doc");
+  std::vector<std::string> texts;
+  for (const char* name : {"drawings.docx", "drawings.doc"}) {
+    SCOPED_TRACE(name);
+    const fs::path out = dir / (std::string(name) == "drawings.doc" ? "doc" : "docx");
+    fs::create_directories(out);
+    const testsupport::ConfinedRun run =
+        testsupport::RunConfined({tool.string(), "--out", out.string(), (dir / name).string()}, 300, dir);
+    ASSERT_EQ(run.run.code, 0) << run.run.out;
+    EXPECT_FALSE(run.sanitizerReport) << run.run.out;
+    const fs::path pdf = out / "drawings.pdf";
+    EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
+    std::vector<std::string> images = pdfjudges::Images(pdf);
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(images, (std::vector<std::string>{"1 40x20", "1 50x30", "1 60x30", "1 64x48", "1 80x40", "1 96x96"}));
+    texts.push_back(pdfjudges::Text(pdf));
+  }
+  // The box's paragraphs, the EMF's text and the wrapped words, in order.
+  EXPECT_EQ(WordsOf(texts[1]), WordsOf(texts[0])) << texts[1];
+  for (const char* expected : {"Boxed first paragraph.", "EMF", "flowing59"})
+    EXPECT_NE(texts[1].find(expected), std::string::npos) << expected;
 }
 
 // A PNG whose header declares AWidth x AHeight pixels, with no image data.
