@@ -23,8 +23,8 @@ namespace {
 
 // Record types of the drawing format.
 constexpr uint16_t kDggContainer = 0xF000, kBStoreContainer = 0xF001, kDgContainer = 0xF002,
-                   kSpgrContainer = 0xF003, kSpContainer = 0xF004, kBSE = 0xF007, kFSP = 0xF00A, kOPT = 0xF00B,
-                   kTertiaryOPT = 0xF122;
+                   kSpgrContainer = 0xF003, kSpContainer = 0xF004, kBSE = 0xF007, kFSPGR = 0xF009, kFSP = 0xF00A,
+                   kOPT = 0xF00B, kChildAnchor = 0xF00F, kTertiaryOPT = 0xF122;
 
 struct RecordHeader {
   uint16_t Instance = 0;
@@ -246,32 +246,62 @@ void TgtDOCDrawings::WalkDrawing(TgtBinaryReader& R, uint64_t AEnd, int ADepth) 
   }
 }
 
-void TgtDOCDrawings::WalkGroup(TgtBinaryReader& R, uint64_t AEnd, int ADepth) {
+int64_t TgtDOCDrawings::WalkGroup(TgtBinaryReader& R, uint64_t AEnd, int ADepth) {
   if (ADepth > kMaxContainerDepth)
     throw EDOCDamaged("shape groups are nested more than " + std::to_string(kMaxContainerDepth) + " deep");
+  // The first shape is the group itself (its record says so); the others
+  // are its members.
+  int64_t group = -1;
+  bool first = true;
   while (R.Offset() + 8 <= AEnd) {
     const RecordHeader h = ReadHeader(R);
     const uint64_t next = EndOf(h, AEnd);
-    if (h.Type == kSpgrContainer) WalkGroup(R, next, ADepth + 1);
-    else if (h.Type == kSpContainer) WalkShape(R, next);
+    int64_t member = -1;
+    if (h.Type == kSpgrContainer) member = WalkGroup(R, next, ADepth + 1);
+    else if (h.Type == kSpContainer) member = WalkShape(R, next);
+    if (member >= 0) {
+      if (first && FShapesProperties[member].IsGroup) group = member;
+      else if (group >= 0 && member != group) FShapesProperties[group].Children.push_back(member);
+      first = false;
+    }
     R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(next));
   }
+  return group;
 }
 
-void TgtDOCDrawings::WalkShape(TgtBinaryReader& R, uint64_t AEnd) {
-  int64_t id = 0;
+int64_t TgtDOCDrawings::WalkShape(TgtBinaryReader& R, uint64_t AEnd) {
+  int64_t id = -1;
+  int32_t groupRect[4] = {0, 0, 0, 0}, anchor[4] = {0, 0, 0, 0};
+  bool hasAnchor = false;
+  auto rect = [&](int32_t (&AOut)[4]) {
+    for (int32_t& v : AOut) v = static_cast<int32_t>(R.ReadU32());
+  };
   while (R.Offset() + 8 <= AEnd) {
     const RecordHeader h = ReadHeader(R);
     const uint64_t next = EndOf(h, AEnd);
-    if (h.Type == kFSP && next >= h.Body + 4) {
+    const bool holds16 = next >= h.Body + 16;
+    if (h.Type == kFSP && next >= h.Body + 8) {
       id = R.ReadU32();
       // A shape has its properties, the defaults at least, whichever of
       // them its tables name.
-      FShapesProperties[id];
+      FShapesProperties[id].IsGroup = (R.ReadU32() & 1) != 0;
+    } else if ((h.Type == kOPT || h.Type == kTertiaryOPT) && id >= 0) {
+      ReadProperties(R, next, h.Instance, id);
+    } else if (h.Type == kFSPGR && holds16) {
+      rect(groupRect);
+    } else if (h.Type == kChildAnchor && holds16) {
+      rect(anchor);
+      hasAnchor = true;
     }
-    else if (h.Type == kOPT || h.Type == kTertiaryOPT) ReadProperties(R, next, h.Instance, id);
     R.Seek(TgtSeekOrigin::soBegin, static_cast<int64_t>(next));
   }
+  if (id >= 0) {
+    TgtShapesProperties& shape = FShapesProperties[id];
+    std::copy(std::begin(groupRect), std::end(groupRect), shape.GroupRect);
+    std::copy(std::begin(anchor), std::end(anchor), shape.ChildAnchor);
+    shape.HasChildAnchor = hasAnchor;
+  }
+  return id;
 }
 
 void TgtDOCDrawings::ReadBlipStore(TgtBinaryReader& R, uint64_t AEnd, TgtBinaryReader& AWord) {
@@ -550,7 +580,8 @@ std::unique_ptr<TgtDocItem> TgtDOCMainDocumentParser::InlinePicture(uint32_t ALo
   }
 }
 
-std::unique_ptr<TgtDocItem> TgtDOCMainDocumentParser::DrawnObject(uint32_t ACp) {
+std::vector<std::unique_ptr<TgtDocItem>> TgtDOCMainDocumentParser::DrawnObjects(uint32_t ACp) {
+  std::vector<std::unique_ptr<TgtDocItem>> out;
   const TgtFIBBase& fib = FPackage.FIBBase();
   // The story the character lies in: the main text or the header story,
   // each with its own anchors and text boxes.
@@ -568,57 +599,101 @@ std::unique_ptr<TgtDocItem> TgtDOCMainDocumentParser::DrawnObject(uint32_t ACp) 
     boxes = &FaHdrFTXBXS;
     boxBase = boxStart + fib.CcpTxbx();
   }
-  if (!spa || FBoxDepth > 0) return nullptr;
-  const TgtShapesProperties* shape = FDrawings.Shape(spa->Lid);
-  if (!shape) return nullptr;
+  if (!spa || FBoxDepth > 0) return out;
+  // A group's members each take their place in the anchor's rectangle:
+  // their anchors are in the group's own coordinates. Depth is bounded as
+  // the walk is (a member naming its own group would loop).
+  struct Member {
+    int64_t Lid;
+    gdi::Rect Rect;
+    int Depth;
+  };
+  std::vector<Member> todo{{spa->Lid, spa->Rect, 0}};
+  // Ids repeated in a damaged file could make members of a group its own
+  // ancestors, many times over: the members visited are counted too.
+  size_t budget = 10000;
+  while (!todo.empty() && budget-- > 0) {
+    const Member m = todo.back();
+    todo.pop_back();
+    const TgtShapesProperties* shape = FDrawings.Shape(m.Lid);
+    if (!shape) continue;
+    if (shape->IsGroup && !shape->Children.empty()) {
+      if (m.Depth >= TgtDOCDrawings::kMaxContainerDepth) continue;
+      const int32_t* g = shape->GroupRect;
+      const double gw = static_cast<double>(g[2]) - g[0], gh = static_cast<double>(g[3]) - g[1];
+      if (!(gw > 0) || !(gh > 0)) continue;
+      const double sx = (m.Rect.right - m.Rect.left) / gw, sy = (m.Rect.bottom - m.Rect.top) / gh;
+      // Last first, so that members come out in their order.
+      for (auto it = shape->Children.rbegin(); it != shape->Children.rend(); ++it) {
+        const TgtShapesProperties* child = FDrawings.Shape(*it);
+        if (!child || !child->HasChildAnchor) continue;
+        const int32_t* a = child->ChildAnchor;
+        auto x = [&](int32_t v) { return Rounded(m.Rect.left + (static_cast<double>(v) - g[0]) * sx); };
+        auto y = [&](int32_t v) { return Rounded(m.Rect.top + (static_cast<double>(v) - g[1]) * sy); };
+        todo.push_back({*it, gdi::Rect{x(a[0]), y(a[1]), x(a[2]), y(a[3])}, m.Depth + 1});
+      }
+      continue;
+    }
+    TgtSPA placed = *spa;
+    placed.Rect = m.Rect;
+    if (std::unique_ptr<TgtDocItem> item = DrawnShape(placed, m.Lid, *shape, *boxes, boxBase))
+      out.push_back(std::move(item));
+  }
+  return out;
+}
+
+std::unique_ptr<TgtDocItem> TgtDOCMainDocumentParser::DrawnShape(const TgtSPA& ASpa, int64_t ALid,
+                                                                 const TgtShapesProperties& AShape,
+                                                                 const std::map<int64_t, TgtFTXBXS>& ABoxes,
+                                                                 uint64_t ABoxBase) {
   try {
-    if (FDrawings.IsImage(*shape)) {
+    if (FDrawings.IsImage(AShape)) {
       auto image = std::make_unique<TgtWordImage>(&FMediator.ResourceCollection());
-      image->SetResourceName(FDrawings.BlipResource(shape->Pib, FMediator.ResourceCollection()));
-      PlaceFloating(*image, *spa, *shape);
+      image->SetResourceName(FDrawings.BlipResource(AShape.Pib, FMediator.ResourceCollection()));
+      PlaceFloating(*image, ASpa, AShape);
       return image;
     }
-    const auto story = boxes->find(spa->Lid);
-    if (story == boxes->end()) return nullptr;
+    const auto story = ABoxes.find(ALid);
+    if (story == ABoxes.end()) return nullptr;
     auto box = std::make_unique<TgtTextBox>();
     auto shapeProps = std::make_unique<TgtShapeProperties>();
-    shapeProps->SolidFill = shape->FillColor;
+    shapeProps->SolidFill = AShape.FillColor;
     auto line = std::make_unique<TgtLineProperties>();
-    line->SolidFill = shape->LineColor;
-    line->Width = shape->LineWidth;
+    line->SolidFill = AShape.LineColor;
+    line->Width = AShape.LineWidth;
     shapeProps->SetLineProperties(std::move(line));
     box->SetShapeProperties(std::move(shapeProps));
     auto body = std::make_unique<TgtBodyProperties>();
-    body->AutoFit = shape->ShapeAutoFit;
-    body->LeftInset = Rounded(shape->MarginLeft);
-    body->RightInset = Rounded(shape->MarginRight);
-    body->TopInset = Rounded(shape->MarginTop);
-    body->BottomInset = Rounded(shape->MarginBottom);
+    body->AutoFit = AShape.ShapeAutoFit;
+    body->LeftInset = Rounded(AShape.MarginLeft);
+    body->RightInset = Rounded(AShape.MarginRight);
+    body->TopInset = Rounded(AShape.MarginTop);
+    body->BottomInset = Rounded(AShape.MarginBottom);
     box->SetBodyProperties(std::move(body));
     // The box's story is read in the middle of its anchor's paragraph: the
     // fields open there stay as they are.
     std::vector<FieldFrame> fields = std::move(FFields);
     const size_t overflow = FFieldOverflow;
     std::unordered_map<uint32_t, uint32_t> ends = std::move(FFieldEnds);
-    ++FBoxDepth;
-    std::vector<std::unique_ptr<TgtDocItem>> items;
-    try {
-      const uint64_t start = boxBase + story->second.CpStart, stop = boxBase + uint64_t{story->second.CpEnd} + 1;
-      if (stop <= FText.size() && start < stop)
-        items = ParseStory(static_cast<uint32_t>(start), static_cast<uint32_t>(stop), false);
-    } catch (...) {
+    auto restore = [&]() {
       --FBoxDepth;
       FFields = std::move(fields);
       FFieldOverflow = overflow;
       FFieldEnds = std::move(ends);
+    };
+    ++FBoxDepth;
+    std::vector<std::unique_ptr<TgtDocItem>> items;
+    try {
+      const uint64_t start = ABoxBase + story->second.CpStart, stop = ABoxBase + uint64_t{story->second.CpEnd} + 1;
+      if (stop <= FText.size() && start < stop)
+        items = ParseStory(static_cast<uint32_t>(start), static_cast<uint32_t>(stop), false);
+    } catch (...) {
+      restore();
       throw;
     }
-    --FBoxDepth;
-    FFields = std::move(fields);
-    FFieldOverflow = overflow;
-    FFieldEnds = std::move(ends);
+    restore();
     for (auto& item : items) box->Add(std::move(item));
-    PlaceFloating(*box, *spa, *shape);
+    PlaceFloating(*box, ASpa, AShape);
     return box;
   } catch (const rtl::Exception&) {
     return nullptr;

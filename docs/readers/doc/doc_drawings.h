@@ -79,6 +79,13 @@ struct TgtShapesProperties {
   // them (0 margin, 1 page, 2 column or paragraph, 3 character or line);
   // they take the place of the anchor's. -1: not named.
   int32_t PosRelH = -1, PosRelV = -1;
+  // A group: its own coordinate space and its members (shapes and groups,
+  // by id), each placed in that space by its child anchor.
+  bool IsGroup = false;
+  int32_t GroupRect[4] = {0, 0, 0, 0};
+  std::vector<int64_t> Children;
+  bool HasChildAnchor = false;
+  int32_t ChildAnchor[4] = {0, 0, 0, 0};
 };
 
 // The drawing data of one document, read once before any paragraph is
@@ -121,8 +128,10 @@ class TgtDOCDrawings {
  private:
   void WalkDrawingGroup(TgtBinaryReader& R, uint64_t AEnd, TgtBinaryReader& AWord);
   void WalkDrawing(TgtBinaryReader& R, uint64_t AEnd, int ADepth);
-  void WalkGroup(TgtBinaryReader& R, uint64_t AEnd, int ADepth);
-  void WalkShape(TgtBinaryReader& R, uint64_t AEnd);
+  // Both give the id of the shape they read (a group's: its first
+  // shape's), or -1.
+  int64_t WalkGroup(TgtBinaryReader& R, uint64_t AEnd, int ADepth);
+  int64_t WalkShape(TgtBinaryReader& R, uint64_t AEnd);
   void ReadBlipStore(TgtBinaryReader& R, uint64_t AEnd, TgtBinaryReader& AWord);
   void ReadProperties(TgtBinaryReader& R, uint64_t AEnd, uint32_t ACount, int64_t AShapeId);
 

@@ -1200,10 +1200,11 @@ void TgtDOCMainDocumentParser::BuildParagraphRuns(TgtParagraph& AParagraph, uint
       if ((c == 0x01 || c == 0x08) && special && !embedded) {
         // A picture or drawn object stands in the run in its character's
         // place; one that cannot be built leaves nothing.
-        std::unique_ptr<TgtDocItem> drawing;
-        if (c == 0x08) drawing = DrawnObject(k);
-        else if (!binary) drawing = InlinePicture(location);
-        if (drawing) {
+        std::vector<std::unique_ptr<TgtDocItem>> drawings;
+        if (c == 0x08) drawings = DrawnObjects(k);
+        else if (!binary) drawings.push_back(InlinePicture(location));
+        for (auto& drawing : drawings) {
+          if (!drawing) continue;
           flushText();
           open->Add(std::move(drawing));
         }

@@ -238,9 +238,13 @@ class TgtDOCMainDocumentParser : public TgtMainDocumentParser {
   // The picture of U+0001 whose header lies at ALocation of the Data
   // stream; null when it cannot be read.
   std::unique_ptr<framework::TgtDocItem> InlinePicture(uint32_t ALocation);
-  // The floating picture or text box of U+0008 at ACp (absolute); null
-  // when nothing is anchored there or it cannot be built.
-  std::unique_ptr<framework::TgtDocItem> DrawnObject(uint32_t ACp);
+  // The floating pictures and text boxes of U+0008 at ACp (absolute): the
+  // anchored shape's, or its group members'. Those that cannot be built
+  // are left out.
+  std::vector<std::unique_ptr<framework::TgtDocItem>> DrawnObjects(uint32_t ACp);
+  std::unique_ptr<framework::TgtDocItem> DrawnShape(const TgtSPA& ASpa, int64_t ALid,
+                                                    const TgtShapesProperties& AShape,
+                                                    const std::map<int64_t, TgtFTXBXS>& ABoxes, uint64_t ABoxBase);
 
   TgtDOCParser& FParser;
   TgtDOCPackage& FPackage;

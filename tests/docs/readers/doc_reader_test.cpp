@@ -774,6 +774,42 @@ TEST(DocDrawings, AnchorsBecomeFloatingPicturesAndTextBoxes) {
   EXPECT_EQ(Shown(*inner), u"Boxed");
 }
 
+std::string Rect4(int32_t l, int32_t t, int32_t r, int32_t b) {
+  return U32(static_cast<uint32_t>(l)) + U32(static_cast<uint32_t>(t)) + U32(static_cast<uint32_t>(r)) +
+         U32(static_cast<uint32_t>(b));
+}
+// A group member: its anchor in the group's coordinates, then its shape.
+std::string Member(uint32_t spid, const std::string& opt, const std::string& anchor) {
+  return Container(0xF004, Rec(0xF00A, 1, U32(spid) + U32(0xA02), 2) + opt + Rec(0xF00F, 0, anchor));
+}
+
+TEST(DocDrawings, GroupMembersTakeTheirPlaceInTheAnchorsRectangle) {
+  doctest::Doc doc;
+  doc.pieces = {{u"G\x08\r" u"In group\r" u"\r", true}};
+  doc.ccpTxbx = 9;
+  doc.chpx = SpecialAt(0);
+  doc.plcSpaMom = PlcSpa({{1, 1030, 0, 0, 1440, 1440, 0}}, 3);
+  doc.plcftxbxTxt = PlcTxbx({0, 9, 10}, {1032, 0});
+  // The group's space is 1000 units square; the picture takes its top left
+  // quarter, the box its bottom right one.
+  const std::string group =
+      Container(0xF004, Rec(0xF009, 1, Rect4(0, 0, 1000, 1000)) + Rec(0xF00A, 1, U32(1030) + U32(0x201), 2)) +
+      Member(1031, Opt({{0x0104, 1}}), Rect4(0, 0, 500, 500)) + Member(1032, Opt({}), Rect4(500, 500, 1000, 1000));
+  doc.dggInfo = Container(0xF000, Container(0xF001, Bse(PngBlip(Png(2, 2))))) + '\0' +
+                Container(0xF002, Container(0xF003, Container(0xF003, group)));
+  const auto parsed = Parse(doctest::MakeDoc(doc));
+  ASSERT_EQ(parsed->paragraphs.size(), 1u);
+  const std::vector<TgtDocItem*> drawings = DrawingsOf(*parsed->paragraphs[0]);
+  ASSERT_EQ(drawings.size(), 2u);
+  ASSERT_NE(dynamic_cast<TgtWordImage*>(drawings[0]), nullptr);
+  EXPECT_EQ(drawings[0]->BoundingRect(), (gdi::Rect{0, 0, 48, 48}));
+  auto* box = dynamic_cast<TgtTextBox*>(drawings[1]);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->BoundingRect(), (gdi::Rect{48, 48, 96, 96}));
+  ASSERT_EQ(box->Items().size(), 1u);
+  EXPECT_EQ(Shown(*dynamic_cast<TgtParagraph*>(box->Items()[0].get())), u"In group");
+}
+
 // A picture header at ALocation of the Data stream: mapping mode AMode (a
 // name after it for 102), goal 1440 × 720 twips at 50 % × 100 %, a shape
 // container, then the picture itself or a blip store entry holding it.
@@ -886,11 +922,22 @@ TEST(DocDrawings, HostileDrawingDataDropsTheObjectOnly) {
   // 4095 properties declared in a record of 20 bytes: the three that fit.
   const std::string shortTable = Container(
       0xF004, Rec(0xF00A, 1, U32(7) + U32(0), 2) + Rec(0xF00B, 4095, U16(0x0104) + U32(1) + std::string(14, '\0'), 3));
+  // Groups 7 and 8 each listing the other twice among their members.
+  auto groupShape = [](uint32_t spid) {
+    return Container(0xF004, Rec(0xF009, 1, Rect4(0, 0, 10, 10)) + Rec(0xF00A, 1, U32(spid) + U32(0x203), 2) +
+                                 Rec(0xF00F, 0, Rect4(0, 0, 10, 10)));
+  };
+  const std::string inner = Container(0xF003, groupShape(8) + Container(0xF003, groupShape(7)) +
+                                                  Container(0xF003, groupShape(7)));
+  doctest::Doc cycle = picture(Bse(png), "");
+  cycle.dggInfo = Container(0xF000, Container(0xF001, Bse(png))) + '\0' +
+                  Container(0xF002, Container(0xF003, groupShape(7) + inner + inner));
   struct Case {
     const char* what;
     doctest::Doc doc;
     size_t drawings;
   } cases[] = {
+      {"groups that are each other's members", cycle, 0},
       {"a blip declaring 4 GiB", picture(Bse(Rec(0xF01E, 0x6E0, std::string(17, '\0')).substr(0, 4) + U32(0xFFFFFFFF) +
                                              std::string(17, '\0') + "png"),
                                          Shape(7, Opt({{0x0104, 1}}))),
