@@ -329,12 +329,12 @@ TgtFIBBase::TgtFIBBase(TgtBinaryReader& R) {
   pair(15, FfcSttbfFfn, FlcbSttbfFfn);
   pair(31, FfcDop, FlcbDop);
   pair(33, FfcClx, FlcbClx);
-  if (pairs > 57) {
+  if (pairs > 58) {
     pair(40, FfcPlcSpaMom, FlcbPlcSpaMom);
     pair(41, FfcPlcSpaHdr, FlcbPlcSpaHdr);
     pair(50, FfcDggInfo, FlcbDggInfo);
     pair(56, FfcPlcftxbxTxt, FlcbPlcftxbxTxt);
-    pair(57, FfcPlcfHdrtxbxTxt, FlcbPlcfHdrtxbxTxt);
+    pair(58, FfcPlcfHdrtxbxTxt, FlcbPlcfHdrtxbxTxt);
   }
   // Files of Word 97 and later have the list tables (pairs 73 and 74).
   if (pairs > 74) {

@@ -228,7 +228,11 @@ const std::vector<std::string> kNamedDoc = {
     // Tables, headers and footers, lists and fields.
     "53446.doc", "Bug53380_3.doc", "Bug47958.doc", "Bug51834.doc", "Bug44292.doc", "61490.doc", "FancyFoot.doc",
     "ThreeColHeadFoot.doc", "HeaderWithMacros.doc", "GaiaTest.doc", "Bug46220.doc", "Lists.doc", "lists-margins.doc",
-    "ListEntryNoListTable.doc", "test-fields.doc", "hyperlink.doc", "watermark.doc", "parentinvguid.doc"};
+    "ListEntryNoListTable.doc", "test-fields.doc", "hyperlink.doc", "watermark.doc", "parentinvguid.doc",
+    // Pictures, drawn objects and text boxes.
+    "vector_image.doc", "testPictures.doc", "Bug50936_1.doc", "64132.doc", "pictures_escher.doc",
+    "WithArtShapes.doc", "58804_1.doc", "Bug41898.doc",
+    "ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12.doc"};
 const std::vector<std::string> kOlderThan97 = {"Word6_sections.doc", "word95err.doc", "52117.doc", "57843.doc",
                                                 "cn.orthodox.www_divenbog_APRIL_30-APRIL.DOC"};
 
@@ -247,7 +251,16 @@ const DocPageText kDocPageTexts[] = {
     {"HeaderWithMacros.doc", 1, "FOOTER GOES HERE."},
     {"Lists.doc", 1, "3. OL 3"},
     {"Bug47958.doc", 1, "PHONE 02 9283 9010 FAX 02 9283 9020"},
+    // A text box in a group of drawn shapes.
+    {"Bug41898.doc", 1, "This is a line of text."},
 };
+
+// The raster pictures of named files, each drawn once (metafiles are
+// drawn as vectors, which pdfimages does not list).
+const std::pair<const char*, size_t> kDocImages[] = {
+    {"53446.doc", 18},       {"Bug46220.doc", 4}, {"64132.doc", 3},   {"pictures_escher.doc", 2},
+    {"testPictures.doc", 5}, {"58804_1.doc", 1},  {"Bug47958.doc", 1},
+    {"ca.kwsymphony.www_education_School_Concert_Seat_Booking_Form_2011-12.doc", 4}};
 
 TEST(WordCorpus, EveryDocBecomesAPdfOrAClearError) {
   std::vector<fs::path> files;
@@ -284,6 +297,8 @@ TEST(WordCorpus, EveryDocBecomesAPdfOrAClearError) {
     if (!error.empty() || !fs::exists(pdf)) continue;
     EXPECT_TRUE(pdfjudges::QpdfClean(pdf));
     std::cout << name << " " << pdfjudges::PageSizes(pdf).size() << " pages\n";
+    for (const auto& [file, count] : kDocImages)
+      if (name == file) EXPECT_EQ(pdfjudges::Images(pdf).size(), count) << "pictures";
     for (const DocPageText& expected : kDocPageTexts) {
       if (name != expected.file) continue;
       const std::string page = std::to_string(expected.page);
