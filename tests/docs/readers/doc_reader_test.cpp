@@ -960,3 +960,27 @@ TEST(DocDrawings, HostileDrawingDataDropsTheObjectOnly) {
 
 }  // namespace
 }  // namespace readers
+
+namespace readers {
+namespace {
+
+TEST(DocDrawings, TheDrawingTablesAreFoundAtTheirPlacesInTheFib) {
+  doctest::Doc doc = Text(u"x\r", true);
+  // Each table's offset and size at its own pair of the FIB.
+  const std::pair<int, uint32_t> pairs[] = {{40, 101}, {41, 102}, {50, 103}, {56, 104}, {58, 105}};
+  for (const auto& [index, value] : pairs) {
+    doc.fibPatches.push_back({0x9A + 8 * index, value});
+    doc.fibPatches.push_back({0x9A + 8 * index + 4, value + 1000});
+  }
+  TgtBinaryReader word(doctest::DocStreams(doc)[0].data);
+  const TgtFIBBase fib(word);
+  EXPECT_EQ(std::vector<uint32_t>({fib.FcPlcSpaMom(), fib.FcPlcSpaHdr(), fib.FcDggInfo(), fib.FcPlcftxbxTxt(),
+                                   fib.FcPlcfHdrtxbxTxt()}),
+            std::vector<uint32_t>({101, 102, 103, 104, 105}));
+  EXPECT_EQ(std::vector<uint32_t>({fib.LcbPlcSpaMom(), fib.LcbPlcSpaHdr(), fib.LcbDggInfo(), fib.LcbPlcftxbxTxt(),
+                                   fib.LcbPlcfHdrtxbxTxt()}),
+            std::vector<uint32_t>({1101, 1102, 1103, 1104, 1105}));
+}
+
+}  // namespace
+}  // namespace readers
