@@ -984,3 +984,62 @@ TEST(DocDrawings, TheDrawingTablesAreFoundAtTheirPlacesInTheFib) {
 
 }  // namespace
 }  // namespace readers
+
+namespace readers {
+namespace {
+
+TEST(DocDrawings, AnchorFlagsAndShapePositionsPlaceTheObject) {
+  struct Case {
+    const char* what;
+    uint16_t flags;  // bx << 1, by << 3, wr << 5, wrk << 9
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    TgtHRelativePosition h;
+    TgtVRelativePosition v;
+    TgtDrawingHAlignment ha;
+    TgtDrawingVAlignment va;
+    int wrap;  // -1 none, 0 top and bottom, else square with 1 + wrap text
+  } cases[] = {
+      {"margins, square on the left", 0 << 1 | 0 << 3 | 2 << 5 | 1 << 9, {}, hrpMargin, vrpMargin, dhaNoAlignment,
+       dvaNoAlignment, 1 + wtLeft},
+      {"column and paragraph, top and bottom", 2 << 1 | 2 << 3 | 1 << 5, {}, hrpColumn, vrpParagraph,
+       dhaNoAlignment, dvaNoAlignment, 0},
+      {"the shape's own frames win", 2 << 1 | 2 << 3 | 4 << 5 | 2 << 9, {{0x0390, 1}, {0x0392, 3}}, hrpPage,
+       vrpLine, dhaNoAlignment, dvaNoAlignment, 1 + wtRight},
+      {"aligned right and centred", 1 << 1 | 1 << 3 | 3 << 5, {{0x038F, 3}, {0x0391, 2}}, hrpPage, vrpPage,
+       dhaRight, dvaCenter, -1},
+      {"alignment 0 keeps the offsets", 1 << 1 | 1 << 3, {{0x038F, 0}, {0x0391, 0}}, hrpPage, vrpPage,
+       dhaNoAlignment, dvaNoAlignment, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doctest::Doc doc = Text(u"x\x08y\r", true);
+    doc.chpx = SpecialAt(0);
+    doc.plcSpaMom = PlcSpa({{1, 7, 0, 0, 1440, 1440, c.flags}}, 3);
+    auto props = c.props;
+    props.push_back({0x0104, 1});
+    doc.dggInfo = Drawing(Bse(PngBlip(Png(2, 2))), Shape(7, Opt(props)));
+    const auto parsed = Parse(doctest::MakeDoc(doc));
+    ASSERT_EQ(parsed->paragraphs.size(), 1u);
+    const std::vector<TgtDocItem*> drawings = DrawingsOf(*parsed->paragraphs[0]);
+    ASSERT_EQ(drawings.size(), 1u);
+    auto* image = dynamic_cast<TgtWordImage*>(drawings[0]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->HRelativePosition(), c.h);
+    EXPECT_EQ(image->VRelativePosition(), c.v);
+    EXPECT_EQ(image->HAlignment(), c.ha);
+    EXPECT_EQ(image->VAlignment(), c.va);
+    const TgtGraphicsWrap* wrap = image->Wrap();
+    if (c.wrap < 0) {
+      EXPECT_EQ(wrap, nullptr);
+    } else if (c.wrap == 0) {
+      EXPECT_NE(dynamic_cast<const TgtWrapTopAndBottom*>(wrap), nullptr);
+    } else {
+      ASSERT_NE(dynamic_cast<const TgtWrapSquare*>(wrap), nullptr);
+      EXPECT_EQ(wrap->WrapText, c.wrap - 1);
+      EXPECT_EQ(image->DistL(), 12);  // 114300 EMU, the shape's default
+    }
+  }
+}
+
+}  // namespace
+}  // namespace readers
