@@ -10,8 +10,11 @@
 #include "richtext/import/shared_funcs.h"
 #include "richtext/model/engine_error.h"
 #include "richtext/model/rv_data.h"
+#include "richtext/import/graphic_handler.h"
+#include "platform/graphics/bitmap.h"
 #include "richtext/model/rv_item.h"
 #include "richtext/model/style_templates.h"
+#include "richtext/model/rv_rect_items.h"
 #include "richtext/tables/doc_parameters.h"
 
 namespace richtext {
@@ -249,6 +252,12 @@ void TRVRTFReaderProperties::Prepare(TRVRTFReader& r) {
     r.OnNewUnicodeText = [this](TRVRTFReader& s, const std::u16string& t, TRVRTFPosition p) {
       HandleReaderUnicodeText(s, t, p);
     };
+  r.ExtractMetafileBitmaps = extractMetafileBitmaps_;
+  if (!ignorePictures_)
+    r.OnNewPicture = [this](TRVRTFReader& s, TRVRTFPicture* p, std::unique_ptr<graphics::Graphic>& g,
+                            TRVRTFPosition pos, const std::u16string& name, bool& inserted) {
+      HandleReaderPicture(s, p, g, pos, name, inserted);
+    };
   if (!ignoreBookmarks_)
     r.OnBookmarkStart = [this](TRVRTFReader& s, const std::u16string& name) { HandleReaderBookmark(s, name); };
   if (RVData->IsAssignedOnProgress())
@@ -449,6 +458,69 @@ void TRVRTFReaderProperties::HandleReaderPageBreak(TRVRTFReader&) {
 void TRVRTFReaderProperties::HandleReaderBookmark(TRVRTFReader&, const std::u16string& BookmarkName) {
   FBookmarkName = BookmarkName;
   HasBookmark = true;
+}
+
+// ----------------------------------------------------------------- pictures
+
+void TRVRTFReaderProperties::HandleReaderPicture(TRVRTFReader&, TRVRTFPicture* RTFPicture,
+                                                 std::unique_ptr<graphics::Graphic>& Graphic,
+                                                 TRVRTFPosition Position, const std::u16string& FileName,
+                                                 bool& Inserted) {
+  Inserted = false;
+  if (skipHiddenText_ && Reader->RTFState().CharProps.Hidden) return;
+  std::unique_ptr<graphics::Graphic> gr;
+  if (!Graphic || Graphic->Empty()) {
+    // A picture the reader could not decode; a shape's picture has its
+    // plain twin after it, so it adds nothing.
+    if (RTFPicture && RTFPicture->ShpPict) return;
+    gr = RVStyle->InvalidPicture().Clone();
+  } else {
+    gr = std::move(Graphic);
+  }
+  Position = Adjust(Position);
+  std::unique_ptr<TCustomRVItemInfo> item;
+  std::u16string target, hint, extras;
+  if (IsInsideHyperlink() && GetHyperlinkTarget(target, hint, extras)) {
+    int style = rvsnPicture;
+    std::u16string tag;
+    std::string name;
+    CurrentRVData->ReadHyperlink(target, extras, rvlfRTF, style, tag, name);
+    item = CreateItemByStyleNo(style, CurrentRVData);
+    if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item.get())) pic->Image = std::move(gr);
+    if (!item) return;
+    item->Tag = tag;
+    item->Hint = hint;
+  } else {
+    item = std::make_unique<TRVGraphicItemInfo>(CurrentRVData, std::move(gr), rvvaBaseline);
+  }
+  if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(item.get()); pic && pic->Image) {
+    if (RVStyle->Units() == rvstuTwips) pic->ConvertToDifferentUnits(rvstuTwips, *RVStyle, false);
+    const graphics::Graphic& g = *pic->Image;
+    const bool isMetafile = RVGraphicHandler().IsVectorGraphic(g);
+    const int sx = RTFPicture ? RTFPicture->PicScaleX : 100, sy = RTFPicture ? RTFPicture->PicScaleY : 100;
+    const int sw = RTFPicture ? RTFPicture->SuggestedWidthTw : 0, sh = RTFPicture ? RTFPicture->SuggestedHeightTw : 0;
+    const bool scaling = isMetafile || sx != 100 || sy != 100;
+    if (scaling || sw > 0 || sh > 0) {
+      // Sizes in style units, kept to a displayable pixel size.
+      auto clampUnits = [&](int64_t v) {
+        const int64_t cap = RVStyle->Units() == rvstuTwips ? int64_t{kMaxPictureSidePx} * 15 : kMaxPictureSidePx;
+        return static_cast<int32_t>(std::clamp<int64_t>(v, 1, cap));
+      };
+      auto fromTwips = [&](int tw) { return RVStyle->Units() == rvstuTwips ? tw : TRVStyle::GetAsPixelsEx(tw, rvstuTwips); };
+      auto own = [&](int px) { return RVStyle->Units() == rvstuTwips ? int64_t{px} * 15 : px; };
+      const int64_t w = sw > 0 ? fromTwips(sw) : own(g.Width());
+      const int64_t h = sh > 0 ? fromTwips(sh) : own(g.Height());
+      if (scaling || w != own(g.Width())) pic->ImageWidth = clampUnits(std::llround(w / 100.0 * sx));
+      if (scaling || h != own(g.Height())) pic->ImageHeight = clampUnits(std::llround(h / 100.0 * sy));
+    }
+    if (storeImagesFileNames_ && !FileName.empty()) pic->ImageFileName = FileName;
+  }
+  item->ParaNo = GetParaNoForPosition(Position);
+  if (item->Hint.empty()) item->Hint = hint;
+  item->BeforeLoading(rvlfRTF);
+  std::string raw;
+  AddImportedItem(raw, std::move(item), Position);
+  Inserted = true;
 }
 
 // --------------------------------------------------------------- hyperlinks

@@ -150,6 +150,9 @@ class TRVRTFReaderProperties {
   bool GetHyperlinkTarget(std::u16string& Target, std::u16string& Hint, std::u16string& Extras);
   bool IsInsideHyperlink() const;
 
+  // Displayed picture sides are kept to this many pixels, so that scaled
+  // sizes stay far from 32-bit overflow in line formatting.
+  static constexpr int kMaxPictureSidePx = 32767;
   // An import stops (rtf_ec_Aborted) once it has added this many items.
   static constexpr int kMaxImportedItems = 5000000;
 
@@ -174,6 +177,9 @@ class TRVRTFReaderProperties {
   void HandleReaderUnicodeText(TRVRTFReader& Sender, const std::u16string& Text, TRVRTFPosition Position);
   void AddText(const std::u16string* WideText, const std::string* AnsiText, TRVRTFPosition Position);
   void HandleReaderPageBreak(TRVRTFReader& Sender);
+  void HandleReaderPicture(TRVRTFReader& Sender, TRVRTFPicture* RTFPicture,
+                           std::unique_ptr<graphics::Graphic>& Graphic, TRVRTFPosition Position,
+                           const std::u16string& FileName, bool& Inserted);
   void HandleReaderBookmark(TRVRTFReader& Sender, const std::u16string& BookmarkName);
   // The page settings of the root document from the file (when the option asks).
   void ReadDocParametersFrom(TRVRTFReader& Sender);

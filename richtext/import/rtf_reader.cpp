@@ -5,11 +5,20 @@
 #include <mutex>
 #include <type_traits>
 
+#include <filesystem>
+
+#include "platform/gdi/metafile_play.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/metafile.h"
 #include "platform/rtl/codepage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/rtf_scan.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/unicode.h"
+#include "richtext/import/graphic_handler.h"
+#include "richtext/import/rtf_import.h"
 #include "richtext/import/rtf_keywords.h"
+#include "richtext/import/shared_funcs.h"
 
 namespace richtext {
 namespace {
@@ -93,6 +102,66 @@ TColor HighlightColor(int32_t n) {
   return n >= 1 && n <= 16 ? rgb[n - 1] : clNone;
 }
 
+// Pictures a field names are read only from regular files inside the RTF's
+// folder (or below it), links resolved, up to this size: a document must not
+// make the reader open devices, pipes or files elsewhere.
+constexpr uintmax_t kMaxLinkedPictureBytes = 256u << 20;
+
+bool SafePictureFile(const std::string& name, const std::string& base) {
+  if (base.empty() || name.empty()) return false;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::path(base), ec);
+  if (ec) return false;
+  const fs::path file = fs::weakly_canonical(fs::path(name), ec);
+  if (ec) return false;
+  const fs::file_status st = fs::status(file, ec);
+  if (ec || !fs::is_regular_file(st)) return false;
+  const uintmax_t size = fs::file_size(file, ec);
+  if (ec || size > kMaxLinkedPictureBytes) return false;
+  auto r = root.begin();
+  auto f = file.begin();
+  for (; r != root.end(); ++r, ++f) {
+    if (r->empty()) continue;  // the trailing separator of the folder
+    if (f == file.end() || *r != *f) return false;
+  }
+  return true;
+}
+
+// A device-dependent bitmap's rows (word-aligned, top row first) as a bitmap.
+std::unique_ptr<graphics::Bitmap> DdbToBitmap(const TRVRTFPicture& p, const std::string& data) {
+  graphics::CheckPictureSize(p.PicW, p.PicH);
+  const int64_t bpp = int64_t{p.WBMBitsPixel} * std::max<int32_t>(1, p.WBMPlanes);
+  if (p.PicW <= 0 || p.PicH <= 0 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
+    throw graphics::InvalidGraphic(u"Invalid bitmap");
+  const int64_t rowBytes = p.WBMWidthBytes > 0 ? p.WBMWidthBytes : (p.PicW * bpp + 15) / 16 * 2;
+  const int64_t need = (p.PicW * bpp + 7) / 8;
+  // The rows must all be there: a short or lying header makes nothing.
+  if (rowBytes < need || static_cast<int64_t>(data.size()) < rowBytes * p.PicH)
+    throw graphics::InvalidGraphic(u"Invalid bitmap");
+  const int64_t dibRow = (p.PicW * bpp + 31) / 32 * 4;
+  std::string bmi(40, '\0');
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bmi[at + size_t(i)] = static_cast<char>(v >> (8 * i));
+  };
+  put(0, 40, 4);
+  put(4, static_cast<uint32_t>(p.PicW), 4);
+  put(8, static_cast<uint32_t>(-p.PicH), 4);  // top row first
+  put(12, 1, 2);
+  put(14, static_cast<uint32_t>(bpp), 2);
+  if (bpp <= 8) {
+    const int n = 1 << bpp;
+    for (int i = 0; i < n; ++i) {
+      const auto g = static_cast<uint8_t>(i * 255 / (n - 1));
+      bmi += std::string{char(g), char(g), char(g), '\0'};
+    }
+  }
+  std::string bits(static_cast<size_t>(dibRow * p.PicH), '\0');
+  for (int64_t y = 0; y < p.PicH; ++y)
+    std::copy_n(data.data() + y * rowBytes, need, bits.data() + y * dibRow);
+  return BitmapFromDib(bmi, bits);
+}
+
 }  // namespace
 
 struct TRVRTFReader::Impl {
@@ -133,6 +202,12 @@ struct TRVRTFReader::Impl {
   std::array<bool, 7> hfRead{};
   bool shppictInserted = false;
   int listLevels = 0;  // in the whole list table
+
+  // Pictures.
+  std::unique_ptr<TRVRTFPicture> pict;
+  std::string hexOut;
+  bool fieldHasPicture = false;
+  std::unique_ptr<graphics::Graphic> fieldInvalidPicture;
 
   TRVRTFReaderState& S() { return r.state_; }
 
@@ -329,6 +404,9 @@ struct TRVRTFReader::Impl {
         (s.rds == rdsPNTextAfter ? m.TextAfter : m.TextBefore).push_back(static_cast<char>(c));
         return 0;
       }
+      case rdsPict:
+        if (pict && !pict->DataEnded) pict->Data.Write(&c, 1);
+        return 0;
       default: return 0;
     }
   }
@@ -447,6 +525,9 @@ struct TRVRTFReader::Impl {
     }
     FlushCollected();
     TRVRTFReaderState& restore = saveList.back();
+    if (s.rds == rdsFldInst && (restore.rds != rdsFldInst || (restore.FieldCode() != s.FieldCode() &&
+                                                              !Trimmed(s.FieldCode()).starts_with(u"HYPERLINK"))))
+      InterpretField(s.FieldCode());
     if (s.rds == rdsFldInst && Trimmed(s.FieldCode()).starts_with(u"HYPERLINK")) {
       restore.FieldCodePtr = s.FieldCodePtr;
       restore.FieldInserted = s.FieldInserted;
@@ -509,6 +590,226 @@ struct TRVRTFReader::Impl {
     tableLevel = 0;
   }
 
+  // --- pictures --------------------------------------------------------------------
+  // Hexadecimal picture data, taken straight from the input: blanks and line
+  // ends are passed over; a control character ends the run (put back); any
+  // other character ends the picture's data.
+  void ReadPictureHex(unsigned char c) {
+    TRVRTFPicture& p = *pict;
+    if (p.DataEnded) return;
+    if (hexOut.capacity() < 65536) hexOut.reserve(65536);
+    hexOut.clear();
+    for (;;) {
+      const int v = IsHexDigit(c) ? HexValue(c) : -1;
+      if (v >= 0) {
+        if (p.HalfByte < 0) {
+          p.HalfByte = v;
+        } else {
+          hexOut.push_back(static_cast<char>(p.HalfByte * 16 + v));
+          p.HalfByte = -1;
+          if (hexOut.size() == 65536) {
+            p.Data.Write(hexOut.data(), static_cast<int64_t>(hexOut.size()));
+            hexOut.clear();
+          }
+        }
+      } else if (c != ' ' && c != '\r' && c != '\n' && c != '\t') {
+        if (c == '\\' || c == '{' || c == '}') PutBack();
+        else p.DataEnded = true;
+        break;
+      }
+      if (!Next(c)) break;
+    }
+    p.Data.Write(hexOut.data(), static_cast<int64_t>(hexOut.size()));
+    hexOut.clear();
+  }
+
+  std::unique_ptr<graphics::Graphic> MakePictureGraphic(TRVRTFPicture& p) {
+    TRVGraphicHandler& h = RVGraphicHandler();
+    std::unique_ptr<graphics::Graphic> g;
+    switch (p.PicType) {
+      case rtf_pict_EMF:
+      case rtf_pict_WMF: g = h.CreateGraphicByType(rvgtMetafile); break;
+      case rtf_pict_PNG: g = h.CreateGraphicByType(rvgtPNG); break;
+      case rtf_pict_JPEG: g = h.CreateGraphicByType(rvgtJPEG); break;
+      case rtf_pict_DIB:
+      case rtf_pict_DDB: g = h.CreateGraphicByType(rvgtBitmap); break;
+      default: return nullptr;
+    }
+    if (!g) return nullptr;
+    if (p.PicType == rtf_pict_WMF) h.SetMetafileEnhanced(*g, false);
+    if (p.PicType == rtf_pict_DIB && p.Data.Size() >= 14) {
+      char* m = p.Data.Memory();
+      const auto size = static_cast<uint32_t>(p.Data.Size());
+      const char head[14] = {'B', 'M', char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
+      std::copy_n(head, 14, m);  // offset 0: the reader finds the bits after the header
+    }
+    const std::string& data = p.Data.Bytes();
+    if (data.empty() || (p.PicType == rtf_pict_DIB && data.size() <= 14)) return nullptr;
+    switch (p.PicType) {
+      case rtf_pict_WMF: {
+        std::string emf = gdi::SetWinMetaFileBits(data, p.MetafileMapMode, p.PicW, p.PicH);
+        if (p.PicW > 0 && p.PicH > 0) {
+          const double unit = p.MetafileMapMode == 1 ? r.PixelsPerInch : 2540.0;
+          p.SuggestedWidthTw = static_cast<int32_t>(std::lround(p.PicW / unit * 1440));
+          p.SuggestedHeightTw = static_cast<int32_t>(std::lround(p.PicH / unit * 1440));
+        }
+        h.SetMetafileHandle(*g, std::move(emf));
+        h.SetMetafileEnhanced(*g, true);
+        if (r.ExtractMetafileBitmaps)
+          if (std::unique_ptr<graphics::Bitmap> bmp = h.ExtractBitmapFromMetafile(*g)) g = std::move(bmp);
+        break;
+      }
+      case rtf_pict_DDB: g = DdbToBitmap(p, data); break;
+      default:
+        p.Data.Seek(0, rtl::SeekOrigin::Beginning);
+        g->LoadFromStream(p.Data);
+        break;
+    }
+    return g;
+  }
+
+  int EndPicture() {
+    if (int rc = Flush(Brk::None)) return rc;
+    std::unique_ptr<TRVRTFPicture> p = std::move(pict);
+    if (fieldHasPicture) return 0;  // the field's own picture stands for it
+    if (!p) return r.OnNewPicture ? rtf_ec_InvalidPicture : 0;
+    std::unique_ptr<graphics::Graphic> g;
+    try {
+      g = MakePictureGraphic(*p);
+    } catch (...) {
+      // Data that does not decode is shown as the invalid picture; the rest
+      // of the document is still read.
+      g.reset();
+    }
+    if (g && g->Empty()) g.reset();
+    if (p->PicWGoalTw != 0 && p->PicHGoalTw != 0) {
+      p->SuggestedWidthTw = p->PicWGoalTw;
+      p->SuggestedHeightTw = p->PicHGoalTw;
+    }
+    if (g) RVGraphicHandler().AfterImportGraphic(*g);
+    S().ParaProps.Finalize();
+    SyncTable(true);
+    rowJustEnded = false;
+    p->Data.Seek(0, rtl::SeekOrigin::Beginning);
+    bool inserted = false;
+    try {
+      r.OnNewPicture(r, p.get(), g, position, std::u16string(), inserted);
+    } catch (...) {
+      return rtf_ec_Aborted;
+    }
+    if (p->ShpPict) shppictInserted = inserted;
+    if (inserted) position = rtf_ts_ContinuePara;
+    if (!inserted) OfferFieldInvalidPicture();
+    return 0;
+  }
+
+  void OfferFieldInvalidPicture() {
+    if (!fieldInvalidPicture || !r.OnNewPicture) return;
+    bool inserted = false;
+    try {
+      r.OnNewPicture(r, nullptr, fieldInvalidPicture, position, std::u16string(), inserted);
+    } catch (...) {
+    }
+    if (inserted) fieldInvalidPicture.reset();
+    position = rtf_ts_ContinuePara;
+  }
+
+  int EndField() {
+    if (fieldInvalidPicture && r.OnNewPicture) {
+      SyncTable(true);
+      OfferFieldInvalidPicture();
+    }
+    fieldHasPicture = false;
+    fieldInvalidPicture.reset();
+    return 0;
+  }
+
+  // The file a picture field names, as the rules for such names make it.
+  std::u16string LinkedPictureName(std::u16string name) const {
+    for (size_t i = name.find(u"\\\\"); i != std::u16string::npos; i = name.find(u"\\\\", i + 1)) name.erase(i, 1);
+    const std::u16string base = rtl::FromUtf8(r.BasePath);
+    const bool baseEndsSep = !base.empty() && (base.back() == u'\\' || base.back() == u'/');
+    if (baseEndsSep && !name.empty() && (name[0] == u'\\' || name[0] == u'/')) name.erase(0, 1);
+    if (name.size() >= 5 && rtl::SameText(std::u16string_view(name).substr(0, 5), u"file:")) {
+      name.erase(0, 5);
+      while (!name.empty() && (name[0] == u'/' || name[0] == u'\\')) name.erase(0, 1);
+      name.insert(0, u"/");  // the rest is an absolute path
+    } else if (name.find(u':') == std::u16string::npos) {
+      name = base + name;
+    } else {
+      return {};  // a scheme or a drive letter: never opened
+    }
+    for (char16_t& c : name)
+      if (c == u'\\') c = u'/';
+    return name;
+  }
+
+  std::unique_ptr<graphics::Graphic> LoadLinkedPicture(const std::u16string& name, bool& invalid) {
+    std::unique_ptr<graphics::Graphic> g;
+    invalid = false;
+    const std::string utf8 = rtl::ToUtf8(name);
+    if (name.empty() || !SafePictureFile(utf8, r.BasePath)) return nullptr;
+    if (r.OnImportPicture) r.OnImportPicture(r, name, g, invalid);
+    if (!g) g = RVGraphicHandler().LoadFromFile(utf8);
+    return g;
+  }
+
+  // Picture fields (INCLUDEPICTURE, IMPORT); the other fields are left to
+  // their readers.
+  void InterpretField(const std::u16string& code) {
+    if (!r.OnNewPicture || fieldHasPicture) return;
+    std::u16string instr(Trimmed(code));
+    if (!instr.empty() && instr[0] == u'\\') instr.erase(0, 1);
+    auto startsWith = [&](std::u16string_view w) {
+      return instr.size() >= w.size() && rtl::SameText(std::u16string_view(instr).substr(0, w.size()), w);
+    };
+    if (!startsWith(u"INCLUDEPICTURE") && !startsWith(u"IMPORT")) return;
+    std::unique_ptr<graphics::Graphic> g;
+    bool invalid = false;
+    std::u16string name;
+    try {
+      const std::u16string value = GetFieldCommandValue(instr);
+      name = LinkedPictureName(value);
+      g = LoadLinkedPicture(name, invalid);
+      if (!g || invalid) {
+        const std::u16string decoded = LinkedPictureName(DecodeURLText(value, false));
+        if (decoded != name) {
+          bool invalid2 = false;
+          if (std::unique_ptr<graphics::Graphic> g2 = LoadLinkedPicture(decoded, invalid2)) {
+            g = std::move(g2);
+            invalid = invalid2;
+            name = decoded;
+          }
+        }
+      }
+    } catch (...) {
+      return;
+    }
+    if (!g) return;
+    if (invalid) {
+      fieldInvalidPicture = std::move(g);
+      return;
+    }
+    SyncTable(true);
+    S().ParaProps.Finalize();
+    RVGraphicHandler().AfterImportGraphic(*g);
+    // A hyperlink around the field is what the picture belongs to.
+    std::shared_ptr<const std::u16string> keep = S().FieldCodePtr;
+    for (size_t i = saveList.size(); i-- > 0;)
+      if (saveList[i].rds != rdsField && saveList[i].rds != rdsFldInst) {
+        S().FieldCodePtr = saveList[i].FieldCodePtr;
+        break;
+      }
+    bool inserted = false;
+    try {
+      r.OnNewPicture(r, nullptr, g, position, name, inserted);
+    } catch (...) {
+    }
+    S().FieldCodePtr = std::move(keep);
+    position = rtf_ts_ContinuePara;
+    fieldHasPicture = true;
+  }
+
   TRVRTFListLevel97* CurrentLevel() {
     if (r.listTable_.Count() == 0) return nullptr;
     TRVRTFList97& list = r.listTable_[r.listTable_.Count() - 1];
@@ -537,6 +838,8 @@ struct TRVRTFReader::Impl {
         r.styleSheet_.CalculateLinks();
         if (r.OnStyleSheet) r.OnStyleSheet(r);
         return 0;
+      case rdsPict: return EndPicture();
+      case rdsField: return EndField();
       case rdsListLevelText:
         if (TRVRTFListLevel97* level = CurrentLevel()) CutToCount(level->Text);
         return 0;
@@ -579,7 +882,15 @@ struct TRVRTFReader::Impl {
     switch (n) {
       case 1: s.rds = rdsShpPict; break;
       case 2: s.rds = shppictInserted ? rdsSkip : rdsNorm; break;
-      case 3: s.rds = rdsPict; break;  // picture data is read and dropped
+      case 3:
+        // Without a consumer the picture's data is read and dropped.
+        if (r.OnNewPicture) {
+          if (pict) return rtf_ec_InvalidPicture;
+          pict = std::make_unique<TRVRTFPicture>();
+          pict->ShpPict = s.rds == rdsShpPict;
+        }
+        s.rds = rdsPict;
+        break;
       case 5:
         r.fonts_.Clear();
         defFontIndex = -1;
@@ -616,6 +927,8 @@ struct TRVRTFReader::Impl {
           s.rds = rdsFldInst;
           s.FieldCodePtr.reset();
           s.FieldInserted = false;
+          fieldHasPicture = false;
+          fieldInvalidPicture.reset();
         }
         break;
       case 19:
@@ -759,9 +1072,11 @@ struct TRVRTFReader::Impl {
     TRVRTFReaderState& s = S();
     if (s.rds == rdsStyleSheetEntry && StyleEntryProperty(n, v)) return 0;
     switch (s.rds) {
+      case rdsPict:
+        if (pict && n >= 93 && n <= 104) PictureProperty(*pict, n, v);
+        return 0;
       case rdsSkip:
       case rdsUpr:
-      case rdsPict:
       case rdsObject:
       case rdsObjData: return 0;
       case rdsPNSecLvl: {
@@ -805,6 +1120,29 @@ struct TRVRTFReader::Impl {
     if (n == 67) return UnicodeChar(v);
     if (n >= 108 && n <= 121) return 0;  // numbering outside a {\pn} group
     return GeneralProperty(n, v);
+  }
+
+  void PictureProperty(TRVRTFPicture& p, int n, int32_t v) {
+    switch (n) {
+      case 93: p.PicW = v; break;
+      case 94: p.PicH = v; break;
+      case 95: p.PicScaleX = v; break;
+      case 96: p.PicScaleY = v; break;
+      case 97: p.PicWGoalTw = v; break;
+      case 98: p.PicHGoalTw = v; break;
+      case 99: p.WBMWidthBytes = v; break;
+      case 100: p.WBMBitsPixel = v; break;
+      case 101: p.WBMPlanes = v; break;
+      case 102:
+        p.PicType = static_cast<TRVRTFPictureType>(v);
+        if (p.PicType == rtf_pict_DIB) p.Data.Seek(14, rtl::SeekOrigin::Beginning);  // room for a file header
+        break;
+      case 103:
+        p.PicType = rtf_pict_WMF;
+        p.MetafileMapMode = v >= 2 && v <= 8 ? v : 1;
+        break;
+      case 104: p.MetafileWithBitmap = true; break;
+    }
   }
 
   // The keywords that describe a style rather than format it.
@@ -1350,6 +1688,10 @@ struct TRVRTFReader::Impl {
         default: break;
       }
       if (s.ris == risNorm) {
+        if (s.rds == rdsPict && pict) {
+          ReadPictureHex(c);
+          continue;
+        }
         if (skipNext > 0) {
           --skipNext;
           continue;
@@ -1411,6 +1753,9 @@ struct TRVRTFReader::Impl {
     hfRead = {};
     shppictInserted = false;
     listLevels = 0;
+    pict.reset();
+    fieldHasPicture = false;
+    fieldInvalidPicture.reset();
     useLast = false;
     idx = len = 0;
   }

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/streams.h"
 #include "richtext/import/rtf_tables.h"
 #include "richtext/import/rtf_types.h"
 
-namespace rtl {
-class Stream;
+namespace graphics {
+class Graphic;
 }
 
 namespace richtext {
@@ -72,6 +73,28 @@ class TRVRTFFontList {
   std::vector<TRVRTFFont> fonts_;
 };
 
+enum TRVRTFPictureType {
+  rtf_pict_EMF, rtf_pict_PNG, rtf_pict_JPEG, rtf_pict_MacPict, rtf_pict_PmMetafile, rtf_pict_WMF, rtf_pict_DIB,
+  rtf_pict_DDB
+};
+
+// One \pict group while it is read, and what the consumer learns of it.
+struct TRVRTFPicture {
+  TRVRTFPictureType PicType = rtf_pict_EMF;
+  int32_t MetafileMapMode = 1;
+  int32_t PicW = 0, PicH = 0;            // picture units
+  int32_t PicWGoalTw = 0, PicHGoalTw = 0;
+  int32_t PicScaleX = 100, PicScaleY = 100;
+  int32_t WBMWidthBytes = 0, WBMBitsPixel = 1, WBMPlanes = 1;
+  bool MetafileWithBitmap = false;
+  bool ShpPict = false;
+  rtl::MemoryStream Data;  // the decoded bytes
+  int32_t SuggestedWidthTw = 0, SuggestedHeightTw = 0;
+  // Decoding state of the hexadecimal data.
+  bool DataEnded = false;
+  int HalfByte = -1;
+};
+
 class TRVRTFReader {
  public:
   TRVRTFReader();
@@ -90,6 +113,9 @@ class TRVRTFReader {
   bool SkipHiddenText = false;
   bool TabAsSeparateChar = false;
   std::string BasePath;
+  // A metafile holding nothing but one bitmap is given as that bitmap.
+  bool ExtractMetafileBitmaps = false;
+  int PixelsPerInch = 96;
 
   // Events.
   std::function<void(TRVRTFReader&, const std::string& text, TRVRTFPosition)> OnNewText;
@@ -108,6 +134,16 @@ class TRVRTFReader {
   // Assigning it switches footnote reading on.
   std::function<void(TRVRTFReader&, TRVRTFNoteEventType, TRVRTFPosition)> OnNote;
   std::function<void(TRVRTFReader&)> OnEndParsing;
+  // Assigning it switches picture decoding on. Picture is nullptr for a
+  // picture a field names; Graphic may be empty. The handler takes the
+  // graphic (moves it out) when it keeps it.
+  std::function<void(TRVRTFReader&, TRVRTFPicture* picture, std::unique_ptr<graphics::Graphic>& graphic,
+                     TRVRTFPosition, const std::u16string& fileName, bool& inserted)>
+      OnNewPicture;
+  // Asked before a file a field names is loaded.
+  std::function<void(TRVRTFReader&, const std::u16string& location, std::unique_ptr<graphics::Graphic>& graphic,
+                     bool& invalid)>
+      OnImportPicture;
 
   // What the consumer reads, also from inside the events.
   const TRVRTFReaderState& RTFState() const { return state_; }

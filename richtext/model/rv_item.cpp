@@ -1,4 +1,5 @@
 #include "richtext/model/rv_item.h"
+#include "richtext/model/rv_rect_items.h"
 
 #include <algorithm>
 #include <mutex>
@@ -155,6 +156,10 @@ bool TCustomRVItemInfo::PrintToBitmap(graphics::Bitmap&, bool, TCustomRVData*, i
 }
 void TCustomRVItemInfo::Print(gdi::Canvas&, int, int, int, bool, bool, const TRVScreenAndDevice&, int, TRVColorMode,
                               TCustomRVData*, TRVDrawLineInfo&, int, bool) {}
+std::unique_ptr<TRVDrawLineInfo> TCustomRVItemInfo::CreatePrintingDrawItem(TCustomRVData*,
+                                                                         const TRVScreenAndDevice&) {
+  return nullptr;
+}
 int TCustomRVItemInfo::GetImageWidth(TRVStyle*) const { return 0; }
 int TCustomRVItemInfo::GetImageHeight(TRVStyle*) const { return 0; }
 int TCustomRVItemInfo::GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad) const {
@@ -427,13 +432,12 @@ std::unique_ptr<TCustomRVItemInfo> CreateItemByStyleNo(int StyleNo, TCustomRVDat
     switch (StyleNo) {
       case rvsnBreak: item = std::make_unique<TRVBreakItemInfo>(RVData); break;
       case rvsnTab: item = std::make_unique<TRVTabItemInfo>(RVData); break;
-      // The picture, hotspot, control, bullet, hot-picture and list-marker
-      // kinds are built in too; they answer here once their classes exist.
       case rvsnPicture:
       case rvsnHotspot:
       case rvsnControl:
       case rvsnBullet:
-      case rvsnHotPicture:
+      case rvsnHotPicture: item = CreateRectItem(StyleNo, RVData); break;
+      // List markers are built in too; they answer here once their class exists.
       case rvsnListMarker: return nullptr;
       default: {
         TRVItemClass cls = nullptr;

@@ -233,6 +233,10 @@ class TCustomRVItemInfo {
   virtual void Print(gdi::Canvas& Canvas, int X, int Y, int x2, bool Preview, bool Correction,
                      const TRVScreenAndDevice& sad, int Part, TRVColorMode ColorMode, TCustomRVData* RVData,
                      TRVDrawLineInfo& dli, int PageNo, bool ForMetafile);
+  // The draw item a paginated document lays the item out in; nullptr: the
+  // standard one.
+  virtual std::unique_ptr<TRVDrawLineInfo> CreatePrintingDrawItem(TCustomRVData* RVData,
+                                                                  const TRVScreenAndDevice& sad);
   virtual int GetImageWidth(TRVStyle* RVStyle) const;
   virtual int GetImageHeight(TRVStyle* RVStyle) const;
   virtual int GetImageWidthEx(TRVStyle* RVStyle, const TRVScreenAndDevice* sad) const;
