@@ -257,4 +257,67 @@ void TRVDrawLines::AssignFloatingCrossingY(int Y, int DItemNo, std::vector<int>&
   }
 }
 
+// --- floating boxes ---
+
+void TRVFloatingDrawItems::RemoveNonOverlapping(int Y) {
+  std::erase_if(Items, [Y](const TRVFloatingDrawLineInfo* f) { return f->FloatBottom() < Y; });
+}
+
+int64_t TRVFloatingDrawItems::GetFloatBottom() const {
+  int64_t b = 0;
+  for (const TRVFloatingDrawLineInfo* f : Items) b = std::max(b, f->FloatBottom());
+  return b;
+}
+
+void TRVFloatingDrawItems::AdjustLineSize(int MinLeftIndent, int MinWidth, int MaxRightSide, int& Y,
+                                          int& LeftIndent, int& LineWidth, bool AllowDelete, bool ClearLeft,
+                                          bool ClearRight, const std::vector<TRVFloatingDrawLineInfo*>* ClearIgnore) {
+  if (AllowDelete) RemoveNonOverlapping(Y);
+  auto ignored = [&](const TRVFloatingDrawLineInfo* f) {
+    return ClearIgnore && std::find(ClearIgnore->begin(), ClearIgnore->end(), f) != ClearIgnore->end();
+  };
+  const int startLeft = LeftIndent, startWidth = LineWidth;
+  int left = startLeft, width = startWidth;
+  // Each pass either fits the line or moves it below at least one box, so
+  // the passes end once no box reaches the line.
+  for (size_t pass = 0; pass <= Items.size(); ++pass) {
+    std::vector<const TRVFloatingDrawLineInfo*> lefts, rights;
+    for (const TRVFloatingDrawLineInfo* f : Items)
+      if (f->FloatBottom() >= Y) (f->FloatType == rvdifLeft ? lefts : rights).push_back(f);
+    left = startLeft;
+    width = startWidth;
+    if (lefts.empty()) left = MinLeftIndent;
+    if (rights.empty()) width = MaxRightSide - left;
+    if (lefts.empty() && rights.empty()) break;
+    const TRVFloatingDrawLineInfo* below = nullptr;  // the box to move below
+    auto lowerFirst = [](const TRVFloatingDrawLineInfo* a, const TRVFloatingDrawLineInfo* b) {
+      return !b || a->FloatBottom() < b->FloatBottom();
+    };
+    if (!lefts.empty()) {
+      int64_t right = left;
+      for (const TRVFloatingDrawLineInfo* f : lefts) right = std::max(right, f->FloatRight());
+      if (right > left) {
+        width -= static_cast<int>(right - left);
+        left = static_cast<int>(right);
+      }
+      for (const TRVFloatingDrawLineInfo* f : lefts)
+        if ((ClearLeft && !ignored(f)) || width < MinWidth)
+          if (lowerFirst(f, below)) below = f;
+    }
+    if (!below && !rights.empty()) {
+      int64_t edge = int64_t{left} + width;
+      for (const TRVFloatingDrawLineInfo* f : rights) edge = std::min<int64_t>(edge, f->FloatLeft);
+      if (edge < int64_t{left} + width) width = edge < left ? -1 : static_cast<int>(edge - left);
+      for (const TRVFloatingDrawLineInfo* f : rights)
+        if ((ClearRight && !ignored(f)) || width < MinWidth)
+          if (lowerFirst(f, below)) below = f;
+    }
+    if (!below) break;
+    Y = static_cast<int>(std::min<int64_t>(below->FloatBottom() + 1, INT32_MAX));
+    if (AllowDelete) RemoveNonOverlapping(Y);
+  }
+  LeftIndent = left;
+  LineWidth = width;
+}
+
 }  // namespace richtext

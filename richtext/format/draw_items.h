@@ -210,4 +210,21 @@ class TRVDrawLines {
   int deletedCount_ = 0;
 };
 
+// The floating boxes that may still reach later lines (borrowed from the
+// draw-item list).
+class TRVFloatingDrawItems {
+ public:
+  std::vector<TRVFloatingDrawLineInfo*> Items;
+  void RemoveNonOverlapping(int Y);
+  // The lowest box bottom; 0 without boxes.
+  int64_t GetFloatBottom() const;
+  // Narrows a line (LeftIndent: its absolute left X, LineWidth) beside the
+  // boxes that reach Y, or moves Y below boxes until MinWidth fits; a clear
+  // flag moves it below every box of that side not in ClearIgnore. With
+  // AllowDelete the boxes that end above the line leave the list.
+  void AdjustLineSize(int MinLeftIndent, int MinWidth, int MaxRightSide, int& Y, int& LeftIndent, int& LineWidth,
+                      bool AllowDelete, bool ClearLeft, bool ClearRight,
+                      const std::vector<TRVFloatingDrawLineInfo*>* ClearIgnore);
+};
+
 }  // namespace richtext

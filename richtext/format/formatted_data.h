@@ -148,6 +148,10 @@ struct TRVLineFormatState {
     std::vector<int64_t> Widths;
     int WidthsFrom = -1;
   } Word;
+  // Floating boxes that may reach later lines, created on the first box;
+  // the boxes of the current line, which clearing does not move below.
+  std::unique_ptr<TRVFloatingDrawItems> Floats;
+  std::vector<TRVFloatingDrawLineInfo*> ClearIgnore;
 };
 
 class TCustomRVFormattedData : public TCustomRVData {
@@ -444,6 +448,9 @@ class TCustomRVFormattedData : public TCustomRVData {
                   TRVScreenAndDevice& SaD, gdi::Canvas& Canvas, int ItemNo, int CharCount);
   void FinishLine(TRVScreenAndDevice& SaD, bool IsLastParaLine, TRVLineFormatState& State, int& ExtraBelow);
   void SetFormatTextStyle(TRVLineFormatState& State, TRVScreenAndDevice& SaD, TRVBiDiMode BiDiMode, int StyleNo);
+  // Puts the floating box of draw item DrawItemNo at or below Y beside the
+  // boxes already placed.
+  void PlaceFloatingBox(TRVLineFormatState& State, TRVScreenAndDevice& SaD, int& Y, int DrawItemNo);
   // The end of the word that continues after item ItemNo: item and 1-based
   // offset before which it ends; false when no word continues.
   bool GetWordEndAcrossItems(int ItemNo, int& EndItem, int& EndOffs);
@@ -479,6 +486,15 @@ class TCustomRVFormattedData : public TCustomRVData {
   void Justify(TRVLineFormatState& S, int First, int Last, int F, int Shift, bool Distribute);
   void ReorderBiDi(TRVLineFormatState& S, int First, int Last, const TParaInfo& P);
   int ApplyLineSpacing(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int First, int Last, const TParaInfo& P);
+  // Objects aligned to the line box's top, bottom or middle; the growth of
+  // the line's bottom.
+  int AlignAbsoluteObjects(TRVLineFormatState& S, int First, int Last, const TParaInfo& P);
+  // The line's floating anchors and placeholders take its height; boxes
+  // anchored after its start are placed below it.
+  void FitFloatsToLine(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int First, int Last);
+  // Line room beside the floating boxes, from Y on (moved down as needed).
+  void AdjustLineForFloats(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int ItemNo, int& Y, int& Left, int& Width, bool AllowDelete,
+                           bool BreakClears);
   std::u16string DisplayTextOf(int ItemNo);
   void PaintNonTextItem(gdi::Canvas& Canvas, int i, int ParaNo, TRVItemDrawStates Base, bool HasSel,
                         bool AllSelected, int SelStart, int SelEnd, int SelStartOffs, int SelEndOffs,

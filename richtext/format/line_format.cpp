@@ -10,6 +10,7 @@
 #include "richtext/format/formatted_data.h"
 #include "richtext/format/graphic_interface.h"
 #include "richtext/format/line_breaks.h"
+#include "richtext/model/rv_rect_items.h"
 
 namespace richtext {
 
@@ -262,13 +263,25 @@ void TCustomRVFormattedData::StartLine(TRVLineFormatState& S, TRVScreenAndDevice
       S.PendingBelow += sheet.GetAsDevicePixelsY(sheet.ParaStyles().ItemOrInvalid(GetVisibleItemParaNo(prev)).SpaceAfter(), &SaD);
     S.PendingBelow += sheet.GetAsDevicePixelsY(p.SpaceBefore(), &SaD);
   }
-  const int y = S.BaseLineY + S.PendingBelow;
+  int y = S.BaseLineY + S.PendingBelow;
   const int source = IsParaNoWrap(S.ParaNo) ? DocumentWidth : TextWidth;
   S.LineWidth = source - S.LeftIndent - S.RightIndent;
   S.LineMinX = SaD.LeftMargin + S.LeftIndent;
   S.LineMaxX = source + SaD.LeftMargin - S.RightIndent;
+  if (hard) S.ClearIgnore.clear();
+  int floatShift = 0;
+  bool moved = false;
+  if (S.Floats && !S.Floats->Items.empty()) {
+    int left = S.LineMinX, width = S.LineWidth;
+    const int y0 = y;
+    AdjustLineForFloats(S, SaD, ItemNo, y, left, width, true, false);
+    S.BaseLineY += y - y0;
+    moved = y != y0;
+    floatShift = left - S.LineMinX;
+    S.LineWidth = width;
+  }
   S.LineWidth -= S.FirstIndent;
-  S.LineStartX = SaD.LeftMargin + S.LeftIndent + S.FirstIndent;
+  S.LineStartX = SaD.LeftMargin + S.LeftIndent + S.FirstIndent + floatShift;
   // 6. The line itself.
   S.LineTopY = y;
   S.CharsOnLine = 0;
@@ -282,7 +295,7 @@ void TCustomRVFormattedData::StartLine(TRVLineFormatState& S, TRVScreenAndDevice
   }
   S.LineEmpty = true;
   S.LineX = 0;
-  S.MovedByFloats = false;
+  S.MovedByFloats = moved;
 }
 
 void TCustomRVFormattedData::AddTextRun(TRVLineFormatState& S, int ItemNo, int Offs, int Len, int Width, int Height,
@@ -731,7 +744,14 @@ void TCustomRVFormattedData::PlaceObject(TRVLineFormatState& S, TRVScreenAndDevi
   auto* nt = dynamic_cast<TRVNonTextItemInfo*>(item);
   if (!SharedItems()) item->Unhiding(this);
   const TParaInfo& p = sheet.ParaStyles().ItemOrInvalid(S.ParaNo);
-  std::unique_ptr<TRVDrawLineInfo> d = CreateStandardDrawLineInfo(ItemNo, p);
+  auto* rect = dynamic_cast<TRVRectItemInfo*>(item);
+  const bool floating = item->GetBoolValue(rvbpFloating);
+  std::unique_ptr<TRVDrawLineInfo> d;
+  // A paginated document lets items that may run over a page end make
+  // their own draw item.
+  if (GetFlags() & FlagBit(rvflAllowCustomDrawItems)) d = item->CreatePrintingDrawItem(this, SaD);
+  if (!d) d = CreateStandardDrawLineInfo(ItemNo, p);
+  const bool multiPage = dynamic_cast<TRVMultiDrawItemInfo*>(d.get()) != nullptr;
   d->ItemNo = ItemNo;
   int hshift = 0, desc = 0;
   const bool printing = GetFlags() & FlagBit(rvflPrinting);
@@ -744,6 +764,12 @@ void TCustomRVFormattedData::PlaceObject(TRVLineFormatState& S, TRVScreenAndDevi
   if (!item->GetBoolValueEx(rvbpActualPrintSize, &sheet) && nt) {
     w = printing ? nt->GetWidthEx(&sheet, &SaD) : nt->GetWidth(&sheet);
     h = printing ? nt->GetHeightEx(&sheet, &SaD) : nt->GetHeight(&sheet);
+  }
+  // A floating box keeps only an anchor on its line.
+  const int boxWidth = w, boxHeight = h;
+  if (floating) {
+    w = 0;
+    h = 1;
   }
   const bool isTab = item->StyleNo == rvsnTab;
   auto tabStop = [&](int& stop, TRVTabAlign& align, std::u16string& leader) {
@@ -768,13 +794,23 @@ void TCustomRVFormattedData::PlaceObject(TRVLineFormatState& S, TRVScreenAndDevi
   if (assoc >= 0 && S.FontCache) {
     voff = S.FontCache->GetItems(GetActualTextStyle(*item))->VerticalOffset;
     S.CurTextStyle = -1;
+  } else if (rect && !floating && rect->VShift != 0) {
+    voff = rect->VShiftAbs ? sheet.GetAsDevicePixelsY(rect->VShift, &SaD) : rtl::MulDiv(h, rect->VShift, 100);
   }
-  const int ascent = h - desc;
+  const TRVVAlign valign = rect ? rect->VAlign : rvvaBaseline;
+  const bool absAligned = valign == rvvaAbsTop || valign == rvvaAbsBottom || valign == rvvaAbsMiddle;
+  int ascent = h - desc;
+  if (valign == rvvaMiddle) ascent = h / 2;
+  if (absAligned) {
+    ascent = 0;
+    voff = 0;
+    S.HasAbsAlignedItems = true;
+  }
   const bool lineStart = IsVisibleLineStart(ItemNo);
   const bool wrapping = S.WordWrap && !IsParaNoWrap(S.ParaNo);
   const bool afterMarker = ItemNo > 0 && GetItem(ItemNo - 1)->StyleNo == rvsnListMarker;
   bool stays = false;
-  if (!lineStart && !S.LineEmpty) {
+  if (!lineStart && !S.LineEmpty && !multiPage) {
     if (!wrapping || afterMarker) {
       stays = true;
     } else if (sheet.LineWrapMode == rvWrapNormal) {
@@ -795,7 +831,7 @@ void TCustomRVFormattedData::PlaceObject(TRVLineFormatState& S, TRVScreenAndDevi
       S.LineAscent = a;
     }
     d->Top = S.BaseLineY - ascent - voff;
-    S.PendingBelow = std::max(S.PendingBelow, h - ascent - voff);
+    if (!absAligned) S.PendingBelow = std::max(S.PendingBelow, h - ascent - voff);
     if (exact) S.PendingBelow = S.LineHeightBelow;
     else if (atLeast) S.PendingBelow = std::max(S.PendingBelow, S.LineHeightBelow);
     d->FromNewLine = false;
@@ -812,7 +848,7 @@ void TCustomRVFormattedData::PlaceObject(TRVLineFormatState& S, TRVScreenAndDevi
       d->Top = S.LineTopY + S.LineHeightAbove - (ascent + voff);
     }
     S.BaseLineY += S.PendingBelow + S.LineAscent;
-    S.PendingBelow = h - S.LineAscent;
+    S.PendingBelow = absAligned ? 0 : h - S.LineAscent;
     if (exact) S.PendingBelow = S.LineHeightBelow;
     else if (atLeast) S.PendingBelow = std::max(S.PendingBelow, S.LineHeightBelow);
     d->FromNewLine = true;
@@ -832,14 +868,67 @@ void TCustomRVFormattedData::PlaceObject(TRVLineFormatState& S, TRVScreenAndDevi
   }
   d->Width = w;
   d->Height = h;
+  if (auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(d.get())) {
+    f->FloatWidth = boxWidth;
+    f->FloatHeight = boxHeight;
+    f->FloatType = valign == rvvaRight ? rvdifRight : rvdifLeft;
+  }
   S.LineX += w + hshift;
   const int index = S.DrawItemIndex;
   DrawItems.Insert(index, std::move(d));
   ++S.DrawItemIndex;
   if (!SharedItems()) item->DrawItemNo = index;
-  S.LineEmpty = false;
+  if (item->GetBoolValue(rvbpPlaceholder)) S.HasPlaceholders = true;
   S.CharsOnLine += 1;
   S.HardLineStart = false;
+  if (!floating) {
+    S.LineEmpty = false;
+    return;
+  }
+  S.HasFloats = true;
+  if (!S.LineEmpty) return;  // placed below the line when it is finished
+  // The box stands at the line's top; the line goes on beside it.
+  int y = S.LineTopY;
+  PlaceFloatingBox(S, SaD, y, index);
+  int left = S.LineMinX, width = S.LineMaxX - S.LineMinX;
+  int top = S.LineTopY;
+  S.Floats->AdjustLineSize(S.LineMinX, 1, S.LineMaxX, top, left, width, false, false, false, &S.ClearIgnore);
+  const int newStart = left + S.FirstIndent;
+  const int shift = newStart - S.LineStartX;
+  S.LineWidth = width - S.FirstIndent;
+  S.LineStartX = newStart;
+  for (int i = LineStartOf(DrawItems, S.DrawItemIndex - 1); i < S.DrawItemIndex; ++i) DrawItems[i]->Left += shift;
+}
+
+void TCustomRVFormattedData::PlaceFloatingBox(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int& Y,
+                                              int DrawItemNo) {
+  (void)SaD;
+  if (!S.Floats) S.Floats = std::make_unique<TRVFloatingDrawItems>();
+  auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(DrawItems[DrawItemNo]);
+  if (!f) return;
+  const TCustomRVItemInfo* item = GetItem(f->ItemNo);
+  int left = S.LineMinX, width = S.LineMaxX - S.LineMinX;
+  S.Floats->AdjustLineSize(S.LineMinX, f->FloatWidth, S.LineMaxX, Y, left, width, false, item->ClearLeft(),
+                           item->ClearRight(), &S.ClearIgnore);
+  f->FloatTop = Y;
+  f->FloatLeft = left;
+  if (f->FloatType == rvdifRight) f->FloatLeft += width - f->FloatWidth;
+  S.Floats->Items.push_back(f);
+  S.ClearIgnore.push_back(f);
+}
+
+void TCustomRVFormattedData::AdjustLineForFloats(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int ItemNo, int& Y,
+                                                 int& Left, int& Width, bool AllowDelete, bool BreakClears) {
+  TCustomRVItemInfo* item = GetItem(ItemNo);
+  bool clearLeft = item->ClearLeft(), clearRight = item->ClearRight();
+  if (BreakClears && item->PageBreakBefore()) clearLeft = clearRight = true;
+  // The room the item's first piece needs: a whole object, else a character.
+  int minWidth = 1;
+  if (auto* r = dynamic_cast<TRVRectItemInfo*>(item); r && !item->GetBoolValue(rvbpFloating))
+    minWidth = std::max(1, r->GetWidthEx(&Sheet(), &SaD));
+  minWidth = std::min(minWidth, std::max(1, S.LineMaxX - S.LineMinX));
+  S.Floats->AdjustLineSize(S.LineMinX, minWidth, S.LineMaxX, Y, Left, Width, AllowDelete, clearLeft, clearRight,
+                           &S.ClearIgnore);
 }
 
 void TCustomRVFormattedData::PlaceFullLineItem(TRVLineFormatState& S, TRVScreenAndDevice& SaD, gdi::Canvas& Canvas,
@@ -862,11 +951,20 @@ void TCustomRVFormattedData::PlaceFullLineItem(TRVLineFormatState& S, TRVScreenA
     left = sheet.GetAsDevicePixelsX(p.LeftIndent, &SaD);
     right = sheet.GetAsDevicePixelsX(p.RightIndent, &SaD);
   }
-  const int y = S.BaseLineY + S.PendingBelow;
+  int y = S.BaseLineY + S.PendingBelow;
   S.LineParaNo = S.ParaNo;
   S.LineWidth = TextWidth - left - right;
   S.LineMinX = SaD.LeftMargin + left;
   S.LineMaxX = S.LineMinX + S.LineWidth;
+  S.ClearIgnore.clear();
+  const int y0 = y;
+  const bool floats = S.Floats && !S.Floats->Items.empty();
+  if (floats) {
+    int l = S.LineMinX, w = S.LineWidth;
+    AdjustLineForFloats(S, SaD, ItemNo, y, l, w, true, true);
+    S.LineMinX = l;
+    S.LineWidth = w;
+  }
   const bool printing = GetFlags() & FlagBit(rvflPrinting);
   // An item that makes its own printing draw item sizes it itself (device pixels).
   std::unique_ptr<TRVDrawLineInfo> d;
@@ -889,12 +987,13 @@ void TCustomRVFormattedData::PlaceFullLineItem(TRVLineFormatState& S, TRVScreenA
   d->Top = y;
   d->FromNewLine = true;
   d->FromNewPara = true;
+  d->FloatingAboveUsed = floats;
   const int h = d->Height;
   const int index = S.DrawItemIndex;
   DrawItems.Insert(index, std::move(d));
   ++S.DrawItemIndex;
   if (!SharedItems()) item->DrawItemNo = index;
-  S.BaseLineY += S.PendingBelow + h;
+  S.BaseLineY += S.PendingBelow + h + (y - y0);
   S.LineAscent = h;
   S.PendingBelow = 0;
   S.LineEmpty = false;
@@ -936,7 +1035,8 @@ void TCustomRVFormattedData::FinishLine(TRVScreenAndDevice& SaD, bool IsLastPara
   };
   const int F = freeFor(A == rvaJustify || A == rvaDistribute ? rvaRight : A);
   const int shiftL = freeFor(L);
-  ExtraBelow = ApplyLineSpacing(S, SaD, first, last, p);
+  const int grown = S.HasAbsAlignedItems ? AlignAbsoluteObjects(S, first, last, p) : 0;
+  ExtraBelow = ApplyLineSpacing(S, SaD, first, last, p) + grown;
   if (p.LineSpacingType == rvlsLineHeightAtLeast || p.LineSpacingType == rvlsLineHeightExact) ExtraBelow = 0;
   if (A == rvaJustify || A == rvaDistribute) {
     Justify(S, first, last, F, shiftL, A == rvaDistribute);
@@ -944,6 +1044,79 @@ void TCustomRVFormattedData::FinishLine(TRVScreenAndDevice& SaD, bool IsLastPara
     for (int i = first; i <= last; ++i) DrawItems[i]->Left += F;
   }
   ReorderBiDi(S, first, last, p);
+  if (S.HasFloats || S.HasPlaceholders) FitFloatsToLine(S, SaD, first, last);
+}
+
+int TCustomRVFormattedData::AlignAbsoluteObjects(TRVLineFormatState& S, int First, int Last, const TParaInfo& P) {
+  auto alignOf = [&](int i) {
+    auto* r = dynamic_cast<const TRVRectItemInfo*>(GetItem(DrawItems[i]->ItemNo));
+    return r ? r->VAlign : rvvaBaseline;
+  };
+  auto isAbs = [&](int i) {
+    const TRVVAlign a = alignOf(i);
+    return a == rvvaAbsTop || a == rvvaAbsBottom || a == rvvaAbsMiddle;
+  };
+  const bool exact = P.LineSpacingType == rvlsLineHeightExact;
+  const bool atLeast = P.LineSpacingType == rvlsLineHeightAtLeast;
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  for (int i = First; i <= Last; ++i) {
+    if (isAbs(i) || dynamic_cast<const TRVFloatingDrawLineInfo*>(DrawItems[i])) continue;
+    top = std::min<int64_t>(top, DrawItems[i]->Top);
+    bottom = std::max<int64_t>(bottom, int64_t{DrawItems[i]->Top} + DrawItems[i]->Height);
+  }
+  if (exact || atLeast) {
+    const int64_t t = int64_t{S.BaseLineY} - S.LineHeightAbove, b = int64_t{S.BaseLineY} + S.LineHeightBelow;
+    top = exact || top > t ? t : top;
+    bottom = exact || bottom < b ? b : bottom;
+  }
+  if (top > bottom) top = bottom = S.BaseLineY;  // nothing but such objects
+  int64_t overhang = 0, lowest = bottom;
+  for (int i = First; i <= Last; ++i) {
+    if (!isAbs(i)) continue;
+    TRVDrawLineInfo* d = DrawItems[i];
+    int64_t y = top;
+    if (alignOf(i) == rvvaAbsBottom) y = bottom - d->Height;
+    else if (alignOf(i) == rvvaAbsMiddle) y = (top + bottom - d->Height) / 2;
+    d->Top = static_cast<int>(y);
+    overhang = std::max(overhang, top - y);
+    lowest = std::max(lowest, y + d->Height);
+  }
+  if (overhang > 0 && !exact) {
+    // An object taller than the line pushes the whole line down.
+    for (int i = First; i <= Last; ++i) DrawItems[i]->Top += static_cast<int>(overhang);
+    S.BaseLineY += static_cast<int>(overhang);
+    bottom += overhang;
+    lowest += overhang;
+  }
+  return static_cast<int>(std::max<int64_t>(0, lowest - bottom));
+}
+
+void TCustomRVFormattedData::FitFloatsToLine(TRVLineFormatState& S, TRVScreenAndDevice& SaD, int First, int Last) {
+  int64_t top = INT64_MAX, bottom = INT64_MIN;
+  for (int i = First; i <= Last; ++i) {
+    top = std::min<int64_t>(top, DrawItems[i]->Top);
+    bottom = std::max<int64_t>(bottom, int64_t{DrawItems[i]->Top} + DrawItems[i]->Height);
+  }
+  if (bottom - top < RVMinFloatingLineHeight) top = bottom - RVMinFloatingLineHeight;
+  const int below = DrawItems[Last]->GetExtraSpaceBelow();
+  bool afterOther = false;
+  for (int i = First; i <= Last; ++i) {
+    TRVDrawLineInfo* d = DrawItems[i];
+    auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(d);
+    if (f || GetItem(d->ItemNo)->GetBoolValue(rvbpPlaceholder)) {
+      d->Top = static_cast<int>(top);
+      d->Height = static_cast<int>(bottom - top);
+    }
+    if (!f) {
+      afterOther = true;
+      continue;
+    }
+    const bool placed = S.Floats && std::find(S.Floats->Items.begin(), S.Floats->Items.end(), f) != S.Floats->Items.end();
+    if (afterOther && !placed) {
+      int y = static_cast<int>(bottom + below);
+      PlaceFloatingBox(S, SaD, y, i);
+    }
+  }
 }
 
 void TCustomRVFormattedData::Justify(TRVLineFormatState& S, int First, int Last, int F, int Shift, bool Distribute) {

@@ -669,10 +669,11 @@ struct TRVRTFReader::Impl {
   }
 
   int EndPicture() {
+    if (!r.OnNewPicture) return 0;  // no picture is reported: the text runs on
     if (int rc = Flush(Brk::None)) return rc;
     std::unique_ptr<TRVRTFPicture> p = std::move(pict);
     if (fieldHasPicture) return 0;  // the field's own picture stands for it
-    if (!p) return r.OnNewPicture ? rtf_ec_InvalidPicture : 0;
+    if (!p) return rtf_ec_InvalidPicture;
     std::unique_ptr<graphics::Graphic> g;
     try {
       g = MakePictureGraphic(*p);

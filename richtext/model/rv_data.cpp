@@ -1,4 +1,6 @@
 #include "richtext/model/rv_data.h"
+#include "richtext/format/background.h"
+#include "richtext/model/rv_rect_items.h"
 
 #include <algorithm>
 #include <cmath>
@@ -447,6 +449,44 @@ void TCustomRVData::AddTab(int TextStyleNo, int ParaNo) {
   tab->ParaNo = ParaNo;
   tab->SetSameAsPrev(ParaNo == -1);
   AddItemR(std::string(), std::move(tab), true);
+}
+
+namespace {
+template <class Item>
+void AddRect(TCustomRVData& d, const std::string& Name, std::unique_ptr<Item> item, int ParaNo,
+             const std::u16string& Tag) {
+  item->ParaNo = ParaNo;
+  item->SetSameAsPrev(ParaNo == -1);
+  item->Tag = Tag;
+  d.AddItemR(Name, std::move(item), true);
+}
+}  // namespace
+
+void TCustomRVData::AddPictureExTag(const std::string& Name, std::unique_ptr<graphics::Graphic> gr, int ParaNo,
+                                    TRVVAlign VAlign, const std::u16string& Tag) {
+  AddRect(*this, Name, std::make_unique<TRVGraphicItemInfo>(this, std::move(gr), VAlign), ParaNo, Tag);
+}
+
+void TCustomRVData::AddHotPictureTag(const std::string& Name, std::unique_ptr<graphics::Graphic> gr, int ParaNo,
+                                     TRVVAlign VAlign, const std::u16string& Tag) {
+  AddRect(*this, Name, std::make_unique<TRVHotGraphicItemInfo>(this, std::move(gr), VAlign), ParaNo, Tag);
+}
+
+void TCustomRVData::AddBulletExTag(const std::string& Name, int ImageIndex, const graphics::ImageList* ImageList,
+                                   int ParaNo, const std::u16string& Tag) {
+  AddRect(*this, Name, std::make_unique<TRVBulletItemInfo>(this, ImageIndex, ImageList, rvvaBaseline), ParaNo, Tag);
+}
+
+void TCustomRVData::AddHotspotExTag(const std::string& Name, int ImageIndex, int HotImageIndex,
+                                    const graphics::ImageList* ImageList, int ParaNo, const std::u16string& Tag) {
+  AddRect(*this, Name,
+          std::make_unique<TRVHotspotItemInfo>(this, ImageIndex, HotImageIndex, ImageList, rvvaBaseline), ParaNo,
+          Tag);
+}
+
+void TCustomRVData::AddControlExTag(const std::string& Name, std::unique_ptr<TRVEmbeddedControl> ctrl, int ParaNo,
+                                    TRVVAlign VAlign, const std::u16string& Tag) {
+  AddRect(*this, Name, std::make_unique<TRVControlItemInfo>(this, std::move(ctrl), VAlign), ParaNo, Tag);
 }
 
 void TCustomRVData::AddBreakExTag(uint8_t Width, TRVBreakStyle Style, TColor Color, const std::u16string& Tag) {

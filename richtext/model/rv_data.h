@@ -14,9 +14,14 @@
 #include "richtext/model/rv_item.h"
 #include "richtext/model/rv_style.h"
 
+namespace graphics {
+class ImageList;
+}
+
 namespace richtext {
 
 class TRVRTFReaderProperties;
+class TRVEmbeddedControl;
 class TRVDocParameters;
 
 // Which sub-document of an item GetSubRVData gives.
@@ -351,6 +356,20 @@ class TCustomRVData {
   void AddBreakExTag(uint8_t Width, TRVBreakStyle Style, TColor Color, const std::u16string& Tag);
   void AddBreakEx(uint8_t Width, TRVBreakStyle Style, TColor Color) { AddBreakExTag(Width, Style, Color, {}); }
   void AddBreakTag(const std::u16string& Tag) { AddBreakExTag(1, rvbsLine, clNone, Tag); }
+  // Rectangle items; the name is the item's text. ParaNo -1 continues the paragraph.
+  void AddPictureExTag(const std::string& Name, std::unique_ptr<graphics::Graphic> gr, int ParaNo, TRVVAlign VAlign,
+                       const std::u16string& Tag);
+  void AddPictureEx(const std::string& Name, std::unique_ptr<graphics::Graphic> gr, int ParaNo, TRVVAlign VAlign) {
+    AddPictureExTag(Name, std::move(gr), ParaNo, VAlign, {});
+  }
+  void AddHotPictureTag(const std::string& Name, std::unique_ptr<graphics::Graphic> gr, int ParaNo,
+                        TRVVAlign VAlign, const std::u16string& Tag);
+  void AddBulletExTag(const std::string& Name, int ImageIndex, const graphics::ImageList* ImageList, int ParaNo,
+                      const std::u16string& Tag);
+  void AddHotspotExTag(const std::string& Name, int ImageIndex, int HotImageIndex,
+                       const graphics::ImageList* ImageList, int ParaNo, const std::u16string& Tag);
+  void AddControlExTag(const std::string& Name, std::unique_ptr<TRVEmbeddedControl> ctrl, int ParaNo,
+                       TRVVAlign VAlign, const std::u16string& Tag);
   void AddBreak() { AddBreakTag({}); }
   void SetAddParagraphMode(bool AllowNewPara) { allowNewPara_ = AllowNewPara; }
   // Tabs become SpacesInTab spaces of the style's kind (8 ANSI spaces

@@ -402,6 +402,9 @@ class TRVTabItemInfo : public TRVSimpleRectItemInfo {
                bool ForMetafile, TRVColorMode ColorMode);
 };
 
+// How a rectangle item sits on its line; rvvaLeft and rvvaRight float it.
+enum TRVVAlign : uint8_t { rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom, rvvaAbsMiddle, rvvaLeft, rvvaRight };
+
 enum TRVBreakStyle : uint8_t { rvbsLine, rvbsRectangle, rvbs3d, rvbsDotted, rvbsDashed };
 
 // A horizontal line across the document.

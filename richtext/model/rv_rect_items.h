@@ -18,8 +18,6 @@ namespace richtext {
 
 class TRVEmbeddedControl;
 
-enum TRVVAlign : uint8_t { rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom, rvvaAbsMiddle, rvvaLeft, rvvaRight };
-
 class TRVRectItemInfo : public TRVSimpleRectItemInfo {
  public:
   using TRVSimpleRectItemInfo::TRVSimpleRectItemInfo;
