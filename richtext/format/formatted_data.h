@@ -161,6 +161,9 @@ class TCustomRVFormattedData : public TCustomRVData {
 
   int nJmps = 0;
   int LastItemFormatted = -1;
+  // While a page is drawn: the part of a split draw item the page begins
+  // with (-1: the page begins at a line), and that draw item.
+  int PrintPagePart = -1, PrintPageFirstDrawItem = -1;
   int LastJumpDIMovedAboveFirst = -1, LastJumpDIMovedAboveLast = -1, LastDIMovedAbove = -1, LastJumpDIDowned = -1;
   bool AlreadyFormatted = false;
   int FClickedDrawItemNo = -1;

@@ -13,6 +13,7 @@
 #include "platform/gdi/symbol_maps.h"
 #include "platform/graphics/bitmap.h"
 #include "richtext/format/formatted_data.h"
+#include "richtext/tables/printable.h"
 #include "richtext/format/graphic_interface.h"
 
 namespace richtext {
@@ -482,7 +483,15 @@ void TCustomRVFormattedData::PaintNonTextItem(gdi::Canvas& Canvas, int i, int Pa
 bool TCustomRVFormattedData::PrintItemThroughBitmap(gdi::Canvas& Canvas, int i, int X, int Y) {
   TRVStyle& sheet = Sheet();
   TCustomRVItemInfo* item = GetItem(DrawItems[i]->ItemNo);
-  const int w = item->GetImageWidth(&sheet), h = item->GetImageHeight(&sheet);
+  const int w = item->GetImageWidth(&sheet);
+  int h = item->GetImageHeight(&sheet);
+  // A picture split between pages prints the slice of this page.
+  int part = 0;
+  if (auto* m = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems[i]); m && !m->PartsList.empty()) {
+    if (i == PrintPageFirstDrawItem && PrintPagePart >= 0) part = PrintPagePart;
+    if (part >= static_cast<int>(m->PartsList.size())) return false;
+    h = m->PartsList[static_cast<size_t>(part)]->GetImageHeight();
+  }
   if (w <= 0 || h <= 0 || int64_t{w} * h > (int64_t{1} << 26)) return false;
   graphics::Bitmap bmp(w, h);
   int own = int(clNone);
@@ -500,7 +509,7 @@ bool TCustomRVFormattedData::PrintItemThroughBitmap(gdi::Canvas& Canvas, int i, 
     sheet.GraphicInterface().FillColorRect(*c, gdi::Rect{0, 0, w, h},
                                            graphics::ColorToRGB(color == clNone ? clWhite : color));
   }
-  if (!item->PrintToBitmap(bmp, false, this, i, 0, rvcmColor)) return false;
+  if (!item->PrintToBitmap(bmp, false, this, i, part, rvcmColor)) return false;
   const int bx = X + sheet.GetAsPixels(item->GetBorderWidth()), by = Y + sheet.GetAsPixels(item->GetBorderHeight());
   sheet.GraphicInterface().StretchDrawBitmap(Canvas, gdi::Rect{bx, by, bx + w, by + h}, bmp);
   return true;

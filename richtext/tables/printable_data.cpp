@@ -95,6 +95,12 @@ void TCustomPrintableRVData::DrawPage(int PageNo, int GlobalPageNo, gdi::Canvas&
   int last = startNo - 1;
   while (last + 1 <= endNo && DrawItems[last + 1]->ItemNo <= maxItemNo) ++last;
   if (last >= startNo) {
+    PrintPagePart = part;
+    PrintPageFirstDrawItem = startNo;
+    struct Reset {
+      TCustomPrintableRVData& d;
+      ~Reset() { d.PrintPagePart = d.PrintPageFirstDrawItem = -1; }
+    } reset{*this};
     PaintTo(Canvas, gdi::Rect{0, 0, 0, 0}, false, false, false, true, false, -areaLeft, offset, startNo, last,
             nullptr, nullptr, forMetafile);
     TCustomRVData* source = GetSourceRVDataForPrinting();
