@@ -486,9 +486,9 @@ bool TCustomRVFormattedData::PrintItemThroughBitmap(gdi::Canvas& Canvas, int i, 
   const int w = item->GetImageWidth(&sheet);
   int h = item->GetImageHeight(&sheet);
   // A picture split between pages prints the slice of this page.
-  int part = 0;
+  int part = -1;  // the whole item
   if (auto* m = dynamic_cast<TRVMultiDrawItemInfo*>(DrawItems[i]); m && !m->PartsList.empty()) {
-    if (i == PrintPageFirstDrawItem && PrintPagePart >= 0) part = PrintPagePart;
+    part = i == PrintPageFirstDrawItem && PrintPagePart >= 0 ? PrintPagePart : 0;
     if (part >= static_cast<int>(m->PartsList.size())) return false;
     h = m->PartsList[static_cast<size_t>(part)]->GetImageHeight();
   }

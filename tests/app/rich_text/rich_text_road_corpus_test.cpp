@@ -35,7 +35,7 @@ TEST(RichTextRoadCorpus, EveryRtfBecomesACheckedPdfOrAClearError) {
   const fs::path out = testsupport::MakeTempDir("rtf-road-corpus");
   pdfwriter::TgtPDFEngine engine;
   richtext::TDUZaduzeVavavu report;
-  for (const fs::path& f : testsupport::CorpusRun(all, {"testStyles.rtf", "table_error_codes.rtf"})) {
+  for (const fs::path& f : testsupport::CorpusRun(all, {"testStyles.rtf", "table_error_codes.rtf", "image.rtf"})) {
     const std::u16string name = rtl::FromUtf8(f.stem().string());
     const fs::path pdf = out / (f.stem().string() + ".pdf");
     const auto t0 = std::chrono::steady_clock::now();
@@ -43,6 +43,13 @@ TEST(RichTextRoadCorpus, EveryRtfBecomesACheckedPdfOrAClearError) {
       app::ConvertRtfFile(engine, report, rtl::FromUtf8(f.string()), rtl::FromUtf8((out / "").string()), name);
       ASSERT_TRUE(fs::exists(pdf)) << f;
       EXPECT_EQ(testsupport::QpdfCheckOnce(pdf).code, 0) << f;
+      if (f.filename() == "image.rtf") {
+        // Its JPEG, two inches wide: one 250 x 250 image at 125 pixels an inch.
+        const std::string list = testsupport::RunProgram({"pdfimages", "-list", pdf.string()}, 60).out;
+        EXPECT_NE(list.find(" image     250   250 "), std::string::npos) << list;
+        EXPECT_NE(list.find("   125   125 "), std::string::npos) << list;
+        EXPECT_EQ(list.find(" image ", list.find(" image ") + 1), std::string::npos) << list;
+      }
     } catch (const rtl::Exception& e) {
       EXPECT_EQ(rtl::ToUtf8(e.Message()).rfind("Cannot read the RTF file: rtf_ec_", 0), 0u)
           << f << ": " << rtl::ToUtf8(e.Message());
