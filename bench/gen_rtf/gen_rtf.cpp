@@ -1,9 +1,11 @@
-// gen_rtf text N | table P R C | styles S P | hostile KIND N: writes an RTF
-// file to standard output. text: N paragraphs of 60 words; table: P such
-// paragraphs, then an R x C table whose first row is a heading row; styles:
-// a style sheet of S entries as Word writes them (Normal, then paragraph
-// styles based on it, each with a linked character style), then P such
-// paragraphs, each in one of the styles; hostile: nest (N "{"),
+// gen_rtf text N | table P R C | styles S P | pictures N | hostile KIND N:
+// writes an RTF file to standard output. text: N paragraphs of 60 words;
+// table: P such paragraphs, then an R x C table whose first row is a heading
+// row; styles: a style sheet of S entries as Word writes them (Normal, then
+// paragraph styles based on it, each with a linked character style), then P
+// such paragraphs, each in one of the styles; pictures: N paragraphs, each
+// followed by a 640 x 480 photo-like JPEG (\jpegblip, 4 by 3 inches; eight
+// different pictures); hostile: nest (N "{"),
 // cells (N \cellx, then 100,000 "{"), word (a control word of N letters),
 // unknown (N unknown control words), bin (a \bin of N bytes announced in a
 // picture that holds one), cellgroups (5,000 \cellx, then N groups that each
@@ -12,6 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/rtl/hex.h"
+#include "platform/rtl/streams.h"
 
 namespace {
 
@@ -69,8 +76,32 @@ void Table(long rows, long cols) {
   std::fputs("\\pard\\par\n", stdout);
 }
 
+// A photo-like picture: smooth colour fields with grain, so that it
+// compresses as photographs do.
+std::string Photo(int seed) {
+  const int w = 640, h = 480;
+  graphics::Bitmap b(w, h, graphics::pf24bit);
+  uint32_t r = 0x9E3779B9u * static_cast<uint32_t>(seed + 1);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      r = r * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(r >> 28) - 8;
+      auto clamp = [](int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
+      row[x * 3] = clamp((x * 255) / w + grain + seed * 20);
+      row[x * 3 + 1] = clamp((y * 255) / h + grain);
+      row[x * 3 + 2] = clamp(((x + y) * 255) / (w + h) + grain - seed * 10);
+    }
+  }
+  graphics::JpegImage jpg;
+  jpg.Assign(b);
+  rtl::MemoryStream s;
+  jpg.SaveToStream(s);
+  return "{\\pict\\jpegblip\\picw640\\pich480\\picwgoal5760\\pichgoal4320 " + rtl::BytesToHex(s.Bytes()) + "}";
+}
+
 int Usage() {
-  std::fputs("usage: gen_rtf text N | table P R C | styles S P | hostile nest|cells|word|unknown|bin|cellgroups|definitions N\n", stderr);
+  std::fputs("usage: gen_rtf text N | table P R C | styles S P | pictures N | hostile nest|cells|word|unknown|bin|cellgroups|definitions N\n", stderr);
   return 2;
 }
 
@@ -79,6 +110,18 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   std::string mode = argv[1];
+  if (mode == "pictures") {
+    const long n = std::atol(argv[2]);
+    std::string photos[8];
+    for (int i = 0; i < 8; ++i) photos[i] = Photo(i);
+    std::fputs(kHeader, stdout);
+    for (long i = 0; i < n; ++i) {
+      std::fputs(Paragraph(i).c_str(), stdout);
+      std::fputs(("\\pard\\qc " + photos[i % 8] + "\\par\n").c_str(), stdout);
+    }
+    std::fputs("}\n", stdout);
+    return 0;
+  }
   if (mode == "styles" && argc >= 4) {
     std::fputs(kHeader, stdout);
     Styles(std::atol(argv[2]), std::atol(argv[3]));

@@ -208,6 +208,8 @@ struct TRVRTFReader::Impl {
   std::string hexOut;
   bool fieldHasPicture = false;
   std::unique_ptr<graphics::Graphic> fieldInvalidPicture;
+  std::unique_ptr<TRVRTFObject> object;
+  bool objectInserted = false;
 
   TRVRTFReaderState& S() { return r.state_; }
 
@@ -406,6 +408,9 @@ struct TRVRTFReader::Impl {
       }
       case rdsPict:
         if (pict && !pict->DataEnded) pict->Data.Write(&c, 1);
+        return 0;
+      case rdsObjData:
+        if (object) object->Data.Write(&c, 1);
         return 0;
       default: return 0;
     }
@@ -621,6 +626,49 @@ struct TRVRTFReader::Impl {
     }
     p.Data.Write(hexOut.data(), static_cast<int64_t>(hexOut.size()));
     hexOut.clear();
+  }
+
+  // Hexadecimal object data: unlike picture data, a character that is no
+  // digit makes the object invalid.
+  int ReadObjectHex(unsigned char c) {
+    TRVRTFObject& o = *object;
+    hexOut.clear();
+    int rc = 0;
+    for (;;) {
+      const int v = IsHexDigit(c) ? HexValue(c) : -1;
+      if (v >= 0) {
+        if (o.HalfByte < 0) {
+          o.HalfByte = v;
+        } else {
+          hexOut.push_back(static_cast<char>(o.HalfByte * 16 + v));
+          o.HalfByte = -1;
+        }
+      } else if (c != ' ' && c != '\r' && c != '\n' && c != '\t') {
+        if (c == '\\' || c == '{' || c == '}') PutBack();
+        else rc = rtf_ec_InvalidPicture;
+        break;
+      }
+      if (!Next(c)) break;
+    }
+    o.Data.Write(hexOut.data(), static_cast<int64_t>(hexOut.size()));
+    hexOut.clear();
+    return rc;
+  }
+
+  int EndObjectData() {
+    if (!object) return 0;
+    if (int rc = Flush(Brk::None)) return rc;
+    S().ParaProps.Finalize();
+    object->Data.Seek(0, rtl::SeekOrigin::Beginning);
+    bool inserted = false;
+    try {
+      r.OnNewObject(r, object.get(), position, inserted);
+    } catch (...) {
+      return rtf_ec_Aborted;
+    }
+    objectInserted = inserted;
+    if (inserted) position = rtf_ts_ContinuePara;
+    return 0;
   }
 
   std::unique_ptr<graphics::Graphic> MakePictureGraphic(TRVRTFPicture& p) {
@@ -840,6 +888,10 @@ struct TRVRTFReader::Impl {
         if (r.OnStyleSheet) r.OnStyleSheet(r);
         return 0;
       case rdsPict: return EndPicture();
+      case rdsObjData: return EndObjectData();
+      case rdsObject:
+        object.reset();
+        return 0;
       case rdsField: return EndField();
       case rdsListLevelText:
         if (TRVRTFListLevel97* level = CurrentLevel()) CutToCount(level->Text);
@@ -1001,8 +1053,18 @@ struct TRVRTFReader::Impl {
         r.loTable_[r.loTable_.Count() - 1].AddNew();
         s.rds = rdsLOLevel;
         break;
-      case 43: s.rds = rdsNorm; break;  // objects are read as their result text
-      case 45: s.rds = rdsNorm; break;
+      case 43:
+        // Without a consumer an object is read as its result text.
+        if (r.OnNewObject) {
+          object = std::make_unique<TRVRTFObject>();
+          objectInserted = false;
+          s.rds = rdsObject;
+        } else {
+          s.rds = rdsNorm;
+        }
+        break;
+      case 44: s.rds = s.rds == rdsObject && object ? rdsObjData : rdsSkip; break;
+      case 45: s.rds = object && objectInserted ? rdsSkip : rdsNorm; break;
       case 46: s.rds = rdsUpr; break;
       default: s.rds = rdsSkip; break;  // the skipped groups
     }
@@ -1076,9 +1138,13 @@ struct TRVRTFReader::Impl {
       case rdsPict:
         if (pict && n >= 93 && n <= 104) PictureProperty(*pict, n, v);
         return 0;
+      case rdsObject:
+        if (object && n == 105) object->ObjType = static_cast<TRVRTFObjectType>(v);
+        if (object && n == 106) object->WidthTw = v;
+        if (object && n == 107) object->HeightTw = v;
+        return 0;
       case rdsSkip:
       case rdsUpr:
-      case rdsObject:
       case rdsObjData: return 0;
       case rdsPNSecLvl: {
         if (n < 108 || n > 121) return 0;
@@ -1693,6 +1759,10 @@ struct TRVRTFReader::Impl {
           ReadPictureHex(c);
           continue;
         }
+        if (s.rds == rdsObjData && object) {
+          if (int rc = ReadObjectHex(c)) return rc;
+          continue;
+        }
         if (skipNext > 0) {
           --skipNext;
           continue;
@@ -1755,6 +1825,8 @@ struct TRVRTFReader::Impl {
     shppictInserted = false;
     listLevels = 0;
     pict.reset();
+    object.reset();
+    objectInserted = false;
     fieldHasPicture = false;
     fieldInvalidPicture.reset();
     useLast = false;

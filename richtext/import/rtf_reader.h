@@ -95,6 +95,18 @@ struct TRVRTFPicture {
   int HalfByte = -1;
 };
 
+enum TRVRTFObjectType {
+  rtf_obj_Emb, rtf_obj_Link, rtf_obj_AutLink, rtf_obj_Sub, rtf_obj_Pub, rtf_obj_ICEmb, rtf_obj_HTML, rtf_obj_OCX
+};
+
+// One \object group while it is read.
+struct TRVRTFObject {
+  TRVRTFObjectType ObjType = rtf_obj_Emb;
+  rtl::MemoryStream Data;  // the decoded \objdata bytes
+  int32_t WidthTw = 0, HeightTw = 0;
+  int HalfByte = -1;
+};
+
 class TRVRTFReader {
  public:
   TRVRTFReader();
@@ -140,6 +152,8 @@ class TRVRTFReader {
   std::function<void(TRVRTFReader&, TRVRTFPicture* picture, std::unique_ptr<graphics::Graphic>& graphic,
                      TRVRTFPosition, const std::u16string& fileName, bool& inserted)>
       OnNewPicture;
+  // Assigning it switches object reading on; raised when \objdata ends.
+  std::function<void(TRVRTFReader&, TRVRTFObject* object, TRVRTFPosition, bool& inserted)> OnNewObject;
   // Asked before a file a field names is loaded.
   std::function<void(TRVRTFReader&, const std::u16string& location, std::unique_ptr<graphics::Graphic>& graphic,
                      bool& invalid)>
