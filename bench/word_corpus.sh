@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# word_corpus.sh [--ext EXT] [--pdf-texts] [--header-words] OUTDIR DIR...: our Word to PDF
+# word_corpus.sh [--ext EXT] [--pdf-texts] [--header-words] [--rich-text-road] OUTDIR DIR...: our Word to PDF
 # road against LibreOffice over the files of one extension (docx by default;
 # doc for Word 97-2003 files, rtf for RTF files through the framework's own
 # reader (convert_document --framework-rtf), whatever the letter case) in the
@@ -14,9 +14,12 @@
 #      call a file for the texts takes long on a busy machine).
 #   2. Per file: qpdf --check of ours, pdfinfo page counts of both, and
 #      bench/textdiff --words of our pdftotext text against LibreOffice's.
+#      With --rich-text-road RTF files take the rich-text road (the one the
+#      program takes for ".rtf") instead of the framework's reader.
 #   3. The figures: files converted, qpdf clean, median word recall, the
 #      share of files whose page count is within 10% (or 1 page) of
-#      LibreOffice's, and each file under a bar (recall < 0.97, page count
+#      LibreOffice's, the files whose PDF holds as many images (pdfimages
+#      -list) as LibreOffice's, and each file under a bar (recall < 0.97, page count
 #      off, not converted) with the features its document part holds that
 #      our road does not lay out yet (tables, pictures, headers, notes,
 #      comments, tracked changes).
@@ -30,17 +33,18 @@
 # BUILD (default build/release) holds the bench tools. Every outside call
 # has a time limit. The peers come from bench/word_peers.sh.
 set -euo pipefail
-ext=docx pdfTexts=0 headerWords=0
+ext=docx pdfTexts=0 headerWords=0 richTextRoad=0
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --ext) ext=${2:?}; shift 2 ;;
     --pdf-texts) pdfTexts=1; shift ;;
     --header-words) headerWords=1; shift ;;
+    --rich-text-road) richTextRoad=1; shift ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
 if [[ $# -lt 2 ]]; then
-  echo "usage: word_corpus.sh [--ext EXT] [--pdf-texts] [--header-words] OUTDIR DIR..." >&2
+  echo "usage: word_corpus.sh [--ext EXT] [--pdf-texts] [--header-words] [--rich-text-road] OUTDIR DIR..." >&2
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -67,7 +71,7 @@ done
 [[ ${#files[@]} -gt 0 ]] || { echo "no .$ext files" >&2; exit 1; }
 
 roadOptions=()
-[[ $ext == rtf ]] && roadOptions=(--framework-rtf)
+[[ $ext == rtf && $richTextRoad == 0 ]] && roadOptions=(--framework-rtf)
 timeout 3600 "$convert" "${roadOptions[@]}" --peers --out "$out" "${files[@]}" >"$out/convert.log" 2>"$out/convert.err" || true
 grep -E "soffice:|wall time" "$out/convert.log" || true
 [[ $pdfTexts == 1 ]] || timeout 3600 "$here/lo_texts.sh" "$out/lo" "$out/src" >/dev/null 2>&1 || true
@@ -101,6 +105,7 @@ if [[ $headerWords == 1 && $ext != docx ]]; then
 fi
 
 pages() { timeout 60 pdfinfo "$1" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
+images() { timeout 60 pdfimages -list "$1" 2>/dev/null | awk 'NR > 2 && $3 == "image"' | wc -l; }
 # What the document part holds that the road does not lay out yet (DOCX
 # and RTF: a Word 97-2003 file says nothing this cheaply).
 features() {
@@ -148,7 +153,7 @@ headerFooterCounts() {
   echo "$matched $total"
 }
 
-total=0 converted=0 clean=0 compared=0 pagesOk=0 pagesCompared=0 hfMatched=0 hfTotal=0
+total=0 converted=0 clean=0 compared=0 pagesOk=0 pagesCompared=0 hfMatched=0 hfTotal=0 imagesOk=0 imagesCompared=0
 recalls=()
 report=""
 for f in "${files[@]}"; do
@@ -171,6 +176,9 @@ for f in "${files[@]}"; do
       diff=$((op > tp ? op - tp : tp - op))
       if ((diff <= 1 || diff * 10 <= tp)); then pagesOk=$((pagesOk + 1)); else notes+=" pages $op vs $tp"; fi
     fi
+    oi=$(images "$ours") ti=$(images "$out/peers/$base.pdf")
+    imagesCompared=$((imagesCompared + 1))
+    if ((oi == ti)); then imagesOk=$((imagesOk + 1)); else notes+=" images $oi vs $ti"; fi
   fi
   if [[ -f $out/lo/$base.txt ]]; then
     timeout 60 pdftotext -enc UTF-8 "$ours" "$out/ours-text/$base.txt" 2>/dev/null || true
@@ -196,6 +204,9 @@ echo "$ext: $total files, $converted converted, $clean qpdf-clean"
 echo "word recall against LibreOffice: median $median over $compared files"
 if ((pagesCompared > 0)); then
   echo "page count within 10% (or 1 page): $pagesOk of $pagesCompared ($((100 * pagesOk / pagesCompared))%)"
+fi
+if ((imagesCompared > 0)); then
+  echo "as many images as LibreOffice's PDF: $imagesOk of $imagesCompared"
 fi
 if [[ $headerWords == 1 ]] && ((hfTotal > 0)); then
   echo "header and footer words on LibreOffice's pages: $hfMatched of $hfTotal" \
