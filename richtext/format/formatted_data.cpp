@@ -268,6 +268,10 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
                      : Sheet().GetAsDevicePixelsY(
                            Sheet().ParaStyles().ItemOrInvalid(GetVisibleItemParaNo(last)).SpaceAfter(), &sad);
         DocumentHeight = bottomMargin + S.BaseLineY + S.PendingBelow + spaceAfter;
+        // A floating box may reach below the last line.
+        if (S.Floats)
+          DocumentHeight = static_cast<int>(std::clamp<int64_t>(
+              std::max<int64_t>(DocumentHeight, S.Floats->GetFloatBottom() + bottomMargin), 0, 1 << 30));
       } else {
         DocumentHeight = topMargin + bottomMargin;
       }

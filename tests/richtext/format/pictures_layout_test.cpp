@@ -112,6 +112,12 @@ TEST(PictureLayout, ARightBoxSitsAtTheRightMargin) {
   const auto lines = doc.Lines();
   const TRVDrawLineInfo* last = doc.DrawItems[lines[0].back()];
   EXPECT_LE(last->Left + last->Width, 5 + 624 - 80);
+  // A box taller than the text makes the document as tall as the box.
+  FormattedRoot tall;
+  tall.AddPictureEx("", Box(80, 300), 0, rvvaRight);
+  tall.AddNLWTag(u"short", 0, -1, {});
+  tall.Format(false);
+  EXPECT_GE(tall.DocumentHeight, 5 + 302 + 5);
 }
 
 TEST(PictureLayout, AbsolutelyAlignedObjectsSitAtTheLineBoxEdges) {
