@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/gdi/canvas.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/rtl/hex.h"
 #include "richtext/model/rv_rect_items.h"
@@ -145,6 +146,30 @@ TEST(PictureLayout, AbsolutelyAlignedObjectsSitAtTheLineBoxEdges) {
   EXPECT_EQ(pic->Top, 5);
   EXPECT_EQ(pic->Top + pic->Height, text->Top + text->Height);
   EXPECT_GE(doc.DocumentHeight, 5 + 202);
+}
+
+TEST(PictureLayout, AShrunkPictureIsDrawnOnTheScreenThroughACachedThumbnail) {
+  FormattedRoot doc;
+  doc.AddPictureEx("", Box(200, 100), 0, rvvaBaseline);
+  auto* pic = static_cast<TRVGraphicItemInfo*>(doc.GetItem(0));
+  pic->ImageWidth = 50;
+  pic->ImageHeight = 25;
+  doc.Format(false);
+  graphics::Bitmap target(100, 60);
+  target.Fill(graphics::clWhite);
+  {
+    auto canvas = gdi::BitmapCanvas(target);
+    pic->Paint(0, 0, *canvas, 0, *doc.DrawItems[0], &doc, false);
+  }
+  ASSERT_TRUE(pic->HasThumbnail());
+  EXPECT_EQ(pic->ImageCopy->Width(), 50);
+  EXPECT_TRUE(doc.GetThumbnailCache()->Contains(pic));
+  EXPECT_EQ(target.Pixel(20, 10) & 0xFFFFFF, graphics::Color(0x3366CC));
+  EXPECT_EQ(target.Pixel(60, 10) & 0xFFFFFF, graphics::clWhite);  // nothing outside the image box
+  // The cache drops thumbnails through this.
+  pic->FreeThumbnail();
+  EXPECT_FALSE(pic->HasThumbnail());
+  EXPECT_EQ(pic->ImageCopy, nullptr);
 }
 
 }  // namespace
