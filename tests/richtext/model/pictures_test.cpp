@@ -384,6 +384,37 @@ TEST(RtfPictures, ManyPicturesAndALongMetafileLoadInTime) {
   EXPECT_LT(testsupport::ThreadSeconds() - start, 3 * kSlowdown);
 }
 
+TEST(RtfPictures, LinkedHiddenAndTwipsPictures) {
+  const std::string png = Pict("\\pngblip\\picwgoal1440\\pichgoal720", PngBytes(96, 48));
+  {
+    // A picture inside a hyperlink becomes a hot picture with the target as its tag.
+    TestDocument doc;
+    ASSERT_EQ(Load(doc, "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt " + png + "}}\\par"),
+              rtf_ec_OK);
+    auto pics = Pictures(doc);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(pics[0]->StyleNo, rvsnHotPicture);
+    EXPECT_EQ(pics[0]->Tag, u"http://example.com/");
+  }
+  {
+    // Hidden pictures are dropped with hidden text.
+    TestDocument doc;
+    ASSERT_EQ(Load(doc, "a{\\v " + png + "}b\\par"), rtf_ec_OK);
+    EXPECT_TRUE(Pictures(doc).empty());
+  }
+  {
+    // A sheet in twips keeps picture sizes in twips.
+    TestDocument doc;
+    doc.Sheet().ConvertToTwips();
+    ASSERT_EQ(Load(doc, Pict("\\pngblip\\picwgoal2880\\pichgoal1440", PngBytes(96, 48)) + "\\par"), rtf_ec_OK);
+    auto pics = Pictures(doc);
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(pics[0]->ImageWidth, 2880);
+    EXPECT_EQ(pics[0]->ImageHeight, 1440);
+    EXPECT_EQ(pics[0]->GetImageWidth(&doc.Sheet()), 192);
+  }
+}
+
 // Linked pictures: files the RTF names by an INCLUDEPICTURE field.
 struct Folder {
   fs::path dir = fs::temp_directory_path() / ("rtf_pics_" + std::to_string(::getpid()));
