@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "docs/framework/utils.h"
 #include "docs/framework/word_sections.h"
@@ -534,6 +535,30 @@ void TgtDOCStyleParser::ReadStyleSheet() {
         !style->RunProperties()->FontName().empty())
       functions.SetDefaultFontName(style->RunProperties()->FontName());
     FList.push_back(std::move(style));
+  }
+  // A style based on one of another kind (a paragraph style on a character
+  // style) stands on its own, as Word shows it: the base's superscript or
+  // size must not reach the paragraph's text.
+  std::map<std::u16string, TgtStyleType> kinds;
+  for (const auto& s : FList) kinds[s->StyleID()] = s->StyleType();
+  for (auto& s : FList) {
+    const auto base = kinds.find(s->BasedOn());
+    if (s->BasedOn().empty() || base == kinds.end() || base->second == s->StyleType()) continue;
+    s->SetBasedOn(u"");
+    s->SetDefaultStyle(true);
+    if (TgtParagraphProperties* props = s->ParagraphProperties(); props && s->StyleType() == stParagraph) {
+      // What a root paragraph style has where its own modifiers are silent.
+      if (props->FirstLineIndent() == kNotSetValue) props->SetFirstLineIndent(0);
+      if (props->Hanging() == kNotSetValue) props->SetHanging(0);
+      if (props->LeftIndent() == kNotSetValue) props->SetLeftIndent(0);
+      if (props->RightIndent() == kNotSetValue) props->SetRightIndent(0);
+      if (props->SpaceAfter() == kNotSetValue) props->SetSpaceAfter(0);
+      if (props->SpaceBefore() == kNotSetValue) props->SetSpaceBefore(0);
+      if (props->LineSpacing() == kNotSetValue) {
+        props->SetLineSpacing(240);
+        props->SetLineSpacingRule(srAuto);
+      }
+    }
   }
 }
 

@@ -131,6 +131,18 @@ Cfb MakeCfb(const std::vector<Stream>& streams, uint32_t S) {
   return out;
 }
 
+std::string CharacterStyle(const std::u16string& name, const std::string& chpx, uint16_t base) {
+  std::string out;
+  for (uint32_t v : {0u, (uint32_t{base} << 4) | 2u, 0u, 0u, 0u}) Add16(out, v);
+  Add16(out, static_cast<uint32_t>(name.size()));
+  out += Utf16(name);
+  Add16(out, 0);
+  Add16(out, static_cast<uint32_t>(chpx.size()));
+  out += chpx;
+  if (chpx.size() % 2) out.push_back('\0');
+  return out;
+}
+
 std::vector<Stream> DocStreams(const Doc& doc) {
   std::string word(1024, '\0');
   // The text, piece by piece in storage order, around a reserved page.
@@ -234,7 +246,7 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   Add16(table, 18);
   for (uint32_t v : {uint32_t{doc.cstd}, 10u, 1u, 0u, 0u, 0u, 0u, 0u, 0u}) Add16(table, v);
   std::string std10;
-  for (uint32_t v : {0u, 0xFFF1u, 2u, 0u, 0u}) Add16(std10, v);
+  for (uint32_t v : {0u, (uint32_t{doc.normalBase} << 4) | 1u, 2u, 0u, 0u}) Add16(std10, v);
   Add16(std10, 6);
   std10 += Utf16(u"Normal");
   Add16(std10, 0);
@@ -245,6 +257,10 @@ std::vector<Stream> DocStreams(const Doc& doc) {
   if (doc.styleChpx.size() % 2) std10.push_back('\0');
   Add16(table, static_cast<uint32_t>(std10.size()));
   table += std10;
+  for (const std::string& more : doc.moreStyles) {
+    Add16(table, static_cast<uint32_t>(more.size()));
+    table += more;
+  }
   const uint32_t lcbStshf = static_cast<uint32_t>(table.size());
   // Font table: Arial.
   const uint32_t fcFfn = static_cast<uint32_t>(table.size());

@@ -56,8 +56,13 @@ struct Doc {
   // Section modifiers; the page is A4 by default.
   std::string sepx = std::string("\x1F\xB0\x82\x2E\x20\xB0\xC6\x41", 8);
   uint16_t cstd = 1;
-  // Character modifiers of the one style.
+  // Character modifiers of "Normal", and the style it is based on (0xFFF:
+  // none).
   std::string styleChpx;
+  uint16_t normalBase = 0xFFF;
+  // Styles after "Normal" (istd 1 on), each one STD as CharacterStyle
+  // makes it; cstd counts them too.
+  std::vector<std::string> moreStyles;
   // Where sections end (CPs); empty: one section over all the text.
   std::vector<uint32_t> sectionEnds;
   // Paragraph runs with modifiers of their own, each up to a CP (text of
@@ -76,6 +81,10 @@ struct Doc {
   // data; and the Data stream (none when empty).
   std::string plcSpaMom, plcftxbxTxt, dggInfo, data;
 };
+
+// A character style's STD with these character modifiers, based on the
+// style at index base (0xFFF: none; the first root one is the default).
+std::string CharacterStyle(const std::u16string& name, const std::string& chpx, uint16_t base = 0xFFF);
 
 // List records as the format lays them out.
 std::string Lstf(int32_t lsid, bool simple);

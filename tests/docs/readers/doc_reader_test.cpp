@@ -163,6 +163,22 @@ TEST(DocReader, TextWithoutASizeTakesItsStylesElseTenPoints) {
   }
 }
 
+TEST(DocReader, AParagraphStyleBasedOnACharacterStyleTakesNothingFromIt) {
+  // "Normal" names a superscript character style as its base: its text
+  // stays on the baseline at Word's ten points.
+  doctest::Doc doc = Text(u"Text\r", true);
+  doc.cstd = 3;
+  doc.normalBase = 2;
+  doc.moreStyles = {doctest::CharacterStyle(u"Default Paragraph Font", ""),
+                    doctest::CharacterStyle(u"Raised", std::string("\x48\x2A\x01\x43\x4A\x0E\x00", 7), 1)};
+  const auto parsed = Parse(doctest::MakeDoc(doc));
+  ASSERT_FALSE(parsed->paragraphs.empty());
+  const auto* run = dynamic_cast<TgtRun*>(parsed->paragraphs[0]->Items().front().get());
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->FinalRunProperties()->TextAlignment(), taBaseline);
+  EXPECT_EQ(run->FinalRunProperties()->FontSize(), 10);
+}
+
 TEST(DocReader, SectionsEndWhereTheirCharacterPositionsSay) {
   for (bool eightBit : {true, false}) {
     SCOPED_TRACE(eightBit ? "8-bit" : "16-bit");
