@@ -3,8 +3,10 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/gdi/font_engine.h"
 #include "platform/gdi/font_face.h"
@@ -46,6 +48,85 @@ hb_font_t* HbFontOf(const gdi::FaceData& data) {
   Hb().hb_font_make_immutable(font);
   slot = font;
   return font;
+}
+
+// Shaped runs by face, text and the settings that change the outcome. The
+// same text is shaped to fit a line, to measure it, to paint it and again
+// to write it into a PDF; glyphs, clusters and offsets are in design units,
+// so one entry serves the face at every size. Two generations bound the
+// memory: when the young one is full it becomes the old one and the older
+// entries go; a hit in the old generation moves to the young one.
+class ShapeCache {
+ public:
+  struct Key {
+    const gdi::FaceData* face = nullptr;
+    uint32_t script = 0;
+    bool rtl = false, ligatures = false, vertical = false;
+    std::u16string text;
+    bool operator==(const Key&) const = default;
+  };
+
+  // Runs longer than this are seldom shaped twice the same.
+  static constexpr size_t kMaxText = 4096;
+
+  std::optional<ShapedRun> Find(const Key& key) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (auto it = young_.find(key); it != young_.end()) return it->second;
+    auto it = old_.find(key);
+    if (it == old_.end()) return std::nullopt;
+    ShapedRun run = it->second;
+    auto node = old_.extract(it);
+    oldBytes_ -= Bytes(node.key(), node.mapped());
+    InsertYoung(std::move(node));
+    return run;
+  }
+
+  void Add(Key key, const ShapedRun& run) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (young_.count(key) || old_.count(key)) return;
+    Map one;
+    one.emplace(std::move(key), run);
+    InsertYoung(one.extract(one.begin()));
+  }
+
+ private:
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      size_t h = std::hash<std::u16string_view>()(k.text);
+      h ^= std::hash<const void*>()(k.face) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+      h ^= (size_t(k.script) << 3 | size_t(k.rtl) << 2 | size_t(k.ligatures) << 1 | size_t(k.vertical)) +
+           0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+      return h;
+    }
+  };
+  using Map = std::unordered_map<Key, ShapedRun, Hash>;
+
+  static size_t Bytes(const Key& k, const ShapedRun& r) {
+    return 128 + 2 * k.text.size() + 2 * r.logClust.size() +
+           r.glyphs.size() * (sizeof(uint16_t) + sizeof(VisAttr) + sizeof(Offset));
+  }
+
+  void InsertYoung(Map::node_type node) {
+    const size_t bytes = Bytes(node.key(), node.mapped());
+    if (youngBytes_ + bytes > kBudget) {
+      old_ = std::move(young_);
+      young_ = Map();
+      oldBytes_ = youngBytes_;
+      youngBytes_ = 0;
+    }
+    youngBytes_ += bytes;
+    young_.insert(std::move(node));
+  }
+
+  static constexpr size_t kBudget = 8 << 20;  // per generation
+  std::mutex lock_;
+  Map young_, old_;
+  size_t youngBytes_ = 0, oldBytes_ = 0;
+};
+
+ShapeCache& Shapes() {
+  static ShapeCache cache;
+  return cache;
 }
 
 // Code points of the text with the code unit each starts at.
@@ -177,6 +258,11 @@ std::vector<uint8_t> BidiLevels(std::u16string_view text, bool rtlParagraph, con
   const uint8_t base = rtlParagraph ? 1 : 0;
   std::vector<uint8_t> levels(text.size(), base);
   if (text.empty()) return levels;
+  // Below U+0590 there are no right-to-left letters, Arabic numbers or
+  // direction controls: in a left-to-right paragraph everything stays at 0.
+  if (!rtlParagraph && !forced &&
+      std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x0590; }))
+    return levels;
   const CodePoints cp = Decode(text);
   const auto n = static_cast<FriBidiStrIndex>(cp.cps.size());
   std::vector<FriBidiCharType> types(cp.cps.size());
@@ -253,6 +339,12 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
   if (text.empty()) return {};
   if (text.size() > 0xFFFF) throw rtl::Exception("A run of text is too long to shape");
   if (font.GetFace().symbol) return ShapeSymbol(font, text, item.fRTL);
+  std::optional<ShapeCache::Key> key;
+  if (text.size() <= ShapeCache::kMaxText) {
+    key = ShapeCache::Key{&font.Data(), item.script, item.fRTL, ligatures, font.GetFace().vertical,
+                          std::u16string(text)};
+    if (std::optional<ShapedRun> known = Shapes().Find(*key)) return std::move(*known);
+  }
 
   hb_font_t* hbFont = HbFontOf(font.Data());
   hb_buffer_t* buffer = Hb().hb_buffer_create();
@@ -316,6 +408,7 @@ ShapedRun ShapeRun(const gdi::SizedFont& font, std::u16string_view text, const I
     out.logClust[i] = static_cast<uint16_t>(current);
   }
   Hb().hb_buffer_destroy(buffer);
+  if (key) Shapes().Add(std::move(*key), out);
   return out;
 }
 
