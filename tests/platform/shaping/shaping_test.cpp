@@ -73,7 +73,7 @@ std::u16string Visual(std::u16string_view text, const std::vector<Item>& items) 
 
 TEST(Itemize, VisualOrderAgreesWithFribidi) {
   for (const bool rtl : {false, true}) {
-    for (const std::u16string text : {u"abc שלום 123", u"שלום, world! עולם 42.5", u"a ב c"}) {
+    for (const std::u16string text : {u"abc שלום 123", u"שלום, world! עולם 42.5", u"a ב c", u"x 1.5, é; Ω 42!"}) {
       SCOPED_TRACE(rtl::ToUtf8(text) + (rtl ? " rtl" : " ltr"));
       const std::vector<Item> items = Itemize(text, rtl);
       ASSERT_GE(items.size(), 2u);
@@ -285,6 +285,27 @@ TEST(Shape, RunsTheClusterMapCannotDescribeFail) {
   const std::u16string letters(70000, u'a');
   for (const char16_t* face : {u"Arial", u"Symbol"})
     EXPECT_THROW(Shape(gdi::SizedFont(Font(face)), letters, Itemize(letters, false)[0]), rtl::Exception);
+}
+
+// Shaped runs are remembered between calls: the same text asked again in
+// another face, direction or size still comes out as hb-shape shapes it
+// with that face's file.
+TEST(Shape, RepeatedTextKeepsItsFaceAndDirection) {
+  const std::u16string text = u"fi(a)";
+  const gdi::SizedFont faces[] = {gdi::SizedFont(Font(u"DejaVu Sans")), gdi::SizedFont(Font(u"Droid Sans Fallback")),
+                                  gdi::SizedFont(Font(u"DejaVu Sans", -40))};
+  for (int round = 0; round < 2; ++round)
+    for (const gdi::SizedFont& font : faces)
+      for (const bool rtl : {false, true}) {
+        Item item = Itemize(text, false)[0];
+        item.fRTL = rtl;
+        item.bidiLevel = rtl ? 1 : 0;
+        const ShapedRun run = Shape(font, text, item);
+        const auto want = HbShape(font.Data().path, text, rtl ? "--direction=rtl" : "--direction=ltr");
+        SCOPED_TRACE(font.Data().path + (rtl ? " rtl" : " ltr"));
+        ASSERT_EQ(run.glyphs.size(), want.size());
+        for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(run.glyphs[k], want[k].gid) << k;
+      }
 }
 
 TEST(Shape, VerticalFacesTakeTheVerticalForms) {
