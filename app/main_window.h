@@ -375,6 +375,9 @@ class TForm2 : public QMainWindow {
   UiThreadPrompts uiThreadPrompts_;
   Prompts& prompts_;
   Shell& shell_;
+  // The document converter's password requests, asked through prompts_
+  // (held untyped, so that this header needs no converter type).
+  std::shared_ptr<void> passwordPrompt_;
 
   std::u16string applicationTitle_;
   std::u16string languageCode_ = u"en";

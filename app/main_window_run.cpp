@@ -16,8 +16,10 @@
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
+#include "app/output_naming.h"
 #include "app/pdf_dates.h"
 #include "app/product_config.h"
+#include "app/word_to_pdf.h"
 #include "app/worker_run.h"
 #include "pdfwriter/pdf_engine.h"
 #include "platform/rtl/paths.h"
@@ -43,6 +45,12 @@ void TForm2::BuildRunMachinery() {
   dispatcher_->SetBranch(BranchKind::ExcelToPdf, [this](int) {
     return std::make_unique<ExcelToPdfBranch>(programFolder_, ExcelToPdfPageOptions());
   });
+  dispatcher_->SetBranch(BranchKind::WordToPdf, [this](int) {
+    const PageRangeControls& c = operationPages_->wordToPdf;
+    return std::make_unique<WordToPdfBranch>(c.all->isChecked() ? std::u16string()
+                                                                : NormalizePageRange(c.text->text().toStdU16String()));
+  });
+  passwordPrompt_ = std::make_shared<InputBoxPasswordPrompt>(prompts_, TranslateText(u"Enter the password"));
   for (OperationPage* page : operationPages_->All()) {
     const int tag = page->Tag();
     connect(page, &OperationPage::RunRequested, this, [this, tag] { Guarded([&] { ActionButtonClick(tag); }); });

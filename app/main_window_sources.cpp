@@ -13,6 +13,7 @@
 #include "app/excel_preview.h"
 #include "app/file_catcher.h"
 #include "app/main_window.h"
+#include "app/document_preview.h"
 #include "app/metafile_preview.h"
 #include "app/source_list.h"
 #include "app/source_preview.h"
@@ -77,6 +78,7 @@ void TForm2::BuildSourceWidgets() {
   previewLayout->setContentsMargins(2, 2, 2, 2);
   sourcePreview_ = new SourcePreview(sourcePreviewGroup_);
   sourcePreview_->Register({u".wmf", u".emf"}, std::make_unique<MetafilePreview>());
+  sourcePreview_->Register({u".doc", u".docx", u".txt"}, std::make_unique<DocumentPreview>());
   auto excel = std::make_unique<ExcelPreview>(programFolder_);
   excelPreview_ = excel.get();
   sourcePreview_->Register({u".xls", u".xlsx", u".xlsm"}, std::move(excel));
