@@ -83,7 +83,7 @@ void TForm2::BuildPdfDocuments() {
     // The pages this build has no operation for keep the unavailable branch.
     savingForProtect_ = tag == TagProtect;
     if (!IsPdfOperationTag(tag)) return nullptr;
-    return std::make_unique<PdfOperationsBranch>(*gtPDFDocument2_, PdfOperationPageOptions(tag));
+    return std::make_unique<PdfOperationsBranch>(*gtPDFDocument2_, PdfOperationPageOptions(tag), tempFileList_.get());
   });
   dispatcher_->SetBranch(BranchKind::Merge, [this](int) -> std::unique_ptr<OperationBranch> {
     return std::make_unique<MergeBranch>(*gtPDFDocument2_);

@@ -8,6 +8,7 @@
 #include "app/output_naming.h"
 #include "app/pause.h"
 #include "app/run_context.h"
+#include "docs/framework/converter.h"
 #include "pdf/components/errors.h"
 #include "pdf/core/exceptions.h"
 #include "pdf/components/page_range.h"
@@ -114,7 +115,8 @@ bool IsPdfOperationTag(int tag) {
     case TagSplitMerge:
     case TagPdfToImages:
     case TagExtractContent:
-    case TagExtractImages: return true;
+    case TagExtractImages:
+    case TagProtect: return true;
     default: return false;
   }
 }
@@ -359,6 +361,7 @@ void PdfOperationsBranch::Operate(const std::u16string& file, int pageCount, Run
       if (o.extractImages) ExtractImages(file, pageCount, run);
       return;
     case TagExtractImages: ExtractImages(file, pageCount, run); return;
+    case TagProtect: Protect(file, run); return;
     case TagRemovePages: DeletePagesOp(doc_, ReplaceLast(o.range, pageCount)); break;
     case TagWatermark: Watermark(); break;
     case TagEncrypt: EncryptOp(doc_, o.ownerPassword, o.userPassword, true, true, o.permissions); break;
@@ -432,6 +435,57 @@ void PdfOperationsBranch::PdfToImages(RunContext& run) {
   // The component names the files after the source; the window's saving
   // handler passes each name through the output naming.
   doc_.SaveAsImage(o.range, type, run.OutputFolder(), u"", type == pdf::itEMF ? nullptr : &properties);
+}
+
+namespace {
+
+// Removes the folder when it goes out of scope, on every path.
+class FolderRemoval {
+ public:
+  explicit FolderRemoval(std::u16string folder) : folder_(std::move(folder)) {}
+  ~FolderRemoval() { rtl::DeleteFolderTree(folder_); }
+  FolderRemoval(const FolderRemoval&) = delete;
+  FolderRemoval& operator=(const FolderRemoval&) = delete;
+
+ private:
+  std::u16string folder_;
+};
+
+}  // namespace
+
+void PdfOperationsBranch::Protect(const std::u16string& file, RunContext& run) {
+  // The pages become pictures, the pictures a new PDF, and that PDF is
+  // encrypted with no permission: no text, font or vector survives to copy.
+  if (tempFileList_ == nullptr) throw rtl::Exception(u"Protect needs the list of page pictures.");
+  const std::u16string folder = rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + u"quirelle_tmp";
+  rtl::ForceDirectories(folder);
+  const FolderRemoval removal(folder);
+  tempFileList_->Clear();
+  try {
+    doc_.SaveAsImage(u"", pdf::itJPEG, folder, u"", nullptr);
+  } catch (const rtl::Abort&) {
+    throw;
+  } catch (const std::exception&) {
+    // The pictures written so far are what there is; none at all is an
+    // error below.
+  }
+  if (tempFileList_->Count() == 0) throw rtl::Exception(u"No page picture was written.");
+  rtl::StringList pictures;
+  for (int i = 0; i < tempFileList_->Count(); ++i) pictures.Add(rtl::IncludeTrailingPathDelimiter(folder) + (*tempFileList_)[i]);
+  tempFileList_->Clear();
+  {
+    framework::TgtDocumentConverter converter;
+    const framework::TgtOutputFileList written = converter.ConvertToFile(pictures, u".pdf", folder, u"out", true);
+    if (!written || written->Count() == 0) throw rtl::Exception(u"The page pictures were not converted.");
+  }
+  doc_.Reset();
+  if (!doc_.LoadFromFile(rtl::IncludeTrailingPathDelimiter(folder) + u"out.pdf", u""))
+    throw rtl::Exception(u"The pictures' PDF cannot be loaded.");
+  EncryptOp(doc_, u"", u"", true, true, PermissionChecks{});
+  const std::u16string name =
+      run.ConfirmOutputName(run.Prefix() + rtl::ChangeFileExt(rtl::ExtractFileName(file), u"") + u".pdf", false);
+  doc_.SaveToFile(rtl::IncludeTrailingPathDelimiter(run.OutputFolder()) + name, false, false);
+  doc_.Reset();
 }
 
 void PdfOperationsBranch::ExtractText(const std::u16string& file, RunContext& run) {

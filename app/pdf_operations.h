@@ -18,6 +18,9 @@
 namespace graphics {
 class Bitmap;
 }
+namespace rtl {
+class StringList;
+}
 namespace pdf {
 class TgtPDFDocument;
 class TgtPDFImageElement;
@@ -139,8 +142,12 @@ class OperationsPdfDocument : public OperationsDocument {
 // The document is borrowed: it is the window's operations document.
 class PdfOperationsBranch : public OperationBranch {
  public:
-  PdfOperationsBranch(pdf::TgtPDFDocument& doc, PdfOperationOptions options)
-      : doc_(doc), options_(std::move(options)) {}
+  // tempFileList is the window's list that its saving handler fills with
+  // the names of the page pictures Protect writes (borrowed; Protect needs
+  // it).
+  PdfOperationsBranch(pdf::TgtPDFDocument& doc, PdfOperationOptions options,
+                      rtl::StringList* tempFileList = nullptr)
+      : doc_(doc), options_(std::move(options)), tempFileList_(tempFileList) {}
   bool Framed() const override { return true; }
   bool NamesFullPath() const override { return true; }
   bool ProcessFile(const std::u16string& file, RunContext& run) override;
@@ -155,9 +162,11 @@ class PdfOperationsBranch : public OperationBranch {
   void PdfToImages(RunContext& run);
   void ExtractText(const std::u16string& file, RunContext& run);
   void ExtractImages(const std::u16string& file, int pageCount, RunContext& run);
+  void Protect(const std::u16string& file, RunContext& run);
 
   pdf::TgtPDFDocument& doc_;
   PdfOperationOptions options_;
+  rtl::StringList* tempFileList_;
 };
 
 // The merge of all inputs into one file, outside the per-file frame.

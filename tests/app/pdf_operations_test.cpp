@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "app/pdf_dates.h"
 #include "app/pdf_operations.h"
 #include "app/pdf_viewer.h"
+#include "docs/readers/document_classes.h"
 #include "pdf/components/pdf_document.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/raster/bitmap.h"
@@ -463,6 +465,44 @@ TEST(MetadataDates, TypedDatesBecomePdfDatesWithTheirZone) {
 
 // The fields show the chosen file's information; dates typed the way people
 // write them reach the file as PDF dates, and a blank date leaves its key out.
+TEST_F(PdfOperationsTest, ProtectRebuildsThePagesAsPicturesUnderEncryption) {
+  readers::RegisterDocumentClasses();
+  config_.ModificationOperationSet |= 1u << (app::TagProtect - 1);
+  const fs::path a = Source("a.pdf", Pages(2));
+  auto w = Start();
+  RunOn(*w, app::TagProtect, a);
+  const fs::path out = out_ / "new_a.pdf";
+  ASSERT_TRUE(fs::exists(out)) << Log(*w).toStdString();
+  EXPECT_FALSE(fs::exists(out_ / "quirelle_tmp"));
+  // Opens without a password; 128-bit, no permission at all.
+  EXPECT_EQ(RunProgram({"pdfinfo", out.string()}, 60).code, 0);
+  const std::string shown = Tool({"qpdf", "--show-encryption", out.string()});
+  EXPECT_NE(shown.find("R = 3"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("P = -3904"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("extract for any purpose: not allowed"), std::string::npos) << shown;
+  // Only pictures: no font, one image on each page.
+  const std::string fonts = Tool({"pdffonts", out.string()});
+  EXPECT_EQ(std::count(fonts.begin(), fonts.end(), '\n'), 2) << fonts;
+  const std::string images = Tool({"pdfimages", "-list", out.string()});
+  std::vector<int> imagePages;
+  std::istringstream rows(images);
+  for (std::string row; std::getline(rows, row);) {
+    if (row.find(" image ") != std::string::npos) imagePages.push_back(std::stoi(row));
+  }
+  EXPECT_EQ(imagePages, (std::vector<int>{1, 2})) << images;
+
+  // A conversion that cannot write its file: a red line, no output, and the
+  // folder still goes.
+  fs::remove(out);
+  fs::create_directories(out_ / "quirelle_tmp" / "out.pdf");
+  w->LogForm()->LogEdit()->clear();
+  RunOn(*w, app::TagProtect, a);
+  EXPECT_TRUE(Log(*w).contains("Error: cannot process.")) << Log(*w).toStdString();
+  EXPECT_FALSE(Log(*w).contains("Done.")) << Log(*w).toStdString();
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(out_ / "quirelle_tmp"));
+}
+
 TEST_F(PdfOperationsTest, MetadataDatesReachTheFileAsPdfDates) {
   const fs::path a = Source("a.pdf", Pages(1, {}, "<< /Title (Old title) /CreationDate (D:20210304050607-08'00') "
                                                   "/ModDate (D:20220101000000Z) >>"));
