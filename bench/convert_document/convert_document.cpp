@@ -3,8 +3,8 @@
 // Each file takes the road the main window's operation takes for its type,
 // with that operation's default settings (all pages): ".doc", ".docx",
 // ".txt" and an RTF extension written in any other letter case than exactly
-// ".rtf" go through the document converter to DIR/<file name without its
-// extension>.pdf (DIR: the current folder by default, made when missing). A
+// ".rtf" go through the window's Word to PDF branch (the document converter)
+// to DIR/<file name without its extension>.pdf (DIR: the current folder by default, made when missing). A
 // file that fails (an error, or no file written) gets one line on standard
 // error naming it, and the others still convert; so does a file of a road
 // this tool does not take yet, and a file of no road at all. Each written
@@ -42,6 +42,8 @@
 
 #include "app/html_road.h"
 #include "app/rich_text_road.h"
+#include "app/run_context.h"
+#include "app/word_to_pdf.h"
 #include "bench/common/bench_util.h"
 #include "docs/framework/converter.h"
 #include "docs/readers/document_classes.h"
@@ -79,9 +81,36 @@ void Fail(const std::string& file, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
 }
 
-// The written files, through the converter as the operation calls it; its
-// errors pass as they are.
+// What the window's run gives a branch, for a run without the window: no
+// prefix, names as they are, the errors kept for the caller.
+class ToolRun : public app::RunContext {
+ public:
+  explicit ToolRun(const fs::path& dir) : folder_(rtl::FromUtf8(dir.string())) {}
+  void Log(const std::u16string&, app::LogColor, bool) override {}
+  void LogTimeStamp() override {}
+  void Fail(const std::u16string& text) override { throw rtl::Exception(text); }
+  std::u16string ConfirmOutputName(const std::u16string& name, bool) override { return name; }
+  const std::u16string& OutputFolder() const override { return folder_; }
+  const std::u16string& Prefix() const override { return prefix_; }
+  std::u16string Translate(const std::u16string& key) const override { return key; }
+  void SetCurrentSourceFile(const std::u16string&) override {}
+
+ private:
+  std::u16string folder_, prefix_;
+};
+
+// The written file, through the window's Word to PDF branch (all pages);
+// its errors pass as they are.
 std::vector<std::u16string> Convert(const std::string& file, const fs::path& dir) {
+  ToolRun run(dir);
+  app::WordToPdfBranch branch(u"");
+  branch.ProcessFile(rtl::FromUtf8(file), run);
+  return {rtl::FromUtf8((dir / (fs::path(file).stem().string() + ".pdf")).string())};
+}
+
+// An exactly ".rtf" file through the converter's framework reader, which the
+// branch leaves to the rich-text road.
+std::vector<std::u16string> ConvertFrameworkRtf(const std::string& file, const fs::path& dir) {
   framework::TgtDocumentConverter converter;
   const framework::TgtOutputFileList written =
       converter.ConvertToFile(rtl::FromUtf8(file), u".pdf", rtl::FromUtf8(dir.string()),
@@ -160,6 +189,7 @@ bool ConvertAll(const std::vector<std::string>& files, const fs::path& dir) {
           RoadOf(file) == Road::HtmlText ? ConvertHtmlText(file, dir)
           : RoadOf(file) == Road::Html   ? ConvertHtml(file, dir)
           : RoadOf(file) == Road::RichText ? ConvertRtf(file, dir)
+          : app::WordToPdfBranch::TakesRichTextRoad(rtl::FromUtf8(file)) ? ConvertFrameworkRtf(file, dir)
                                          : Convert(file, dir);
       if (written.empty()) {
         Fail(file, "nothing written (an empty output list)");
