@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "app/bitmap_image.h"
 #include "docs/framework/documents.h"
@@ -38,8 +39,8 @@ DocumentPreview::DocumentPreview()
   row->addWidget(label_, 1, Qt::AlignCenter);
   row->addWidget(next_);
   layout->addLayout(row);
-  QObject::connect(previous_, &QToolButton::clicked, widget_, [this] { ShowPage(page_ - 1); });
-  QObject::connect(next_, &QToolButton::clicked, widget_, [this] { ShowPage(page_ + 1); });
+  QObject::connect(previous_, &QToolButton::clicked, widget_, [this] { Turn(page_ - 1); });
+  QObject::connect(next_, &QToolButton::clicked, widget_, [this] { Turn(page_ + 1); });
 }
 
 DocumentPreview::~DocumentPreview() {
@@ -68,6 +69,15 @@ void DocumentPreview::Load(const std::u16string& path, SourceInfo&) {
   document_ = std::move(document);
   pageCount_ = count;
   ShowPage(1);
+}
+
+void DocumentPreview::Turn(int n) {
+  // A button's slot must not raise: a page that cannot be drawn shows empty.
+  try {
+    ShowPage(n);
+  } catch (const std::exception&) {
+    box_->SetImage(QImage());
+  }
 }
 
 void DocumentPreview::ShowPage(int n) {

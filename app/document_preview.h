@@ -27,13 +27,15 @@ class DocumentPreview : public PreviewProvider {
 
   int PageCount() const { return pageCount_; }
   int CurrentPage() const { return page_; }
-  // Shows page n (1-based) of the loaded document; out of range is ignored.
+  // Shows page n (1-based) of the loaded document; out of range is ignored,
+  // a page that cannot be drawn raises.
   void ShowPage(int n);
   ScaledPicture& Box() const { return *box_; }
   QLabel& PageLabel() const { return *label_; }
 
  private:
   void Clear();
+  void Turn(int n);
 
   QWidget* widget_;
   ScaledPicture* box_;
