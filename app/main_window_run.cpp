@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/operation_pages.h"
 #include "app/output_naming.h"
+#include "app/password_prompt.h"
 #include "app/pdf_dates.h"
 #include "app/product_config.h"
 #include "app/word_to_pdf.h"

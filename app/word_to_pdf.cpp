@@ -1,7 +1,7 @@
 #include "app/word_to_pdf.h"
 
-#include "app/prompts.h"
 #include "app/run_context.h"
+#include "docs/framework/converter.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/paths.h"
@@ -18,6 +18,8 @@ bool WordToPdfBranch::ProcessFile(const std::u16string& file, RunContext& run) {
   // The converter adds the extension itself.
   name = rtl::ChangeFileExt(name, u"");
   if (TakesRichTextRoad(file)) throw rtl::Exception(run.Translate(u"This operation is not available in this version."));
+  // The readers would report a vanished source as a document without pages.
+  if (!rtl::FileExists(file)) throw rtl::Exception(run.Translate(u"File does not exist. Skipping."));
   // One converter per file: a cancelled password request stays cancelled
   // for the converter's life.
   framework::TgtDocumentConverter converter;
@@ -26,17 +28,6 @@ bool WordToPdfBranch::ProcessFile(const std::u16string& file, RunContext& run) {
   if (!written) throw rtl::Exception(u"The password was not given; nothing was written.");
   if (written->Count() == 0) throw rtl::Exception(u"No document class reads this file; nothing was written.");
   return true;
-}
-
-InputBoxPasswordPrompt::InputBoxPasswordPrompt(Prompts& prompts, std::u16string promptText)
-    : prompts_(prompts), promptText_(std::move(promptText)), replaced_(framework::InstallPasswordPrompt(this)) {}
-
-InputBoxPasswordPrompt::~InputBoxPasswordPrompt() { framework::InstallPasswordPrompt(replaced_); }
-
-std::optional<std::u16string> InputBoxPasswordPrompt::Ask(const std::u16string& caption) {
-  std::u16string value;
-  if (!prompts_.InputBox(caption, promptText_, value)) return std::nullopt;
-  return value;
 }
 
 }  // namespace app

@@ -4,15 +4,12 @@
 // whose readers and layout make the pages and whose PDF output writes the
 // file. Exactly ".rtf" belongs to the rich-text road, which this branch
 // does not take. Free of widgets, so the tools run it without the window.
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/operation_branch.h"
-#include "docs/framework/converter.h"
 
 namespace app {
-
-class Prompts;
 
 class WordToPdfBranch : public OperationBranch {
  public:
@@ -31,24 +28,6 @@ class WordToPdfBranch : public OperationBranch {
 
  private:
   std::u16string pageRange_;
-};
-
-// The converter's password request shown as the program's input box: the
-// caption names the file, an empty answer is a password like any other,
-// Cancel gives up the file.
-class InputBoxPasswordPrompt : public framework::PasswordPrompt {
- public:
-  // prompts is borrowed; installed while this object lives.
-  InputBoxPasswordPrompt(Prompts& prompts, std::u16string promptText);
-  ~InputBoxPasswordPrompt() override;
-  InputBoxPasswordPrompt(const InputBoxPasswordPrompt&) = delete;
-  InputBoxPasswordPrompt& operator=(const InputBoxPasswordPrompt&) = delete;
-  std::optional<std::u16string> Ask(const std::u16string& caption) override;
-
- private:
-  Prompts& prompts_;
-  std::u16string promptText_;
-  framework::PasswordPrompt* replaced_;
 };
 
 }  // namespace app

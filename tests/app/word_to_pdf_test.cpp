@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/log_form.h"
 #include "app/main_window.h"
 #include "app/operation_pages.h"
+#include "app/password_prompt.h"
 #include "app/pause.h"
 #include "app/source_list.h"
 #include "app/source_preview.h"
@@ -81,9 +83,11 @@ class WordToPdfTest : public testing::Test {
 
   // One run of the Word to PDF page over the sources; range empty for all
   // pages.
-  std::unique_ptr<app::TForm2> Run(const std::vector<fs::path>& sources, const std::u16string& range = u"") {
+  std::unique_ptr<app::TForm2> Run(const std::vector<fs::path>& sources, const std::u16string& range = u"",
+                                   const std::function<void()>& beforeRun = {}) {
     auto w = apptest::StartWindow(config_, programFolder_, prompts_, shell_, out_);
     for (const fs::path& s : sources) w->AddSourceFile(U16(s));
+    if (beforeRun) beforeRun();
     w->SelectNavigation(app::TForm2::NavOperations);
     w->HideOperationPages();
     const app::PageRangeControls& c = w->Operations().wordToPdf;
@@ -161,12 +165,15 @@ TEST_F(WordToPdfTest, ABadSourceIsOneRedLineAndTheNextStillConverts) {
   for (size_t i = 0; i < 4; ++i) fuzzed[48 + i] = '\x7F';
   testsupport::WriteFile(files_ / "fuzzed.doc", fuzzed);
   testsupport::WriteFile(files_ / "after.txt", "still converted\n");
+  testsupport::WriteFile(files_ / "gone.docx", docx);
 
-  const std::vector<std::string> bad = {"truncated.docx", "zero-length.docx", "encrypted.doc", "fuzzed.doc"};
+  const std::vector<std::string> bad = {"truncated.docx", "zero-length.docx", "encrypted.doc", "fuzzed.doc",
+                                        "gone.docx"};
   std::vector<fs::path> sources;
   for (const std::string& b : bad) sources.push_back(files_ / b);
   sources.push_back(files_ / "after.txt");
-  auto w = Run(sources);
+  // A source removed after it was listed.
+  auto w = Run(sources, u"", [&] { fs::remove(files_ / "gone.docx"); });
   const std::string log = Log(*w);
   for (const std::string& b : bad) {
     SCOPED_TRACE(b);
@@ -179,6 +186,7 @@ TEST_F(WordToPdfTest, ABadSourceIsOneRedLineAndTheNextStillConverts) {
     EXPECT_FALSE(fs::exists(out_ / ("new_" + fs::path(b).stem().string() + ".pdf")));
   }
   EXPECT_NE(log.find("Encrypted Word documents are not supported"), std::string::npos) << log;
+  EXPECT_NE(log.find("File does not exist."), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(out_ / "new_after.pdf")) << log;
   // Nothing else is left in the folder: no temporary or partial file.
   size_t outputs = 0;
