@@ -40,8 +40,11 @@ ConfinedRun RunConfined(const std::vector<std::string>& argv, int seconds, const
   } else {
     cmd.insert(cmd.end(), {"prlimit", "--as=" + std::to_string(kMemoryLimit), "--"});
   }
-  cmd.insert(cmd.end(), {"strace", "-f", "-qq", "-e", "signal=none", "-e", "trace=socket,connect", "-o",
-                         traceFile.string(), "--"});
+  // The filter stops the process only at the two traced calls: without it
+  // every system call of the program is a stop in strace, which about
+  // doubled the processor time of a sanitized conversion.
+  cmd.insert(cmd.end(), {"strace", "--seccomp-bpf", "-f", "-qq", "-e", "signal=none", "-e", "trace=socket,connect",
+                         "-o", traceFile.string(), "--"});
   cmd.insert(cmd.end(), argv.begin(), argv.end());
   r.run = RunProgram(cmd, seconds, Stderr::Merge);
   r.traced = std::filesystem::exists(traceFile);
