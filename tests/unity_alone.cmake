@@ -1,7 +1,7 @@
 # Test files that compile alone, outside the batches of eight (tests/CMakeLists.txt):
 # each defines a helper or constant in its anonymous namespace under a name
 # that another file of its executable uses too (U16, kRed, Stream...). A new
-# file that meets "redefinition of" or "is ambiguous" in a batches/<target>_N.cpp
+# file that meets "redefinition of" or "is ambiguous" in a batches/<target>_<folder>_N.cpp
 # file goes here, or renames its helper.
 set(quirelle_unity_alone
   tests/app/excel_test.cpp
@@ -21,6 +21,9 @@ set(quirelle_unity_alone
   tests/docengine/metafile_processor_test.cpp
   tests/docengine/streams_test.cpp
   tests/docengine/utils_test.cpp
+  tests/html/css_conversion_test.cpp
+  tests/html/hooks_test.cpp
+  tests/html/queries_test.cpp
   tests/pdf/components/corpus/encryption_corpus_test.cpp
   tests/pdf/components/document_test.cpp
   tests/pdf/components/document_utilities_test.cpp
@@ -87,4 +90,6 @@ set(quirelle_unity_alone
   tests/platform/raster/text_brush_test.cpp
   tests/platform/shaping/shaping_test.cpp
   tests/platform/system/process_test.cpp
+  tests/richtext/format/min_width_test.cpp
+  tests/richtext/model/corpus/style_corpus_test.cpp
 )
