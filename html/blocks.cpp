@@ -337,6 +337,8 @@ int TBlock::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iM
     list.SkipDraw = false;
     return result;
   }
+  if (list.OutsideTablePart() && (FloatLR == ALeft || FloatLR == ARight || Positioning == posAbsolute))
+    return result;
   int y = YDraw;
   if (list.Printing && Positioning != posAbsolute) {
     const int yo = y - list.YOff;
@@ -363,6 +365,20 @@ int TBlock::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iM
       // on a page of its own starts on the next one.
       if (aRect.top + 2 * pageH / 3 < yo && y + DrawHeight > list.PageBottom && DrawHeight < pageH) {
         endPage(y + mt);
+        return result;
+      }
+    } else if (tb && tb->Table && list.TableNestLevel == 0 &&
+               (!list.PrintingTable || list.PrintingTable == tb->Table)) {
+      // A table that repeats its head and foot starts on the next page when
+      // its head, first body row and foot do not fit under what is above.
+      const ThtmlTable& table = *tb->Table;
+      const long long t = table.HeadFootAndFirstRow();
+      if (aRect.top < yo && y + t > list.PageBottom && t < (list.PageHeight > 0 ? list.PageHeight : pageH)) {
+        const int v = y + table.CellSpacing / 2;
+        if (v < list.PageBottom) {
+          list.PageShortened = true;
+          list.PageBottom = v;
+        }
         return result;
       }
     }
@@ -687,7 +703,9 @@ int THorzLine::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager&
   const int result = YDraw + SectionHeight;
   TSectionList& list = *ParentSectionList;
   const int yo = YDraw - list.YOff;
-  if (yo > aRect.bottom || yo + VSize < aRect.top || (list.Printing && YDraw >= list.PageBottom)) return result;
+  if (yo > aRect.bottom || yo + VSize < aRect.top || (list.Printing && YDraw >= list.PageBottom) ||
+      list.OutsideTablePart())
+    return result;
   x = Indent;
   const int xr = x + Width - 1;
   gdi::HDC dc = canvas.Handle();
@@ -829,7 +847,8 @@ std::u16string TBlockLI::NumberText(ListBulletType type, int number) {
 int TBlockLI::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) {
   const int result = TBlock::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
   TSectionList& list = *ParentSectionList;
-  if (DisplayNone || Visibility == viHidden || FirstLineHt <= 0 || list.NoOutput) return result;
+  if (DisplayNone || Visibility == viHidden || FirstLineHt <= 0 || list.NoOutput || list.OutsideTablePart())
+    return result;
   const int yb = FirstLineHt - list.YOff;
   if (yb < aRect.top - 50 || yb > aRect.bottom + 50) return result;
   if (ListType == ltNone || ListType == ltDefinition) return result;
@@ -883,7 +902,7 @@ std::unique_ptr<TSectionBase> TPage::CreateCopy(TSectionList* master) const {
 int TPage::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) {
   const int result = TSectionBase::Draw1(canvas, aRect, iMgr, x, xRef, yRef);
   TSectionList& list = *ParentSectionList;
-  if (!list.Printing) return result;
+  if (!list.Printing || list.OutsideTablePart()) return result;
   const int yo = YDraw - list.YOff;
   if (aRect.top + 5 < yo && yo < aRect.bottom && YDraw < list.PageBottom) list.PageBottom = YDraw;
   return result;

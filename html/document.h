@@ -50,6 +50,8 @@ class TSectionListOwner {
   virtual void htProgress(int percent) = 0;
   virtual void ReportLayoutError(const std::u16string& message) = 0;
   virtual void BackgroundChanged() = 0;
+  // A line for the conversion's notes.
+  virtual void Note(const std::u16string& line) { (void)line; }
 };
 
 class TSectionBase : public TIDObject {
@@ -447,6 +449,21 @@ class TBodyBlock : public TBlock {
 
 enum TRowType : uint8_t { THead, TBody, TFoot };
 
+// The part of a table crossing page ends that is drawn next: the head rows
+// at a page's top, the body below them, the foot rows below the cut body.
+enum class TablePartType : uint8_t { Normal, DoHead, DoBody1, DoBody2, DoBody3, DoFoot };
+
+// What a table that repeats its head and foot rows tells the page loop:
+// which part to draw next, from which document Y (PartStart) and how high,
+// and the room the body leaves for the foot at the page's bottom.
+struct TTablePartRec {
+  TablePartType TablePart = TablePartType::Normal;
+  int PartStart = 0, PartHeight = 0, FootHeight = 0;
+  // Head and foot leave no room for a body row on a page: the table is
+  // drawn plainly and cut at page ends.
+  bool Plain = false;
+};
+
 // The content cell of a table cell: it knows the box it was last drawn in,
 // the element's title and the cell's own link.
 class TCellObjCell : public TCell {
@@ -542,6 +559,11 @@ class ThtmlTable : public TSectionBase {
                 IndentManager& iMgr, int& maxWidth, int& curs) override;
   int Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iMgr, int x, int xRef, int yRef) override;
   void DrawAllRows(gdi::Canvas& canvas, const gdi::Rect& aRect, int y, int x);
+  // The outermost table with head or foot rows on a printed page: the part
+  // its record names, handed to the page loop while the table goes on.
+  void DrawPagedPart(gdi::Canvas& canvas, const gdi::Rect& aRect, int y, int x);
+  // The height of the first body row with the head and the foot.
+  int HeadFootAndFirstRow() const;
 
   void CopyToClipboard() override;
   guResultType GetURL(gdi::Canvas& canvas, int x, int y, std::unique_ptr<TUrlTarget>& urlTarg,
@@ -560,6 +582,8 @@ class ThtmlTable : public TSectionBase {
 
   int HeaderHeight = 0, HeaderRowCount = 0, FootHeight = 0, FootStartRow = -1, FootOffset = 0, BodyBreak = 0;
   bool HeadOrFoot = false;
+  // Each copy starts with nothing pending.
+  TTablePartRec TablePartRec;
   std::vector<std::unique_ptr<TCellList>> Rows;
   bool ListsProcessed = false;
   int Indent = 0, Border = 0;
@@ -580,6 +604,13 @@ class ThtmlTable : public TSectionBase {
   // returns true.
   template <class Visit>
   bool ForCellsAt(Visit visit);
+  // Rows [first, last) drawn from document Y `y` down.
+  void DrawRows(gdi::Canvas& canvas, const gdi::Rect& aRect, int y, size_t first, size_t last);
+  // The widths of the owning block's top and bottom border.
+  void BlockBorders(int& topB, int& bottomB) const;
+  // Whether a page holds the head, the foot and every body row that must
+  // move whole to the next page.
+  bool RoomForBody(int pageH, int topB, int bottomB) const;
   // The width range, kept for one layout cycle and one width attribute.
   int minMaxCycle_ = -1, minMaxFor_ = 0, minCached_ = 0, maxCached_ = 0;
 };
@@ -647,6 +678,7 @@ class TSectionList : public TCell {
   int Draw(gdi::Canvas& canvas, const gdi::Rect& aRect, int clipWidth, int x, int y, int xRef, int yRef) override;
   void SetYOffset(int y);
   void ReportLayoutError(const std::u16string& message);
+  void Note(const std::u16string& line);
   void Progress(int percent);
 
   // The selected text: its length, or the text written into a buffer of
@@ -680,6 +712,15 @@ class TSectionList : public TCell {
   int TableNestLevel = 0;
   bool InLogic2 = false;
   ThtmlTable* PrintingTable = nullptr;
+  // The record of the table whose parts the page loop draws; the loop
+  // clears it before the first page.
+  TTablePartRec* TablePartRec = nullptr;
+  // The height of a printed page (0: that of the rectangle drawn into).
+  int PageHeight = 0;
+  // Set while a table's head or foot is drawn again on a later page: only
+  // the table and the blocks around it draw, not what stands beside it.
+  bool TablePartOnly = false;
+  bool OutsideTablePart() const { return TablePartOnly && TableNestLevel == 0; }
   int LinkPage = 0;
   double ScaleX = 1.0, ScaleY = 1.0;
   bool SkipDraw = false;

@@ -421,6 +421,10 @@ bool TSectionList::CursorToXY(gdi::Canvas& canvas, int cursor, int& x, int& y) {
   return r;
 }
 
+void TSectionList::Note(const std::u16string& line) {
+  if (TheOwner) TheOwner->Note(line);
+}
+
 void TSectionList::Progress(int percent) {
   if (TheOwner && !IsCopy) TheOwner->htProgress(percent);
 }

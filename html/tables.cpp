@@ -1027,18 +1027,180 @@ int ThtmlTable::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager
   TSectionList& list = *ParentSectionList;
   NestLevel level(list);
   const int y = YDraw;
-  if ((y - list.YOff + DrawHeight >= aRect.top && y - list.YOff < aRect.bottom) || list.Printing)
-    DrawAllRows(canvas, aRect, y, x);
+  if ((y - list.YOff + DrawHeight >= aRect.top && y - list.YOff < aRect.bottom) || list.Printing) {
+    // Only the outermost table repeats its head and foot, and one at a time.
+    if (list.Printing && list.TableNestLevel == 1 && HeadOrFoot && y < list.PageBottom &&
+        (!list.PrintingTable || list.PrintingTable == this))
+      DrawPagedPart(canvas, aRect, y, x);
+    else
+      DrawAllRows(canvas, aRect, y, x);
+  }
   return YDraw + SectionHeight;
 }
 
 void ThtmlTable::DrawAllRows(gdi::Canvas& canvas, const gdi::Rect& aRect, int y, int x) {
-  TSectionList& list = *ParentSectionList;
   DrawX = x + Indent;
   DrawY = y;
-  for (const auto& row : Rows)
-    y = row->Draw(canvas, list, aRect, Widths, DrawX, y, list.YOff, CellSpacing, Border > 0, BorderColorLight,
-                  BorderColorDark);
+  DrawRows(canvas, aRect, y, 0, Rows.size());
+}
+
+void ThtmlTable::DrawRows(gdi::Canvas& canvas, const gdi::Rect& aRect, int y, size_t first, size_t last) {
+  TSectionList& list = *ParentSectionList;
+  for (size_t i = first; i < last && i < Rows.size(); ++i)
+    y = Rows[i]->Draw(canvas, list, aRect, Widths, DrawX, y, list.YOff, CellSpacing, Border > 0, BorderColorLight,
+                      BorderColorDark);
+}
+
+int ThtmlTable::HeadFootAndFirstRow() const {
+  const size_t first = static_cast<size_t>(std::max(0, HeaderRowCount));
+  const long long row = first < Rows.size() ? Rows[first]->RowHeight : 0;
+  return Saturated(row + HeaderHeight + FootHeight);
+}
+
+void ThtmlTable::BlockBorders(int& topB, int& bottomB) const {
+  topB = bottomB = 0;
+  const auto* block = dynamic_cast<const TTableBlock*>(MyBlock);
+  if (!block) return;
+  if (block->TableBorder) {
+    topB = bottomB = Border;
+  } else {
+    topB = block->MargArray[BorderTopWidth];
+    bottomB = block->MargArray[BorderBottomWidth];
+  }
+}
+
+bool ThtmlTable::RoomForBody(int pageH, int topB, int bottomB) const {
+  // The rows that move whole rather than being cut.
+  long long need = 1;
+  const size_t end = FootStartRow >= 0 ? static_cast<size_t>(FootStartRow) : Rows.size();
+  for (size_t i = static_cast<size_t>(std::max(0, HeaderRowCount)); i < end; ++i) {
+    const TCellList& row = *Rows[i];
+    if (row.RowSpanHeight <= 100 || (row.KeepIntact && row.RowSpanHeight < pageH))
+      need = std::max<long long>(need, row.RowSpanHeight);
+  }
+  // A continuation page: the head with the top border, the body, and the
+  // room the body leaves for the foot.
+  const long long room = static_cast<long long>(pageH) - topB - HeaderHeight - FootHeight - 2LL * bottomB -
+                         std::max(CellSpacing, 1) - 5;
+  return room >= need;
+}
+
+void ThtmlTable::DrawPagedPart(gdi::Canvas& canvas, const gdi::Rect& aRect, int y, int x) {
+  TSectionList& list = *ParentSectionList;
+  TTablePartRec& rec = TablePartRec;
+  DrawX = x + Indent;
+  DrawY = y;
+  int topB = 0, bottomB = 0;
+  BlockBorders(topB, bottomB);
+  const int pageH = list.PageHeight > 0 ? list.PageHeight : aRect.bottom - aRect.top;
+  const int spacing1 = std::max(CellSpacing, 1);
+  const size_t all = Rows.size();
+  auto allRows = [&] { DrawRows(canvas, aRect, y, 0, all); };
+  auto headNext = [&] {
+    rec.TablePart = TablePartType::DoHead;
+    rec.PartStart = DrawY - topB;
+    rec.PartHeight = Saturated(static_cast<long long>(topB) + HeaderHeight);
+  };
+  auto footNext = [&] {
+    rec.TablePart = TablePartType::DoFoot;
+    rec.PartStart = Saturated(static_cast<long long>(y) + FootOffset);
+    rec.PartHeight = Saturated(static_cast<long long>(std::max(2 * CellSpacing, CellSpacing + 1)) + FootHeight +
+                               bottomB);
+  };
+  // The body was cut at the page's bottom: the foot goes below it, or the
+  // head starts the next page.
+  auto continuing = [&] {
+    BodyBreak = list.PageBottom;
+    if (FootStartRow >= 0) footNext();
+    else headNext();
+    list.TablePartRec = &rec;
+  };
+  auto restFits = [&](int bottom) { return static_cast<long long>(y) + TableHeight + bottomB < bottom; };
+  switch (rec.TablePart) {
+    case TablePartType::Normal: {
+      list.PrintingTable = this;
+      if (static_cast<long long>(list.PageBottom) - y >= static_cast<long long>(bottomB) + TableHeight ||
+          rec.Plain) {
+        allRows();
+        list.PrintingTable = nullptr;
+        return;
+      }
+      // Repeated on every page, a head and foot that leave no room for a
+      // body row would leave the rest of the document unprinted.
+      if (!RoomForBody(pageH, topB, bottomB)) {
+        rec.Plain = true;
+        list.PrintingTable = nullptr;
+        list.Note(u"A table's head and foot rows leave no room for its body on a page: they are not repeated");
+        allRows();
+        return;
+      }
+      const long long t = HeadFootAndFirstRow();
+      if (aRect.top < y - list.YOff && y + t > list.PageBottom && t < pageH) {
+        const int v = y + CellSpacing / 2;
+        if (v < list.PageBottom) {
+          list.PageShortened = true;
+          list.PageBottom = v;
+        }
+        return;
+      }
+      list.PageBottom = Saturated(static_cast<long long>(list.PageBottom) -
+                                  (static_cast<long long>(FootHeight) + CellSpacing + bottomB + 5));
+      allRows();
+      continuing();
+      return;
+    }
+    case TablePartType::DoHead:
+      DrawRows(canvas, aRect, y, 0, static_cast<size_t>(std::max(0, HeaderRowCount)));
+      rec.TablePart = TablePartType::DoBody1;
+      rec.PartStart = BodyBreak - 1;
+      rec.FootHeight = Saturated(static_cast<long long>(spacing1) + FootHeight + bottomB);
+      list.TablePartRec = &rec;
+      return;
+    case TablePartType::DoBody1:
+    // A table without head rows goes on under no head, but leaves the foot
+    // its room all the same (else its foot would fall below the page).
+    case TablePartType::DoBody3:
+      if (restFits(list.PageBottom)) {
+        allRows();
+        rec.TablePart = TablePartType::Normal;
+        return;
+      }
+      list.PageBottom =
+          Saturated(static_cast<long long>(list.PageBottom) + spacing1 - rec.FootHeight - static_cast<long long>(bottomB));
+      allRows();
+      continuing();
+      return;
+    case TablePartType::DoBody2: {
+      const int p = list.PageBottom;
+      if (restFits(p)) {
+        allRows();
+        rec.TablePart = TablePartType::Normal;
+        list.PrintingTable = nullptr;
+        return;
+      }
+      allRows();
+      BodyBreak = list.PageBottom;
+      if (FootStartRow >= 0) {
+        footNext();
+      } else {
+        list.PageBottom = p;
+        headNext();
+      }
+      list.TablePartRec = &rec;
+      return;
+    }
+    case TablePartType::DoFoot:
+      DrawRows(canvas, aRect, rec.PartStart, static_cast<size_t>(std::max(0, FootStartRow)), all);
+      if (HeaderRowCount == 0) {
+        rec.TablePart = TablePartType::DoBody3;
+        rec.PartStart = BodyBreak - 1;
+        rec.FootHeight = Saturated(static_cast<long long>(spacing1) + FootHeight);
+      } else {
+        headNext();
+      }
+      list.TablePartRec = &rec;
+      return;
+  }
 }
 
 // --- queries

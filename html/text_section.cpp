@@ -589,7 +589,7 @@ int TSection::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& 
   const int result = YDraw + SectionHeight;
   TSectionList& list = *ParentSectionList;
   const int top = YDraw - list.YOff, bottom = YDraw + DrawHeight - list.YOff;
-  if (Len == 0 || top > aRect.bottom + 40 || bottom < aRect.top - 40) return result;
+  if (Len == 0 || top > aRect.bottom + 40 || bottom < aRect.top - 40 || list.OutsideTablePart()) return result;
   gdi::SetTextAlign(canvas.Handle(), gdi::TA_BASELINE);
   const int pageH = aRect.bottom - aRect.top;
   const bool absolute = MyBlock && MyBlock->Positioning == posAbsolute;

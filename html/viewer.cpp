@@ -527,6 +527,93 @@ int RARIDAzuvav::StreamPagedMetaFiles(int width, int height,
   return count;
 }
 
+namespace {
+
+// The clip of one drawing pass over the page, replacing the one before.
+// Cleared and then intersected rather than selected: the page replay keeps
+// a clip made so until the next reset, through the cells' own clips.
+void ClipPage(gdi::Canvas& canvas, const gdi::Rect& r) {
+  gdi::SelectClipRgn(canvas.Handle(), nullptr);
+  gdi::HRGN region = gdi::CreateRectRgn(r.left, r.top, r.right, r.bottom);
+  gdi::ExtSelectClipRgn(canvas.Handle(), region, gdi::RGN_AND);
+  gdi::DeleteObject(region);
+}
+
+bool TableGoesOn(const TSectionList& copy) {
+  if (!copy.TablePartRec) return false;
+  const TablePartType t = copy.TablePartRec->TablePart;
+  return t == TablePartType::DoBody1 || t == TablePartType::DoBody2 || t == TablePartType::DoFoot;
+}
+
+}  // namespace
+
+void RARIDAzuvav::DrawPage(TSectionList& copy, gdi::Canvas& canvas, int width, int height, int pageTop,
+                           int bandRight) {
+  const gdi::Rect pageRect{0, 0, width, height};
+  // A page holds at most a head, a body and a foot, and the start of a
+  // second table under the first: the passes are few.
+  for (int pass = 0; pass < 16; ++pass) {
+    TTablePartRec* rec = copy.TablePartRec;
+    switch (rec ? rec->TablePart : TablePartType::Normal) {
+      case TablePartType::Normal:
+        copy.Draw(canvas, pageRect, width, 0, 0, 0, 0);
+        // A page that made no progress is cut at its bottom rather than
+        // ending the document there (a table going on decides for itself).
+        if (copy.PageBottom <= pageTop && !TableGoesOn(copy)) copy.PageBottom = pageTop + height;
+        FillBand(canvas, {0, copy.PageBottom - pageTop, bandRight, height + 1}, copy.BackGround);
+        break;
+      case TablePartType::DoHead: {
+        copy.SetYOffset(rec->PartStart);
+        gdi::Rect r = pageRect;
+        r.bottom = r.top + rec->PartHeight;
+        ClipPage(canvas, {0, 0, bandRight, r.bottom});
+        copy.TablePartOnly = true;
+        copy.Draw(canvas, r, width, 0, 0, 0, 0);
+        copy.TablePartOnly = false;
+        break;
+      }
+      case TablePartType::DoBody1:
+      case TablePartType::DoBody3: {
+        gdi::Rect r = pageRect;
+        r.top = copy.PageBottom - 1 - copy.YOff;
+        copy.SetYOffset(rec->PartStart - r.top);
+        {
+          // Where this page's body ends, measured by a draw whose recording
+          // is thrown away: nothing of it may reach the page.
+          graphics::Metafile scratch;
+          scratch.SetWidth(width);
+          scratch.SetHeight(height);
+          gdi::MetafileCanvas measure(scratch);
+          copy.Draw(measure, r, width, 0, 0, 0, 0);
+        }
+        copy.TablePartRec->TablePart = TablePartType::DoBody2;
+        r.bottom = copy.PageBottom - copy.YOff + 1;
+        ClipPage(canvas, {0, r.top, bandRight, r.bottom});
+        copy.Draw(canvas, r, width, 0, 0, 0, 0);
+        if (copy.TablePartRec->TablePart != TablePartType::Normal)
+          FillBand(canvas, {0, copy.PageBottom - copy.YOff, bandRight, height + 1}, copy.BackGround);
+        break;
+      }
+      case TablePartType::DoBody2:
+        break;
+      case TablePartType::DoFoot: {
+        const int pageBottom = copy.PageBottom;
+        gdi::Rect r = pageRect;
+        r.top = copy.PageBottom - copy.YOff;
+        r.bottom = r.top + rec->PartHeight;
+        ClipPage(canvas, {0, r.top, bandRight, r.bottom});
+        copy.SetYOffset(rec->PartStart - r.top);
+        copy.TablePartOnly = true;
+        copy.Draw(canvas, r, width, 0, 0, 0, 0);
+        copy.TablePartOnly = false;
+        copy.PageBottom = pageBottom;
+        break;
+      }
+    }
+    if (!TableGoesOn(copy)) break;
+  }
+}
+
 bool RARIDAzuvav::MakePages(int width, int height,
                             const std::function<void(std::unique_ptr<graphics::Metafile>)>& onPage) {
   if (FProcessing || FSectionList->Items.empty()) return false;
@@ -535,16 +622,23 @@ bool RARIDAzuvav::MakePages(int width, int height,
   TSectionList copy(*FSectionList);
   copy.NoOutput = false;
   copy.Printing = true;
+  copy.TablePartRec = nullptr;
+  copy.PageHeight = height;
   int pageTop = 0, lastPageTop = 0, docHeight = 0, pages = 0;
-  const gdi::Rect pageRect{0, 0, width, height};
+  // Fills and clips span the page and whatever the layout put beyond its
+  // width (a table beside a float can reach past it).
+  const int bandRight = kMaxPageWidth + 1;
+  bool laidOut = false;
   for (;;) {
     if (pages >= kMaxPages) throw EExcessiveSizeError(u"The document needs more than 10,000 pages");
     auto metafile = std::make_unique<graphics::Metafile>();
     metafile->SetWidth(width);
     metafile->SetHeight(height);
+    bool stalled = false;
     {
       gdi::MetafileCanvas canvas(*metafile);
-      if (pageTop == 0) {
+      if (!laidOut) {
+        laidOut = true;
         int scroll = 0, curs = 0;
         docHeight = copy.DoLogic(canvas, 0, width, height, 0, scroll, curs);
         // Every page ends at most one page height below its start. Checked
@@ -553,14 +647,22 @@ bool RARIDAzuvav::MakePages(int width, int height,
           throw EExcessiveSizeError(u"The document needs more than 10,000 pages");
       }
       copy.SetYOffset(pageTop);
-      FillBand(canvas, {0, 0, width + 1, height}, copy.BackGround);
-      copy.Draw(canvas, pageRect, width, 0, 0, 0, 0);
-      // A page that made no progress is cut at its bottom rather than
-      // ending the document there.
-      if (copy.PageBottom <= pageTop) copy.PageBottom = pageTop + height;
-      FillBand(canvas, {0, copy.PageBottom - pageTop, width + 1, height + 1}, copy.BackGround);
+      FillBand(canvas, {0, 0, bandRight, height}, copy.BackGround);
+      DrawPage(copy, canvas, width, height, pageTop, bandRight);
+      // A table whose parts made no progress on this page (a row that must
+      // move whole and never fits under the head) is drawn plainly instead,
+      // and the page drawn again.
+      TTablePartRec* rec = copy.TablePartRec;
+      if (copy.PageBottom <= pageTop && rec && rec->TablePart != TablePartType::Normal && !rec->Plain) {
+        rec->Plain = true;
+        rec->TablePart = TablePartType::Normal;
+        copy.PrintingTable = nullptr;
+        Note(u"A table's head and foot rows leave no room for its body on a page: they are not repeated");
+        stalled = true;
+      }
       canvas.Finish();
     }
+    if (stalled) continue;
     onPage(std::move(metafile));
     ++pages;
     pageTop = copy.PageBottom;

@@ -182,10 +182,14 @@ class RARIDAzuvav : public docengine::TgtPagedMetafileSource, public TSectionLis
   void LoadFile(const std::u16string& fileName, ThtmlFileType ft);
   void ReportLayoutError(const std::u16string& message) override;
   void BackgroundChanged() override {}
+  void Note(const std::u16string& line) override { host_->Note(line); }
   std::u16string ReadSourceFile(const std::u16string& fileName, bool html);
   // Lays a copy of the document out once and records its pages in order;
   // false when busy or empty.
   bool MakePages(int width, int height, const std::function<void(std::unique_ptr<graphics::Metafile>)>& onPage);
+  // One page from the document Y pageTop: an ordinary draw, or the parts of
+  // a table that repeats its head and foot, each in its own band and clip.
+  void DrawPage(TSectionList& copy, gdi::Canvas& canvas, int width, int height, int pageTop, int bandRight);
 
   std::shared_ptr<ViewerHost> host_;
   std::unique_ptr<TSectionList> FSectionList;
