@@ -611,6 +611,9 @@ class ThtmlTable : public TSectionBase {
   // Whether a page holds the head, the foot and every body row that must
   // move whole to the next page.
   bool RoomForBody(int pageH, int topB, int bottomB) const;
+  // Each row's top from the table's top, and the lowest bottom of it and
+  // the rows above it (spans included), from the last layout.
+  std::vector<long long> rowTop_, rowReach_;
   // The width range, kept for one layout cycle and one width attribute.
   int minMaxCycle_ = -1, minMaxFor_ = 0, minCached_ = 0, maxCached_ = 0;
 };

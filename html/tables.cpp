@@ -2,6 +2,7 @@
 // the row heights, the two-pass placing of cell content, the drawing of rows
 // and cells with their page rules, and the table's queries.
 #include <algorithm>
+#include <climits>
 #include <numeric>
 #include <set>
 
@@ -997,6 +998,12 @@ int ThtmlTable::DrawLogic(gdi::Canvas& canvas, int, int y, int, int, int, int aH
     }
     SectionHeight = Saturated(static_cast<long long>(SectionHeight) + row.RowHeight);
   }
+  rowTop_.assign(above.begin(), above.end() - 1);
+  rowReach_.resize(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    const long long reach = above[i] + std::max(Rows[i]->RowHeight, Rows[i]->RowSpanHeight);
+    rowReach_[i] = i == 0 ? reach : std::max(rowReach_[i - 1], reach);
+  }
   // The second pass: the outermost table places the content of its cells,
   // and inner tables theirs while it does.
   const bool outermost = list.TableNestLevel == 1;
@@ -1046,9 +1053,32 @@ void ThtmlTable::DrawAllRows(gdi::Canvas& canvas, const gdi::Rect& aRect, int y,
 
 void ThtmlTable::DrawRows(gdi::Canvas& canvas, const gdi::Rect& aRect, int y, size_t first, size_t last) {
   TSectionList& list = *ParentSectionList;
-  for (size_t i = first; i < last && i < Rows.size(); ++i)
-    y = Rows[i]->Draw(canvas, list, aRect, Widths, DrawX, y, list.YOff, CellSpacing, Border > 0, BorderColorLight,
-                      BorderColorDark);
+  last = std::min(last, Rows.size());
+  if (first >= last) return;
+  if (rowTop_.size() != Rows.size()) {
+    for (size_t i = first; i < last; ++i)
+      y = Rows[i]->Draw(canvas, list, aRect, Widths, DrawX, y, list.YOff, CellSpacing, Border > 0,
+                        BorderColorLight, BorderColorDark);
+    return;
+  }
+  // A long table is drawn once per page: the rows that end above both the
+  // band and the page's bottom neither draw nor move the page's end, nor do
+  // the rows below where the page ends, so the walk leaves them out.
+  const long long base = static_cast<long long>(y) - rowTop_[first];
+  const long long limit = std::min(static_cast<long long>(aRect.top) + list.YOff,
+                                   list.Printing ? static_cast<long long>(list.PageBottom) + 1 : LLONG_MAX);
+  size_t i = first, hi = last;
+  while (i < hi) {
+    const size_t mid = i + (hi - i) / 2;
+    if (base + rowReach_[mid] < limit) i = mid + 1;
+    else hi = mid;
+  }
+  for (; i < last; ++i) {
+    const long long top = base + rowTop_[i];
+    if (list.Printing ? top >= list.PageBottom : top - list.YOff >= aRect.bottom) break;
+    Rows[i]->Draw(canvas, list, aRect, Widths, DrawX, Saturated(top), list.YOff, CellSpacing, Border > 0,
+                  BorderColorLight, BorderColorDark);
+  }
 }
 
 int ThtmlTable::HeadFootAndFirstRow() const {
