@@ -7,8 +7,9 @@
 // gen_html blocks N: N bordered DIVs with padding and a background, every
 // 10th floated (left and right in turn) with a width, and a list of five
 // items (ordered and unordered in turn) after every 50th.
-// gen_html table R C: one bordered table of R rows by C cells (no THEAD),
-// each cell a few words, every 7th row with a background colour.
+// gen_html table R C [--thead] [--tfoot]: one bordered table of R rows by C
+// cells, each cell a few words, every 7th row with a background colour;
+// with a THEAD of two header rows and a TFOOT of one row when asked.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,9 +74,29 @@ int Blocks(long n) {
   return 0;
 }
 
-int Table(long rows, long cols) {
+int Table(long rows, long cols, bool head, bool foot) {
   std::string out = "<!DOCTYPE html>\n<html><head><title>Generated table</title></head><body>\n"
                     "<table border=1 cellpadding=3 cellspacing=0>\n";
+  auto row = [&](const char* cell, const std::string& text) {
+    out += "<tr>";
+    for (long c = 0; c < cols; ++c) {
+      out.append("<").append(cell).append(">").append(text).append(" ").append(std::to_string(c + 1));
+      out.append("</").append(cell).append(">");
+    }
+    out += "</tr>\n";
+  };
+  if (head) {
+    out += "<thead>";
+    row("th", "head");
+    row("th", "sub");
+    out += "</thead>\n";
+  }
+  if (foot) {
+    out += "<tfoot>";
+    row("td", "foot");
+    out += "</tfoot>\n";
+  }
+  if (head || foot) out += "<tbody>\n";
   for (long r = 0; r < rows; ++r) {
     out += r % 7 == 6 ? "<tr bgcolor=#e0e0f0>" : "<tr>";
     for (long c = 0; c < cols; ++c)
@@ -86,6 +107,7 @@ int Table(long rows, long cols) {
       out.clear();
     }
   }
+  if (head || foot) out += "</tbody>";
   out += "</table></body></html>\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
@@ -102,13 +124,22 @@ int main(int argc, char** argv) {
     }
     return Blocks(n);
   }
-  if (argc == 4 && std::strcmp(argv[1], "table") == 0) {
+  if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "table") == 0) {
     const long rows = std::strtol(argv[2], nullptr, 10), cols = std::strtol(argv[3], nullptr, 10);
     if (rows < 0 || rows > 10'000'000 || cols < 1 || cols > 1000) {
       std::fprintf(stderr, "R must be between 0 and 10000000, C between 1 and 1000\n");
       return 2;
     }
-    return Table(rows, cols);
+    bool head = false, foot = false;
+    for (int i = 4; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--thead") == 0) head = true;
+      else if (std::strcmp(argv[i], "--tfoot") == 0) foot = true;
+      else {
+        std::fprintf(stderr, "unknown option %s\n", argv[i]);
+        return 2;
+      }
+    }
+    return Table(rows, cols, head, foot);
   }
   if (argc == 4 && std::strcmp(argv[1], "css") == 0) {
     const long rules = std::strtol(argv[2], nullptr, 10), elements = std::strtol(argv[3], nullptr, 10);
@@ -119,7 +150,9 @@ int main(int argc, char** argv) {
     return Css(rules, elements);
   }
   if (argc != 3 || std::strcmp(argv[1], "text") != 0) {
-    std::fprintf(stderr, "usage: gen_html text N | gen_html css R E | gen_html blocks N | gen_html table R C\n");
+    std::fprintf(stderr,
+                 "usage: gen_html text N | gen_html css R E | gen_html blocks N | "
+                 "gen_html table R C [--thead] [--tfoot]\n");
     return 2;
   }
   const long n = std::strtol(argv[2], nullptr, 10);
