@@ -11,9 +11,11 @@
 #  - ours: converted or not (the tool's message), `qpdf --check`, pages;
 #  - word recall of our pdftotext against w3m's text (bench textdiff --words);
 #  - SSIM per page of `pdftoppm -r 48 -gray` against each reference; a page
-#    is alike when it reaches the threshold (default 0.85) against either.
+#    is alike when it reaches the threshold (default 0.85) against either;
+#  - our page count against WeasyPrint's.
 # Prints the figures (converted, failed, median recall, share of pages
-# alike), then one line per file with its reason when it falls short.
+# alike, page counts within one of WeasyPrint's), then one line per file
+# with its reason when it falls short.
 # With --report-only the figures are made again from OUTDIR's last run.
 # SSIM needs numpy: the system Python (/usr/bin/python3) with python3-numpy.
 # A bench tool, never a test: WeasyPrint, Chromium, w3m and numpy are no
@@ -133,6 +135,7 @@ except ImportError:
     have_ssim = False
 rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(out, "results.tsv"))]
 converted = failed = pages_total = pages_alike = 0
+counted = counts_near = 0
 recalls, lines = [], []
 for key, path, pages, qpdf_ok, recall, reason in rows:
     pages = int(pages or 0)
@@ -144,6 +147,10 @@ for key, path, pages, qpdf_ok, recall, reason in rows:
         recalls.append(float(recall))
         if float(recall) < 0.97:
             reason = (reason + "; " if reason else "") + "word recall %s" % recall
+    weasy_pages = len(glob.glob(os.path.join(out, "png", key + ".weasy-*.pgm")))
+    if pages and weasy_pages:
+        counted += 1
+        counts_near += abs(pages - weasy_pages) <= 1
     alike = 0
     if have_ssim and pages:
         ours = sorted(glob.glob(os.path.join(out, "png", key + ".ours-*.pgm")))
@@ -168,6 +175,8 @@ if have_ssim:
     print("pages alike a reference (SSIM >= %.2f): %d of %d (%.1f%%)" % (threshold, pages_alike, pages_total, 100 * share))
 else:
     print("no SSIM figures: python3-numpy is not installed")
+if counted:
+    print("page counts within 1 of WeasyPrint's: %d of %d files" % (counts_near, counted))
 for line in lines:
     print(line)
 EOF
