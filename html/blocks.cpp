@@ -337,8 +337,13 @@ int TBlock::Draw1(gdi::Canvas& canvas, const gdi::Rect& aRect, IndentManager& iM
     list.SkipDraw = false;
     return result;
   }
-  if (list.OutsideTablePart() && (FloatLR == ALeft || FloatLR == ARight || Positioning == posAbsolute))
-    return result;
+  if (list.OutsideTablePart() && (FloatLR == ALeft || FloatLR == ARight || Positioning == posAbsolute)) {
+    bool holdsTable = false;
+    for (const TBlock* b = list.PrintingTable ? list.PrintingTable->MyBlock : nullptr; b && !holdsTable;
+         b = b->MyBlock)
+      holdsTable = b == this;
+    if (!holdsTable) return result;
+  }
   int y = YDraw;
   if (list.Printing && Positioning != posAbsolute) {
     const int yo = y - list.YOff;
