@@ -16,6 +16,7 @@
 #include "richtext/model/style_templates.h"
 #include "richtext/model/rv_rect_items.h"
 #include "richtext/tables/doc_parameters.h"
+#include "richtext/tables/table.h"
 
 namespace richtext {
 
@@ -232,6 +233,12 @@ TRVRTFErrorCode TRVRTFReaderProperties::Run(TCustomRVData* ARVData, bool InsertM
   } catch (...) {
     ErrorCode = rtf_ec_Exception;
   }
+  // A reading that stopped inside tables keeps what they hold.
+  try {
+    EndOpenTables();
+  } catch (...) {
+    ErrorCode = rtf_ec_Exception;
+  }
   Finish();
   return ErrorCode;
 }
@@ -258,6 +265,8 @@ void TRVRTFReaderProperties::Prepare(TRVRTFReader& r) {
                             TRVRTFPosition pos, const std::u16string& name, bool& inserted) {
       HandleReaderPicture(s, p, g, pos, name, inserted);
     };
+  if (!ignoreTables_)
+    r.OnTable = [this](TRVRTFReader& s, TRVRTFTableEventKind k, bool& processed) { HandleReaderTable(s, k, processed); };
   if (!ignoreBookmarks_)
     r.OnBookmarkStart = [this](TRVRTFReader& s, const std::u16string& name) { HandleReaderBookmark(s, name); };
   if (RVData->IsAssignedOnProgress())
@@ -275,6 +284,8 @@ void TRVRTFReaderProperties::Prepare(TRVRTFReader& r) {
   HasBookmark = false;
   FBookmarkName.clear();
   ItemsAdded = 0;
+  SubDataList.clear();
+  LastRowForNewTable.reset();
   if (!EditFlag)
     for (TCustomRVData* hf : {HeaderRVData, FooterRVData, FirstPageHeaderRVData, FirstPageFooterRVData,
                               EvenPagesHeaderRVData, EvenPagesFooterRVData})
@@ -295,6 +306,8 @@ void TRVRTFReaderProperties::Finish() {
   mergeMap_.clear();
   rtfParaTemplate_ = paraTemplate_ = nullptr;
   rtfTemplates_.reset();
+  SubDataList.clear();
+  LastRowForNewTable.reset();
 }
 
 void TRVRTFReaderProperties::HandleReaderEndParsing(TRVRTFReader& Sender) {
@@ -419,6 +432,7 @@ void TRVRTFReaderProperties::AddImportedItem(std::string& RawText, std::unique_p
   }
   TCustomRVItemInfo* raw = Item.get();
   if (CurrentRVData != RVData) {
+    NoteCellItem();
     TCustomRVData& d = *CurrentRVData;
     const int n = d.ItemCount();
     if (n == 0 || d.GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) raw->SetSameAsPrev(false);

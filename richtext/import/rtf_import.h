@@ -1,8 +1,9 @@
 #pragma once
 // RTF into a document: the read settings a document control owns, and the
 // import run that turns what the RTF reader reports into items, text styles
-// and paragraph styles of the target document. Tables, lists, notes, fields
-// and pictures are not imported yet: table cells arrive as paragraphs.
+// and paragraph styles of the target document. Tables are built row by row
+// (rtf_import_tables.cpp); lists, notes, fields and pictures are not
+// imported yet.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,16 @@ class TCustomRVData;
 class TCustomRVItemInfo;
 class TRVStyleTemplate;
 class TRVStyleTemplateCollection;
+class TRVTableItemInfo;
+struct TTableSubDataInfo;
+
+// A table or note being read: what the importer restores when it ends.
+struct TSubDataInfo {
+  virtual ~TSubDataInfo() = default;
+  TCustomRVData* PrevRVData = nullptr;  // receives the table (or holds the note)
+  int ParentRow = -1, ParentCol = -1;
+  int LastMarkerIndex = -1;
+};
 
 enum TRVReaderUnicode { rvruMixed, rvruNoUnicode, rvruOnlyUnicode };
 enum TRVReaderStyleMode { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
@@ -155,6 +166,10 @@ class TRVRTFReaderProperties {
   static constexpr int kMaxPictureSidePx = 32767;
   // An import stops (rtf_ec_Aborted) once it has added this many items.
   static constexpr int kMaxImportedItems = 5000000;
+  // Tables beyond these end the reading with "RTF table is too large":
+  // each new column boundary touches every row, and every nesting level
+  // has documents of its own. Real documents stay far below.
+  static constexpr int kMaxTableDepth = 64, kMaxTableColumns = 1000, kMaxTableCells = 1000000;
 
  protected:
   virtual void Changed() {}
@@ -180,6 +195,19 @@ class TRVRTFReaderProperties {
   void HandleReaderPicture(TRVRTFReader& Sender, TRVRTFPicture* RTFPicture,
                            std::unique_ptr<graphics::Graphic>& Graphic, TRVRTFPosition Position,
                            const std::u16string& FileName, bool& Inserted);
+  // --- tables (rtf_import_tables.cpp) ---
+  void HandleReaderTable(TRVRTFReader& Sender, TRVRTFTableEventKind WhatHappens, bool& Processed);
+  TTableSubDataInfo* TopTable() const;
+  void TableStart();
+  void TableCellEnd();
+  void TableRowEnd();
+  void TableEnd(TRVRTFTableEventKind Kind);
+  void BuildRow(TTableSubDataInfo& d);
+  // Ends the tables still open after the reader stopped early.
+  void EndOpenTables();
+  // An item added to a collecting cell: the row is unfinished again, and an
+  // empty first cell asking for a page break marks its row.
+  void NoteCellItem();
   void HandleReaderBookmark(TRVRTFReader& Sender, const std::u16string& BookmarkName);
   // The page settings of the root document from the file (when the option asks).
   void ReadDocParametersFrom(TRVRTFReader& Sender);
@@ -235,6 +263,8 @@ class TRVRTFReaderProperties {
   int LastMarkerIndex = -1, LastNoteRefIndex = -1, NoteCharTextStyleNo = -1;
   int LastMarkerFirstIndent = 0;
   int ItemsAdded = 0;
+  std::vector<std::unique_ptr<TSubDataInfo>> SubDataList;
+  std::unique_ptr<TRVTableItemInfo> LastRowForNewTable;
   // Exact matching looks styles up by a hash of their compared fields,
   // kept up to date as the run appends styles; equal hashes are compared
   // field by field and the lowest equal index wins.

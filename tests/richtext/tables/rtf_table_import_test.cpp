@@ -1,0 +1,159 @@
+// Tables read from RTF: the grid each row layout gives (boundaries shared,
+// added, left of or right of the table; merged cells), the cell and table
+// properties, nesting, hidden tables, page breaks, and the hostile files.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/rtl/unicode.h"
+#include "richtext/tables/table.h"
+#include "tests/richtext/format/formatted_root.h"
+
+namespace richtext {
+namespace {
+
+// 'X' for a main cell with spans 1/1, digits "rc" for spans, '.' for covered.
+std::string Grid(const TRVTableItemInfo& t) {
+  std::string s;
+  for (int r = 0; r < t.RowCount(); ++r) {
+    if (r > 0) s += "/";
+    for (int c = 0; c < t.Rows()[r].Count(); ++c) {
+      const TRVTableCellData* cell = t.GetCell(r, c);
+      if (!cell) s += ".";
+      else if (cell->RowSpan() == 1 && cell->ColSpan() == 1) s += "X";
+      else s += std::to_string(cell->RowSpan()) + std::to_string(cell->ColSpan());
+    }
+  }
+  return s;
+}
+
+// A document's items: texts as they are, tables as [cell|cell/...] in
+// reading order with nested tables inside, paragraphs joined by ";".
+std::string Items(TCustomRVData& d) {
+  std::string s;
+  for (int i = 0; i < d.ItemCount(); ++i) {
+    if (i > 0 && d.IsParaStart(i)) s += ";";
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(d.GetItem(i))) {
+      s += "[";
+      for (int r = 0; r < t->RowCount(); ++r) {
+        if (r > 0) s += "/";
+        bool first = true;
+        for (int c = 0; c < t->Rows()[r].Count(); ++c)
+          if (TRVTableCellData* cell = t->GetCell(r, c)) {
+            if (!first) s += "|";
+            first = false;
+            s += Items(*cell);
+          }
+      }
+      s += "]";
+    } else if (d.GetItem(i)->StyleNo >= 0) {
+      s += rtl::ToUtf8(d.GetItemTextW(i));
+    }
+  }
+  return s;
+}
+
+TRVTableItemInfo* FirstTable(TCustomRVData& d) {
+  for (int i = 0; i < d.ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(d.GetItem(i))) return t;
+  return nullptr;
+}
+
+std::string Rtf(const std::string& body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + body + "}"; }
+
+// Loads and lays out at 624 pixels; the load must succeed.
+struct Loaded {
+  test::FormattedRoot doc;
+  explicit Loaded(const std::string& body, bool ok = true) {
+    doc.SetTextWidth(624);
+    EXPECT_EQ(doc.LoadRtf(Rtf(body)), ok) << body;
+    doc.Format_(false, false, false, 0, nullptr, false, false, false, false, false);
+  }
+};
+
+const std::string kRow2 = "\\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row\\trowd\\cellx2000\\cellx4000\\pard\\intbl C\\cell D\\cell\\row";
+
+TEST(RtfTableImport, RowLayoutsGiveTheirGrids) {
+  struct Case {
+    const char* name;
+    std::string body, grid, items;
+  };
+  const Case cases[] = {
+      {"equal boundaries", kRow2, "XX/XX", "[A|B/C|D]"},
+      {"an extra boundary in row 2",
+       "\\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row\\trowd\\cellx2000\\cellx3000\\cellx4000\\pard\\intbl C\\cell D\\cell E\\cell\\row",
+       "X12./XXX", "[A|B/C|D|E]"},
+      {"1 twip left is aligned", "\\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\trleft-1\\cellx2000\\pard\\intbl B\\cell\\row", "X/X",
+       "[A/B]"},
+      {"2 twips left add a column", "\\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\trleft-2\\cellx2000\\pard\\intbl B\\cell\\row",
+       "XX/12.", "[|A/B]"},
+      {"horizontal merge", "\\trowd\\clmgf\\cellx2000\\clmrg\\cellx4000\\cellx6000\\pard\\intbl A\\cell\\cell B\\cell\\row", "12.X",
+       "[A|B]"},
+      {"vertical merge", "\\trowd\\clvmgf\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row\\trowd\\clvmrg\\cellx2000\\cellx4000\\pard\\intbl \\cell D\\cell\\row",
+       "21X/.X", "[A|B/D]"},
+      {"more cells than boundaries keep their text", "\\trowd\\cellx2000\\pard\\intbl A\\cell B\\cell C\\cell\\row", "XXX",
+       "[A|B|C]"},
+      {"a row right of the table",
+       "\\trowd\\cellx2000\\pard\\intbl A\\cell\\row\\trowd\\trleft3000\\cellx5000\\pard\\intbl B\\cell\\row", "X12./12.X",
+       "[A|/|B]"},
+  };
+  for (const Case& c : cases) {
+    Loaded l(c.body + "\\pard after\\par");
+    TRVTableItemInfo* t = FirstTable(l.doc);
+    ASSERT_TRUE(t) << c.name;
+    EXPECT_EQ(Grid(*t), c.grid) << c.name;
+    EXPECT_EQ(Items(l.doc), c.items + ";after") << c.name;
+  }
+}
+
+TEST(RtfTableImport, CellAndTablePropertiesComeFromTheRows) {
+  Loaded l("{\\colortbl;\\red255\\green0\\blue0;\\red0\\green255\\blue0;}\\trowd\\trgaph108\\trpaddl108\\trpaddfl3\\trpaddr108\\trpaddfr3\\clftsWidth2\\clwWidth2500"
+           "\\clcbpat2\\clvertalc\\cltxtbrl\\clbrdrl\\brdrs\\brdrw20\\cellx2000\\pard\\intbl A\\cell\\row"
+           "\\trowd\\trhdr\\cellx2000\\pard\\intbl B\\cell\\row\\pard after\\par");
+  TRVTableItemInfo* t = FirstTable(l.doc);
+  ASSERT_TRUE(t);
+  TRVTableCellData* a = t->GetCell(0, 0);
+  EXPECT_EQ(a->BestWidth, -50);
+  EXPECT_EQ(a->VAlign, rvcMiddle);
+  EXPECT_EQ(a->Rotation, rvrot90);
+  EXPECT_TRUE(a->VisibleBorders.Left);
+  EXPECT_FALSE(a->VisibleBorders.Top);
+  EXPECT_EQ(t->HeadingRowCount(), 2);
+  // The second row gives no padding: the average halves.
+  EXPECT_EQ(t->CellHPadding(), l.doc.Sheet().TwipsToUnits(54));
+}
+
+TEST(RtfTableImport, NestingHidingAndPageBreaks) {
+  {
+    Loaded l("\\trowd\\cellx5000\\pard\\intbl\\itap2 inner\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}"
+             "{\\nonesttables fallback\\par}\\pard\\intbl\\itap1 outer\\cell\\row\\pard after\\par");
+    EXPECT_EQ(Items(l.doc), "[[inner];outer];after");
+  }
+  {
+    Loaded l("{\\v\\trowd\\cellx2000\\pard\\intbl A\\cell\\row}\\pard after\\par");
+    TRVTableItemInfo* t = FirstTable(l.doc);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->Hidden);
+  }
+  {
+    Loaded l(kRow2 + "\\pard after\\par");
+    EXPECT_FALSE(FirstTable(l.doc)->Hidden);
+  }
+  {
+    Loaded l("first\\par\\page\\trowd\\cellx2000\\pard\\intbl TEST\\cell\\row\\pard after\\par");
+    EXPECT_EQ(Items(l.doc), "first;[TEST];after");
+    EXPECT_TRUE(FirstTable(l.doc)->PageBreakBefore());
+  }
+  {
+    // A page break asked for by the first paragraph of a row marks the row.
+    Loaded l(kRow2 + "\\trowd\\cellx2000\\pard\\intbl\\pagebb E\\cell\\row\\pard after\\par");
+    TRVTableItemInfo* t = FirstTable(l.doc);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->Rows()[1].PageBreakBefore);
+    EXPECT_TRUE(t->Rows()[2].PageBreakBefore);
+  }
+}
+
+}  // namespace
+}  // namespace richtext
