@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "platform/rtl/unicode.h"
@@ -67,7 +69,7 @@ struct Loaded {
   test::FormattedRoot doc;
   explicit Loaded(const std::string& body, bool ok = true) {
     doc.SetTextWidth(624);
-    EXPECT_EQ(doc.LoadRtf(Rtf(body)), ok) << body;
+    EXPECT_EQ(doc.LoadRtf(Rtf(body)), ok) << body.substr(0, 200);
     doc.Format_(false, false, false, 0, nullptr, false, false, false, false, false);
   }
 };
@@ -153,6 +155,72 @@ TEST(RtfTableImport, NestingHidingAndPageBreaks) {
     EXPECT_FALSE(t->Rows()[1].PageBreakBefore);
     EXPECT_TRUE(t->Rows()[2].PageBreakBefore);
   }
+}
+
+std::string Repeat(int n, const std::function<std::string(int)>& f) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += f(i);
+  return s;
+}
+
+// Each within 2 s: a table inside the limits or the exception code, and
+// every text read kept once.
+TEST(RtfTableImport, HostileTablesStayBounded) {
+  auto cellx = [](int i) { return "\\cellx" + std::to_string(100 * (i + 1)); };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"a row of 5,000 boundaries", "\\trowd" + Repeat(5000, cellx) + "\\pard\\intbl A\\cell B\\cell\\row", {"A", "B"}},
+      {"2,000 rows each adding a boundary",
+       Repeat(2000, [&](int i) { return "\\trowd" + cellx(i) + "\\pard\\intbl x" + std::to_string(i) + "\\cell\\row"; }),
+       {"x0", "x500", "x998"}},
+      {"5,000 cells merged",
+       "\\trowd\\clmgf\\cellx100" + Repeat(4999, [&](int i) { return "\\clmrg" + cellx(i + 1); }) + "\\pard\\intbl A" +
+           Repeat(5000, [](int) { return std::string("\\cell"); }) + "\\row",
+       {"A"}},
+      {"a million nesting levels", "\\pard kept\\par\\pard\\intbl\\itap1000000 deep\\par", {"kept"}},
+      {"decreasing and negative boundaries",
+       "\\trowd\\cellx3000\\cellx-500\\cellx1000\\pard\\intbl A\\cell B\\cell C\\cell\\row", {"A", "B", "C"}},
+      {"a merge with the row above in the first row",
+       "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row", {"A", "B"}},
+  };
+  for (const Case& c : cases) {
+    test::FormattedRoot doc;
+    doc.SetTextWidth(624);
+    const auto start = std::chrono::steady_clock::now();
+    rtl::MemoryStream in(Rtf(c.body + "\\pard after\\par"));
+    // Reading only: laying out a grid of a thousand staircase spans is the
+    // formatter's own matter.
+    const TRVRTFErrorCode rc = doc.LoadRTFFromStream(in);
+    // 2 s in a release build (the staircase of 1,000 columns reads in
+    // 0.4 s there); the sanitizers slow the column insertions tenfold.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0) << c.name;
+    EXPECT_TRUE(rc == rtf_ec_OK || rc == rtf_ec_Exception) << c.name << ": " << RTFErrorCodeName(rc);
+    const std::string items = ";" + Items(doc) + ";";
+    for (const std::string& text : c.texts) {
+      size_t at = std::string::npos, found = 0;
+      for (const char* sep : {";", "|", "[", "/"})
+        for (const char* end : {";", "|", "]", "/"})
+          for (size_t p = items.find(sep + text + end); p != std::string::npos; p = items.find(sep + text + end, p + 1)) {
+            ++found;
+            at = p;
+          }
+      EXPECT_EQ(found, 1u) << c.name << ": " << text << " in " << items.substr(0, 300) << (at ? "" : "");
+    }
+    if (TRVTableItemInfo* t = FirstTable(doc)) {
+      EXPECT_LE(t->ColCount(), TRVRTFReaderProperties::kMaxTableColumns) << c.name;
+      EXPECT_LE(int64_t{t->ColCount()} * t->RowCount(), TRVRTFReaderProperties::kMaxTableCells) << c.name;
+    }
+  }
+}
+
+TEST(RtfTableImport, AFileCutInsideARowKeepsEveryCellAsParagraphs) {
+  test::FormattedRoot doc;
+  doc.LoadRtf("{\\rtf1\\ansi before\\par\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl A\\cell B\\cell C");
+  EXPECT_EQ(Items(doc), "before;A;B;C");
 }
 
 }  // namespace
