@@ -338,8 +338,12 @@ void TRVRTFReaderProperties::BuildRow(TTableSubDataInfo& d) {
       d.BorderWidthTw += b->WidthTw;
       ++d.BorderCount;
     }
+  // Without its own left and right padding a row's cells keep half the gap
+  // between cells on each side, as Word lays them out; otherwise the texts
+  // of neighbouring cells would touch.
   for (TRVRTFSide s : {rtf_side_Left, rtf_side_Right}) {
     if (P.UsePadding[s]) d.CellHPaddingTw += P.PaddingTw[s];
+    else if (P.GapHTw > 0) d.CellHPaddingTw += P.GapHTw;
     ++d.CellHPaddingCount;
   }
   for (TRVRTFSide s : {rtf_side_Top, rtf_side_Bottom}) {

@@ -124,6 +124,10 @@ TEST(RtfTableImport, CellAndTablePropertiesComeFromTheRows) {
   EXPECT_EQ(t->HeadingRowCount(), 2);
   // The second row gives no padding: the average halves.
   EXPECT_EQ(t->CellHPadding(), l.doc.Sheet().TwipsToUnits(54));
+  // A gap without padding pads each side with it: the texts of right- and
+  // left-aligned neighbours stay apart.
+  Loaded gap("\\trowd\\trgaph120\\cellx2000\\cellx4000\\pard\\intbl\\qr A\\cell\\pard\\intbl B\\cell\\row\\pard after\\par");
+  EXPECT_EQ(FirstTable(gap.doc)->CellHPadding(), gap.doc.Sheet().TwipsToUnits(120));
 }
 
 TEST(RtfTableImport, NestingHidingAndPageBreaks) {
