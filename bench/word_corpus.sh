@@ -4,8 +4,7 @@
 # doc for Word 97-2003 files, rtf for RTF files through the framework's own
 # reader (convert_document --framework-rtf), whatever the letter case) in the
 # folders, one extension at a time because base names collide (unicode.docx
-# beside unicode.rtf). With --rich-text, RTF files whose extension is
-# exactly ".rtf" take the program's rich-text road instead.
+# beside unicode.rtf).
 #   1. bench/convert_document --peers writes ours to OUTDIR/EXT and
 #      LibreOffice's PDFs to OUTDIR/EXT/peers, with both wall times;
 #      bench/lo_texts.sh writes LibreOffice's texts to OUTDIR/EXT/lo.
