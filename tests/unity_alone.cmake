@@ -92,8 +92,6 @@ set(quirelle_unity_alone
   tests/platform/system/process_test.cpp
   tests/richtext/format/min_width_test.cpp
   tests/richtext/model/corpus/style_corpus_test.cpp
-  tests/richtext/model/pictures_test.cpp
-  tests/richtext/model/rtf_templates_test.cpp
   tests/richtext/tables/picture_pages_test.cpp
   tests/richtext/tables/rtf_table_import_test.cpp
 )

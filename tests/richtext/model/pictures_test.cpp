@@ -30,15 +30,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr double kSlowdown = 30;
-#else
-constexpr double kSlowdown = 1;
-#endif
+using test::kSlowdown;
 
 const char kHead[] = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
 
-TRVRTFErrorCode Load(TestDocument& doc, const std::string& body) {
+TRVRTFErrorCode LoadBody(TestDocument& doc, const std::string& body) {
   rtl::MemoryStream s(std::string(kHead) + body + "}");
   return doc.LoadRTFFromStream(s);
 }
@@ -250,7 +246,7 @@ TEST(RtfPictures, EachKindBecomesAPictureOfItsSize) {
   };
   for (const auto& c : cases) {
     TestDocument doc;
-    ASSERT_EQ(Load(doc, "a" + c.rtf + "b\\par"), rtf_ec_OK) << c.name;
+    ASSERT_EQ(LoadBody(doc, "a" + c.rtf + "b\\par"), rtf_ec_OK) << c.name;
     auto pics = Pictures(doc);
     ASSERT_EQ(pics.size(), 1u) << c.name;
     ASSERT_TRUE(pics[0]->Image) << c.name;
@@ -272,7 +268,7 @@ TEST(RtfPictures, AShapePictureAndItsPlainTwinGiveOnePicture) {
   const std::string png = PngBytes(8, 8);
   {
     TestDocument doc;
-    ASSERT_EQ(Load(doc, "{\\*\\shppict" + Pict("\\pngblip", png) + "}{\\nonshppict" +
+    ASSERT_EQ(LoadBody(doc, "{\\*\\shppict" + Pict("\\pngblip", png) + "}{\\nonshppict" +
                             Pict("\\wmetafile8", Wmf({WmfRectangle()})) + "}\\par"),
               rtf_ec_OK);
     auto pics = Pictures(doc);
@@ -282,7 +278,7 @@ TEST(RtfPictures, AShapePictureAndItsPlainTwinGiveOnePicture) {
   {
     // The shape's picture does not decode: it adds nothing, its twin stands.
     TestDocument doc;
-    ASSERT_EQ(Load(doc, "{\\*\\shppict" + Pict("\\pngblip", "not a png at all") + "}{\\nonshppict" +
+    ASSERT_EQ(LoadBody(doc, "{\\*\\shppict" + Pict("\\pngblip", "not a png at all") + "}{\\nonshppict" +
                             Pict("\\pngblip", png) + "}\\par"),
               rtf_ec_OK);
     auto pics = Pictures(doc);
@@ -317,7 +313,7 @@ TEST(RtfPictures, DataThatDoesNotDecodeIsTheInvalidPicture) {
   };
   for (const auto& c : cases) {
     TestDocument doc;
-    ASSERT_EQ(Load(doc, "x" + c.rtf + "y\\par"), rtf_ec_OK) << c.name;
+    ASSERT_EQ(LoadBody(doc, "x" + c.rtf + "y\\par"), rtf_ec_OK) << c.name;
     auto pics = Pictures(doc);
     ASSERT_EQ(pics.size(), 1u) << c.name;
     EXPECT_TRUE(IsInvalidPicture(doc, *pics[0])) << c.name;
@@ -349,7 +345,7 @@ TEST(RtfPictures, HostileGroupsEndWithACodeOrAPictureNeverACrash) {
   };
   for (const Case& c : cases) {
     TestDocument doc;
-    EXPECT_EQ(Load(doc, c.rtf + "\\par"), c.code) << c.name;
+    EXPECT_EQ(LoadBody(doc, c.rtf + "\\par"), c.code) << c.name;
     EXPECT_EQ(int(Pictures(doc).size()), c.pictures) << c.name;
     for (TRVGraphicItemInfo* p : Pictures(doc)) {
       // Displayed sizes stay far from overflowing the line arithmetic.
@@ -376,10 +372,10 @@ TEST(RtfPictures, ManyPicturesAndALongMetafileLoadInTime) {
   Put32(emf, 0);                      // (sizes in the header are not trusted)
   const double start = testsupport::ThreadSeconds();
   TestDocument doc;
-  EXPECT_EQ(Load(doc, many + "\\par"), rtf_ec_OK);
+  EXPECT_EQ(LoadBody(doc, many + "\\par"), rtf_ec_OK);
   EXPECT_EQ(Pictures(doc).size(), 10000u);
   TestDocument doc2;
-  EXPECT_EQ(Load(doc2, Pict("\\emfblip", emf) + "\\par"), rtf_ec_OK);
+  EXPECT_EQ(LoadBody(doc2, Pict("\\emfblip", emf) + "\\par"), rtf_ec_OK);
   EXPECT_EQ(Pictures(doc2).size(), 1u);
   EXPECT_LT(testsupport::ThreadSeconds() - start, 3 * kSlowdown);
 }
@@ -389,7 +385,7 @@ TEST(RtfPictures, LinkedHiddenAndTwipsPictures) {
   {
     // A picture inside a hyperlink becomes a hot picture with the target as its tag.
     TestDocument doc;
-    ASSERT_EQ(Load(doc, "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt " + png + "}}\\par"),
+    ASSERT_EQ(LoadBody(doc, "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt " + png + "}}\\par"),
               rtf_ec_OK);
     auto pics = Pictures(doc);
     ASSERT_EQ(pics.size(), 1u);
@@ -399,14 +395,14 @@ TEST(RtfPictures, LinkedHiddenAndTwipsPictures) {
   {
     // Hidden pictures are dropped with hidden text.
     TestDocument doc;
-    ASSERT_EQ(Load(doc, "a{\\v " + png + "}b\\par"), rtf_ec_OK);
+    ASSERT_EQ(LoadBody(doc, "a{\\v " + png + "}b\\par"), rtf_ec_OK);
     EXPECT_TRUE(Pictures(doc).empty());
   }
   {
     // A sheet in twips keeps picture sizes in twips.
     TestDocument doc;
     doc.Sheet().ConvertToTwips();
-    ASSERT_EQ(Load(doc, Pict("\\pngblip\\picwgoal2880\\pichgoal1440", PngBytes(96, 48)) + "\\par"), rtf_ec_OK);
+    ASSERT_EQ(LoadBody(doc, Pict("\\pngblip\\picwgoal2880\\pichgoal1440", PngBytes(96, 48)) + "\\par"), rtf_ec_OK);
     auto pics = Pictures(doc);
     ASSERT_EQ(pics.size(), 1u);
     EXPECT_EQ(pics[0]->ImageWidth, 2880);

@@ -23,18 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Limits are for an optimised build; the sanitised one takes about twenty
-// times as long. Quadratic work would take minutes either way.
-#ifdef __SANITIZE_ADDRESS__
-constexpr double kSlowdown = 30;
-#else
-constexpr double kSlowdown = 1;
-#endif
-
-TRVRTFErrorCode Load(test::TestDocument& doc, const std::string& rtf) {
-  rtl::MemoryStream s(rtf);
-  return doc.LoadRTFFromStream(s);
-}
+using test::kSlowdown;
 
 // Loads through a file in a fresh folder, so that the base path is known.
 struct FileLoad {
@@ -151,7 +140,7 @@ TEST(RtfLoad, ItemsAndStylesOfSmallDocuments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestDocument doc;
-    EXPECT_EQ(Load(doc, c.rtf), rtf_ec_OK);
+    EXPECT_EQ(test::LoadRtfText(doc, c.rtf), rtf_ec_OK);
     c.check(doc);
     ExpectSound(doc);
   }
@@ -161,7 +150,7 @@ TEST(RtfLoad, FormattingAddsOneStyleOnlyOnce) {
   test::TestDocument doc;
   const int before = doc.Sheet().TextStyles().Count();
   const std::string rtf = R"({\rtf1{\colortbl;\red0\green0\blue0;\red255\green0\blue0;}\b\i\ul\cf2\fs28 red\par})";
-  ASSERT_EQ(Load(doc, rtf), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(doc, rtf), rtf_ec_OK);
   ASSERT_EQ(doc.Sheet().TextStyles().Count(), before + 1);
   const TFontInfo& f = doc.Sheet().TextStyles()[doc.GetItem(0)->StyleNo];
   EXPECT_EQ(f.SizeDouble, 28);
@@ -172,7 +161,7 @@ TEST(RtfLoad, FormattingAddsOneStyleOnlyOnce) {
   EXPECT_EQ(doc.stylesAdded, 1);  // the reader's default paragraph is paragraph style 0
   const int paras = doc.Sheet().ParaStyles().Count();
   doc.Clear();
-  ASSERT_EQ(Load(doc, rtf), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(doc, rtf), rtf_ec_OK);
   EXPECT_EQ(doc.Sheet().TextStyles().Count(), before + 1);
   EXPECT_EQ(doc.Sheet().ParaStyles().Count(), paras);
   EXPECT_EQ(doc.stylesAdded, 1);
@@ -218,7 +207,7 @@ TEST(RtfLoad, FailuresKeepWhatWasRead) {
 
   test::TestDocument none;
   none.withRtf = false;
-  EXPECT_EQ(Load(none, R"({\rtf1 a})"), rtf_ec_Assertion);
+  EXPECT_EQ(test::LoadRtfText(none, R"({\rtf1 a})"), rtf_ec_Assertion);
   EXPECT_EQ(none.ItemCount(), 0);
 
   // A handler that throws ends the reading with the reader's code; the items
@@ -228,7 +217,7 @@ TEST(RtfLoad, FailuresKeepWhatWasRead) {
       if (++stylesAdded > 1) throw rtl::Exception(u"refused");
     }
   } refusing;
-  EXPECT_EQ(Load(refusing, R"({\rtf1 plain {\b bold} more\par})"), rtf_ec_Aborted);
+  EXPECT_EQ(test::LoadRtfText(refusing, R"({\rtf1 plain {\b bold} more\par})"), rtf_ec_Aborted);
   ASSERT_EQ(refusing.ItemCount(), 1);
   EXPECT_EQ(refusing.GetItemTextW(0), u"plain ");
   EXPECT_EQ(refusing.GetRTFReadProperties()->RTFReader, nullptr);
@@ -238,10 +227,10 @@ TEST(RtfLoad, FailuresKeepWhatWasRead) {
   test::TestDocument filled;
   filled.AddNL(u"x", 0, 0);
   filled.Sheet().FootnotePageReset = true;
-  EXPECT_EQ(Load(filled, R"({\rtf1 a\par})"), rtf_ec_OK);
+  EXPECT_EQ(test::LoadRtfText(filled, R"({\rtf1 a\par})"), rtf_ec_OK);
   EXPECT_TRUE(filled.Sheet().FootnotePageReset);
   test::TestDocument empty;
-  EXPECT_EQ(Load(empty, R"({\rtf1 a\par})"), rtf_ec_OK);
+  EXPECT_EQ(test::LoadRtfText(empty, R"({\rtf1 a\par})"), rtf_ec_OK);
   EXPECT_FALSE(empty.Sheet().FootnotePageReset);
 }
 
@@ -272,7 +261,7 @@ TEST(RtfLoad, OtherModesAndOptions) {
   test::TestDocument doc;
   TRVRTFReaderProperties& p = *doc.GetRTFReadProperties();
   p.SetLineBreaksAsParagraphs(true);
-  ASSERT_EQ(Load(doc, R"({\rtf1 ab\line cd\par})"), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(doc, R"({\rtf1 ab\line cd\par})"), rtf_ec_OK);
   ASSERT_EQ(doc.ItemCount(), 2);
   EXPECT_TRUE(doc.IsParaStart(1));
   EXPECT_FALSE(doc.GetItem(1)->BR());
@@ -284,7 +273,7 @@ TEST(RtfLoad, OtherModesAndOptions) {
   s.SetTextStyleNo(3);
   s.SetParaStyleNo(1);
   const int texts = fixed.Sheet().TextStyles().Count();
-  ASSERT_EQ(Load(fixed, R"({\rtf1 \qc\b a\par})"), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(fixed, R"({\rtf1 \qc\b a\par})"), rtf_ec_OK);
   EXPECT_EQ(fixed.GetItem(0)->StyleNo, 3);
   EXPECT_EQ(fixed.GetItem(0)->ParaNo, 1);
   EXPECT_EQ(fixed.Sheet().TextStyles().Count(), texts);
@@ -296,7 +285,7 @@ TEST(RtfLoad, OtherModesAndOptions) {
   c.SetTextStyleMode(rvrsUseClosest);
   c.SetParaStyleMode(rvrsUseClosest);
   const int paras = close.Sheet().ParaStyles().Count();
-  ASSERT_EQ(Load(close, R"({\rtf1 \qc\b a\par})"), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(close, R"({\rtf1 \qc\b a\par})"), rtf_ec_OK);
   EXPECT_TRUE(close.Sheet().TextStyles()[close.GetItem(0)->StyleNo].Style.Has(graphics::FontStyle::fsBold));
   EXPECT_EQ(close.Sheet().ParaStyles()[close.GetItem(0)->ParaNo].Alignment, rvaCenter);
   EXPECT_EQ(close.Sheet().TextStyles().Count(), texts);
@@ -306,7 +295,7 @@ TEST(RtfLoad, OtherModesAndOptions) {
   TRVRTFReaderProperties& r = *refused.GetRTFReadProperties();
   r.SetTextStyleMode(rvrsUseClosest);
   r.OnAllowUseStyle = [](TRVRTFReaderProperties&, int, bool, bool& allow) { allow = false; };
-  ASSERT_EQ(Load(refused, R"({\rtf1 \b a\par})"), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(refused, R"({\rtf1 \b a\par})"), rtf_ec_OK);
   EXPECT_EQ(refused.GetItem(0)->StyleNo, 0);
 }
 
@@ -328,7 +317,7 @@ TEST(RtfLoad, HostileInputFinishesInTime) {
     rtf += "}";
     test::TestDocument doc;
     const auto t = Clock::now();
-    EXPECT_EQ(Load(doc, rtf), rtf_ec_OK);
+    EXPECT_EQ(test::LoadRtfText(doc, rtf), rtf_ec_OK);
     EXPECT_LT(seconds(t), 5.0 * kSlowdown);
     EXPECT_GT(doc.Sheet().TextStyles().Count(), 30000);
     ExpectSound(doc);
@@ -339,14 +328,14 @@ TEST(RtfLoad, HostileInputFinishesInTime) {
     rtf += "}";
     test::TestDocument doc;
     const auto t = Clock::now();
-    EXPECT_EQ(Load(doc, rtf), rtf_ec_OK);
+    EXPECT_EQ(test::LoadRtfText(doc, rtf), rtf_ec_OK);
     EXPECT_LT(seconds(t), 1.0 * kSlowdown);
     ASSERT_EQ(doc.ItemCount(), 1);
     EXPECT_EQ(doc.GetItem(0)->ItemText.size(), 500000u * 2 * 2);
   }
   {
     test::TestDocument doc;
-    ASSERT_EQ(Load(doc, R"({\rtf1 {\fs2147483647 a}{\fs-100 b}\pard\li2147483647\ri-2147483647\sb2147483647 )"
+    ASSERT_EQ(test::LoadRtfText(doc, R"({\rtf1 {\fs2147483647 a}{\fs-100 b}\pard\li2147483647\ri-2147483647\sb2147483647 )"
                         R"({\expndtw-2147483647 c}{\up2147483647 d}\par})"),
               rtf_ec_OK);
     ExpectSound(doc);
@@ -370,7 +359,7 @@ TEST(RtfLoad, HostileInputFinishesInTime) {
     rtf += "}";
     test::TestDocument doc;
     const auto t = Clock::now();
-    EXPECT_EQ(Load(doc, rtf), rtf_ec_OK);
+    EXPECT_EQ(test::LoadRtfText(doc, rtf), rtf_ec_OK);
     EXPECT_LT(seconds(t), 2.0 * kSlowdown);
     EXPECT_EQ(doc.CPCount(), kParas);
     EXPECT_EQ(doc.GetCheckpointItemNo(doc.FindCheckpointByName(u"b49999")), kParas - 1);
@@ -381,7 +370,7 @@ TEST(RtfLoad, HostileInputFinishesInTime) {
     std::string rtf = "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://example.com/" + std::string(10 << 20, 'a') +
                       "\"}{\\fldrslt x}}}";
     test::TestDocument doc;
-    EXPECT_EQ(Load(doc, rtf), rtf_ec_OK);
+    EXPECT_EQ(test::LoadRtfText(doc, rtf), rtf_ec_OK);
     ASSERT_EQ(doc.ItemCount(), 1);
     EXPECT_EQ(doc.GetItem(0)->Tag.size(), 19u + (10u << 20));
   }
@@ -440,13 +429,13 @@ TEST(RtfLoad, JoiningItems) {
   EXPECT_EQ(Text(doc, 5), u"g");
   // A line break keeps two runs of one style apart.
   test::TestDocument br;
-  ASSERT_EQ(Load(br, R"({\rtf1 a\line a\par})"), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(br, R"({\rtf1 a\line a\par})"), rtf_ec_OK);
   EXPECT_EQ(br.ItemCount(), 2);
 }
 
 TEST(RtfLoad, UnusedStylesGoAndReferencesFollow) {
   test::TestDocument doc;
-  ASSERT_EQ(Load(doc, R"({\rtf1 {\b a}{\i b}{\ul c}\par})"), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(doc, R"({\rtf1 {\b a}{\i b}{\ul c}\par})"), rtf_ec_OK);
   TRVStyle& sheet = doc.Sheet();
   const int n = sheet.TextStyles().Count();
   const int bold = doc.GetItem(0)->StyleNo, italic = doc.GetItem(1)->StyleNo, under = doc.GetItem(2)->StyleNo;
@@ -468,7 +457,7 @@ TEST(RtfLoad, UnusedStylesGoAndReferencesFollow) {
 
 TEST(RtfLoad, AppendAndDrainDocuments) {
   test::TestDocument src;
-  ASSERT_EQ(Load(src, R"({\rtf1 {\*\bkmkstart m}a{\b b}\par c\par})"), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(src, R"({\rtf1 {\*\bkmkstart m}a{\b b}\par c\par})"), rtf_ec_OK);
   ASSERT_EQ(src.ItemCount(), 3);
   test::TestDocument copy;
   copy.AppendFrom(src);
@@ -493,7 +482,7 @@ TEST(RtfLoad, AppendAndDrainDocuments) {
 TEST(RtfLoad, BorderedParagraphsAndComparers) {
   test::TestDocument doc;
   const std::string rtf = R"({\rtf1 \pard\brdrb\brdrdb\brdrw30\brsp40 a\par\pard\brdrb\brdrdb\brdrw30\brsp40 b\par})";
-  ASSERT_EQ(Load(doc, rtf), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(doc, rtf), rtf_ec_OK);
   ASSERT_EQ(doc.ItemCount(), 2);
   EXPECT_EQ(doc.GetItem(0)->ParaNo, doc.GetItem(1)->ParaNo);
   const TParaInfo& p = doc.Sheet().ParaStyles()[doc.GetItem(0)->ParaNo];
@@ -507,7 +496,7 @@ TEST(RtfLoad, BorderedParagraphsAndComparers) {
   EXPECT_EQ(p.SpaceAfter(), p.Border.BorderOffsets.Bottom + p.Border.GetTotalWidth() - 1);
   const int paras = doc.Sheet().ParaStyles().Count();
   doc.Clear();
-  ASSERT_EQ(Load(doc, rtf), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(doc, rtf), rtf_ec_OK);
   EXPECT_EQ(doc.Sheet().ParaStyles().Count(), paras);
 
   // A comparer takes part in the exact match and fills new styles.
@@ -524,7 +513,7 @@ TEST(RtfLoad, BorderedParagraphsAndComparers) {
   auto comparer = std::make_unique<OnlyNew>();
   OnlyNew* c = comparer.get();
   cmp.GetRTFReadProperties()->StyleComparer = std::move(comparer);
-  ASSERT_EQ(Load(cmp, R"({\rtf1 a{\b b}a\par})"), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(cmp, R"({\rtf1 a{\b b}a\par})"), rtf_ec_OK);
   EXPECT_EQ(cmp.ItemCount(), 3);  // equal styles refused: three styles, no join
   EXPECT_GT(c->matched, 0);
   EXPECT_EQ(cmp.Sheet().TextStyles()[cmp.GetItem(2)->StyleNo].StyleName, u"from RTF");

@@ -16,16 +16,7 @@ using namespace richtext;
 
 namespace {
 
-#ifdef __SANITIZE_ADDRESS__
-constexpr double kSlowdown = 30;
-#else
-constexpr double kSlowdown = 1;
-#endif
-
-TRVRTFErrorCode Load(test::TestDocument& doc, const std::string& rtf) {
-  rtl::MemoryStream s(rtf);
-  return doc.LoadRTFFromStream(s);
-}
+using test::kSlowdown;
 
 const std::string kFonts = R"({\fonttbl{\f0 Times New Roman;}{\f1 Arial;}{\f2 Georgia;}})";
 
@@ -60,7 +51,7 @@ struct Loaded {
 
 TEST(RtfTemplates, LoadModeBuildsTemplatesAndStartsTheSheetAgain) {
   Loaded l(true);
-  ASSERT_EQ(Load(l.doc, kDocument), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(l.doc, kDocument), rtf_ec_OK);
   TRVStyleTemplateCollection& t = l.templates;
   ASSERT_EQ(t.Count(), 3);  // the table style makes none
   TRVStyleTemplate& normal = t[0];
@@ -127,7 +118,7 @@ TEST(RtfTemplates, LoadModeBuildsTemplatesAndStartsTheSheetAgain) {
 
 TEST(RtfTemplates, WithoutTemplatesTheSheetIsSkipped) {
   Loaded plain(false), shared(false);
-  ASSERT_EQ(Load(plain.doc, kDocument), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(plain.doc, kDocument), rtf_ec_OK);
   EXPECT_EQ(plain.templates.Count(), 0);
   for (int i = 0; i < plain.doc.ItemCount(); ++i) {
     EXPECT_EQ(plain.Text(i).StyleTemplateId, -1);
@@ -137,7 +128,7 @@ TEST(RtfTemplates, WithoutTemplatesTheSheetIsSkipped) {
   // reads the same items in the same styles.
   std::string noSheet = kDocument;
   noSheet.erase(noSheet.find("{\\stylesheet"), noSheet.find("}}\\pard") + 2 - noSheet.find("{\\stylesheet"));
-  ASSERT_EQ(Load(shared.doc, noSheet), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(shared.doc, noSheet), rtf_ec_OK);
   ASSERT_EQ(shared.doc.ItemCount(), plain.doc.ItemCount());
   for (int i = 0; i < plain.doc.ItemCount(); ++i) {
     EXPECT_EQ(plain.doc.GetItem(i)->StyleNo, shared.doc.GetItem(i)->StyleNo);
@@ -147,7 +138,7 @@ TEST(RtfTemplates, WithoutTemplatesTheSheetIsSkipped) {
 
 TEST(RtfTemplates, InsertModeMergesByName) {
   Loaded l(true);
-  ASSERT_EQ(Load(l.doc, kDocument), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(l.doc, kDocument), rtf_ec_OK);
   TRVStyleTemplate* heading = l.templates.FindItemByName(u"heading 1");
   ASSERT_NE(heading, nullptr);
   // The inserted file's heading is Arial 40; its own "Quote" is new here.
@@ -156,7 +147,7 @@ TEST(RtfTemplates, InsertModeMergesByName) {
       R"({\stylesheet{\f1\fs20 Normal;}{\s1\b\f1\fs40\sbasedon0 heading 1;}{\s2\i\f1\fs20\sbasedon0 Quote;}})"
       R"(\pard\plain\s1\b\f1\fs40 Second\par\pard\plain\s2\i\f1\fs20 Quoted\par})";
   const int count = l.templates.Count();
-  ASSERT_EQ(Load(l.doc, inserted), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(l.doc, inserted), rtf_ec_OK);
   ASSERT_EQ(l.templates.Count(), count + 1);
   TRVStyleTemplate* quote = l.templates.FindItemByName(u"Quote");
   ASSERT_NE(quote, nullptr);
@@ -172,7 +163,7 @@ TEST(RtfTemplates, InsertModeMergesByName) {
 
   // Source formatting keeps the file's look under the document's template.
   l.doc.insertMode = rvstimUseSourceFormatting;
-  ASSERT_EQ(Load(l.doc, inserted), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(l.doc, inserted), rtf_ec_OK);
   const int again = l.doc.ItemCount() - 2;
   EXPECT_EQ(l.doc.GetItemTextW(again), u"Second");
   EXPECT_EQ(l.Para(again).StyleTemplateId, heading->GetId());
@@ -182,7 +173,7 @@ TEST(RtfTemplates, InsertModeMergesByName) {
   // Ignoring the file's templates: nothing merged, paragraphs under Normal.
   l.doc.insertMode = rvstimIgnoreSourceStyleTemplates;
   const int templates = l.templates.Count();
-  ASSERT_EQ(Load(l.doc, inserted), rtf_ec_OK);
+  ASSERT_EQ(test::LoadRtfText(l.doc, inserted), rtf_ec_OK);
   EXPECT_EQ(l.templates.Count(), templates);
   const int ignored = l.doc.ItemCount() - 2;
   EXPECT_EQ(l.Para(ignored).StyleTemplateId, l.templates.NormalStyleTemplate()->GetId());
@@ -194,7 +185,7 @@ TEST(RtfTemplates, InsertModeMergesByName) {
   const int items = l.doc.ItemCount();
   const std::string twice =
       R"({\rtf1\ansi\deff0)" + kFonts + R"({\stylesheet{\f1\fs20 Normal;}}\pard Kept\par{\stylesheet{\f1 Normal;}} Lost})";
-  EXPECT_EQ(Load(l.doc, twice), rtf_ec_Exception);
+  EXPECT_EQ(test::LoadRtfText(l.doc, twice), rtf_ec_Exception);
   EXPECT_EQ(l.doc.GetItemTextW(items), u"Kept");
   EXPECT_EQ(l.doc.ItemCount(), items + 1);
 }
@@ -206,7 +197,7 @@ TEST(RtfTemplates, HeadersAndFootersShareTheMainTemplates) {
   props.SetHeader(&header, rvhftNormal);
   auto error = [&] {
     try {
-      Load(main, kDocument);
+      test::LoadRtfText(main, kDocument);
     } catch (const EDuvoZareError& e) {
       return std::u16string(e.Message());
     }
@@ -230,7 +221,7 @@ TEST(RtfTemplates, HostileStyleSheets) {
   auto timed = [](const std::string& rtf, TRVRTFErrorCode expected) {
     Loaded l(true);
     const double start = testsupport::ThreadSeconds();
-    EXPECT_EQ(Load(l.doc, rtf), expected);
+    EXPECT_EQ(test::LoadRtfText(l.doc, rtf), expected);
     EXPECT_LT(testsupport::ThreadSeconds() - start, 3.0 * kSlowdown);
     return l.templates.Count();
   };

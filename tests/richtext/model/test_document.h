@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/streams.h"
 #include "richtext/import/rtf_import.h"
 #include "richtext/model/rv_data.h"
 
@@ -62,5 +63,19 @@ class TestDocument : public TCustomRVData {
   std::unique_ptr<TRVStyle> sheet_;
   std::unique_ptr<TRVRTFReaderProperties> rtf_;
 };
+
+// Time limits in tests are for an optimised build; the sanitised one takes
+// about twenty times as long. Quadratic work would take minutes either way.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr double kSlowdown = 30;
+#else
+inline constexpr double kSlowdown = 1;
+#endif
+
+// Loads a whole RTF text into the document.
+inline TRVRTFErrorCode LoadRtfText(TestDocument& doc, const std::string& rtf) {
+  rtl::MemoryStream s(rtf);
+  return doc.LoadRTFFromStream(s);
+}
 
 }  // namespace richtext::test
