@@ -55,13 +55,23 @@ TEST(FormatCorpus, EveryRtfFormatsAtTwoWidths) {
     FormattedRoot doc;
     ASSERT_TRUE(Layout(doc, f, 624)) << f;
     const size_t wide = doc.Lines().size();
-    bool overWide = false;
-    for (const auto& line : doc.Lines()) {
-      const TRVDrawLineInfo* last = doc.DrawItems[line.back()];
-      overWide |= last->Left + last->Width - doc.DrawItems[line.front()]->Left > 100;
-    }
+    const auto widest = [&doc] {
+      int w = 0;
+      for (const auto& line : doc.Lines()) {
+        const TRVDrawLineInfo* last = doc.DrawItems[line.back()];
+        // A table stays one line however narrow: its cells wrap inside it.
+        if (line.size() == 1 && doc.GetItem(last->ItemNo)->StyleNo == rvsnTable) continue;
+        w = std::max(w, last->Left + last->Width - doc.DrawItems[line.front()]->Left);
+      }
+      return w;
+    };
+    const int wideWidest = widest();
     ASSERT_TRUE(Layout(doc, f, 100)) << f;
     const auto lines = doc.Lines();
+    // A table of fixed widths keeps the document as wide as itself, and the
+    // text around it wraps no narrower; trailing spaces may hang past the
+    // width by about one space.
+    const bool overWide = wideWidest > std::max(100, doc.DocumentWidth) + 16;
     if (overWide) EXPECT_GT(lines.size(), wide) << f;
     else EXPECT_GE(lines.size(), wide) << f;
     // Every line holds draw items of real items, and every shown item has its first one.
