@@ -1,7 +1,7 @@
 #pragma once
 // Small picture files for the tests of documents and conversions, made in
 // memory: quadrant pictures, solid colours, multi-frame TIFF, a JPEG that
-// declares 300 dpi and a placeable WMF with text.
+// declares 300 dpi, a placeable WMF with text and a PNG header without data.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -106,6 +106,25 @@ inline std::string PlaceableWmfWithText() {
   for (size_t i = 0; i < r.size(); i += 2) sum ^= static_cast<uint16_t>(uint8_t(r[i]) | uint8_t(r[i + 1]) << 8);
   u16(sum);
   return r + header + body;
+}
+
+// A PNG whose header declares AWidth x AHeight pixels, with no image data.
+inline std::string PngHeaderOnly(uint32_t AWidth, uint32_t AHeight) {
+  auto crc = [](const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const std::string ihdr = "IHDR" + be(AWidth) + be(AHeight) + std::string("\x08\x02\x00\x00\x00", 5);
+  const std::string iend = "IEND";
+  return "\x89PNG\r\n\x1a\n" + be(13) + ihdr + be(crc(ihdr)) + be(0) + iend + be(crc(iend));
 }
 
 }  // namespace framework::picturefiles

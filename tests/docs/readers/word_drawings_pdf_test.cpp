@@ -28,6 +28,8 @@
 #include "platform/rtl/streams.h"
 #include "tests/docs/framework/page_play.h"
 #include "tests/docs/readers/docx_fixture.h"
+#include "tests/docs/framework/picture_files.h"
+#include "tests/docs/readers/convert_error.h"
 #include "tests/docs/readers/pdf_judges.h"
 #include "tests/support/confined_run.h"
 #include "tests/support/test_support.h"
@@ -251,40 +253,7 @@ TEST(WordDrawingsPdf, TheDocTwinShowsTheSamePicturesAndText) {
     EXPECT_NE(texts[1].find(expected), std::string::npos) << expected;
 }
 
-// A PNG whose header declares AWidth x AHeight pixels, with no image data.
-std::string PngHeaderOnly(uint32_t AWidth, uint32_t AHeight) {
-  auto crc = [](const std::string& bytes) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-      c ^= b;
-      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xFFFFFFFFu;
-  };
-  auto be = [](uint32_t v) {
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                       static_cast<char>(v)};
-  };
-  const std::string ihdr = "IHDR" + be(AWidth) + be(AHeight) + std::string("\x08\x02\x00\x00\x00", 5);
-  const std::string iend = "IEND";
-  return "\x89PNG\r\n\x1a\n" + be(13) + ihdr + be(crc(ihdr)) + be(0) + iend + be(crc(iend));
-}
 
-// The package converted in process: the error's message, empty when it
-// converted.
-std::string ConvertError(const std::string& stem, const std::string& docx) {
-  readers::RegisterDocumentClasses();
-  const fs::path dir = testsupport::MakeTempDir(stem);
-  std::ofstream(dir / (stem + ".docx"), std::ios::binary) << docx;
-  try {
-    framework::TgtDocumentConverter converter;
-    converter.ConvertToFile(rtl::FromUtf8((dir / (stem + ".docx")).string()), u".pdf", rtl::FromUtf8(dir.string()),
-                            rtl::FromUtf8(stem), u"", nullptr);
-  } catch (const rtl::Exception& e) {
-    return rtl::ToUtf8(e.Message());
-  }
-  return fs::exists(dir / (stem + ".pdf")) ? "" : "no output";
-}
 
 TEST(WordDrawingsPdf, HostilePicturesAndWrapsConvertPromptly) {
   const std::string rel =
@@ -314,7 +283,8 @@ TEST(WordDrawingsPdf, HostilePicturesAndWrapsConvertPromptly) {
     std::string body;
     std::vector<docxtest::Part> parts;
   } cases[] = {
-      {"huge_png", P(Inline("rIdPng", 96, 96) + R("after")), {{"word/media/square.png", PngHeaderOnly(100000, 100000)}}},
+      {"huge_png", P(Inline("rIdPng", 96, 96) + R("after")),
+       {{"word/media/square.png", framework::picturefiles::PngHeaderOnly(100000, 100000)}}},
       {"polygon", P(Anchor("", polygon, place, 96, 96, Blip("rIdPng")) + R("after")),
        {{"word/media/square.png", Picture(8, 8, "image/png"), false}}},
       {"boxes", boxes, {}},
@@ -333,10 +303,13 @@ TEST(WordDrawingsPdf, HostilePicturesAndWrapsConvertPromptly) {
     if (!central && (at < 30 || bomb.compare(at - 30, 4, "PK\3\4") != 0)) continue;
     bomb.replace(field, 4, std::string(4, '\xF0'));
   }
-  EXPECT_EQ(ConvertError("zip_bomb", bomb), "");
+  EXPECT_EQ(readerstest::ConvertError("zip_bomb.docx", bomb), "");
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ConvertError(c.name, docxtest::Docx(c.body + docxtest::A4Section(), c.parts, rel)), "") << c.name;
+    EXPECT_EQ(readerstest::ConvertError(std::string(c.name) + ".docx",
+                                        docxtest::Docx(c.body + docxtest::A4Section(), c.parts, rel)),
+              "")
+        << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120)) << c.name;
   }
 }

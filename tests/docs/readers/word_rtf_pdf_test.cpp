@@ -25,6 +25,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/framework/picture_files.h"
+#include "tests/docs/readers/convert_error.h"
 #include "tests/docs/readers/pdf_judges.h"
 #include "tests/support/confined_run.h"
 #include "tests/support/test_support.h"
@@ -329,42 +330,7 @@ TEST(WordRtfPdf, PicturesShapesTextBoxesAndFieldsReachThePdf) {
 
 namespace word_rtf_pdf_test {
 
-// A PNG whose header declares AWidth x AHeight pixels, with no image data.
-std::string PngHeaderOnly(uint32_t AWidth, uint32_t AHeight) {
-  auto crc = [](const std::string& bytes) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-      c ^= b;
-      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xFFFFFFFFu;
-  };
-  auto be = [](uint32_t v) {
-    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                       static_cast<char>(v)};
-  };
-  const std::string ihdr = "IHDR" + be(AWidth) + be(AHeight) + std::string("\x08\x02\x00\x00\x00", 5);
-  const std::string iend = "IEND";
-  return "\x89PNG\r\n\x1a\n" + be(13) + ihdr + be(crc(ihdr)) + be(0) + iend + be(crc(iend));
-}
 
-// The RTF converted in process: the error's message, empty when it
-// converted.
-std::string ConvertError(const std::string& stem, const std::string& rtf) {
-  readers::RegisterDocumentClasses();
-  const fs::path dir = testsupport::MakeTempDir(stem);
-  std::ofstream(dir / (stem + ".RTF"), std::ios::binary) << rtf;
-  try {
-    framework::TgtDocumentConverter converter;
-    converter.ConvertToFile(rtl::FromUtf8((dir / (stem + ".RTF")).string()), u".pdf", rtl::FromUtf8(dir.string()),
-                            rtl::FromUtf8(stem), u"", nullptr);
-  } catch (const rtl::Exception& e) {
-    return rtl::ToUtf8(e.Message());
-  }
-  const bool made = fs::exists(dir / (stem + ".pdf"));
-  fs::remove_all(dir);
-  return made ? "" : "no output";
-}
 
 double SecondsSince(std::chrono::steady_clock::time_point AStart) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
@@ -380,7 +346,7 @@ TEST(WordRtfPdf, HostilePicturesShapesAndFieldsConvertPromptlyOrStopClearly) {
     rtf.append(size_t{200} << 20, 'a');
     for (size_t i = from + 127; i < rtf.size(); i += 128) rtf[i] = '\n';
     rtf += "}after\\par}";
-    EXPECT_EQ(ConvertError("hex200mb", rtf), "");
+    EXPECT_EQ(readerstest::ConvertError("hex200mb.RTF", rtf), "");
   }
   EXPECT_LT(SecondsSince(start), 120);
   std::cout << "200 MB of picture hex: " << SecondsSince(start) << " s\n";
@@ -401,7 +367,10 @@ TEST(WordRtfPdf, HostilePicturesShapesAndFieldsConvertPromptlyOrStopClearly) {
       {"goal_spaced", "{\\pict\\pngblip\\picwgoal 2147483647 00}after", "'' is not a valid integer value"},
       {"goal", "{\\pict\\pngblip\\picwgoal2147483647\\pichgoal2147483647\\picscalex2147483647 89504e47}after", ""},
       // The pixel cap drops the picture.
-      {"huge_png", "{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 " + Hex(PngHeaderOnly(100000, 100000)) + "}after", ""},
+      {"huge_png",
+       "{\\pict\\pngblip\\picwgoal1440\\pichgoal1440 " + Hex(framework::picturefiles::PngHeaderOnly(100000, 100000)) +
+           "}after",
+       ""},
       {"far_shape", "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2880\\shpbottom1440\\shpwr2"
                     "{\\sp{\\sn pctHorizPos}{\\sv 2147483647}}{\\sp{\\sn pctVertPos}{\\sv -2147483648}}"
                     "{\\shptxt far\\par}}}after", ""},
@@ -413,7 +382,9 @@ TEST(WordRtfPdf, HostilePicturesShapesAndFieldsConvertPromptlyOrStopClearly) {
   };
   for (const auto& c : cases) {
     start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ConvertError(c.name, "{\\rtf1\\ansi\\pard before " + c.body + "\\par}"), c.outcome) << c.name;
+    EXPECT_EQ(readerstest::ConvertError(std::string(c.name) + ".RTF", "{\\rtf1\\ansi\\pard before " + c.body + "\\par}"),
+              c.outcome)
+        << c.name;
     EXPECT_LT(SecondsSince(start), 120) << c.name;
   }
 }

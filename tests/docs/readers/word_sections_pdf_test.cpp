@@ -16,6 +16,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/unicode.h"
 #include "tests/docs/readers/docx_fixture.h"
+#include "tests/docs/readers/convert_error.h"
 #include "tests/docs/readers/pdf_judges.h"
 #include "tests/support/confined_run.h"
 #include "tests/support/pagediff.h"
@@ -162,21 +163,6 @@ TEST(WordSectionsPdf, ColumnsLandscapeAndBordersThroughTheTool) {
   EXPECT_EQ(RuleCount(page3, 400, true), 2);
 }
 
-// The package converted in process; the error's message, empty when it
-// converted.
-std::string ConvertError(const std::string& stem, const std::string& docx) {
-  readers::RegisterDocumentClasses();
-  const fs::path dir = testsupport::MakeTempDir(stem);
-  std::ofstream(dir / (stem + ".docx"), std::ios::binary) << docx;
-  try {
-    TgtDocumentConverter converter;
-    converter.ConvertToFile(rtl::FromUtf8((dir / (stem + ".docx")).string()), u".pdf",
-                            rtl::FromUtf8(dir.string()), rtl::FromUtf8(stem), u"", nullptr);
-  } catch (const rtl::Exception& e) {
-    return rtl::ToUtf8(e.Message());
-  }
-  return fs::exists(dir / (stem + ".pdf")) ? "" : "no output";
-}
 
 TEST(WordSectionsPdf, BadSectionsEndWithAClearErrorOrConvertPromptly) {
   auto section = [](const std::string& more) { return "<w:sectPr>" + kA4 + more + "</w:sectPr>"; };
@@ -200,7 +186,7 @@ TEST(WordSectionsPdf, BadSectionsEndWithAClearErrorOrConvertPromptly) {
   };
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string error = ConvertError("bad", docxtest::Docx(c.body));
+    const std::string error = readerstest::ConvertError("bad.docx", docxtest::Docx(c.body));
     if (*c.error) EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
     else EXPECT_EQ(error, "") << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
