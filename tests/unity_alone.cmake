@@ -93,5 +93,4 @@ set(quirelle_unity_alone
   tests/richtext/format/min_width_test.cpp
   tests/richtext/model/corpus/style_corpus_test.cpp
   tests/richtext/tables/picture_pages_test.cpp
-  tests/richtext/tables/rtf_table_import_test.cpp
 )

@@ -12,9 +12,12 @@
 #include "richtext/model/engine_error.h"
 #include "richtext/tables/table.h"
 #include "tests/richtext/format/formatted_root.h"
+#include "tests/richtext/tables/table_text.h"
 
 namespace richtext {
 namespace {
+
+using test::Grid;
 
 std::unique_ptr<TRVTableItemInfo> Table(test::FormattedRoot& doc, int rows, int cols) {
   return TRVTableItemInfo::CreateEx(rows, cols, &doc);
@@ -31,21 +34,6 @@ std::string Text(TRVTableCellData* cell) {
   for (int i = 0; i < cell->ItemCount(); ++i) {
     if (i > 0) s += cell->IsParaStart(i) ? "|" : "";
     s += rtl::ToUtf8(cell->GetItemTextW(i));
-  }
-  return s;
-}
-
-// 'X' for a main cell with spans 1/1, digits "rc" for spans, '.' for covered.
-std::string Grid(const TRVTableItemInfo& t) {
-  std::string s;
-  for (int r = 0; r < t.RowCount(); ++r) {
-    if (r > 0) s += "/";
-    for (int c = 0; c < t.Rows()[r].Count(); ++c) {
-      const TRVTableCellData* cell = t.GetCell(r, c);
-      if (!cell) s += ".";
-      else if (cell->RowSpan() == 1 && cell->ColSpan() == 1) s += "X";
-      else s += std::to_string(cell->RowSpan()) + std::to_string(cell->ColSpan());
-    }
   }
   return s;
 }

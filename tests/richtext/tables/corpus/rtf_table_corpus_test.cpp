@@ -8,38 +8,15 @@
 #include "platform/rtl/unicode.h"
 #include "richtext/tables/table.h"
 #include "tests/richtext/format/formatted_root.h"
+#include "tests/richtext/tables/table_text.h"
 #include "tests/support/test_support.h"
 
 namespace richtext {
 namespace {
 
-namespace fs = std::filesystem;
+using test::Items;
 
-// A document's items: texts as they are, tables as [cell|cell/...] in
-// reading order with nested tables inside, paragraphs joined by ";".
-std::string Items(TCustomRVData& d) {
-  std::string s;
-  for (int i = 0; i < d.ItemCount(); ++i) {
-    if (i > 0 && d.IsParaStart(i)) s += ";";
-    if (auto* t = dynamic_cast<TRVTableItemInfo*>(d.GetItem(i))) {
-      s += "[";
-      for (int r = 0; r < t->RowCount(); ++r) {
-        if (r > 0) s += "/";
-        bool first = true;
-        for (int c = 0; c < t->Rows()[r].Count(); ++c)
-          if (TRVTableCellData* cell = t->GetCell(r, c)) {
-            if (!first) s += "|";
-            first = false;
-            s += Items(*cell);
-          }
-      }
-      s += "]";
-    } else if (d.GetItem(i)->StyleNo >= 0) {
-      s += rtl::ToUtf8(d.GetItemTextW(i));
-    }
-  }
-  return s;
-}
+namespace fs = std::filesystem;
 
 fs::path File(const char* name) {
   const fs::path root = testsupport::CorpusDir();
